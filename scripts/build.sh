@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Configures and builds, then lays out the program folder under <build dir>/dist.
+# BUILD_DIR (default build) and extra CMake options in CMAKE_ARGS.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+jobs=${JOBS:-$(nproc)}
+
+cmake -S "$root" -B "$build" -G Ninja ${CMAKE_ARGS:-} >/dev/null
+cmake --build "$build" -j "$jobs"
+
+dist=$build/dist
+mkdir -p "$dist"
+install -m 0644 "$root/resources/Lumetra.ini" "$dist/Lumetra.ini.default"
+[ -f "$dist/Lumetra.ini" ] || install -m 0644 "$root/resources/Lumetra.ini" "$dist/Lumetra.ini"
+install -m 0600 "$root/resources/Lumetra.secrets" "$dist/Lumetra.secrets"
+mkdir -p "$dist/Skins" "$dist/Repository"
+install -d -m 0700 "$dist/Temp"

@@ -1,0 +1,32 @@
+#include "common/TestMain.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+std::unique_ptr<QTemporaryDir> g_home;
+}
+
+namespace testing_support {
+QString programFolder() { return g_home ? g_home->path() : QString(); }
+} // namespace testing_support
+
+int main(int argc, char** argv)
+{
+    // Widgets render for real but off screen, so tests never need a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    g_home = std::make_unique<QTemporaryDir>();
+    if (!g_home->isValid())
+        return 2;
+    qputenv("LUMETRA_HOME", g_home->path().toUtf8());
+
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    const int rc = RUN_ALL_TESTS();
+    g_home.reset();
+    return rc;
+}
