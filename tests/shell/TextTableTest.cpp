@@ -1,0 +1,80 @@
+#include "platform/RuntimeError.h"
+#include "shell/modSistema.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct LanguageScope {
+    explicit LanguageScope(int idioma) : m_saved(modSistema::Idioma) { modSistema::Idioma = idioma; }
+    ~LanguageScope() { modSistema::Idioma = m_saved; }
+    int m_saved;
+};
+
+QString text(int idioma, int n)
+{
+    LanguageScope scope(idioma);
+    return modSistema::ObterTexto(n);
+}
+
+TEST(ObterTexto, FindsTextsByLanguageAndNumber)
+{
+    const struct {
+        int idioma;
+        int n;
+        const char* expected;
+    } cases[] = {
+        {1, 7, "Versão"},
+        {2, 7, "Version"},
+        {1, 1, "Você realmente deseja sair?"},
+        {2, 458, "ERROR"},
+        {1, 66, "Área de negócio"},
+        {2, 66, "Business area"},
+        {2, 102, "Percent\u00a0of row"},
+        {2, 103, "Percent\u00a0of column"},
+        {1, 434, "Exemplo: web\\arquivos"},
+        {2, 434, "Example: web\\files"},
+        {2, 312, "For best viewing we recommend a resolution of 1024x768 pixels with small fonts or a higher resolution to run"},
+        {1, 266, "Erro"},
+        {2, 268, "Information"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(text(c.idioma, c.n), QString::fromUtf8(c.expected)) << c.idioma << "/" << c.n;
+}
+
+TEST(ObterTexto, EveryListedNumberExistsInBothLanguages)
+{
+    for (int n : {1, 5, 6, 66, 458}) {
+        EXPECT_FALSE(text(1, n).isEmpty()) << n;
+        EXPECT_FALSE(text(2, n).isEmpty()) << n;
+        EXPECT_NE(text(1, n), text(2, n)) << n;
+    }
+}
+
+TEST(ObterTexto, UnknownNumberOrLanguageRaises)
+{
+    const struct {
+        int idioma;
+        int n;
+        int number;
+    } cases[] = {
+        {1, 0, platform::RuntimeError::ResourceNotFound},
+        {2, 459, platform::RuntimeError::ResourceNotFound},
+        {1, 8, platform::RuntimeError::ResourceNotFound},   // absent from the list
+        {2, 115, platform::RuntimeError::ResourceNotFound}, // absent from the list
+        {1, 1000, platform::RuntimeError::ResourceNotFound},
+        {3, 7, platform::RuntimeError::ResourceNotFound},
+        {0, 7, platform::RuntimeError::ResourceNotFound},
+        {1, -1, platform::RuntimeError::TypeMismatch},
+    };
+    for (const auto& c : cases) {
+        try {
+            const QString t = text(c.idioma, c.n);
+            ADD_FAILURE() << c.idioma << "/" << c.n << " gave " << t.toStdString();
+        } catch (const platform::RuntimeError& e) {
+            EXPECT_EQ(e.number(), c.number) << c.idioma << "/" << c.n;
+        }
+    }
+}
+
+} // namespace
