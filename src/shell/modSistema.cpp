@@ -11,7 +11,13 @@
 #include "shell/TextTable.h"
 #include "shell/WindowRegistry.h"
 
+#include "shell/frmSplash.h"
+
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -19,16 +25,173 @@
 #include <QRegularExpression>
 #include <QWidget>
 
+#include <cerrno>
 #include <cmath>
+#include <memory>
+
+#include <sys/stat.h>
 
 namespace modSistema {
 
 namespace {
+
+#ifndef LUMETRA_VERSION_MAJOR
+#error "the build gives the program version"
+#endif
+
 platform::IniFile settingsFile()
 {
     return platform::IniFile(platform::ProgramFolder::filePath(ArquivoIni));
 }
+
+// The running instance's hold on its program folder.
+std::unique_ptr<QLockFile> g_instancia;
+
+// Creates one folder level. A missing parent, a file in the way or no right to write is a path error.
+void criarPasta(const QString& pasta, mode_t modo)
+{
+    if (QFileInfo(pasta).isDir())
+        return;
+    if (::mkdir(QFile::encodeName(pasta).constData(), modo) == 0)
+        return;
+    const int err = errno;
+    if (err == ENOENT || err == ENOTDIR) {
+        throw platform::RuntimeError(platform::RuntimeError::PathNotFound,
+                                     QStringLiteral("Path not found: '%1'").arg(pasta),
+                                     QStringLiteral("modSistema.CriarPastas"));
+    }
+    throw platform::RuntimeError(platform::RuntimeError::PathFileAccessError,
+                                 QStringLiteral("Path/File access error: '%1'").arg(pasta),
+                                 QStringLiteral("modSistema.CriarPastas"));
+}
+
+QString textoOu(int n, const char* reserva)
+{
+    try {
+        return ObterTexto(n);
+    } catch (const platform::RuntimeError&) {
+        return QString::fromUtf8(reserva);
+    }
+}
+
 } // namespace
+
+int VersaoMaior() { return LUMETRA_VERSION_MAJOR; }
+int VersaoMenor() { return LUMETRA_VERSION_MINOR; }
+int VersaoRevisao() { return LUMETRA_VERSION_PATCH; }
+
+QString VersaoPrograma()
+{
+    return QStringLiteral("%1.%2.%3").arg(VersaoMaior()).arg(VersaoMenor()).arg(VersaoRevisao());
+}
+
+void MostrarErroInicio(const platform::RuntimeError& erro)
+{
+    auto& services = platform::Services::instance();
+    if (erro.number() == platform::RuntimeError::InterfaceNotSupported) {
+        services.messageBox(textoOu(314, "Please, install the data access package."),
+                            platform::vbExclamation + platform::vbOKOnly, textoOu(267, "Warning"));
+    } else {
+        services.messageBox(erro.description(), platform::vbCritical + platform::vbOKOnly,
+                            textoOu(266, "Error") + QLatin1Char(' ') + QString::number(erro.number()));
+    }
+}
+
+ResultadoInicio Main(const FabricaJanelaPrincipal& fabricaJanelaPrincipal)
+{
+    auto& services = platform::Services::instance();
+    // Started from the root of the file system: nothing may be written there.
+    if (QDir(platform::ProgramFolder::path()).isRoot())
+        return ResultadoInicio::EncerradoSemMensagem;
+
+    auto instancia = std::make_unique<QLockFile>(platform::ProgramFolder::filePath(ArquivoInstancia));
+    instancia->setStaleLockTime(0); // only a dead owner makes a lock stale, never its age
+    if (!instancia->tryLock(0)) {
+        if (instancia->error() == QLockFile::LockFailedError)
+            return ResultadoInicio::EncerradoSemMensagem;
+        // A folder where no lock can be written: run unguarded; its other files show the problem.
+        instancia.reset();
+    }
+
+    try {
+        if (!QFileInfo(platform::ProgramFolder::filePath(ArquivoIni)).isFile()) {
+            services.messageBox(ObterTexto(311), platform::vbExclamation + platform::vbOKOnly, ObterTexto(267));
+            return ResultadoInicio::EncerradoAposMensagem;
+        }
+
+        CarregarSegredos();
+
+        ConfigSkin = LerIni(QStringLiteral("Skin"));
+        // Empty or not a number is a conversion error that ends start-up.
+        const qint32 idioma = platform::VbCompat::CLng(platform::Variant(LerIni(QStringLiteral("Language"))));
+        PastaLocal = LerIni(QStringLiteral("Local Folder"));
+        ConfigUsuarioFTP = LerIni(QStringLiteral("FTP User"));
+        ConfigServidorFTP = LerIni(QStringLiteral("FTP Server"));
+        ConfigPastaFTP = LerIni(QStringLiteral("FTP Folder"));
+        ConfigPastaDownload = LerIni(QStringLiteral("Download Folder"));
+        if (PastaLocal.isEmpty()) {
+            PastaLocal = platform::ProgramFolder::path() + QStringLiteral("/Repository/");
+            GravarIni(QStringLiteral("Local Folder"), PastaLocal);
+        }
+        // Any other number counts as Portuguese; the file keeps what it holds.
+        Idioma = (idioma < 1 || idioma > 2) ? 1 : idioma;
+
+        const QSize tela = services.screenSize();
+        if (tela.width() < 1024 || tela.height() < 768) {
+            services.messageBox(ObterTexto(312) + QStringLiteral(" '") + Secao + QStringLiteral("'."),
+                                platform::vbExclamation + platform::vbOKOnly, ObterTexto(313));
+        }
+
+        CriarPastas();
+
+        auto* splash = new frmSplash(fabricaJanelaPrincipal);
+        splash->show();
+    } catch (const platform::RuntimeError& e) {
+        MostrarErroInicio(e);
+        return ResultadoInicio::EncerradoAposMensagem;
+    } catch (const std::exception& e) {
+        MostrarErroInicio(platform::RuntimeError(51, QString::fromLocal8Bit(e.what()), QStringLiteral("modSistema.Main")));
+        return ResultadoInicio::EncerradoAposMensagem;
+    }
+    g_instancia = std::move(instancia);
+    return ResultadoInicio::Executando;
+}
+
+QString PastaTemporaria()
+{
+    return platform::ProgramFolder::filePath(PastaTemp);
+}
+
+void CriarPastas()
+{
+    criarPasta(PastaLocal, 0777);
+    // The unpacked package lives in Temp: for the owner only.
+    criarPasta(PastaTemporaria(), 0700);
+}
+
+void LimparPastaTemporaria(const std::function<bool(const QString&)>& remover)
+{
+    try {
+        CriarPastas();
+    } catch (const platform::RuntimeError&) {
+        // A bad Local Folder must not leave Temp missing.
+        try {
+            criarPasta(PastaTemporaria(), 0700);
+        } catch (const platform::RuntimeError&) {
+            return;
+        }
+    }
+    // Regular visible files only: no dot-files, links, sockets, pipes or devices, no sub-folders.
+    const QFileInfoList files = QDir(PastaTemporaria()).entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Name);
+    for (const QFileInfo& file : files) {
+        if (!file.isFile() || file.isSymLink() || file.fileName().startsWith(QLatin1Char('.')))
+            continue;
+        if (remover)
+            remover(file.absoluteFilePath());
+        else
+            QFile::remove(file.absoluteFilePath());
+    }
+}
 
 QString LerIni(const QString& chave)
 {

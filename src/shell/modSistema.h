@@ -11,6 +11,9 @@ class QComboBox;
 class QListWidget;
 class QWidget;
 
+namespace platform {
+class RuntimeError;
+}
 namespace shell {
 class CollapsiblePane;
 }
@@ -22,6 +25,9 @@ namespace modSistema {
 inline const QString Secao = QStringLiteral("Lumetra Dorodado Zarodoriruzo");
 inline const QString ArquivoIni = QStringLiteral("Lumetra.ini");
 inline const QString ArquivoSegredos = QStringLiteral("Lumetra.secrets");
+// Held by the running instance; a lock left by a process that died does not count.
+inline const QString ArquivoInstancia = QStringLiteral("Lumetra.lock");
+inline const QString PastaTemp = QStringLiteral("Temp");
 
 // Program-wide values; they live for the whole run.
 inline int Idioma = 1;
@@ -62,7 +68,13 @@ enum class ResultadoInicio {
     EncerradoAposMensagem, // a message was shown; end with a failure code
 };
 
+// Starts the program: one instance per program folder, the settings, the run-time secrets, the
+// folders and the splash. Every message goes through platform::Services.
 ResultadoInicio Main(const FabricaJanelaPrincipal& fabricaJanelaPrincipal);
+
+// The box that ends start-up: text 314 for a missing component (430), else the description under
+// text 266 and the number.
+void MostrarErroInicio(const platform::RuntimeError& erro);
 
 // Value of key in the program's section of Lumetra.ini; "" when the key or the file is absent.
 QString LerIni(const QString& chave);
