@@ -326,3 +326,28 @@ TEST(ProcessarMensagens, WheelRemainderGivesOneStepPerWholeNotchClamped)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DefinirIcone, ProgramIconOnTheWindowAndItsTopLevelOwner)
+{
+    QWidget owner;
+    QWidget dialog(&owner, Qt::Dialog);
+    modGeral::DefinirIcone(&dialog, QStringLiteral("AAA"), false);
+    EXPECT_FALSE(dialog.windowIcon().isNull());
+    EXPECT_TRUE(owner.windowIcon().isNull()); // not asked for the owner
+    for (const int size : {16, 32, 48})
+        EXPECT_EQ(dialog.windowIcon().availableSizes().count(QSize(size, size)), 1) << size;
+
+    QWidget nested(&dialog, Qt::Dialog);
+    modGeral::DefinirIcone(&nested, QStringLiteral("AAA"), true);
+    EXPECT_EQ(owner.windowIcon().availableSizes(), nested.windowIcon().availableSizes());
+    EXPECT_FALSE(owner.windowIcon().isNull());
+
+    // An icon the program does not have changes nothing.
+    const qint64 before = nested.windowIcon().cacheKey();
+    modGeral::DefinirIcone(&nested, QStringLiteral("XYZ"), true);
+    EXPECT_EQ(nested.windowIcon().cacheKey(), before);
+}
+
+} // namespace
