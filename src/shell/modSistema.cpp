@@ -10,7 +10,6 @@
 #include "shell/CollapsiblePane.h"
 #include "shell/TextTable.h"
 #include "shell/WindowRegistry.h"
-
 #include "shell/frmSplash.h"
 
 #include <QComboBox>
