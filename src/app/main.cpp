@@ -1,17 +1,15 @@
 #include <QApplication>
 
 #include "shell/modSistema.h"
-#include "platform/RuntimeError.h"
-#include "platform/Services.h"
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    try {
-        modSistema::CarregarSegredos();
-    } catch (const platform::RuntimeError& e) {
-        platform::Services::instance().messageBox(e.description(), platform::vbCritical, QStringLiteral("Lumetra"));
-        return 1;
+    // The main window is handed to the splash once it exists; without one the splash ends the program.
+    switch (modSistema::Main(modSistema::FabricaJanelaPrincipal())) {
+    case modSistema::ResultadoInicio::Executando: return app.exec();
+    case modSistema::ResultadoInicio::EncerradoSemMensagem: return 0;
+    case modSistema::ResultadoInicio::EncerradoAposMensagem: return 1;
     }
-    return 0;
+    return 1;
 }

@@ -4,16 +4,193 @@
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
 #include "platform/SecretsFile.h"
+#include "platform/Services.h"
+#include "platform/TwipsPerPixel.h"
+#include "platform/VbCompat.h"
+#include "shell/CollapsiblePane.h"
 #include "shell/TextTable.h"
+#include "shell/WindowRegistry.h"
+#include "shell/frmSplash.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPalette>
+#include <QRegularExpression>
+#include <QWidget>
+
+#include <cerrno>
+#include <cmath>
+#include <memory>
+
+#include <sys/stat.h>
 
 namespace modSistema {
 
 namespace {
+
+#ifndef LUMETRA_VERSION_MAJOR
+#error "the build gives the program version"
+#endif
+
 platform::IniFile settingsFile()
 {
     return platform::IniFile(platform::ProgramFolder::filePath(ArquivoIni));
 }
+
+// The running instance's hold on its program folder.
+std::unique_ptr<QLockFile> g_instancia;
+
+// Creates one folder level. A missing parent, a file in the way or no right to write is a path error.
+void criarPasta(const QString& pasta, mode_t modo)
+{
+    if (QFileInfo(pasta).isDir())
+        return;
+    if (::mkdir(QFile::encodeName(pasta).constData(), modo) == 0)
+        return;
+    const int err = errno;
+    if (err == ENOENT || err == ENOTDIR) {
+        throw platform::RuntimeError(platform::RuntimeError::PathNotFound,
+                                     QStringLiteral("Path not found: '%1'").arg(pasta),
+                                     QStringLiteral("modSistema.CriarPastas"));
+    }
+    throw platform::RuntimeError(platform::RuntimeError::PathFileAccessError,
+                                 QStringLiteral("Path/File access error: '%1'").arg(pasta),
+                                 QStringLiteral("modSistema.CriarPastas"));
+}
+
+QString textoOu(int n, const char* reserva)
+{
+    try {
+        return ObterTexto(n);
+    } catch (const platform::RuntimeError&) {
+        return QString::fromUtf8(reserva);
+    }
+}
+
 } // namespace
+
+int VersaoMaior() { return LUMETRA_VERSION_MAJOR; }
+int VersaoMenor() { return LUMETRA_VERSION_MINOR; }
+int VersaoRevisao() { return LUMETRA_VERSION_PATCH; }
+
+QString VersaoPrograma()
+{
+    return QStringLiteral("%1.%2.%3").arg(VersaoMaior()).arg(VersaoMenor()).arg(VersaoRevisao());
+}
+
+void MostrarErroInicio(const platform::RuntimeError& erro)
+{
+    auto& services = platform::Services::instance();
+    if (erro.number() == platform::RuntimeError::InterfaceNotSupported) {
+        services.messageBox(textoOu(314, "Please, install the data access package."),
+                            platform::vbExclamation + platform::vbOKOnly, textoOu(267, "Warning"));
+    } else {
+        services.messageBox(erro.description(), platform::vbCritical + platform::vbOKOnly,
+                            textoOu(266, "Error") + QLatin1Char(' ') + QString::number(erro.number()));
+    }
+}
+
+ResultadoInicio Main(const FabricaJanelaPrincipal& fabricaJanelaPrincipal)
+{
+    auto& services = platform::Services::instance();
+    // Started from the root of the file system: nothing may be written there.
+    if (QDir(platform::ProgramFolder::path()).isRoot())
+        return ResultadoInicio::EncerradoSemMensagem;
+
+    auto instancia = std::make_unique<QLockFile>(platform::ProgramFolder::filePath(ArquivoInstancia));
+    instancia->setStaleLockTime(0); // only a dead owner makes a lock stale, never its age
+    if (!instancia->tryLock(0)) {
+        if (instancia->error() == QLockFile::LockFailedError)
+            return ResultadoInicio::EncerradoSemMensagem;
+        // A folder where no lock can be written: run unguarded; its other files show the problem.
+        instancia.reset();
+    }
+
+    try {
+        if (!QFileInfo(platform::ProgramFolder::filePath(ArquivoIni)).isFile()) {
+            services.messageBox(ObterTexto(311), platform::vbExclamation + platform::vbOKOnly, ObterTexto(267));
+            return ResultadoInicio::EncerradoAposMensagem;
+        }
+
+        CarregarSegredos();
+
+        ConfigSkin = LerIni(QStringLiteral("Skin"));
+        // Empty or not a number is a conversion error that ends start-up.
+        const qint32 idioma = platform::VbCompat::CLng(platform::Variant(LerIni(QStringLiteral("Language"))));
+        PastaLocal = LerIni(QStringLiteral("Local Folder"));
+        ConfigUsuarioFTP = LerIni(QStringLiteral("FTP User"));
+        ConfigServidorFTP = LerIni(QStringLiteral("FTP Server"));
+        ConfigPastaFTP = LerIni(QStringLiteral("FTP Folder"));
+        ConfigPastaDownload = LerIni(QStringLiteral("Download Folder"));
+        if (PastaLocal.isEmpty()) {
+            PastaLocal = platform::ProgramFolder::path() + QStringLiteral("/Repository/");
+            GravarIni(QStringLiteral("Local Folder"), PastaLocal);
+        }
+        // Any other number counts as Portuguese; the file keeps what it holds.
+        Idioma = (idioma < 1 || idioma > 2) ? 1 : idioma;
+
+        const QSize tela = services.screenSize();
+        if (tela.width() < 1024 || tela.height() < 768) {
+            services.messageBox(ObterTexto(312) + QStringLiteral(" '") + Secao + QStringLiteral("'."),
+                                platform::vbExclamation + platform::vbOKOnly, ObterTexto(313));
+        }
+
+        CriarPastas();
+
+        auto* splash = new frmSplash(fabricaJanelaPrincipal);
+        splash->show();
+    } catch (const platform::RuntimeError& e) {
+        MostrarErroInicio(e);
+        return ResultadoInicio::EncerradoAposMensagem;
+    } catch (const std::exception& e) {
+        MostrarErroInicio(platform::RuntimeError(51, QString::fromLocal8Bit(e.what()), QStringLiteral("modSistema.Main")));
+        return ResultadoInicio::EncerradoAposMensagem;
+    }
+    g_instancia = std::move(instancia);
+    return ResultadoInicio::Executando;
+}
+
+QString PastaTemporaria()
+{
+    return platform::ProgramFolder::filePath(PastaTemp);
+}
+
+void CriarPastas()
+{
+    criarPasta(PastaLocal, 0777);
+    // The unpacked package lives in Temp: for the owner only.
+    criarPasta(PastaTemporaria(), 0700);
+}
+
+void LimparPastaTemporaria(const std::function<bool(const QString&)>& remover)
+{
+    try {
+        CriarPastas();
+    } catch (const platform::RuntimeError&) {
+        // A bad Local Folder must not leave Temp missing.
+        try {
+            criarPasta(PastaTemporaria(), 0700);
+        } catch (const platform::RuntimeError&) {
+            return;
+        }
+    }
+    // Regular visible files only: no dot-files, links, sockets, pipes or devices, no sub-folders.
+    const QFileInfoList files = QDir(PastaTemporaria()).entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Name);
+    for (const QFileInfo& file : files) {
+        if (!file.isFile() || file.isSymLink() || file.fileName().startsWith(QLatin1Char('.')))
+            continue;
+        if (remover)
+            remover(file.absoluteFilePath());
+        else
+            QFile::remove(file.absoluteFilePath());
+    }
+}
 
 QString LerIni(const QString& chave)
 {
@@ -56,6 +233,193 @@ void CarregarSegredos()
     SenhaCubo = secrets.value(QStringLiteral("SenhaCubo"));
     SenhaDesenvolvedor.clear();
     ChaveTextoConexao = secrets.value(QStringLiteral("ChaveTextoConexao"));
+}
+
+QString ExtrairNumero(const QString& texto)
+{
+    QString kept;
+    for (const QChar c : texto) {
+        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char(',') || c == QLatin1Char('.'))
+            kept += c;
+    }
+    return kept;
+}
+
+namespace {
+// A number with a fixed count of decimals, as a "0.00" format writes it: ties away from zero,
+// no group separators, the locale's decimal separator.
+QString formatFixed(double value, int decimals, const QLocale& locale)
+{
+    const double scale = std::pow(10.0, decimals);
+    const double rounded = std::round(value * scale) / scale;
+    QString s = QString::number(rounded, 'f', decimals);
+    if (decimals > 0)
+        s.replace(QLatin1Char('.'), locale.decimalPoint());
+    return s;
+}
+} // namespace
+
+QString FormatarTamanho(const platform::Variant& valor, const QLocale& locale)
+{
+    double v = 0.0;
+    QString plain;
+    switch (valor.type()) {
+    case platform::Variant::Type::Int32:
+        v = valor.toInt();
+        plain = QString::number(valor.toInt());
+        break;
+    case platform::Variant::Type::Double:
+        v = valor.toDouble();
+        plain = platform::VbCompat::CStr(v, locale);
+        break;
+    default:
+        return QString();
+    }
+    if (v < 1024)
+        return plain + QStringLiteral(" bytes");
+    static const char* const units[] = {" KB", " MB", " GB", " TB", " PB", " EB", " ZB", " YB"};
+    for (const char* unit : units) {
+        int decimals = -1;
+        if (v < 10240)
+            decimals = 2;
+        else if (v < 102400)
+            decimals = 1;
+        else if (v < 1024000)
+            decimals = 0;
+        if (decimals >= 0)
+            return formatFixed(v / 1024, decimals, locale) + QLatin1String(unit);
+        v /= 1024;
+    }
+    return QString();
+}
+
+qint32 CorContraste(qint32 cor)
+{
+    const qint32 red = cor & 0xFF;
+    const qint32 green = (cor & 0xFF00) / 256;
+    return (red > 128 && green > 128) ? 0 : 0xFFFFFF;
+}
+
+void AlternarTelaCheia(QWidget* cabecalho, shell::CollapsiblePane* painel)
+{
+    const int normal = platform::TwipsPerPixel::toPixelsY(975);
+    const bool fullScreen = cabecalho->height() == normal;
+    cabecalho->setFixedHeight(fullScreen ? 0 : normal);
+    if (painel)
+        painel->setCollapsed(fullScreen);
+    cabecalho->setFocus();
+}
+
+bool AtivarJanelaAberta(const QString& legenda)
+{
+    for (QWidget* w : shell::WindowRegistry::instance().windows()) {
+        if (w->windowTitle() != legenda)
+            continue;
+        // A window that cannot take the focus (still hidden) still counts as found.
+        for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(p)) {
+                if (sub->mdiArea())
+                    sub->mdiArea()->setActiveSubWindow(sub);
+                break;
+            }
+        }
+        if (w->isVisible()) {
+            w->window()->activateWindow();
+            w->setFocus();
+        }
+        return true;
+    }
+    return false;
+}
+
+namespace {
+template <typename ItemData>
+int findItem(int count, ItemData itemData, const std::function<bool(qint32)>& matches)
+{
+    for (int i = 0; i < count; ++i) {
+        if (matches(itemData(i)))
+            return i;
+    }
+    return -1;
+}
+} // namespace
+
+int LocalizarItemPorValor(const QComboBox* caixa, qint32 valor)
+{
+    return findItem(caixa->count(), [caixa](int i) { return caixa->itemData(i).toInt(); },
+                    [valor](qint32 d) { return d == valor; });
+}
+
+int LocalizarItemPorValor(const QListWidget* lista, qint32 valor)
+{
+    return findItem(lista->count(), [lista](int i) { return lista->item(i)->data(Qt::UserRole).toInt(); },
+                    [valor](qint32 d) { return d == valor; });
+}
+
+int LocalizarItemPorTexto(const QComboBox* caixa, const QString& texto)
+{
+    return findItem(caixa->count(), [caixa](int i) { return caixa->itemData(i).toInt(); },
+                    [&texto](qint32 d) { return QString::number(d) == texto; });
+}
+
+int LocalizarItemPorTexto(const QListWidget* lista, const QString& texto)
+{
+    return findItem(lista->count(), [lista](int i) { return lista->item(i)->data(Qt::UserRole).toInt(); },
+                    [&texto](qint32 d) { return QString::number(d) == texto; });
+}
+
+QString TipoLigacao(const QString& destino, const QLocale& locale)
+{
+    if (platform::VbCompat::IsNumeric(platform::Variant(destino), locale))
+        return QStringLiteral("Painel");
+    if (destino.startsWith(QLatin1String("http://")) || destino.startsWith(QLatin1String("https://")))
+        return QStringLiteral("URL");
+    if (!destino.isEmpty())
+        return QStringLiteral("Arquivo");
+    return QStringLiteral("Vazio");
+}
+
+QString FormatarTempo(qint32 segundos)
+{
+    const qint64 s = segundos;
+    const qint64 hours = s / 3600;
+    const qint64 minutes = (s - hours * 3600) / 60;
+    const qint64 rest = s - hours * 3600 - minutes * 60;
+    auto part = [](qint64 n) {
+        return (n < 0 ? QStringLiteral("-") : QString()) + QStringLiteral("%1").arg(qAbs(n), 2, 10, QLatin1Char('0'));
+    };
+    return part(hours) + QLatin1Char(':') + part(minutes) + QLatin1Char(':') + part(rest);
+}
+
+void PintarTituloRodape(QWidget* titulo, QWidget* rodape)
+{
+    auto fill = [](QWidget* w, const QColor& color) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Window, color);
+        w->setPalette(p);
+        w->setAutoFillBackground(true);
+    };
+    fill(titulo, QColor(13, 165, 223));
+    fill(rodape, QColor(0xE0, 0xE0, 0xE0));
+}
+
+QString ObterNomeArquivo(const QString& caminho, bool semExtensao)
+{
+    const QString last = caminho.section(QRegularExpression(QStringLiteral("[\\\\/]")), -1);
+    if (caminho.isEmpty() || (semExtensao && last.isEmpty())) {
+        throw platform::RuntimeError(platform::RuntimeError::SubscriptOutOfRange,
+                                     QStringLiteral("Subscript out of range"),
+                                     QStringLiteral("modSistema.ObterNomeArquivo"));
+    }
+    return semExtensao ? last.section(QLatin1Char('.'), 0, 0) : last;
+}
+
+void CentralizarFormulario(QWidget* janela)
+{
+    janela->setWindowState(janela->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+    const QSize screen = platform::Services::instance().screenSize();
+    const QSize outer = janela->frameGeometry().size();
+    janela->move((screen.width() - outer.width()) / 2, (screen.height() - outer.height()) / 2);
 }
 
 } // namespace modSistema

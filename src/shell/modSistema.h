@@ -1,6 +1,22 @@
 #pragma once
 
+#include "platform/Variant.h"
+
+#include <QLocale>
 #include <QString>
+
+#include <functional>
+
+class QComboBox;
+class QListWidget;
+class QWidget;
+
+namespace platform {
+class RuntimeError;
+}
+namespace shell {
+class CollapsiblePane;
+}
 
 // The program's start-up module: settings, program-wide values, texts and run-time secrets.
 namespace modSistema {
@@ -9,6 +25,9 @@ namespace modSistema {
 inline const QString Secao = QStringLiteral("Lumetra Dorodado Zarodoriruzo");
 inline const QString ArquivoIni = QStringLiteral("Lumetra.ini");
 inline const QString ArquivoSegredos = QStringLiteral("Lumetra.secrets");
+// Held by the running instance; a lock left by a process that died does not count.
+inline const QString ArquivoInstancia = QStringLiteral("Lumetra.lock");
+inline const QString PastaTemp = QStringLiteral("Temp");
 
 // Program-wide values; they live for the whole run.
 inline int Idioma = 1;
@@ -29,6 +48,33 @@ inline QString ChaveTextoConexao;
 inline bool CancelarDownload = false;
 inline bool EdicaoNovoArquivo = false;
 inline bool SairSemConfirmar = false;
+// The main window's two docking panes (the dashboard tree and the quick filters); set by the main window.
+inline shell::CollapsiblePane* BarraLateralEsquerda = nullptr;
+inline shell::CollapsiblePane* BarraLateralDireita = nullptr;
+
+// The program's version (major.minor.revision), fixed at build time.
+int VersaoMaior();
+int VersaoMenor();
+int VersaoRevisao();
+QString VersaoPrograma();
+
+// Start-up. The main window is not built here: the splash calls the factory when it closes and
+// shows the window it returns (nothing to show ends the program).
+using FabricaJanelaPrincipal = std::function<QWidget*()>;
+
+enum class ResultadoInicio {
+    Executando,            // the splash is shown; run the event loop
+    EncerradoSemMensagem,  // another instance runs, or the program folder is the root: end at once
+    EncerradoAposMensagem, // a message was shown; end with a failure code
+};
+
+// Starts the program: one instance per program folder, the settings, the run-time secrets, the
+// folders and the splash. Every message goes through platform::Services.
+ResultadoInicio Main(const FabricaJanelaPrincipal& fabricaJanelaPrincipal);
+
+// The box that ends start-up: text 314 for a missing component (430), else the description under
+// text 266 and the number.
+void MostrarErroInicio(const platform::RuntimeError& erro);
 
 // Value of key in the program's section of Lumetra.ini; "" when the key or the file is absent.
 QString LerIni(const QString& chave);
@@ -43,5 +89,54 @@ QString ObterTexto(int n);
 // program-wide values. Throws platform::RuntimeError with a clear message (never a secret's value)
 // when the file is missing or incomplete.
 void CarregarSegredos();
+
+// Creates the Local Folder (one level) and Temp (owner only) when missing. Throws
+// platform::RuntimeError with the path error (76 path not found, 75 access error).
+void CriarPastas();
+
+// Deletes every regular, visible file of Temp after creating the folders; sub-folders, dot-files
+// and anything that is not a regular file stay. Every failure is skipped and the next file tried.
+// The remover is the deletion itself (true when the file went); tests make it fail.
+void LimparPastaTemporaria(const std::function<bool(const QString&)>& remover = {});
+
+// Path of Temp in the program folder.
+QString PastaTemporaria();
+
+// Digits, commas and points of the text, in order.
+QString ExtrairNumero(const QString& texto);
+
+// A byte count as "1023 bytes", "4,88 KB", ...; "" for anything that is not a number.
+QString FormatarTamanho(const platform::Variant& valor, const QLocale& locale = QLocale::system());
+
+// Black for a light background (red and green above 128), else white.
+qint32 CorContraste(qint32 cor);
+
+// Toggles full screen: the header goes from 975 twips high to 0 and the pane collapses, or back.
+void AlternarTelaCheia(QWidget* cabecalho, shell::CollapsiblePane* painel);
+
+// Gives the focus to the first loaded window (in load order) whose caption is exactly the text.
+bool AtivarJanelaAberta(const QString& legenda);
+
+// Index of the first entry whose item data equals the value (or, written in decimal, the text); -1 when none.
+int LocalizarItemPorValor(const QComboBox* caixa, qint32 valor);
+int LocalizarItemPorValor(const QListWidget* lista, qint32 valor);
+int LocalizarItemPorTexto(const QComboBox* caixa, const QString& texto);
+int LocalizarItemPorTexto(const QListWidget* lista, const QString& texto);
+
+// "Painel" (a number), "URL" (http:// or https://, exact case), "Arquivo" (any other text) or "Vazio".
+QString TipoLigacao(const QString& destino, const QLocale& locale = QLocale::system());
+
+// Seconds as "hh:mm:ss", each part at least two digits; hours are written in full.
+QString FormatarTempo(qint32 segundos);
+
+// Paints a dialog's title band and footer band.
+void PintarTituloRodape(QWidget* titulo, QWidget* rodape);
+
+// The last part of a path (split at '\\' and '/'); with semExtensao what stands before its first
+// point. Throws platform::RuntimeError (9, subscript out of range) when there is no such part.
+QString ObterNomeArquivo(const QString& caminho, bool semExtensao);
+
+// Restores the window from minimised or maximised and centres it on the screen.
+void CentralizarFormulario(QWidget* janela);
 
 } // namespace modSistema

@@ -1,0 +1,26 @@
+#include "shell/mdlPublic.h"
+
+#include "platform/RuntimeError.h"
+#include "platform/Services.h"
+
+#include <QWidget>
+
+namespace mdlPublic {
+
+void ShowError(const QWidget* janela, const QString& rotina, const platform::RuntimeError& erro)
+{
+    const QString caption = janela ? janela->windowTitle() : QString();
+    const QString text = QStringLiteral("Project: ") + erro.source() + QLatin1Char('\n') + QStringLiteral("Module: ")
+                         + rotina + QLatin1Char('\n') + QStringLiteral("Number: ") + QString::number(erro.number())
+                         + QLatin1Char('\n') + QStringLiteral("Description: ") + erro.description();
+    platform::Services::instance().messageBox(text, platform::vbCritical + platform::vbOKOnly,
+                                              QStringLiteral("Error in: ") + caption);
+}
+
+QString TrimNull(const QString& texto)
+{
+    const qsizetype nul = texto.indexOf(QChar(0));
+    return nul < 0 ? texto : texto.left(nul);
+}
+
+} // namespace mdlPublic

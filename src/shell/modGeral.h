@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+class QEvent;
+class QObject;
+class QWidget;
+
+// Window-level helpers of the dashboard windows and the SELECT-only rule of source statements.
+namespace modGeral {
+
+// The dashboard windows' event hook (installed with InstalarProcessarMensagens). A wheel event adds
+// its distance to a program-wide remainder; every whole 120 of it scrolls the active dashboard
+// window once (RolarFormularioAtivo) and the rest waits for the next event. Returns false so the
+// event goes on as before.
+bool ProcessarMensagens(QObject* janela, QEvent* evento);
+
+// Installs the hook on a dashboard window.
+void InstalarProcessarMensagens(QWidget* janela);
+
+// Moves the vertical scroll bar "VScroll1" of the active window by 1000, up for a positive count,
+// down for a negative one, within its range; nothing for 0 or a window without that bar.
+void RolarFormularioAtivo(int notches);
+
+// Sets the program icon of that name (resource ":/icons/<name>.svg") on the window, and first on its
+// top-level owner when asked.
+void DefinirIcone(QWidget* janela, const QString& nomeIcone, bool tambemNoDono);
+
+// True when the statement, without its semicolons, begins with SELECT in any case; nothing is
+// trimmed, so a leading blank or line break gives false.
+bool EhInstrucaoSelect(const QString& instrucao);
+QString RemoverPontoVirgula(const QString& instrucao);
+
+} // namespace modGeral

@@ -1,0 +1,369 @@
+#include "common/TestMain.h"
+#include "platform/RuntimeError.h"
+#include "platform/ScriptedServices.h"
+#include "shell/WindowRegistry.h"
+#include "shell/frmSplash.h"
+#include "shell/modSistema.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLockFile>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using modSistema::ResultadoInicio;
+
+namespace {
+
+const QByteArray kSecrets = "SenhaBancoSistema=0123456789\n"
+                            "SenhaRepositorio=0123456789abc\n"
+                            "SenhaPacote=abcdefghij\n"
+                            "SenhaCubo=abcdefghijkl\n"
+                            "ChaveTextoConexao=abcdefghijklmn\n";
+
+QByteArray iniWith(const QByteArray& language, const QByteArray& localFolder)
+{
+    return "[Lumetra Dorodado Zarodoriruzo]\r\nSkin=Office.cjstyles\r\n" + language + "Local Folder=" + localFolder
+           + "\r\nFTP User=ana\r\nFTP Server=ftp.example.org\r\n";
+}
+
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QList<frmSplash*> splashes()
+{
+    QList<frmSplash*> out;
+    for (QWidget* w : shell::WindowRegistry::instance().windowsOfKind(QStringLiteral("frmSplash")))
+        out.append(static_cast<frmSplash*>(w));
+    return out;
+}
+
+// A program folder of its own for one start, with the secrets in place; the folder is what
+// LUMETRA_HOME names while it lives. Each start begins from the program-wide values' initial state.
+class ProgramFolder {
+public:
+    explicit ProgramFolder(std::optional<QByteArray> ini, bool secrets = true)
+    {
+        qputenv("LUMETRA_HOME", m_dir.path().toUtf8());
+        if (ini)
+            writeFile(file(QStringLiteral("Lumetra.ini")), *ini);
+        if (secrets)
+            writeFile(file(QStringLiteral("Lumetra.secrets")), kSecrets);
+        modSistema::Idioma = 1;
+        modSistema::PastaLocal.clear();
+    }
+    ~ProgramFolder()
+    {
+        for (frmSplash* s : splashes())
+            delete s;
+        qputenv("LUMETRA_HOME", testing_support::programFolder().toUtf8());
+    }
+    QString path() const { return m_dir.path(); }
+    QString file(const QString& name) const { return QDir(m_dir.path()).filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QWidget* noMainWindow() { return nullptr; }
+
+TEST(StartUp, SettingsAndFoldersOutcomes)
+{
+    const QString missing = QStringLiteral("/nonexistent-parent-%1/Repository/").arg(::getpid());
+    const struct {
+        const char* name;
+        std::optional<QByteArray> ini;
+        ResultadoInicio outcome;
+        const char* boxText;  // contained in the one box shown, or nullptr for none
+        const char* boxTitle;
+        int boxIcon;
+        int language;
+    } cases[] = {
+        {"no settings file", std::nullopt, ResultadoInicio::EncerradoAposMensagem,
+         "O arquivo de configuração 'Lumetra.ini' não pôde ser encontrado.", "Atenção", platform::vbExclamation, 1},
+        {"empty language", iniWith("Language=\r\n", "LOCAL"), ResultadoInicio::EncerradoAposMensagem,
+         "Type mismatch", "Erro 13", platform::vbCritical, 1},
+        {"language not a number", iniWith("Language=abc\r\n", "LOCAL"), ResultadoInicio::EncerradoAposMensagem,
+         "Type mismatch", "Erro 13", platform::vbCritical, 1},
+        {"language absent", iniWith("", "LOCAL"), ResultadoInicio::EncerradoAposMensagem, "Type mismatch", "Erro 13",
+         platform::vbCritical, 1},
+        {"language 3", iniWith("Language=3\r\n", "LOCAL"), ResultadoInicio::Executando, nullptr, nullptr, 0, 1},
+        {"language -1", iniWith("Language=-1\r\n", "LOCAL"), ResultadoInicio::Executando, nullptr, nullptr, 0, 1},
+        {"language 2", iniWith("Language=2\r\n", "LOCAL"), ResultadoInicio::Executando, nullptr, nullptr, 0, 2},
+        {"local folder under a missing parent", iniWith("Language=2\r\n", missing.toUtf8()),
+         ResultadoInicio::EncerradoAposMensagem, "Path not found", "Error 76", platform::vbCritical, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::ScriptedServices services;
+        services.screen = QSize(1920, 1080);
+        std::optional<QByteArray> ini = c.ini;
+        QTemporaryDir local;
+        if (ini)
+            ini->replace("LOCAL", local.path().toUtf8());
+        ProgramFolder folder(ini);
+
+        EXPECT_EQ(modSistema::Main(noMainWindow), c.outcome);
+        EXPECT_EQ(modSistema::Idioma, c.language);
+        const auto boxes = services.requestsOf(QStringLiteral("messageBox"));
+        if (c.boxText) {
+            ASSERT_EQ(boxes.size(), 1);
+            EXPECT_TRUE(boxes[0].text.contains(QString::fromUtf8(c.boxText))) << boxes[0].text.toStdString();
+            EXPECT_EQ(boxes[0].title, QString::fromUtf8(c.boxTitle));
+            EXPECT_EQ(boxes[0].style & 0x70, c.boxIcon);
+        } else {
+            EXPECT_TRUE(boxes.isEmpty());
+        }
+        const bool running = c.outcome == ResultadoInicio::Executando;
+        EXPECT_EQ(splashes().size(), running ? 1 : 0);
+        EXPECT_EQ(QFileInfo(folder.file(QStringLiteral("Temp"))).isDir(), running);
+        if (ini) { // the language is never written back; a set Local Folder neither
+            EXPECT_EQ(readFile(folder.file(QStringLiteral("Lumetra.ini"))), *ini);
+        }
+        if (!running) { // the program ended: its lock is gone with it
+            EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("Lumetra.lock"))));
+        }
+    }
+}
+
+TEST(StartUp, EmptyLocalFolderBecomesRepositoryInTheProgramFolderAndIsWrittenBack)
+{
+    platform::ScriptedServices services;
+    ProgramFolder folder(iniWith("Language=1\r\n", ""));
+    ASSERT_EQ(modSistema::Main(noMainWindow), ResultadoInicio::Executando);
+    const QString expected = folder.path() + QStringLiteral("/Repository/");
+    EXPECT_EQ(modSistema::PastaLocal, expected);
+    EXPECT_TRUE(readFile(folder.file(QStringLiteral("Lumetra.ini"))).contains("Local Folder=" + expected.toUtf8() + "\r\n"));
+    EXPECT_TRUE(QFileInfo(expected).isDir());
+    EXPECT_EQ(modSistema::ConfigSkin, QStringLiteral("Office.cjstyles"));
+    EXPECT_EQ(modSistema::ConfigServidorFTP, QStringLiteral("ftp.example.org"));
+    EXPECT_EQ(modSistema::SenhaCubo.size(), 12);
+    EXPECT_TRUE(modSistema::SenhaDesenvolvedor.isEmpty());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder.file(QStringLiteral("Temp"))).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(services.requests.isEmpty());
+}
+
+TEST(StartUp, SecretsMissingOrIncompleteEndWithAClearMessage)
+{
+    const struct {
+        const char* name;
+        std::optional<QByteArray> secrets;
+        const char* mentions;
+    } cases[] = {
+        {"no file", std::nullopt, "Lumetra.secrets"},
+        {"one missing", QByteArray(kSecrets).replace("SenhaCubo=abcdefghijkl\n", ""), "SenhaCubo"},
+        {"wrong length", QByteArray(kSecrets).replace("SenhaPacote=abcdefghij", "SenhaPacote=TOPSECRETVALUE"),
+         "SenhaPacote"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::ScriptedServices services;
+        ProgramFolder folder(iniWith("Language=1\r\n", ""), false);
+        if (c.secrets)
+            writeFile(folder.file(QStringLiteral("Lumetra.secrets")), *c.secrets);
+        EXPECT_EQ(modSistema::Main(noMainWindow), ResultadoInicio::EncerradoAposMensagem);
+        const auto boxes = services.requestsOf(QStringLiteral("messageBox"));
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes[0].text.contains(QString::fromUtf8(c.mentions))) << boxes[0].text.toStdString();
+        EXPECT_FALSE(boxes[0].text.contains(QStringLiteral("TOPSECRET")));
+        EXPECT_TRUE(boxes[0].title.startsWith(QStringLiteral("Erro ")));
+        EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("Temp"))));
+    }
+}
+
+TEST(StartUp, SmallScreenGivesAHintAndStartUpGoesOn)
+{
+    const struct {
+        QSize screen;
+        bool hint;
+    } cases[] = {
+        {{1280, 720}, true}, {{1023, 768}, true}, {{800, 600}, true}, {{1024, 768}, false}, {{1920, 1080}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen.width());
+        platform::ScriptedServices services;
+        services.screen = c.screen;
+        ProgramFolder folder(iniWith("Language=1\r\n", ""));
+        EXPECT_EQ(modSistema::Main(noMainWindow), ResultadoInicio::Executando);
+        const auto boxes = services.requestsOf(QStringLiteral("messageBox"));
+        ASSERT_EQ(boxes.size(), c.hint ? 1 : 0);
+        if (c.hint) {
+            EXPECT_EQ(boxes[0].text, QStringLiteral("Para uma melhor visualização é recomendável uma resolução de "
+                                                    "1024x768 pixels com fontes pequenas ou uma resolução maior para "
+                                                    "executar o 'Lumetra Dorodado Zarodoriruzo'."));
+            EXPECT_EQ(boxes[0].title, QStringLiteral("Sugestão"));
+            EXPECT_EQ(boxes[0].style & 0x70, platform::vbExclamation);
+        }
+        EXPECT_EQ(splashes().size(), 1);
+    }
+}
+
+TEST(StartUp, ProgramFolderAtTheRootEndsSilently)
+{
+    platform::ScriptedServices services;
+    ProgramFolder folder(iniWith("Language=1\r\n", ""));
+    qputenv("LUMETRA_HOME", "/");
+    const bool lockBefore = QFileInfo::exists(QStringLiteral("/Lumetra.lock"));
+    EXPECT_EQ(modSistema::Main(noMainWindow), ResultadoInicio::EncerradoSemMensagem);
+    EXPECT_TRUE(services.requests.isEmpty());
+    EXPECT_TRUE(splashes().isEmpty());
+    EXPECT_EQ(QFileInfo::exists(QStringLiteral("/Lumetra.lock")), lockBefore);
+}
+
+TEST(StartUp, SecondStartInTheSameFolderEndsAtOnceAndTheFirstRunsOn)
+{
+    platform::ScriptedServices services;
+    services.screen = QSize(800, 600); // the second start must not get as far as the hint
+    ProgramFolder folder(iniWith("Language=1\r\n", ""));
+    ASSERT_EQ(modSistema::Main(noMainWindow), ResultadoInicio::Executando);
+    ASSERT_EQ(splashes().size(), 1);
+    QPointer<frmSplash> first = splashes().first();
+
+    EXPECT_EQ(modSistema::Main(noMainWindow), ResultadoInicio::EncerradoSemMensagem);
+    EXPECT_EQ(services.requestsOf(QStringLiteral("messageBox")).size(), 1); // the first start's hint only
+    EXPECT_EQ(splashes().size(), 1);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_TRUE(first->tmrSplash()->isActive());
+
+    // Another process sees the folder taken as well.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        QLockFile lock(folder.file(QStringLiteral("Lumetra.lock")));
+        lock.setStaleLockTime(0);
+        ::_exit(lock.tryLock(0) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(StartUp, LockLeftByADeadProcessDoesNotBlock)
+{
+    platform::ScriptedServices services;
+    ProgramFolder folder(iniWith("Language=1\r\n", ""));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        auto* lock = new QLockFile(folder.file(QStringLiteral("Lumetra.lock")));
+        ::_exit(lock->tryLock(0) ? 0 : 1); // dies holding it
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(QFileInfo::exists(folder.file(QStringLiteral("Lumetra.lock"))));
+
+    EXPECT_EQ(modSistema::Main(noMainWindow), ResultadoInicio::Executando);
+    EXPECT_EQ(splashes().size(), 1);
+}
+
+TEST(StartUp, SplashShowsTheVersionInTheLanguage)
+{
+    const struct {
+        const char* language;
+        const char* version;
+    } cases[] = {{"Language=1\r\n", "Versão: 1.0.0"}, {"Language=2\r\n", "Version: 1.0.0"}};
+    for (const auto& c : cases) {
+        platform::ScriptedServices services;
+        services.screen = QSize(1600, 900);
+        ProgramFolder folder(iniWith(c.language, ""));
+        ASSERT_EQ(modSistema::Main(noMainWindow), ResultadoInicio::Executando);
+        ASSERT_EQ(splashes().size(), 1);
+        const frmSplash* splash = splashes().first();
+        EXPECT_EQ(splash->lblVersao()->text(), QString::fromUtf8(c.version));
+        EXPECT_EQ(splash->lblDesenvolvimento()->text(), modSistema::ObterTexto(5));
+        EXPECT_EQ(splash->lblDireitos()->text(), modSistema::ObterTexto(6));
+        // The window takes the artwork's size and sits in the middle of the screen.
+        EXPECT_EQ(splash->size(), splash->picSplash()->size());
+        EXPECT_EQ(splash->frameGeometry().center().x(), 1600 / 2 - (splash->width() % 2 == 0 ? 1 : 0));
+        EXPECT_FALSE(splash->picSplash()->pixmap().isNull());
+    }
+}
+
+TEST(StartUp, SplashHandsOverToTheMainWindowAfter3000Ms)
+{
+    platform::ScriptedServices services;
+    ProgramFolder folder(iniWith("Language=1\r\n", ""));
+    QElapsedTimer clock;
+    std::optional<qint64> shownAt;
+    QPointer<QWidget> mainWindow;
+    auto factory = [&]() -> QWidget* {
+        shownAt = clock.elapsed();
+        mainWindow = new QWidget;
+        mainWindow->setAttribute(Qt::WA_DeleteOnClose);
+        return mainWindow;
+    };
+    clock.start();
+    ASSERT_EQ(modSistema::Main(factory), ResultadoInicio::Executando);
+    QPointer<frmSplash> splash = splashes().first();
+    while (!shownAt && clock.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_TRUE(shownAt.has_value());
+    EXPECT_GE(*shownAt, frmSplash::IntervaloMs);
+    ASSERT_TRUE(mainWindow);
+    EXPECT_TRUE(mainWindow->isVisible());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(splash); // closed and unloaded
+    EXPECT_FALSE(services.exitCode.has_value());
+    delete mainWindow;
+}
+
+TEST(StartUp, SplashWithoutAMainWindowOrWithAFailingOneEndsTheProgram)
+{
+    const struct {
+        const char* name;
+        modSistema::FabricaJanelaPrincipal factory;
+        int exitCode;
+        const char* boxTitle;
+    } cases[] = {
+        {"no main window", noMainWindow, 0, nullptr},
+        {"main window fails to load",
+         []() -> QWidget* { throw platform::RuntimeError(430, QStringLiteral("Class does not support Automation")); }, 1,
+         "Atenção"},
+        {"main window fails otherwise",
+         []() -> QWidget* { throw platform::RuntimeError(53, QStringLiteral("File not found")); }, 1, "Erro 53"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::ScriptedServices services;
+        ProgramFolder folder(iniWith("Language=1\r\n", ""));
+        ASSERT_EQ(modSistema::Main(c.factory), ResultadoInicio::Executando);
+        QElapsedTimer clock;
+        clock.start();
+        while (!services.exitCode && clock.elapsed() < 10000)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        ASSERT_TRUE(services.exitCode.has_value());
+        EXPECT_EQ(*services.exitCode, c.exitCode);
+        const auto boxes = services.requestsOf(QStringLiteral("messageBox"));
+        ASSERT_EQ(boxes.size(), c.boxTitle ? 1 : 0);
+        if (c.boxTitle) {
+            EXPECT_EQ(boxes[0].title, QString::fromUtf8(c.boxTitle));
+        }
+    }
+}
+
+} // namespace
