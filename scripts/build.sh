@@ -16,3 +16,8 @@ install -m 0644 "$root/resources/Lumetra.ini" "$dist/Lumetra.ini.default"
 install -m 0600 "$root/resources/Lumetra.secrets" "$dist/Lumetra.secrets"
 mkdir -p "$dist/Skins" "$dist/Repository"
 install -d -m 0700 "$dist/Temp"
+# The repository template of new packages, built afresh from its schema.
+rm -f "$dist/Repository.dat.new"
+sqlite3 -bail "$dist/Repository.dat.new" < "$root/resources/repository.sql" >/dev/null
+chmod 0644 "$dist/Repository.dat.new"
+mv -f "$dist/Repository.dat.new" "$dist/Repository.dat"

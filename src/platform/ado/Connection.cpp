@@ -1,0 +1,180 @@
+#include "platform/ado/Connection.h"
+
+#include "platform/ado/ErrorNumbers.h"
+#include "platform/ado/SqlValue.h"
+#include "platform/ado/Statement.h"
+#include "platform/ado/UnicodeText.h"
+#include "platform/ado/UpdatableRecordset.h"
+
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+namespace platform::ado {
+
+namespace {
+
+const QString kSource = QStringLiteral("Connection");
+
+// "SELECT @@identity" is answered with the connection's last inserted row id.
+QString translated(const QString& sql)
+{
+    static const QRegularExpression identity(QStringLiteral("^\\s*SELECT\\s+@@identity\\s*;?\\s*$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    if (identity.match(sql).hasMatch())
+        return QStringLiteral("SELECT last_insert_rowid() AS \"@@identity\"");
+    return sql;
+}
+
+} // namespace
+
+std::shared_ptr<Connection> Connection::create()
+{
+    return std::shared_ptr<Connection>(new Connection());
+}
+
+Connection::~Connection()
+{
+    close();
+}
+
+void Connection::open(const QString& path, const Options& options)
+{
+    close();
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | (options.create ? SQLITE_OPEN_CREATE : 0);
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const int code = db ? sqlite3_extended_errcode(db) : rc;
+        RuntimeError error = sqliteError(db, code, kSource);
+        sqlite3_close_v2(db);
+        throw RuntimeError(error.number(), error.description() + QStringLiteral(": ") + path, kSource);
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, 30000);
+    UnicodeText::registerOn(db);
+    m_db = db;
+    m_path = path;
+    try {
+        // Reading the header here finds a file that is not a database at once, not at the first statement.
+        executeScript(QStringLiteral("PRAGMA foreign_keys=ON; PRAGMA journal_mode=DELETE;"));
+        if (options.synchronousOff)
+            executeScript(QStringLiteral("PRAGMA synchronous=OFF;"));
+        execute(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Connection::close()
+{
+    if (!m_db)
+        return;
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+sqlite3* Connection::checkedHandle() const
+{
+    if (!m_db)
+        throw RuntimeError(ErrorNumbers::ConnectionClosed,
+                           QStringLiteral("The connection cannot be used to perform this operation. It is either closed or invalid in this context."),
+                           kSource);
+    return m_db;
+}
+
+RecordsetPtr Connection::execute(const QString& sql, const QList<Variant>& values)
+{
+    Statement statement(checkedHandle(), translated(sql));
+    statement.bindAll(values);
+    if (statement.columnCount() == 0) {
+        while (statement.step()) {
+        }
+        return std::make_shared<Recordset>();
+    }
+    QStringList names;
+    for (int i = 0; i < statement.columnCount(); ++i)
+        names << statement.columnName(i);
+    QList<QList<Variant>> rows;
+    QList<int> types = statement.declaredTypes();
+    while (statement.step())
+        rows.append(statement.row(types));
+    SqlValue::settleUndeclaredTypes(&types, rows);
+    return std::make_shared<Recordset>(std::move(names), std::move(types), std::move(rows));
+}
+
+std::shared_ptr<UpdatableRecordset> Connection::openUpdatable(const QString& sql)
+{
+    Statement statement(checkedHandle(), sql);
+    if (statement.columnCount() == 0)
+        throw RuntimeError(ErrorNumbers::NotUpdatable, QStringLiteral("The statement gives no rows to update."), kSource);
+    QString table;
+    QStringList names, columns;
+    for (int i = 0; i < statement.columnCount(); ++i) {
+        names << statement.columnName(i);
+        const char* t = sqlite3_column_table_name(statement.handle(), i);
+        const char* c = sqlite3_column_origin_name(statement.handle(), i);
+        const QString columnTable = t ? QString::fromUtf8(t) : QString();
+        if (!columnTable.isEmpty() && table.isEmpty())
+            table = columnTable;
+        columns << ((c && columnTable == table) ? QString::fromUtf8(c) : QString());
+    }
+    QList<int> types = statement.declaredTypes();
+    QList<QList<Variant>> rows;
+    while (statement.step())
+        rows.append(statement.row(types));
+    SqlValue::settleUndeclaredTypes(&types, rows);
+
+    QString key;
+    if (!table.isEmpty()) {
+        Statement info(m_db, QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE pk = 1"));
+        info.bindAll({table});
+        if (info.step())
+            key = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info.handle(), 0)));
+    }
+    return std::shared_ptr<UpdatableRecordset>(new UpdatableRecordset(
+        shared_from_this(), table, key, std::move(names), std::move(columns), std::move(types), std::move(rows)));
+}
+
+void Connection::executeScript(const QString& sql)
+{
+    char* message = nullptr;
+    const int rc = sqlite3_exec(checkedHandle(), sql.toUtf8().constData(), nullptr, nullptr, &message);
+    if (message)
+        sqlite3_free(message);
+    if (rc != SQLITE_OK)
+        throw sqliteError(m_db, sqlite3_extended_errcode(m_db), kSource);
+}
+
+qint64 Connection::lastInsertId() const
+{
+    return sqlite3_last_insert_rowid(checkedHandle());
+}
+
+int Connection::changes() const
+{
+    return sqlite3_changes(checkedHandle());
+}
+
+void Connection::beginTransaction()
+{
+    executeScript(QStringLiteral("BEGIN"));
+}
+
+void Connection::commitTransaction()
+{
+    executeScript(QStringLiteral("COMMIT"));
+}
+
+void Connection::rollbackTransaction()
+{
+    executeScript(QStringLiteral("ROLLBACK"));
+}
+
+bool Connection::inTransaction() const
+{
+    return m_db && sqlite3_get_autocommit(m_db) == 0;
+}
+
+} // namespace platform::ado

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/Variant.h"
+#include "platform/ado/Recordset.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+struct sqlite3;
+
+namespace platform::ado {
+
+class UpdatableRecordset;
+
+// A connection to one SQLite database file with the behaviour the program's statements were
+// written for: "?" marks bound in order, client-side recordsets, "SELECT @@identity", UCASE and
+// a Unicode case-insensitive NOCASE collation, foreign keys enforced, a rollback journal.
+// Failures throw RuntimeError carrying the ADO error number (see ErrorNumbers.h).
+class Connection : public std::enable_shared_from_this<Connection> {
+public:
+    struct Options {
+        bool create = false;        // create the file when it is missing
+        bool synchronousOff = false; // a working copy: no fsync, the package save makes it durable
+    };
+
+    static std::shared_ptr<Connection> create();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void open(const QString& path, const Options& options);
+    void open(const QString& path) { open(path, Options{}); }
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+    const QString& path() const { return m_path; }
+
+    // Runs one statement with values bound to its "?" marks in order. A statement with result
+    // columns gives an open recordset (possibly empty), any other a closed one.
+    RecordsetPtr execute(const QString& sql, const QList<Variant>& values = {});
+
+    // An updatable recordset over a SELECT of one table that includes the table's key.
+    std::shared_ptr<UpdatableRecordset> openUpdatable(const QString& sql);
+
+    // Runs a script of several statements without values (schemas, pragmas).
+    void executeScript(const QString& sql);
+
+    qint64 lastInsertId() const;
+    int changes() const;
+
+    void beginTransaction();
+    void commitTransaction();
+    void rollbackTransaction();
+    bool inTransaction() const;
+
+    sqlite3* handle() const { return m_db; }
+
+private:
+    Connection() = default;
+    sqlite3* checkedHandle() const;
+
+    sqlite3* m_db = nullptr;
+    QString m_path;
+};
+
+} // namespace platform::ado

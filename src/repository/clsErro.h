@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// The one place where repository failures are shown and where it is decided whether the
+// program goes on: integrity refusals let the write return False, a lost database file offers
+// to reconnect, everything else ends the program after its message.
+class clsErro {
+public:
+    static clsErro& instance();
+
+    qint32 UltimoErro() const { return m_ultimoErro; }
+    void setUltimoErro(qint32 valor) { m_ultimoErro = valor; }
+
+    // Shows the message for pNumErro and acts on it. pEncerrar receives the choice made (True
+    // when the program was ended). Returns False after an integrity refusal, True after a
+    // reconnection; after an ending it returns False, for the services may hand control back.
+    bool Trata_Erro(qint32 pNumErro, const QString& pDescErro, const QString& pLocal, bool& pEncerrar);
+    bool Trata_Erro(qint32 pNumErro, const QString& pDescErro, const QString& pLocal);
+
+private:
+    clsErro() = default;
+    qint32 m_ultimoErro = 0;
+};

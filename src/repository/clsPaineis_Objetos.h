@@ -1,0 +1,84 @@
+#pragma once
+
+#include "repository/Entidade.h"
+
+// The objects placed on dashboards (views, texts, link texts, pictures, shapes, charts), one
+// wide row each. Every write carries all 47 non-key columns from the instance; Incluir reads the
+// new key back. A chart names its base view in ID_Painel_Objeto_Base; every other row holds 0.
+class clsPaineis_Objetos : public Entidade<clsPaineis_Objetos> {
+public:
+    static clsPaineis_Objetos& instance();
+
+    qint32 ID_Painel_Objeto = 0;
+    qint32 ID_Painel = 0;
+    QString Nome;
+    qint32 Posicao_X = 0;
+    qint32 Posicao_Y = 0;
+    qint32 Largura = 0;
+    qint32 Altura = 0;
+    qint32 ID_Fonte_Dados = 0;
+    QString Texto;
+    QString ID_Painel_Ligacao;
+    QString Nome_Imagem;
+    bool Aplicar_Filtros = false;
+    bool Ignorar_Filtros_Externos = false;
+    bool Ocultar_Totais = false;
+    qint32 ID_Marcador = 0;
+    qint32 ID_Meta = 0;
+    qint32 ID_Painel_Objeto_Base = 0;
+    bool Visivel = false;
+    QString Fonte;
+    qint32 Fonte_Tamanho = 0;
+    bool Fonte_Negrito = false;
+    bool Fonte_Italico = false;
+    bool Fonte_Sublinhado = false;
+    QString Cor;
+    qint32 Tipo_Grafico = 0;
+    qint32 Paleta_Grafico = 0;
+    bool Gradiente = false;
+    bool Exibir_Grade = false;
+    bool Exibir_Valores = false;
+    bool Exibir_Linhas_X = false;
+    bool Etiqueta_Horizontal = false;
+    bool Exibir_Linhas_Y = false;
+    qint32 TopMaximo = 0;
+    qint32 Alinhamento = 0;
+    QString BackColor;
+    QString CubeBackColor;
+    QString FieldsBackColor;
+    QString HeadingsBackColor;
+    QString GridColor;
+    QString TotalsBackColor;
+    QString FilteredFieldBackColor;
+    QString FieldsForeColor;
+    QString HeadingsForeColor;
+    QString FilteredFieldForeColor;
+    bool Interacao = false;
+    bool Visao_3D = false;
+    bool Borda = false;
+    bool Legenda = false;
+
+    // Every object of a dashboard, ascending id.
+    platform::ado::RecordsetPtr ListarPorID(qint32 pID_Painel);
+    // The objects of a dashboard built on no other object (everything but charts), ascending id.
+    platform::ado::RecordsetPtr ListarPorIDSemBase(qint32 pID_Painel);
+    // The objects built on a view (its charts), ascending id.
+    platform::ado::RecordsetPtr ListarPorIDComBase(qint32 pID_Painel_Objeto);
+    qint32 ProximoID();
+    // The base view of an object: its id, 0 for an object without base, -1 when no such row.
+    qint32 ObterCuboVinculado(qint32 pID_Painel_Objeto);
+    // The chart built on a view, or -1 when there is none.
+    qint32 ObterGraficoVinculado(qint32 pID_Painel_Objeto);
+    bool Incluir();
+    bool Excluir();
+    bool Alterar();
+    bool Consultar();
+    platform::ado::RecordsetPtr Listar();
+
+    static const QList<Coluna>& colunas();
+    static QString tabela() { return QStringLiteral("Paineis_Objetos"); }
+    static QString classe() { return QStringLiteral("clsPaineis_Objetos"); }
+
+private:
+    clsPaineis_Objetos() = default;
+};

@@ -1,0 +1,121 @@
+#include "repository/modADO.h"
+
+#include "platform/ProgramFolder.h"
+#include "platform/RuntimeError.h"
+#include "platform/ado/ErrorNumbers.h"
+#include "platform/ado/SqlValue.h"
+#include "repository/clsErro.h"
+
+#include <QDir>
+
+namespace modADO {
+
+namespace {
+const QString kDataSource = QStringLiteral("Data Source=");
+
+QString caminhoDe(const QString& stringConexao)
+{
+    for (const QString& parte : stringConexao.split(QLatin1Char(';'))) {
+        const QString p = parte.trimmed();
+        if (p.startsWith(kDataSource, Qt::CaseInsensitive))
+            return p.mid(kDataSource.size());
+    }
+    return QString();
+}
+} // namespace
+
+QString StringConexaoTemp()
+{
+    return kDataSource + QDir(platform::ProgramFolder::filePath(QStringLiteral("Temp"))).filePath(QStringLiteral("Repository.dat"));
+}
+
+void Abre_Conexao_ADO()
+{
+    Fecha_Conexao_ADO();
+    Conexao = platform::ado::Connection::create();
+    try {
+        platform::ado::Connection::Options opcoes;
+        opcoes.synchronousOff = true;
+        const QString caminho = caminhoDe(StringConexao);
+        if (caminho.isEmpty())
+            throw platform::RuntimeError(platform::ado::ErrorNumbers::ConnectionLost,
+                                         QStringLiteral("The connection text names no database file."),
+                                         QStringLiteral("Abre_Conexao_ADO"));
+        Conexao->open(caminho, opcoes);
+    } catch (const platform::RuntimeError& e) {
+        clsErro::instance().Trata_Erro(e.number(), e.description(), QStringLiteral("Abre_Conexao_ADO"));
+    }
+}
+
+void Fecha_Conexao_ADO()
+{
+    if (Conexao)
+        Conexao->close();
+    Conexao.reset();
+}
+
+bool ConexaoAberta()
+{
+    return Conexao && Conexao->isOpen();
+}
+
+namespace {
+platform::ado::Connection& conexaoOuErro()
+{
+    if (!Conexao)
+        throw platform::RuntimeError(platform::ado::ErrorNumbers::ConnectionClosed,
+                                     QStringLiteral("The connection cannot be used to perform this operation. It is either closed or invalid in this context."),
+                                     QStringLiteral("modADO"));
+    return *Conexao;
+}
+} // namespace
+
+platform::ado::RecordsetPtr ExecutaComando(const QString& sql, const Valores& valores)
+{
+    try {
+        return conexaoOuErro().execute(sql, valores);
+    } catch (const platform::RuntimeError& e) {
+        clsErro::instance().Trata_Erro(e.number(), e.description(), QStringLiteral("ExecutaComando"));
+        return nullptr;
+    }
+}
+
+std::shared_ptr<platform::ado::UpdatableRecordset> ExecutaComandoRS(const QString& sql)
+{
+    try {
+        return conexaoOuErro().openUpdatable(sql);
+    } catch (const platform::RuntimeError& e) {
+        clsErro::instance().Trata_Erro(e.number(), e.description(), QStringLiteral("ExecutaComandoRS"));
+    }
+    return conexaoOuErro().openUpdatable(sql);
+}
+
+qint32 ObterUltimoID()
+{
+    auto rs = ExecutaComando(QStringLiteral("SELECT @@identity"));
+    if (!rs)
+        throw platform::RuntimeError(platform::ado::ErrorNumbers::ConnectionClosed,
+                                     QStringLiteral("The last inserted key could not be read."), QStringLiteral("ObterUltimoID"));
+    const qint32 id = rs->field(0).value.toInt();
+    rs->Close();
+    return id;
+}
+
+qint16 TipoParametro(const platform::Variant& valor)
+{
+    return static_cast<qint16>(platform::ado::SqlValue::parameterType(valor));
+}
+
+bool ExecutaGravacao(const QString& sql, const Valores& valores)
+{
+    auto& erro = clsErro::instance();
+    erro.setUltimoErro(0);
+    const auto rs = ExecutaComando(sql, valores);
+    if (erro.UltimoErro() != 0) {
+        erro.setUltimoErro(0);
+        return false;
+    }
+    return rs != nullptr;
+}
+
+} // namespace modADO

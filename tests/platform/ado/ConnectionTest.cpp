@@ -1,0 +1,246 @@
+#include "platform/ado/AdoTestDatabase.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/ErrorNumbers.h"
+#include "platform/ado/Field.h"
+#include "platform/ado/SqlValue.h"
+#include "platform/ado/TransactionScope.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace platform;
+using namespace platform::ado;
+
+namespace {
+
+QString allCodes()
+{
+    QString s;
+    for (int c = 0; c <= 255; ++c)
+        s.append(QChar(c));
+    return s;
+}
+
+int errorNumberOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const RuntimeError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST(AdoBinding, ValuesRoundTripThroughTheirColumns)
+{
+    struct Case {
+        const char* name;
+        const char* column;
+        Variant value;
+        Variant expected;
+    };
+    const QDateTime when(QDate(2024, 2, 29), QTime(13, 45, 7));
+    const QDateTime zero(QDate(1899, 12, 30), QTime(0, 0));
+    const Case cases[] = {
+        {"int", "Inteiro", Variant(-123456), Variant(-123456)},
+        {"double", "Real", Variant(1500.75), Variant(1500.75)},
+        {"bool true", "Sim", Variant(true), Variant(true)},
+        {"bool false", "Sim", Variant(false), Variant(false)},
+        {"date", "Data", Variant(when), Variant(when)},
+        {"zero date", "Data", Variant(zero), Variant(zero)},
+        {"empty text", "Texto", Variant(QString()), Variant(QString())},
+        {"null", "Texto", Variant::null(), Variant::null()},
+        {"1 MB text", "Texto", Variant(QString(1 << 20, QLatin1Char('x'))), Variant(QString(1 << 20, QLatin1Char('x')))},
+        {"codes 0 to 255", "Texto", Variant(allCodes()), Variant(allCodes())},
+    };
+    AdoTestDatabase t;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.db->execute(QStringLiteral("INSERT INTO Valores (%1) VALUES (?)").arg(QLatin1String(c.column)), {c.value});
+        const qint64 id = t.db->lastInsertId();
+        auto rs = t.db->execute(QStringLiteral("SELECT %1 FROM Valores WHERE ID = ?").arg(QLatin1String(c.column)),
+                                {Variant(static_cast<int>(id))});
+        ASSERT_EQ(rs->RecordCount(), 1);
+        const Variant got = rs->field(0).value;
+        EXPECT_EQ(got.type(), c.expected.type());
+        EXPECT_TRUE(got == c.expected) << got.toString().left(80).toStdString();
+    }
+}
+
+TEST(AdoBinding, YesNoIsStoredAsMinusOneAndZero)
+{
+    AdoTestDatabase t;
+    t.db->execute(QStringLiteral("INSERT INTO Valores (Sim, Texto) VALUES (?, ?)"), {Variant(true), Variant(false)});
+    auto rs = t.db->execute(QStringLiteral("SELECT Sim + 0 AS S, Texto FROM Valores"));
+    EXPECT_EQ(rs->field(0).value.toInt(), -1);
+    EXPECT_EQ(rs->field(1).value.toString(), QStringLiteral("0"));
+}
+
+TEST(AdoBinding, ParameterTypesFollowTheValueKind)
+{
+    EXPECT_EQ(SqlValue::parameterType(Variant(7)), adInteger);
+    EXPECT_EQ(SqlValue::parameterType(Variant(7.5)), adDouble);
+    EXPECT_EQ(SqlValue::parameterType(Variant(QStringLiteral("x"))), adVarChar);
+    EXPECT_EQ(SqlValue::parameterType(Variant(QDateTime::currentDateTime())), adDate);
+    EXPECT_EQ(SqlValue::parameterType(Variant(true)), adDouble);
+    EXPECT_EQ(SqlValue::parameterType(Variant::null()), adDouble);
+    EXPECT_EQ(SqlValue::parameterType(Variant()), adDouble);
+}
+
+TEST(AdoBinding, MarksAreBoundByPositionAndMustMatchTheValues)
+{
+    AdoTestDatabase t;
+    t.db->execute(QStringLiteral("INSERT INTO Valores (Texto, Inteiro, Nome) VALUES (?, ?, ?)"),
+                  {Variant("a"), Variant(2), Variant("c")});
+    auto rs = t.db->execute(QStringLiteral("SELECT Texto, Inteiro, Nome FROM Valores"));
+    EXPECT_EQ(rs->value(QStringLiteral("texto")).toString(), QStringLiteral("a"));
+    EXPECT_EQ(rs->value(1).toInt(), 2);
+    EXPECT_EQ(rs->value(2).toString(), QStringLiteral("c"));
+    EXPECT_EQ(errorNumberOf([&] { t.db->execute(QStringLiteral("SELECT ? + ?"), {Variant(1)}); }),
+              ErrorNumbers::MissingParameter);
+    // A second statement behind the first is never run.
+    EXPECT_EQ(errorNumberOf([&] { t.db->execute(QStringLiteral("SELECT 1; DELETE FROM Valores")); }),
+              ErrorNumbers::SyntaxError);
+    EXPECT_EQ(t.db->execute(QStringLiteral("SELECT * FROM Valores"))->RecordCount(), 1);
+}
+
+TEST(AdoRecordset, IsAClientSideSnapshotThatCanBeWalkedAgain)
+{
+    AdoTestDatabase t;
+    for (int i = 1; i <= 3; ++i)
+        t.db->execute(QStringLiteral("INSERT INTO Valores (Inteiro) VALUES (?)"), {Variant(i)});
+    auto rs = t.db->execute(QStringLiteral("SELECT Inteiro FROM Valores ORDER BY Inteiro"));
+    EXPECT_EQ(rs->RecordCount(), 3);
+    int sum = 0;
+    while (!rs->isEOF()) {
+        sum += rs->value(QStringLiteral("Inteiro")).toInt();
+        rs->MoveNext();
+    }
+    EXPECT_EQ(sum, 6);
+    EXPECT_EQ(errorNumberOf([&] { rs->field(0); }), ErrorNumbers::NoCurrentRecord);
+    rs->MoveFirst();
+    EXPECT_EQ(rs->value(0).toInt(), 1);
+    EXPECT_EQ(errorNumberOf([&] { rs->field(QStringLiteral("Nope")); }), ErrorNumbers::ItemNotFound);
+
+    auto none = t.db->execute(QStringLiteral("SELECT Inteiro FROM Valores WHERE 0"));
+    EXPECT_TRUE(none->isOpen());
+    EXPECT_TRUE(none->isEOF());
+    EXPECT_EQ(none->RecordCount(), 0);
+    auto write = t.db->execute(QStringLiteral("DELETE FROM Valores WHERE 0"));
+    EXPECT_FALSE(write->isOpen());
+}
+
+TEST(AdoRecordset, FieldTypesComeFromTheDeclaredColumns)
+{
+    AdoTestDatabase t;
+    t.db->execute(QStringLiteral("INSERT INTO Valores (Inteiro) VALUES (NULL)"));
+    auto rs = t.db->execute(QStringLiteral("SELECT Inteiro, Real, Texto, Sim, Data, Simples, MAX(ID) AS M FROM Valores"));
+    EXPECT_EQ(rs->fieldType(0), adInteger);
+    EXPECT_EQ(rs->fieldType(1), adDouble);
+    EXPECT_EQ(rs->fieldType(2), adVarWChar);
+    EXPECT_EQ(rs->fieldType(3), adBoolean);
+    EXPECT_EQ(rs->fieldType(4), adDate);
+    EXPECT_EQ(rs->fieldType(5), adSingle);
+    EXPECT_EQ(rs->fieldType(6), adInteger);
+}
+
+TEST(AdoConnection, IdentityGivesTheNewKeyAndKeysAreNeverReused)
+{
+    AdoTestDatabase t;
+    t.db->execute(QStringLiteral("INSERT INTO Valores (Inteiro) VALUES (1)"));
+    t.db->execute(QStringLiteral("INSERT INTO Valores (Inteiro) VALUES (2)"));
+    EXPECT_EQ(t.db->execute(QStringLiteral("SELECT @@identity"))->value(0).toInt(), 2);
+    t.db->execute(QStringLiteral("DELETE FROM Valores WHERE ID = 2"));
+    t.db->execute(QStringLiteral("INSERT INTO Valores (Inteiro) VALUES (3)"));
+    EXPECT_EQ(t.db->execute(QStringLiteral("select @@IDENTITY"))->value(0).toInt(), 3);
+}
+
+TEST(AdoConnection, UnicodeUpperCaseAndNameComparison)
+{
+    AdoTestDatabase t;
+    EXPECT_EQ(t.db->execute(QStringLiteral("SELECT UCASE('área')"))->value(0).toString(), QStringLiteral("ÁREA"));
+    EXPECT_TRUE(t.db->execute(QStringLiteral("SELECT UCASE(NULL)"))->value(0).isNull());
+    for (const char* n : {"área", "Zebra", "Árvore", "abacate", "Area"})
+        t.db->execute(QStringLiteral("INSERT INTO Valores (Nome) VALUES (?)"), {Variant(n)});
+    auto found = t.db->execute(QStringLiteral("SELECT Nome FROM Valores WHERE Nome = 'ÁREA'"));
+    ASSERT_EQ(found->RecordCount(), 1);
+    EXPECT_EQ(found->value(0).toString(), QStringLiteral("área"));
+    auto ordered = t.db->execute(QStringLiteral("SELECT Nome FROM Valores ORDER BY Nome"));
+    QStringList names;
+    for (; !ordered->isEOF(); ordered->MoveNext())
+        names << ordered->value(0).toString();
+    EXPECT_EQ(names, (QStringList{"abacate", "Area", "área", "Árvore", "Zebra"}));
+}
+
+TEST(AdoConnection, FailuresCarryTheirAdoNumbers)
+{
+    AdoTestDatabase t;
+    t.db->executeScript(QStringLiteral(
+        "CREATE TABLE Pai (ID INTEGER PRIMARY KEY); CREATE TABLE Filho (ID INTEGER PRIMARY KEY,"
+        " Pai INTEGER REFERENCES Pai (ID)); CREATE UNIQUE INDEX U ON Valores (Nome);"
+        " INSERT INTO Valores (Nome) VALUES ('a');"));
+    QTemporaryDir dir;
+    const QString junk = dir.filePath(QStringLiteral("junk.dat"));
+    QFile f(junk);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'z'));
+    f.close();
+    auto closed = Connection::create();
+
+    struct Case {
+        const char* name;
+        std::function<void()> action;
+        int number;
+    };
+    const Case cases[] = {
+        {"unique", [&] { t.db->execute(QStringLiteral("INSERT INTO Valores (Nome) VALUES ('A')")); }, ErrorNumbers::Integrity},
+        {"foreign key", [&] { t.db->execute(QStringLiteral("INSERT INTO Filho (Pai) VALUES (9)")); }, ErrorNumbers::IntegrityViolation},
+        {"syntax", [&] { t.db->execute(QStringLiteral("SELEC 1")); }, ErrorNumbers::SyntaxError},
+        {"not a database", [&] { Connection::create()->open(junk); }, ErrorNumbers::InvalidPassword},
+        {"missing file", [&] { Connection::create()->open(dir.filePath(QStringLiteral("none.dat"))); }, ErrorNumbers::ConnectionLost},
+        {"closed", [&] { closed->execute(QStringLiteral("SELECT 1")); }, ErrorNumbers::ConnectionClosed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(errorNumberOf(c.action), c.number);
+    }
+}
+
+TEST(AdoConnection, AReplacedDatabaseFileIsALostConnectionOnWrite)
+{
+    AdoTestDatabase t;
+    const QString copy = t.path() + QStringLiteral(".copy");
+    ASSERT_TRUE(QFile::copy(t.path(), copy));
+    ASSERT_EQ(::rename(copy.toUtf8().constData(), t.path().toUtf8().constData()), 0);
+    EXPECT_EQ(errorNumberOf([&] { t.db->execute(QStringLiteral("INSERT INTO Valores (Inteiro) VALUES (1)")); }),
+              ErrorNumbers::ConnectionLost);
+}
+
+TEST(AdoTransactionScope, RollsBackUnlessCommittedAndNestsInATransaction)
+{
+    AdoTestDatabase t;
+    auto count = [&] { return t.db->execute(QStringLiteral("SELECT COUNT(*) FROM Valores"))->value(0).toInt(); };
+    {
+        TransactionScope scope(*t.db);
+        t.db->execute(QStringLiteral("INSERT INTO Valores (Inteiro) VALUES (1)"));
+    }
+    EXPECT_EQ(count(), 0);
+    {
+        TransactionScope scope(*t.db);
+        t.db->execute(QStringLiteral("INSERT INTO Valores (Inteiro) VALUES (1)"));
+        scope.commit();
+    }
+    EXPECT_EQ(count(), 1);
+
+    t.db->beginTransaction();
+    {
+        TransactionScope scope(*t.db);
+        t.db->execute(QStringLiteral("INSERT INTO Valores (Inteiro) VALUES (2)"));
+    }
+    EXPECT_TRUE(t.db->inTransaction());
+    t.db->execute(QStringLiteral("INSERT INTO Valores (Inteiro) VALUES (3)"));
+    t.db->commitTransaction();
+    EXPECT_EQ(count(), 2);
+}

@@ -1,0 +1,56 @@
+#include "repository/RepositoryFixture.h"
+
+#include "common/TestMain.h"
+#include "platform/ado/Connection.h"
+#include "repository/clsErro.h"
+#include "repository/modADO.h"
+#include "shell/modSistema.h"
+
+#include <QDir>
+#include <QFile>
+
+QString RepositoryTest::tempFolder()
+{
+    return QDir(testing_support::programFolder()).filePath(QStringLiteral("Temp"));
+}
+
+QString RepositoryTest::repositoryPath()
+{
+    return QDir(tempFolder()).filePath(QStringLiteral("Repository.dat"));
+}
+
+void RepositoryTest::buildTemplate(const QString& path)
+{
+    QFile schema(QStringLiteral(LUMETRA_SOURCE_DIR "/resources/repository.sql"));
+    ASSERT_TRUE(schema.open(QIODevice::ReadOnly));
+    QFile::remove(path);
+    auto c = platform::ado::Connection::create();
+    platform::ado::Connection::Options options;
+    options.create = true;
+    c->open(path, options);
+    c->executeScript(QString::fromUtf8(schema.readAll()));
+    c->close();
+}
+
+void RepositoryTest::SetUp()
+{
+    services = std::make_unique<platform::ScriptedServices>();
+    modSistema::Idioma = 1;
+    clsErro::instance().setUltimoErro(0);
+    QDir().mkpath(tempFolder());
+    buildTemplate(repositoryPath());
+    modADO::StringConexao = modADO::StringConexaoTemp();
+    modADO::Abre_Conexao_ADO();
+    ASSERT_TRUE(modADO::ConexaoAberta());
+}
+
+void RepositoryTest::TearDown()
+{
+    modADO::Fecha_Conexao_ADO();
+    services.reset();
+}
+
+int RepositoryTest::count(const QString& sql) const
+{
+    return modADO::Conexao->execute(sql)->value(0).toInt();
+}
