@@ -84,6 +84,46 @@ void initPartial(Partial& p, std::size_t cells, const std::vector<StateLayout>& 
     }
 }
 
+template <typename T>
+void accumulateMeasure(const MeasureColumn& col, const T* v, const std::uint32_t* idx, std::size_t start,
+                       std::size_t n, MeasureStates& s)
+{
+    double* sum = s.sum.data();
+    if (!s.layout.counts && !s.layout.minMax) {
+        for (std::size_t j = 0; j < n; ++j)
+            sum[idx[j]] += double(v[j]);
+        return;
+    }
+    const bool nulls = col.hasNulls();
+    const bool nonNumeric = col.hasNonNumeric();
+    for (std::size_t j = 0; j < n; ++j) {
+        const std::uint32_t c = idx[j];
+        const std::size_t r = start + j;
+        if (nulls && col.isNull(r))
+            continue;
+        if (s.layout.counts)
+            ++s.nonNull[c];
+        if (nonNumeric && col.isNonNumeric(r))
+            continue;
+        const double x = double(v[j]);
+        std::uint32_t k = 0;
+        if (s.layout.counts)
+            k = ++s.numeric[c];
+        sum[c] += x;
+        if (s.layout.minMax) {
+            if (x < s.min[c])
+                s.min[c] = x;
+            if (x > s.max[c])
+                s.max[c] = x;
+        }
+        if (s.layout.variance) {
+            const double delta = x - s.mean[c];
+            s.mean[c] += delta / double(k);
+            s.m2[c] += delta * (x - s.mean[c]);
+        }
+    }
+}
+
 // Adds the rows [start, start + n) to the cells idx (one per row).
 void accumulate(const AggregateInput& in, const std::uint32_t* idx, std::size_t start, std::size_t n, Partial& p)
 {
@@ -92,42 +132,7 @@ void accumulate(const AggregateInput& in, const std::uint32_t* idx, std::size_t 
         ++rows[idx[j]];
     for (std::size_t m = 0; m < in.measures.size(); ++m) {
         const MeasureColumn& col = in.data->columns[in.measures[m].column].values;
-        MeasureStates& s = p.measures[m];
-        const double* v = col.values() + start;
-        double* sum = s.sum.data();
-        if (!s.layout.counts && !s.layout.minMax) {
-            for (std::size_t j = 0; j < n; ++j)
-                sum[idx[j]] += v[j];
-            continue;
-        }
-        const bool nulls = col.hasNulls();
-        const bool nonNumeric = col.hasNonNumeric();
-        for (std::size_t j = 0; j < n; ++j) {
-            const std::uint32_t c = idx[j];
-            const std::size_t r = start + j;
-            if (nulls && col.isNull(r))
-                continue;
-            if (s.layout.counts)
-                ++s.nonNull[c];
-            if (nonNumeric && col.isNonNumeric(r))
-                continue;
-            const double x = v[j];
-            std::uint32_t k = 0;
-            if (s.layout.counts)
-                k = ++s.numeric[c];
-            sum[c] += x;
-            if (s.layout.minMax) {
-                if (x < s.min[c])
-                    s.min[c] = x;
-                if (x > s.max[c])
-                    s.max[c] = x;
-            }
-            if (s.layout.variance) {
-                const double delta = x - s.mean[c];
-                s.mean[c] += delta / double(k);
-                s.m2[c] += delta * (x - s.mean[c]);
-            }
-        }
+        col.visit([&](const auto* values) { accumulateMeasure(col, values + start, idx, start, n, p.measures[m]); });
     }
 }
 

@@ -94,26 +94,70 @@ void CodeColumn::widen(int width)
     m_width = width;
 }
 
-void MeasureColumn::setBit(std::vector<std::uint64_t>& bits, std::size_t row, std::size_t rows)
+void MeasureColumn::setBit(std::vector<std::uint64_t>& bits, std::size_t row)
 {
-    if (bits.size() < (rows + 63) / 64)
-        bits.resize((rows + 63) / 64 + (rows >> 4) / 64, 0);   // grow with some slack
     bits[row >> 6] |= std::uint64_t(1) << (row & 63);
+}
+
+MeasureColumn::Encoding MeasureColumn::encodingFor(double v)
+{
+    if (v != std::trunc(v) || (std::signbit(v) && v == 0))
+        return Encoding::Double;
+    if (v >= -128 && v <= 127)
+        return Encoding::Int8;
+    if (v >= -32768 && v <= 32767)
+        return Encoding::Int16;
+    if (v >= -2147483648.0 && v <= 2147483647.0)
+        return Encoding::Int32;
+    return Encoding::Double;
+}
+
+void MeasureColumn::widen(Encoding to)
+{
+    std::vector<std::uint8_t> out(m_size * std::size_t(to));
+    out.reserve(m_bytes.capacity() / std::size_t(m_encoding) * std::size_t(to));
+    for (std::size_t i = 0; i < m_size; ++i) {
+        const double v = value(i);
+        switch (to) {
+        case Encoding::Int16: { const auto x = std::int16_t(v); std::memcpy(out.data() + i * 2, &x, 2); break; }
+        case Encoding::Int32: { const auto x = std::int32_t(v); std::memcpy(out.data() + i * 4, &x, 4); break; }
+        default: std::memcpy(out.data() + i * 8, &v, 8); break;
+        }
+    }
+    m_bytes = std::move(out);
+    m_encoding = to;
 }
 
 void MeasureColumn::push(double v, Kind kind)
 {
-    const std::size_t row = m_values.size();
-    m_values.push_back(kind == Kind::Number ? v : 0.0);
+    if (kind != Kind::Number)
+        v = 0;
+    const Encoding need = encodingFor(v);
+    if (std::size_t(need) > std::size_t(m_encoding))
+        widen(need);
+    const std::size_t at = m_bytes.size();
+    m_bytes.resize(at + std::size_t(m_encoding));
+    switch (m_encoding) {
+    case Encoding::Int8: { const auto x = std::int8_t(v); std::memcpy(m_bytes.data() + at, &x, 1); break; }
+    case Encoding::Int16: { const auto x = std::int16_t(v); std::memcpy(m_bytes.data() + at, &x, 2); break; }
+    case Encoding::Int32: { const auto x = std::int32_t(v); std::memcpy(m_bytes.data() + at, &x, 4); break; }
+    default: std::memcpy(m_bytes.data() + at, &v, 8); break;
+    }
+    const std::size_t row = m_size++;
+    const std::size_t words = (m_size + 63) / 64;
+    // Bitmaps, once they exist, cover every row so readers can index them directly.
+    if (kind == Kind::Null && m_null.empty())
+        m_null.assign(words, 0);
+    if (kind == Kind::NonNumeric && m_nonNumeric.empty())
+        m_nonNumeric.assign(words, 0);
+    if (!m_null.empty() && m_null.size() < words)
+        m_null.resize(words, 0);
+    if (!m_nonNumeric.empty() && m_nonNumeric.size() < words)
+        m_nonNumeric.resize(words, 0);
     if (kind == Kind::Null)
-        setBit(m_null, row, row + 1);
+        setBit(m_null, row);
     else if (kind == Kind::NonNumeric)
-        setBit(m_nonNumeric, row, row + 1);
-    // Keep existing bitmaps long enough for every row so readers can index them directly.
-    if (!m_null.empty() && m_null.size() * 64 < m_values.size())
-        m_null.resize((m_values.size() + 63) / 64, 0);
-    if (!m_nonNumeric.empty() && m_nonNumeric.size() * 64 < m_values.size())
-        m_nonNumeric.resize((m_values.size() + 63) / 64, 0);
+        setBit(m_nonNumeric, row);
 }
 
 void MeasureColumn::fillNull(std::size_t rows)
@@ -122,10 +166,12 @@ void MeasureColumn::fillNull(std::size_t rows)
         push(0, Kind::Null);
 }
 
-void MeasureColumn::assign(std::vector<double>&& values, std::vector<std::uint64_t>&& nulls,
+void MeasureColumn::assign(Encoding encoding, std::vector<std::uint8_t>&& bytes, std::vector<std::uint64_t>&& nulls,
                            std::vector<std::uint64_t>&& nonNumeric)
 {
-    m_values = std::move(values);
+    m_encoding = encoding;
+    m_bytes = std::move(bytes);
+    m_size = m_bytes.size() / std::size_t(encoding);
     m_null = std::move(nulls);
     m_nonNumeric = std::move(nonNumeric);
 }

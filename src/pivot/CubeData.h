@@ -70,11 +70,36 @@ private:
     std::vector<std::uint8_t> m_bytes;
 };
 
-// A measure: doubles with optional bitmaps of null and non-numeric rows (allocated only when needed).
+// A measure in the narrowest exact encoding (int8, int16, int32 while every value is a whole number in range,
+// else double), with bitmaps of null and non-numeric rows allocated only when such a row exists.
 class MeasureColumn {
 public:
-    std::size_t size() const { return m_values.size(); }
-    const double* values() const { return m_values.data(); }
+    enum class Encoding : std::uint8_t { Int8 = 1, Int16 = 2, Int32 = 4, Double = 8 };
+    enum class Kind { Number, Null, NonNumeric };
+
+    std::size_t size() const { return m_size; }
+    Encoding encoding() const { return m_encoding; }
+    const void* data() const { return m_bytes.data(); }
+    double value(std::size_t row) const
+    {
+        switch (m_encoding) {
+        case Encoding::Int8: return reinterpret_cast<const std::int8_t*>(m_bytes.data())[row];
+        case Encoding::Int16: return reinterpret_cast<const std::int16_t*>(m_bytes.data())[row];
+        case Encoding::Int32: return reinterpret_cast<const std::int32_t*>(m_bytes.data())[row];
+        default: return reinterpret_cast<const double*>(m_bytes.data())[row];
+        }
+    }
+    // Calls fn with a typed pointer to the values.
+    template <typename Fn>
+    void visit(Fn&& fn) const
+    {
+        switch (m_encoding) {
+        case Encoding::Int8: fn(reinterpret_cast<const std::int8_t*>(m_bytes.data())); break;
+        case Encoding::Int16: fn(reinterpret_cast<const std::int16_t*>(m_bytes.data())); break;
+        case Encoding::Int32: fn(reinterpret_cast<const std::int32_t*>(m_bytes.data())); break;
+        default: fn(reinterpret_cast<const double*>(m_bytes.data())); break;
+        }
+    }
     bool hasNulls() const { return !m_null.empty(); }
     bool hasNonNumeric() const { return !m_nonNumeric.empty(); }
     bool isNull(std::size_t row) const { return !m_null.empty() && (m_null[row >> 6] >> (row & 63) & 1); }
@@ -84,22 +109,24 @@ public:
     }
     const std::vector<std::uint64_t>& nullBits() const { return m_null; }
     const std::vector<std::uint64_t>& nonNumericBits() const { return m_nonNumeric; }
+    const std::vector<std::uint8_t>& bytes() const { return m_bytes; }
 
-    enum class Kind { Number, Null, NonNumeric };
     void push(double v, Kind kind);
-    void reserve(std::size_t rows) { m_values.reserve(rows); }
+    void reserve(std::size_t rows) { m_bytes.reserve(rows * std::size_t(m_encoding)); }
     void fillNull(std::size_t rows);
-    void assign(std::vector<double>&& values, std::vector<std::uint64_t>&& nulls,
+    // Sets everything at once (decoding a cube file); the caller checked the sizes.
+    void assign(Encoding encoding, std::vector<std::uint8_t>&& bytes, std::vector<std::uint64_t>&& nulls,
                 std::vector<std::uint64_t>&& nonNumeric);
-    std::size_t memoryBytes() const
-    {
-        return m_values.capacity() * sizeof(double) + (m_null.capacity() + m_nonNumeric.capacity()) * 8;
-    }
+    std::size_t memoryBytes() const { return m_bytes.capacity() + (m_null.capacity() + m_nonNumeric.capacity()) * 8; }
 
 private:
-    static void setBit(std::vector<std::uint64_t>& bits, std::size_t row, std::size_t rows);
+    static Encoding encodingFor(double v);
+    void widen(Encoding to);
+    static void setBit(std::vector<std::uint64_t>& bits, std::size_t row);
 
-    std::vector<double> m_values;
+    Encoding m_encoding = Encoding::Int8;
+    std::size_t m_size = 0;
+    std::vector<std::uint8_t> m_bytes;
     std::vector<std::uint64_t> m_null;
     std::vector<std::uint64_t> m_nonNumeric;
 };
