@@ -1,0 +1,354 @@
+#include "pivot/CubeData.h"
+
+#include "platform/VbCompat.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QTime>
+
+#include <cmath>
+#include <cstring>
+
+namespace pivot {
+
+ItemKind DictValue::kind() const
+{
+    switch (tag) {
+    case ValueTag::Null: return ItemKind::Null;
+    case ValueTag::Bool: return ItemKind::Bool;
+    case ValueTag::Int64:
+    case ValueTag::Double: return ItemKind::Number;
+    case ValueTag::Date:
+    case ValueTag::DateTime:
+    case ValueTag::Time: return ItemKind::DateTime;
+    case ValueTag::Text: return ItemKind::Text;
+    }
+    return ItemKind::Null;
+}
+
+std::uint32_t Dictionary::intern(DictValue&& v)
+{
+    auto it = m_index.constFind(v.name);
+    if (it != m_index.constEnd())
+        return it.value();
+    const auto code = static_cast<std::uint32_t>(m_values.size());
+    m_index.insert(v.name, code);
+    m_values.push_back(std::move(v));
+    return code;
+}
+
+qint64 Dictionary::find(const QString& name) const
+{
+    auto it = m_index.constFind(name);
+    return it == m_index.constEnd() ? -1 : qint64(it.value());
+}
+
+void CodeColumn::push(std::uint32_t code)
+{
+    if (m_width == 1 && code > 0xFF)
+        widen(code > 0xFFFF ? 4 : 2);
+    else if (m_width == 2 && code > 0xFFFF)
+        widen(4);
+    const std::size_t at = m_bytes.size();
+    m_bytes.resize(at + m_width);
+    switch (m_width) {
+    case 1: m_bytes[at] = static_cast<std::uint8_t>(code); break;
+    case 2: {
+        const auto c = static_cast<std::uint16_t>(code);
+        std::memcpy(m_bytes.data() + at, &c, 2);
+        break;
+    }
+    default: std::memcpy(m_bytes.data() + at, &code, 4); break;
+    }
+    ++m_size;
+}
+
+void CodeColumn::fill(std::size_t rows, std::uint32_t code)
+{
+    for (std::size_t i = 0; i < rows; ++i)
+        push(code);
+}
+
+void CodeColumn::assign(int width, std::vector<std::uint8_t>&& bytes)
+{
+    m_width = width;
+    m_bytes = std::move(bytes);
+    m_size = m_bytes.size() / width;
+}
+
+void CodeColumn::widen(int width)
+{
+    std::vector<std::uint8_t> out(m_size * width);
+    for (std::size_t i = 0; i < m_size; ++i) {
+        const std::uint32_t c = get(i);
+        if (width == 2) {
+            const auto c16 = static_cast<std::uint16_t>(c);
+            std::memcpy(out.data() + i * 2, &c16, 2);
+        } else {
+            std::memcpy(out.data() + i * 4, &c, 4);
+        }
+    }
+    out.reserve(m_bytes.capacity() / m_width * width);
+    m_bytes = std::move(out);
+    m_width = width;
+}
+
+void MeasureColumn::setBit(std::vector<std::uint64_t>& bits, std::size_t row)
+{
+    bits[row >> 6] |= std::uint64_t(1) << (row & 63);
+}
+
+MeasureColumn::Encoding MeasureColumn::encodingFor(double v)
+{
+    if (v != std::trunc(v) || (std::signbit(v) && v == 0))
+        return Encoding::Double;
+    if (v >= -128 && v <= 127)
+        return Encoding::Int8;
+    if (v >= -32768 && v <= 32767)
+        return Encoding::Int16;
+    if (v >= -2147483648.0 && v <= 2147483647.0)
+        return Encoding::Int32;
+    return Encoding::Double;
+}
+
+void MeasureColumn::widen(Encoding to)
+{
+    std::vector<std::uint8_t> out(m_size * std::size_t(to));
+    out.reserve(m_bytes.capacity() / std::size_t(m_encoding) * std::size_t(to));
+    for (std::size_t i = 0; i < m_size; ++i) {
+        const double v = value(i);
+        switch (to) {
+        case Encoding::Int16: { const auto x = std::int16_t(v); std::memcpy(out.data() + i * 2, &x, 2); break; }
+        case Encoding::Int32: { const auto x = std::int32_t(v); std::memcpy(out.data() + i * 4, &x, 4); break; }
+        default: std::memcpy(out.data() + i * 8, &v, 8); break;
+        }
+    }
+    m_bytes = std::move(out);
+    m_encoding = to;
+}
+
+void MeasureColumn::push(double v, Kind kind)
+{
+    if (kind != Kind::Number)
+        v = 0;
+    const Encoding need = encodingFor(v);
+    if (std::size_t(need) > std::size_t(m_encoding))
+        widen(need);
+    const std::size_t at = m_bytes.size();
+    m_bytes.resize(at + std::size_t(m_encoding));
+    switch (m_encoding) {
+    case Encoding::Int8: { const auto x = std::int8_t(v); std::memcpy(m_bytes.data() + at, &x, 1); break; }
+    case Encoding::Int16: { const auto x = std::int16_t(v); std::memcpy(m_bytes.data() + at, &x, 2); break; }
+    case Encoding::Int32: { const auto x = std::int32_t(v); std::memcpy(m_bytes.data() + at, &x, 4); break; }
+    default: std::memcpy(m_bytes.data() + at, &v, 8); break;
+    }
+    const std::size_t row = m_size++;
+    const std::size_t words = (m_size + 63) / 64;
+    // Bitmaps, once they exist, cover every row so readers can index them directly.
+    if (kind == Kind::Null && m_null.empty())
+        m_null.assign(words, 0);
+    if (kind == Kind::NonNumeric && m_nonNumeric.empty())
+        m_nonNumeric.assign(words, 0);
+    if (!m_null.empty() && m_null.size() < words)
+        m_null.resize(words, 0);
+    if (!m_nonNumeric.empty() && m_nonNumeric.size() < words)
+        m_nonNumeric.resize(words, 0);
+    if (kind == Kind::Null)
+        setBit(m_null, row);
+    else if (kind == Kind::NonNumeric)
+        setBit(m_nonNumeric, row);
+}
+
+void MeasureColumn::fillNull(std::size_t rows)
+{
+    for (std::size_t i = 0; i < rows; ++i)
+        push(0, Kind::Null);
+}
+
+void MeasureColumn::assign(Encoding encoding, std::vector<std::uint8_t>&& bytes, std::vector<std::uint64_t>&& nulls,
+                           std::vector<std::uint64_t>&& nonNumeric)
+{
+    m_encoding = encoding;
+    m_bytes = std::move(bytes);
+    m_size = m_bytes.size() / std::size_t(encoding);
+    m_null = std::move(nulls);
+    m_nonNumeric = std::move(nonNumeric);
+}
+
+std::size_t CubeData::memoryBytes() const
+{
+    std::size_t total = 0;
+    for (const Column& c : columns) {
+        total += c.measure ? c.values.memoryBytes() : c.codes.memoryBytes();
+        for (std::uint32_t i = 0; i < c.dict.size(); ++i)
+            total += sizeof(DictValue) + std::size_t(c.dict.value(i).name.size()) * 2 + 32;
+    }
+    return total;
+}
+
+namespace values {
+
+namespace {
+const QDate kEpoch(1899, 12, 30);
+
+double linearSerial(const QDate& d, const QTime& t)
+{
+    return double(kEpoch.daysTo(d)) + (t.isValid() ? t.msecsSinceStartOfDay() / 86400000.0 : 0.0);
+}
+
+QString timeText(const QTime& t)
+{
+    return t.msec() ? t.toString(QStringLiteral("HH:mm:ss.zzz")) : t.toString(QStringLiteral("HH:mm:ss"));
+}
+
+QString numberName(double d)
+{
+    if (d == 0)
+        return QStringLiteral("0");
+    return QString::number(d, 'g', QLocale::FloatingPointShortest);
+}
+} // namespace
+
+DictValue toDictValue(const QVariant& v)
+{
+    DictValue out;
+    if (!v.isValid() || v.isNull())
+        return out;
+    switch (v.metaType().id()) {
+    case QMetaType::Bool:
+        out.tag = ValueTag::Bool;
+        out.num = v.toBool() ? 1 : 0;
+        out.name = v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        return out;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Long:
+    case QMetaType::ULong: {
+        const qlonglong i = v.toLongLong();
+        out.tag = ValueTag::Int64;
+        out.num = double(i);
+        out.name = QString::number(i);
+        return out;
+    }
+    case QMetaType::ULongLong: {
+        const qulonglong u = v.toULongLong();
+        out.tag = u > qulonglong(std::numeric_limits<qlonglong>::max()) ? ValueTag::Double : ValueTag::Int64;
+        out.num = double(u);
+        out.name = QString::number(u);
+        return out;
+    }
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = v.toDouble();
+        if (std::isnan(d))
+            return out;
+        out.tag = ValueTag::Double;
+        out.num = d == 0 ? 0.0 : d;
+        out.name = numberName(d);
+        return out;
+    }
+    case QMetaType::QDate: {
+        const QDate d = v.toDate();
+        if (!d.isValid())
+            return out;
+        out.tag = ValueTag::Date;
+        out.num = linearSerial(d, QTime());
+        out.name = d.toString(QStringLiteral("yyyy-MM-dd"));
+        return out;
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        if (!dt.isValid())
+            return out;
+        out.tag = ValueTag::DateTime;
+        out.num = linearSerial(dt.date(), dt.time());
+        out.name = dt.date().toString(QStringLiteral("yyyy-MM-dd ")) + timeText(dt.time());
+        return out;
+    }
+    case QMetaType::QTime: {
+        const QTime t = v.toTime();
+        if (!t.isValid())
+            return out;
+        out.tag = ValueTag::Time;
+        out.num = t.msecsSinceStartOfDay() / 86400000.0;
+        out.name = timeText(t);
+        return out;
+    }
+    case QMetaType::QByteArray:
+        return out;   // binary values are not items
+    default:
+        break;
+    }
+    QString text = v.toString();
+    if (text.isEmpty())
+        return out;   // null and empty text are one item
+    out.tag = ValueTag::Text;
+    out.name = std::move(text);
+    return out;
+}
+
+bool parseCNumber(const QString& text, double* out)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    bool ok = false;
+    const double d = QLocale::c().toDouble(t, &ok);
+    if (!ok || std::isnan(d))
+        return false;
+    *out = d;
+    return true;
+}
+
+double toMeasure(const QVariant& v, MeasureColumn::Kind* kind)
+{
+    *kind = MeasureColumn::Kind::Number;
+    if (!v.isValid() || v.isNull()) {
+        *kind = MeasureColumn::Kind::Null;
+        return 0;
+    }
+    switch (v.metaType().id()) {
+    case QMetaType::Bool: return v.toBool() ? -1.0 : 0.0;
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = v.toDouble();
+        if (std::isnan(d))
+            *kind = MeasureColumn::Kind::Null;
+        return std::isnan(d) ? 0 : d;
+    }
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar: return v.toDouble();
+    case QMetaType::QDate: return platform::VbCompat::dateToSerial(QDateTime(v.toDate(), QTime(0, 0)));
+    case QMetaType::QDateTime: return platform::VbCompat::dateToSerial(v.toDateTime());
+    case QMetaType::QTime: return v.toTime().msecsSinceStartOfDay() / 86400000.0;
+    case QMetaType::QByteArray:
+        *kind = MeasureColumn::Kind::Null;
+        return 0;
+    default: break;
+    }
+    double d = 0;
+    if (v.canConvert<QString>() && parseCNumber(v.toString(), &d))
+        return d;
+    *kind = MeasureColumn::Kind::NonNumeric;
+    return 0;
+}
+
+} // namespace values
+
+} // namespace pivot

@@ -1,0 +1,159 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <vector>
+
+namespace pivot {
+
+// Kind of a dimension value, in the order items sort by kind.
+enum class ItemKind : std::uint8_t { Null = 0, Bool = 1, Number = 2, DateTime = 3, Text = 4 };
+
+// Storage type of a dictionary value (kept for the cube file and for canonical names).
+enum class ValueTag : std::uint8_t { Null = 0, Int64 = 1, Double = 2, Text = 3, Date = 4, DateTime = 5, Time = 6, Bool = 7 };
+
+// One distinct value of a dimension: its canonical name and what it sorts by.
+struct DictValue {
+    ValueTag tag = ValueTag::Null;
+    double num = 0;       // bool 0/1, the number, or the OLE date serial
+    QString name;         // canonical text; the item's stable key
+
+    ItemKind kind() const;
+};
+
+// Distinct values of one dimension, coded in first-seen order.
+class Dictionary {
+public:
+    std::uint32_t size() const { return static_cast<std::uint32_t>(m_values.size()); }
+    const DictValue& value(std::uint32_t code) const { return m_values[code]; }
+    // Code of the value, adding it when new.
+    std::uint32_t intern(DictValue&& v);
+    // Code of a name, or -1.
+    qint64 find(const QString& name) const;
+
+private:
+    std::vector<DictValue> m_values;
+    QHash<QString, std::uint32_t> m_index;
+};
+
+// Dictionary codes of one dimension, 1, 2 or 4 bytes each by the dictionary size.
+class CodeColumn {
+public:
+    int width() const { return m_width; }
+    std::size_t size() const { return m_size; }
+    std::uint32_t get(std::size_t row) const
+    {
+        switch (m_width) {
+        case 1: return m_bytes[row];
+        case 2: return reinterpret_cast<const std::uint16_t*>(m_bytes.data())[row];
+        default: return reinterpret_cast<const std::uint32_t*>(m_bytes.data())[row];
+        }
+    }
+    const void* data() const { return m_bytes.data(); }
+    void push(std::uint32_t code);
+    void reserve(std::size_t rows) { m_bytes.reserve(rows * m_width); }
+    // Fills the column with n rows of one code (a field added to a cube that already holds rows).
+    void fill(std::size_t rows, std::uint32_t code);
+    // Sets the width and raw bytes at once (decoding a cube file); the caller checked the size.
+    void assign(int width, std::vector<std::uint8_t>&& bytes);
+    const std::vector<std::uint8_t>& bytes() const { return m_bytes; }
+    std::size_t memoryBytes() const { return m_bytes.capacity(); }
+
+private:
+    void widen(int width);
+
+    int m_width = 1;
+    std::size_t m_size = 0;
+    std::vector<std::uint8_t> m_bytes;
+};
+
+// A measure in the narrowest exact encoding (int8, int16, int32 while every value is a whole number in range,
+// else double), with bitmaps of null and non-numeric rows allocated only when such a row exists.
+class MeasureColumn {
+public:
+    enum class Encoding : std::uint8_t { Int8 = 1, Int16 = 2, Int32 = 4, Double = 8 };
+    enum class Kind { Number, Null, NonNumeric };
+
+    std::size_t size() const { return m_size; }
+    Encoding encoding() const { return m_encoding; }
+    const void* data() const { return m_bytes.data(); }
+    double value(std::size_t row) const
+    {
+        switch (m_encoding) {
+        case Encoding::Int8: return reinterpret_cast<const std::int8_t*>(m_bytes.data())[row];
+        case Encoding::Int16: return reinterpret_cast<const std::int16_t*>(m_bytes.data())[row];
+        case Encoding::Int32: return reinterpret_cast<const std::int32_t*>(m_bytes.data())[row];
+        default: return reinterpret_cast<const double*>(m_bytes.data())[row];
+        }
+    }
+    // Calls fn with a typed pointer to the values.
+    template <typename Fn>
+    void visit(Fn&& fn) const
+    {
+        switch (m_encoding) {
+        case Encoding::Int8: fn(reinterpret_cast<const std::int8_t*>(m_bytes.data())); break;
+        case Encoding::Int16: fn(reinterpret_cast<const std::int16_t*>(m_bytes.data())); break;
+        case Encoding::Int32: fn(reinterpret_cast<const std::int32_t*>(m_bytes.data())); break;
+        default: fn(reinterpret_cast<const double*>(m_bytes.data())); break;
+        }
+    }
+    bool hasNulls() const { return !m_null.empty(); }
+    bool hasNonNumeric() const { return !m_nonNumeric.empty(); }
+    bool isNull(std::size_t row) const { return !m_null.empty() && (m_null[row >> 6] >> (row & 63) & 1); }
+    bool isNonNumeric(std::size_t row) const
+    {
+        return !m_nonNumeric.empty() && (m_nonNumeric[row >> 6] >> (row & 63) & 1);
+    }
+    const std::vector<std::uint64_t>& nullBits() const { return m_null; }
+    const std::vector<std::uint64_t>& nonNumericBits() const { return m_nonNumeric; }
+    const std::vector<std::uint8_t>& bytes() const { return m_bytes; }
+
+    void push(double v, Kind kind);
+    void reserve(std::size_t rows) { m_bytes.reserve(rows * std::size_t(m_encoding)); }
+    void fillNull(std::size_t rows);
+    // Sets everything at once (decoding a cube file); the caller checked the sizes.
+    void assign(Encoding encoding, std::vector<std::uint8_t>&& bytes, std::vector<std::uint64_t>&& nulls,
+                std::vector<std::uint64_t>&& nonNumeric);
+    std::size_t memoryBytes() const { return m_bytes.capacity() + (m_null.capacity() + m_nonNumeric.capacity()) * 8; }
+
+private:
+    static Encoding encodingFor(double v);
+    void widen(Encoding to);
+    static void setBit(std::vector<std::uint64_t>& bits, std::size_t row);
+
+    Encoding m_encoding = Encoding::Int8;
+    std::size_t m_size = 0;
+    std::vector<std::uint8_t> m_bytes;
+    std::vector<std::uint64_t> m_null;
+    std::vector<std::uint64_t> m_nonNumeric;
+};
+
+// The column of one field: a dimension (dictionary and codes) or a measure.
+struct Column {
+    bool measure = false;
+    Dictionary dict;
+    CodeColumn codes;
+    MeasureColumn values;
+};
+
+// The immutable fact data of a cube, shareable between cubes: one column per field in Fields order.
+struct CubeData {
+    std::size_t rows = 0;
+    std::vector<Column> columns;
+
+    std::size_t memoryBytes() const;
+};
+
+// How a source value becomes an item (canonical name and sort key) or a measure number.
+namespace values {
+DictValue toDictValue(const QVariant& v);
+// A measure number; kind says whether the value was null or not a number.
+double toMeasure(const QVariant& v, MeasureColumn::Kind* kind);
+// Reads text as a number in the C locale, blanks around allowed.
+bool parseCNumber(const QString& text, double* out);
+} // namespace values
+
+} // namespace pivot

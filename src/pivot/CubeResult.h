@@ -1,0 +1,80 @@
+#pragma once
+
+#include "pivot/FlatMap64.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace pivot {
+
+// One node of an axis tree: an item path prefix. Node 0 is the root (the grand total).
+struct AxisNode {
+    int parent = -1;
+    int level = 0;               // 0 root, L = the item of the field at position L - 1
+    std::uint32_t code = 0;      // dictionary code of the item at this level
+    std::vector<int> children;   // in axis order
+};
+
+// One line of an axis: an item line (collapsed or last level) or the total line of its node.
+struct AxisLine {
+    int node = 0;
+    bool total = false;
+};
+
+struct Axis {
+    std::vector<int> fields;     // field ids by level (position order at compute time)
+    std::vector<AxisNode> nodes;
+    std::vector<AxisLine> lines;
+    std::vector<int> nodeLine;   // line of each node, or -1
+    int maxDepth = 0;
+
+    // Node shown at level (1-based) on the path of node, or -1 when the node is shallower.
+    int ancestorAt(int node, int level) const
+    {
+        if (level > nodes[node].level)
+            return -1;
+        while (nodes[node].level > level)
+            node = nodes[node].parent;
+        return node;
+    }
+};
+
+// Reasons a data field's cells show an error text instead of a number.
+enum class CellError : std::uint8_t { None = 0, Syntax = 1, UnknownName = 2 };
+
+// The computed state of a cube: both axes and every shown cell of every visible data field.
+struct CubeResult {
+    static constexpr double Empty = std::numeric_limits<double>::quiet_NaN();
+
+    Axis rows;
+    Axis cols;
+    std::vector<int> dataFields;             // visible data fields, DataFields order
+    int dataSplit = 1;                       // columns per column line (number of data fields when >= 2)
+    std::size_t colLines = 0;
+    bool hasFactRows = false;                // the cube holds rows
+    bool anyPassing = false;                 // at least one fact row passes the filters
+
+    // Cell slots: dense[rowLine * colLines + colLine] when the line product is small, else the sparse map
+    // keyed by (rowLine << 32 | colLine). A missing slot is an empty cell.
+    bool denseCells = true;
+    std::vector<std::int32_t> dense;
+    FlatMap64 sparse;
+    std::vector<std::vector<double>> values; // [data field][slot]; NaN marks an empty cell
+
+    std::int32_t slot(std::size_t rowLine, std::size_t colLine) const
+    {
+        if (denseCells)
+            return dense[rowLine * colLines + colLine];
+        return sparse.find(std::uint64_t(rowLine) << 32 | colLine);
+    }
+    std::vector<CellError> errors;           // per data field
+
+    int rowCount() const { return int(rows.lines.size()); }
+    int colCount() const { return int(colLines * std::size_t(dataSplit)); }
+};
+
+} // namespace pivot

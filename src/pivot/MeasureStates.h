@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace pivot {
+
+// Which parts of the mergeable state a measure needs.
+struct StateLayout {
+    bool counts = false;   // the column has null or non-numeric rows: keep non-null and numeric counts
+    bool minMax = false;
+    bool variance = false; // Welford mean and M2
+};
+
+// Mergeable aggregate states of one measure over many cells, as parallel arrays (only the parts the
+// layout asks for). Without counts, the non-null and numeric counts equal the cell's row count.
+struct MeasureStates {
+    StateLayout layout;
+    std::vector<double> sum;
+    std::vector<std::uint32_t> nonNull;
+    std::vector<std::uint32_t> numeric;
+    std::vector<double> min;
+    std::vector<double> max;
+    std::vector<double> mean;
+    std::vector<double> m2;
+
+    void resize(std::size_t cells)
+    {
+        sum.resize(cells, 0.0);
+        if (layout.counts) {
+            nonNull.resize(cells, 0);
+            numeric.resize(cells, 0);
+        }
+        if (layout.minMax) {
+            min.resize(cells, std::numeric_limits<double>::infinity());
+            max.resize(cells, -std::numeric_limits<double>::infinity());
+        }
+        if (layout.variance) {
+            mean.resize(cells, 0.0);
+            m2.resize(cells, 0.0);
+        }
+    }
+
+    std::size_t bytesPerCell() const
+    {
+        return 8 + (layout.counts ? 8 : 0) + (layout.minMax ? 16 : 0) + (layout.variance ? 16 : 0);
+    }
+
+    std::uint32_t numericCount(std::size_t cell, const std::vector<std::uint32_t>& rows) const
+    {
+        return layout.counts ? numeric[cell] : rows[cell];
+    }
+    std::uint32_t nonNullCount(std::size_t cell, const std::vector<std::uint32_t>& rows) const
+    {
+        return layout.counts ? nonNull[cell] : rows[cell];
+    }
+
+    // Merges the state of src cell s (with srcRows rows) into cell d (with dstRows rows before the merge).
+    void merge(std::size_t d, std::uint32_t dstRows, const MeasureStates& src, std::size_t s, std::uint32_t srcRows)
+    {
+        const std::uint32_t na = layout.counts ? numeric[d] : dstRows;
+        const std::uint32_t nb = src.layout.counts ? src.numeric[s] : srcRows;
+        sum[d] += src.sum[s];
+        if (layout.counts) {
+            nonNull[d] += src.nonNull[s];
+            numeric[d] += src.numeric[s];
+        }
+        if (layout.minMax) {
+            if (src.min[s] < min[d])
+                min[d] = src.min[s];
+            if (src.max[s] > max[d])
+                max[d] = src.max[s];
+        }
+        if (layout.variance && nb > 0) {
+            const double n = double(na) + double(nb);
+            const double delta = src.mean[s] - mean[d];
+            mean[d] += delta * double(nb) / n;
+            m2[d] += src.m2[s] + delta * delta * double(na) * double(nb) / n;
+        }
+    }
+};
+
+// The aggregate codes of a data field (AggregateFunc).
+enum Aggregate : int { Sum = 0, Count = 1, Average = 2, Maximum = 3, Minimum = 4, StdDevSample = 5,
+                       StdDevPopulation = 6, VarianceSample = 7, VariancePopulation = 8 };
+
+// The value of one aggregate from a cell's state; NaN when the cell has no value.
+double finalValue(const MeasureStates& s, std::size_t cell, std::uint32_t rows, int aggregate);
+
+} // namespace pivot

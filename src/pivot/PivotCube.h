@@ -1,0 +1,220 @@
+#pragma once
+
+#include "pivot/CubeData.h"
+#include "pivot/CubeProperties.h"
+#include "pivot/CubeResult.h"
+#include "pivot/EventArgs.h"
+#include "pivot/Field.h"
+#include "pivot/FieldCollection.h"
+#include "pivot/FieldDef.h"
+#include "pivot/PivotFont.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSharedPointer>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <memory>
+#include <vector>
+
+namespace pivot {
+
+// The pivot engine: fields, items, fact data, layout, filters, aggregation and navigation of one cube.
+// Non-visual; lives on one thread. Reads recompute lazily (stale data, or a dirty layout with
+// AutoDataRefresh True); beginUpdate()/endUpdate() batch changes into one recompute and one Filter.
+class PivotCube : public QObject {
+    Q_OBJECT
+public:
+    enum class LoadStatus { Ok, NotACube, FutureVersion, Authentication, Truncated, Malformed, Io };
+    // Kinds of the internal change notice.
+    enum ChangeKind { LayoutChanged = 1, FilterChanged = 2, DataChanged = 4, LookChanged = 8 };
+
+    explicit PivotCube(QObject* parent = nullptr);
+    ~PivotCube() override;
+
+    // Collections
+    FieldCollection Fields() { return FieldCollection(this, FieldCollection::AllFields); }
+    FieldCollection RowFields() { return FieldCollection(this, RowArea); }
+    FieldCollection ColFields() { return FieldCollection(this, ColumnArea); }
+    FieldCollection DataFields() { return FieldCollection(this, DataArea); }
+    FieldCollection PageFields() { return FieldCollection(this, PageArea); }
+    FieldCollection HiddenFields() { return FieldCollection(this, Hidden); }
+
+    // Plain properties (CubeProperties.h)
+#define LUMETRA_DECLARE_PROPERTY(type, name, def, group) \
+    type name() const { return m_##name; }               \
+    void set##name(const type& v);
+    LUMETRA_PIVOT_PROPERTIES(LUMETRA_DECLARE_PROPERTY)
+#undef LUMETRA_DECLARE_PROPERTY
+#define LUMETRA_DECLARE_FONT(name)                              \
+    QSharedPointer<PivotFont> name() const { return m_##name; } \
+    void set##name(const QSharedPointer<PivotFont>& f);
+    LUMETRA_PIVOT_FONTS(LUMETRA_DECLARE_FONT)
+#undef LUMETRA_DECLARE_FONT
+
+    bool AutoDataRefresh() const { return m_autoDataRefresh; }
+    void setAutoDataRefresh(bool v);
+    QString Password() const { return m_password; }
+    void setPassword(const QString& v) { m_password = v; }
+
+    // Computed state
+    int RowCount();
+    int ColCount();
+    QVariant RowHeading(int row, int level);
+    QVariant ColHeading(int col, int level);
+    double DataValue(int row, int col);
+    QString TextValue(int row, int col);
+    bool IsNull(int row, int col);
+    qint32 DataPosition(int row, int col);
+    static qint32 GetNextRow(qint32 i) { return i < std::numeric_limits<qint32>::max() ? i + 1 : i; }
+    static qint32 GetNextCol(qint32 i) { return GetNextRow(i); }
+    int GetRowDepth(int row);
+    int GetColDepth(int col);
+    int GetMaxRowDepth();
+    int GetMaxColDepth();
+    Field GetDataFieldFromColumn(int col);
+    bool IsRowHasTotal(int row);
+    bool IsColumnHasTotal(int col);
+    bool IsRowHeadingExpanded(int row, int pos);
+    bool IsColumnHeadingExpanded(int col, int pos);
+    void ExpandRow(int row, int pos, bool flag);
+    void ExpandColumn(int col, int pos, bool flag);
+    QString Version() const { return QStringLiteral("1.0"); }
+
+    // Data
+    void AddRow(const QVariantList& record);
+    void AddRowEx(const QVariantList& records);
+    void RecalcData();
+    // Rows of fact data held (ours).
+    qint64 factRowCount() const { return m_data ? qint64(m_data->rows) : 0; }
+    std::size_t dataMemoryBytes() const { return m_data ? m_data->memoryBytes() : 0; }
+    void reserveRows(std::size_t rows);
+
+    // Cube file
+    bool Load(const QString& file);
+    bool Save(const QString& file, int* options);
+    LoadStatus lastLoadStatus() const { return m_lastLoadStatus; }
+    QString lastFetchError() const { return m_lastFetchError; }
+    bool isDynamic() const { return m_dynamic; }
+
+    // Batches and events
+    void beginUpdate();
+    void endUpdate();
+    void setWorkerThreads(int n) { m_workerThreads = n < 0 ? 0 : n; }
+    int workerThreads() const { return m_workerThreads; }
+    // Recomputes performed so far (diagnostics for batch tests).
+    int recomputeCount() const { return m_recomputes; }
+
+    // While alive, the cube raises none of its events; events due meanwhile are dropped.
+    class EventSuppressor {
+    public:
+        explicit EventSuppressor(PivotCube* cube);
+        ~EventSuppressor();
+        EventSuppressor(const EventSuppressor&) = delete;
+        EventSuppressor& operator=(const EventSuppressor&) = delete;
+
+    private:
+        QPointer<PivotCube> m_cube;
+    };
+
+signals:
+    void Filter();
+    void LoadCompleted();
+    void LoadProgress(qint32 recordIndex, pivot::CancelFlag* cancelLoad);
+    void FetchData();
+    void BeforeQuery(QString* sql);
+    void QueryCompleted();
+    // Internal notice to the widget (repaint, empty-result check); never suppressed.
+    void changed(int kind, bool suppressed);
+
+private:
+    friend class Field;
+    friend class FieldCollection;
+    friend class ItemCollection;
+    friend class DataItem;
+    friend class CubeFile;
+
+    // Definition access for the handles; each throws PivotError 5 on an invalid handle.
+    FieldDef& fieldDef(int id, quint64 gen);
+    void checkField(int id, quint64 gen) const;
+    quint64 fieldGeneration() const { return m_fieldGen; }
+    quint64 itemGeneration() const { return m_itemGen; }
+    const std::vector<int>& area(int orientation) const { return m_areas[orientation]; }
+    int positionOf(int id) const;
+    void moveField(int id, int orientation, int position);
+    void setFieldOrientation(int id, quint64 gen, int orientation);
+    void setFieldPosition(int id, quint64 gen, int position);
+    void setFieldExpanded(int id, quint64 gen, bool expanded);
+    void setItemVisible(int field, std::uint32_t code, quint64 gen, bool visible);
+    void setItemCaption(int field, std::uint32_t code, quint64 gen, const QString& caption);
+    void checkItem(int field, std::uint32_t code, quint64 gen) const;
+    const Column* column(int field) const;
+    // Item codes of a field in item order (sorted once per dictionary and sort settings).
+    const std::vector<std::uint32_t>& itemOrder(int field);
+    // Position of each code in itemOrder(field).
+    const std::vector<std::uint32_t>& itemRank(int field);
+    void invalidateItemOrder(int field);
+    Field makeField(int id) { return Field(this, id, m_fieldGen); }
+    DataItem makeItem(int field, std::uint32_t code) { return DataItem(this, field, code, m_itemGen); }
+    void clearFields();
+    // Name or Calculated of a field changed: formulas are parsed again.
+    void fieldDefinitionChanged(int id);
+    void footerExpressionChanged(int id, const QString& dataVarName);
+    Field addField(const QString& name, const QString& caption, int orientation);
+
+    // Change tracking
+    void markDirty(int kind);
+    void markStale();
+    void filterChanged();
+    const CubeResult& result();
+    bool recomputeDue() const;
+    void recompute();
+    CubeData& mutableData();
+    void appendRecord(CubeData& data, const QVariantList& record);
+
+    // Computed-state helpers
+    const AxisLine& rowLine(int row);
+    void checkCell(int row, int col);
+    void columnOf(int col, std::size_t* line, int* dataIndex);
+    QVariant heading(const Axis& axis, const AxisLine& line, int level, int dataIndex);
+    bool headingExpanded(const Axis& axis, int line, int pos, int fieldCount);
+    void setExpandOverride(const Axis& axis, int line, int pos, bool flag, int orientation);
+    bool isNodeExpanded(const Axis& axis, int node) const;
+    QString overrideKey(const Axis& axis, int node) const;
+
+    std::vector<FieldDef> m_fields;
+    std::vector<int> m_areas[5];
+    std::shared_ptr<CubeData> m_data;
+    std::vector<std::vector<std::uint32_t>> m_itemOrder;   // per field, empty = to be built
+    std::vector<std::vector<std::uint32_t>> m_itemRank;
+    QHash<QString, std::pair<int, bool>> m_expandOverrides;  // by item path key: (field of the item, shown)
+
+    std::unique_ptr<CubeResult> m_result;
+    bool m_stale = true;
+    bool m_dirty = false;
+    int m_recomputes = 0;
+    int m_workerThreads = 0;
+
+    int m_updateDepth = 0;
+    int m_suppressDepth = 0;
+    bool m_batchFilter = false;
+    quint64 m_fieldGen = 1;
+    quint64 m_itemGen = 1;
+
+    bool m_autoDataRefresh = false;
+    QString m_password;
+    LoadStatus m_lastLoadStatus = LoadStatus::Ok;
+    QString m_lastFetchError;
+    bool m_dynamic = false;
+
+#define LUMETRA_DECLARE_MEMBER(type, name, def, group) type m_##name = def;
+    LUMETRA_PIVOT_PROPERTIES(LUMETRA_DECLARE_MEMBER)
+#undef LUMETRA_DECLARE_MEMBER
+#define LUMETRA_DECLARE_FONT_MEMBER(name) QSharedPointer<PivotFont> m_##name;
+    LUMETRA_PIVOT_FONTS(LUMETRA_DECLARE_FONT_MEMBER)
+#undef LUMETRA_DECLARE_FONT_MEMBER
+};
+
+} // namespace pivot

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "pivot/Aggregator.h"
+#include "pivot/CubeResult.h"
+
+#include <functional>
+#include <vector>
+
+namespace pivot {
+
+// How one axis is laid out: its fields by level and their order, totals and expansion.
+struct AxisSpec {
+    std::vector<int> fields;                          // field ids by level
+    std::vector<const std::vector<std::uint32_t>*> rank; // per level: position of each code in item order
+    std::vector<bool> footerVisible;                  // per level
+    std::function<bool(const Axis& axis, int node)> expanded;
+    // Ranking per level: data spec index to order siblings by (-1 none) and direction.
+    std::vector<int> rankData;
+    std::vector<bool> rankDescending;
+};
+
+// One shown data field: which measure states it reads and how it aggregates them.
+struct DataSpec {
+    int fieldId = -1;
+    int measure = -1;      // index in GroupSet::measures; -1 for a field without a column
+    int aggregate = 0;
+};
+
+// Turns the finest groups into both axes and the shown cells.
+class ResultBuilder {
+public:
+    ResultBuilder(const GroupSet& groups, AxisSpec rows, AxisSpec cols, std::vector<DataSpec> data);
+
+    // Builds the axes and the cell states, then the values of every data spec (by index).
+    void build(CubeResult& out, bool nodeTotals);
+
+    // Cell states after build(): rows and measure states per slot (for formulas and footers).
+    const std::vector<std::uint32_t>& slotRows() const { return m_slotRows; }
+    const std::vector<MeasureStates>& slotStates() const { return m_slotStates; }
+    // Value of data spec d in a slot of the result.
+    double slotValue(int d, std::int32_t slot) const;
+    // Value of data spec d over a whole row node (all columns) or a whole column node (all rows).
+    double rowNodeValue(int d, int node) const;
+    double colNodeValue(int d, int node) const;
+    bool hasNodeTotals() const { return !m_rowNodeRows.empty(); }
+    // Leaf-level cells (innermost row level) by (row leaf node, column line): used by group footers.
+    void forEachGroupLeaf(const std::function<void(int rowLeaf, int colLeaf, std::size_t group)>& fn) const;
+    int groupRowLeaf(std::size_t g) const { return m_rowLeaf[g]; }
+    int groupColLeaf(std::size_t g) const { return m_colLeaf[g]; }
+    const GroupSet& groups() const { return m_groups; }
+
+private:
+    void buildTree(Axis& axis, const AxisSpec& spec, std::size_t keyOffset, std::vector<int>& leafOfGroup);
+    void computeNodeTotals(const Axis& rows, const Axis& cols);
+    void orderChildren(Axis& axis, const AxisSpec& spec, bool isRow);
+    void buildLines(Axis& axis, const AxisSpec& spec);
+    void walk(Axis& axis, const AxisSpec& spec, int node);
+    void buildCells(CubeResult& out);
+
+    const GroupSet& m_groups;
+    AxisSpec m_rowSpec;
+    AxisSpec m_colSpec;
+    std::vector<DataSpec> m_data;
+    std::vector<int> m_rowLeaf;   // per group
+    std::vector<int> m_colLeaf;
+    std::vector<std::uint32_t> m_slotRows;
+    std::vector<MeasureStates> m_slotStates;
+    // States over whole row nodes (every column) and whole column nodes (every row), when ranking or
+    // percentages need them.
+    std::vector<std::uint32_t> m_rowNodeRows, m_colNodeRows;
+    std::vector<MeasureStates> m_rowNodeStates, m_colNodeStates;
+};
+
+} // namespace pivot
