@@ -114,7 +114,7 @@ QString ConnectionString::value(const QString& key) const
     return i < 0 ? QString() : m_pairs[i].value;
 }
 
-void ConnectionString::set(const QString& key, const QString& value)
+void ConnectionString::set(const QString& key, const QString& value, QChar quote)
 {
     const QString wanted = key.trimmed();
     qsizetype first = -1;
@@ -125,14 +125,14 @@ void ConnectionString::set(const QString& key, const QString& value)
             first = i;
             m_pairs[i].value = value;
             m_pairs[i].hasValue = true;
-            m_pairs[i].quote = QChar();
+            m_pairs[i].quote = quote;
             ++i;
         } else {
             m_pairs.removeAt(i);
         }
     }
     if (first < 0)
-        m_pairs.append(Pair{wanted, value, QChar(), true});
+        m_pairs.append(Pair{wanted, value, quote, true});
 }
 
 void ConnectionString::remove(const QString& key)

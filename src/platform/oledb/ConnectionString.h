@@ -26,8 +26,9 @@ public:
     bool contains(const QString& key) const;
     // The value of the last pair named key, or an empty text.
     QString value(const QString& key) const;
-    // Replaces every pair named key by one pair at the place of the first, or appends it.
-    void set(const QString& key, const QString& value);
+    // Replaces every pair named key by one pair at the place of the first, or appends it;
+    // quote (', " or {) makes the writer quote the value that way.
+    void set(const QString& key, const QString& value, QChar quote = QChar());
     void remove(const QString& key);
 
     const QList<Pair>& pairs() const { return m_pairs; }
