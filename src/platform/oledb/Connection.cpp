@@ -1,0 +1,78 @@
+#include "platform/oledb/Connection.h"
+
+#include "platform/oledb/ConnectionString.h"
+#include "platform/oledb/OleDbError.h"
+#include "platform/oledb/ProviderMap.h"
+#include "platform/oledb/Session.h"
+#include "platform/oledb/StatementScanner.h"
+
+#include <QSet>
+#include <QSqlQuery>
+
+namespace platform::oledb {
+
+Connection::Connection() = default;
+
+Connection::~Connection() = default;
+
+void Connection::open(const QString& connectionText)
+{
+    close();
+    const ConnectionString text = ConnectionString::parse(connectionText);
+    ProviderPlan plan = ProviderMap::resolve(text);
+    m_session = std::make_shared<Session>(std::move(plan), text, m_connectionTimeout, m_commandTimeout);
+}
+
+void Connection::close() { m_session.reset(); }
+
+Session& Connection::session()
+{
+    if (!m_session)
+        throw OleDbError(OleDbError::ProviderFailure, QStringLiteral("The connection is not open."));
+    return *m_session;
+}
+
+QList<TableEntry> Connection::tables()
+{
+    const QSqlDatabase db = session().database();
+    QList<TableEntry> list;
+    QSet<QString> seen;
+    const std::pair<QSql::TableType, const char*> kinds[] = {
+        {QSql::Tables, "TABLE"}, {QSql::Views, "VIEW"}, {QSql::SystemTables, "SYSTEM TABLE"}};
+    for (const auto& [kind, typeName] : kinds) {
+        for (QString name : db.tables(kind)) {
+            // PostgreSQL names tables outside the search path with their schema.
+            if (session().plan().dialect == ProviderPlan::Dialect::PostgreSQL && name.contains(QLatin1Char('.')))
+                name = name.mid(name.lastIndexOf(QLatin1Char('.')) + 1);
+            const QString type = QString::fromLatin1(typeName);
+            if (seen.contains(type + QLatin1Char('\n') + name))
+                continue;
+            seen.insert(type + QLatin1Char('\n') + name);
+            list.append(TableEntry{name, type});
+        }
+    }
+    return list;
+}
+
+std::unique_ptr<Recordset> Connection::execute(const QString& statement, int maxRecords)
+{
+    Session& s = session();
+    StatementScanner::check(statement, s.plan().dialect == ProviderPlan::Dialect::MariaDB);
+    s.beginStatement();
+    try {
+        QSqlQuery query(s.database());
+        query.setForwardOnly(true);
+        query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        if (!query.exec(statement))
+            s.fail(query.lastError(), true);
+        if (!query.isSelect())
+            throw OleDbError(OleDbError::ErrorsInCommand,
+                             QStringLiteral("The statement returns no rows; only queries can serve as a source."));
+        return std::make_unique<Recordset>(m_session, std::move(query), maxRecords);
+    } catch (...) {
+        s.endStatement();
+        throw;
+    }
+}
+
+} // namespace platform::oledb

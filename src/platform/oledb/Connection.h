@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/oledb/Recordset.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+namespace platform::oledb {
+
+class Session;
+
+// A table or view of a data source, as its schema lists it.
+struct TableEntry {
+    QString name;
+    QString type;  // "TABLE", "VIEW" or "SYSTEM TABLE"
+};
+
+// A connection to a data source named by a connection text of any connection kind. Every
+// statement runs read-only; errors are OleDbError with the numbers the callers' messages expect.
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Seconds; 0 waits without limit.
+    void setConnectionTimeout(int seconds) { m_connectionTimeout = seconds; }
+    void setCommandTimeout(int seconds) { m_commandTimeout = seconds; }
+    int connectionTimeout() const { return m_connectionTimeout; }
+    int commandTimeout() const { return m_commandTimeout; }
+
+    void open(const QString& connectionText);
+    void close();
+    bool isOpen() const { return m_session != nullptr; }
+
+    // The tables and views of the source, bare names without schema.
+    QList<TableEntry> tables();
+
+    // Runs one statement; maxRecords 0 reads every row.
+    std::unique_ptr<Recordset> execute(const QString& statement, int maxRecords = 0);
+
+private:
+    Session& session();
+
+    std::shared_ptr<Session> m_session;
+    int m_connectionTimeout = 15;
+    int m_commandTimeout = 30;
+};
+
+} // namespace platform::oledb

@@ -1,0 +1,247 @@
+#include "platform/oledb/Session.h"
+
+#include "platform/oledb/OleDbError.h"
+#include "platform/oledb/TableLoader.h"
+#include "platform/oledb/TextFolderReader.h"
+#include "platform/oledb/XlsReader.h"
+#include "platform/oledb/XlsxReader.h"
+
+#include <QAtomicInteger>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlQuery>
+
+#include <sqlite3.h>
+
+namespace platform::oledb {
+
+namespace {
+
+using Backend = ProviderPlan::Backend;
+using Dialect = ProviderPlan::Dialect;
+
+QString nextConnectionName()
+{
+    static QAtomicInteger<quint64> counter;
+    return QStringLiteral("lumetra-oledb-%1").arg(++counter);
+}
+
+// Lets a statement read and nothing else: no writes, no schema changes, no ATTACH, no PRAGMA.
+int readOnlyAuthorizer(void*, int action, const char*, const char*, const char*, const char*)
+{
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_READ:
+    case SQLITE_FUNCTION:
+    case SQLITE_RECURSIVE:
+        return SQLITE_OK;
+    default:
+        return SQLITE_DENY;
+    }
+}
+
+sqlite3* sqliteHandle(const QSqlDatabase& db)
+{
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(v.constData());
+}
+
+bool isUnknownName(const QSqlError& error)
+{
+    const QString code = error.nativeErrorCode();
+    const QString text = error.databaseText();
+    return code == QLatin1String("42703") || code == QLatin1String("1054") || code == QLatin1String("42S22")
+        || text.contains(QLatin1String("no such column"), Qt::CaseInsensitive)
+        || text.contains(QLatin1String("Unknown column"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+Session::Session(ProviderPlan plan, ConnectionString text, int connectionTimeout, int commandTimeout)
+    : m_plan(std::move(plan))
+    , m_text(std::move(text))
+    , m_name(nextConnectionName())
+    , m_connectionTimeout(connectionTimeout)
+    , m_commandTimeout(commandTimeout)
+{
+    try {
+        switch (m_plan.backend) {
+        case Backend::Sqlite: {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+            openSqliteFile(db);
+            break;
+        }
+        case Backend::Postgres: {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+            openServer(db, QStringLiteral("QPSQL"));
+            break;
+        }
+        case Backend::MariaDb: {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_name);
+            openServer(db, QStringLiteral("QMYSQL"));
+            break;
+        }
+        case Backend::Odbc: {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_name);
+            openServer(db, QStringLiteral("QODBC"));
+            break;
+        }
+        case Backend::TextFolder:
+        case Backend::ExcelXls:
+        case Backend::ExcelXlsx: {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+            openFileProvider(db);
+            break;
+        }
+        }
+    } catch (...) {
+        QSqlDatabase::database(m_name, false).close();
+        QSqlDatabase::removeDatabase(m_name);
+        throw;
+    }
+}
+
+Session::~Session()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (m_inTransaction)
+            db.rollback();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+QSqlDatabase Session::database() const { return QSqlDatabase::database(m_name, false); }
+
+void Session::openServer(QSqlDatabase& db, const QString& driver)
+{
+    if (!db.isValid())
+        throw OleDbError(OleDbError::ProviderNotFound,
+                         QStringLiteral("The database driver %1 is not installed on this computer.").arg(driver));
+    QStringList options;
+    if (driver == QLatin1String("QODBC")) {
+        db.setDatabaseName(m_plan.odbcText);
+        options << QStringLiteral("SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY");
+        if (m_connectionTimeout > 0)
+            options << QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(m_connectionTimeout);
+    } else {
+        db.setHostName(m_plan.host);
+        if (m_plan.port > 0)
+            db.setPort(m_plan.port);
+        db.setDatabaseName(m_plan.database);
+        db.setUserName(m_plan.user);
+        db.setPassword(m_plan.password);
+        if (m_connectionTimeout > 0)
+            options << (driver == QLatin1String("QPSQL") ? QStringLiteral("connect_timeout=%1")
+                                                        : QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1"))
+                           .arg(m_connectionTimeout);
+    }
+    db.setConnectOptions(options.join(QLatin1Char(';')));
+    if (!db.open())
+        fail(db.lastError(), false);
+    makeReadOnly(db);
+}
+
+void Session::openSqliteFile(QSqlDatabase& db)
+{
+    const QFileInfo file(m_plan.path);
+    if (!file.isFile())
+        throw OleDbError(OleDbError::ProviderFailure,
+                         QStringLiteral("The database file \"%1\" cannot be found.").arg(m_plan.path));
+    db.setDatabaseName(file.absoluteFilePath());
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1")
+                             .arg(qMax(1, m_connectionTimeout) * 1000));
+    if (!db.open())
+        fail(db.lastError(), false);
+    QSqlQuery probe(db);
+    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+        fail(probe.lastError(), false);
+    makeReadOnly(db);
+}
+
+void Session::openFileProvider(QSqlDatabase& db)
+{
+    QList<SheetTable> tables;
+    if (m_plan.backend == Backend::TextFolder)
+        tables = TextFolderReader::read(m_plan.path, m_plan.header);
+    else if (m_plan.backend == Backend::ExcelXlsx)
+        tables = XlsxReader::read(m_plan.path, m_plan.header);
+    else
+        tables = XlsReader::read(m_plan.path, m_plan.header);
+    db.setDatabaseName(QStringLiteral(":memory:"));
+    if (!db.open())
+        fail(db.lastError(), false);
+    TableLoader::load(db, tables);
+    makeReadOnly(db);
+}
+
+void Session::exec(QSqlDatabase& db, const QString& statement)
+{
+    QSqlQuery q(db);
+    if (!q.exec(statement))
+        fail(q.lastError(), false);
+}
+
+void Session::makeReadOnly(QSqlDatabase& db)
+{
+    switch (m_plan.dialect) {
+    case Dialect::SQLite:
+        if (sqlite3* h = sqliteHandle(db))
+            sqlite3_set_authorizer(h, readOnlyAuthorizer, nullptr);
+        break;
+    case Dialect::PostgreSQL:
+        exec(db, QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
+        exec(db, QStringLiteral("SET statement_timeout = %1").arg(qint64(m_commandTimeout) * 1000));
+        break;
+    case Dialect::MariaDB:
+        exec(db, QStringLiteral("SET SESSION TRANSACTION READ ONLY"));
+        exec(db, QStringLiteral("SET SESSION max_statement_time = %1").arg(m_commandTimeout));
+        break;
+    default:
+        break;
+    }
+}
+
+void Session::beginStatement()
+{
+    // SQLite is guarded by its authorizer and a read-only driver needs nothing; every other
+    // backend runs the statement in a transaction that is always rolled back.
+    if (m_inTransaction || (m_plan.dialect == Dialect::SQLite && m_plan.backend != Backend::Odbc)
+        || m_plan.dialect == Dialect::ReadOnlyFile)
+        return;
+    QSqlDatabase db = database();
+    if (!db.transaction())
+        throw OleDbError(OleDbError::ProviderFailure,
+                         redact(QStringLiteral("The data source cannot run a read-only transaction: %1")
+                                    .arg(db.lastError().text())));
+    m_inTransaction = true;
+}
+
+void Session::endStatement()
+{
+    if (!m_inTransaction)
+        return;
+    m_inTransaction = false;
+    database().rollback();
+}
+
+void Session::fail(const QSqlError& error, bool statement) const
+{
+    QString text = error.databaseText().trimmed();
+    const QString driverText = error.driverText().trimmed();
+    if (text.isEmpty())
+        text = driverText;
+    else if (!driverText.isEmpty() && !text.contains(driverText))
+        text = driverText + QStringLiteral(": ") + text;
+    if (text.isEmpty())
+        text = QStringLiteral("The data source reported an error without a description.");
+    text = redact(text);
+    if (!statement || error.type() == QSqlError::ConnectionError)
+        throw OleDbError(OleDbError::ProviderFailure, text);
+    throw OleDbError(isUnknownName(error) ? OleDbError::ParameterMissing : OleDbError::ErrorsInCommand, text);
+}
+
+} // namespace platform::oledb

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/oledb/ConnectionString.h"
+#include "platform/oledb/ProviderMap.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+
+namespace platform::oledb {
+
+// One open database session behind a Connection, shared with the recordsets it hands out so that
+// a recordset still being walked keeps its database open. Every statement runs read-only.
+class Session {
+public:
+    Session(ProviderPlan plan, ConnectionString text, int connectionTimeout, int commandTimeout);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    QSqlDatabase database() const;
+    const ProviderPlan& plan() const { return m_plan; }
+
+    // Opens a read-only transaction for one statement where the backend needs one.
+    void beginStatement();
+    // Ends it, undoing whatever the statement might have changed.
+    void endStatement();
+
+    // An OleDbError for a driver error, its description without any password.
+    [[noreturn]] void fail(const QSqlError& error, bool statement) const;
+    QString redact(const QString& text) const { return m_text.redact(text); }
+
+private:
+    void openServer(QSqlDatabase& db, const QString& driver);
+    void openSqliteFile(QSqlDatabase& db);
+    void openFileProvider(QSqlDatabase& db);
+    void makeReadOnly(QSqlDatabase& db);
+    void exec(QSqlDatabase& db, const QString& statement);
+
+    ProviderPlan m_plan;
+    ConnectionString m_text;
+    QString m_name;
+    int m_connectionTimeout;
+    int m_commandTimeout;
+    bool m_inTransaction = false;
+};
+
+} // namespace platform::oledb

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/oledb/TableLoader.h"
+
+namespace platform::oledb {
+
+// Reads every *.csv and *.txt file of a folder as one table named like the file. Delimiter,
+// character set, header row and decimal symbol come from the folder's schema.ini where it has a
+// section for the file ("Format", "CharacterSet", "ColNameHeader", "DecimalSymbol").
+class TextFolderReader {
+public:
+    static QList<SheetTable> read(const QString& folder, bool header);
+
+    // The rows of delimited text: quoted fields may hold the delimiter, quotes ("") and line breaks.
+    // complete is false when the text ends inside a quoted field.
+    static QList<QStringList> parse(const QString& text, QChar delimiter, bool* complete = nullptr);
+};
+
+} // namespace platform::oledb

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/oledb/TableLoader.h"
+
+#include <QByteArray>
+#include <QHash>
+
+namespace platform::oledb {
+
+// Reads every sheet of an Excel 2007 workbook (.xlsx) as one table named like the sheet followed
+// by "$": numbers, texts, booleans, and numbers shown in a date format as dates.
+class XlsxReader {
+public:
+    static QList<SheetTable> read(const QString& path, bool header);
+
+    // The same from the workbook's parts, keyed by their path in the archive (for parsing tests).
+    static QList<SheetTable> readParts(const QHash<QString, QByteArray>& parts, bool header);
+
+    // Largest part the reader unpacks; a bigger one is refused.
+    static constexpr qint64 MaxPartSize = 256LL * 1024 * 1024;
+};
+
+} // namespace platform::oledb

@@ -1,0 +1,189 @@
+#include "platform/oledb/ConnectionKinds.h"
+#include "platform/oledb/ConnectionString.h"
+#include "platform/oledb/OleDbError.h"
+#include "platform/oledb/ProviderMap.h"
+#include "platform/oledb/StatementScanner.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform::oledb;
+using Backend = ProviderPlan::Backend;
+using Dialect = ProviderPlan::Dialect;
+
+namespace {
+
+ProviderPlan resolve(const QString& text) { return ProviderMap::resolve(ConnectionString::parse(text)); }
+
+int errorOf(const QString& text)
+{
+    try {
+        resolve(text);
+    } catch (const OleDbError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+QString withValues(QString text)
+{
+    return text.replace(QStringLiteral("SET_SERVER"), QStringLiteral("db.example"))
+        .replace(QStringLiteral("SET_DATABASE"), QStringLiteral("vendas"))
+        .replace(QStringLiteral("SET_USER"), QStringLiteral("ana"))
+        .replace(QStringLiteral("SET_PASSWORD"), QStringLiteral("s3cret"))
+        .replace(QStringLiteral("SET_DATA_SOURCE"), QStringLiteral("/data/book.xls"))
+        .replace(QStringLiteral("SET_TXT_FILE_FOLDER"), QStringLiteral("/data/csv"));
+}
+
+TEST(ProviderMap, MapsEachKindToItsLinuxBackend)
+{
+    struct Case {
+        int kind;
+        Backend backend;
+        Dialect dialect;
+    };
+    const Case cases[] = {
+        {2, Backend::TextFolder, Dialect::SQLite},
+        {5, Backend::ExcelXls, Dialect::SQLite},
+        {6, Backend::ExcelXlsx, Dialect::SQLite},
+        {7, Backend::Odbc, Dialect::SqlServer},
+        {8, Backend::Odbc, Dialect::SqlServer},
+        {9, Backend::Odbc, Dialect::MariaDB},
+        {10, Backend::Odbc, Dialect::MariaDB},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const ProviderPlan plan = resolve(withValues(ConnectionKinds::find(c.kind)->templateText));
+        EXPECT_EQ(plan.backend, c.backend);
+        EXPECT_EQ(plan.dialect, c.dialect);
+    }
+}
+
+TEST(ProviderMap, BuildsTheOdbcTextForTheRegisteredDriver)
+{
+    const ProviderPlan mysql = resolve(withValues(ConnectionKinds::find(10)->templateText));
+    const ConnectionString odbc = ConnectionString::parse(mysql.odbcText);
+    EXPECT_EQ(odbc.value(QStringLiteral("Driver")), QStringLiteral("MariaDB Unicode"));
+    EXPECT_EQ(odbc.value(QStringLiteral("Server")), QStringLiteral("db.example"));
+    EXPECT_EQ(odbc.value(QStringLiteral("PWD")), QStringLiteral("s3cret"));  // from outside the extended properties
+    EXPECT_EQ(odbc.value(QStringLiteral("User")), QStringLiteral("ana"));
+
+    const ProviderPlan sql2000 = resolve(withValues(ConnectionKinds::find(7)->templateText));
+    const ConnectionString tds = ConnectionString::parse(sql2000.odbcText);
+    EXPECT_EQ(tds.value(QStringLiteral("Driver")), QStringLiteral("FreeTDS"));
+    EXPECT_EQ(tds.value(QStringLiteral("TDS_Version")), QStringLiteral("7.1"));
+    EXPECT_EQ(tds.value(QStringLiteral("Database")), QStringLiteral("vendas"));
+    const ProviderPlan sql2005 = resolve(QStringLiteral("Provider=SQLNCLI10.1;Data Source=db,1433;User ID=a;Password=b"));
+    const ConnectionString tds2 = ConnectionString::parse(sql2005.odbcText);
+    EXPECT_EQ(tds2.value(QStringLiteral("TDS_Version")), QStringLiteral("7.2"));
+    EXPECT_EQ(tds2.value(QStringLiteral("Server")), QStringLiteral("db"));
+    EXPECT_EQ(tds2.value(QStringLiteral("Port")), QStringLiteral("1433"));
+
+    const ProviderPlan sqlite = resolve(QStringLiteral("Driver={SQLite3};Database=/tmp/x.db"));
+    EXPECT_EQ(ConnectionString::parse(sqlite.odbcText).value(QStringLiteral("NoCreat")), QStringLiteral("1"));
+}
+
+TEST(ProviderMap, ReadsQtDriverTexts)
+{
+    const ProviderPlan pg = resolve(QStringLiteral("Provider=QPSQL;Server=10.0.0.5:5433;Database=d;User ID=u;Password=p"));
+    EXPECT_EQ(pg.backend, Backend::Postgres);
+    EXPECT_EQ(pg.host, QStringLiteral("10.0.0.5"));
+    EXPECT_EQ(pg.port, 5433);
+    EXPECT_EQ(pg.database, QStringLiteral("d"));
+    EXPECT_EQ(pg.user, QStringLiteral("u"));
+    EXPECT_EQ(pg.password, QStringLiteral("p"));
+    const ProviderPlan maria = resolve(QStringLiteral("provider=qmariadb;host=h;port=3307;initial catalog=c;uid=u;pwd=p"));
+    EXPECT_EQ(maria.backend, Backend::MariaDb);
+    EXPECT_EQ(maria.port, 3307);
+    EXPECT_EQ(maria.database, QStringLiteral("c"));
+    const ProviderPlan lite = resolve(QStringLiteral("Provider=QSQLITE;Data Source=/tmp/a.db"));
+    EXPECT_EQ(lite.backend, Backend::Sqlite);
+    EXPECT_EQ(lite.path, QStringLiteral("/tmp/a.db"));
+    const ProviderPlan text = resolve(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/d;Extended Properties=\"text;HDR=No\""));
+    EXPECT_FALSE(text.header);
+}
+
+TEST(ProviderMap, GivesEachMissingOrRefusedProviderItsErrorNumber)
+{
+    struct Case {
+        const char* text;
+        int number;
+    };
+    const Case cases[] = {
+        // kinds with no provider on this system
+        {"Provider=MSOLAP;Data Source=s;Initial Catalog=d", OleDbError::ProviderNotFound},
+        {"Provider=Microsoft.ACE.OLEDB.12.0;WSS;IMEX=1;RetrieveIds=Yes;DATABASE=http://x;LIST={G}", OleDbError::ProviderNotFound},
+        {"Provider=OraOLEDB.Oracle;Data Source=db;User Id=u;Password=p", OleDbError::ProviderNotFound},
+        {"Provider=Some.Unknown.Provider;Data Source=x", OleDbError::ProviderNotFound},
+        // an ODBC driver that is not registered
+        {"Driver={No Such Driver};Server=x", OleDbError::ClassNotRegistered},
+        {"Provider=MSDASQL;Extended Properties='Driver={Nope 1.0};Server=x'", OleDbError::ClassNotRegistered},
+        // drivers named by their file, DSN files, options that read files, load code or run statements
+        {"Driver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so;Database=/tmp/x", OleDbError::ProviderFailure},
+        {"Driver={libsqlite3odbc.so};Database=/tmp/x", OleDbError::ProviderFailure},
+        {"Provider=MSDASQL;Extended Properties='Driver=C:\\odbc\\evil.dll'", OleDbError::ProviderFailure},
+        {"FILEDSN=/tmp/evil.dsn", OleDbError::ProviderFailure},
+        {"Provider=MSDASQL;FILEDSN=/tmp/evil.dsn", OleDbError::ProviderFailure},
+        {"Provider=MSDASQL;Extended Properties='FILEDSN=/tmp/a.dsn'", OleDbError::ProviderFailure},
+        {"Driver={SQLite3};Database=/tmp/x;SAVEFILE=/tmp/out.dsn", OleDbError::ProviderFailure},
+        {"Driver={SQLite3};Database=/tmp/x;LoadExt=/tmp/evil.so", OleDbError::ProviderFailure},
+        {"Driver={SQLite3};Database=/tmp/x;TraceFile=/tmp/trace", OleDbError::ProviderFailure},
+        {"Driver={SQLite3};Database=/tmp/x;NoTXN=1", OleDbError::ProviderFailure},
+        {"Driver={PostgreSQL Unicode};Server=s;ConnSettings=DROP TABLE t", OleDbError::ProviderFailure},
+        {"Driver={PostgreSQL Unicode};Server=s;pqopt={sslrootcert=/etc/shadow}", OleDbError::ProviderFailure},
+        {"Driver={MariaDB Unicode};Server=s;INITSTMT=DELETE FROM t", OleDbError::ProviderFailure},
+        {"Driver={MariaDB Unicode};Server=s;SSLKEY=/root/.ssh/id_rsa", OleDbError::ProviderFailure},
+        {"Driver={MariaDB Unicode};Server=s;PLUGIN_DIR=/tmp", OleDbError::ProviderFailure},
+        {"Driver={MariaDB Unicode};Server=s;Option=67108867", OleDbError::ProviderFailure},
+        {"Driver={MariaDB Unicode};Server=s;Option=lots", OleDbError::ProviderFailure},
+        // not a connection text at all: the kind-1 hint
+        {"Para mais informações: https://www.connectionstrings.com/", OleDbError::ProviderFailure},
+        {"Provider=QPSQL;Server=h;Port=99999", OleDbError::ProviderFailure},
+        {"Provider=QSQLITE", OleDbError::ProviderFailure},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(errorOf(QString::fromUtf8(c.text)), c.number);
+    }
+}
+
+TEST(StatementScanner, RefusesSecondStatementsAndFileWritesOnly)
+{
+    struct Case {
+        const char* sql;
+        bool mariaDb;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"SELECT * FROM vendas", false, true},
+        {"SELECT * FROM vendas;", false, true},
+        {"SELECT * FROM vendas ;  \n", false, true},
+        {"SELECT 'a;b', \"c;d\", [e;f], `g;h` FROM t", true, true},
+        {"SELECT 1 -- trailing; comment", false, true},
+        {"SELECT /* a; /* nested; */ b; */ 1", false, true},
+        {"SELECT $$a;b$$, $tag$x;y$tag$", false, true},
+        {"SELECT 'it''s;fine'", false, true},
+        {"SELECT 'a\\'; DELETE FROM t; --'", true, true},  // MariaDB: the backslash escapes the quote
+        {"SELECT * FROM t; DELETE FROM t", false, false},
+        {"SELECT 1;DROP TABLE t;", false, false},
+        {"SELECT 'a\\'; DELETE FROM t", false, false},  // standard strings: the quote closes at the backslash
+        {"SELECT E'a\\'; b'", false, true},   // ... but E'' strings take escapes
+        {"SELECT 'open", false, false},
+        {"SELECT /* open", false, false},
+        {"SELECT * INTO OUTFILE '/tmp/x' FROM t", true, false},
+        {"SELECT * FROM t INTO\n dumpfile '/tmp/x'", true, false},
+        {"SELECT 'INTO OUTFILE' FROM t", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        bool allowed = true;
+        try {
+            StatementScanner::check(QString::fromUtf8(c.sql), c.mariaDb);
+        } catch (const OleDbError& e) {
+            allowed = false;
+            EXPECT_EQ(e.number(), OleDbError::ErrorsInCommand);
+        }
+        EXPECT_EQ(allowed, c.allowed);
+    }
+}
+
+} // namespace
