@@ -132,7 +132,7 @@ QString FormatarTempo(qint32 segundos);
 // Paints a dialog's title band and footer band.
 void PintarTituloRodape(QWidget* titulo, QWidget* rodape);
 
-// The last part of a path (split at '\\' and '/'); with semExtensao what stands before its first
+// The last part of a path (split at backslashes and slashes); with semExtensao what stands before its first
 // point. Throws platform::RuntimeError (9, subscript out of range) when there is no such part.
 QString ObterNomeArquivo(const QString& caminho, bool semExtensao);
 

@@ -331,10 +331,11 @@ TEST(clsBlowfish, LengthFieldDecidesWhetherThePlainBytesComeBack)
 
         clsBlowfish cifra;
         EXPECT_EQ(cifra.DecryptByte(bytes, chave), c.legivel);
-        if (c.legivel)
+        if (c.legivel) {
             EXPECT_EQ(bytes, resto.left(qsizetype(c.n)));
-        else
+        } else {
             EXPECT_EQ(bytes, layout(1, 2, c.n, resto));
+        }
         EXPECT_EQ(cifra.DecifrarTexto(QString::fromLatin1(cifrado), chave).has_value(), c.legivel);
     }
 }

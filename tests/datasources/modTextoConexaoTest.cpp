@@ -60,8 +60,9 @@ TEST_F(modTextoConexaoTest, OnlyTheSavingRunsPasswordReadsTheText)
         modSistema::SenhaDesenvolvedor = QString::fromUtf8(c.senhaAoLer);
         const std::optional<QString> lido = modTextoConexao::DecifrarTextoConexao(armazenado);
         ASSERT_EQ(lido.has_value(), c.legivel);
-        if (c.legivel)
+        if (c.legivel) {
             EXPECT_EQ(*lido, kConexao);
+        }
     }
 }
 
