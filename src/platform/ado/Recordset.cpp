@@ -14,6 +14,7 @@ void Recordset::Close()
     m_open = false;
     m_rows.clear();
     m_position = 0;
+    m_currentDeleted = false;
 }
 
 void Recordset::checkOpen() const
@@ -27,7 +28,7 @@ void Recordset::checkOpen() const
 void Recordset::checkCurrent() const
 {
     checkOpen();
-    if (m_position < 0 || m_position >= m_rows.size())
+    if (m_currentDeleted || m_position < 0 || m_position >= m_rows.size())
         throw RuntimeError(ErrorNumbers::NoCurrentRecord,
                            QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."),
                            QStringLiteral("Recordset"));
@@ -36,11 +37,17 @@ void Recordset::checkCurrent() const
 void Recordset::MoveFirst()
 {
     checkOpen();
+    m_currentDeleted = false;
     m_position = 0;
 }
 
 void Recordset::MoveNext()
 {
+    checkOpen();
+    if (m_currentDeleted) {
+        m_currentDeleted = false;
+        return;
+    }
     checkCurrent();
     ++m_position;
 }
@@ -50,12 +57,14 @@ void Recordset::MovePrevious()
     checkOpen();
     if (m_position < 0)
         checkCurrent();
+    m_currentDeleted = false;
     --m_position;
 }
 
 void Recordset::MoveLast()
 {
     checkOpen();
+    m_currentDeleted = false;
     m_position = m_rows.isEmpty() ? 0 : m_rows.size() - 1;
 }
 

@@ -52,6 +52,9 @@ protected:
     QList<QList<Variant>> m_rows;
     qsizetype m_position = 0;
     bool m_open = false;
+    // The current row was deleted: fields cannot be read until the cursor moves, and the next
+    // MoveNext lands on the row that followed it (which the cursor already points at).
+    bool m_currentDeleted = false;
 };
 
 using RecordsetPtr = std::shared_ptr<Recordset>;

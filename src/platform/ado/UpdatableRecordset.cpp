@@ -77,6 +77,7 @@ void UpdatableRecordset::AddNew()
         row << Variant::null();
     m_rows.append(row);
     m_position = m_rows.size() - 1;
+    m_currentDeleted = false;
     m_adding = true;
 }
 
@@ -150,6 +151,7 @@ void UpdatableRecordset::Delete()
     m_dirty.clear();
     m_original.clear();
     m_rows.removeAt(m_position);
+    m_currentDeleted = true;
 }
 
 void UpdatableRecordset::Close()

@@ -13,7 +13,8 @@ class Connection;
 // A recordset over one table that writes its changes back with bound statements: edits of the
 // current row and a new row (AddNew) are written by Update, or when the cursor moves on; Delete
 // removes the current row at once. The table's key must be among the selected fields for edits
-// and deletions; a new row gets its key read back. Close drops changes not yet written.
+// and deletions; a new row gets its key read back. Close drops changes not yet written. After
+// Delete the deleted row stays current until the cursor moves, so "Delete, MoveNext" walks on.
 class UpdatableRecordset : public Recordset {
 public:
     UpdatableRecordset(std::weak_ptr<Connection> connection, QString table, QString key, QStringList names,

@@ -77,3 +77,21 @@ TEST(AdoUpdatableRecordset, RefusesWhatItCannotWrite)
         EXPECT_EQ(e.number(), ErrorNumbers::ConnectionClosed);
     }
 }
+
+TEST(AdoUpdatableRecordset, DeleteThenMoveNextWalksEveryRow)
+{
+    AdoTestDatabase t;
+    for (int i = 0; i < 5; ++i)
+        t.db->execute(QStringLiteral("INSERT INTO Valores (Inteiro) VALUES (?)"), {Variant(i)});
+    auto rs = t.db->openUpdatable(QStringLiteral("SELECT ID, Inteiro FROM Valores WHERE Inteiro <> 2"));
+    int deleted = 0;
+    while (!rs->isEOF()) {
+        rs->Delete();
+        ++deleted;
+        EXPECT_THROW(rs->field(1), RuntimeError); // the deleted row has no fields to read
+        rs->MoveNext();
+    }
+    EXPECT_EQ(deleted, 4);
+    EXPECT_EQ(rs->RecordCount(), 0);
+    EXPECT_EQ(t.connect()->execute(QStringLiteral("SELECT Inteiro FROM Valores"))->value(0).toInt(), 2);
+}
