@@ -252,9 +252,8 @@ GroupSet aggregate(const AggregateInput& in)
         probe.layout = l;
         bytesPerCell += probe.bytesPerCell();
     }
-    // Small inputs are not worth the threads.
-    int threads = rows < 200000 ? 1 : resolveThreads(in.threads);
-    threads = int(std::min<std::size_t>(std::size_t(threads), std::max<std::size_t>(1, rows / 50000)));
+    int threads = resolveThreads(in.threads);
+    threads = int(std::min<std::size_t>(std::size_t(threads), std::max<std::size_t>(1, rows / in.minRowsPerThread)));
 
     const bool dense = cells <= double(in.denseCellLimit) && (cells + 1) * bytesPerCell <= double(in.denseBytesPerThread)
         && cells <= double(rows) * 2 + 65536;

@@ -527,6 +527,8 @@ void PivotCube::recompute()
     AggregateInput in;
     in.data = m_data.get();
     in.threads = m_workerThreads;
+    in.denseCellLimit = m_denseCellLimit;
+    in.minRowsPerThread = m_minRowsPerThread;
     in.keyColumns = rowFields;
     in.keyColumns.insert(in.keyColumns.end(), colFields.begin(), colFields.end());
     for (int o : {RowArea, ColumnArea, PageArea}) {
