@@ -213,6 +213,70 @@ void compact(const Partial& p, std::size_t cells, GroupSet& out, const std::vect
     }
 }
 
+// Dense aggregation when every measure needs only its sum: one interleaved array of (rows, sum...) per
+// cell, so each fact row touches one cache line instead of one per array.
+void denseSums(const AggregateInput& in, const std::vector<std::uint64_t>& stride, std::size_t nCells, int threads,
+               std::vector<double>& acc)
+{
+    const CubeData& data = *in.data;
+    const std::size_t K = in.keyColumns.size();
+    const std::size_t M = in.measures.size();
+    const std::size_t W = 1 + M;
+    std::vector<std::vector<double>> parts{std::size_t(threads)};
+    parallelFor(threads, data.rows, [&](int t, std::size_t lo, std::size_t hi) {
+        std::vector<double>& a = t == 0 ? acc : parts[std::size_t(t)];
+        a.assign((nCells + 1) * W, 0.0);
+        std::uint32_t idx[kChunk];
+        std::uint8_t drop[kChunk];
+        std::vector<double> vbuf(M * kChunk);
+        for (std::size_t start = lo; start < hi; start += kChunk) {
+            const std::size_t n = std::min(kChunk, hi - start);
+            std::fill(idx, idx + n, 0u);
+            for (std::size_t k = 0; k < K; ++k)
+                addKey(data.columns[in.keyColumns[k]].codes, start, n, stride[k], idx);
+            if (!in.filters.empty()) {
+                applyFilters(in, start, n, drop);
+                for (std::size_t j = 0; j < n; ++j)
+                    idx[j] = drop[j] ? std::uint32_t(nCells) : idx[j];
+            }
+            for (std::size_t m = 0; m < M; ++m) {
+                double* out = vbuf.data() + m * kChunk;
+                data.columns[in.measures[m].column].values.visit([&](const auto* v) {
+                    for (std::size_t j = 0; j < n; ++j)
+                        out[j] = double(v[start + j]);
+                });
+            }
+            double* base = a.data();
+            if (M == 2) {
+                const double* v0 = vbuf.data();
+                const double* v1 = vbuf.data() + kChunk;
+                for (std::size_t j = 0; j < n; ++j) {
+                    double* c = base + std::size_t(idx[j]) * 3;
+                    c[0] += 1;
+                    c[1] += v0[j];
+                    c[2] += v1[j];
+                }
+            } else {
+                for (std::size_t j = 0; j < n; ++j) {
+                    double* c = base + std::size_t(idx[j]) * W;
+                    c[0] += 1;
+                    for (std::size_t m = 0; m < M; ++m)
+                        c[1 + m] += vbuf[m * kChunk + j];
+                }
+            }
+        }
+    });
+    if (threads > 1) {
+        parallelFor(threads, nCells * W, [&](int, std::size_t lo, std::size_t hi) {
+            for (int t = 1; t < threads; ++t) {
+                const double* src = parts[std::size_t(t)].data();
+                for (std::size_t i = lo; i < hi; ++i)
+                    acc[i] += src[i];
+            }
+        });
+    }
+}
+
 int bitsFor(std::uint64_t card)
 {
     int b = 1;
@@ -260,6 +324,8 @@ GroupSet aggregate(const AggregateInput& in)
     out.dense = dense;
 
     if (dense) {
+        // Each worker clears and merges arrays of every cell; with few rows per cell that costs more than it saves.
+        threads = int(std::max(1.0, std::min(double(threads), double(rows) / (cells * 2))));
         const std::size_t nCells = std::size_t(cells);
         std::vector<std::uint64_t> stride(K);
         std::uint64_t s = 1;
@@ -267,6 +333,41 @@ GroupSet aggregate(const AggregateInput& in)
             stride[k] = s;
             s *= card[k];
         }
+        const auto decode = [&](std::size_t cell, std::uint32_t* key) {
+            for (std::size_t k = 0; k < K; ++k)
+                key[k] = std::uint32_t(cell / stride[k] % card[k]);
+        };
+        const bool sumsOnly = std::all_of(layouts.begin(), layouts.end(), [](const StateLayout& l) {
+            return !l.counts && !l.minMax && !l.variance;
+        });
+        if (sumsOnly) {
+            std::vector<double> acc;
+            denseSums(in, stride, nCells, threads, acc);
+            const std::size_t W = 1 + layouts.size();
+            std::size_t groups = 0;
+            for (std::size_t c = 0; c < nCells; ++c)
+                groups += acc[c * W] != 0;
+            out.rows.resize(groups);
+            out.keys.resize(groups * K);
+            out.measures.resize(layouts.size());
+            for (std::size_t m = 0; m < layouts.size(); ++m) {
+                out.measures[m].layout = layouts[m];
+                out.measures[m].resize(groups);
+            }
+            std::size_t g = 0;
+            for (std::size_t c = 0; c < nCells; ++c) {
+                const double* a = acc.data() + c * W;
+                if (a[0] == 0)
+                    continue;
+                out.rows[g] = std::uint32_t(a[0]);
+                decode(c, out.keys.data() + g * K);
+                for (std::size_t m = 0; m < layouts.size(); ++m)
+                    out.measures[m].sum[g] = a[1 + m];
+                ++g;
+            }
+            return out;
+        }
+
         std::vector<Partial> parts(threads);
         parallelFor(threads, rows, [&](int t, std::size_t lo, std::size_t hi) {
             Partial& p = parts[t];
@@ -287,10 +388,7 @@ GroupSet aggregate(const AggregateInput& in)
             }
         });
         mergePartials(parts, nCells, threads);
-        compact(parts[0], nCells, out, layouts, [&](std::size_t cell, std::uint32_t* key) {
-            for (std::size_t k = 0; k < K; ++k)
-                key[k] = std::uint32_t(cell / stride[k] % card[k]);
-        });
+        compact(parts[0], nCells, out, layouts, decode);
         return out;
     }
 

@@ -565,6 +565,7 @@ void PivotCube::recompute()
         a.fields = fields;
         for (int id : fields) {
             a.rank.push_back(&itemRank(id));
+            a.cardinality.push_back(m_data->columns[std::size_t(id)].dict.size());
             a.footerVisible.push_back(m_fields[std::size_t(id)].footerVisible);
         }
         a.expanded = [this](const Axis& axis, int node) { return isNodeExpanded(axis, node); };

@@ -288,3 +288,43 @@ INSTANTIATE_TEST_SUITE_P(Paths, AggregateVsSqlite,
                                            Tuning{"DenseThreads", std::size_t(1) << 24, 16, 4},
                                            Tuning{"HashThreads", 0, 16, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PivotAggregatePaths, AllPathsGiveTheSameCells)
+{
+    // Integer and decimal measures without nulls take the interleaved sums path; compare it, with threads and
+    // filters, against the hash path.
+    const auto build = [](PivotCube& cube, std::size_t denseLimit, std::size_t minRows, int threads) {
+        cube.Fields().Add("r", "r", RowArea);
+        cube.Fields().Add("s", "s", RowArea);
+        cube.Fields().Add("c", "c", ColumnArea);
+        cube.Fields().Add("q", "q", DataArea);
+        cube.Fields().Add("a", "a", DataArea);
+        cube.setAutoDataRefresh(true);
+        cube.setAggregateLimits(denseLimit, minRows);
+        cube.setWorkerThreads(threads);
+        QRandomGenerator rng(5);
+        QVariantList rows;
+        for (int i = 0; i < 5000; ++i)
+            rows << QVariant(QVariantList{int(rng.bounded(7)), QString::number(rng.bounded(30)),
+                                          int(rng.bounded(4)) * 1000, int(rng.bounded(100)),
+                                          double(rng.bounded(100000)) / 100.0});
+        cube.AddRowEx(rows);
+        cube.Fields().Item("s").DataItems().Item("7").setVisible(false);
+        cube.Fields().Item("c").DataItems().Item(1).setVisible(false);
+    };
+    PivotCube reference;
+    build(reference, 0, 100000, 1);
+    for (const auto& [limit, minRows, threads] : {std::tuple<std::size_t, std::size_t, int>{1 << 24, 100000, 1},
+                                                  {1 << 24, 10, 4}, {0, 10, 4}}) {
+        PivotCube cube;
+        build(cube, limit, minRows, threads);
+        ASSERT_EQ(cube.RowCount(), reference.RowCount());
+        ASSERT_EQ(cube.ColCount(), reference.ColCount());
+        for (int r = 0; r < cube.RowCount(); ++r) {
+            for (int c = 0; c < cube.ColCount(); ++c) {
+                ASSERT_EQ(cube.IsNull(r, c), reference.IsNull(r, c)) << r << "," << c;
+                EXPECT_NEAR(cube.DataValue(r, c), reference.DataValue(r, c), 1e-6) << r << "," << c;
+            }
+        }
+    }
+}
