@@ -216,15 +216,17 @@ void compact(const Partial& p, std::size_t cells, GroupSet& out, const std::vect
 // Dense aggregation when every measure needs only its sum: one interleaved array of (rows, sum...) per
 // cell, so each fact row touches one cache line instead of one per array.
 void denseSums(const AggregateInput& in, const std::vector<std::uint64_t>& stride, std::size_t nCells, int threads,
-               std::vector<double>& acc)
+               std::vector<std::vector<double>>& local, const double*& acc)
 {
     const CubeData& data = *in.data;
     const std::size_t K = in.keyColumns.size();
     const std::size_t M = in.measures.size();
     const std::size_t W = 1 + M;
-    std::vector<std::vector<double>> parts{std::size_t(threads)};
+    std::vector<std::vector<double>>& parts = in.scratch ? *in.scratch : local;
+    if (parts.size() < std::size_t(threads))
+        parts.resize(std::size_t(threads));
     parallelFor(threads, data.rows, [&](int t, std::size_t lo, std::size_t hi) {
-        std::vector<double>& a = t == 0 ? acc : parts[std::size_t(t)];
+        std::vector<double>& a = parts[std::size_t(t)];
         a.assign((nCells + 1) * W, 0.0);
         std::uint32_t idx[kChunk];
         std::uint8_t drop[kChunk];
@@ -268,13 +270,15 @@ void denseSums(const AggregateInput& in, const std::vector<std::uint64_t>& strid
     });
     if (threads > 1) {
         parallelFor(threads, nCells * W, [&](int, std::size_t lo, std::size_t hi) {
+            double* dst = parts[0].data();
             for (int t = 1; t < threads; ++t) {
                 const double* src = parts[std::size_t(t)].data();
                 for (std::size_t i = lo; i < hi; ++i)
-                    acc[i] += src[i];
+                    dst[i] += src[i];
             }
         });
     }
+    acc = parts[0].data();
 }
 
 int bitsFor(std::uint64_t card)
@@ -341,12 +345,15 @@ GroupSet aggregate(const AggregateInput& in)
             return !l.counts && !l.minMax && !l.variance;
         });
         if (sumsOnly) {
-            std::vector<double> acc;
-            denseSums(in, stride, nCells, threads, acc);
+            std::vector<std::vector<double>> local;
+            const double* acc = nullptr;
+            denseSums(in, stride, nCells, threads, local, acc);
             const std::size_t W = 1 + layouts.size();
             std::size_t groups = 0;
             for (std::size_t c = 0; c < nCells; ++c)
                 groups += acc[c * W] != 0;
+            // Keys in cell order: a mixed-radix counter instead of a division per key.
+            std::vector<std::uint32_t> counter(K, 0);
             out.rows.resize(groups);
             out.keys.resize(groups * K);
             out.measures.resize(layouts.size());
@@ -356,14 +363,19 @@ GroupSet aggregate(const AggregateInput& in)
             }
             std::size_t g = 0;
             for (std::size_t c = 0; c < nCells; ++c) {
-                const double* a = acc.data() + c * W;
-                if (a[0] == 0)
-                    continue;
-                out.rows[g] = std::uint32_t(a[0]);
-                decode(c, out.keys.data() + g * K);
-                for (std::size_t m = 0; m < layouts.size(); ++m)
-                    out.measures[m].sum[g] = a[1 + m];
-                ++g;
+                const double* a = acc + c * W;
+                if (a[0] != 0) {
+                    out.rows[g] = std::uint32_t(a[0]);
+                    std::copy(counter.begin(), counter.end(), out.keys.begin() + std::ptrdiff_t(g * K));
+                    for (std::size_t m = 0; m < layouts.size(); ++m)
+                        out.measures[m].sum[g] = a[1 + m];
+                    ++g;
+                }
+                for (std::size_t k = K; k-- > 0;) {
+                    if (++counter[k] < card[k])
+                        break;
+                    counter[k] = 0;
+                }
             }
             return out;
         }

@@ -161,6 +161,7 @@ void PivotCube::clearFields()
     for (auto& a : m_areas)
         a.clear();
     m_data.reset();
+    m_scratch.clear();
     m_itemOrder.clear();
     m_itemRank.clear();
     m_expandOverrides.clear();
@@ -529,6 +530,7 @@ void PivotCube::recompute()
     in.threads = m_workerThreads;
     in.denseCellLimit = m_denseCellLimit;
     in.minRowsPerThread = m_minRowsPerThread;
+    in.scratch = &m_scratch;
     in.keyColumns = rowFields;
     in.keyColumns.insert(in.keyColumns.end(), colFields.begin(), colFields.end());
     for (int o : {RowArea, ColumnArea, PageArea}) {

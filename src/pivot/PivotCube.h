@@ -205,6 +205,7 @@ private:
     int m_workerThreads = 0;
     std::size_t m_denseCellLimit = std::size_t(1) << 24;
     std::size_t m_minRowsPerThread = 100000;
+    std::vector<std::vector<double>> m_scratch;   // aggregation work arrays reused between recomputes
 
     int m_updateDepth = 0;
     int m_suppressDepth = 0;

@@ -92,36 +92,58 @@ void ResultBuilder::buildMatrix(const Axis& rows, const Axis& cols)
     const std::size_t CN = cols.nodes.size();
     m_colNodes = CN;
     initStates(m_slotRows, m_slotStates, RN * CN);
+    const bool sumsOnly = std::all_of(m_slotStates.begin(), m_slotStates.end(), [](const MeasureStates& st) {
+        return !st.layout.counts && !st.layout.minMax && !st.layout.variance;
+    });
+    std::uint32_t* rowsOf = m_slotRows.data();
     // The finest cells first.
     for (std::size_t g = 0; g < m_groups.size(); ++g) {
         const std::size_t s = std::size_t(m_rowLeaf[g]) * CN + std::size_t(m_colLeaf[g]);
-        for (std::size_t m = 0; m < m_slotStates.size(); ++m)
-            m_slotStates[m].merge(s, m_slotRows[s], m_groups.measures[m], g, m_groups.rows[g]);
-        m_slotRows[s] += m_groups.rows[g];
+        if (sumsOnly) {
+            for (std::size_t m = 0; m < m_slotStates.size(); ++m)
+                m_slotStates[m].sum[s] += m_groups.measures[m].sum[g];
+        } else {
+            for (std::size_t m = 0; m < m_slotStates.size(); ++m)
+                m_slotStates[m].merge(s, rowsOf[s], m_groups.measures[m], g, m_groups.rows[g]);
+        }
+        rowsOf[s] += m_groups.rows[g];
     }
     // Roll rows up into their parents (children have larger indexes, so reverse order sees them first): whole
     // matrix rows at a time.
     for (std::size_t n = RN; n-- > 1;) {
         const std::size_t p = std::size_t(rows.nodes[n].parent);
         for (std::size_t m = 0; m < m_slotStates.size(); ++m)
-            mergeRange(m_slotStates[m], p * CN, m_slotRows.data() + p * CN, m_slotStates[m], n * CN,
-                       m_slotRows.data() + n * CN, CN);
+            mergeRange(m_slotStates[m], p * CN, rowsOf + p * CN, m_slotStates[m], n * CN, rowsOf + n * CN, CN);
         for (std::size_t c = 0; c < CN; ++c)
-            m_slotRows[p * CN + c] += m_slotRows[n * CN + c];
+            rowsOf[p * CN + c] += rowsOf[n * CN + c];
     }
     // Then columns into their parents, within every matrix row.
-    if (CN > 1) {
-        for (std::size_t r = 0; r < RN; ++r) {
-            const std::size_t base = r * CN;
-            for (std::size_t c = CN; c-- > 1;) {
-                const std::size_t src = base + c;
-                if (!m_slotRows[src])
-                    continue;
-                const std::size_t dst = base + std::size_t(cols.nodes[c].parent);
-                for (std::size_t m = 0; m < m_slotStates.size(); ++m)
-                    m_slotStates[m].merge(dst, m_slotRows[dst], m_slotStates[m], src, m_slotRows[src]);
-                m_slotRows[dst] += m_slotRows[src];
+    if (CN <= 1)
+        return;
+    std::vector<std::size_t> parentOf(CN, 0);
+    for (std::size_t c = 1; c < CN; ++c)
+        parentOf[c] = std::size_t(cols.nodes[c].parent);
+    for (std::size_t r = 0; r < RN; ++r) {
+        const std::size_t base = r * CN;
+        if (sumsOnly) {
+            for (MeasureStates& st : m_slotStates) {
+                double* sum = st.sum.data() + base;
+                for (std::size_t c = CN; c-- > 1;)
+                    sum[parentOf[c]] += sum[c];
             }
+            std::uint32_t* rr = rowsOf + base;
+            for (std::size_t c = CN; c-- > 1;)
+                rr[parentOf[c]] += rr[c];
+            continue;
+        }
+        for (std::size_t c = CN; c-- > 1;) {
+            const std::size_t src = base + c;
+            if (!rowsOf[src])
+                continue;
+            const std::size_t dst = base + parentOf[c];
+            for (std::size_t m = 0; m < m_slotStates.size(); ++m)
+                m_slotStates[m].merge(dst, rowsOf[dst], m_slotStates[m], src, rowsOf[src]);
+            rowsOf[dst] += rowsOf[src];
         }
     }
 }
@@ -315,7 +337,7 @@ void ResultBuilder::build(CubeResult& out, bool nodeTotals)
                 v[s] = finalValue(st, s, m_slotRows[s], m_data[d].aggregate);
     }
     if (m_dense)
-        out.cellRows = m_slotRows;
+        out.cellRows = std::move(m_slotRows);   // the builder's cell states end here
 }
 
 } // namespace pivot
