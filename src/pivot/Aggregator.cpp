@@ -213,6 +213,74 @@ void compact(const Partial& p, std::size_t cells, GroupSet& out, const std::vect
     }
 }
 
+// Dense aggregation when every measure needs only its sum: one interleaved array of (rows, sum...) per
+// cell, so each fact row touches one cache line instead of one per array.
+void denseSums(const AggregateInput& in, const std::vector<std::uint64_t>& stride, std::size_t nCells, int threads,
+               std::vector<std::vector<double>>& local, const double*& acc)
+{
+    const CubeData& data = *in.data;
+    const std::size_t K = in.keyColumns.size();
+    const std::size_t M = in.measures.size();
+    const std::size_t W = 1 + M;
+    std::vector<std::vector<double>>& parts = in.scratch ? *in.scratch : local;
+    if (parts.size() < std::size_t(threads))
+        parts.resize(std::size_t(threads));
+    parallelFor(threads, data.rows, [&](int t, std::size_t lo, std::size_t hi) {
+        std::vector<double>& a = parts[std::size_t(t)];
+        a.assign((nCells + 1) * W, 0.0);
+        std::uint32_t idx[kChunk];
+        std::uint8_t drop[kChunk];
+        std::vector<double> vbuf(M * kChunk);
+        for (std::size_t start = lo; start < hi; start += kChunk) {
+            const std::size_t n = std::min(kChunk, hi - start);
+            std::fill(idx, idx + n, 0u);
+            for (std::size_t k = 0; k < K; ++k)
+                addKey(data.columns[in.keyColumns[k]].codes, start, n, stride[k], idx);
+            if (!in.filters.empty()) {
+                applyFilters(in, start, n, drop);
+                for (std::size_t j = 0; j < n; ++j)
+                    idx[j] = drop[j] ? std::uint32_t(nCells) : idx[j];
+            }
+            for (std::size_t m = 0; m < M; ++m) {
+                double* out = vbuf.data() + m * kChunk;
+                data.columns[in.measures[m].column].values.visit([&](const auto* v) {
+                    for (std::size_t j = 0; j < n; ++j)
+                        out[j] = double(v[start + j]);
+                });
+            }
+            double* base = a.data();
+            if (M == 2) {
+                const double* v0 = vbuf.data();
+                const double* v1 = vbuf.data() + kChunk;
+                for (std::size_t j = 0; j < n; ++j) {
+                    double* c = base + std::size_t(idx[j]) * 3;
+                    c[0] += 1;
+                    c[1] += v0[j];
+                    c[2] += v1[j];
+                }
+            } else {
+                for (std::size_t j = 0; j < n; ++j) {
+                    double* c = base + std::size_t(idx[j]) * W;
+                    c[0] += 1;
+                    for (std::size_t m = 0; m < M; ++m)
+                        c[1 + m] += vbuf[m * kChunk + j];
+                }
+            }
+        }
+    });
+    if (threads > 1) {
+        parallelFor(threads, nCells * W, [&](int, std::size_t lo, std::size_t hi) {
+            double* dst = parts[0].data();
+            for (int t = 1; t < threads; ++t) {
+                const double* src = parts[std::size_t(t)].data();
+                for (std::size_t i = lo; i < hi; ++i)
+                    dst[i] += src[i];
+            }
+        });
+    }
+    acc = parts[0].data();
+}
+
 int bitsFor(std::uint64_t card)
 {
     int b = 1;
@@ -252,15 +320,16 @@ GroupSet aggregate(const AggregateInput& in)
         probe.layout = l;
         bytesPerCell += probe.bytesPerCell();
     }
-    // Small inputs are not worth the threads.
-    int threads = rows < 200000 ? 1 : resolveThreads(in.threads);
-    threads = int(std::min<std::size_t>(std::size_t(threads), std::max<std::size_t>(1, rows / 50000)));
+    int threads = resolveThreads(in.threads);
+    threads = int(std::min<std::size_t>(std::size_t(threads), std::max<std::size_t>(1, rows / in.minRowsPerThread)));
 
     const bool dense = cells <= double(in.denseCellLimit) && (cells + 1) * bytesPerCell <= double(in.denseBytesPerThread)
         && cells <= double(rows) * 2 + 65536;
     out.dense = dense;
 
     if (dense) {
+        // Each worker clears and merges arrays of every cell; with few rows per cell that costs more than it saves.
+        threads = int(std::max(1.0, std::min(double(threads), double(rows) / (cells * 2))));
         const std::size_t nCells = std::size_t(cells);
         std::vector<std::uint64_t> stride(K);
         std::uint64_t s = 1;
@@ -268,6 +337,49 @@ GroupSet aggregate(const AggregateInput& in)
             stride[k] = s;
             s *= card[k];
         }
+        const auto decode = [&](std::size_t cell, std::uint32_t* key) {
+            for (std::size_t k = 0; k < K; ++k)
+                key[k] = std::uint32_t(cell / stride[k] % card[k]);
+        };
+        const bool sumsOnly = std::all_of(layouts.begin(), layouts.end(), [](const StateLayout& l) {
+            return !l.counts && !l.minMax && !l.variance;
+        });
+        if (sumsOnly) {
+            std::vector<std::vector<double>> local;
+            const double* acc = nullptr;
+            denseSums(in, stride, nCells, threads, local, acc);
+            const std::size_t W = 1 + layouts.size();
+            std::size_t groups = 0;
+            for (std::size_t c = 0; c < nCells; ++c)
+                groups += acc[c * W] != 0;
+            // Keys in cell order: a mixed-radix counter instead of a division per key.
+            std::vector<std::uint32_t> counter(K, 0);
+            out.rows.resize(groups);
+            out.keys.resize(groups * K);
+            out.measures.resize(layouts.size());
+            for (std::size_t m = 0; m < layouts.size(); ++m) {
+                out.measures[m].layout = layouts[m];
+                out.measures[m].resize(groups);
+            }
+            std::size_t g = 0;
+            for (std::size_t c = 0; c < nCells; ++c) {
+                const double* a = acc + c * W;
+                if (a[0] != 0) {
+                    out.rows[g] = std::uint32_t(a[0]);
+                    std::copy(counter.begin(), counter.end(), out.keys.begin() + std::ptrdiff_t(g * K));
+                    for (std::size_t m = 0; m < layouts.size(); ++m)
+                        out.measures[m].sum[g] = a[1 + m];
+                    ++g;
+                }
+                for (std::size_t k = K; k-- > 0;) {
+                    if (++counter[k] < card[k])
+                        break;
+                    counter[k] = 0;
+                }
+            }
+            return out;
+        }
+
         std::vector<Partial> parts(threads);
         parallelFor(threads, rows, [&](int t, std::size_t lo, std::size_t hi) {
             Partial& p = parts[t];
@@ -288,10 +400,7 @@ GroupSet aggregate(const AggregateInput& in)
             }
         });
         mergePartials(parts, nCells, threads);
-        compact(parts[0], nCells, out, layouts, [&](std::size_t cell, std::uint32_t* key) {
-            for (std::size_t k = 0; k < K; ++k)
-                key[k] = std::uint32_t(cell / stride[k] % card[k]);
-        });
+        compact(parts[0], nCells, out, layouts, decode);
         return out;
     }
 

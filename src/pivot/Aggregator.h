@@ -27,6 +27,10 @@ struct AggregateInput {
     int threads = 1;                               // 0 = all cores
     std::size_t denseCellLimit = std::size_t(1) << 24;
     std::size_t denseBytesPerThread = std::size_t(64) << 20;
+    std::size_t minRowsPerThread = 100000;         // smaller inputs are not worth a thread
+    // Work arrays kept by the caller between passes, so that repeated recomputes of a large cube do not pay
+    // for fresh pages (first-touch faults serialise the worker threads). May be null.
+    std::vector<std::vector<double>>* scratch = nullptr;
 };
 
 // The finest cells that hold at least one passing fact row: their key codes and their states.

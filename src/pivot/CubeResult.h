@@ -11,7 +11,8 @@
 
 namespace pivot {
 
-// One node of an axis tree: an item path prefix. Node 0 is the root (the grand total).
+// One node of an axis tree: an item path prefix. Node 0 is the root (the grand total). A parent always has
+// a smaller index than its children.
 struct AxisNode {
     int parent = -1;
     int level = 0;               // 0 root, L = the item of the field at position L - 1
@@ -46,7 +47,7 @@ struct Axis {
 // Reasons a data field's cells show an error text instead of a number.
 enum class CellError : std::uint8_t { None = 0, Syntax = 1, UnknownName = 2 };
 
-// The computed state of a cube: both axes and every shown cell of every visible data field.
+// The computed state of a cube: both axes and every cell of every visible data field.
 struct CubeResult {
     static constexpr double Empty = std::numeric_limits<double>::quiet_NaN();
 
@@ -58,20 +59,27 @@ struct CubeResult {
     bool hasFactRows = false;                // the cube holds rows
     bool anyPassing = false;                 // at least one fact row passes the filters
 
-    // Cell slots: dense[rowLine * colLines + colLine] when the line product is small, else the sparse map
-    // keyed by (rowLine << 32 | colLine). A missing slot is an empty cell.
+    // Cells are addressed by (row node, column node), so every total and every collapsed line has one.
+    // Dense: slot = rowNode * colNodes + colNode over all node pairs; sparse: a map of the pairs that hold rows.
     bool denseCells = true;
-    std::vector<std::int32_t> dense;
+    std::size_t colNodes = 0;
+    std::vector<std::uint32_t> cellRows;     // dense only: fact rows per slot (0 = empty cell)
     FlatMap64 sparse;
     std::vector<std::vector<double>> values; // [data field][slot]; NaN marks an empty cell
+    std::vector<CellError> errors;           // per data field
 
+    std::int32_t nodeSlot(std::size_t rowNode, std::size_t colNode) const
+    {
+        if (denseCells) {
+            const std::size_t s = rowNode * colNodes + colNode;
+            return cellRows[s] ? std::int32_t(s) : -1;
+        }
+        return sparse.find(std::uint64_t(rowNode) << 32 | colNode);
+    }
     std::int32_t slot(std::size_t rowLine, std::size_t colLine) const
     {
-        if (denseCells)
-            return dense[rowLine * colLines + colLine];
-        return sparse.find(std::uint64_t(rowLine) << 32 | colLine);
+        return nodeSlot(std::size_t(rows.lines[rowLine].node), std::size_t(cols.lines[colLine].node));
     }
-    std::vector<CellError> errors;           // per data field
 
     int rowCount() const { return int(rows.lines.size()); }
     int colCount() const { return int(colLines * std::size_t(dataSplit)); }

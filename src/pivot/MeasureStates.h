@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -80,6 +81,35 @@ struct MeasureStates {
         }
     }
 };
+
+// Merges n consecutive cells of src (from s) into n consecutive cells of dst (from d); rows arrays give the
+// row counts before the merge and are not updated here.
+inline void mergeRange(MeasureStates& dst, std::size_t d, const std::uint32_t* dstRows, const MeasureStates& src,
+                       std::size_t s, const std::uint32_t* srcRows, std::size_t n)
+{
+    if (dst.layout.variance) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (srcRows[i])
+                dst.merge(d + i, dstRows[i], src, s + i, srcRows[i]);
+        return;
+    }
+    double* ds = dst.sum.data() + d;
+    const double* ss = src.sum.data() + s;
+    for (std::size_t i = 0; i < n; ++i)
+        ds[i] += ss[i];
+    if (dst.layout.counts) {
+        for (std::size_t i = 0; i < n; ++i) {
+            dst.nonNull[d + i] += src.nonNull[s + i];
+            dst.numeric[d + i] += src.numeric[s + i];
+        }
+    }
+    if (dst.layout.minMax) {
+        for (std::size_t i = 0; i < n; ++i) {
+            dst.min[d + i] = std::min(dst.min[d + i], src.min[s + i]);
+            dst.max[d + i] = std::max(dst.max[d + i], src.max[s + i]);
+        }
+    }
+}
 
 // The aggregate codes of a data field (AggregateFunc).
 enum Aggregate : int { Sum = 0, Count = 1, Average = 2, Maximum = 3, Minimum = 4, StdDevSample = 5,

@@ -161,6 +161,7 @@ void PivotCube::clearFields()
     for (auto& a : m_areas)
         a.clear();
     m_data.reset();
+    m_scratch.clear();
     m_itemOrder.clear();
     m_itemRank.clear();
     m_expandOverrides.clear();
@@ -527,6 +528,9 @@ void PivotCube::recompute()
     AggregateInput in;
     in.data = m_data.get();
     in.threads = m_workerThreads;
+    in.denseCellLimit = m_denseCellLimit;
+    in.minRowsPerThread = m_minRowsPerThread;
+    in.scratch = &m_scratch;
     in.keyColumns = rowFields;
     in.keyColumns.insert(in.keyColumns.end(), colFields.begin(), colFields.end());
     for (int o : {RowArea, ColumnArea, PageArea}) {
@@ -563,6 +567,7 @@ void PivotCube::recompute()
         a.fields = fields;
         for (int id : fields) {
             a.rank.push_back(&itemRank(id));
+            a.cardinality.push_back(m_data->columns[std::size_t(id)].dict.size());
             a.footerVisible.push_back(m_fields[std::size_t(id)].footerVisible);
         }
         a.expanded = [this](const Axis& axis, int node) { return isNodeExpanded(axis, node); };

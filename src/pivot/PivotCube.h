@@ -104,6 +104,13 @@ public:
     void endUpdate();
     void setWorkerThreads(int n) { m_workerThreads = n < 0 ? 0 : n; }
     int workerThreads() const { return m_workerThreads; }
+    // Aggregation limits (ours; tests and benchmarks force either path with them).
+    void setAggregateLimits(std::size_t denseCellLimit, std::size_t minRowsPerThread)
+    {
+        m_denseCellLimit = denseCellLimit;
+        m_minRowsPerThread = minRowsPerThread ? minRowsPerThread : 1;
+        m_stale = true;
+    }
     // Recomputes performed so far (diagnostics for batch tests).
     int recomputeCount() const { return m_recomputes; }
 
@@ -196,6 +203,9 @@ private:
     bool m_dirty = false;
     int m_recomputes = 0;
     int m_workerThreads = 0;
+    std::size_t m_denseCellLimit = std::size_t(1) << 24;
+    std::size_t m_minRowsPerThread = 100000;
+    std::vector<std::vector<double>> m_scratch;   // aggregation work arrays reused between recomputes
 
     int m_updateDepth = 0;
     int m_suppressDepth = 0;

@@ -12,89 +12,188 @@ ResultBuilder::ResultBuilder(const GroupSet& groups, AxisSpec rows, AxisSpec col
 {
 }
 
+void ResultBuilder::initStates(std::vector<std::uint32_t>& rows, std::vector<MeasureStates>& states,
+                               std::size_t n) const
+{
+    rows.assign(n, 0);
+    states.assign(m_groups.measures.size(), MeasureStates{});
+    for (std::size_t m = 0; m < states.size(); ++m) {
+        states[m].layout = m_groups.measures[m].layout;
+        states[m].resize(n);
+    }
+}
+
 void ResultBuilder::buildTree(Axis& axis, const AxisSpec& spec, std::size_t keyOffset, std::vector<int>& leafOfGroup)
 {
     const std::size_t L = spec.fields.size();
     axis.fields = spec.fields;
-    axis.nodes.clear();
-    axis.nodes.push_back(AxisNode{});
+    axis.nodes.assign(1, AxisNode{});
     const std::size_t G = m_groups.size();
     leafOfGroup.assign(G, 0);
-    if (L == 0)
+    if (L == 0 || G == 0)
         return;
-    FlatMap64 children(G * L + 16);
-    // Consecutive groups often share a prefix; remember the previous path to skip lookups.
-    std::vector<std::uint32_t> prevCodes(L, 0xFFFFFFFFu);
-    std::vector<int> prevNodes(L, -1);
-    for (std::size_t g = 0; g < G; ++g) {
-        const std::uint32_t* key = m_groups.keys.data() + g * m_groups.keyWidth + keyOffset;
-        int node = 0;
-        bool same = true;
-        for (std::size_t l = 0; l < L; ++l) {
-            if (same && prevCodes[l] == key[l]) {
-                node = prevNodes[l];
-                continue;
-            }
-            same = false;
+    // Child lookup per level: a dense (parent, code) table while parents x codes stay small, else a hash map.
+    std::vector<std::vector<std::int32_t>> dense(L);
+    std::vector<FlatMap64> sparse(L);
+    std::vector<std::size_t> parentsAtLevel(L + 1, 0);
+    std::vector<int> levelBase(L + 1, 0);   // first node index of each level for the dense tables
+    parentsAtLevel[0] = 1;
+    std::vector<std::vector<int>> levelNodes(L + 1);
+    levelNodes[0].push_back(0);
+    std::vector<int> indexInLevel(1, 0);
+
+    // Levels are built one after the other so that each dense table knows how many parents it has.
+    std::vector<int> current(G, 0);
+    for (std::size_t l = 0; l < L; ++l) {
+        const std::size_t parents = levelNodes[l].size();
+        const std::size_t card = std::max<std::uint32_t>(1, spec.cardinality[l]);
+        const bool useDense = double(parents) * double(card) <= double(std::size_t(1) << 24);
+        if (useDense)
+            dense[l].assign(parents * card, -1);
+        else
+            sparse[l] = FlatMap64(G);
+        for (std::size_t g = 0; g < G; ++g) {
+            const std::uint32_t code = m_groups.keys[g * m_groups.keyWidth + keyOffset + l];
+            const int parent = current[g];
+            const std::size_t pi = std::size_t(indexInLevel[std::size_t(parent)]);
+            std::int32_t child;
             bool inserted = false;
-            const std::uint64_t k = std::uint64_t(node) << 32 | key[l];
-            const int child = children.findOrInsert(k, std::int32_t(axis.nodes.size()), &inserted);
+            const std::int32_t next = std::int32_t(axis.nodes.size());
+            if (useDense) {
+                std::int32_t& slot = dense[l][pi * card + code];
+                inserted = slot < 0;
+                if (inserted)
+                    slot = next;
+                child = slot;
+            } else {
+                child = sparse[l].findOrInsert(std::uint64_t(pi) << 32 | code, next, &inserted);
+            }
             if (inserted) {
                 AxisNode n;
-                n.parent = node;
+                n.parent = parent;
                 n.level = int(l) + 1;
-                n.code = key[l];
+                n.code = code;
                 axis.nodes.push_back(std::move(n));
-                axis.nodes[node].children.push_back(child);
+                axis.nodes[std::size_t(parent)].children.push_back(child);
+                indexInLevel.push_back(int(levelNodes[l + 1].size()));
+                levelNodes[l + 1].push_back(child);
             }
-            node = child;
-            prevCodes[l] = key[l];
-            prevNodes[l] = node;
+            current[g] = child;
         }
-        leafOfGroup[g] = node;
+        dense[l] = {};
+        sparse[l] = FlatMap64();
+    }
+    leafOfGroup = std::move(current);
+}
+
+void ResultBuilder::buildMatrix(const Axis& rows, const Axis& cols)
+{
+    const std::size_t RN = rows.nodes.size();
+    const std::size_t CN = cols.nodes.size();
+    m_colNodes = CN;
+    initStates(m_slotRows, m_slotStates, RN * CN);
+    const bool sumsOnly = std::all_of(m_slotStates.begin(), m_slotStates.end(), [](const MeasureStates& st) {
+        return !st.layout.counts && !st.layout.minMax && !st.layout.variance;
+    });
+    std::uint32_t* rowsOf = m_slotRows.data();
+    // The finest cells first.
+    for (std::size_t g = 0; g < m_groups.size(); ++g) {
+        const std::size_t s = std::size_t(m_rowLeaf[g]) * CN + std::size_t(m_colLeaf[g]);
+        if (sumsOnly) {
+            for (std::size_t m = 0; m < m_slotStates.size(); ++m)
+                m_slotStates[m].sum[s] += m_groups.measures[m].sum[g];
+        } else {
+            for (std::size_t m = 0; m < m_slotStates.size(); ++m)
+                m_slotStates[m].merge(s, rowsOf[s], m_groups.measures[m], g, m_groups.rows[g]);
+        }
+        rowsOf[s] += m_groups.rows[g];
+    }
+    // Roll rows up into their parents (children have larger indexes, so reverse order sees them first): whole
+    // matrix rows at a time.
+    for (std::size_t n = RN; n-- > 1;) {
+        const std::size_t p = std::size_t(rows.nodes[n].parent);
+        for (std::size_t m = 0; m < m_slotStates.size(); ++m)
+            mergeRange(m_slotStates[m], p * CN, rowsOf + p * CN, m_slotStates[m], n * CN, rowsOf + n * CN, CN);
+        for (std::size_t c = 0; c < CN; ++c)
+            rowsOf[p * CN + c] += rowsOf[n * CN + c];
+    }
+    // Then columns into their parents, within every matrix row.
+    if (CN <= 1)
+        return;
+    std::vector<std::size_t> parentOf(CN, 0);
+    for (std::size_t c = 1; c < CN; ++c)
+        parentOf[c] = std::size_t(cols.nodes[c].parent);
+    for (std::size_t r = 0; r < RN; ++r) {
+        const std::size_t base = r * CN;
+        if (sumsOnly) {
+            for (MeasureStates& st : m_slotStates) {
+                double* sum = st.sum.data() + base;
+                for (std::size_t c = CN; c-- > 1;)
+                    sum[parentOf[c]] += sum[c];
+            }
+            std::uint32_t* rr = rowsOf + base;
+            for (std::size_t c = CN; c-- > 1;)
+                rr[parentOf[c]] += rr[c];
+            continue;
+        }
+        for (std::size_t c = CN; c-- > 1;) {
+            const std::size_t src = base + c;
+            if (!rowsOf[src])
+                continue;
+            const std::size_t dst = base + parentOf[c];
+            for (std::size_t m = 0; m < m_slotStates.size(); ++m)
+                m_slotStates[m].merge(dst, rowsOf[dst], m_slotStates[m], src, rowsOf[src]);
+            rowsOf[dst] += rowsOf[src];
+        }
     }
 }
 
 void ResultBuilder::computeNodeTotals(const Axis& rows, const Axis& cols)
 {
-    const auto init = [&](std::vector<std::uint32_t>& r, std::vector<MeasureStates>& s, std::size_t n) {
-        r.assign(n, 0);
-        s.resize(m_groups.measures.size());
-        for (std::size_t m = 0; m < s.size(); ++m) {
-            s[m] = MeasureStates{};
-            s[m].layout = m_groups.measures[m].layout;
-            s[m].resize(n);
-        }
-    };
-    init(m_rowNodeRows, m_rowNodeStates, rows.nodes.size());
-    init(m_colNodeRows, m_colNodeStates, cols.nodes.size());
+    initStates(m_rowNodeRows, m_rowNodeStates, rows.nodes.size());
+    initStates(m_colNodeRows, m_colNodeStates, cols.nodes.size());
     const auto add = [&](std::vector<std::uint32_t>& r, std::vector<MeasureStates>& s, int node, std::size_t g) {
         for (std::size_t m = 0; m < s.size(); ++m)
-            s[m].merge(std::size_t(node), r[node], m_groups.measures[m], g, m_groups.rows[g]);
-        r[node] += m_groups.rows[g];
+            s[m].merge(std::size_t(node), r[std::size_t(node)], m_groups.measures[m], g, m_groups.rows[g]);
+        r[std::size_t(node)] += m_groups.rows[g];
     };
     for (std::size_t g = 0; g < m_groups.size(); ++g) {
-        for (int n = m_rowLeaf[g]; n >= 0; n = rows.nodes[n].parent)
+        for (int n = m_rowLeaf[g]; n >= 0; n = rows.nodes[std::size_t(n)].parent)
             add(m_rowNodeRows, m_rowNodeStates, n, g);
-        for (int n = m_colLeaf[g]; n >= 0; n = cols.nodes[n].parent)
+        for (int n = m_colLeaf[g]; n >= 0; n = cols.nodes[std::size_t(n)].parent)
             add(m_colNodeRows, m_colNodeStates, n, g);
     }
 }
 
+double ResultBuilder::slotValue(int d, std::int32_t slot) const
+{
+    const DataSpec& ds = m_data[std::size_t(d)];
+    if (slot < 0 || ds.measure < 0 || !m_slotRows[std::size_t(slot)])
+        return CubeResult::Empty;
+    return finalValue(m_slotStates[std::size_t(ds.measure)], std::size_t(slot), m_slotRows[std::size_t(slot)],
+                      ds.aggregate);
+}
+
 double ResultBuilder::rowNodeValue(int d, int node) const
 {
-    const DataSpec& ds = m_data[d];
-    if (ds.measure < 0 || m_rowNodeRows.empty() || !m_rowNodeRows[node])
+    if (m_dense)
+        return slotValue(d, std::int32_t(std::size_t(node) * m_colNodes));
+    const DataSpec& ds = m_data[std::size_t(d)];
+    if (ds.measure < 0 || m_rowNodeRows.empty() || !m_rowNodeRows[std::size_t(node)])
         return CubeResult::Empty;
-    return finalValue(m_rowNodeStates[ds.measure], std::size_t(node), m_rowNodeRows[node], ds.aggregate);
+    return finalValue(m_rowNodeStates[std::size_t(ds.measure)], std::size_t(node), m_rowNodeRows[std::size_t(node)],
+                      ds.aggregate);
 }
 
 double ResultBuilder::colNodeValue(int d, int node) const
 {
-    const DataSpec& ds = m_data[d];
-    if (ds.measure < 0 || m_colNodeRows.empty() || !m_colNodeRows[node])
+    if (m_dense)
+        return slotValue(d, std::int32_t(node));
+    const DataSpec& ds = m_data[std::size_t(d)];
+    if (ds.measure < 0 || m_colNodeRows.empty() || !m_colNodeRows[std::size_t(node)])
         return CubeResult::Empty;
-    return finalValue(m_colNodeStates[ds.measure], std::size_t(node), m_colNodeRows[node], ds.aggregate);
+    return finalValue(m_colNodeStates[std::size_t(ds.measure)], std::size_t(node), m_colNodeRows[std::size_t(node)],
+                      ds.aggregate);
 }
 
 void ResultBuilder::orderChildren(Axis& axis, const AxisSpec& spec, bool isRow)
@@ -104,9 +203,11 @@ void ResultBuilder::orderChildren(Axis& axis, const AxisSpec& spec, bool isRow)
             continue;
         const std::size_t level = std::size_t(n.level);   // children sit at level + 1, index level
         const std::vector<std::uint32_t>& rank = *spec.rank[level];
-        const auto byItem = [&](int a, int b) { return rank[axis.nodes[a].code] < rank[axis.nodes[b].code]; };
+        const auto byItem = [&](int a, int b) {
+            return rank[axis.nodes[std::size_t(a)].code] < rank[axis.nodes[std::size_t(b)].code];
+        };
         const int rd = level < spec.rankData.size() ? spec.rankData[level] : -1;
-        if (rd < 0 || m_rowNodeRows.empty()) {
+        if (rd < 0) {
             std::sort(n.children.begin(), n.children.end(), byItem);
             continue;
         }
@@ -130,15 +231,15 @@ void ResultBuilder::orderChildren(Axis& axis, const AxisSpec& spec, bool isRow)
 
 void ResultBuilder::walk(Axis& axis, const AxisSpec& spec, int node)
 {
-    const AxisNode& n = axis.nodes[node];
     const int L = int(spec.fields.size());
-    if (node != 0 && (n.level == L || !spec.expanded(axis, node))) {
+    const int level = axis.nodes[std::size_t(node)].level;
+    if (node != 0 && (level == L || !spec.expanded(axis, node))) {
         axis.lines.push_back(AxisLine{node, false});
         return;
     }
-    for (std::size_t i = 0; i < axis.nodes[node].children.size(); ++i)
-        walk(axis, spec, axis.nodes[node].children[i]);
-    const bool footer = node == 0 ? (L == 0 || spec.footerVisible[0]) : spec.footerVisible[n.level - 1];
+    for (std::size_t i = 0; i < axis.nodes[std::size_t(node)].children.size(); ++i)
+        walk(axis, spec, axis.nodes[std::size_t(node)].children[i]);
+    const bool footer = node == 0 ? (L == 0 || spec.footerVisible[0]) : spec.footerVisible[std::size_t(level - 1)];
     if (footer)
         axis.lines.push_back(AxisLine{node, true});
 }
@@ -150,95 +251,70 @@ void ResultBuilder::buildLines(Axis& axis, const AxisSpec& spec)
     axis.nodeLine.assign(axis.nodes.size(), -1);
     axis.maxDepth = 0;
     for (std::size_t i = 0; i < axis.lines.size(); ++i) {
-        axis.nodeLine[axis.lines[i].node] = int(i);
-        axis.maxDepth = std::max(axis.maxDepth, axis.nodes[axis.lines[i].node].level);
+        axis.nodeLine[std::size_t(axis.lines[i].node)] = int(i);
+        axis.maxDepth = std::max(axis.maxDepth, axis.nodes[std::size_t(axis.lines[i].node)].level);
     }
 }
 
-void ResultBuilder::buildCells(CubeResult& out)
+void ResultBuilder::buildSparseCells(CubeResult& out)
 {
-    const std::size_t R = out.rows.lines.size();
-    const std::size_t C = out.colLines;
-    out.denseCells = R * C <= (std::size_t(1) << 22);
-    if (out.denseCells)
-        out.dense.assign(R * C, -1);
-    else
-        out.sparse = FlatMap64(m_groups.size() * 4);
+    out.sparse = FlatMap64(m_groups.size() * 4);
     m_slotRows.clear();
     m_slotStates.assign(m_groups.measures.size(), MeasureStates{});
     for (std::size_t m = 0; m < m_slotStates.size(); ++m)
         m_slotStates[m].layout = m_groups.measures[m].layout;
-
-    std::vector<int> rowLines, colLines;
+    std::vector<int> rowNodes, colNodes;
     int lastRowLeaf = -1, lastColLeaf = -1;
     for (std::size_t g = 0; g < m_groups.size(); ++g) {
         if (m_rowLeaf[g] != lastRowLeaf) {
-            rowLines.clear();
-            for (int n = m_rowLeaf[g]; n >= 0; n = out.rows.nodes[n].parent)
-                if (out.rows.nodeLine[n] >= 0)
-                    rowLines.push_back(out.rows.nodeLine[n]);
+            rowNodes.clear();
+            for (int n = m_rowLeaf[g]; n >= 0; n = out.rows.nodes[std::size_t(n)].parent)
+                if (out.rows.nodeLine[std::size_t(n)] >= 0)
+                    rowNodes.push_back(n);
             lastRowLeaf = m_rowLeaf[g];
         }
         if (m_colLeaf[g] != lastColLeaf) {
-            colLines.clear();
-            for (int n = m_colLeaf[g]; n >= 0; n = out.cols.nodes[n].parent)
-                if (out.cols.nodeLine[n] >= 0)
-                    colLines.push_back(out.cols.nodeLine[n]);
+            colNodes.clear();
+            for (int n = m_colLeaf[g]; n >= 0; n = out.cols.nodes[std::size_t(n)].parent)
+                if (out.cols.nodeLine[std::size_t(n)] >= 0)
+                    colNodes.push_back(n);
             lastColLeaf = m_colLeaf[g];
         }
-        for (int rl : rowLines) {
-            for (int cl : colLines) {
-                std::int32_t slot;
-                const std::int32_t next = std::int32_t(m_slotRows.size());
+        for (int rn : rowNodes) {
+            for (int cn : colNodes) {
                 bool inserted = false;
-                if (out.denseCells) {
-                    std::int32_t& s = out.dense[std::size_t(rl) * C + std::size_t(cl)];
-                    inserted = s < 0;
-                    if (inserted)
-                        s = next;
-                    slot = s;
-                } else {
-                    slot = out.sparse.findOrInsert(std::uint64_t(rl) << 32 | std::uint32_t(cl), next, &inserted);
-                }
+                const std::int32_t slot = out.sparse.findOrInsert(std::uint64_t(rn) << 32 | std::uint32_t(cn),
+                                                                  std::int32_t(m_slotRows.size()), &inserted);
                 if (inserted) {
                     m_slotRows.push_back(0);
                     for (MeasureStates& s : m_slotStates)
                         s.resize(m_slotRows.size());
                 }
                 for (std::size_t m = 0; m < m_slotStates.size(); ++m)
-                    m_slotStates[m].merge(std::size_t(slot), m_slotRows[slot], m_groups.measures[m], g, m_groups.rows[g]);
-                m_slotRows[slot] += m_groups.rows[g];
+                    m_slotStates[m].merge(std::size_t(slot), m_slotRows[std::size_t(slot)], m_groups.measures[m], g,
+                                          m_groups.rows[g]);
+                m_slotRows[std::size_t(slot)] += m_groups.rows[g];
             }
         }
     }
-}
-
-double ResultBuilder::slotValue(int d, std::int32_t slot) const
-{
-    const DataSpec& ds = m_data[d];
-    if (slot < 0 || ds.measure < 0)
-        return CubeResult::Empty;
-    return finalValue(m_slotStates[ds.measure], std::size_t(slot), m_slotRows[slot], ds.aggregate);
-}
-
-void ResultBuilder::forEachGroupLeaf(const std::function<void(int, int, std::size_t)>& fn) const
-{
-    for (std::size_t g = 0; g < m_groups.size(); ++g)
-        fn(m_rowLeaf[g], m_colLeaf[g], g);
 }
 
 void ResultBuilder::build(CubeResult& out, bool nodeTotals)
 {
     buildTree(out.rows, m_rowSpec, 0, m_rowLeaf);
     buildTree(out.cols, m_colSpec, m_rowSpec.fields.size(), m_colLeaf);
-    if (nodeTotals)
+    m_dense = double(out.rows.nodes.size()) * double(out.cols.nodes.size()) <= double(kDenseMatrixLimit);
+    if (m_dense)
+        buildMatrix(out.rows, out.cols);
+
+    else if (nodeTotals)
         computeNodeTotals(out.rows, out.cols);
     orderChildren(out.rows, m_rowSpec, true);
     orderChildren(out.cols, m_colSpec, false);
+    out.denseCells = m_dense;
+    out.colNodes = m_colNodes;
     if (m_groups.size() == 0) {
         // Nothing passes: both axes are empty.
-        out.rows.lines.clear();
-        out.cols.lines.clear();
         out.rows.nodeLine.assign(out.rows.nodes.size(), -1);
         out.cols.nodeLine.assign(out.cols.nodes.size(), -1);
         out.colLines = 0;
@@ -248,11 +324,20 @@ void ResultBuilder::build(CubeResult& out, bool nodeTotals)
     buildLines(out.rows, m_rowSpec);
     buildLines(out.cols, m_colSpec);
     out.colLines = out.cols.lines.size();
-    buildCells(out);
+    if (!m_dense)
+        buildSparseCells(out);
     out.values.assign(m_data.size(), std::vector<double>(m_slotRows.size(), CubeResult::Empty));
-    for (std::size_t d = 0; d < m_data.size(); ++d)
+    for (std::size_t d = 0; d < m_data.size(); ++d) {
+        if (m_data[d].measure < 0)
+            continue;
+        const MeasureStates& st = m_slotStates[std::size_t(m_data[d].measure)];
+        double* v = out.values[d].data();
         for (std::size_t s = 0; s < m_slotRows.size(); ++s)
-            out.values[d][s] = slotValue(int(d), std::int32_t(s));
+            if (m_slotRows[s])
+                v[s] = finalValue(st, s, m_slotRows[s], m_data[d].aggregate);
+    }
+    if (m_dense)
+        out.cellRows = std::move(m_slotRows);   // the builder's cell states end here
 }
 
 } // namespace pivot

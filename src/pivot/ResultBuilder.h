@@ -10,9 +10,10 @@ namespace pivot {
 
 // How one axis is laid out: its fields by level and their order, totals and expansion.
 struct AxisSpec {
-    std::vector<int> fields;                          // field ids by level
+    std::vector<int> fields;                             // field ids by level
+    std::vector<std::uint32_t> cardinality;              // dictionary size per level
     std::vector<const std::vector<std::uint32_t>*> rank; // per level: position of each code in item order
-    std::vector<bool> footerVisible;                  // per level
+    std::vector<bool> footerVisible;                     // per level
     std::function<bool(const Axis& axis, int node)> expanded;
     // Ranking per level: data spec index to order siblings by (-1 none) and direction.
     std::vector<int> rankData;
@@ -26,36 +27,36 @@ struct DataSpec {
     int aggregate = 0;
 };
 
-// Turns the finest groups into both axes and the shown cells.
+// Turns the finest groups into both axes and the cells of every node pair. Totals are rolled up level by level
+// from the finest cells (a dense node matrix when it fits, else per group into a sparse map).
 class ResultBuilder {
 public:
     ResultBuilder(const GroupSet& groups, AxisSpec rows, AxisSpec cols, std::vector<DataSpec> data);
 
-    // Builds the axes and the cell states, then the values of every data spec (by index).
+    // Builds the axes and the cells, then the values of every data spec (by index). nodeTotals asks for
+    // whole-node values (ranking, percentages) also in the sparse case.
     void build(CubeResult& out, bool nodeTotals);
 
-    // Cell states after build(): rows and measure states per slot (for formulas and footers).
-    const std::vector<std::uint32_t>& slotRows() const { return m_slotRows; }
-    const std::vector<MeasureStates>& slotStates() const { return m_slotStates; }
     // Value of data spec d in a slot of the result.
     double slotValue(int d, std::int32_t slot) const;
     // Value of data spec d over a whole row node (all columns) or a whole column node (all rows).
     double rowNodeValue(int d, int node) const;
     double colNodeValue(int d, int node) const;
-    bool hasNodeTotals() const { return !m_rowNodeRows.empty(); }
-    // Leaf-level cells (innermost row level) by (row leaf node, column line): used by group footers.
-    void forEachGroupLeaf(const std::function<void(int rowLeaf, int colLeaf, std::size_t group)>& fn) const;
     int groupRowLeaf(std::size_t g) const { return m_rowLeaf[g]; }
     int groupColLeaf(std::size_t g) const { return m_colLeaf[g]; }
     const GroupSet& groups() const { return m_groups; }
 
+    static constexpr std::size_t kDenseMatrixLimit = std::size_t(1) << 24;
+
 private:
     void buildTree(Axis& axis, const AxisSpec& spec, std::size_t keyOffset, std::vector<int>& leafOfGroup);
+    void buildMatrix(const Axis& rows, const Axis& cols);
     void computeNodeTotals(const Axis& rows, const Axis& cols);
     void orderChildren(Axis& axis, const AxisSpec& spec, bool isRow);
     void buildLines(Axis& axis, const AxisSpec& spec);
     void walk(Axis& axis, const AxisSpec& spec, int node);
-    void buildCells(CubeResult& out);
+    void buildSparseCells(CubeResult& out);
+    void initStates(std::vector<std::uint32_t>& rows, std::vector<MeasureStates>& states, std::size_t n) const;
 
     const GroupSet& m_groups;
     AxisSpec m_rowSpec;
@@ -63,10 +64,12 @@ private:
     std::vector<DataSpec> m_data;
     std::vector<int> m_rowLeaf;   // per group
     std::vector<int> m_colLeaf;
+    bool m_dense = false;
+    std::size_t m_colNodes = 0;
+    // Cell states: the node matrix (dense) or the slots of the sparse map.
     std::vector<std::uint32_t> m_slotRows;
     std::vector<MeasureStates> m_slotStates;
-    // States over whole row nodes (every column) and whole column nodes (every row), when ranking or
-    // percentages need them.
+    // Sparse case only: states over whole row nodes and whole column nodes.
     std::vector<std::uint32_t> m_rowNodeRows, m_colNodeRows;
     std::vector<MeasureStates> m_rowNodeStates, m_colNodeStates;
 };

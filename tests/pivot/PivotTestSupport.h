@@ -9,6 +9,14 @@
 
 #include <functional>
 
+// Readable QString in test failure messages.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
 namespace pivot_test {
 
 // Runs fn and returns the PivotError number it throws, or 0 when it throws nothing.

@@ -1,0 +1,330 @@
+#include "PivotTestSupport.h"
+
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+#include <cmath>
+
+using namespace pivot;
+
+namespace {
+
+const char* const kAggregates[] = {"Sum", "Count", "Average", "Maximum", "Minimum", "StdDevSample",
+                                   "StdDevPopulation", "VarianceSample", "VariancePopulation"};
+
+// Rows of a three-dimension fixture (A and B on rows, C on columns, P as page field) and one measure with
+// nulls, non-numeric texts, numeric texts, a group of one row and groups of unequal size.
+struct Fixture {
+    struct Row {
+        QVariant a, b, c, p, v;
+    };
+    std::vector<Row> rows;
+
+    Fixture()
+    {
+        QRandomGenerator rng(7);
+        const QStringList as = {"a1", "a2", "a3", "a4"};
+        const QStringList bs = {"b1", "b2", "b3"};
+        const QStringList cs = {"c1", "c2", "c3"};
+        for (int i = 0; i < 400; ++i) {
+            Row r;
+            r.a = as[int(rng.bounded(i % 5 == 0 ? 2 : 4))];   // unequal group sizes
+            r.b = bs[int(rng.bounded(3))];
+            r.c = cs[int(rng.bounded(3))];
+            r.p = rng.bounded(3) ? "p1" : "p2";
+            const int kind = int(rng.bounded(20));
+            if (kind == 0)
+                r.v = QVariant();
+            else if (kind == 1)
+                r.v = QStringLiteral("n/a");
+            else if (kind == 2)
+                r.v = QStringLiteral(" 12.5 ");
+            else
+                r.v = double(int(rng.bounded(200000)) - 50000) / 100.0;
+            rows.push_back(r);
+        }
+        rows.push_back({"solo", "b1", "c2", "p1", 42.25});            // a group of one row
+        rows.push_back({QVariant(), "b2", "c1", "p2", 3});             // a null dimension value
+        rows.push_back({"a1", "b3", "c3", "p1", QStringLiteral("x")}); // texts only in a cell
+        rows.push_back({"a4", "b1", "c1", "p2", QVariant()});          // only a null in a cell
+    }
+
+    static QVariant sqlValue(const QVariant& v)
+    {
+        if (!v.isValid())
+            return QVariant();
+        if (v.metaType().id() == QMetaType::QString) {
+            bool ok = false;
+            const double d = v.toString().trimmed().toDouble(&ok);
+            return ok ? QVariant(d) : v;
+        }
+        return v.toDouble();
+    }
+};
+
+// How the engine aggregates: the default, the hash path, and dense with many threads on few rows.
+struct Tuning {
+    const char* name;
+    std::size_t denseCellLimit;
+    std::size_t minRowsPerThread;
+    int threads;
+};
+
+class AggregateVsSqlite : public ::testing::TestWithParam<Tuning> {
+protected:
+    void SetUp() override
+    {
+        m_conn = QUuid::createUuid().toString();
+        m_db = QSqlDatabase::addDatabase("QSQLITE", m_conn);
+        m_db.setDatabaseName(":memory:");
+        ASSERT_TRUE(m_db.open());
+        QSqlQuery q(m_db);
+        ASSERT_TRUE(q.exec("CREATE TABLE t(a TEXT, b TEXT, c TEXT, p TEXT, v)"));
+        q.prepare("INSERT INTO t VALUES(?, ?, ?, ?, ?)");
+        for (const auto& r : m_fixture.rows) {
+            q.addBindValue(r.a.isValid() ? r.a.toString() : QString(""));
+            q.addBindValue(r.b.toString());
+            q.addBindValue(r.c.toString());
+            q.addBindValue(r.p.toString());
+            q.addBindValue(Fixture::sqlValue(r.v));
+            ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        }
+
+        m_a = m_cube.Fields().Add("a", "A", RowArea);
+        m_b = m_cube.Fields().Add("b", "B", RowArea);
+        m_c = m_cube.Fields().Add("c", "C", ColumnArea);
+        m_p = m_cube.Fields().Add("p", "P", PageArea);
+        for (int f = 0; f < 9; ++f) {
+            const Field d = m_cube.Fields().Add("v", kAggregates[f], DataArea);
+            d.setAggregateFunc(f);
+        }
+        m_cube.setAutoDataRefresh(true);
+        m_cube.setAggregateLimits(GetParam().denseCellLimit, GetParam().minRowsPerThread);
+        m_cube.setWorkerThreads(GetParam().threads);
+        for (const auto& r : m_fixture.rows) {
+            QVariantList rec{r.a, r.b, r.c, r.p};
+            for (int f = 0; f < 9; ++f)
+                rec << r.v;
+            m_cube.AddRow(rec);
+        }
+    }
+
+    void TearDown() override
+    {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_conn);
+    }
+
+    // The item names that a line fixes, level by level; a total line's own level comes from the line before it.
+    static QStringList lineKey(PivotCube& cube, bool rows, int i)
+    {
+        QStringList key;
+        const int depth = rows ? cube.GetRowDepth(i) : cube.GetColDepth(i) - (cube.DataFields().Count() > 1 ? 1 : 0);
+        const bool total = rows ? cube.IsRowHasTotal(i) : cube.IsColumnHasTotal(i);
+        for (int level = 1; level <= depth; ++level) {
+            int from = i;
+            if (total && level == depth)
+                from = rows ? i - 1 : i - cube.DataFields().Count();
+            const QVariant h = rows ? cube.RowHeading(from, level) : cube.ColHeading(from, level);
+            key << h.value<DataItem>().Name();
+        }
+        return key;
+    }
+
+    // Checks every cell of the cube against SQLite under the extra WHERE clause.
+    void compareAll(const QString& where)
+    {
+        const int nData = m_cube.DataFields().Count();
+        const int rowsN = m_cube.RowCount();
+        const int colsN = m_cube.ColCount();
+        ASSERT_GT(rowsN, 1);
+        ASSERT_EQ(colsN % nData, 0);
+        int checked = 0;
+        for (int r = 0; r < rowsN; ++r) {
+            const QStringList rk = lineKey(m_cube, true, r);
+            for (int c0 = 0; c0 < colsN; c0 += nData) {
+                const QStringList ck = lineKey(m_cube, false, c0);
+                QString cond = where.isEmpty() ? QStringLiteral("1=1") : where;
+                QVariantList binds;
+                const char* rowCols[] = {"a", "b"};
+                for (int l = 0; l < rk.size(); ++l) {
+                    cond += QStringLiteral(" AND %1 = ?").arg(rowCols[l]);
+                    binds << (rk[l].isEmpty() ? QVariant(QStringLiteral("")) : QVariant(rk[l]));   // never a null
+                }
+                if (!ck.isEmpty()) {
+                    cond += " AND c = ?";
+                    binds << ck[0];
+                }
+                QSqlQuery q(m_db);
+                q.prepare(QStringLiteral(
+                    "WITH f AS (SELECT v, CASE WHEN typeof(v) IN ('integer','real') THEN v END AS x FROM t WHERE %1),"
+                    " g AS (SELECT AVG(x) AS m FROM f) "
+                    "SELECT COUNT(*), SUM(x), COUNT(v), AVG(x), MAX(x), MIN(x), COUNT(x),"
+                    " (SELECT SUM((f.x - g.m) * (f.x - g.m)) FROM f, g WHERE f.x IS NOT NULL) FROM f").arg(cond));
+                for (const QVariant& b : binds)
+                    q.addBindValue(b);
+                ASSERT_TRUE(q.exec() && q.next()) << q.lastError().text().toStdString();
+                const qint64 rowsIn = q.value(0).toLongLong();
+                const qint64 n = q.value(6).toLongLong();
+                const double ss = q.value(7).toDouble();
+                const QVariant expected[9] = {
+                    q.value(1),
+                    rowsIn ? QVariant(q.value(2).toDouble()) : QVariant(),
+                    q.value(3),
+                    q.value(4),
+                    q.value(5),
+                    n >= 2 ? QVariant(std::sqrt(ss / double(n - 1))) : QVariant(),
+                    n >= 1 ? QVariant(std::sqrt(ss / double(n))) : QVariant(),
+                    n >= 2 ? QVariant(ss / double(n - 1)) : QVariant(),
+                    n >= 1 ? QVariant(ss / double(n)) : QVariant(),
+                };
+                for (int f = 0; f < nData; ++f) {
+                    const int c = c0 + f;
+                    const QString at = QStringLiteral("%1 row %2 [%3] col [%4] %5")
+                                           .arg(kAggregates[f]).arg(r).arg(rk.join('/'), ck.join('/'), where);
+                    if (expected[f].isNull()) {
+                        EXPECT_TRUE(m_cube.IsNull(r, c)) << at.toStdString() << " got " << m_cube.DataValue(r, c);
+                        EXPECT_EQ(m_cube.DataValue(r, c), 0.0) << at.toStdString();
+                        continue;
+                    }
+                    ASSERT_FALSE(m_cube.IsNull(r, c)) << at.toStdString();
+                    const double want = expected[f].toDouble();
+                    const double got = m_cube.DataValue(r, c);
+                    EXPECT_LE(std::fabs(got - want), 1e-9 * std::max(1.0, std::fabs(want)))
+                        << at.toStdString() << " got " << got << " want " << want;
+                    ++checked;
+                }
+            }
+        }
+        EXPECT_GT(checked, 100);
+    }
+
+    Fixture m_fixture;
+    QString m_conn;
+    QSqlDatabase m_db;
+    PivotCube m_cube;
+    Field m_a, m_b, m_c, m_p;
+};
+
+} // namespace
+
+TEST_P(AggregateVsSqlite, EveryCellAndTotalMatchesGroupBy)
+{
+    compareAll(QString());
+}
+
+TEST_P(AggregateVsSqlite, HiddenRowColumnAndPageItemsFilterCellsAndTotals)
+{
+    m_cube.beginUpdate();
+    m_a.DataItems().Item("a2").setVisible(false);
+    m_c.DataItems().Item("c3").setVisible(false);
+    m_p.DataItems().Item("p2").setVisible(false);
+    m_b.DataItems().Item("b1").setVisible(false);
+    m_cube.endUpdate();
+    compareAll("a NOT IN ('a2') AND c NOT IN ('c3') AND p NOT IN ('p2') AND b NOT IN ('b1')");
+}
+
+TEST_P(AggregateVsSqlite, RandomHiddenItems)
+{
+    QRandomGenerator rng(99);
+    for (int round = 0; round < 4; ++round) {
+        QStringList conds;
+        m_cube.beginUpdate();
+        for (Field f : {m_a, m_b, m_c, m_p}) {
+            QStringList hidden;
+            for (int i = 0; i < f.DataItems().Count(); ++i) {
+                const DataItem item = f.DataItems().Item(i);
+                const bool hide = rng.bounded(4) == 0 && f.VisibleItems().Count() > 1;
+                item.setVisible(!hide);
+                if (hide)
+                    hidden << "'" + item.Name() + "'";
+            }
+            if (!hidden.isEmpty())
+                conds << f.Name() + " NOT IN (" + hidden.join(',') + ")";
+        }
+        m_cube.endUpdate();
+        SCOPED_TRACE(conds.join(" AND ").toStdString());
+        compareAll(conds.join(" AND "));
+    }
+}
+
+TEST_P(AggregateVsSqlite, CollapsedAndHiddenTotalsKeepTheSameValues)
+{
+    m_a.setExpanded(false);
+    compareAll(QString());
+    m_a.setExpanded(true);
+    m_b.setGroupFooterVisible(false);   // no effect: B is the last row level
+    m_a.setGroupFooterVisible(false);
+    compareAll(QString());
+}
+
+TEST_P(AggregateVsSqlite, AverageTotalIsNotTheAverageOfSubtotals)
+{
+    // Only the Average data field stays visible.
+    for (int f = 0; f < 9; ++f)
+        m_cube.DataFields().Item(f).setVisible(f == 2);
+    m_a.setExpanded(false);
+    const int rows = m_cube.RowCount();
+    const int cols = m_cube.ColCount();
+    ASSERT_TRUE(m_cube.IsRowHasTotal(rows - 1));
+    double sumOfSubtotals = 0;
+    int n = 0;
+    for (int r = 0; r + 1 < rows; ++r) {
+        if (!m_cube.IsNull(r, cols - 1)) {
+            sumOfSubtotals += m_cube.DataValue(r, cols - 1);
+            ++n;
+        }
+    }
+    EXPECT_GT(std::fabs(m_cube.DataValue(rows - 1, cols - 1) - sumOfSubtotals / n), 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, AggregateVsSqlite,
+                         ::testing::Values(Tuning{"Default", std::size_t(1) << 24, 100000, 0},
+                                           Tuning{"Hash", 0, 100000, 1},
+                                           Tuning{"DenseThreads", std::size_t(1) << 24, 16, 4},
+                                           Tuning{"HashThreads", 0, 16, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PivotAggregatePaths, AllPathsGiveTheSameCells)
+{
+    // Integer and decimal measures without nulls take the interleaved sums path; compare it, with threads and
+    // filters, against the hash path.
+    const auto build = [](PivotCube& cube, std::size_t denseLimit, std::size_t minRows, int threads) {
+        cube.Fields().Add("r", "r", RowArea);
+        cube.Fields().Add("s", "s", RowArea);
+        cube.Fields().Add("c", "c", ColumnArea);
+        cube.Fields().Add("q", "q", DataArea);
+        cube.Fields().Add("a", "a", DataArea);
+        cube.setAutoDataRefresh(true);
+        cube.setAggregateLimits(denseLimit, minRows);
+        cube.setWorkerThreads(threads);
+        QRandomGenerator rng(5);
+        QVariantList rows;
+        for (int i = 0; i < 5000; ++i)
+            rows << QVariant(QVariantList{int(rng.bounded(7)), QString::number(rng.bounded(30)),
+                                          int(rng.bounded(4)) * 1000, int(rng.bounded(100)),
+                                          double(rng.bounded(100000)) / 100.0});
+        cube.AddRowEx(rows);
+        cube.Fields().Item("s").DataItems().Item("7").setVisible(false);
+        cube.Fields().Item("c").DataItems().Item(1).setVisible(false);
+    };
+    PivotCube reference;
+    build(reference, 0, 100000, 1);
+    for (const auto& [limit, minRows, threads] : {std::tuple<std::size_t, std::size_t, int>{1 << 24, 100000, 1},
+                                                  {1 << 24, 10, 4}, {0, 10, 4}}) {
+        PivotCube cube;
+        build(cube, limit, minRows, threads);
+        ASSERT_EQ(cube.RowCount(), reference.RowCount());
+        ASSERT_EQ(cube.ColCount(), reference.ColCount());
+        for (int r = 0; r < cube.RowCount(); ++r) {
+            for (int c = 0; c < cube.ColCount(); ++c) {
+                ASSERT_EQ(cube.IsNull(r, c), reference.IsNull(r, c)) << r << "," << c;
+                EXPECT_NEAR(cube.DataValue(r, c), reference.DataValue(r, c), 1e-6) << r << "," << c;
+            }
+        }
+    }
+}
