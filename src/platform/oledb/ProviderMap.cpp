@@ -83,7 +83,7 @@ const QSet<QString>& allowedOdbcKeys()
         QStringLiteral("WSID"), QStringLiteral("LANGUAGE"), QStringLiteral("TIMEOUT"), QStringLiteral("NOCREAT"),
         QStringLiteral("STEPAPI"), QStringLiteral("NOWCHAR"), QStringLiteral("LONGNAMES"),
         QStringLiteral("SHORTNAMES"), QStringLiteral("BIGINT"), QStringLiteral("JDCONV"),
-        QStringLiteral("READONLY"), QStringLiteral("SSLMODE"), QStringLiteral("DESCRIPTION"),
+        QStringLiteral("SSLMODE"), QStringLiteral("DESCRIPTION"),
     };
     return keys;
 }
@@ -160,17 +160,9 @@ ProviderPlan odbcPlan(ConnectionString odbc)
         if (flags & kMultiStatementsOption)
             refuse(QStringLiteral("The driver option enables several statements in one command, which is not allowed."));
     }
-    switch (plan.dialect) {
-    case Dialect::SQLite:
-        // Never create an empty database where the file is missing.
+    // Never create an empty database where the file is missing.
+    if (plan.dialect == Dialect::SQLite)
         odbc.set(QStringLiteral("NoCreat"), QStringLiteral("1"));
-        break;
-    case Dialect::PostgreSQL:
-        odbc.set(QStringLiteral("ReadOnly"), QStringLiteral("1"));
-        break;
-    default:
-        break;
-    }
     plan.odbcText = odbc.toString();
     return plan;
 }

@@ -126,6 +126,13 @@ void StatementScanner::check(const QString& statement, bool backslashEscapes)
     if (bare.contains(QLatin1Char(';')))
         throw OleDbError(OleDbError::ErrorsInCommand,
                          QStringLiteral("Only one statement may run at a time; the text holds several."));
+    static const QRegularExpression firstWord(QStringLiteral("^[\\s(]*([A-Za-z]+)"));
+    const QString word = firstWord.match(bare).captured(1).toUpper();
+    if (word != QLatin1String("SELECT") && word != QLatin1String("WITH") && word != QLatin1String("VALUES")
+        && word != QLatin1String("TABLE"))
+        throw OleDbError(OleDbError::ErrorsInCommand,
+                         QStringLiteral("Only queries can serve as a source; the statement begins with \"%1\".")
+                             .arg(word.isEmpty() ? bare.left(20) : word));
     static const QRegularExpression intoFile(QStringLiteral("\\bINTO\\s+(OUTFILE|DUMPFILE)\\b"),
                                              QRegularExpression::CaseInsensitiveOption);
     if (intoFile.match(bare).hasMatch())

@@ -172,6 +172,12 @@ TEST(StatementScanner, RefusesSecondStatementsAndFileWritesOnly)
         {"SELECT * INTO OUTFILE '/tmp/x' FROM t", true, false},
         {"SELECT * FROM t INTO\n dumpfile '/tmp/x'", true, false},
         {"SELECT 'INTO OUTFILE' FROM t", true, true},
+        {"  (SELECT 1) UNION (SELECT 2)", false, true},
+        {"/* note */ with x as (select 1) select * from x", false, true},
+        {"DELETE FROM t", false, false},
+        {"SET SESSION TRANSACTION READ WRITE", true, false},
+        {"EXEC sp_who", false, false},
+        {"", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
