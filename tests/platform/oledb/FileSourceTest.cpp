@@ -305,3 +305,30 @@ TEST(ExcelSource, DamagedOrMissingWorkbooksGiveClearErrors)
 }
 
 } // namespace
+
+namespace {
+
+TEST(AccessSource, AccessKindsGoThroughTheMdbtoolsDriverAndBadFilesFailClearly)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("lixo.mdb")), "no Access database here");
+    const char* texts[] = {
+        "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1/lixo.mdb;Jet OLEDB:Database Password=Pw-Access-5",
+        "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=%1/falta.accdb;Jet OLEDB:Database Password=Pw-Access-5",
+    };
+    for (const char* t : texts) {
+        SCOPED_TRACE(t);
+        try {
+            Connection c;
+            c.open(QString::fromUtf8(t).arg(dir.path()));
+            c.execute(QStringLiteral("SELECT * FROM vendas"))->readAll();
+            ADD_FAILURE() << "read an Access database that is not there";
+        } catch (const OleDbError& e) {
+            // Without the mdbtools driver the kind has no provider at all.
+            EXPECT_TRUE(e.number() == OleDbError::ProviderFailure || e.number() == OleDbError::ProviderNotFound);
+            EXPECT_FALSE(e.description().contains(QStringLiteral("Pw-Access-5")));
+        }
+    }
+}
+
+} // namespace

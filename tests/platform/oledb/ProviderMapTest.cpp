@@ -43,6 +43,8 @@ TEST(ProviderMap, MapsEachKindToItsLinuxBackend)
     };
     const Case cases[] = {
         {2, Backend::TextFolder, Dialect::SQLite},
+        {3, Backend::Odbc, Dialect::ReadOnlyFile},  // mdbtools, installed by scripts/deps.sh
+        {4, Backend::Odbc, Dialect::ReadOnlyFile},
         {5, Backend::ExcelXls, Dialect::SQLite},
         {6, Backend::ExcelXlsx, Dialect::SQLite},
         {7, Backend::Odbc, Dialect::SqlServer},
@@ -189,6 +191,31 @@ TEST(StatementScanner, RefusesSecondStatementsAndFileWritesOnly)
             EXPECT_EQ(e.number(), OleDbError::ErrorsInCommand);
         }
         EXPECT_EQ(allowed, c.allowed);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ProviderMap, MissingProvidersAndDriversNeverShowThePassword)
+{
+    const char* texts[] = {
+        "Driver={No Such Driver};Server=x;UID=u;PWD=Hidden-Pw-91",
+        "Provider=MSDASQL;Password=Hidden-Pw-91;Extended Properties='Driver={Gone};Server=x'",
+        "Provider=MSOLAP;Data Source=s;Password=Hidden-Pw-91",
+        "Provider=OraOLEDB.Oracle;Data Source=db;User Id=u;Password=Hidden-Pw-91",
+        "Driver={MariaDB Unicode};PWD=Hidden-Pw-91;SSLKEY=/etc/key",
+    };
+    for (const char* t : texts) {
+        SCOPED_TRACE(t);
+        try {
+            resolve(QString::fromUtf8(t));
+            ADD_FAILURE() << "resolved";
+        } catch (const OleDbError& e) {
+            EXPECT_FALSE(e.description().isEmpty());
+            EXPECT_FALSE(e.description().contains(QStringLiteral("Hidden-Pw-91")));
+        }
     }
 }
 
