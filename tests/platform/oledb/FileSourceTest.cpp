@@ -332,3 +332,26 @@ TEST(AccessSource, AccessKindsGoThroughTheMdbtoolsDriverAndBadFilesFailClearly)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SqliteSource, StatementsCannotLoadExtensions)
+{
+    QTemporaryDir dir;
+    const QString path = makeSqliteFile(dir);
+    // A library that exists, so only a refusal (not a missing file) stops the load.
+    const QString library = QStringLiteral("/lib/x86_64-linux-gnu/libm.so.6");
+    for (const QString& text : sqliteTexts(path)) {
+        SCOPED_TRACE(text.toStdString());
+        Connection c;
+        c.open(text);
+        try {
+            c.execute(QStringLiteral("SELECT load_extension('%1')").arg(library))->readAll();
+            ADD_FAILURE() << "loaded a library";
+        } catch (const OleDbError& e) {
+            EXPECT_EQ(e.number(), OleDbError::ErrorsInCommand);
+        }
+    }
+}
+
+} // namespace

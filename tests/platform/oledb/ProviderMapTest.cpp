@@ -179,6 +179,8 @@ TEST(StatementScanner, RefusesSecondStatementsAndFileWritesOnly)
         {"DELETE FROM t", false, false},
         {"SET SESSION TRANSACTION READ WRITE", true, false},
         {"EXEC sp_who", false, false},
+        {"SELECT load_extension('/tmp/evil.so')", false, false},
+        {"SELECT \"LOAD_EXTENSION\"('/tmp/evil')", false, false},
         {"", false, false},
     };
     for (const Case& c : cases) {
