@@ -135,6 +135,11 @@ ProviderPlan odbcPlan(ConnectionString odbc)
         const QString k = p.key.toUpper();
         if (!p.hasValue || !allowedOdbcKeys().contains(k))
             refuse(QStringLiteral("The connection text option \"%1\" is not allowed.").arg(p.key));
+        // ODBC drivers do not agree on quoting: a value holding ";" or braces could smuggle in an
+        // option of its own for one of them.
+        if (p.value.contains(QLatin1Char(';')) || p.value.contains(QLatin1Char('{')) || p.value.contains(QLatin1Char('}')))
+            refuse(QStringLiteral("The value of \"%1\" holds \";\" or braces, which ODBC drivers do not read alike.")
+                       .arg(p.key));
     }
     ProviderPlan plan;
     plan.backend = Backend::Odbc;

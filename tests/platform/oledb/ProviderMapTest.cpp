@@ -137,6 +137,10 @@ TEST(ProviderMap, GivesEachMissingOrRefusedProviderItsErrorNumber)
         {"Driver={MariaDB Unicode};Server=s;PLUGIN_DIR=/tmp", OleDbError::ProviderFailure},
         {"Driver={MariaDB Unicode};Server=s;Option=67108867", OleDbError::ProviderFailure},
         {"Driver={MariaDB Unicode};Server=s;Option=lots", OleDbError::ProviderFailure},
+        // values that would carry an option of their own into a driver that reads quotes differently
+        {"Driver={SQLite3};Database=/tmp/x;PWD=\"a;LoadExt=/tmp/evil.so\"", OleDbError::ProviderFailure},
+        {"Provider=MSDASQL;Password='a;LoadExt=/tmp/e.so';Extended Properties='Driver={SQLite3};Database=/tmp/x'", OleDbError::ProviderFailure},
+        {"Driver={SQLite3};Database={/tmp/x}}y}", OleDbError::ProviderFailure},
         // not a connection text at all: the kind-1 hint
         {"Para mais informações: https://www.connectionstrings.com/", OleDbError::ProviderFailure},
         {"Provider=QPSQL;Server=h;Port=99999", OleDbError::ProviderFailure},
