@@ -324,3 +324,29 @@ INSTANTIATE_TEST_SUITE_P(Servers, ServerTest, ::testing::Values("PG", "MARIADB")
                          });
 
 } // namespace
+
+namespace {
+
+TEST_P(ServerTest, TwoRecordsetsOfOneConnectionCanBeWalkedTogether)
+{
+    AdminSession admin(m_server);
+    const QString table = admin.table(QStringLiteral("duas"));
+    makeSales([&](const QString& sql) { admin.exec(sql); }, table, doubleType());
+    for (const auto& [how, text] : textsFor(m_server, m_server.password)) {
+        SCOPED_TRACE(how.toStdString());
+        Connection c;
+        c.open(text);
+        auto first = c.execute(QStringLiteral("SELECT id FROM %1 ORDER BY id").arg(table));
+        ASSERT_TRUE(first->next());
+        {
+            auto second = c.execute(QStringLiteral("SELECT count(*) FROM %1").arg(table));
+            EXPECT_EQ(second->readAll().size(), 1);
+        }
+        QList<Variant> ids{first->value(0)};
+        while (first->next())
+            ids.append(first->value(0));
+        EXPECT_EQ(ids, (QList<Variant>{Variant(1), Variant(2), Variant(3)}));
+    }
+}
+
+} // namespace
