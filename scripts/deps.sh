@@ -14,7 +14,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3 libzip-dev libsodium-dev libzstd-dev libcurl4-openssl-dev
   libxlsxwriter-dev libgif-dev unixodbc-dev odbc-postgresql odbc-mariadb
   # data-source drivers and file readers of the connection layer
-  libsqliteodbc tdsodbc libfreexl-dev
+  libsqliteodbc tdsodbc odbc-mdbtools libfreexl-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev p7zip-full
   # servers the tests start on 127.0.0.1

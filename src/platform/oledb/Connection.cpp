@@ -61,7 +61,9 @@ std::unique_ptr<Recordset> Connection::execute(const QString& statement, int max
     s.beginStatement();
     try {
         QSqlQuery query(s.database());
-        query.setForwardOnly(true);
+        // The PostgreSQL driver streams forward-only results, which leaves no room for a second
+        // statement while one is walked; its results are read whole instead, as its ODBC driver does.
+        query.setForwardOnly(s.plan().backend != ProviderPlan::Backend::Postgres);
         query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
         if (!query.exec(statement))
             s.fail(query.lastError(), true);

@@ -19,6 +19,7 @@ struct TableEntry {
 
 // A connection to a data source named by a connection text of any connection kind. Every
 // statement runs read-only; errors are OleDbError with the numbers the callers' messages expect.
+// A connection and its recordsets belong to the thread that opened it (a Qt SQL rule).
 class Connection {
 public:
     Connection();

@@ -2,8 +2,6 @@
 
 #include "platform/oledb/OleDbError.h"
 
-#include <algorithm>
-
 namespace platform::oledb {
 
 namespace {
@@ -177,11 +175,22 @@ QList<QString> ConnectionString::secrets() const
 
 QString ConnectionString::redact(const QString& text) const
 {
-    QList<QString> all = secrets();
-    std::sort(all.begin(), all.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
-    QString result = text;
-    for (const QString& s : all)
-        result.replace(s, QStringLiteral("***"));
+    // Mark every occurrence of every secret in the original text, then mask each marked run once,
+    // so that masks never combine with their neighbours into a secret.
+    QList<bool> hidden(text.size(), false);
+    for (const QString& s : secrets()) {
+        for (qsizetype at = text.indexOf(s); at >= 0; at = text.indexOf(s, at + 1)) {
+            for (qsizetype k = at; k < at + s.size(); ++k)
+                hidden[k] = true;
+        }
+    }
+    QString result;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!hidden[i])
+            result += text[i];
+        else if (i == 0 || !hidden[i - 1])
+            result += QStringLiteral("***");
+    }
     return result;
 }
 

@@ -83,7 +83,7 @@ const QSet<QString>& allowedOdbcKeys()
         QStringLiteral("WSID"), QStringLiteral("LANGUAGE"), QStringLiteral("TIMEOUT"), QStringLiteral("NOCREAT"),
         QStringLiteral("STEPAPI"), QStringLiteral("NOWCHAR"), QStringLiteral("LONGNAMES"),
         QStringLiteral("SHORTNAMES"), QStringLiteral("BIGINT"), QStringLiteral("JDCONV"),
-        QStringLiteral("READONLY"), QStringLiteral("SSLMODE"), QStringLiteral("DESCRIPTION"),
+        QStringLiteral("SSLMODE"), QStringLiteral("DESCRIPTION"),
     };
     return keys;
 }
@@ -135,6 +135,11 @@ ProviderPlan odbcPlan(ConnectionString odbc)
         const QString k = p.key.toUpper();
         if (!p.hasValue || !allowedOdbcKeys().contains(k))
             refuse(QStringLiteral("The connection text option \"%1\" is not allowed.").arg(p.key));
+        // ODBC drivers do not agree on quoting: a value holding ";" or braces could smuggle in an
+        // option of its own for one of them.
+        if (p.value.contains(QLatin1Char(';')) || p.value.contains(QLatin1Char('{')) || p.value.contains(QLatin1Char('}')))
+            refuse(QStringLiteral("The value of \"%1\" holds \";\" or braces, which ODBC drivers do not read alike.")
+                       .arg(p.key));
     }
     ProviderPlan plan;
     plan.backend = Backend::Odbc;
@@ -160,17 +165,9 @@ ProviderPlan odbcPlan(ConnectionString odbc)
         if (flags & kMultiStatementsOption)
             refuse(QStringLiteral("The driver option enables several statements in one command, which is not allowed."));
     }
-    switch (plan.dialect) {
-    case Dialect::SQLite:
-        // Never create an empty database where the file is missing.
+    // Never create an empty database where the file is missing.
+    if (plan.dialect == Dialect::SQLite)
         odbc.set(QStringLiteral("NoCreat"), QStringLiteral("1"));
-        break;
-    case Dialect::PostgreSQL:
-        odbc.set(QStringLiteral("ReadOnly"), QStringLiteral("1"));
-        break;
-    default:
-        break;
-    }
     plan.odbcText = odbc.toString();
     return plan;
 }

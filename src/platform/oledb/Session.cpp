@@ -107,7 +107,7 @@ Session::~Session()
 {
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
-        if (m_inTransaction)
+        if (m_openStatements > 0)
             db.rollback();
         db.close();
     }
@@ -208,24 +208,25 @@ void Session::makeReadOnly(QSqlDatabase& db)
 void Session::beginStatement()
 {
     // SQLite is guarded by its authorizer and a read-only driver needs nothing; every other
-    // backend runs the statement in a transaction that is always rolled back.
-    if (m_inTransaction || (m_plan.dialect == Dialect::SQLite && m_plan.backend != Backend::Odbc)
-        || m_plan.dialect == Dialect::ReadOnlyFile)
+    // backend runs its statements in a transaction that is rolled back when the last one ends.
+    if ((m_plan.dialect == Dialect::SQLite && m_plan.backend != Backend::Odbc) || m_plan.dialect == Dialect::ReadOnlyFile)
         return;
-    QSqlDatabase db = database();
-    if (!db.transaction())
-        throw OleDbError(OleDbError::ProviderFailure,
-                         redact(QStringLiteral("The data source cannot run a read-only transaction: %1")
-                                    .arg(db.lastError().text())));
-    m_inTransaction = true;
+    if (m_openStatements == 0) {
+        QSqlDatabase db = database();
+        if (!db.transaction())
+            throw OleDbError(OleDbError::ProviderFailure,
+                             redact(QStringLiteral("The data source cannot run a read-only transaction: %1")
+                                        .arg(db.lastError().text())));
+    }
+    ++m_openStatements;
 }
 
 void Session::endStatement()
 {
-    if (!m_inTransaction)
+    if (m_openStatements == 0)
         return;
-    m_inTransaction = false;
-    database().rollback();
+    if (--m_openStatements == 0)
+        database().rollback();
 }
 
 void Session::fail(const QSqlError& error, bool statement) const

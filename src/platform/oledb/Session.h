@@ -21,9 +21,11 @@ public:
     QSqlDatabase database() const;
     const ProviderPlan& plan() const { return m_plan; }
 
-    // Opens a read-only transaction for one statement where the backend needs one.
+    // Marks a statement as running; the first one opens a read-only transaction where the
+    // backend needs one.
     void beginStatement();
-    // Ends it, undoing whatever the statement might have changed.
+    // Marks it as ended; when none is left the transaction is rolled back, undoing whatever the
+    // statements might have changed.
     void endStatement();
 
     // An OleDbError for a driver error, its description without any password.
@@ -42,7 +44,7 @@ private:
     QString m_name;
     int m_connectionTimeout;
     int m_commandTimeout;
-    bool m_inTransaction = false;
+    int m_openStatements = 0;
 };
 
 } // namespace platform::oledb

@@ -126,6 +126,18 @@ void StatementScanner::check(const QString& statement, bool backslashEscapes)
     if (bare.contains(QLatin1Char(';')))
         throw OleDbError(OleDbError::ErrorsInCommand,
                          QStringLiteral("Only one statement may run at a time; the text holds several."));
+    static const QRegularExpression firstWord(QStringLiteral("^[\\s(]*([A-Za-z]+)"));
+    const QString word = firstWord.match(bare).captured(1).toUpper();
+    if (word != QLatin1String("SELECT") && word != QLatin1String("WITH") && word != QLatin1String("VALUES")
+        && word != QLatin1String("TABLE"))
+        throw OleDbError(OleDbError::ErrorsInCommand,
+                         QStringLiteral("Only queries can serve as a source; the statement begins with \"%1\".")
+                             .arg(word.isEmpty() ? bare.left(20) : word));
+    // Some SQLite drivers leave extension loading on; a statement must never load code. The raw
+    // text is searched, since SQLite also takes a quoted function name.
+    static const QRegularExpression loadsCode(QStringLiteral("load_extension"), QRegularExpression::CaseInsensitiveOption);
+    if (loadsCode.match(statement).hasMatch())
+        throw OleDbError(OleDbError::ErrorsInCommand, QStringLiteral("A statement of a data source may not load code."));
     static const QRegularExpression intoFile(QStringLiteral("\\bINTO\\s+(OUTFILE|DUMPFILE)\\b"),
                                              QRegularExpression::CaseInsensitiveOption);
     if (intoFile.match(bare).hasMatch())

@@ -5,8 +5,9 @@
 namespace platform::oledb {
 
 // Looks at a source statement outside its quoted texts, quoted names and comments, and refuses
-// what a read-only data source must never run: a second statement after a ";" and a SELECT that
-// writes a file on the server (INTO OUTFILE / INTO DUMPFILE). A trailing ";" is allowed.
+// what a read-only data source must never run: anything but a query (SELECT, WITH, VALUES, TABLE),
+// a second statement after a ";" and a SELECT that writes a file on the server (INTO OUTFILE /
+// INTO DUMPFILE) or loads code (load_extension). A trailing ";" is allowed.
 class StatementScanner {
 public:
     // backslashEscapes: "\" escapes the next character inside '...' (MariaDB/MySQL).

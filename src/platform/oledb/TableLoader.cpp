@@ -66,7 +66,7 @@ Kind kindOf(const Variant& v)
     case Variant::Type::Null: return Kind::None;
     case Variant::Type::Bool: return Kind::Boolean;
     case Variant::Type::Int32: return Kind::Integer;
-    case Variant::Type::Double: return fitsInteger(v.toDouble()) ? Kind::Integer : Kind::Double;
+    case Variant::Type::Double: return Kind::Double;
     case Variant::Type::Date: return Kind::Date;
     case Variant::Type::Text: return v.toString().isEmpty() ? Kind::None : Kind::Text;
     }
@@ -174,9 +174,18 @@ void TableLoader::load(QSqlDatabase& db, const QList<SheetTable>& tables)
         QStringList marks(names.size(), QStringLiteral("?"));
         if (!q.prepare(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(quoteName(table.name), marks.join(QLatin1Char(',')))))
             failed(q.lastError(), table.name);
-        for (const auto& row : rows) {
-            for (qsizetype c = 0; c < names.size(); ++c)
-                q.bindValue(static_cast<int>(c), c < row.size() ? stored(row[c], kinds[c]) : QVariant());
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            const auto& row = rows[r];
+            for (qsizetype c = 0; c < names.size(); ++c) {
+                QVariant value;
+                if (c < row.size()) {
+                    // A text column of a text file keeps each value exactly as written.
+                    value = table.cellsAreText && kinds[c] == Kind::Text && kindOf(row[c]) != Kind::None
+                        ? QVariant(table.rows[r][c].toString())
+                        : stored(row[c], kinds[c]);
+                }
+                q.bindValue(static_cast<int>(c), value);
+            }
             if (!q.exec())
                 failed(q.lastError(), table.name);
         }

@@ -18,7 +18,8 @@ struct SheetTable {
 };
 
 // Writes file tables into an SQLite database with one column type each, found from every value
-// of the column: INTEGER, DOUBLE, DATETIME, BOOLEAN or, for anything mixed, TEXT.
+// of the column: INTEGER, DOUBLE, DATETIME, BOOLEAN or, for anything mixed, TEXT. Numbers of a
+// workbook are DOUBLE as a spreadsheet keeps them; whole numbers of a text file are INTEGER.
 class TableLoader {
 public:
     static void load(QSqlDatabase& db, const QList<SheetTable>& tables);

@@ -37,7 +37,7 @@ private:
 Variant cellValue(const FreeXL_CellValue& cell)
 {
     switch (cell.type) {
-    case FREEXL_CELL_INT: return Variant(cell.value.int_value);
+    case FREEXL_CELL_INT: return Variant(static_cast<double>(cell.value.int_value));
     case FREEXL_CELL_DOUBLE: return Variant(cell.value.double_value);
     case FREEXL_CELL_TEXT:
     case FREEXL_CELL_SST_TEXT: return Variant(QString::fromUtf8(cell.value.text_value));

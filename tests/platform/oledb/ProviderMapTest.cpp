@@ -43,6 +43,8 @@ TEST(ProviderMap, MapsEachKindToItsLinuxBackend)
     };
     const Case cases[] = {
         {2, Backend::TextFolder, Dialect::SQLite},
+        {3, Backend::Odbc, Dialect::ReadOnlyFile},  // mdbtools, installed by scripts/deps.sh
+        {4, Backend::Odbc, Dialect::ReadOnlyFile},
         {5, Backend::ExcelXls, Dialect::SQLite},
         {6, Backend::ExcelXlsx, Dialect::SQLite},
         {7, Backend::Odbc, Dialect::SqlServer},
@@ -135,6 +137,10 @@ TEST(ProviderMap, GivesEachMissingOrRefusedProviderItsErrorNumber)
         {"Driver={MariaDB Unicode};Server=s;PLUGIN_DIR=/tmp", OleDbError::ProviderFailure},
         {"Driver={MariaDB Unicode};Server=s;Option=67108867", OleDbError::ProviderFailure},
         {"Driver={MariaDB Unicode};Server=s;Option=lots", OleDbError::ProviderFailure},
+        // values that would carry an option of their own into a driver that reads quotes differently
+        {"Driver={SQLite3};Database=/tmp/x;PWD=\"a;LoadExt=/tmp/evil.so\"", OleDbError::ProviderFailure},
+        {"Provider=MSDASQL;Password='a;LoadExt=/tmp/e.so';Extended Properties='Driver={SQLite3};Database=/tmp/x'", OleDbError::ProviderFailure},
+        {"Driver={SQLite3};Database={/tmp/x}}y}", OleDbError::ProviderFailure},
         // not a connection text at all: the kind-1 hint
         {"Para mais informações: https://www.connectionstrings.com/", OleDbError::ProviderFailure},
         {"Provider=QPSQL;Server=h;Port=99999", OleDbError::ProviderFailure},
@@ -172,6 +178,14 @@ TEST(StatementScanner, RefusesSecondStatementsAndFileWritesOnly)
         {"SELECT * INTO OUTFILE '/tmp/x' FROM t", true, false},
         {"SELECT * FROM t INTO\n dumpfile '/tmp/x'", true, false},
         {"SELECT 'INTO OUTFILE' FROM t", true, true},
+        {"  (SELECT 1) UNION (SELECT 2)", false, true},
+        {"/* note */ with x as (select 1) select * from x", false, true},
+        {"DELETE FROM t", false, false},
+        {"SET SESSION TRANSACTION READ WRITE", true, false},
+        {"EXEC sp_who", false, false},
+        {"SELECT load_extension('/tmp/evil.so')", false, false},
+        {"SELECT \"LOAD_EXTENSION\"('/tmp/evil')", false, false},
+        {"", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
@@ -183,6 +197,31 @@ TEST(StatementScanner, RefusesSecondStatementsAndFileWritesOnly)
             EXPECT_EQ(e.number(), OleDbError::ErrorsInCommand);
         }
         EXPECT_EQ(allowed, c.allowed);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ProviderMap, MissingProvidersAndDriversNeverShowThePassword)
+{
+    const char* texts[] = {
+        "Driver={No Such Driver};Server=x;UID=u;PWD=Hidden-Pw-91",
+        "Provider=MSDASQL;Password=Hidden-Pw-91;Extended Properties='Driver={Gone};Server=x'",
+        "Provider=MSOLAP;Data Source=s;Password=Hidden-Pw-91",
+        "Provider=OraOLEDB.Oracle;Data Source=db;User Id=u;Password=Hidden-Pw-91",
+        "Driver={MariaDB Unicode};PWD=Hidden-Pw-91;SSLKEY=/etc/key",
+    };
+    for (const char* t : texts) {
+        SCOPED_TRACE(t);
+        try {
+            resolve(QString::fromUtf8(t));
+            ADD_FAILURE() << "resolved";
+        } catch (const OleDbError& e) {
+            EXPECT_FALSE(e.description().isEmpty());
+            EXPECT_FALSE(e.description().contains(QStringLiteral("Hidden-Pw-91")));
+        }
     }
 }
 

@@ -1,0 +1,44 @@
+// Connection texts come from packages made elsewhere: parsing, writing back, redacting, mapping to
+// a provider and checking a statement must never crash, and a parsed text must read back the same.
+#include "platform/oledb/ConnectionString.h"
+#include "platform/oledb/OleDbError.h"
+#include "platform/oledb/ProviderMap.h"
+#include "platform/oledb/StatementScanner.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+using namespace platform::oledb;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    try {
+        StatementScanner::check(text, size % 2 == 0);
+    } catch (const OleDbError&) {
+    }
+    ConnectionString cs;
+    try {
+        cs = ConnectionString::parse(text);
+    } catch (const OleDbError&) {
+        return 0;
+    }
+    const ConnectionString again = ConnectionString::parse(cs.toString());
+    if (again.pairs().size() != cs.pairs().size())
+        std::abort();
+    for (qsizetype i = 0; i < cs.pairs().size(); ++i) {
+        if (again.pairs()[i].key != cs.pairs()[i].key || again.pairs()[i].value != cs.pairs()[i].value)
+            std::abort();
+    }
+    // A secret may only reappear where it is spelled by the mask itself.
+    const QString redacted = cs.redact(text);
+    for (const QString& secret : cs.secrets()) {
+        if (!secret.contains(QLatin1Char('*')) && redacted.contains(secret))
+            std::abort();
+    }
+    try {
+        ProviderMap::resolve(cs);
+    } catch (const OleDbError&) {
+    }
+    return 0;
+}
