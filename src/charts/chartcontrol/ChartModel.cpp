@@ -117,8 +117,10 @@ void ChartModel::ClearData(int flags)
 {
     const bool all = (flags & ClearAllData) != 0;
     if (all || (flags & ClearValues)) {
+        // X values belong to the points, so they go with them.
         m_values.clear();
         m_xValues.clear();
+        m_hasXValues = false;
         m_nSeries = 0;
         m_nValues = 0;
         m_open = false;

@@ -37,7 +37,7 @@ enum Gallery : int {
 
 // What ClearData empties.
 enum ClearFlag : int {
-    ClearValues = 0x1,   // values and the series and point counts
+    ClearValues = 0x1,   // values, X values and the series and point counts
     ClearXValues = 0x2,  // X values
     ClearLegends = 0x4,  // point and series labels
     ClearAllData = 0x4000000, // all of the above and each series' own kind and axis
