@@ -286,7 +286,7 @@ void Painter::drawLegends(QRectF& r)
         if (t && !t->Text().isEmpty())
             width = std::max(width, QFontMetricsF(t->Font().toQFont(), p.device()).horizontalAdvance(t->Text()));
     }
-    width = std::min(width + 16, r.width() * 0.35);
+    width = std::min(std::max(width + 16, 40.0), r.width() * 0.35);
     if (width < 30)
         return;
     const QRectF column(r.right() - width, r.top(), width, r.height());
