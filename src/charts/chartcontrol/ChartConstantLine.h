@@ -10,7 +10,9 @@ namespace charts {
 // A constant line across the plot at one value (a goal line).
 class ChartConstantLine : public ChartPart {
 public:
-    // The axis the value belongs to: 0 the value axis, 2 the category (X) axis.
+    // The axis the value belongs to: 0 the value axis, 2 the X axis. On an X axis of categories
+    // the value is a category position counted from 1 (1 is the first point, 1.5 between the first
+    // two); on a scatter chart it is an X value.
     enum Axis { ValueAxis = 0, CategoryAxis = 2 };
 
     explicit ChartConstantLine(ChartModel* owner) : ChartPart(owner) {}

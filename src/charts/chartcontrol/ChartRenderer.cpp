@@ -248,7 +248,16 @@ void Painter::drawLegends(QRectF& r)
     if (m.LegendBox()) {
         std::vector<LegendItem> items;
         const bool colored = colorsByPoint();
+        // Points announced but never given a label or a value are left out.
+        int last = -1;
         for (int pt = 0; pt < m.NValues(); ++pt) {
+            bool used = !m.Legend(pt).isEmpty();
+            for (int s = 0; s < m.NSeries() && !used; ++s)
+                used = !ChartModel::isNull(m.value(s, pt));
+            if (used)
+                last = pt;
+        }
+        for (int pt = 0; pt <= last; ++pt) {
             LegendItem it;
             it.text = categoryText(pt);
             it.marker = colored;

@@ -31,6 +31,9 @@ ChartScale ChartScale::nice(double lo, double hi, int maxIntervals, bool include
         return ChartScale{};
     if (lo > hi)
         std::swap(lo, hi);
+    // Keep the span itself a finite number.
+    lo = std::max(lo, -1e306);
+    hi = std::min(hi, 1e306);
     // Start value axes at zero unless the data sit far from it.
     if (includeZero && lo > 0 && lo < hi * 0.6)
         lo = 0;
