@@ -130,6 +130,46 @@ TEST(ChartGalleryScreenshot, SheetOfKinds)
              m.setPointLabels(false);
              m.AxisY().setInterlaced(true);
          }},
+        {"Stacked area, X goal line", [&](ChartModel& m) {
+             chart_test::fill(m, three, Months, {"North", "South", "East"});
+             m.setGallery(Area);
+             m.setStacked(1);
+             m.setSerLegBox(true);
+             m.setLegendBox(false);
+             m.setPointLabels(false);
+             ChartConstantLine& goal = m.ConstantLines().item(0);
+             goal.setValue(3.5);
+             goal.setAxis(2);
+             goal.setColor(0x71B33C);
+             goal.setText("Mid-year");
+             goal.setWidth(2);
+         }},
+        {"Lines, 3-D", [&](ChartModel& m) {
+             chart_test::fill(m, {three[0], three[2]}, Months, {"North", "East"});
+             m.setGallery(Lines);
+             m.setChart3D(true);
+             m.setView3DDepth(20);
+             m.setSerLegBox(true);
+             m.setLegendBox(false);
+             m.setPointLabels(false);
+         }},
+        {"Comparison: old bars, new line", [&](ChartModel& m) {
+             chart_test::fill(m, {three[1], three[0]}, Months);
+             m.series(0).setGallery(Bars);
+             m.AxisY2().setMin(m.AxisY().Min());
+             m.AxisY2().setMax(m.AxisY().Max());
+             m.AxisY2().setStep(m.AxisY().Step());
+             m.AxisY2().setVisible(false);
+             m.series(1).setGallery(Lines);
+             m.series(1).setYAxis(1);
+             m.setLegendBox(false);
+             m.setPointLabels(false);
+         }},
+        {"Pies of two series", [&](ChartModel& m) {
+             chart_test::fill(m, {{30, 22, 18}, {12, 25, 40}}, {"A", "B", "C"}, {"2025", "2026"});
+             m.setGallery(Pie);
+             m.GalleryObj().setLabelsInside(true);
+         }},
         {"No data", [&](ChartModel& m) { m.ClearData(ClearAllData); }},
     };
 

@@ -836,9 +836,20 @@ void Painter::drawCartesian(const QRectF& area)
                 drawing = true;
             }
             if (depth > 0) {
-                p.setPen(QPen(c.darker(150), 2.2));
-                p.setBrush(Qt::NoBrush);
-                p.drawPath(path.translated(off * 0.5));
+                // In 3-D a line is a ribbon running back into the depth.
+                const QPointF back = off * 0.6;
+                p.setPen(QPen(c.darker(125), 0.6));
+                p.setBrush(c.lighter(115));
+                const QPointF* prev = nullptr;
+                for (const auto& [pt, q] : points) {
+                    if (std::isnan(q.x())) {
+                        prev = nullptr;
+                        continue;
+                    }
+                    if (prev)
+                        p.drawPolygon(QPolygonF{*prev, q, q + back, *prev + back});
+                    prev = &q;
+                }
             }
             p.setPen(pen);
             p.setBrush(Qt::NoBrush);
@@ -898,6 +909,10 @@ void Painter::drawCartesian(const QRectF& area)
                 box = QRectF(a.x() + 4, std::min(a.y(), b.y()) + 2, w, lm.height());
             if (box.right() > plot.right())
                 box.moveRight(a.x() - 4);
+            // A faint backing keeps the text readable over bars and labels.
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(255, 255, 255, 200));
+            p.drawRoundedRect(box.adjusted(-2, 0, 2, 0), 2, 2);
             p.setPen(c.darker(115));
             p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, line.Text());
         }
