@@ -49,8 +49,9 @@ TEST(ChartRobustness, EdgeDataAndSizesPaintInsideTheChart)
                 for (int s = 0; s < m.NSeries(); ++s)
                     for (int pt = 0; pt < std::min(m.NValues(), 5); ++pt) {
                         const QRectF b = hits.boundsOf(ChartHit{ChartHit::Point, s, pt});
-                        if (!b.isEmpty())
+                        if (!b.isEmpty()) {
                             EXPECT_TRUE(QRectF(-40, -40, size.width() + 80, size.height() + 80).contains(b));
+                        }
                     }
             }
 }

@@ -562,7 +562,7 @@ void Painter::drawCartesian(const QRectF& area)
     ValueMap vx{xs, horizontal ? plot.top() : plot.left(), horizontal ? plot.bottom() : plot.right()};
     const double catLen = horizontal ? plot.height() : plot.width();
     const double catW = np > 0 ? catLen / np : catLen;
-    auto catCenter = [&](int pt) { return vx.from + (pt + 0.5) * catW * (horizontal ? 1 : 1); };
+    auto catCenter = [&](int pt) { return vx.from + (pt + 0.5) * catW; };
     auto valueMapFor = [&](int s) -> const ValueMap& { return m.onSecondaryAxis(s) ? vy2 : vy; };
     // A point in pixels from a position along the category axis and a value.
     auto at = [&](double catPos, double valPix) {
@@ -692,14 +692,20 @@ void Painter::drawCartesian(const QRectF& area)
                 p.setPen(QPen(c.darker(120), 1.5));
                 p.setBrush(brush);
                 p.drawPolygon(poly);
-                QPainterPath shape;
-                shape.addPolygon(poly);
-                for (size_t i = 0; i < idx.size(); ++i) {
-                    const double c0 = catCenter(idx[i]) - catW / 2;
-                    QPainterPath column;
-                    column.addRect(horizontal ? QRectF(plot.left(), c0, plot.width(), catW)
-                                              : QRectF(c0, plot.top(), catW, plot.height()));
-                    addHit(shape.intersected(column), s, idx[i]);
+                // Each point owns the slice of the area half way to its neighbours.
+                const size_t n = top.size();
+                for (size_t i = 0; i < n; ++i) {
+                    const size_t a = i > 0 ? i - 1 : i;
+                    const size_t b = i + 1 < n ? i + 1 : i;
+                    QPolygonF slice;
+                    slice << (top[a] + top[i]) / 2 << top[i] << (top[i] + top[b]) / 2
+                          << (bottom[i] + bottom[b]) / 2 << bottom[i] << (bottom[a] + bottom[i]) / 2;
+                    QPainterPath shape;
+                    shape.addPolygon(slice);
+                    shape.closeSubpath();
+                    if (n == 1)
+                        shape.addEllipse(top[i], 6, 6);
+                    addHit(shape, s, idx[i]);
                 }
                 top.clear();
                 bottom.clear();
