@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QPainterPath>
+#include <QPointF>
+#include <QRectF>
+
+#include <vector>
+
+namespace charts {
+
+// What lies under a point of the chart.
+struct ChartHit {
+    // Beside everything, on a plot, legend or title area, on a data point, on a legend item.
+    enum Type : int { Nothing = 0, Area = 1, Point = 3, LegendItem = 12 };
+
+    int hitType = Nothing;
+    // The series and point of a data point. On a legend item both are the item's index in a
+    // series legend; in a point legend the point is the item's index and the series is -1.
+    int series = -1;
+    int point = -1;
+
+    bool operator==(const ChartHit& o) const
+    {
+        return hitType == o.hitType && series == o.series && point == o.point;
+    }
+};
+
+// The shapes of one painted chart, in paint order, so a position can be traced back to the item
+// drawn on top there. Built by the renderer while it paints.
+class ChartHitMap {
+public:
+    void clear();
+    void addItem(const QPainterPath& shape, const ChartHit& hit);
+    void addItem(const QRectF& rect, const ChartHit& hit);
+    // A region that counts as part of the chart (plot, legend, title) without being an item.
+    void addArea(const QRectF& rect);
+
+    ChartHit hitTest(const QPointF& pos) const;
+    int itemCount() const { return static_cast<int>(m_items.size()); }
+    // The bounding rectangle of the first item with that hit, empty when there is none.
+    QRectF boundsOf(const ChartHit& hit) const;
+
+private:
+    struct Item {
+        QPainterPath shape;
+        ChartHit hit;
+    };
+    std::vector<Item> m_items;
+    std::vector<QRectF> m_areas;
+};
+
+} // namespace charts

@@ -1,0 +1,1258 @@
+#include "charts/chartcontrol/ChartRenderer.h"
+
+#include "charts/chartcontrol/ChartModel.h"
+#include "charts/chartcontrol/ChartNumberFormat.h"
+#include "charts/chartcontrol/ChartPalette.h"
+#include "platform/Color.h"
+
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QRadialGradient>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace charts {
+
+namespace {
+
+const QColor AxisColor(110, 110, 110);
+const QColor GridColor(222, 222, 222);
+const QColor TextColor(51, 51, 51);
+const QColor BandColor(0, 0, 0, 12);
+
+QColor vbColor(qint32 vb, const QColor& fallback)
+{
+    const QColor c = platform::Color::fromVb(vb);
+    return c.isValid() ? c : fallback;
+}
+
+struct LegendItem {
+    QString text;
+    QColor color;
+    bool marker = false;
+    bool lineMarker = false;
+    ChartHit hit;
+};
+
+// One painting of one model; keeps the layout worked out so far.
+class Painter {
+public:
+    Painter(const ChartModel& m, QPainter& p, ChartHitMap* hits, const ChartHighlightTarget& hl)
+        : m(m), p(p), hits(hits), hl(hl)
+    {
+    }
+
+    void run(const QRectF& rect);
+
+private:
+    // layout pieces
+    void drawTitles(QRectF& r);
+    void drawDataEditor(QRectF& r);
+    void drawLegends(QRectF& r);
+    QRectF drawLegendBox(const ChartLegendBox& box, const std::vector<LegendItem>& items, const QRectF& column,
+                         double top, bool measureOnly);
+    void drawMessage(const QRectF& r);
+
+    // chart kinds
+    void drawCartesian(const QRectF& r);
+    void drawRadial(const QRectF& r, bool doughnut);
+    void drawPyramid(const QRectF& r);
+
+    // helpers
+    bool hot(int s, int pt) const
+    {
+        return hl.active && (hl.series < 0 || hl.series == s) && (hl.point < 0 || hl.point == pt);
+    }
+    bool colorsByPoint() const { return !m.hasAxes() || m.MultipleColors(); }
+    QColor colorOf(int s, int pt) const
+    {
+        return ChartPalette::color(m.Palette(), colorsByPoint() ? pt : s);
+    }
+    QBrush fillFor(const QColor& c, const QRectF& shape, bool vertical) const;
+    QString pointText(int s, double v) const;
+    QString categoryText(int pt) const;
+    QString seriesText(int s) const;
+    void addHit(const QPainterPath& path, int s, int pt)
+    {
+        if (hits)
+            hits->addItem(path, ChartHit{ChartHit::Point, s, pt});
+    }
+    void addArea(const QRectF& r)
+    {
+        if (hits)
+            hits->addArea(r);
+    }
+    std::vector<int> seriesWithData() const;
+
+    const ChartModel& m;
+    QPainter& p;
+    ChartHitMap* hits;
+    ChartHighlightTarget hl;
+};
+
+QBrush Painter::fillFor(const QColor& c, const QRectF& shape, bool vertical) const
+{
+    if (m.Scheme() != 3 || shape.isEmpty())
+        return QBrush(c);
+    QLinearGradient g = vertical ? QLinearGradient(shape.topLeft(), shape.topRight())
+                                 : QLinearGradient(shape.topLeft(), shape.bottomLeft());
+    g.setColorAt(0, c.lighter(135));
+    g.setColorAt(0.45, c);
+    g.setColorAt(1, c.darker(118));
+    return QBrush(g);
+}
+
+QString Painter::pointText(int s, double v) const
+{
+    const ChartAxis& axis = m.onSecondaryAxis(s) ? m.AxisY2() : m.AxisY();
+    return ChartNumberFormat::format(v, axis.LabelsFormat().CustomFormat(), m.locale(), 2);
+}
+
+QString Painter::categoryText(int pt) const
+{
+    const QString t = m.Legend(pt);
+    return t.isEmpty() ? QString::number(pt + 1) : t;
+}
+
+QString Painter::seriesText(int s) const
+{
+    const ChartSeries* attrs = m.seriesAt(s);
+    if (attrs && !attrs->Legend().isEmpty())
+        return attrs->Legend();
+    return QStringLiteral("Series %1").arg(s + 1);
+}
+
+std::vector<int> Painter::seriesWithData() const
+{
+    std::vector<int> out;
+    for (int s = 0; s < m.NSeries(); ++s)
+        for (int pt = 0; pt < m.NValues(); ++pt)
+            if (!ChartModel::isNull(m.value(s, pt))) {
+                out.push_back(s);
+                break;
+            }
+    return out;
+}
+
+void Painter::run(const QRectF& rect)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.setClipRect(rect);
+
+    p.fillRect(rect, vbColor(m.BackColor(), Qt::white));
+    if (m.BorderObject().Type() != 0) {
+        p.setPen(QPen(vbColor(m.BorderObject().Color(), QColor(224, 223, 223)), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(rect.adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+
+    QRectF r = rect.adjusted(10, 8, -10, -8);
+    if (r.width() < 20 || r.height() < 20) {
+        p.restore();
+        return;
+    }
+    drawTitles(r);
+    if (!m.hasData()) {
+        drawMessage(r);
+        p.restore();
+        return;
+    }
+    if (m.DataEditor())
+        drawDataEditor(r);
+    drawLegends(r);
+    if (r.width() < 10 || r.height() < 10) {
+        p.restore();
+        return;
+    }
+    if (m.Gallery() == Pie || m.Gallery() == Doughnut)
+        drawRadial(r, m.Gallery() == Doughnut);
+    else if (m.Gallery() == Pyramid)
+        drawPyramid(r);
+    else
+        drawCartesian(r);
+    p.restore();
+}
+
+// ---------------------------------------------------------------- titles, message, legends
+
+void Painter::drawTitles(QRectF& r)
+{
+    for (int i = 0; i < m.titleCount(); ++i) {
+        const ChartTitle* t = m.title(i);
+        if (!t || t->Text().trimmed().isEmpty())
+            continue;
+        const QFont font = t->Font().toQFont();
+        const QFontMetricsF fm(font, p.device());
+        const double line = fm.height();
+        const double room = line * (1.0 + t->LineGap() / 100.0) + 2;
+        p.setFont(font);
+        p.setPen(TextColor);
+        QRectF band;
+        switch (t->DockArea()) {
+        case ChartTitle::Bottom:
+            band = QRectF(r.left(), r.bottom() - room, r.width(), room);
+            r.setBottom(r.bottom() - room);
+            p.drawText(band, Qt::AlignHCenter | Qt::AlignBottom,
+                       fm.elidedText(t->Text(), Qt::ElideRight, band.width()));
+            break;
+        case ChartTitle::Left:
+        case ChartTitle::Right: {
+            const bool left = t->DockArea() == ChartTitle::Left;
+            band = left ? QRectF(r.left(), r.top(), room, r.height())
+                        : QRectF(r.right() - room, r.top(), room, r.height());
+            if (left)
+                r.setLeft(r.left() + room);
+            else
+                r.setRight(r.right() - room);
+            p.save();
+            p.translate(band.center());
+            p.rotate(left ? -90 : 90);
+            const QRectF rotated(-band.height() / 2, -band.width() / 2, band.height(), band.width());
+            p.drawText(rotated, Qt::AlignCenter, fm.elidedText(t->Text(), Qt::ElideRight, rotated.width()));
+            p.restore();
+            break;
+        }
+        default:
+            band = QRectF(r.left(), r.top(), r.width(), room);
+            r.setTop(r.top() + room);
+            p.drawText(band, Qt::AlignHCenter | Qt::AlignTop,
+                       fm.elidedText(t->Text(), Qt::ElideRight, band.width()));
+            break;
+        }
+        addArea(band);
+    }
+}
+
+void Painter::drawMessage(const QRectF& r)
+{
+    const QString text = m.message(QStringLiteral("NoData"));
+    if (text.isEmpty())
+        return;
+    QFont font(QStringLiteral("Segoe UI"));
+    font.setPixelSize(13);
+    p.setFont(font);
+    p.setPen(QColor(120, 120, 120));
+    p.drawText(r, Qt::AlignCenter | Qt::TextWordWrap, text);
+}
+
+void Painter::drawLegends(QRectF& r)
+{
+    std::vector<std::pair<const ChartLegendBox*, std::vector<LegendItem>>> boxes;
+    if (m.LegendBox()) {
+        std::vector<LegendItem> items;
+        const bool colored = colorsByPoint();
+        // Points announced but never given a label or a value are left out.
+        int last = -1;
+        for (int pt = 0; pt < m.NValues(); ++pt) {
+            bool used = !m.Legend(pt).isEmpty();
+            for (int s = 0; s < m.NSeries() && !used; ++s)
+                used = !ChartModel::isNull(m.value(s, pt));
+            if (used)
+                last = pt;
+        }
+        for (int pt = 0; pt <= last; ++pt) {
+            LegendItem it;
+            it.text = categoryText(pt);
+            it.marker = colored;
+            it.color = ChartPalette::color(m.Palette(), pt);
+            it.hit = ChartHit{ChartHit::LegendItem, -1, pt};
+            items.push_back(it);
+        }
+        if (!items.empty())
+            boxes.emplace_back(&m.LegendBoxObj(), std::move(items));
+    }
+    if (m.SerLegBox()) {
+        std::vector<LegendItem> items;
+        for (int s = 0; s < m.NSeries(); ++s) {
+            LegendItem it;
+            it.text = seriesText(s);
+            it.marker = true;
+            it.lineMarker = m.seriesGallery(s) == Lines;
+            it.color = ChartPalette::color(m.Palette(), s);
+            it.hit = ChartHit{ChartHit::LegendItem, s, s};
+            items.push_back(it);
+        }
+        if (!items.empty())
+            boxes.emplace_back(&m.SerLegBoxObj(), std::move(items));
+    }
+    if (boxes.empty())
+        return;
+
+    // Both boxes share one column at the right of the chart.
+    double width = 0;
+    for (const auto& [box, items] : boxes) {
+        const QFontMetricsF fm(box->Font().toQFont(), p.device());
+        for (const LegendItem& it : items)
+            width = std::max(width, fm.horizontalAdvance(it.text) + (it.marker ? 18 : 0));
+        const ChartTitle* t = box->title(0);
+        if (t && !t->Text().isEmpty())
+            width = std::max(width, QFontMetricsF(t->Font().toQFont(), p.device()).horizontalAdvance(t->Text()));
+    }
+    width = std::min(std::max(width + 16, 40.0), r.width() * 0.35);
+    if (width < 30)
+        return;
+    const QRectF column(r.right() - width, r.top(), width, r.height());
+    r.setRight(column.left() - 6);
+
+    double total = 0;
+    std::vector<double> heights;
+    for (const auto& [box, items] : boxes) {
+        const double h = drawLegendBox(*box, items, column, 0, true).height();
+        heights.push_back(h);
+        total += h;
+    }
+    total = std::min(total, column.height());
+    const int align = boxes.front().first->Alignment();
+    double top = column.top();
+    if (align == ChartLegendBox::Center)
+        top = column.top() + (column.height() - total) / 2;
+    else if (align == ChartLegendBox::Far)
+        top = column.bottom() - total;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const QRectF used = drawLegendBox(*boxes[i].first, boxes[i].second, column, top, false);
+        top = used.bottom() + 8;
+    }
+}
+
+QRectF Painter::drawLegendBox(const ChartLegendBox& box, const std::vector<LegendItem>& items,
+                              const QRectF& column, double top, bool measureOnly)
+{
+    const QFont font = box.Font().toQFont();
+    const QFontMetricsF fm(font, p.device());
+    const double rowH = fm.height() + 4;
+    double y = top;
+    const ChartTitle* title = box.title(0);
+    if (title && !title->Text().isEmpty()) {
+        const QFont tf = title->Font().toQFont();
+        const QFontMetricsF tfm(tf, p.device());
+        if (!measureOnly) {
+            p.setFont(tf);
+            p.setPen(TextColor);
+            p.drawText(QRectF(column.left() + 4, y, column.width() - 4, tfm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                       tfm.elidedText(title->Text(), Qt::ElideRight, column.width() - 4));
+        }
+        y += tfm.height() + 4;
+    }
+    const double bottomLimit = measureOnly ? 1e12 : column.bottom();
+    p.setFont(font);
+    for (size_t i = 0; i < items.size(); ++i) {
+        // Items that do not fit below the others are left out.
+        if (y + rowH > bottomLimit)
+            break;
+        const LegendItem& it = items[i];
+        const QRectF row(column.left(), y, column.width(), rowH);
+        if (!measureOnly) {
+            double x = row.left() + 4;
+            const bool isHot = hl.active && ((it.hit.series >= 0 && hl.series == it.hit.series && hl.point < 0) ||
+                                             (it.hit.series < 0 && hl.point == it.hit.point && hl.series < 0));
+            if (isHot)
+                p.fillRect(row, QColor(0, 0, 0, 18));
+            if (it.marker) {
+                const QRectF sw(x, row.center().y() - 5, 10, 10);
+                if (it.lineMarker) {
+                    p.setPen(QPen(it.color, 2));
+                    p.drawLine(QPointF(sw.left(), sw.center().y()), QPointF(sw.right(), sw.center().y()));
+                    p.setBrush(it.color);
+                    p.drawEllipse(sw.center(), 2.5, 2.5);
+                } else {
+                    p.setPen(QPen(it.color.darker(125), 1));
+                    p.setBrush(it.color);
+                    p.drawRoundedRect(sw, 2, 2);
+                }
+                x += 16;
+            }
+            p.setPen(TextColor);
+            p.drawText(QRectF(x, row.top(), row.right() - x, row.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                       fm.elidedText(it.text, Qt::ElideRight, row.right() - x));
+            if (hits)
+                hits->addItem(row, it.hit);
+        }
+        y += rowH;
+    }
+    const QRectF used(column.left(), top, column.width(), y - top);
+    if (!measureOnly)
+        addArea(used);
+    return used;
+}
+
+void Painter::drawDataEditor(QRectF& r)
+{
+    const int ns = m.NSeries();
+    const int np = m.NValues();
+    if (ns == 0 || np == 0)
+        return;
+    const QFont font = m.AxisY().Font().toQFont();
+    const QFontMetricsF fm(font, p.device());
+    const double rowH = fm.height() + 6;
+    const int rows = std::min(ns + 1, std::max(2, static_cast<int>(r.height() * 0.4 / rowH)));
+    const QRectF grid(r.left(), r.bottom() - rows * rowH, r.width(), rows * rowH);
+    r.setBottom(grid.top() - 8);
+
+    double firstW = 0;
+    for (int s = 0; s < ns; ++s)
+        firstW = std::max(firstW, fm.horizontalAdvance(seriesText(s)) + 12);
+    firstW = std::min(firstW, grid.width() * 0.3);
+    const double cellW = (grid.width() - firstW) / np;
+
+    p.setFont(font);
+    p.fillRect(QRectF(grid.left(), grid.top(), grid.width(), rowH), QColor(242, 242, 242));
+    p.setPen(QPen(GridColor, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(grid);
+    for (int row = 1; row < rows; ++row)
+        p.drawLine(QPointF(grid.left(), grid.top() + row * rowH), QPointF(grid.right(), grid.top() + row * rowH));
+    p.drawLine(QPointF(grid.left() + firstW, grid.top()), QPointF(grid.left() + firstW, grid.bottom()));
+    for (int c = 1; c < np; ++c) {
+        const double x = grid.left() + firstW + c * cellW;
+        p.drawLine(QPointF(x, grid.top()), QPointF(x, grid.bottom()));
+    }
+    p.setPen(TextColor);
+    for (int c = 0; c < np; ++c) {
+        const QRectF cell(grid.left() + firstW + c * cellW + 3, grid.top(), cellW - 6, rowH);
+        p.drawText(cell, Qt::AlignCenter, fm.elidedText(categoryText(c), Qt::ElideRight, cell.width()));
+    }
+    for (int s = 0; s < rows - 1; ++s) {
+        const double y = grid.top() + (s + 1) * rowH;
+        p.drawText(QRectF(grid.left() + 4, y, firstW - 8, rowH), Qt::AlignLeft | Qt::AlignVCenter,
+                   fm.elidedText(seriesText(s), Qt::ElideRight, firstW - 8));
+        for (int c = 0; c < np; ++c) {
+            const double v = m.value(s, c);
+            const QRectF cell(grid.left() + firstW + c * cellW + 3, y, cellW - 6, rowH);
+            p.drawText(cell, Qt::AlignRight | Qt::AlignVCenter,
+                       fm.elidedText(ChartModel::isNull(v) ? QString() : pointText(s, v), Qt::ElideRight, cell.width()));
+        }
+    }
+    addArea(grid);
+}
+
+// ---------------------------------------------------------------- charts with axes
+
+struct ValueMap {
+    ChartScale scale;
+    double from = 0; // pixel of scale.min
+    double to = 1;   // pixel of scale.max
+    double operator()(double v) const
+    {
+        const double span = scale.max - scale.min;
+        return from + (v - scale.min) / (span > 0 ? span : 1) * (to - from);
+    }
+};
+
+std::vector<double> ticks(const ChartScale& s)
+{
+    std::vector<double> out;
+    if (!(s.step > 0))
+        return out;
+    const double first = std::ceil(s.min / s.step - 1e-9) * s.step;
+    for (int i = 0; i < 1001; ++i) {
+        const double v = first + i * s.step;
+        if (v > s.max + s.step * 1e-9)
+            break;
+        out.push_back(std::fabs(v) < s.step * 1e-9 ? 0.0 : v);
+    }
+    return out;
+}
+
+void Painter::drawCartesian(const QRectF& area)
+{
+    const bool horizontal = m.isHorizontal();
+    const bool scatter = m.Gallery() == Scatter;
+    const int np = m.NValues();
+    const int ns = m.NSeries();
+    const int depth = m.is3D() ? std::min<int>(static_cast<int>(m.View3DDepth() * 0.6), 40) : 0;
+
+    const ChartAxis& ax = m.AxisX();
+    const ChartAxis& ay = m.AxisY();
+    const ChartAxis& ay2 = m.AxisY2();
+    const QFont fx = ax.Font().toQFont();
+    const QFont fy = ay.Font().toQFont();
+    const QFont fy2 = ay2.Font().toQFont();
+    const QFontMetricsF mx(fx, p.device());
+    const QFontMetricsF my(fy, p.device());
+    const QFontMetricsF my2(fy2, p.device());
+    bool anySecondary = false;
+    for (int s = 0; s < ns; ++s)
+        anySecondary = anySecondary || m.onSecondaryAxis(s);
+    const bool showY2 = anySecondary && ay2.Visible();
+
+    auto intervalsFor = [&](double length, const QFontMetricsF& fm, const ChartAxis& a) {
+        const double per = std::max(a.PixPerUnit(), fm.height() * (horizontal ? 4.0 : 2.2));
+        return std::clamp(static_cast<int>(length / per), 1, 10);
+    };
+    const double valueLen0 = horizontal ? area.width() : area.height();
+    ChartScale ys = m.scale(AxisId::Y, intervalsFor(valueLen0 * 0.8, my, ay));
+    ChartScale y2s = m.scale(AxisId::Y2, intervalsFor(valueLen0 * 0.8, my2, ay2));
+    ChartScale xs = m.scale(AxisId::X, intervalsFor(horizontal ? area.height() : area.width() * 0.8, mx, ax));
+
+    auto valueLabels = [&](const ChartScale& s, const ChartAxis& a) {
+        std::vector<std::pair<double, QString>> out;
+        for (double v : ticks(s))
+            out.emplace_back(v, ChartNumberFormat::format(v, a.LabelsFormat().CustomFormat(), m.locale(), s.decimals()));
+        return out;
+    };
+    auto widest = [](const std::vector<std::pair<double, QString>>& labels, const QFontMetricsF& fm) {
+        double w = 0;
+        for (const auto& l : labels)
+            w = std::max(w, fm.horizontalAdvance(l.second));
+        return w;
+    };
+
+    std::vector<QString> catLabels;
+    if (!scatter)
+        for (int pt = 0; pt < np; ++pt)
+            catLabels.push_back(categoryText(pt));
+    const bool rotated = ax.LabelAngle() == 90 || ax.LabelAngle() == -90 || ax.LabelAngle() == 270;
+    double catExtent = 0;
+    if (ax.Visible()) {
+        if (scatter) {
+            catExtent = mx.height();
+        } else if (horizontal) {
+            for (const QString& t : catLabels)
+                catExtent = std::max(catExtent, mx.horizontalAdvance(t));
+            catExtent = std::min(catExtent, area.width() * 0.3);
+        } else if (rotated) {
+            for (const QString& t : catLabels)
+                catExtent = std::max(catExtent, mx.horizontalAdvance(t));
+            catExtent = std::min(catExtent, area.height() * 0.4);
+        } else {
+            catExtent = mx.height();
+        }
+    }
+
+    auto yLabels = valueLabels(ys, ay);
+    auto y2Labels = valueLabels(y2s, ay2);
+    const double valueExtent = ay.Visible() ? (horizontal ? my.height() : widest(yLabels, my)) : 0;
+    const double value2Extent = showY2 ? (horizontal ? my2.height() : widest(y2Labels, my2)) : 0;
+
+    QRectF plot = area;
+    const double pad = 6;
+    if (horizontal) {
+        plot.setLeft(area.left() + catExtent + pad);
+        plot.setBottom(area.bottom() - valueExtent - pad);
+        plot.setTop(area.top() + (showY2 ? value2Extent + pad : my.height() / 2));
+        plot.setRight(area.right() - my.horizontalAdvance(yLabels.empty() ? QString() : yLabels.back().second) / 2 - 2);
+    } else {
+        plot.setLeft(area.left() + valueExtent + pad);
+        plot.setBottom(area.bottom() - catExtent - pad);
+        plot.setTop(area.top() + my.height() / 2 + 2);
+        plot.setRight(area.right() - (showY2 ? value2Extent + pad : 4));
+    }
+    plot.setTop(plot.top() + depth);
+    plot.setRight(plot.right() - depth);
+    if (plot.width() < 10 || plot.height() < 10)
+        return;
+
+    // With the real plot size, the value scales may take a finer or coarser step.
+    ys = m.scale(AxisId::Y, intervalsFor(horizontal ? plot.width() : plot.height(), my, ay));
+    y2s = m.scale(AxisId::Y2, intervalsFor(horizontal ? plot.width() : plot.height(), my2, ay2));
+    yLabels = valueLabels(ys, ay);
+    y2Labels = valueLabels(y2s, ay2);
+    if (scatter)
+        xs = m.scale(AxisId::X, intervalsFor(plot.width(), mx, ax));
+
+    ValueMap vy{ys, horizontal ? plot.left() : plot.bottom(), horizontal ? plot.right() : plot.top()};
+    ValueMap vy2{y2s, vy.from, vy.to};
+    ValueMap vx{xs, horizontal ? plot.top() : plot.left(), horizontal ? plot.bottom() : plot.right()};
+    const double catLen = horizontal ? plot.height() : plot.width();
+    const double catW = np > 0 ? catLen / np : catLen;
+    auto catCenter = [&](int pt) { return vx.from + (pt + 0.5) * catW; };
+    auto valueMapFor = [&](int s) -> const ValueMap& { return m.onSecondaryAxis(s) ? vy2 : vy; };
+    // A point in pixels from a position along the category axis and a value.
+    auto at = [&](double catPos, double valPix) {
+        return horizontal ? QPointF(valPix, catPos) : QPointF(catPos, valPix);
+    };
+
+    addArea(plot.adjusted(0, -depth, depth, 0));
+
+    // Plot background, back walls in 3-D.
+    const QColor inside = vbColor(m.InsideColor(), Qt::white);
+    const QPointF off(depth, -depth);
+    if (depth > 0) {
+        const QRectF back = plot.translated(off);
+        p.setPen(QPen(GridColor, 1));
+        p.setBrush(inside);
+        p.drawRect(back);
+        QPolygonF floor;
+        floor << plot.bottomLeft() << plot.bottomRight() << plot.bottomRight() + off << plot.bottomLeft() + off;
+        QPolygonF wall;
+        wall << plot.topLeft() << plot.topLeft() + off << plot.bottomLeft() + off << plot.bottomLeft();
+        p.setBrush(inside.darker(104));
+        p.drawPolygon(floor);
+        p.drawPolygon(wall);
+    } else {
+        p.fillRect(plot, inside);
+    }
+
+    // Bands and gridlines of the value axis, then of the category axis.
+    auto valueLine = [&](double pix, const QPointF& shift) {
+        const QPointF a = horizontal ? QPointF(pix, plot.top()) : QPointF(plot.left(), pix);
+        const QPointF b = horizontal ? QPointF(pix, plot.bottom()) : QPointF(plot.right(), pix);
+        p.drawLine(a + shift, b + shift);
+        if (depth > 0)
+            p.drawLine(horizontal ? b : a, (horizontal ? b : a) + shift);
+    };
+    const std::vector<double> yTicks = ticks(ys);
+    if (ay.Interlaced())
+        for (size_t i = 0; i + 1 < yTicks.size(); i += 2) {
+            const double a = vy(yTicks[i]);
+            const double b = vy(yTicks[i + 1]);
+            p.fillRect(horizontal ? QRectF(QPointF(a, plot.top()), QPointF(b, plot.bottom())).translated(off).normalized()
+                                  : QRectF(QPointF(plot.left(), b), QPointF(plot.right(), a)).translated(off).normalized(),
+                       BandColor);
+        }
+    if (ay.Gridlines()) {
+        p.setPen(QPen(GridColor, 1));
+        for (double v : yTicks)
+            valueLine(vy(v), off);
+    }
+    if (!scatter) {
+        if (ax.Interlaced())
+            for (int pt = 1; pt < np; pt += 2) {
+                const double a = vx.from + pt * catW;
+                p.fillRect(horizontal ? QRectF(plot.left(), a, plot.width(), catW).translated(off)
+                                      : QRectF(a, plot.top(), catW, plot.height()).translated(off),
+                           BandColor);
+            }
+        if (ax.Gridlines()) {
+            p.setPen(QPen(GridColor, 1));
+            for (int pt = 1; pt < np; ++pt) {
+                const double c = vx.from + pt * catW;
+                p.drawLine(at(c, vy.from) + off, at(c, vy.to) + off);
+            }
+        }
+    } else if (ax.Gridlines()) {
+        p.setPen(QPen(GridColor, 1));
+        for (double v : ticks(xs))
+            p.drawLine(at(vx(v), vy.from) + off, at(vx(v), vy.to) + off);
+    }
+
+    // Series: areas first, then bars, then lines and markers on top.
+    std::vector<int> barSeries;
+    for (int s = 0; s < ns; ++s) {
+        const int g = m.seriesGallery(s);
+        if (g == Bars || g == HorizontalBars)
+            barSeries.push_back(s);
+    }
+    const bool stacked = m.isStacked();
+    struct Label {
+        QPointF anchor;
+        QString text;
+        int align;
+    };
+    std::vector<Label> labels;
+    auto baseline = [&](const ValueMap& map) {
+        return map(std::clamp(0.0, map.scale.min, map.scale.max));
+    };
+
+    // Areas.
+    {
+        std::vector<double> pos(static_cast<size_t>(np), 0.0), neg(static_cast<size_t>(np), 0.0);
+        for (int s = 0; s < ns; ++s) {
+            if (m.seriesGallery(s) != Area || scatter)
+                continue;
+            const ValueMap& map = valueMapFor(s);
+            const QColor c = ChartPalette::color(m.Palette(), s);
+            std::vector<QPointF> top, bottom;
+            std::vector<int> idx;
+            auto flush = [&]() {
+                if (top.empty())
+                    return;
+                QPolygonF poly;
+                for (const QPointF& q : top)
+                    poly << q;
+                for (auto it = bottom.rbegin(); it != bottom.rend(); ++it)
+                    poly << *it;
+                QColor fill = c;
+                fill.setAlpha(hot(s, -1) || (hl.active && hl.series == s) ? 230 : 190);
+                QBrush brush(fill);
+                if (m.Scheme() == 3) {
+                    QLinearGradient g(poly.boundingRect().topLeft(), poly.boundingRect().bottomLeft());
+                    QColor lightFill = c.lighter(140);
+                    lightFill.setAlpha(fill.alpha());
+                    g.setColorAt(0, lightFill);
+                    g.setColorAt(1, fill);
+                    brush = QBrush(g);
+                }
+                if (depth > 0) {
+                    p.setPen(Qt::NoPen);
+                    p.setBrush(c.darker(130));
+                    for (size_t i = 0; i + 1 < top.size(); ++i) {
+                        QPolygonF roof;
+                        roof << top[i] << top[i + 1] << top[i + 1] + off << top[i] + off;
+                        p.drawPolygon(roof);
+                    }
+                }
+                p.setPen(QPen(c.darker(120), 1.5));
+                p.setBrush(brush);
+                p.drawPolygon(poly);
+                // Each point owns the slice of the area half way to its neighbours.
+                const size_t n = top.size();
+                for (size_t i = 0; i < n; ++i) {
+                    const size_t a = i > 0 ? i - 1 : i;
+                    const size_t b = i + 1 < n ? i + 1 : i;
+                    QPolygonF slice;
+                    slice << (top[a] + top[i]) / 2 << top[i] << (top[i] + top[b]) / 2
+                          << (bottom[i] + bottom[b]) / 2 << bottom[i] << (bottom[a] + bottom[i]) / 2;
+                    QPainterPath shape;
+                    shape.addPolygon(slice);
+                    shape.closeSubpath();
+                    if (n == 1)
+                        shape.addEllipse(top[i], 6, 6);
+                    addHit(shape, s, idx[i]);
+                }
+                top.clear();
+                bottom.clear();
+                idx.clear();
+            };
+            for (int pt = 0; pt < np; ++pt) {
+                const double v = m.value(s, pt);
+                if (ChartModel::isNull(v)) {
+                    flush();
+                    continue;
+                }
+                double lo = 0;
+                double hi = v;
+                if (stacked) {
+                    double& acc = v >= 0 ? pos[static_cast<size_t>(pt)] : neg[static_cast<size_t>(pt)];
+                    lo = acc;
+                    acc += v;
+                    hi = acc;
+                }
+                const double cpos = catCenter(pt);
+                top.push_back(at(cpos, map(std::clamp(hi, map.scale.min, map.scale.max))));
+                bottom.push_back(at(cpos, stacked ? map(std::clamp(lo, map.scale.min, map.scale.max)) : baseline(map)));
+                idx.push_back(pt);
+                if (m.PointLabels())
+                    labels.push_back({top.back(), pointText(s, v), horizontal ? 1 : 0});
+            }
+            flush();
+        }
+    }
+
+    // Bars.
+    {
+        std::vector<double> pos(static_cast<size_t>(np), 0.0), neg(static_cast<size_t>(np), 0.0);
+        const int nb = static_cast<int>(barSeries.size());
+        const double group = catW * (stacked ? 0.6 : 0.78);
+        const double barW = (stacked || nb == 0) ? group : group / nb;
+        for (int bi = 0; bi < nb; ++bi) {
+            const int s = barSeries[static_cast<size_t>(bi)];
+            const ValueMap& map = valueMapFor(s);
+            for (int pt = 0; pt < np; ++pt) {
+                const double v = m.value(s, pt);
+                if (ChartModel::isNull(v))
+                    continue;
+                double lo = 0;
+                double hi = v;
+                if (stacked) {
+                    double& acc = v >= 0 ? pos[static_cast<size_t>(pt)] : neg[static_cast<size_t>(pt)];
+                    lo = acc;
+                    acc += v;
+                    hi = acc;
+                }
+                const double c0 = catCenter(pt) - group / 2 + (stacked ? 0 : bi * barW);
+                const double a = map(std::clamp(lo, map.scale.min, map.scale.max));
+                const double b = map(std::clamp(hi, map.scale.min, map.scale.max));
+                const double gap = barW > 6 ? 1 : 0;
+                QRectF bar = horizontal ? QRectF(QPointF(std::min(a, b), c0 + gap), QPointF(std::max(a, b), c0 + barW - gap))
+                                        : QRectF(QPointF(c0 + gap, std::min(a, b)), QPointF(c0 + barW - gap, std::max(a, b)));
+                QColor c = colorOf(s, pt);
+                const bool isHot = hot(s, pt);
+                if (isHot)
+                    c = c.lighter(125);
+                QPainterPath shape;
+                shape.addRect(bar);
+                if (depth > 0) {
+                    const double d = std::min<double>(depth, barW * 0.8);
+                    const QPointF o(d, -d);
+                    QPolygonF topFace, side;
+                    topFace << bar.topLeft() << bar.topRight() << bar.topRight() + o << bar.topLeft() + o;
+                    side << bar.topRight() << bar.topRight() + o << bar.bottomRight() + o << bar.bottomRight();
+                    p.setPen(QPen(c.darker(140), 0.8));
+                    p.setBrush(c.lighter(118));
+                    p.drawPolygon(topFace);
+                    p.setBrush(c.darker(135));
+                    p.drawPolygon(side);
+                    shape.addPolygon(topFace);
+                    shape.addPolygon(side);
+                }
+                p.setPen(isHot ? QPen(c.darker(160), 2) : QPen(c.darker(130), 0.8));
+                p.setBrush(fillFor(c, bar, !horizontal));
+                p.drawRect(bar);
+                addHit(shape.simplified(), s, pt);
+                if (m.PointLabels()) {
+                    if (stacked)
+                        labels.push_back({bar.center(), pointText(s, v), 2});
+                    else if (horizontal)
+                        labels.push_back({QPointF(v >= 0 ? bar.right() + (depth > 0 ? depth : 0) : bar.left(), bar.center().y()),
+                                          pointText(s, v), v >= 0 ? 1 : 3});
+                    else
+                        labels.push_back({QPointF(bar.center().x() + (depth > 0 ? depth / 2.0 : 0),
+                                                  (v >= 0 ? bar.top() - (depth > 0 ? depth : 0) : bar.bottom())),
+                                          pointText(s, v), v >= 0 ? 0 : 4});
+                }
+            }
+        }
+    }
+
+    // Lines and scatter markers.
+    for (int s = 0; s < ns; ++s) {
+        const int g = m.seriesGallery(s);
+        if (g != Lines && g != Scatter)
+            continue;
+        const ValueMap& map = valueMapFor(s);
+        const QColor c = ChartPalette::color(m.Palette(), s);
+        std::vector<std::pair<int, QPointF>> points;
+        for (int pt = 0; pt < np; ++pt) {
+            const double v = m.value(s, pt);
+            if (ChartModel::isNull(v)) {
+                points.emplace_back(pt, QPointF(qQNaN(), qQNaN()));
+                continue;
+            }
+            double catPos = catCenter(pt);
+            if (scatter) {
+                const double xv = m.XValue(s, pt);
+                catPos = vx(ChartModel::isNull(xv) ? pt + 1 : xv);
+            }
+            points.emplace_back(pt, at(catPos, map(v)));
+        }
+        if (g == Lines) {
+            const bool seriesHot = hl.active && hl.series == s && hl.point < 0;
+            QPen pen(c, seriesHot ? 3.5 : 2.2);
+            pen.setJoinStyle(Qt::RoundJoin);
+            pen.setCapStyle(Qt::RoundCap);
+            QPainterPath path;
+            bool drawing = false;
+            for (const auto& [pt, q] : points) {
+                if (std::isnan(q.x())) {
+                    drawing = false;
+                    continue;
+                }
+                if (drawing)
+                    path.lineTo(q);
+                else
+                    path.moveTo(q);
+                drawing = true;
+            }
+            if (depth > 0) {
+                // In 3-D a line is a ribbon running back into the depth.
+                const QPointF back = off * 0.6;
+                p.setPen(QPen(c.darker(125), 0.6));
+                p.setBrush(c.lighter(115));
+                const QPointF* prev = nullptr;
+                for (const auto& [pt, q] : points) {
+                    if (std::isnan(q.x())) {
+                        prev = nullptr;
+                        continue;
+                    }
+                    if (prev)
+                        p.drawPolygon(QPolygonF{*prev, q, q + back, *prev + back});
+                    prev = &q;
+                }
+            }
+            p.setPen(pen);
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(path);
+        }
+        for (const auto& [pt, q] : points) {
+            if (std::isnan(q.x()))
+                continue;
+            const bool isHot = hot(s, pt);
+            const QColor mc = (scatter && m.MultipleColors()) ? ChartPalette::color(m.Palette(), pt) : c;
+            const double radius = (scatter ? 4.5 : 3.5) + (isHot ? 2 : 0);
+            p.setPen(QPen(Qt::white, 1.2));
+            p.setBrush(isHot ? mc.lighter(120) : mc);
+            p.drawEllipse(q, radius, radius);
+            QPainterPath shape;
+            shape.addEllipse(q, 7, 7);
+            addHit(shape, s, pt);
+            if (m.PointLabels())
+                labels.push_back({q - QPointF(0, radius), pointText(s, m.value(s, pt)), 0});
+        }
+    }
+
+    // Constant lines across the plot.
+    for (int i = 0; i < m.ConstantLines().Count(); ++i) {
+        const ChartConstantLine& line = m.ConstantLines().at(i);
+        const double v = line.value();
+        if (ChartModel::isNull(v))
+            continue;
+        QPointF a, b;
+        if (line.axis() == ChartConstantLine::CategoryAxis) {
+            const double c = scatter ? vx(v) : vx.from + (v - 0.5) * catW;
+            a = at(c, vy.from);
+            b = at(c, vy.to);
+        } else {
+            const double pix = vy(v);
+            a = horizontal ? QPointF(pix, plot.bottom()) : QPointF(plot.left(), pix);
+            b = horizontal ? QPointF(pix, plot.top()) : QPointF(plot.right(), pix);
+        }
+        if (!plot.adjusted(-0.5, -0.5, 0.5, 0.5).contains(a) && !plot.adjusted(-0.5, -0.5, 0.5, 0.5).contains(b))
+            continue;
+        const QColor c = vbColor(line.Color(), Qt::red);
+        QPen pen(c, std::max(1, line.Width()));
+        if (line.Style() == 1)
+            pen.setStyle(Qt::DashLine);
+        pen.setCapStyle(Qt::FlatCap);
+        p.setPen(pen);
+        p.drawLine(a, b);
+        if (!line.Text().isEmpty()) {
+            QFont lf = m.PointLabelFont().toQFont();
+            p.setFont(lf);
+            const QFontMetricsF lm(lf, p.device());
+            const double w = lm.horizontalAdvance(line.Text());
+            QRectF box;
+            if (std::fabs(a.y() - b.y()) < 0.5) // horizontal line: text at its right end, above it
+                box = QRectF(std::max(a.x(), b.x()) - w - 4, a.y() - lm.height() - 1, w, lm.height());
+            else // vertical line: text beside its top end
+                box = QRectF(a.x() + 4, std::min(a.y(), b.y()) + 2, w, lm.height());
+            if (box.right() > plot.right())
+                box.moveRight(a.x() - 4);
+            // A faint backing keeps the text readable over bars and labels.
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(255, 255, 255, 200));
+            p.drawRoundedRect(box.adjusted(-2, 0, 2, 0), 2, 2);
+            p.setPen(c.darker(115));
+            p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, line.Text());
+        }
+    }
+
+    // Axes and their labels.
+    p.setPen(QPen(AxisColor, 1));
+    if (ax.Visible() || ay.Visible()) {
+        if (horizontal) {
+            if (ax.Visible())
+                p.drawLine(plot.topLeft(), plot.bottomLeft());
+            if (ay.Visible())
+                p.drawLine(plot.bottomLeft(), plot.bottomRight());
+        } else {
+            if (ay.Visible())
+                p.drawLine(plot.topLeft(), plot.bottomLeft());
+            if (ax.Visible())
+                p.drawLine(QPointF(plot.left(), baseline(vy)), QPointF(plot.right(), baseline(vy)));
+            if (ax.Visible() && baseline(vy) < plot.bottom() - 0.5)
+                p.drawLine(plot.bottomLeft(), plot.bottomRight());
+        }
+    }
+    auto drawValueLabels = [&](const std::vector<std::pair<double, QString>>& ls, const ValueMap& map,
+                               const QFont& f, const QFontMetricsF& fm, bool secondary) {
+        p.setFont(f);
+        p.setPen(TextColor);
+        for (const auto& [v, text] : ls) {
+            const double pix = map(v);
+            if (horizontal) {
+                const double y = secondary ? plot.top() - pad - depth - fm.height() : plot.bottom() + pad - 2;
+                p.drawText(QRectF(pix - 60, y, 120, fm.height()), Qt::AlignHCenter | Qt::AlignTop, text);
+            } else {
+                const QRectF box = secondary
+                    ? QRectF(plot.right() + depth + pad, pix - fm.height() / 2, value2Extent + 2, fm.height())
+                    : QRectF(area.left(), pix - fm.height() / 2, valueExtent, fm.height());
+                p.drawText(box, (secondary ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, text);
+            }
+        }
+    };
+    if (ay.Visible())
+        drawValueLabels(yLabels, vy, fy, my, false);
+    if (showY2)
+        drawValueLabels(y2Labels, vy2, fy2, my2, true);
+    if (ax.Visible()) {
+        p.setFont(fx);
+        p.setPen(TextColor);
+        if (scatter) {
+            for (double v : ticks(xs)) {
+                const QString text = ChartNumberFormat::format(v, ax.LabelsFormat().CustomFormat(), m.locale(), xs.decimals());
+                p.drawText(QRectF(vx(v) - 60, plot.bottom() + pad - 2, 120, mx.height()), Qt::AlignHCenter | Qt::AlignTop, text);
+            }
+        } else if (np > 0) {
+            double need = horizontal || rotated ? mx.height() + 2 : 0;
+            if (!horizontal && !rotated)
+                for (const QString& t : catLabels)
+                    need = std::max(need, std::min(mx.horizontalAdvance(t) + 8, catLen / 3));
+            need = std::max(need, ax.PixPerUnit());
+            const int every = std::max(1, static_cast<int>(std::ceil(need / catW - 1e-9)));
+            for (int pt = 0; pt < np; pt += every) {
+                const double c = catCenter(pt);
+                const QString& t = catLabels[static_cast<size_t>(pt)];
+                if (horizontal) {
+                    const QRectF box(area.left(), c - catW * every / 2, catExtent, catW * every);
+                    p.drawText(box, Qt::AlignRight | Qt::AlignVCenter, mx.elidedText(t, Qt::ElideRight, catExtent));
+                } else if (rotated) {
+                    p.save();
+                    p.translate(c, plot.bottom() + pad - 2);
+                    p.rotate(-90);
+                    p.drawText(QRectF(-catExtent, -mx.height() / 2, catExtent, mx.height()), Qt::AlignRight | Qt::AlignVCenter,
+                               mx.elidedText(t, Qt::ElideRight, catExtent));
+                    p.restore();
+                } else {
+                    const double w = catW * every;
+                    p.drawText(QRectF(c - w / 2, plot.bottom() + pad - 2, w, mx.height()), Qt::AlignHCenter | Qt::AlignTop,
+                               mx.elidedText(t, Qt::ElideRight, w));
+                }
+            }
+        }
+    }
+
+    // Point labels last, so no bar covers them.
+    if (!labels.empty()) {
+        const QFont lf = m.PointLabelFont().toQFont();
+        const QFontMetricsF lm(lf, p.device());
+        p.setFont(lf);
+        p.setPen(TextColor);
+        for (const Label& l : labels) {
+            const double w = lm.horizontalAdvance(l.text) + 2;
+            const double h = lm.height();
+            QRectF box;
+            switch (l.align) {
+            case 1: box = QRectF(l.anchor.x() + 3, l.anchor.y() - h / 2, w, h); break;      // right of
+            case 3: box = QRectF(l.anchor.x() - w - 3, l.anchor.y() - h / 2, w, h); break;  // left of
+            case 2: box = QRectF(l.anchor.x() - w / 2, l.anchor.y() - h / 2, w, h); break;  // centred
+            case 4: box = QRectF(l.anchor.x() - w / 2, l.anchor.y() + 1, w, h); break;      // below
+            default: box = QRectF(l.anchor.x() - w / 2, l.anchor.y() - h - 1, w, h); break; // above
+            }
+            p.drawText(box, Qt::AlignCenter, l.text);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- pie, doughnut, pyramid
+
+void Painter::drawRadial(const QRectF& area, bool doughnut)
+{
+    const std::vector<int> list = seriesWithData();
+    if (list.empty())
+        return;
+    const int n = static_cast<int>(list.size());
+    const int cols = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+    const int rows = (n + cols - 1) / cols;
+    const double cellW = area.width() / cols;
+    const double cellH = area.height() / rows;
+    const bool threeD = m.is3D();
+    const int depth = threeD ? std::min(static_cast<int>(m.View3DDepth() * 0.6), 30) : 0;
+    const QFont lf = m.PointLabelFont().toQFont();
+    const QFontMetricsF lm(lf, p.device());
+    const bool inside = m.GalleryObj().LabelsInside();
+    const bool showLabels = m.PointLabels();
+
+    for (int k = 0; k < n; ++k) {
+        const int s = list[static_cast<size_t>(k)];
+        QRectF cell(area.left() + (k % cols) * cellW, area.top() + (k / cols) * cellH, cellW, cellH);
+        if (n > 1) {
+            const double th = lm.height() + 4;
+            p.setFont(lf);
+            p.setPen(TextColor);
+            p.drawText(QRectF(cell.left(), cell.bottom() - th, cell.width(), th), Qt::AlignCenter,
+                       lm.elidedText(seriesText(s), Qt::ElideRight, cell.width()));
+            cell.setBottom(cell.bottom() - th);
+        }
+        double labelRoom = 0;
+        if (showLabels && !inside)
+            labelRoom = lm.height() * 1.6 + 8;
+        double rx = std::min(cell.width() / 2 - labelRoom * 1.6, cell.height() / 2 - labelRoom) - 4;
+        if (rx < 10)
+            rx = std::min(cell.width(), cell.height()) / 2 - 4;
+        if (rx < 4)
+            continue;
+        const double ry = threeD ? rx * 0.6 : rx;
+        const QPointF centre = cell.center() - QPointF(0, depth / 2.0);
+
+        double total = 0;
+        for (int pt = 0; pt < m.NValues(); ++pt) {
+            const double v = m.value(s, pt);
+            if (!ChartModel::isNull(v) && v > 0)
+                total += v;
+        }
+        if (total <= 0)
+            continue;
+
+        struct Slice {
+            int pt;
+            QPainterPath path;
+            double mid;
+            QColor color;
+        };
+        std::vector<Slice> slices;
+        double start = 90;
+        for (int pt = 0; pt < m.NValues(); ++pt) {
+            const double v = m.value(s, pt);
+            if (ChartModel::isNull(v) || v <= 0)
+                continue;
+            const double span = -v / total * 360.0;
+            const double mid = (start + span / 2) * std::numbers::pi / 180.0;
+            QPointF c = centre;
+            if (hot(s, pt))
+                c += QPointF(std::cos(mid) * 6, -std::sin(mid) * 6);
+            const QRectF box(c.x() - rx, c.y() - ry, 2 * rx, 2 * ry);
+            QPainterPath path;
+            path.moveTo(c);
+            path.arcTo(box, start, span);
+            path.closeSubpath();
+            if (doughnut) {
+                QPainterPath hole;
+                hole.addEllipse(c, rx * 0.5, ry * 0.5);
+                path = path.subtracted(hole);
+            }
+            slices.push_back({pt, path, mid, ChartPalette::color(m.Palette(), pt)});
+            start += span;
+        }
+        // The rim of a 3-D pie: the slices pushed down, darker, painted first.
+        for (int d = depth; d > 0; --d)
+            for (const Slice& sl : slices) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(sl.color.darker(d == depth ? 150 : 135));
+                p.drawPath(sl.path.translated(0, d));
+            }
+        for (const Slice& sl : slices) {
+            QColor c = sl.color;
+            if (hot(s, sl.pt))
+                c = c.lighter(118);
+            QBrush brush(c);
+            if (m.Scheme() == 3) {
+                QRadialGradient g(centre, std::max(rx, ry));
+                g.setColorAt(0, c.lighter(135));
+                g.setColorAt(1, c.darker(110));
+                brush = QBrush(g);
+            }
+            p.setPen(QPen(Qt::white, 1.2));
+            p.setBrush(brush);
+            p.drawPath(sl.path);
+            QPainterPath shape = sl.path;
+            if (depth > 0)
+                shape = shape.united(sl.path.translated(0, depth));
+            addHit(shape, s, sl.pt);
+        }
+        if (showLabels) {
+            p.setFont(lf);
+            for (const Slice& sl : slices) {
+                const QString text = pointText(s, m.value(s, sl.pt));
+                const double w = lm.horizontalAdvance(text) + 2;
+                const double h = lm.height();
+                const double cs = std::cos(sl.mid);
+                const double sn = -std::sin(sl.mid);
+                if (inside) {
+                    const double f = doughnut ? 0.75 : 0.62;
+                    const QPointF q = centre + QPointF(cs * rx * f, sn * ry * f);
+                    p.setPen(sl.color.lightness() > 150 ? TextColor : QColor(Qt::white));
+                    p.drawText(QRectF(q.x() - w / 2, q.y() - h / 2, w, h), Qt::AlignCenter, text);
+                } else {
+                    const QPointF edge = centre + QPointF(cs * rx, sn * ry + (sn > 0 ? depth : 0));
+                    const QPointF knee = centre + QPointF(cs * (rx + 10), sn * (ry + 10) + (sn > 0 ? depth : 0));
+                    const QPointF end = knee + QPointF(cs >= 0 ? 8 : -8, 0);
+                    p.setPen(QPen(sl.color.darker(120), 1));
+                    p.drawPolyline(QPolygonF{edge, knee, end});
+                    p.setPen(TextColor);
+                    const QRectF box = cs >= 0 ? QRectF(end.x() + 2, end.y() - h / 2, w, h)
+                                               : QRectF(end.x() - w - 2, end.y() - h / 2, w, h);
+                    p.drawText(box, Qt::AlignCenter, text);
+                }
+            }
+        }
+        addArea(cell);
+    }
+}
+
+void Painter::drawPyramid(const QRectF& area)
+{
+    const std::vector<int> list = seriesWithData();
+    if (list.empty())
+        return;
+    const int n = static_cast<int>(list.size());
+    const double cellW = area.width() / n;
+    const int depth = m.is3D() ? std::min(static_cast<int>(m.View3DDepth() * 0.6), 30) : 0;
+    const QFont lf = m.PointLabelFont().toQFont();
+    const QFontMetricsF lm(lf, p.device());
+
+    for (int k = 0; k < n; ++k) {
+        const int s = list[static_cast<size_t>(k)];
+        QRectF cell(area.left() + k * cellW, area.top(), cellW, area.height());
+        if (n > 1) {
+            const double th = lm.height() + 4;
+            p.setFont(lf);
+            p.setPen(TextColor);
+            p.drawText(QRectF(cell.left(), cell.bottom() - th, cell.width(), th), Qt::AlignCenter,
+                       lm.elidedText(seriesText(s), Qt::ElideRight, cell.width()));
+            cell.setBottom(cell.bottom() - th);
+        }
+        double labelW = 0;
+        if (m.PointLabels())
+            for (int pt = 0; pt < m.NValues(); ++pt)
+                if (!ChartModel::isNull(m.value(s, pt)))
+                    labelW = std::max(labelW, lm.horizontalAdvance(pointText(s, m.value(s, pt))) + 10);
+        labelW = std::min(labelW, cell.width() * 0.35);
+        const QRectF body(cell.left() + 4, cell.top() + depth + 4, cell.width() - labelW - depth - 8,
+                          cell.height() - depth - 8);
+        if (body.width() < 8 || body.height() < 8)
+            continue;
+        double total = 0;
+        for (int pt = 0; pt < m.NValues(); ++pt) {
+            const double v = m.value(s, pt);
+            if (!ChartModel::isNull(v))
+                total += std::fabs(v);
+        }
+        if (total <= 0)
+            continue;
+        const QPointF apex(body.center().x(), body.top());
+        const double baseHalf = body.width() / 2;
+        auto halfAt = [&](double y) { return baseHalf * (y - body.top()) / body.height(); };
+        // The first point sits at the base.
+        double bottom = body.bottom();
+        for (int pt = 0; pt < m.NValues(); ++pt) {
+            const double v = m.value(s, pt);
+            if (ChartModel::isNull(v) || v == 0)
+                continue;
+            const double h = std::fabs(v) / total * body.height();
+            const double top = bottom - h;
+            const double gap = h > 4 ? 1 : 0;
+            const double yb = bottom - gap;
+            const double yt = top + gap;
+            QPolygonF face;
+            face << QPointF(apex.x() - halfAt(yt), yt) << QPointF(apex.x() + halfAt(yt), yt)
+                 << QPointF(apex.x() + halfAt(yb), yb) << QPointF(apex.x() - halfAt(yb), yb);
+            QColor c = ChartPalette::color(m.Palette(), pt);
+            if (hot(s, pt))
+                c = c.lighter(120);
+            QPainterPath shape;
+            shape.addPolygon(face);
+            if (depth > 0) {
+                const QPointF o(depth, -depth * 0.6);
+                QPolygonF side;
+                side << face[1] << face[1] + o * (halfAt(yt) / baseHalf) << face[2] + o * (halfAt(yb) / baseHalf) << face[2];
+                p.setPen(QPen(c.darker(140), 0.8));
+                p.setBrush(c.darker(135));
+                p.drawPolygon(side);
+                shape.addPolygon(side);
+            }
+            p.setPen(QPen(c.darker(125), 0.8));
+            p.setBrush(fillFor(c, face.boundingRect(), true));
+            p.drawPolygon(face);
+            addHit(shape.simplified(), s, pt);
+            if (m.PointLabels()) {
+                p.setFont(lf);
+                p.setPen(TextColor);
+                const double ym = (yt + yb) / 2;
+                p.drawText(QRectF(apex.x() + halfAt(ym) + depth + 6, ym - lm.height() / 2, labelW, lm.height()),
+                           Qt::AlignLeft | Qt::AlignVCenter, pointText(s, v));
+            }
+            bottom = top;
+        }
+        addArea(cell);
+    }
+}
+
+} // namespace
+
+void ChartRenderer::render(const ChartModel& model, QPainter& painter, const QRectF& rect, ChartHitMap* hits,
+                           const ChartHighlightTarget& highlight)
+{
+    if (hits)
+        hits->clear();
+    Painter(model, painter, hits, highlight).run(rect);
+}
+
+} // namespace charts

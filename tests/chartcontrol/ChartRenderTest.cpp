@@ -1,0 +1,385 @@
+#include "ChartFixtures.h"
+#include "charts/chartcontrol/ChartPalette.h"
+#include "charts/chartcontrol/ChartRenderer.h"
+#include "platform/Color.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace charts;
+
+namespace {
+
+struct Rendered {
+    QImage image;
+    ChartHitMap hits;
+};
+
+Rendered render(const ChartModel& m, const QSize& size = QSize(400, 300), const ChartHighlightTarget& hl = {})
+{
+    Rendered r;
+    r.image = QImage(size, QImage::Format_RGB32);
+    r.image.fill(Qt::black);
+    QPainter p(&r.image);
+    ChartRenderer::render(m, p, QRectF(QPointF(0, 0), QSizeF(size)), &r.hits, hl);
+    return r;
+}
+
+QColor palette(int i)
+{
+    return ChartPalette::color("Default.Windows", i);
+}
+
+QRectF bar(const Rendered& r, int s, int p)
+{
+    return r.hits.boundsOf(ChartHit{ChartHit::Point, s, p});
+}
+
+} // namespace
+
+TEST(ChartRenderBars, EachBarHasItsColourWhereItIsAndNothingBetween)
+{
+    ChartModel m;
+    chart_test::plain(m);
+    chart_test::fill(m, {{10, 40, 25}, {30, 20, 35}});
+    const Rendered r = render(m);
+    for (int s = 0; s < 2; ++s)
+        for (int p = 0; p < 3; ++p) {
+            const QRectF b = bar(r, s, p);
+            ASSERT_FALSE(b.isEmpty()) << s << "," << p;
+            EXPECT_EQ(r.image.pixelColor(b.center().toPoint()), palette(s)) << s << "," << p;
+        }
+    // Between the groups of two categories the plot is empty: the inside colour, white.
+    const double gapX = (bar(r, 1, 0).right() + bar(r, 0, 1).left()) / 2;
+    EXPECT_EQ(r.image.pixelColor(QPoint(qRound(gapX), qRound(bar(r, 0, 1).center().y()))), QColor(Qt::white));
+    // Taller values give taller bars, all standing on the same baseline.
+    EXPECT_GT(bar(r, 0, 1).height(), bar(r, 0, 0).height() * 3.5);
+    EXPECT_NEAR(bar(r, 0, 1).bottom(), bar(r, 1, 2).bottom(), 1.5);
+
+    // One series in many colours: bar p takes palette colour p.
+    m.setMultipleColors(true);
+    chart_test::fill(m, {{10, 40, 25}});
+    const Rendered one = render(m);
+    for (int p = 0; p < 3; ++p)
+        EXPECT_EQ(one.image.pixelColor(bar(one, 0, p).center().toPoint()), palette(p));
+}
+
+TEST(ChartRenderBars, StackedBarsShareAColumnGroupedBarsStandSideBySide)
+{
+    ChartModel m;
+    chart_test::plain(m);
+    chart_test::fill(m, {{10, 20}, {30, 5}, {15, 15}});
+    const Rendered grouped = render(m);
+    for (int p = 0; p < 2; ++p)
+        for (int s = 0; s + 1 < 3; ++s) {
+            EXPECT_LE(bar(grouped, s, p).right(), bar(grouped, s + 1, p).left() + 1.5);
+            EXPECT_NEAR(bar(grouped, s, p).bottom(), bar(grouped, s + 1, p).bottom(), 1.5);
+        }
+
+    m.setStacked(1);
+    const Rendered stacked = render(m);
+    for (int p = 0; p < 2; ++p)
+        for (int s = 0; s + 1 < 3; ++s) {
+            const QRectF lower = bar(stacked, s, p);
+            const QRectF upper = bar(stacked, s + 1, p);
+            EXPECT_NEAR(lower.left(), upper.left(), 1.0);
+            EXPECT_NEAR(lower.width(), upper.width(), 1.0);
+            EXPECT_NEAR(upper.bottom(), lower.top(), 2.5) << "series " << s + 1 << " sits on series " << s;
+        }
+    // The stack of category 0 (55) stands higher than the stack of category 1 (40).
+    EXPECT_LT(bar(stacked, 2, 0).top(), bar(stacked, 2, 1).top());
+}
+
+TEST(ChartRenderBars, HorizontalBarsGrowToTheRight)
+{
+    ChartModel m;
+    chart_test::plain(m);
+    m.setGallery(HorizontalBars);
+    chart_test::fill(m, {{20, 80, 40}}, {"a", "b", "c"});
+    const Rendered r = render(m);
+    const QRectF a = bar(r, 0, 0);
+    const QRectF b = bar(r, 0, 1);
+    const QRectF c = bar(r, 0, 2);
+    EXPECT_NEAR(a.left(), b.left(), 1.0);
+    EXPECT_NEAR(a.height(), b.height(), 1.0);
+    EXPECT_NEAR(b.width() / a.width(), 4.0, 0.15);
+    EXPECT_LT(a.center().y(), b.center().y()) << "the first item is at the top";
+    EXPECT_LT(b.center().y(), c.center().y());
+    EXPECT_EQ(r.image.pixelColor(b.center().toPoint()), palette(0));
+}
+
+TEST(ChartRenderBars, NullPointsLeaveAGap)
+{
+    ChartModel m;
+    chart_test::plain(m);
+    m.OpenData(ValuesData, 1, 3);
+    m.setValue(0, 0, 10.0);
+    m.setValue(0, 2, platform::Variant("no number"));
+    m.setValue(0, 1, 30.0);
+    m.CloseData(ValuesData);
+    const Rendered r = render(m);
+    EXPECT_FALSE(bar(r, 0, 0).isEmpty());
+    EXPECT_FALSE(bar(r, 0, 1).isEmpty());
+    EXPECT_TRUE(bar(r, 0, 2).isEmpty()) << "a Null point has no bar to click";
+    // Where the third bar would stand, at the height of the second, there is only plot.
+    const QRectF second = bar(r, 0, 1);
+    const QPoint where(qRound(second.center().x() + (second.center().x() - bar(r, 0, 0).center().x())),
+                       qRound(second.bottom() - 3));
+    EXPECT_EQ(r.image.pixelColor(where), QColor(Qt::white));
+    EXPECT_EQ(chart_test::countColor(r.image, palette(0)) > 0, true);
+}
+
+TEST(ChartRenderHits, ClicksFindPointsLegendItemsPlotAndBackground)
+{
+    ChartModel m;
+    chart_test::plain(m);
+    chart_test::fill(m, {{10, 40, 25}, {30, 20, 35}}, {"x", "y", "z"}, {"first", "second"});
+    m.setSerLegBox(true);
+    const Rendered r = render(m);
+    for (int s = 0; s < 2; ++s)
+        for (int p = 0; p < 3; ++p)
+            EXPECT_EQ(r.hits.hitTest(bar(r, s, p).center()), (ChartHit{ChartHit::Point, s, p}));
+    for (int s = 0; s < 2; ++s) {
+        const QRectF item = r.hits.boundsOf(ChartHit{ChartHit::LegendItem, s, s});
+        ASSERT_FALSE(item.isEmpty());
+        EXPECT_GT(item.left(), bar(r, 1, 2).right()) << "the legend sits right of the plot";
+        EXPECT_EQ(r.hits.hitTest(item.center()), (ChartHit{ChartHit::LegendItem, s, s}));
+    }
+    // Above the short first bar, inside the plot: the plot, not a point.
+    const QRectF low = bar(r, 0, 0);
+    EXPECT_EQ(r.hits.hitTest(QPointF(low.center().x(), low.top() - 20)).hitType, ChartHit::Area);
+    EXPECT_EQ(r.hits.hitTest(QPointF(2, 2)).hitType, ChartHit::Nothing);
+
+    // The legend of points gives the point's index.
+    m.setSerLegBox(false);
+    m.setLegendBox(true);
+    const Rendered points = render(m);
+    const QRectF item = points.hits.boundsOf(ChartHit{ChartHit::LegendItem, -1, 2});
+    ASSERT_FALSE(item.isEmpty());
+    EXPECT_EQ(points.hits.hitTest(item.center()), (ChartHit{ChartHit::LegendItem, -1, 2}));
+}
+
+TEST(ChartRenderHits, EveryKindMapsItsPointsForClicks)
+{
+    const int kinds[] = {Lines, Bars, Area, Scatter, Pie, Doughnut, Pyramid, HorizontalBars};
+    for (int kind : kinds) {
+        for (bool threeD : {false, true}) {
+            ChartModel m;
+            chart_test::plain(m);
+            m.setGallery(kind);
+            m.setView3D(threeD);
+            m.setView3DDepth(threeD ? 20 : 0);
+            chart_test::fill(m, {{12, 30, 20, 8}});
+            if (kind == Scatter)
+                for (int p = 0; p < 4; ++p)
+                    m.setXValue(0, p, 10.0 * (p + 1));
+            const Rendered r = render(m);
+            SCOPED_TRACE(testing::Message() << "gallery " << kind << (threeD ? " 3-D" : ""));
+            // Scan the picture: every point must be reachable by a click, in its own colour.
+            QSet<int> found;
+            for (int y = 0; y < 300; y += 2)
+                for (int x = 0; x < 400; x += 2) {
+                    const ChartHit h = r.hits.hitTest(QPointF(x, y));
+                    if (h.hitType == ChartHit::Point) {
+                        EXPECT_EQ(h.series, 0);
+                        found.insert(h.point);
+                    }
+                }
+            EXPECT_EQ(found.size(), 4);
+        }
+    }
+}
+
+TEST(ChartRenderHits, DoughnutHoleIsNoSliceAndAHotSliceMovesOut)
+{
+    ChartModel m;
+    chart_test::plain(m);
+    m.setGallery(Doughnut);
+    chart_test::fill(m, {{25, 25, 25, 25}});
+    const Rendered r = render(m);
+    QRectF all;
+    for (int p = 0; p < 4; ++p)
+        all |= r.hits.boundsOf(ChartHit{ChartHit::Point, 0, p});
+    EXPECT_NE(r.hits.hitTest(all.center()).hitType, ChartHit::Point);
+    EXPECT_EQ(r.image.pixelColor(all.center().toPoint()), QColor(Qt::white));
+
+    // The first slice runs clockwise from twelve o'clock: upper right quarter.
+    const QRectF first = r.hits.boundsOf(ChartHit{ChartHit::Point, 0, 0});
+    EXPECT_GT(first.center().x(), all.center().x());
+    EXPECT_LT(first.center().y(), all.center().y());
+
+    m.Highlight().setEnabled(true);
+    const Rendered hot = render(m, QSize(400, 300), ChartHighlightTarget{true, 0, 0});
+    const QRectF moved = hot.hits.boundsOf(ChartHit{ChartHit::Point, 0, 0});
+    EXPECT_GT(moved.center().x(), first.center().x());
+    EXPECT_LT(moved.center().y(), first.center().y());
+}
+
+TEST(ChartRenderHits, HighlightDrawsTheItemLighter)
+{
+    ChartModel m;
+    chart_test::plain(m);
+    chart_test::fill(m, {{10, 40, 25}});
+    const Rendered normal = render(m);
+    const QPoint centre = bar(normal, 0, 1).center().toPoint();
+    const Rendered hot = render(m, QSize(400, 300), ChartHighlightTarget{true, 0, 1});
+    EXPECT_EQ(normal.image.pixelColor(centre), palette(0));
+    EXPECT_GT(hot.image.pixelColor(centre).lightness(), palette(0).lightness());
+    EXPECT_EQ(hot.image.pixelColor(bar(hot, 0, 0).center().toPoint()), palette(0)) << "other bars stay as they are";
+}
+
+TEST(ChartRenderMessage, NoDataShowsTheMessageOnly)
+{
+    struct Case {
+        bool data;
+        QString message;
+        bool inkInMiddle;
+    };
+    const Case cases[] = {
+        {false, "Sem dados disponíveis.", true},
+        {false, "", false},
+    };
+    for (const Case& c : cases) {
+        ChartModel m;
+        chart_test::plain(m);
+        m.SetMessage("NODATA", c.message);
+        m.ClearData(ClearAllData);
+        if (c.data)
+            chart_test::fill(m, {{1, 2}});
+        const Rendered r = render(m);
+        const QRect middle(100, 130, 200, 40);
+        EXPECT_EQ(chart_test::countInk(r.image, middle, Qt::white) > 20, c.inkInMiddle) << c.message.toStdString();
+        EXPECT_EQ(r.hits.itemCount(), 0);
+    }
+
+    // Announced points that are all Null are no data either; a single value is.
+    ChartModel m;
+    chart_test::plain(m);
+    m.SetMessage("NoData", "Nothing");
+    m.OpenData(ValuesData, 2, 3);
+    EXPECT_EQ(render(m).hits.itemCount(), 0);
+    m.setValue(1, 2, 5.0);
+    EXPECT_EQ(render(m).hits.itemCount(), 1);
+}
+
+TEST(ChartRenderLines, ConstantLinesCrossThePlotOnTheirAxis)
+{
+    struct Case {
+        int gallery;
+        int axis;
+        double value;
+        bool vertical; // the drawn line runs up and down
+    };
+    // Values 0..100 (nice scale 0..100), four categories.
+    const Case cases[] = {
+        {Bars, 0, 50, false},
+        {Bars, 2, 2, true},
+        {HorizontalBars, 0, 50, true},
+        {HorizontalBars, 2, 3, false},
+        {Lines, 0, 75, false},
+        {Scatter, 2, 25, true},
+    };
+    const QColor lineColor(200, 0, 200);
+    for (const Case& c : cases) {
+        ChartModel m;
+        chart_test::plain(m);
+        m.setGallery(c.gallery);
+        chart_test::fill(m, {{10, 100, 10, 10}});
+        if (c.gallery == Scatter)
+            for (int p = 0; p < 4; ++p)
+                m.setXValue(0, p, 10.0 * p + 10);
+        ChartConstantLine& line = m.ConstantLines().item(0);
+        line.setValue(c.value);
+        line.setAxis(c.axis);
+        line.setColor(platform::Color::toVb(lineColor));
+        line.setWidth(3);
+        line.setText(QString());
+        const Rendered r = render(m);
+        SCOPED_TRACE(testing::Message() << "gallery " << c.gallery << " axis " << c.axis);
+
+        // Find the rows and columns that hold the line colour across much of the image.
+        int fullRows = 0;
+        int fullCols = 0;
+        for (int y = 0; y < 300; ++y) {
+            int n = 0;
+            for (int x = 0; x < 400; ++x)
+                n += r.image.pixelColor(x, y) == lineColor;
+            fullRows += n > 150;
+        }
+        for (int x = 0; x < 400; ++x) {
+            int n = 0;
+            for (int y = 0; y < 300; ++y)
+                n += r.image.pixelColor(x, y) == lineColor;
+            fullCols += n > 120;
+        }
+        EXPECT_EQ(fullCols > 0, c.vertical);
+        EXPECT_EQ(fullRows > 0, !c.vertical);
+    }
+}
+
+TEST(ChartRenderLines, GoalLinePositionMatchesTheValueScale)
+{
+    ChartModel m;
+    chart_test::plain(m);
+    chart_test::fill(m, {{50, 100}});
+    const QColor lineColor(0, 160, 0);
+    ChartConstantLine& line = m.ConstantLines().item(0);
+    line.setValue(50.0);
+    line.setColor(platform::Color::toVb(lineColor));
+    line.setWidth(1);
+    const Rendered r = render(m);
+    // The line at 50 runs along the top of the bar of 50.
+    const QRectF half = bar(r, 0, 0);
+    const int x = qRound(half.right() + 4);
+    bool found = false;
+    for (int y = qRound(half.top()) - 2; y <= qRound(half.top()) + 2; ++y) {
+        const QColor c = r.image.pixelColor(x, y);
+        found = found || (c.green() > 120 && c.red() < 140 && c.blue() < 140);
+    }
+    EXPECT_TRUE(found);
+
+    // A broken line leaves gaps along its run; a solid one does not.
+    auto gaps = [&](int style) {
+        line.setStyle(style);
+        line.setWidth(2);
+        const Rendered rr = render(m);
+        const QRectF b = bar(rr, 0, 0);
+        const int y = qRound(b.top());
+        int colored = 0;
+        int total = 0;
+        for (int xx = 60; xx < 300; ++xx) {
+            bool any = false;
+            for (int dy = -2; dy <= 2; ++dy)
+                any = any || rr.image.pixelColor(xx, y + dy) == lineColor;
+            colored += any;
+            ++total;
+        }
+        return total - colored;
+    };
+    EXPECT_GT(gaps(1), gaps(0) + 20);
+}
+
+TEST(ChartRenderSecondary, ComparisonBarsAndLineShareTheScale)
+{
+    // Old values as bars on the main axis, new ones as a line on a hidden secondary axis that
+    // copied the main axis's bounds: equal values reach equal heights.
+    ChartModel m;
+    chart_test::plain(m);
+    chart_test::fill(m, {{100, 200, 150}, {200, 100, 150}});
+    m.series(0).setGallery(Bars);
+    m.AxisY2().setMin(m.AxisY().Min());
+    m.AxisY2().setMax(m.AxisY().Max());
+    m.AxisY2().setStep(m.AxisY().Step());
+    m.AxisY2().setVisible(false);
+    m.series(1).setGallery(Lines);
+    m.series(1).setYAxis(1);
+    const Rendered r = render(m);
+    const QRectF bar200 = bar(r, 0, 1);
+    const QRectF marker200 = r.hits.boundsOf(ChartHit{ChartHit::Point, 1, 0});
+    ASSERT_FALSE(marker200.isEmpty());
+    EXPECT_NEAR(marker200.center().y(), bar200.top(), 1.5);
+    EXPECT_EQ(r.image.pixelColor(marker200.center().toPoint()), palette(1));
+}
