@@ -74,6 +74,8 @@ public:
     bool Alterar();
     bool Consultar();
     platform::ado::RecordsetPtr Listar();
+    // Every property from the current row of a list of this table (the dashboard copy uses it).
+    void carregarLinha(const platform::ado::Recordset& rs) { carregar(rs); }
 
     static const QList<Coluna>& colunas();
     static QString tabela() { return QStringLiteral("Paineis_Objetos"); }

@@ -6,11 +6,11 @@
 
 namespace platform::ado {
 
-TransactionScope::TransactionScope(Connection& connection) : m_connection(connection)
+TransactionScope::TransactionScope(Connection& connection) : m_connection(connection.shared_from_this())
 {
     static std::atomic<int> counter{0};
     m_name = QStringLiteral("scope_%1").arg(++counter);
-    m_connection.executeScript(QStringLiteral("SAVEPOINT ") + m_name);
+    m_connection->executeScript(QStringLiteral("SAVEPOINT ") + m_name);
 }
 
 TransactionScope::~TransactionScope()
@@ -29,7 +29,7 @@ void TransactionScope::commit()
     if (!m_active)
         return;
     m_active = false;
-    m_connection.executeScript(QStringLiteral("RELEASE SAVEPOINT ") + m_name);
+    m_connection->executeScript(QStringLiteral("RELEASE SAVEPOINT ") + m_name);
 }
 
 void TransactionScope::rollback()
@@ -37,8 +37,8 @@ void TransactionScope::rollback()
     if (!m_active)
         return;
     m_active = false;
-    if (m_connection.isOpen())
-        m_connection.executeScript(QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_name + QStringLiteral("; RELEASE SAVEPOINT ") + m_name);
+    if (m_connection->isOpen())
+        m_connection->executeScript(QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_name + QStringLiteral("; RELEASE SAVEPOINT ") + m_name);
 }
 
 } // namespace platform::ado

@@ -1,0 +1,214 @@
+#include "platform/ZipArchive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <memory>
+
+namespace platform {
+
+namespace {
+
+struct ZipCloser {
+    void operator()(zip_t* z) const { zip_discard(z); }
+};
+using ZipHandle = std::unique_ptr<zip_t, ZipCloser>;
+
+struct FileCloser {
+    void operator()(zip_file_t* f) const { zip_fclose(f); }
+};
+using ZipFileHandle = std::unique_ptr<zip_file_t, FileCloser>;
+
+bool isAesEntry(const zip_stat_t& st)
+{
+    return (st.valid & ZIP_STAT_ENCRYPTION_METHOD) &&
+           (st.encryption_method == ZIP_EM_AES_128 || st.encryption_method == ZIP_EM_AES_192 ||
+            st.encryption_method == ZIP_EM_AES_256);
+}
+
+int resultForOpenError(int zipError)
+{
+    switch (zipError) {
+    case ZIP_ER_NOZIP:
+    case ZIP_ER_INCONS:
+    case ZIP_ER_MULTIDISK:
+        return ZipArchive::NotAnArchive;
+    default:
+        return ZipArchive::CannotOpen;
+    }
+}
+
+} // namespace
+
+bool ZipArchive::isBareFileName(const QString& name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 0x20)
+            return false;
+    return true;
+}
+
+int ZipArchive::pack(const QString& zipPath, const QStringList& files, const QString& password)
+{
+    int error = 0;
+    ZipHandle zip(zip_open(QFile::encodeName(zipPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error));
+    if (!zip)
+        return WriteFailed;
+    const QByteArray secret = password.toUtf8();
+    QSet<QString> names;
+    for (const QString& path : files) {
+        const QFileInfo info(path);
+        const QString name = info.fileName();
+        if (!info.isFile() || !info.isReadable() || names.contains(name))
+            return CannotOpen;
+        names.insert(name);
+        // The file is read when the archive is written, in chunks, not now and not whole.
+        zip_source_t* source = zip_source_file(zip.get(), QFile::encodeName(path).constData(), 0, 0);
+        if (!source)
+            return CannotOpen;
+        const zip_int64_t index = zip_file_add(zip.get(), name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(source);
+            return WriteFailed;
+        }
+        const bool cube = info.suffix().compare(QLatin1String("cub"), Qt::CaseInsensitive) == 0;
+        if (zip_set_file_compression(zip.get(), static_cast<zip_uint64_t>(index), cube ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0) != 0 ||
+            zip_file_set_encryption(zip.get(), static_cast<zip_uint64_t>(index), ZIP_EM_AES_256, secret.constData()) != 0)
+            return WriteFailed;
+    }
+    if (zip_close(zip.get()) != 0)
+        return WriteFailed;
+    zip.release(); // closed
+    return Ok;
+}
+
+int ZipArchive::unpack(const QString& zipPath, const QString& folder, const QString& password)
+{
+    return unpack(zipPath, folder, password, Limits{});
+}
+
+int ZipArchive::unpack(const QString& zipPath, const QString& folder, const QString& password, const Limits& limits)
+{
+    if (!QFileInfo(zipPath).isFile())
+        return CannotOpen;
+    int error = 0;
+    ZipHandle zip(zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
+    if (!zip)
+        return resultForOpenError(error);
+    const QByteArray secret = password.toUtf8();
+    zip_set_default_password(zip.get(), secret.constData());
+
+    // Every entry is checked before anything is written.
+    const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
+    if (count < 0 || count > limits.maxEntries)
+        return UnsafeEntry;
+    struct Entry {
+        zip_uint64_t index;
+        QString name;
+        zip_uint64_t size;
+        bool aesWithoutCrc;
+    };
+    QList<Entry> entries;
+    QSet<QString> seen;
+    qint64 total = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(zip.get(), static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) ||
+            !(st.valid & ZIP_STAT_SIZE))
+            return NotAnArchive;
+        const QString name = QString::fromUtf8(st.name);
+        if (!isBareFileName(name) || seen.contains(name))
+            return UnsafeEntry;
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(zip.get(), static_cast<zip_uint64_t>(i), 0, &system, &attributes) != 0)
+            return NotAnArchive;
+        if (system == ZIP_OPSYS_UNIX) {
+            const mode_t kind = (attributes >> 16) & S_IFMT;
+            if (kind != 0 && kind != S_IFREG)
+                return UnsafeEntry;
+        }
+        if (attributes & 0x10) // the DOS directory attribute
+            return UnsafeEntry;
+        total += static_cast<qint64>(st.size);
+        if (st.size > static_cast<zip_uint64_t>(limits.maxTotalBytes) || total > limits.maxTotalBytes)
+            return UnsafeEntry;
+        seen.insert(name);
+        entries.append({static_cast<zip_uint64_t>(i), name, st.size,
+                        isAesEntry(st) && (st.valid & ZIP_STAT_CRC) && st.crc == 0});
+    }
+
+    QDir target(folder);
+    if (!target.exists())
+        return WriteFailed;
+    QStringList written;
+    auto fail = [&](int result) {
+        for (const QString& path : written)
+            QFile::remove(path);
+        return result;
+    };
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    for (const Entry& e : entries) {
+        ZipFileHandle in(zip_fopen_index(zip.get(), e.index, 0));
+        if (!in) {
+            const int ze = zip_error_code_zip(zip_get_error(zip.get()));
+            return fail(ze == ZIP_ER_WRONGPASSWD || ze == ZIP_ER_NOPASSWD ? WrongPassword : ReadFailed);
+        }
+        const QString path = target.filePath(e.name);
+        QFile out(path);
+        // NewOnly refuses an existing file or link under that name instead of writing through it.
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return fail(WriteFailed);
+        written << path;
+        out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        zip_uint64_t done = 0;
+        for (;;) {
+            const zip_int64_t n = zip_fread(in.get(), buffer.data(), static_cast<zip_uint64_t>(buffer.size()));
+            if (n == 0)
+                break;
+            if (n < 0) {
+                // libzip 1.7 checks the CRC field also on WinZip AE-2 entries, where it is 0 by
+                // design; the entry's own authentication code has been checked by then.
+                const int ze = zip_error_code_zip(zip_file_get_error(in.get()));
+                if (ze == ZIP_ER_CRC && e.aesWithoutCrc && done == e.size)
+                    break;
+                return fail(ze == ZIP_ER_WRONGPASSWD ? WrongPassword : ReadFailed);
+            }
+            done += static_cast<zip_uint64_t>(n);
+            if (done > e.size)
+                return fail(UnsafeEntry);
+            if (out.write(buffer.constData(), n) != n)
+                return fail(WriteFailed);
+        }
+        if (done != e.size)
+            return fail(ReadFailed);
+        if (!out.flush())
+            return fail(WriteFailed);
+        out.close();
+    }
+    return Ok;
+}
+
+QString ZipArchive::describe(int result)
+{
+    switch (result) {
+    case Ok: return QStringLiteral("Success.");
+    case CannotOpen: return QStringLiteral("A file could not be opened.");
+    case NotAnArchive: return QStringLiteral("The file is not a valid package archive.");
+    case WrongPassword: return QStringLiteral("The package password does not match.");
+    case UnsafeEntry: return QStringLiteral("The package holds entries that are not plain files, or is too large.");
+    case ReadFailed: return QStringLiteral("The package is damaged.");
+    case WriteFailed: return QStringLiteral("The file could not be written.");
+    default: return QStringLiteral("Unknown error %1.").arg(result);
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+// Password-protected zip archives with flat entries, as packages are: pack a list of files
+// under their bare names, each entry AES-256 encrypted (cube files stored, the rest deflated);
+// unpack every entry into a folder. Both stream through the files, never holding one whole in
+// memory. Unpacking refuses, before it writes anything, an archive whose entries are not bare
+// file names (folders, "..", drives, absolute paths, symlinks, directory entries, duplicates) or
+// whose size passes the limits; on any failure it removes what it wrote.
+class ZipArchive {
+public:
+    enum Result : int {
+        Ok = 0,
+        CannotOpen = 1,     // missing or unreadable archive, or a file to pack that cannot be read
+        NotAnArchive = 2,   // not a zip archive, or a damaged one
+        WrongPassword = 3,
+        UnsafeEntry = 4,    // entry name, kind or size refused
+        ReadFailed = 5,     // an entry's data is damaged
+        WriteFailed = 6,    // the archive or an unpacked file could not be written
+    };
+
+    struct Limits {
+        qint64 maxTotalBytes = qint64(16) << 30;
+        int maxEntries = 10000;
+    };
+
+    // Writes the archive at zipPath (replacing a file there) from files, each under its bare name.
+    static int pack(const QString& zipPath, const QStringList& files, const QString& password);
+    static int unpack(const QString& zipPath, const QString& folder, const QString& password);
+    static int unpack(const QString& zipPath, const QString& folder, const QString& password, const Limits& limits);
+
+    // A short English text for a result code.
+    static QString describe(int result);
+    // True for a name that unpacks as a plain file directly inside the target folder.
+    static bool isBareFileName(const QString& name);
+};
+
+} // namespace platform

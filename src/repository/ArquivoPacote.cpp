@@ -1,0 +1,263 @@
+#include "repository/ArquivoPacote.h"
+
+#include "platform/ProgramFolder.h"
+#include "platform/RuntimeError.h"
+#include "platform/Services.h"
+#include "platform/TwipsPerPixel.h"
+#include "platform/VbCompat.h"
+#include "platform/ZipArchive.h"
+#include "platform/ado/Connection.h"
+#include "repository/VersaoArquivo.h"
+#include "repository/clsConfiguracoes.h"
+#include "repository/clsPaineis.h"
+#include "repository/modADO.h"
+#include "shell/modSistema.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <cstdio>
+
+std::function<int(const QString&, const QStringList&, const QString&)> ArquivoPacote::Compactar =
+    [](const QString& zip, const QStringList& files, const QString& password) {
+        return platform::ZipArchive::pack(zip, files, password);
+    };
+
+namespace {
+
+const QString kRepositorio = QStringLiteral("Repository.dat");
+const QString CR = QStringLiteral("\r");
+
+void chamar(const std::function<void()>& gancho)
+{
+    if (gancho)
+        gancho();
+}
+
+// No package open: connection closed, ArquivoAtual empty, tree emptied, Temp emptied.
+void fecharPacote()
+{
+    modADO::Fecha_Conexao_ADO();
+    modSistema::ArquivoAtual.clear();
+    chamar(ArquivoPacote::LimparArvore);
+    ArquivoPacote::LimparPastaTemporaria();
+}
+
+// The unpacked repository is a database we can read, checked before the command layer opens it
+// (whose failures end the program).
+bool repositorioLegivel(const QString& caminho)
+{
+    if (!QFileInfo(caminho).isFile())
+        return false;
+    try {
+        auto c = platform::ado::Connection::create();
+        c->open(caminho);
+        c->execute(QStringLiteral("SELECT Versao_Arquivo FROM Configuracoes WHERE ID_Configuracao = 1"));
+        return true;
+    } catch (const platform::RuntimeError&) {
+        return false;
+    }
+}
+
+bool dentroDe(const QString& caminho, const QString& pasta)
+{
+    const QString alvo = QFileInfo(QFileInfo(caminho).absolutePath()).canonicalFilePath();
+    const QString base = QFileInfo(pasta).canonicalFilePath();
+    return !alvo.isEmpty() && !base.isEmpty() && (alvo == base || alvo.startsWith(base + QLatin1Char('/')));
+}
+
+void mostrarErro(const QString& motivo)
+{
+    platform::Services::instance().messageBox(motivo, platform::vbCritical | platform::vbOKOnly, modSistema::ObterTexto(266));
+}
+
+} // namespace
+
+QString ArquivoPacote::VersaoTexto()
+{
+    if (!VersaoPrograma.isEmpty())
+        return VersaoPrograma;
+    static const QRegularExpression forma(QStringLiteral("^\\d+\\.\\d+\\.\\d+$"));
+    const QString app = QCoreApplication::applicationVersion();
+    return forma.match(app).hasMatch() ? app : QStringLiteral("1.0.0");
+}
+
+QString ArquivoPacote::PastaTemp()
+{
+    return platform::ProgramFolder::filePath(QStringLiteral("Temp"));
+}
+
+void ArquivoPacote::CriarPastas()
+{
+    if (!modSistema::PastaLocal.isEmpty())
+        QDir().mkpath(modSistema::PastaLocal);
+    QDir().mkpath(PastaTemp());
+    QFile::setPermissions(PastaTemp(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+void ArquivoPacote::LimparPastaTemporaria()
+{
+    QDir temp(PastaTemp());
+    const auto entradas = temp.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo& e : entradas) {
+        if (e.isDir() && !e.isSymLink())
+            QDir(e.absoluteFilePath()).removeRecursively();
+        else
+            QFile::remove(e.absoluteFilePath());
+    }
+}
+
+bool ArquivoPacote::AbrirArquivo(const QString& pArquivo)
+{
+    try {
+        CriarPastas();
+        QString caminho = pArquivo;
+        if (caminho.isEmpty()) {
+            platform::FileDialogRequest pedido;
+            pedido.title = modSistema::ObterTexto(11);
+            pedido.filter = modSistema::ObterTexto(18);
+            pedido.folder = modSistema::PastaLocal;
+            caminho = platform::Services::instance().openFileName(pedido);
+            if (caminho.isEmpty())
+                return false;
+        }
+        chamar(FecharPaineis);
+        modADO::Fecha_Conexao_ADO();
+        LimparPastaTemporaria();
+        int resultado = platform::ZipArchive::unpack(caminho, PastaTemp(), modSistema::SenhaPacote);
+        modADO::StringConexao = modADO::StringConexaoTemp();
+        if (resultado == platform::ZipArchive::Ok && !repositorioLegivel(QDir(PastaTemp()).filePath(kRepositorio)))
+            resultado = platform::ZipArchive::NotAnArchive;
+        if (resultado != platform::ZipArchive::Ok) {
+            fecharPacote();
+            return false;
+        }
+
+        modADO::Abre_Conexao_ADO();
+        modSistema::ArquivoAtual = caminho;
+        auto& configuracoes = clsConfiguracoes::instance();
+        configuracoes.ID_Configuracao = 1;
+        configuracoes.Consultar();
+        const QString versaoArquivo = configuracoes.Versao_Arquivo;
+        const QString versao = VersaoTexto();
+        bool maisNova = false;
+        try {
+            maisNova = modSistema::VersaoArquivoMaisNova(versao, versaoArquivo);
+        } catch (const platform::RuntimeError&) {
+            fecharPacote();
+            return false;
+        }
+        if (maisNova) {
+            platform::Services::instance().messageBox(modSistema::ObterTexto(437), platform::vbExclamation | platform::vbOKOnly,
+                                                      modSistema::ObterTexto(267));
+            fecharPacote();
+            return false;
+        }
+        modGeral::AtualizarVersaoArquivo(versao, versaoArquivo);
+        return true;
+    } catch (const std::exception&) {
+        fecharPacote();
+        return false;
+    }
+}
+
+bool ArquivoPacote::SalvarArquivo()
+{
+    CriarPastas();
+    const bool novo = modSistema::ArquivoAtual == QLatin1String("NOVO");
+    platform::FileDialogRequest pedido;
+    pedido.title = modSistema::ObterTexto(27);
+    pedido.filter = modSistema::ObterTexto(18);
+    pedido.folder = novo ? modSistema::PastaLocal : QFileInfo(modSistema::ArquivoAtual).absolutePath();
+    pedido.fileName = novo ? QString() : modSistema::ArquivoAtual;
+    pedido.defaultSuffix = QStringLiteral("lum");
+    const QString destino = platform::Services::instance().saveFileName(pedido);
+    if (destino.isEmpty())
+        return false;
+    if (dentroDe(destino, PastaTemp())) {
+        mostrarErro(QStringLiteral("A package cannot be saved inside the working folder: %1").arg(destino));
+        return false;
+    }
+
+    QString motivo;
+    try {
+        auto& configuracoes = clsConfiguracoes::instance();
+        configuracoes.ID_Configuracao = 1;
+        configuracoes.Versao_Arquivo = VersaoTexto();
+        configuracoes.Alterar();
+        modADO::Fecha_Conexao_ADO();
+
+        const QFileInfo alvo(destino);
+        if (!alvo.absoluteDir().exists()) {
+            motivo = QStringLiteral("The folder does not exist: %1").arg(alvo.absolutePath());
+        } else {
+            QStringList arquivos;
+            const QDir temp(PastaTemp());
+            for (const QString& nome : temp.entryList(QDir::Files | QDir::NoSymLinks, QDir::Name))
+                arquivos << temp.filePath(nome);
+            // Written beside the target under a name of its own, renamed over it only when complete.
+            const QString provisorio = alvo.absoluteFilePath() +
+                                       QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+            const int resultado = Compactar(provisorio, arquivos, modSistema::SenhaPacote);
+            if (resultado != platform::ZipArchive::Ok || !QFileInfo(provisorio).isFile() || QFileInfo(provisorio).size() == 0) {
+                motivo = platform::ZipArchive::describe(resultado == platform::ZipArchive::Ok ? platform::ZipArchive::WriteFailed
+                                                                                              : resultado);
+            } else if (std::rename(QFile::encodeName(provisorio).constData(),
+                                   QFile::encodeName(alvo.absoluteFilePath()).constData()) != 0) {
+                motivo = QStringLiteral("The package could not replace %1.").arg(alvo.absoluteFilePath());
+            }
+            if (!motivo.isEmpty())
+                QFile::remove(provisorio);
+        }
+    } catch (const std::exception& e) {
+        motivo = QString::fromUtf8(e.what());
+    }
+
+    modADO::Abre_Conexao_ADO();
+    if (!motivo.isEmpty()) {
+        mostrarErro(motivo);
+        return false;
+    }
+    modSistema::ArquivoAtual = destino;
+    return true;
+}
+
+bool ArquivoPacote::CriarArquivo()
+{
+    const QString modelo = platform::ProgramFolder::filePath(kRepositorio);
+    const QString copia = QDir(PastaTemp()).filePath(kRepositorio);
+    auto falhar = [&] {
+        mostrarErro(modSistema::ObterTexto(336) + CR + CR + modelo);
+        modADO::Fecha_Conexao_ADO();
+        modSistema::ArquivoAtual.clear();
+        return false;
+    };
+    if (!repositorioLegivel(modelo))
+        return falhar();
+    CriarPastas();
+    LimparPastaTemporaria();
+    if (!QFile::copy(modelo, copia))
+        return falhar();
+    QFile::setPermissions(copia, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    modADO::StringConexao = modADO::StringConexaoTemp();
+    modADO::Abre_Conexao_ADO();
+    modSistema::ArquivoAtual = QStringLiteral("NOVO");
+
+    auto& paineis = clsPaineis::instance();
+    const QSize tela = platform::Services::instance().screenSize();
+    paineis.Nome = modSistema::ObterTexto(28) + QLatin1Char(' ') + QString::number(paineis.ProximoID());
+    paineis.Descricao.clear();
+    paineis.ID_Categoria = 1;
+    paineis.Barra_Horizontal = 0;
+    paineis.Barra_Vertical = 0;
+    paineis.Exibir_Barras = true;
+    paineis.Cor = QStringLiteral("16777215");
+    paineis.Altura = platform::TwipsPerPixel::toTwipsY(tela.height());
+    paineis.Largura = platform::TwipsPerPixel::toTwipsX(tela.width());
+    paineis.Incluir();
+    return true;
+}

@@ -1,0 +1,368 @@
+#include "common/TestMain.h"
+#include "platform/ProgramFolder.h"
+#include "platform/ScriptedServices.h"
+#include "platform/TwipsPerPixel.h"
+#include "platform/ZipArchive.h"
+#include "repository/ArquivoPacote.h"
+#include "repository/RepositoryFixture.h"
+#include "repository/VersaoArquivo.h"
+#include "repository/clsCategorias.h"
+#include "repository/clsPaineis.h"
+#include "repository/modADO.h"
+#include "shell/modSistema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <zip.h>
+#include <sys/stat.h>
+
+using platform::Variant;
+
+namespace {
+
+const QString kSenha = QStringLiteral("Pk9#zX2!qa");
+
+QByteArray lerArquivo(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString rodar(const QString& programa, const QStringList& args, int* rc = nullptr)
+{
+    QProcess p;
+    p.start(programa, args);
+    p.waitForFinished(120000);
+    if (rc)
+        *rc = p.exitCode();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class PackageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        services = std::make_unique<platform::ScriptedServices>();
+        services->screen = QSize(1024, 768);
+        platform::TwipsPerPixel::setOverride(15);
+        modSistema::Idioma = 1;
+        modSistema::SenhaPacote = kSenha;
+        modSistema::ArquivoAtual.clear();
+        modSistema::PastaLocal = QDir(testing_support::programFolder()).filePath(QStringLiteral("Repository"));
+        ArquivoPacote::VersaoPrograma = QStringLiteral("1.0.0");
+        ArquivoPacote::LimparArvore = [this] { ++arvoresLimpas; };
+        ArquivoPacote::FecharPaineis = [this] { ++paineisFechados; };
+        RepositoryTest::buildTemplate(platform::ProgramFolder::filePath(QStringLiteral("Repository.dat")));
+        ASSERT_TRUE(pasta.isValid());
+    }
+    void TearDown() override
+    {
+        modADO::Fecha_Conexao_ADO();
+        ArquivoPacote::LimparArvore = nullptr;
+        ArquivoPacote::FecharPaineis = nullptr;
+        platform::TwipsPerPixel::setOverride(0);
+        services.reset();
+    }
+
+    QString alvo(const QString& nome = QStringLiteral("x.lum")) const { return pasta.filePath(nome); }
+    static QStringList arquivosTemp()
+    {
+        return QDir(ArquivoPacote::PastaTemp()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    }
+    QList<platform::ScriptedServices::Request> caixas() const { return services->requestsOf(QStringLiteral("messageBox")); }
+
+    bool salvarComo(const QString& destino)
+    {
+        services->fileAnswers.enqueue(destino);
+        return ArquivoPacote::SalvarArquivo();
+    }
+    static int contar(const QString& sql) { return modADO::Conexao->execute(sql)->value(0).toInt(); }
+
+    // A package whose repository carries the given file version.
+    QString pacoteComVersao(const QString& versao)
+    {
+        QTemporaryDir dir;
+        const QString repo = QDir(dir.path()).filePath(QStringLiteral("Repository.dat"));
+        RepositoryTest::buildTemplate(repo);
+        auto c = platform::ado::Connection::create();
+        c->open(repo);
+        c->execute(QStringLiteral("UPDATE Configuracoes SET Versao_Arquivo = ? WHERE ID_Configuracao = 1"), {Variant(versao)});
+        c->close();
+        const QString destino = alvo(QStringLiteral("v%1.lum").arg(versao));
+        EXPECT_EQ(platform::ZipArchive::pack(destino, {repo}, kSenha), platform::ZipArchive::Ok);
+        return destino;
+    }
+
+    void esperarNenhumPacoteAberto()
+    {
+        EXPECT_FALSE(modADO::ConexaoAberta());
+        EXPECT_TRUE(modSistema::ArquivoAtual.isEmpty());
+        EXPECT_TRUE(arquivosTemp().isEmpty());
+    }
+
+    std::unique_ptr<platform::ScriptedServices> services;
+    QTemporaryDir pasta;
+    int arvoresLimpas = 0;
+    int paineisFechados = 0;
+};
+
+} // namespace
+
+TEST_F(PackageTest, NewSaveOpenKeepsTheRows)
+{
+    ASSERT_TRUE(ArquivoPacote::CriarArquivo());
+    EXPECT_EQ(modSistema::ArquivoAtual, QStringLiteral("NOVO"));
+    ASSERT_TRUE(modADO::ConexaoAberta());
+    auto& p = clsPaineis::instance();
+    p.ID_Painel = 1;
+    ASSERT_TRUE(p.Consultar());
+    EXPECT_EQ(p.Nome, QStringLiteral("Painel 1"));
+    EXPECT_EQ(p.ID_Categoria, 1);
+    EXPECT_TRUE(p.Exibir_Barras);
+    EXPECT_EQ(p.Cor, QStringLiteral("16777215"));
+    EXPECT_EQ(p.Largura, 1024 * 15);
+    EXPECT_EQ(p.Altura, 768 * 15);
+    auto& c = clsCategorias::instance();
+    c.Nome = "Financeiro";
+    ASSERT_TRUE(c.Incluir());
+    QFile cubo(QDir(ArquivoPacote::PastaTemp()).filePath(QStringLiteral("2.cub")));
+    ASSERT_TRUE(cubo.open(QIODevice::WriteOnly));
+    cubo.write(QByteArray(4096, 'c'));
+    cubo.close();
+
+    ArquivoPacote::VersaoPrograma = QStringLiteral("1.0.5");
+    ASSERT_TRUE(salvarComo(alvo()));
+    EXPECT_EQ(modSistema::ArquivoAtual, alvo());
+    EXPECT_TRUE(modADO::ConexaoAberta());
+    EXPECT_TRUE(caixas().isEmpty());
+
+    ASSERT_TRUE(ArquivoPacote::AbrirArquivo(alvo()));
+    EXPECT_EQ(modSistema::ArquivoAtual, alvo());
+    EXPECT_EQ(paineisFechados, 1);
+    EXPECT_TRUE(clsCategorias::instance().ConsultarPorNome("financeiro"));
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Paineis")), 1);
+    EXPECT_EQ(modADO::Conexao->execute(QStringLiteral("SELECT Versao_Arquivo FROM Configuracoes"))->value(0).toString(),
+              QStringLiteral("1.0.5"));
+    EXPECT_EQ(lerArquivo(QDir(ArquivoPacote::PastaTemp()).filePath(QStringLiteral("2.cub"))), QByteArray(4096, 'c'));
+}
+
+TEST_F(PackageTest, OtherToolsReadOurPackagesAndWriteOnesWeOpen)
+{
+    ASSERT_TRUE(ArquivoPacote::CriarArquivo());
+    ASSERT_TRUE(salvarComo(alvo()));
+    const QString lista = rodar(QStringLiteral("7z"), {QStringLiteral("l"), QStringLiteral("-slt"), alvo()});
+    EXPECT_TRUE(lista.contains(QStringLiteral("Path = Repository.dat\n")));
+    EXPECT_TRUE(lista.contains(QStringLiteral("Method = AES-256")));
+    EXPECT_FALSE(lista.contains(QLatin1Char('/') + QStringLiteral("Repository.dat")));
+
+    QTemporaryDir saida;
+    int rc = -1;
+    rodar(QStringLiteral("7z"), {QStringLiteral("x"), QStringLiteral("-p") + kSenha, QStringLiteral("-o") + saida.path(), alvo()}, &rc);
+    ASSERT_EQ(rc, 0);
+    const QString repo = QDir(saida.path()).filePath(QStringLiteral("Repository.dat"));
+    EXPECT_EQ(rodar(QStringLiteral("sqlite3"), {repo, QStringLiteral("PRAGMA integrity_check;")}).trimmed(), QStringLiteral("ok"));
+
+    const QString deles = alvo(QStringLiteral("deles.lum"));
+    rodar(QStringLiteral("7z"), {QStringLiteral("a"), QStringLiteral("-tzip"), QStringLiteral("-mem=AES256"),
+                                 QStringLiteral("-p") + kSenha, deles, repo}, &rc);
+    ASSERT_EQ(rc, 0);
+    EXPECT_TRUE(ArquivoPacote::AbrirArquivo(deles));
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Paineis")), 1);
+}
+
+TEST_F(PackageTest, VersionCheckOnOpen)
+{
+    struct Caso {
+        const char* programa;
+        const char* pacote;
+        bool abre;
+        bool aviso;
+    };
+    const Caso casos[] = {
+        {"1.0.5", "1.1.0", false, true}, {"1.0.5", "1.0.6", false, true}, {"1.0.5", "1.0.5", true, false},
+        {"1.0.5", "0.9.9", true, false}, {"1.0.5", "", true, false},      {"1.0.0", "1.0", false, false},
+        {"1.0.0", "2", false, false},    {"1.0.0", "2.x.0", false, false}, {"1.0.0", "1.0.0.7", true, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.programa) + " / " + c.pacote);
+        ArquivoPacote::VersaoPrograma = QString::fromLatin1(c.programa);
+        const QString pacote = pacoteComVersao(QString::fromLatin1(c.pacote));
+        services->requests.clear();
+        arvoresLimpas = 0;
+        EXPECT_EQ(ArquivoPacote::AbrirArquivo(pacote), c.abre);
+        if (c.abre) {
+            EXPECT_TRUE(modADO::ConexaoAberta());
+            EXPECT_EQ(modSistema::ArquivoAtual, pacote);
+            EXPECT_TRUE(caixas().isEmpty());
+        } else {
+            esperarNenhumPacoteAberto();
+            EXPECT_EQ(arvoresLimpas, 1);
+            ASSERT_EQ(caixas().size(), c.aviso ? 1 : 0);
+            if (c.aviso) {
+                EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(437));
+                EXPECT_EQ(caixas().first().title, modSistema::ObterTexto(267));
+                EXPECT_EQ(caixas().first().style, platform::vbExclamation);
+            }
+        }
+    }
+}
+
+TEST(VersaoArquivoMaisNova, ReadsPositionsAsTheComparisonNeedsThem)
+{
+    EXPECT_TRUE(modSistema::VersaoArquivoMaisNova("1.0.0", "2.0.0"));
+    EXPECT_TRUE(modSistema::VersaoArquivoMaisNova("1.0.5", "1.0.6"));
+    EXPECT_FALSE(modSistema::VersaoArquivoMaisNova("1.0.5", "1.0.5"));
+    EXPECT_FALSE(modSistema::VersaoArquivoMaisNova("2.0.0", "1"));   // stops after a smaller major
+    EXPECT_FALSE(modSistema::VersaoArquivoMaisNova("1.0.0", ""));
+    EXPECT_THROW(modSistema::VersaoArquivoMaisNova("1.0.0", "2.x.0"), platform::RuntimeError);
+    EXPECT_THROW(modSistema::VersaoArquivoMaisNova("1.0.0", "1.-1.0"), platform::RuntimeError);
+}
+
+TEST_F(PackageTest, BadPackagesLeaveNoPackageOpenAndWriteNothingOutsideTemp)
+{
+    ASSERT_TRUE(ArquivoPacote::CriarArquivo());
+    ASSERT_TRUE(salvarComo(alvo()));
+    const QByteArray bom = lerArquivo(alvo());
+    auto entrada = [](const QString& path, const char* nome, bool link) {
+        int erro = 0;
+        zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &erro);
+        static const char dados[] = "x";
+        const zip_int64_t i = zip_file_add(z, nome, zip_source_buffer(z, dados, 1, 0), 0);
+        if (link)
+            zip_file_set_external_attributes(z, static_cast<zip_uint64_t>(i), 0, ZIP_OPSYS_UNIX, (S_IFLNK | 0777u) << 16);
+        zip_close(z);
+    };
+    auto escrever = [](const QString& path, const QByteArray& dados) {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(dados);
+    };
+    struct Caso {
+        const char* nome;
+        std::function<void(const QString&)> montar;
+        QString senha;
+    };
+    const QList<Caso> casos = {
+        {"random file", [&](const QString& p) { escrever(p, QByteArray(3000, '\x5a')); }, kSenha},
+        {"wrong password", [&](const QString& p) { escrever(p, bom); }, QStringLiteral("outra")},
+        {"truncated", [&](const QString& p) { escrever(p, bom.left(bom.size() / 3)); }, kSenha},
+        {"../evil", [&](const QString& p) { entrada(p, "../evil", false); }, kSenha},
+        {"absolute", [&](const QString& p) { entrada(p, "/tmp/lumetra-evil", false); }, kSenha},
+        {"sub/x", [&](const QString& p) { entrada(p, "sub/x", false); }, kSenha},
+        {"symlink", [&](const QString& p) { entrada(p, "Repository.dat", true); }, kSenha},
+        {"no repository", [&](const QString& p) { entrada(p, "1.cub", false); }, kSenha},
+        {"repository not a database", [&](const QString& p) { entrada(p, "Repository.dat", false); }, kSenha},
+    };
+    const QStringList pastaAntes = QDir(testing_support::programFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const QString ruim = alvo(QStringLiteral("ruim.lum"));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_TRUE(ArquivoPacote::AbrirArquivo(alvo()));
+        c.montar(ruim);
+        modSistema::SenhaPacote = c.senha;
+        EXPECT_FALSE(ArquivoPacote::AbrirArquivo(ruim));
+        modSistema::SenhaPacote = kSenha;
+        esperarNenhumPacoteAberto();
+        EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/lumetra-evil")));
+        EXPECT_FALSE(QFile::exists(pasta.filePath(QStringLiteral("evil"))));
+        EXPECT_FALSE(QFile::exists(QDir(testing_support::programFolder()).filePath(QStringLiteral("evil"))));
+        EXPECT_EQ(QDir(testing_support::programFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), pastaAntes);
+        EXPECT_FALSE(services->exitCode.has_value());
+    }
+}
+
+TEST_F(PackageTest, SavingOverAPackageKeepsNoneOfItsOldEntries)
+{
+    QTemporaryDir velho;
+    QFile f(QDir(velho.path()).filePath(QStringLiteral("antigo.cub")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("old");
+    f.close();
+    ASSERT_EQ(platform::ZipArchive::pack(alvo(), {f.fileName()}, kSenha), platform::ZipArchive::Ok);
+    ASSERT_TRUE(ArquivoPacote::CriarArquivo());
+    ASSERT_TRUE(salvarComo(alvo()));
+    QTemporaryDir saida;
+    ASSERT_EQ(platform::ZipArchive::unpack(alvo(), saida.path(), kSenha), platform::ZipArchive::Ok);
+    EXPECT_EQ(QDir(saida.path()).entryList(QDir::Files), QStringList{QStringLiteral("Repository.dat")});
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files), QStringList{QStringLiteral("x.lum")}); // no temporary left
+}
+
+TEST_F(PackageTest, AFailedSaveKeepsTheOldFileAndTheConnection)
+{
+    ASSERT_TRUE(ArquivoPacote::CriarArquivo());
+    ASSERT_TRUE(salvarComo(alvo()));
+    const QByteArray antes = lerArquivo(alvo());
+    auto original = ArquivoPacote::Compactar;
+    struct Caso {
+        const char* nome;
+        QString destino;
+        bool injetar;
+    };
+    const Caso casos[] = {
+        {"pack fails", alvo(), true},
+        {"missing folder", pasta.filePath(QStringLiteral("nao/existe/x.lum")), false},
+        {"inside Temp", QDir(ArquivoPacote::PastaTemp()).filePath(QStringLiteral("x.lum")), false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        services->requests.clear();
+        if (c.injetar)
+            ArquivoPacote::Compactar = [original](const QString& zip, const QStringList& files, const QString& senha) {
+                original(zip, files, senha); // a partial or complete temporary file exists, then the step fails
+                return static_cast<int>(platform::ZipArchive::WriteFailed);
+            };
+        EXPECT_FALSE(salvarComo(c.destino));
+        ArquivoPacote::Compactar = original;
+        EXPECT_EQ(lerArquivo(alvo()), antes);
+        EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files), QStringList{QStringLiteral("x.lum")});
+        EXPECT_FALSE(QFile::exists(c.destino) && c.destino != alvo());
+        ASSERT_EQ(caixas().size(), 1);
+        EXPECT_EQ(caixas().first().title, modSistema::ObterTexto(266));
+        EXPECT_TRUE(modADO::ConexaoAberta());
+        EXPECT_EQ(modSistema::ArquivoAtual, alvo());
+    }
+}
+
+TEST_F(PackageTest, ACancelledDialogChangesNothing)
+{
+    ASSERT_TRUE(ArquivoPacote::CriarArquivo());
+    EXPECT_FALSE(ArquivoPacote::AbrirArquivo());
+    EXPECT_FALSE(ArquivoPacote::SalvarArquivo());
+    EXPECT_EQ(modSistema::ArquivoAtual, QStringLiteral("NOVO"));
+    EXPECT_TRUE(modADO::ConexaoAberta());
+    EXPECT_EQ(paineisFechados, 0);
+    const auto dialogos = services->requestsOf(QStringLiteral("saveFileName"));
+    ASSERT_EQ(dialogos.size(), 1);
+    EXPECT_EQ(dialogos.first().fileDialog.folder, modSistema::PastaLocal);
+    EXPECT_TRUE(dialogos.first().fileDialog.fileName.isEmpty());
+    EXPECT_EQ(dialogos.first().fileDialog.title, modSistema::ObterTexto(27));
+}
+
+TEST_F(PackageTest, NewWithoutAReadableTemplateShowsAMessageAndOpensNothing)
+{
+    QFile marca(QDir(ArquivoPacote::PastaTemp()).filePath(QStringLiteral("keep.txt")));
+    QDir().mkpath(ArquivoPacote::PastaTemp());
+    ASSERT_TRUE(marca.open(QIODevice::WriteOnly));
+    marca.close();
+    const QString modelo = platform::ProgramFolder::filePath(QStringLiteral("Repository.dat"));
+    for (const char* caso : {"missing", "not a database"}) {
+        SCOPED_TRACE(caso);
+        services->requests.clear();
+        QFile::remove(modelo);
+        if (QByteArray(caso) == "not a database") {
+            QFile f(modelo);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(1024, 'n'));
+        }
+        EXPECT_FALSE(ArquivoPacote::CriarArquivo());
+        ASSERT_EQ(caixas().size(), 1);
+        EXPECT_TRUE(caixas().first().text.startsWith(modSistema::ObterTexto(336)));
+        EXPECT_FALSE(modADO::ConexaoAberta());
+        EXPECT_TRUE(modSistema::ArquivoAtual.isEmpty());
+        EXPECT_TRUE(QFile::exists(marca.fileName()));
+        EXPECT_FALSE(services->exitCode.has_value());
+    }
+}
