@@ -1,15 +1,23 @@
 #include <QApplication>
 
+#include "platform/Services.h"
+#include "shell/ProgramServices.h"
+#include "shell/frmPrincipal.h"
 #include "shell/modSistema.h"
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    // The main window is handed to the splash once it exists; without one the splash ends the program.
-    switch (modSistema::Main(modSistema::FabricaJanelaPrincipal())) {
-    case modSistema::ResultadoInicio::Executando: return app.exec();
-    case modSistema::ResultadoInicio::EncerradoSemMensagem: return 0;
-    case modSistema::ResultadoInicio::EncerradoAposMensagem: return 1;
+    shell::ProgramServices services;
+    platform::Services::install(&services);
+    // The command line is the text after the program's name; a path with blanks arrives whole.
+    const QString linhaComando = QApplication::arguments().mid(1).join(QLatin1Char(' '));
+    int resultado = 1;
+    switch (modSistema::Main([linhaComando] { return new frmPrincipal(linhaComando); })) {
+    case modSistema::ResultadoInicio::Executando: resultado = app.exec(); break;
+    case modSistema::ResultadoInicio::EncerradoSemMensagem: resultado = 0; break;
+    case modSistema::ResultadoInicio::EncerradoAposMensagem: resultado = 1; break;
     }
-    return 1;
+    platform::Services::install(nullptr);
+    return resultado;
 }

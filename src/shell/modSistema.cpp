@@ -422,4 +422,15 @@ void CentralizarFormulario(QWidget* janela)
     janela->move((screen.width() - outer.width()) / 2, (screen.height() - outer.height()) / 2);
 }
 
+QString SolicitarTexto(const QString& mensagem, const QString& titulo, const QString& textoPadrao,
+                       qint32 comprimentoMaximo)
+{
+    auto limitar = [comprimentoMaximo](const QString& texto) {
+        return comprimentoMaximo > 0 ? texto.left(comprimentoMaximo) : texto;
+    };
+    const std::optional<QString> resposta =
+        platform::Services::instance().inputBox(mensagem, titulo, limitar(textoPadrao));
+    return resposta ? limitar(*resposta) : TextoCancelado;
+}
+
 } // namespace modSistema

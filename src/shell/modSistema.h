@@ -139,4 +139,12 @@ QString ObterNomeArquivo(const QString& caminho, bool semExtensao);
 // Restores the window from minimised or maximised and centres it on the screen.
 void CentralizarFormulario(QWidget* janela);
 
+// The answer of SolicitarTexto when the user cancelled.
+inline const QString TextoCancelado = QStringLiteral("**CANCELADO**");
+
+// Asks for one line of text in the input box; returns the text confirmed, unchanged (blanks kept),
+// or TextoCancelado. A maximum length above 0 limits the text; 0 means no limit.
+QString SolicitarTexto(const QString& mensagem, const QString& titulo, const QString& textoPadrao,
+                       qint32 comprimentoMaximo = 0);
+
 } // namespace modSistema

@@ -1,0 +1,19 @@
+#include "shell/ShellResources.h"
+
+#include <QtGlobal>
+
+// Outside any namespace, as the registration macro needs.
+static void registrar()
+{
+    Q_INIT_RESOURCE(shell);
+}
+
+namespace shell {
+
+void CarregarRecursos()
+{
+    static const bool registrado = (registrar(), true);
+    Q_UNUSED(registrado);
+}
+
+} // namespace shell

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace shell {
+
+// Registers the pictures of the shell's windows (":/icons/...") once; every window that shows
+// one calls it first, since a static library's resources are not registered on their own.
+void CarregarRecursos();
+
+} // namespace shell

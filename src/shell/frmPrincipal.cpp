@@ -1,0 +1,523 @@
+#include "shell/frmPrincipal.h"
+
+#include "canvas/frmPainel.h"
+#include "datasources/frmFonteDados.h"
+#include "platform/ProgramFolder.h"
+#include "platform/RuntimeError.h"
+#include "platform/Services.h"
+#include "platform/TwipsPerPixel.h"
+#include "platform/Variant.h"
+#include "repository/ArquivoPacote.h"
+#include "repository/ValorCampo.h"
+#include "repository/clsPaineis.h"
+#include "repository/modADO.h"
+#include "shell/DockingPane.h"
+#include "shell/ShellResources.h"
+#include "shell/WindowRegistry.h"
+#include "shell/frmBarraLateral.h"
+#include "shell/frmInicio.h"
+#include "shell/modGeral.h"
+#include "shell/modSistema.h"
+#include "views/frmFiltrosRapidos.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using platform::TwipsPerPixel;
+
+QPointer<frmPrincipal> frmPrincipal::s_instancia;
+
+namespace {
+
+// The header as designed: its height, and the width the right-anchored controls are measured from.
+constexpr int AlturaCabecalho = 975;
+constexpr int LarguraProjeto = 8400;
+constexpr int AlturaProjeto = 6000;
+// A dashboard node's text colour (pure blue) tells it apart from a business area.
+const QColor CorNoPainel(0, 0, 255);
+
+QRect twips(int left, int top, int width, int height)
+{
+    return QRect(TwipsPerPixel::toPixelsX(left), TwipsPerPixel::toPixelsY(top), TwipsPerPixel::toPixelsX(width),
+                 TwipsPerPixel::toPixelsY(height));
+}
+
+QPixmap desenhar(const QString& recurso, QSize tamanho)
+{
+    QPixmap pixmap(tamanho);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    QSvgRenderer(recurso).render(&painter);
+    return pixmap;
+}
+
+QIcon icone(const QString& nome)
+{
+    QIcon resultado;
+    for (const int lado : {32, 64})
+        resultado.addPixmap(desenhar(QStringLiteral(":/icons/%1.svg").arg(nome), QSize(lado, lado)));
+    return resultado;
+}
+
+bool semArgumento(const QString& linha)
+{
+    return linha.isEmpty() || linha == QLatin1String("%1");
+}
+
+} // namespace
+
+frmPrincipal::frmPrincipal(QString linhaComando)
+    : m_linhaComandoPrograma(std::move(linhaComando))
+{
+    shell::CarregarRecursos();
+    s_instancia = this;
+    setObjectName(QStringLiteral("frmPrincipal"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    shell::WindowRegistry::instance().add(this, QStringLiteral("frmPrincipal"));
+    setDockOptions(QMainWindow::AnimatedDocks);
+    resize(twips(0, 0, LarguraProjeto, AlturaProjeto).size());
+
+    m_mdiArea = new QMdiArea(this);
+    m_mdiArea->setObjectName(QStringLiteral("mdiPrincipal"));
+    m_mdiArea->setBackground(QColor(245, 245, 245));
+    // Every child window is maximized, so the client area shows them as tabs.
+    m_mdiArea->setViewMode(QMdiArea::TabbedView);
+    m_mdiArea->setDocumentMode(true);
+    m_mdiArea->setTabsClosable(true);
+    m_mdiArea->setTabsMovable(true);
+    setCentralWidget(m_mdiArea);
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this,
+            [](QMdiSubWindow* sub) {
+                if (auto* painel = sub ? qobject_cast<frmPainel*>(sub->widget()) : nullptr)
+                    painel->Form_Activate();
+            },
+            Qt::DirectConnection);
+
+    // The header band spans the window above the panes and the client area.
+    m_picCabecalho = new QWidget(this);
+    m_picCabecalho->setObjectName(QStringLiteral("picCabecalho"));
+    m_picCabecalho->setAttribute(Qt::WA_StyledBackground);
+    m_picCabecalho->setFont(QFont(QStringLiteral("Segoe UI"), 10));
+    QPalette pc = m_picCabecalho->palette();
+    pc.setColor(QPalette::Window, Qt::white);
+    m_picCabecalho->setPalette(pc);
+    m_picCabecalho->setAutoFillBackground(true);
+    m_picCabecalho->setFixedHeight(TwipsPerPixel::toPixelsY(AlturaCabecalho));
+    setMenuWidget(m_picCabecalho);
+
+    m_picLogo = new QLabel(m_picCabecalho);
+    m_picLogo->setObjectName(QStringLiteral("picLogo"));
+    const QRect logo = twips(120, 120, 2655, 720);
+    m_picLogo->setPixmap(desenhar(QStringLiteral(":/icons/logo.svg"), logo.size()));
+    m_picLogo->setGeometry(logo);
+    m_picCurvas = new QLabel(m_picCabecalho);
+    m_picCurvas->setObjectName(QStringLiteral("picCurvas"));
+    const QRect curvas = twips(1800, 0, 1515, 1050);
+    m_picCurvas->setPixmap(desenhar(QStringLiteral(":/icons/curvas.svg"), curvas.size()));
+    m_picCurvas->setGeometry(curvas);
+    m_picCurvas->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    m_picConfiguracoes = criarBotao(QStringLiteral("picConfiguracoes"), QStringLiteral("configuracoes"), 3240);
+    m_picNovo = criarBotao(QStringLiteral("picNovo"), QStringLiteral("novo"), 4080);
+    m_picAbrir = criarBotao(QStringLiteral("picAbrir"), QStringLiteral("abrir"), 4920);
+    m_picSalvar = criarBotao(QStringLiteral("picSalvar"), QStringLiteral("salvar"), 5760);
+    m_picSobre = criarBotao(QStringLiteral("picSobre"), QStringLiteral("sobre"), 7440);
+    m_picSobre->show();
+    connect(m_picNovo, &QToolButton::clicked, this, &frmPrincipal::picNovo_Click, Qt::DirectConnection);
+    connect(m_picAbrir, &QToolButton::clicked, this, &frmPrincipal::picAbrir_Click, Qt::DirectConnection);
+    connect(m_picSalvar, &QToolButton::clicked, this, &frmPrincipal::picSalvar_Click, Qt::DirectConnection);
+    connect(m_picSobre, &QToolButton::clicked, this, &frmPrincipal::picSobre_Click, Qt::DirectConnection);
+
+    AplicarSkin();
+    modGeral::DefinirIcone(this, QStringLiteral("AAA"), true);
+    setWindowTitle(modSistema::Secao);
+
+    // The buttons and the curves keep their distance from the right edge; the logo stays at the left.
+    m_posicionador = std::make_unique<clsAutoPositioner>();
+    for (QWidget* w : {static_cast<QWidget*>(m_picSobre), static_cast<QWidget*>(m_picConfiguracoes),
+                       static_cast<QWidget*>(m_picSalvar), static_cast<QWidget*>(m_picAbrir),
+                       static_cast<QWidget*>(m_picNovo), static_cast<QWidget*>(m_picCurvas)})
+        m_posicionador->AddAssignment(w, this, 0);
+    AplicarIdioma();
+
+    // What the package operations do to this window: close the dashboards, empty the tree.
+    ArquivoPacote::FecharPaineis = [this] { FecharPaineis(); };
+    ArquivoPacote::LimparArvore = [] {
+        if (frmBarraLateral* barra = frmBarraLateral::InstanciaCarregada())
+            barra->tvwBarraLateral()->clear();
+    };
+    setWindowState(Qt::WindowMaximized);
+}
+
+frmPrincipal::~frmPrincipal()
+{
+    ArquivoPacote::FecharPaineis = nullptr;
+    ArquivoPacote::LimparArvore = nullptr;
+    modSistema::BarraLateralEsquerda = nullptr;
+    modSistema::BarraLateralDireita = nullptr;
+}
+
+frmPrincipal* frmPrincipal::Instancia()
+{
+    return s_instancia;
+}
+
+QToolButton* frmPrincipal::criarBotao(const QString& nome, const QString& nomeIcone, int esquerda)
+{
+    auto* botao = new QToolButton(m_picCabecalho);
+    botao->setObjectName(nome);
+    botao->setIcon(icone(nomeIcone));
+    botao->setIconSize(QSize(32, 32));
+    botao->setAutoRaise(true);
+    botao->setCursor(Qt::PointingHandCursor);
+    botao->setFocusPolicy(Qt::NoFocus);
+    botao->setGeometry(twips(esquerda, 120, 720, 720));
+    botao->hide();
+    return botao;
+}
+
+void frmPrincipal::AplicarSkin()
+{
+    // A skin is a style sheet in the Skins folder named by the "Skin" setting; only a bare file name
+    // is taken, so the setting cannot point outside that folder.
+    const QString nome = modSistema::ConfigSkin;
+    if (nome.isEmpty() || QFileInfo(nome).fileName() != nome || nome.contains(QLatin1Char('\\')))
+        return;
+    QFile arquivo(platform::ProgramFolder::filePath(QStringLiteral("Skins/") + nome));
+    if (!arquivo.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    qApp->setStyleSheet(QString::fromUtf8(arquivo.readAll()));
+}
+
+void frmPrincipal::AplicarIdioma()
+{
+    m_picNovo->setToolTip(modSistema::ObterTexto(10));
+    m_picAbrir->setToolTip(modSistema::ObterTexto(11));
+    m_picSalvar->setToolTip(modSistema::ObterTexto(27));
+    m_picConfiguracoes->setToolTip(modSistema::ObterTexto(23));
+    m_picSobre->setToolTip(modSistema::ObterTexto(24) + QLatin1Char(' ') + modSistema::Secao);
+}
+
+QWidget* frmPrincipal::dckPrincipal_AttachPane(int id)
+{
+    switch (id) {
+    case 1: return frmBarraLateral::Instancia();
+    case 2: return frmFiltrosRapidos::Instancia();
+    default: return nullptr;
+    }
+}
+
+void frmPrincipal::CriarBarraLateralEsquerda()
+{
+    if (m_painelEsquerdo)
+        return;
+    m_painelEsquerdo = new shell::DockingPane(this, 1, modSistema::ObterTexto(3), Qt::LeftDockWidgetArea);
+    m_painelEsquerdo->setId(1);
+    m_painelEsquerdo->setContent(dckPrincipal_AttachPane(m_painelEsquerdo->id()));
+    modSistema::BarraLateralEsquerda = m_painelEsquerdo;
+}
+
+void frmPrincipal::CriarBarraLateralDireita()
+{
+    if (m_painelDireito)
+        return;
+    m_painelDireito = new shell::DockingPane(this, 1, modSistema::ObterTexto(164), Qt::RightDockWidgetArea);
+    m_painelDireito->setId(2);
+    m_painelDireito->setContent(dckPrincipal_AttachPane(m_painelDireito->id()));
+    m_painelDireito->setCollapsed(true);
+    modSistema::BarraLateralDireita = m_painelDireito;
+}
+
+void frmPrincipal::CriarArvore()
+{
+    QTreeWidget* arvore = frmBarraLateral::Instancia()->tvwBarraLateral();
+    arvore->clear();
+    const QIcon iconeArea(desenhar(QStringLiteral(":/icons/area.svg"), QSize(16, 16)));
+    const QIcon iconePainel(desenhar(QStringLiteral(":/icons/painel.svg"), QSize(16, 16)));
+
+    platform::ado::RecordsetPtr rs = clsPaineis::instance().ListarCategoriaPainel();
+    if (!rs || !rs->isOpen())
+        return;
+    qint32 categoriaAtual = 0;
+    int areas = 0;
+    QTreeWidgetItem* noArea = nullptr;
+    for (rs->MoveFirst(); !rs->isEOF(); rs->MoveNext()) {
+        const qint32 idCategoria = modSistema::ValorCampo(rs->field(QStringLiteral("ID_Categoria"))).toInt();
+        if (idCategoria != categoriaAtual || !noArea) {
+            categoriaAtual = idCategoria;
+            noArea = new QTreeWidgetItem(arvore);
+            noArea->setText(0, rs->value(QStringLiteral("Nome_Categoria")).toString());
+            noArea->setData(0, Qt::UserRole, QStringLiteral("C") + QString::number(idCategoria));
+            noArea->setIcon(0, iconeArea);
+            ++areas;
+            noArea->setExpanded(areas == 1);
+        }
+        const platform::Variant idPainel = rs->value(QStringLiteral("ID_Painel"));
+        if (idPainel.isNull() || idPainel.isEmpty())
+            continue;
+        auto* noPainel = new QTreeWidgetItem(noArea);
+        noPainel->setText(0, rs->value(QStringLiteral("Nome_Painel")).toString());
+        noPainel->setData(0, Qt::UserRole, QStringLiteral("P") + QString::number(idPainel.toInt()));
+        noPainel->setIcon(0, iconePainel);
+        noPainel->setForeground(0, CorNoPainel);
+        const platform::Variant descricao = rs->value(QStringLiteral("Descricao_Painel"));
+        noPainel->setToolTip(0, descricao.isNull() ? QString() : descricao.toString());
+    }
+    if (arvore->topLevelItemCount() > 0)
+        arvore->setCurrentItem(arvore->topLevelItem(0));
+}
+
+void frmPrincipal::PrepararAreaTrabalho()
+{
+    CriarBarraLateralEsquerda();
+    CriarBarraLateralDireita();
+    CriarArvore();
+    m_picNovo->show();
+    m_picAbrir->show();
+    m_picSalvar->show();
+    m_picConfiguracoes->show();
+}
+
+bool frmPrincipal::AbrirArquivo(const QString& pArquivo)
+{
+    return ArquivoPacote::AbrirArquivo(pArquivo);
+}
+
+bool frmPrincipal::SalvarArquivo()
+{
+    return ArquivoPacote::SalvarArquivo();
+}
+
+bool frmPrincipal::CriarArquivo()
+{
+    return ArquivoPacote::CriarArquivo();
+}
+
+QMdiSubWindow* frmPrincipal::MostrarNaAreaCliente(QWidget* janela)
+{
+    QMdiSubWindow* sub = m_mdiArea->addSubWindow(janela);
+    sub->setWindowIcon(janela->windowIcon());
+    sub->showMaximized();
+    m_mdiArea->setActiveSubWindow(sub);
+    return sub;
+}
+
+void frmPrincipal::MostrarInicio()
+{
+    const QList<QWidget*> abertos = shell::WindowRegistry::instance().windowsOfKind(QStringLiteral("frmInicio"));
+    if (!abertos.isEmpty()) {
+        modSistema::AtivarJanelaAberta(abertos.first()->windowTitle());
+        return;
+    }
+    MostrarNaAreaCliente(new frmInicio());
+}
+
+void frmPrincipal::DescarregarInicio()
+{
+    for (QWidget* w : shell::WindowRegistry::instance().windowsOfKind(QStringLiteral("frmInicio")))
+        Descarregar(w);
+}
+
+void frmPrincipal::Form_Activate()
+{
+    if (!modSistema::LinhaComando.isEmpty())
+        return;
+    modSistema::LinhaComando = m_linhaComandoPrograma;
+    if (!m_inicioTratado) {
+        m_inicioTratado = true;
+        if (semArgumento(modSistema::LinhaComando))
+            MostrarInicio();
+    }
+    if (semArgumento(modSistema::LinhaComando))
+        return;
+    modSistema::LinhaComando.remove(QLatin1Char('"'));
+    // Nothing but quotes names no package: the start page, not the Open dialog.
+    if (modSistema::LinhaComando.trimmed().isEmpty() || !AbrirArquivo(modSistema::LinhaComando)) {
+        MostrarInicio();
+        return;
+    }
+    DescarregarInicio();
+    PrepararAreaTrabalho();
+}
+
+void frmPrincipal::EsvaziarFiltrosRapidos()
+{
+    frmFiltrosRapidos::Instancia()->LimparFiltrosRapidos();
+}
+
+bool frmPrincipal::PerguntarSeProssegue(int titulo)
+{
+    const int resposta = platform::Services::instance().messageBox(
+        modSistema::ObterTexto(277), platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2,
+        modSistema::ObterTexto(titulo));
+    return resposta == platform::vbYes;
+}
+
+void frmPrincipal::picNovo_Click()
+{
+    if (!modSistema::ArquivoAtual.isEmpty()) {
+        if (!PerguntarSeProssegue(310))
+            return;
+        FecharPaineis();
+        modADO::Fecha_Conexao_ADO();
+    } else {
+        FecharPaineis();
+    }
+    // A package that could not be created (its reason already shown) gets no designer.
+    const bool criado = CriarArquivo();
+    CriarArvore();
+    if (!criado)
+        return;
+    modSistema::EdicaoNovoArquivo = true;
+    EsvaziarFiltrosRapidos();
+    frmFonteDados::Mostrar();
+}
+
+void frmPrincipal::picAbrir_Click()
+{
+    if (!modSistema::ArquivoAtual.isEmpty()) {
+        if (!PerguntarSeProssegue(278))
+            return;
+        if (!AbrirArquivo(QString()))
+            return;
+        FecharPaineis();
+    } else {
+        FecharPaineis();
+        if (!AbrirArquivo(QString()))
+            return;
+    }
+    CriarArvore();
+    modSistema::EdicaoNovoArquivo = false;
+    EsvaziarFiltrosRapidos();
+}
+
+void frmPrincipal::picSalvar_Click()
+{
+    // With no package open there is nothing to save (and no repository to stamp).
+    if (modSistema::ArquivoAtual.isEmpty())
+        return;
+    SalvarArquivo();
+}
+
+void frmPrincipal::picSobre_Click()
+{
+    platform::Services::instance().messageBox(modSistema::Secao + QStringLiteral("\n\n") + modSistema::ObterTexto(7)
+                                                  + QStringLiteral(": ") + modSistema::VersaoPrograma(),
+                                              platform::vbInformation | platform::vbOKOnly,
+                                              modSistema::ObterTexto(24) + QLatin1Char(' ') + modSistema::Secao);
+}
+
+void frmPrincipal::Descarregar(QWidget* janela)
+{
+    // A child of the client area goes with its frame; any other window on its own.
+    QWidget* alvo = janela;
+    for (QWidget* p = janela->parentWidget(); p; p = p->parentWidget()) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(p)) {
+            alvo = sub;
+            break;
+        }
+    }
+    QPointer<QWidget> guarda = alvo;
+    alvo->close();
+    delete guarda.data();
+}
+
+void frmPrincipal::FecharJanela(const QString& pTag)
+{
+    const QList<QWidget*> janelas = shell::WindowRegistry::instance().windows();
+    for (qsizetype i = janelas.size() - 1; i >= 0; --i) {
+        QWidget* w = janelas[i];
+        if (w != this && shell::WindowRegistry::instance().tag(w) == pTag)
+            Descarregar(w);
+    }
+}
+
+void frmPrincipal::AlterarTituloJanela(const QString& pTag, const QString& pTitulo)
+{
+    for (QWidget* w : shell::WindowRegistry::instance().windows()) {
+        if (w != this && shell::WindowRegistry::instance().tag(w) == pTag)
+            w->setWindowTitle(pTitulo);
+    }
+}
+
+void frmPrincipal::FecharPaineis()
+{
+    static const QStringList mantidas = {QStringLiteral("frmBarraLateral"), QStringLiteral("frmFiltrosRapidos"),
+                                         QStringLiteral("frmInicio")};
+    auto& registro = shell::WindowRegistry::instance();
+    const QList<QWidget*> janelas = registro.windows();
+    for (qsizetype i = janelas.size() - 1; i >= 0; --i) {
+        QPointer<QWidget> w = janelas[i];
+        if (w && w != this && !mantidas.contains(registro.kind(w)))
+            Descarregar(w);
+    }
+}
+
+void frmPrincipal::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        Form_Activate();
+}
+
+void frmPrincipal::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // Without a window manager the window may never become active: its first showing counts.
+    if (m_primeiraExibicao) {
+        m_primeiraExibicao = false;
+        QTimer::singleShot(0, this, [this] { Form_Activate(); });
+    }
+}
+
+void frmPrincipal::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    try {
+        m_posicionador->RefreshPositions();
+    } catch (const platform::RuntimeError&) {
+        // An anchored control already gone: the others keep their places.
+    }
+}
+
+void frmPrincipal::closeEvent(QCloseEvent* event)
+{
+    if (!modSistema::SairSemConfirmar) {
+        const int resposta = platform::Services::instance().messageBox(
+            modSistema::ObterTexto(1), platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2,
+            modSistema::ObterTexto(2));
+        if (resposta != platform::vbYes) {
+            event->ignore();
+            return;
+        }
+        // No save question: what was not saved is lost with Temp.
+        modADO::Fecha_Conexao_ADO();
+        modSistema::LimparPastaTemporaria();
+    }
+    DescarregarJanelas();
+    event->accept();
+}
+
+void frmPrincipal::DescarregarJanelas()
+{
+    const QList<QWidget*> janelas = shell::WindowRegistry::instance().windows();
+    for (qsizetype i = janelas.size() - 1; i >= 0; --i) {
+        QPointer<QWidget> w = janelas[i];
+        // Pending work of the windows that are closing runs before the next one goes.
+        QCoreApplication::processEvents();
+        if (w && w != this)
+            Descarregar(w);
+    }
+    QCoreApplication::processEvents();
+}

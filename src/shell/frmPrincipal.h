@@ -1,0 +1,111 @@
+#pragma once
+
+#include "shell/clsAutoPositioner.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <memory>
+
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QToolButton;
+
+namespace shell {
+class DockingPane;
+}
+
+// The program's main window: the header band with its buttons, the client area in which the start
+// page and the dashboard windows live, and the two docking panes (the dashboard tree on the left,
+// the quick filters on the right, folded at first). It opens the package named on the command line
+// at its first activation and asks before the program ends.
+class frmPrincipal : public QMainWindow {
+    Q_OBJECT
+public:
+    // linhaComando: the program's command-line text, read at the first activation.
+    explicit frmPrincipal(QString linhaComando = QString());
+    ~frmPrincipal() override;
+
+    // The main window of the run, or null before it exists.
+    static frmPrincipal* Instancia();
+
+    // Window management over the loaded windows, last loaded first, never this window.
+    void FecharJanela(const QString& pTag);
+    void AlterarTituloJanela(const QString& pTag, const QString& pTitulo);
+    // Unloads every window but the tree, the quick filters and the start page.
+    void FecharPaineis();
+
+    void CriarBarraLateralEsquerda();
+    void CriarBarraLateralDireita();
+    // Empties the dashboard tree and fills it again from the repository.
+    void CriarArvore();
+    // The workspace after the first package of the run: both panes, the tree, the four buttons.
+    void PrepararAreaTrabalho();
+    void AplicarIdioma();
+
+    // The package operations of the header buttons and the first activation.
+    bool AbrirArquivo(const QString& pArquivo);
+    bool SalvarArquivo();
+    bool CriarArquivo();
+
+    // Puts a child window (the start page, a dashboard) into the client area, maximized.
+    QMdiSubWindow* MostrarNaAreaCliente(QWidget* janela);
+
+    // Runs at every activation; only the first one acts (command line or start page).
+    void Form_Activate();
+
+    void picNovo_Click();
+    void picAbrir_Click();
+    void picSalvar_Click();
+    void picSobre_Click();
+
+    QWidget* picCabecalho() const { return m_picCabecalho; }
+    QLabel* picLogo() const { return m_picLogo; }
+    QLabel* picCurvas() const { return m_picCurvas; }
+    QToolButton* picConfiguracoes() const { return m_picConfiguracoes; }
+    QToolButton* picNovo() const { return m_picNovo; }
+    QToolButton* picAbrir() const { return m_picAbrir; }
+    QToolButton* picSalvar() const { return m_picSalvar; }
+    QToolButton* picSobre() const { return m_picSobre; }
+    QMdiArea* mdiArea() const { return m_mdiArea; }
+    shell::DockingPane* painelEsquerdo() const { return m_painelEsquerdo; }
+    shell::DockingPane* painelDireito() const { return m_painelDireito; }
+    bool InicioTratado() const { return m_inicioTratado; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QToolButton* criarBotao(const QString& nome, const QString& icone, int esquerda);
+    // The child window that pane id shows, loaded on first use; nothing for another id.
+    QWidget* dckPrincipal_AttachPane(int id);
+    void AplicarSkin();
+    void MostrarInicio();
+    void DescarregarInicio();
+    void EsvaziarFiltrosRapidos();
+    bool PerguntarSeProssegue(int titulo);
+    void DescarregarJanelas();
+    static void Descarregar(QWidget* janela);
+
+    QString m_linhaComandoPrograma;
+    bool m_inicioTratado = false;
+    bool m_primeiraExibicao = true;
+    QWidget* m_picCabecalho;
+    QLabel* m_picLogo;
+    QLabel* m_picCurvas;
+    QToolButton* m_picConfiguracoes;
+    QToolButton* m_picNovo;
+    QToolButton* m_picAbrir;
+    QToolButton* m_picSalvar;
+    QToolButton* m_picSobre;
+    QMdiArea* m_mdiArea;
+    shell::DockingPane* m_painelEsquerdo = nullptr;
+    shell::DockingPane* m_painelDireito = nullptr;
+    std::unique_ptr<clsAutoPositioner> m_posicionador;
+
+    static QPointer<frmPrincipal> s_instancia;
+};
