@@ -1,8 +1,11 @@
 #include "platform/ZipArchive.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageAuthenticationCode>
+#include <QPasswordDigestor>
 #include <QSet>
 
 #include <sys/stat.h>
@@ -29,6 +32,49 @@ bool isAesEntry(const zip_stat_t& st)
     return (st.valid & ZIP_STAT_ENCRYPTION_METHOD) &&
            (st.encryption_method == ZIP_EM_AES_128 || st.encryption_method == ZIP_EM_AES_192 ||
             st.encryption_method == ZIP_EM_AES_256);
+}
+
+// Checks the WinZip AES authentication code of an entry over its raw encrypted bytes:
+// salt, 2-byte password check, cipher text, 10-byte HMAC-SHA1 of the cipher text, with keys
+// from PBKDF2-HMAC-SHA1 (1000 rounds) of the password and salt.
+bool aesAuthenticates(zip_t* zip, zip_uint64_t index, const zip_stat_t& st, const QByteArray& password)
+{
+    const int keyLength = st.encryption_method == ZIP_EM_AES_128 ? 16 : st.encryption_method == ZIP_EM_AES_192 ? 24 : 32;
+    const int saltLength = keyLength / 2;
+    constexpr int kCheckLength = 2, kMacLength = 10;
+    if (!(st.valid & ZIP_STAT_COMP_SIZE) || st.comp_size < static_cast<zip_uint64_t>(saltLength + kCheckLength + kMacLength))
+        return false;
+    std::unique_ptr<zip_file_t, FileCloser> raw(zip_fopen_index(zip, index, ZIP_FL_ENCRYPTED));
+    if (!raw)
+        return false;
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    QByteArray header, tail;
+    std::unique_ptr<QMessageAuthenticationCode> mac;
+    zip_uint64_t total = 0;
+    for (;;) {
+        const zip_int64_t n = zip_fread(raw.get(), buffer.data(), static_cast<zip_uint64_t>(buffer.size()));
+        if (n <= 0)
+            break; // the raw stream may end with the same spurious CRC complaint; the length decides
+        total += static_cast<zip_uint64_t>(n);
+        QByteArray chunk = buffer.left(static_cast<qsizetype>(n));
+        if (!mac) {
+            header += chunk;
+            if (header.size() < saltLength + kCheckLength)
+                continue;
+            const QByteArray keys = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha1, password,
+                                                                      header.left(saltLength), 1000, 2 * keyLength + kCheckLength);
+            if (keys.mid(2 * keyLength) != header.mid(saltLength, kCheckLength))
+                return false;
+            mac = std::make_unique<QMessageAuthenticationCode>(QCryptographicHash::Sha1, keys.mid(keyLength, keyLength));
+            chunk = header.mid(saltLength + kCheckLength);
+        }
+        tail += chunk;
+        if (tail.size() > kMacLength) {
+            mac->addData(tail.constData(), tail.size() - kMacLength);
+            tail = tail.right(kMacLength);
+        }
+    }
+    return mac && total == st.comp_size && tail.size() == kMacLength && mac->result().left(kMacLength) == tail;
 }
 
 int resultForOpenError(int zipError)
@@ -114,6 +160,7 @@ int ZipArchive::unpack(const QString& zipPath, const QString& folder, const QStr
         QString name;
         zip_uint64_t size;
         bool aesWithoutCrc;
+        zip_stat_t stat;
     };
     QList<Entry> entries;
     QSet<QString> seen;
@@ -143,7 +190,7 @@ int ZipArchive::unpack(const QString& zipPath, const QString& folder, const QStr
             return UnsafeEntry;
         seen.insert(name);
         entries.append({static_cast<zip_uint64_t>(i), name, st.size,
-                        isAesEntry(st) && (st.valid & ZIP_STAT_CRC) && st.crc == 0});
+                        isAesEntry(st) && (st.valid & ZIP_STAT_CRC) && st.crc == 0, st});
     }
 
     QDir target(folder);
@@ -176,10 +223,14 @@ int ZipArchive::unpack(const QString& zipPath, const QString& folder, const QStr
                 break;
             if (n < 0) {
                 // libzip 1.7 checks the CRC field also on WinZip AE-2 entries, where it is 0 by
-                // design; the entry's own authentication code has been checked by then.
+                // design, and reports a failed authentication code with the same error: accept
+                // the entry only when its authentication code checks out.
                 const int ze = zip_error_code_zip(zip_file_get_error(in.get()));
-                if (ze == ZIP_ER_CRC && e.aesWithoutCrc && done == e.size)
+                if (ze == ZIP_ER_CRC && e.aesWithoutCrc && done == e.size) {
+                    if (!aesAuthenticates(zip.get(), e.index, e.stat, secret))
+                        return fail(ReadFailed);
                     break;
+                }
                 return fail(ze == ZIP_ER_WRONGPASSWD ? WrongPassword : ReadFailed);
             }
             done += static_cast<zip_uint64_t>(n);

@@ -141,6 +141,18 @@ TEST_F(ZipArchiveTest, ArchivesOfOtherToolsOpen)
     ASSERT_EQ(ZipArchive::unpack(archive(), target(), kPassword), ZipArchive::Ok);
     for (const QString& n : QDir(source()).entryList(QDir::Files))
         EXPECT_EQ(readFile(QDir(target()).filePath(n)), readFile(QDir(source()).filePath(n))) << n.toStdString();
+
+    // Those archives carry no CRC on AES entries; an altered entry is still caught by its
+    // authentication code.
+    QByteArray bytes = readFile(archive());
+    const qsizetype header = bytes.indexOf("3.cub");
+    ASSERT_GT(header, 0);
+    bytes[header + 5 + 11 + 300] = static_cast<char>(bytes[header + 5 + 11 + 300] ^ 0x5a);
+    writeFile(archive(), bytes);
+    QDir(target()).removeRecursively();
+    QDir().mkpath(target());
+    EXPECT_EQ(ZipArchive::unpack(archive(), target(), kPassword), ZipArchive::ReadFailed);
+    EXPECT_TRUE(targetNames().isEmpty());
 }
 
 TEST_F(ZipArchiveTest, BadArchivesAreRefusedWithoutWritingAnything)
