@@ -18,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 
 #include <cstdio>
 
@@ -44,7 +43,7 @@ void fecharPacote()
     modADO::Fecha_Conexao_ADO();
     modSistema::ArquivoAtual.clear();
     chamar(ArquivoPacote::LimparArvore);
-    ArquivoPacote::LimparPastaTemporaria();
+    modSistema::LimparPastaTemporaria();
 }
 
 // The unpacked repository is a database we can read, checked before the command layer opens it
@@ -79,42 +78,13 @@ void mostrarErro(const QString& motivo)
 
 QString ArquivoPacote::VersaoTexto()
 {
-    if (!VersaoPrograma.isEmpty())
-        return VersaoPrograma;
-    static const QRegularExpression forma(QStringLiteral("^\\d+\\.\\d+\\.\\d+$"));
-    const QString app = QCoreApplication::applicationVersion();
-    return forma.match(app).hasMatch() ? app : QStringLiteral("1.0.0");
-}
-
-QString ArquivoPacote::PastaTemp()
-{
-    return platform::ProgramFolder::filePath(QStringLiteral("Temp"));
-}
-
-void ArquivoPacote::CriarPastas()
-{
-    if (!modSistema::PastaLocal.isEmpty())
-        QDir().mkpath(modSistema::PastaLocal);
-    QDir().mkpath(PastaTemp());
-    QFile::setPermissions(PastaTemp(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-}
-
-void ArquivoPacote::LimparPastaTemporaria()
-{
-    QDir temp(PastaTemp());
-    const auto entradas = temp.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    for (const QFileInfo& e : entradas) {
-        if (e.isDir() && !e.isSymLink())
-            QDir(e.absoluteFilePath()).removeRecursively();
-        else
-            QFile::remove(e.absoluteFilePath());
-    }
+    return VersaoPrograma.isEmpty() ? modSistema::VersaoPrograma() : VersaoPrograma;
 }
 
 bool ArquivoPacote::AbrirArquivo(const QString& pArquivo)
 {
     try {
-        CriarPastas();
+        modSistema::CriarPastas();
         QString caminho = pArquivo;
         if (caminho.isEmpty()) {
             platform::FileDialogRequest pedido;
@@ -127,10 +97,10 @@ bool ArquivoPacote::AbrirArquivo(const QString& pArquivo)
         }
         chamar(FecharPaineis);
         modADO::Fecha_Conexao_ADO();
-        LimparPastaTemporaria();
-        int resultado = platform::ZipArchive::unpack(caminho, PastaTemp(), modSistema::SenhaPacote);
+        modSistema::LimparPastaTemporaria();
+        int resultado = platform::ZipArchive::unpack(caminho, modSistema::PastaTemporaria(), modSistema::SenhaPacote);
         modADO::StringConexao = modADO::StringConexaoTemp();
-        if (resultado == platform::ZipArchive::Ok && !repositorioLegivel(QDir(PastaTemp()).filePath(kRepositorio)))
+        if (resultado == platform::ZipArchive::Ok && !repositorioLegivel(QDir(modSistema::PastaTemporaria()).filePath(kRepositorio)))
             resultado = platform::ZipArchive::NotAnArchive;
         if (resultado != platform::ZipArchive::Ok) {
             fecharPacote();
@@ -167,7 +137,7 @@ bool ArquivoPacote::AbrirArquivo(const QString& pArquivo)
 
 bool ArquivoPacote::SalvarArquivo()
 {
-    CriarPastas();
+    modSistema::CriarPastas();
     const bool novo = modSistema::ArquivoAtual == QLatin1String("NOVO");
     platform::FileDialogRequest pedido;
     pedido.title = modSistema::ObterTexto(27);
@@ -178,7 +148,7 @@ bool ArquivoPacote::SalvarArquivo()
     const QString destino = platform::Services::instance().saveFileName(pedido);
     if (destino.isEmpty())
         return false;
-    if (dentroDe(destino, PastaTemp())) {
+    if (dentroDe(destino, modSistema::PastaTemporaria())) {
         mostrarErro(QStringLiteral("A package cannot be saved inside the working folder: %1").arg(destino));
         return false;
     }
@@ -196,7 +166,7 @@ bool ArquivoPacote::SalvarArquivo()
             motivo = QStringLiteral("The folder does not exist: %1").arg(alvo.absolutePath());
         } else {
             QStringList arquivos;
-            const QDir temp(PastaTemp());
+            const QDir temp(modSistema::PastaTemporaria());
             for (const QString& nome : temp.entryList(QDir::Files | QDir::NoSymLinks, QDir::Name))
                 arquivos << temp.filePath(nome);
             // Written beside the target under a name of its own, renamed over it only when complete.
@@ -229,7 +199,7 @@ bool ArquivoPacote::SalvarArquivo()
 bool ArquivoPacote::CriarArquivo()
 {
     const QString modelo = platform::ProgramFolder::filePath(kRepositorio);
-    const QString copia = QDir(PastaTemp()).filePath(kRepositorio);
+    const QString copia = QDir(modSistema::PastaTemporaria()).filePath(kRepositorio);
     auto falhar = [&] {
         mostrarErro(modSistema::ObterTexto(336) + CR + CR + modelo);
         modADO::Fecha_Conexao_ADO();
@@ -238,8 +208,8 @@ bool ArquivoPacote::CriarArquivo()
     };
     if (!repositorioLegivel(modelo))
         return falhar();
-    CriarPastas();
-    LimparPastaTemporaria();
+    modSistema::CriarPastas();
+    modSistema::LimparPastaTemporaria();
     if (!QFile::copy(modelo, copia))
         return falhar();
     QFile::setPermissions(copia, QFileDevice::ReadOwner | QFileDevice::WriteOwner);

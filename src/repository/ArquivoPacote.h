@@ -18,7 +18,7 @@ public:
     static inline std::function<void()> LimparArvore;
     // Writes the archive; tests put a failing one in its place.
     static std::function<int(const QString& zip, const QStringList& files, const QString& password)> Compactar;
-    // The program's version text; "" takes the application's version, else "1.0.0".
+    // The program's version text stamped into saved packages; "" takes the program's own.
     static inline QString VersaoPrograma;
 
     // Opens the package at pArquivo, or asks for one when it is empty. True when it is open;
@@ -34,7 +34,4 @@ public:
     static bool CriarArquivo();
 
     static QString VersaoTexto();
-    static QString PastaTemp();
-    static void CriarPastas();
-    static void LimparPastaTemporaria();
 };

@@ -70,7 +70,7 @@ protected:
     QString alvo(const QString& nome = QStringLiteral("x.lum")) const { return pasta.filePath(nome); }
     static QStringList arquivosTemp()
     {
-        return QDir(ArquivoPacote::PastaTemp()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        return QDir(modSistema::PastaTemporaria()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     }
     QList<platform::ScriptedServices::Request> caixas() const { return services->requestsOf(QStringLiteral("messageBox")); }
 
@@ -128,7 +128,7 @@ TEST_F(PackageTest, NewSaveOpenKeepsTheRows)
     auto& c = clsCategorias::instance();
     c.Nome = "Financeiro";
     ASSERT_TRUE(c.Incluir());
-    QFile cubo(QDir(ArquivoPacote::PastaTemp()).filePath(QStringLiteral("2.cub")));
+    QFile cubo(QDir(modSistema::PastaTemporaria()).filePath(QStringLiteral("2.cub")));
     ASSERT_TRUE(cubo.open(QIODevice::WriteOnly));
     cubo.write(QByteArray(4096, 'c'));
     cubo.close();
@@ -146,7 +146,7 @@ TEST_F(PackageTest, NewSaveOpenKeepsTheRows)
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Paineis")), 1);
     EXPECT_EQ(modADO::Conexao->execute(QStringLiteral("SELECT Versao_Arquivo FROM Configuracoes"))->value(0).toString(),
               QStringLiteral("1.0.5"));
-    EXPECT_EQ(lerArquivo(QDir(ArquivoPacote::PastaTemp()).filePath(QStringLiteral("2.cub"))), QByteArray(4096, 'c'));
+    EXPECT_EQ(lerArquivo(QDir(modSistema::PastaTemporaria()).filePath(QStringLiteral("2.cub"))), QByteArray(4096, 'c'));
 }
 
 TEST_F(PackageTest, OtherToolsReadOurPackagesAndWriteOnesWeOpen)
@@ -304,7 +304,7 @@ TEST_F(PackageTest, AFailedSaveKeepsTheOldFileAndTheConnection)
     const Caso casos[] = {
         {"pack fails", alvo(), true},
         {"missing folder", pasta.filePath(QStringLiteral("nao/existe/x.lum")), false},
-        {"inside Temp", QDir(ArquivoPacote::PastaTemp()).filePath(QStringLiteral("x.lum")), false},
+        {"inside Temp", QDir(modSistema::PastaTemporaria()).filePath(QStringLiteral("x.lum")), false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -343,8 +343,8 @@ TEST_F(PackageTest, ACancelledDialogChangesNothing)
 
 TEST_F(PackageTest, NewWithoutAReadableTemplateShowsAMessageAndOpensNothing)
 {
-    QFile marca(QDir(ArquivoPacote::PastaTemp()).filePath(QStringLiteral("keep.txt")));
-    QDir().mkpath(ArquivoPacote::PastaTemp());
+    QFile marca(QDir(modSistema::PastaTemporaria()).filePath(QStringLiteral("keep.txt")));
+    QDir().mkpath(modSistema::PastaTemporaria());
     ASSERT_TRUE(marca.open(QIODevice::WriteOnly));
     marca.close();
     const QString modelo = platform::ProgramFolder::filePath(QStringLiteral("Repository.dat"));
