@@ -74,6 +74,7 @@ private:
         return ChartPalette::color(m.Palette(), colorsByPoint() ? pt : s);
     }
     QBrush fillFor(const QColor& c, const QRectF& shape, bool vertical) const;
+    void fillBar(const QRectF& bar, const QBrush& brush, bool vertical);
     QString pointText(int s, double v) const;
     QString categoryText(int pt) const;
     QString seriesText(int s) const;
@@ -99,12 +100,34 @@ QBrush Painter::fillFor(const QColor& c, const QRectF& shape, bool vertical) con
 {
     if (m.Scheme() != 3 || shape.isEmpty())
         return QBrush(c);
-    QLinearGradient g = vertical ? QLinearGradient(shape.topLeft(), shape.topRight())
-                                 : QLinearGradient(shape.topLeft(), shape.bottomLeft());
+    // Stated relative to the shape, so one gradient (and its colour table) serves every bar.
+    QLinearGradient g = vertical ? QLinearGradient(0, 0, 1, 0) : QLinearGradient(0, 0, 0, 1);
+    g.setCoordinateMode(QGradient::ObjectMode);
     g.setColorAt(0, c.lighter(135));
     g.setColorAt(0.45, c);
     g.setColorAt(1, c.darker(118));
     return QBrush(g);
+}
+
+void Painter::fillBar(const QRectF& bar, const QBrush& brush, bool vertical)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(brush);
+    if (brush.style() == Qt::SolidPattern) {
+        p.drawRect(bar);
+        return;
+    }
+    // A gradient over a tall area makes the raster engine hand the rows to worker threads, whose
+    // start-up costs far more than a bar; bands along whole pixels keep each fill small and seamless.
+    constexpr double Band = 16;
+    const double from = vertical ? bar.top() : bar.left();
+    const double to = vertical ? bar.bottom() : bar.right();
+    double a = from;
+    while (a < to) {
+        const double b = std::min(to, std::floor(a / Band) * Band + Band);
+        p.drawRect(vertical ? QRectF(bar.left(), a, bar.width(), b - a) : QRectF(a, bar.top(), b - a, bar.height()));
+        a = b;
+    }
 }
 
 QString Painter::pointText(int s, double v) const
@@ -689,7 +712,7 @@ void Painter::drawCartesian(const QRectF& area)
                         p.drawPolygon(roof);
                     }
                 }
-                p.setPen(QPen(c.darker(120), 1.5));
+                p.setPen(QPen(c.darker(120), catW < 3 ? 1.0 : 1.5));
                 p.setBrush(brush);
                 p.drawPolygon(poly);
                 // Each point owns the slice of the area half way to its neighbours.
@@ -783,8 +806,9 @@ void Painter::drawCartesian(const QRectF& area)
                     shape.addPolygon(topFace);
                     shape.addPolygon(side);
                 }
+                fillBar(bar, fillFor(c, bar, !horizontal), !horizontal);
                 p.setPen(isHot ? QPen(c.darker(160), 2) : QPen(c.darker(130), 0.8));
-                p.setBrush(fillFor(c, bar, !horizontal));
+                p.setBrush(Qt::NoBrush);
                 p.drawRect(bar);
                 addHit(shape.simplified(), s, pt);
                 if (m.PointLabels()) {
@@ -825,7 +849,8 @@ void Painter::drawCartesian(const QRectF& area)
         }
         if (g == Lines) {
             const bool seriesHot = hl.active && hl.series == s && hl.point < 0;
-            QPen pen(c, seriesHot ? 3.5 : 2.2);
+            // Where points crowd closer than a pixel or two a thin line reads better and draws far faster.
+            QPen pen(c, seriesHot ? 3.5 : (catW < 3 ? 1.0 : 2.2));
             pen.setJoinStyle(Qt::RoundJoin);
             pen.setCapStyle(Qt::RoundCap);
             QPainterPath path;
@@ -861,15 +886,19 @@ void Painter::drawCartesian(const QRectF& area)
             p.setBrush(Qt::NoBrush);
             p.drawPath(path);
         }
+        // Markers on a line only where the points stand apart; a dense line is its own marker.
+        const bool markers = scatter || catW >= 6;
         for (const auto& [pt, q] : points) {
             if (std::isnan(q.x()))
                 continue;
             const bool isHot = hot(s, pt);
             const QColor mc = (scatter && m.MultipleColors()) ? ChartPalette::color(m.Palette(), pt) : c;
             const double radius = (scatter ? 4.5 : 3.5) + (isHot ? 2 : 0);
-            p.setPen(QPen(Qt::white, 1.2));
-            p.setBrush(isHot ? mc.lighter(120) : mc);
-            p.drawEllipse(q, radius, radius);
+            if (markers || isHot) {
+                p.setPen(QPen(Qt::white, 1.2));
+                p.setBrush(isHot ? mc.lighter(120) : mc);
+                p.drawEllipse(q, radius, radius);
+            }
             QPainterPath shape;
             shape.addEllipse(q, 7, 7);
             addHit(shape, s, pt);
@@ -1005,7 +1034,37 @@ void Painter::drawCartesian(const QRectF& area)
         const QFontMetricsF lm(lf, p.device());
         p.setFont(lf);
         p.setPen(TextColor);
+        // Labels that would overlap one drawn already are left out: a crowd of numbers helps nobody.
+        const QRect grid = area.toAlignedRect();
+        constexpr int Cell = 4;
+        const int gw = grid.width() / Cell + 1;
+        const int gh = grid.height() / Cell + 1;
+        std::vector<unsigned char> taken(static_cast<size_t>(gw) * static_cast<size_t>(gh), 0);
+        auto claim = [&](const QRectF& box) {
+            const int x0 = std::max(0, static_cast<int>((box.left() - grid.left()) / Cell));
+            const int x1 = std::min(gw - 1, static_cast<int>((box.right() - grid.left()) / Cell));
+            const int y0 = std::max(0, static_cast<int>((box.top() - grid.top()) / Cell));
+            const int y1 = std::min(gh - 1, static_cast<int>((box.bottom() - grid.top()) / Cell));
+            if (x0 > x1 || y0 > y1)
+                return false;
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x)
+                    if (taken[static_cast<size_t>(y) * gw + x])
+                        return false;
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x)
+                    taken[static_cast<size_t>(y) * gw + x] = 1;
+            return true;
+        };
+        auto takenAt = [&](const QPointF& q) {
+            const int x = static_cast<int>((q.x() - grid.left()) / Cell);
+            const int y = static_cast<int>((q.y() - grid.top()) / Cell);
+            return x >= 0 && y >= 0 && x < gw && y < gh && taken[static_cast<size_t>(y) * gw + x];
+        };
         for (const Label& l : labels) {
+            // Most labels of a crowded chart fall where one stands already: skip them unmeasured.
+            if (takenAt(l.anchor))
+                continue;
             const double w = lm.horizontalAdvance(l.text) + 2;
             const double h = lm.height();
             QRectF box;
@@ -1016,7 +1075,8 @@ void Painter::drawCartesian(const QRectF& area)
             case 4: box = QRectF(l.anchor.x() - w / 2, l.anchor.y() + 1, w, h); break;      // below
             default: box = QRectF(l.anchor.x() - w / 2, l.anchor.y() - h - 1, w, h); break; // above
             }
-            p.drawText(box, Qt::AlignCenter, l.text);
+            if (claim(box))
+                p.drawText(box, Qt::AlignCenter, l.text);
         }
     }
 }
