@@ -571,6 +571,8 @@ void Painter::drawCartesian(const QRectF& area)
     plot.setRight(plot.right() - depth);
     if (plot.width() < 10 || plot.height() < 10)
         return;
+    plot = QRectF(QPointF(std::floor(plot.left()) + 0.5, std::floor(plot.top()) + 0.5),
+                  QPointF(std::floor(plot.right()) + 0.5, std::floor(plot.bottom()) + 0.5));
 
     // With the real plot size, the value scales may take a finer or coarser step.
     ys = m.scale(AxisId::Y, intervalsFor(horizontal ? plot.width() : plot.height(), my, ay));
@@ -614,7 +616,10 @@ void Painter::drawCartesian(const QRectF& area)
     }
 
     // Bands and gridlines of the value axis, then of the category axis.
+    // One-pixel lines on pixel centres stay sharp instead of smearing over two rows.
+    auto crisp = [](double v) { return std::floor(v) + 0.5; };
     auto valueLine = [&](double pix, const QPointF& shift) {
+        pix = crisp(pix);
         const QPointF a = horizontal ? QPointF(pix, plot.top()) : QPointF(plot.left(), pix);
         const QPointF b = horizontal ? QPointF(pix, plot.bottom()) : QPointF(plot.right(), pix);
         p.drawLine(a + shift, b + shift);
@@ -646,14 +651,14 @@ void Painter::drawCartesian(const QRectF& area)
         if (ax.Gridlines()) {
             p.setPen(QPen(GridColor, 1));
             for (int pt = 1; pt < np; ++pt) {
-                const double c = vx.from + pt * catW;
+                const double c = crisp(vx.from + pt * catW);
                 p.drawLine(at(c, vy.from) + off, at(c, vy.to) + off);
             }
         }
     } else if (ax.Gridlines()) {
         p.setPen(QPen(GridColor, 1));
         for (double v : ticks(xs))
-            p.drawLine(at(vx(v), vy.from) + off, at(vx(v), vy.to) + off);
+            p.drawLine(at(crisp(vx(v)), vy.from) + off, at(crisp(vx(v)), vy.to) + off);
     }
 
     // Series: areas first, then bars, then lines and markers on top.
