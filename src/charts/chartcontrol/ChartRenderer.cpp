@@ -912,7 +912,13 @@ void Painter::drawCartesian(const QRectF& area)
         }
     }
 
-    // Constant lines across the plot.
+    // Constant lines across the plot; their texts are written with the point labels.
+    struct LineText {
+        QRectF box;
+        QString text;
+        QColor color;
+    };
+    std::vector<LineText> lineTexts;
     for (int i = 0; i < m.ConstantLines().Count(); ++i) {
         const ChartConstantLine& line = m.ConstantLines().at(i);
         const double v = line.value();
@@ -949,12 +955,7 @@ void Painter::drawCartesian(const QRectF& area)
                 box = QRectF(a.x() + 4, std::min(a.y(), b.y()) + 2, w, lm.height());
             if (box.right() > plot.right())
                 box.moveRight(a.x() - 4);
-            // A faint backing keeps the text readable over bars and labels.
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(255, 255, 255, 200));
-            p.drawRoundedRect(box.adjusted(-2, 0, 2, 0), 2, 2);
-            p.setPen(c.darker(115));
-            p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, line.Text());
+            lineTexts.push_back({box, line.Text(), c.darker(115)});
         }
     }
 
@@ -1034,7 +1035,7 @@ void Painter::drawCartesian(const QRectF& area)
     }
 
     // Point labels last, so no bar covers them.
-    if (!labels.empty()) {
+    if (!labels.empty() || !lineTexts.empty()) {
         const QFont lf = m.PointLabelFont().toQFont();
         const QFontMetricsF lm(lf, p.device());
         p.setFont(lf);
@@ -1066,6 +1067,9 @@ void Painter::drawCartesian(const QRectF& area)
             const int y = static_cast<int>((q.y() - grid.top()) / Cell);
             return x >= 0 && y >= 0 && x < gw && y < gh && taken[static_cast<size_t>(y) * gw + x];
         };
+        // The texts of the goal lines come first; point labels give way to them.
+        for (const LineText& t : lineTexts)
+            claim(t.box.adjusted(-2, 0, 2, 0));
         for (const Label& l : labels) {
             // Most labels of a crowded chart fall where one stands already: skip them unmeasured.
             if (takenAt(l.anchor))
@@ -1082,6 +1086,14 @@ void Painter::drawCartesian(const QRectF& area)
             }
             if (claim(box))
                 p.drawText(box, Qt::AlignCenter, l.text);
+        }
+        for (const LineText& t : lineTexts) {
+            // A faint backing keeps the text readable over bars and lines.
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(255, 255, 255, 200));
+            p.drawRoundedRect(t.box.adjusted(-2, 0, 2, 0), 2, 2);
+            p.setPen(t.color);
+            p.drawText(t.box, Qt::AlignLeft | Qt::AlignVCenter, t.text);
         }
     }
 }
