@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,13 @@ TEST_F(ChartControlTest, TipsShowOnlyWhenSwitchedOn)
     EXPECT_EQ(chart.tipTextAt(onBar), "South\nMar: 35.00");
     EXPECT_EQ(chart.tipTextAt(QPoint(1, 1)), "");
     EXPECT_EQ(chart.tipTextAt(centreOf(ChartHit{ChartHit::LegendItem, 0, 0})), "North");
+
+    // The tip event of the widget shows that text.
+    chart.show();
+    QHelpEvent help(QEvent::ToolTip, onBar, chart.mapToGlobal(onBar));
+    QApplication::sendEvent(&chart, &help);
+    EXPECT_EQ(QToolTip::text(), "South\nMar: 35.00");
+    QToolTip::hideText();
 }
 
 TEST_F(ChartControlTest, HitMapFollowsDataAndSizeChanges)
