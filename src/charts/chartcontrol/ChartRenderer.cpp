@@ -318,8 +318,10 @@ void Painter::drawLegends(QRectF& r)
         if (t && !t->Text().isEmpty())
             width = std::max(width, QFontMetricsF(t->Font().toQFont(), p.device()).horizontalAdvance(t->Text()));
     }
-    width = std::min(std::max(width + 16, 40.0), r.width() * 0.35);
-    if (width < 30)
+    // The chart itself comes first: a legend that would leave the plot too narrow is cut
+    // shorter, and left out when too little of it would remain.
+    width = std::min({std::max(width + 16, 40.0), r.width() * 0.35, r.width() - 100});
+    if (width < 40)
         return;
     const QRectF column(r.right() - width, r.top(), width, r.height());
     r.setRight(column.left() - 6);
@@ -1009,7 +1011,8 @@ void Painter::drawCartesian(const QRectF& area)
             double need = horizontal || rotated ? mx.height() + 2 : 0;
             if (!horizontal && !rotated)
                 for (const QString& t : catLabels)
-                    need = std::max(need, std::min(mx.horizontalAdvance(t) + 8, catLen / 3));
+                    need = std::max(need, std::min(mx.horizontalAdvance(t) + 8,
+                                                   std::max(catLen / 3, mx.horizontalAdvance(QStringLiteral("MMM")) + 8)));
             need = std::max(need, ax.PixPerUnit());
             const int every = std::max(1, static_cast<int>(std::ceil(need / catW - 1e-9)));
             for (int pt = 0; pt < np; pt += every) {
