@@ -576,13 +576,24 @@ void Painter::drawCartesian(const QRectF& area)
     plot = QRectF(QPointF(std::floor(plot.left()) + 0.5, std::floor(plot.top()) + 0.5),
                   QPointF(std::floor(plot.right()) + 0.5, std::floor(plot.bottom()) + 0.5));
 
-    // With the real plot size, the value scales may take a finer or coarser step.
-    ys = m.scale(AxisId::Y, intervalsFor(horizontal ? plot.width() : plot.height(), my, ay));
-    y2s = m.scale(AxisId::Y2, intervalsFor(horizontal ? plot.width() : plot.height(), my2, ay2));
+    // With the real plot size, the value scales may take a finer or coarser step. Labels that
+    // run side by side (horizontal bars, scatter X) need their own width between them.
+    auto sideBySide = [&](double length, const std::vector<std::pair<double, QString>>& labels,
+                          const QFontMetricsF& fm, const ChartAxis& a) {
+        const double per = std::max(a.PixPerUnit(), widest(labels, fm) + 14);
+        return std::clamp(static_cast<int>(length / per), 1, 10);
+    };
+    const double valueLen = horizontal ? plot.width() : plot.height();
+    ys = m.scale(AxisId::Y, horizontal ? sideBySide(valueLen, yLabels, my, ay) : intervalsFor(valueLen, my, ay));
+    y2s = m.scale(AxisId::Y2, horizontal ? sideBySide(valueLen, y2Labels, my2, ay2) : intervalsFor(valueLen, my2, ay2));
     yLabels = valueLabels(ys, ay);
     y2Labels = valueLabels(y2s, ay2);
-    if (scatter)
-        xs = m.scale(AxisId::X, intervalsFor(plot.width(), mx, ax));
+    if (scatter) {
+        std::vector<std::pair<double, QString>> xLabels;
+        for (double v : ticks(xs))
+            xLabels.emplace_back(v, ChartNumberFormat::format(v, ax.LabelsFormat().CustomFormat(), m.locale(), xs.decimals()));
+        xs = m.scale(AxisId::X, std::min(intervalsFor(plot.width(), mx, ax), sideBySide(plot.width(), xLabels, mx, ax)));
+    }
 
     ValueMap vy{ys, horizontal ? plot.left() : plot.bottom(), horizontal ? plot.right() : plot.top()};
     ValueMap vy2{y2s, vy.from, vy.to};
