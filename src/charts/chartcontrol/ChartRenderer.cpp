@@ -722,13 +722,16 @@ void Painter::drawCartesian(const QRectF& area)
                     brush = QBrush(g);
                 }
                 if (depth > 0) {
-                    p.setPen(Qt::NoPen);
-                    p.setBrush(c.darker(130));
+                    // The top surface running back into the depth, lit from above, and the end wall.
+                    p.setPen(QPen(c.darker(115), 0.6));
+                    p.setBrush(c.lighter(112));
                     for (size_t i = 0; i + 1 < top.size(); ++i) {
                         QPolygonF roof;
                         roof << top[i] << top[i + 1] << top[i + 1] + off << top[i] + off;
                         p.drawPolygon(roof);
                     }
+                    p.setBrush(c.darker(135));
+                    p.drawPolygon(QPolygonF{top.back(), top.back() + off, bottom.back() + off, bottom.back()});
                 }
                 p.setPen(QPen(c.darker(120), catW < 3 ? 1.0 : 1.5));
                 p.setBrush(brush);
