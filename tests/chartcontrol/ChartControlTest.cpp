@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,13 @@ TEST_F(ChartControlTest, TipsShowOnlyWhenSwitchedOn)
     EXPECT_EQ(chart.tipTextAt(onBar), "South\nMar: 35.00");
     EXPECT_EQ(chart.tipTextAt(QPoint(1, 1)), "");
     EXPECT_EQ(chart.tipTextAt(centreOf(ChartHit{ChartHit::LegendItem, 0, 0})), "North");
+
+    // The tip event of the widget shows that text.
+    chart.show();
+    QHelpEvent help(QEvent::ToolTip, onBar, chart.mapToGlobal(onBar));
+    QApplication::sendEvent(&chart, &help);
+    EXPECT_EQ(QToolTip::text(), "South\nMar: 35.00");
+    QToolTip::hideText();
 }
 
 TEST_F(ChartControlTest, HitMapFollowsDataAndSizeChanges)
@@ -182,6 +190,14 @@ TEST_F(ChartControlTest, MembersAreReachableByName)
     EXPECT_EQ(chart.Tag(), "42");
     EXPECT_EQ(chart.property("NSeries").toInt(), 2);
     EXPECT_EQ(chart.property("NValues").toInt(), 3);
+    EXPECT_TRUE(QMetaObject::invokeMethod(&chart, "ClearData", Q_ARG(int, 0x4000000)));
+    EXPECT_TRUE(QMetaObject::invokeMethod(&chart, "OpenData", Q_ARG(int, 1), Q_ARG(int, 1), Q_ARG(int, 2)));
+    EXPECT_TRUE(QMetaObject::invokeMethod(&chart, "setLegend", Q_ARG(int, 1), Q_ARG(QString, "Feb")));
+    EXPECT_TRUE(QMetaObject::invokeMethod(&chart, "CloseData", Q_ARG(int, 1)));
+    QString legend;
+    EXPECT_TRUE(QMetaObject::invokeMethod(&chart, "Legend", Q_RETURN_ARG(QString, legend), Q_ARG(int, 1)));
+    EXPECT_EQ(legend, "Feb");
+    EXPECT_EQ(chart.property("NValues").toInt(), 2);
     EXPECT_TRUE(chart.setProperty("BackColor", 0x00FF00));
     EXPECT_EQ(chart.grab().toImage().pixelColor(2, 2), QColor(0, 255, 0));
 }

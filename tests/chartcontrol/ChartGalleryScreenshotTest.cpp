@@ -193,3 +193,27 @@ TEST(ChartGalleryScreenshot, SheetOfKinds)
     const QString path = QDir(QCoreApplication::applicationDirPath()).filePath("chartcontrol-gallery.png");
     EXPECT_TRUE(sheet.save(path));
 }
+
+TEST(ChartGalleryScreenshot, SmallChartsStayReadable)
+{
+    // The size a chart placed on a dashboard starts with, and a little larger.
+    const QSize sizes[] = {QSize(145, 105), QSize(220, 150), QSize(300, 200)};
+    QImage sheet(680, 220, QImage::Format_RGB32);
+    sheet.fill(QColor(200, 200, 200));
+    QPainter painter(&sheet);
+    int x = 5;
+    for (const QSize& size : sizes) {
+        ChartModel m;
+        m.setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+        styled(m, "Sales by month");
+        chart_test::fill(m, {{1200, 1850, 1640, 2100, 2420, 1980}}, Months);
+        m.setMultipleColors(true);
+        m.LegendBoxObj().Titles(0).setText("Month");
+        const QImage img = ChartExporter::renderImage(m, size);
+        EXPECT_GT(chart_test::countInk(img, img.rect(), Qt::white), 100);
+        painter.drawImage(QPoint(x, 5), img);
+        x += size.width() + 5;
+    }
+    painter.end();
+    EXPECT_TRUE(sheet.save(QDir(QCoreApplication::applicationDirPath()).filePath("chartcontrol-small.png")));
+}

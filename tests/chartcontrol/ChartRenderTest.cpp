@@ -383,3 +383,24 @@ TEST(ChartRenderSecondary, ComparisonBarsAndLineShareTheScale)
     EXPECT_NEAR(marker200.center().y(), bar200.top(), 1.5);
     EXPECT_EQ(r.image.pixelColor(marker200.center().toPoint()), palette(1));
 }
+
+TEST(ChartRenderLines, ALineBreaksAtANullPoint)
+{
+    auto midpointColour = [](bool withNull) {
+        ChartModel m;
+        chart_test::plain(m);
+        m.setGallery(Lines);
+        m.OpenData(ValuesData, 1, 3);
+        m.setValue(0, 0, 50.0);
+        m.setValue(0, 1, withNull ? ChartModel::nullValue() : 50.0);
+        m.setValue(0, 2, 50.0);
+        const Rendered r = render(m);
+        const QPointF a = r.hits.boundsOf(ChartHit{ChartHit::Point, 0, 0}).center();
+        const QPointF c = r.hits.boundsOf(ChartHit{ChartHit::Point, 0, 2}).center();
+        // A quarter of the way from the first to the third point: on the line only when it is drawn.
+        return r.image.pixelColor(((a * 3 + c) / 4).toPoint());
+    };
+    const QColor drawn = midpointColour(false); // the line's blue, softened by anti-aliasing
+    EXPECT_GT(drawn.blue() - drawn.red(), 60);
+    EXPECT_EQ(midpointColour(true), QColor(Qt::white));
+}

@@ -41,6 +41,8 @@ ChartControl::ChartControl(QWidget* parent) : QWidget(parent)
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The right button is reported through MouseUp; no context menu of the window behind may open.
+    setContextMenuPolicy(Qt::PreventContextMenu);
     connect(&m_model, &ChartModel::changed, this, qOverload<>(&QWidget::update));
 }
 

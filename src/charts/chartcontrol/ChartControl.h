@@ -50,21 +50,21 @@ public:
     void setTag(const QString& tag) { m_tag = tag; }
 
     // ---- data
-    void ClearData(int flags) { m_model.ClearData(flags); }
-    void OpenData(int kind, int series, int points) { m_model.OpenData(kind, series, points); }
-    void CloseData(int kind) { m_model.CloseData(kind); }
+    Q_INVOKABLE void ClearData(int flags) { m_model.ClearData(flags); }
+    Q_INVOKABLE void OpenData(int kind, int series, int points) { m_model.OpenData(kind, series, points); }
+    Q_INVOKABLE void CloseData(int kind) { m_model.CloseData(kind); }
     int NSeries() const { return m_model.NSeries(); }
     int NValues() const { return m_model.NValues(); }
-    double value(int series, int point) const { return m_model.value(series, point); }
+    Q_INVOKABLE double value(int series, int point) const { return m_model.value(series, point); }
     void setValue(int series, int point, double v) { m_model.setValue(series, point, v); }
     void setValue(int series, int point, const platform::Variant& v) { m_model.setValue(series, point, v); }
     double XValue(int series, int point) const { return m_model.XValue(series, point); }
     void setXValue(int series, int point, double v) { m_model.setXValue(series, point, v); }
     void setXValue(int series, int point, const platform::Variant& v) { m_model.setXValue(series, point, v); }
-    QString Legend(int point) const { return m_model.Legend(point); }
-    void setLegend(int point, const QString& text) { m_model.setLegend(point, text); }
+    Q_INVOKABLE QString Legend(int point) const { return m_model.Legend(point); }
+    Q_INVOKABLE void setLegend(int point, const QString& text) { m_model.setLegend(point, text); }
     ChartSeries& series(int index) { return m_model.series(index); }
-    void SetMessage(const QString& key, const QString& text) { m_model.SetMessage(key, text); }
+    Q_INVOKABLE void SetMessage(const QString& key, const QString& text) { m_model.SetMessage(key, text); }
 
     // ---- kind
     int Gallery() const { return m_model.Gallery(); }

@@ -74,6 +74,7 @@ private:
         return ChartPalette::color(m.Palette(), colorsByPoint() ? pt : s);
     }
     QBrush fillFor(const QColor& c, const QRectF& shape, bool vertical) const;
+    void fillBar(const QRectF& bar, const QBrush& brush, bool vertical);
     QString pointText(int s, double v) const;
     QString categoryText(int pt) const;
     QString seriesText(int s) const;
@@ -99,12 +100,34 @@ QBrush Painter::fillFor(const QColor& c, const QRectF& shape, bool vertical) con
 {
     if (m.Scheme() != 3 || shape.isEmpty())
         return QBrush(c);
-    QLinearGradient g = vertical ? QLinearGradient(shape.topLeft(), shape.topRight())
-                                 : QLinearGradient(shape.topLeft(), shape.bottomLeft());
+    // Stated relative to the shape, so one gradient (and its colour table) serves every bar.
+    QLinearGradient g = vertical ? QLinearGradient(0, 0, 1, 0) : QLinearGradient(0, 0, 0, 1);
+    g.setCoordinateMode(QGradient::ObjectMode);
     g.setColorAt(0, c.lighter(135));
     g.setColorAt(0.45, c);
     g.setColorAt(1, c.darker(118));
     return QBrush(g);
+}
+
+void Painter::fillBar(const QRectF& bar, const QBrush& brush, bool vertical)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(brush);
+    if (brush.style() == Qt::SolidPattern) {
+        p.drawRect(bar);
+        return;
+    }
+    // A gradient over a tall area makes the raster engine hand the rows to worker threads, whose
+    // start-up costs far more than a bar; bands along whole pixels keep each fill small and seamless.
+    constexpr double Band = 16;
+    const double from = vertical ? bar.top() : bar.left();
+    const double to = vertical ? bar.bottom() : bar.right();
+    double a = from;
+    while (a < to) {
+        const double b = std::min(to, std::floor(a / Band) * Band + Band);
+        p.drawRect(vertical ? QRectF(bar.left(), a, bar.width(), b - a) : QRectF(a, bar.top(), b - a, bar.height()));
+        a = b;
+    }
 }
 
 QString Painter::pointText(int s, double v) const
@@ -295,8 +318,10 @@ void Painter::drawLegends(QRectF& r)
         if (t && !t->Text().isEmpty())
             width = std::max(width, QFontMetricsF(t->Font().toQFont(), p.device()).horizontalAdvance(t->Text()));
     }
-    width = std::min(std::max(width + 16, 40.0), r.width() * 0.35);
-    if (width < 30)
+    // The chart itself comes first: a legend that would leave the plot too narrow is cut
+    // shorter, and left out when too little of it would remain.
+    width = std::min({std::max(width + 16, 40.0), r.width() * 0.35, r.width() - 100});
+    if (width < 40)
         return;
     const QRectF column(r.right() - width, r.top(), width, r.height());
     r.setRight(column.left() - 6);
@@ -548,14 +573,27 @@ void Painter::drawCartesian(const QRectF& area)
     plot.setRight(plot.right() - depth);
     if (plot.width() < 10 || plot.height() < 10)
         return;
+    plot = QRectF(QPointF(std::floor(plot.left()) + 0.5, std::floor(plot.top()) + 0.5),
+                  QPointF(std::floor(plot.right()) + 0.5, std::floor(plot.bottom()) + 0.5));
 
-    // With the real plot size, the value scales may take a finer or coarser step.
-    ys = m.scale(AxisId::Y, intervalsFor(horizontal ? plot.width() : plot.height(), my, ay));
-    y2s = m.scale(AxisId::Y2, intervalsFor(horizontal ? plot.width() : plot.height(), my2, ay2));
+    // With the real plot size, the value scales may take a finer or coarser step. Labels that
+    // run side by side (horizontal bars, scatter X) need their own width between them.
+    auto sideBySide = [&](double length, const std::vector<std::pair<double, QString>>& labels,
+                          const QFontMetricsF& fm, const ChartAxis& a) {
+        const double per = std::max(a.PixPerUnit(), widest(labels, fm) + 14);
+        return std::clamp(static_cast<int>(length / per), 1, 10);
+    };
+    const double valueLen = horizontal ? plot.width() : plot.height();
+    ys = m.scale(AxisId::Y, horizontal ? sideBySide(valueLen, yLabels, my, ay) : intervalsFor(valueLen, my, ay));
+    y2s = m.scale(AxisId::Y2, horizontal ? sideBySide(valueLen, y2Labels, my2, ay2) : intervalsFor(valueLen, my2, ay2));
     yLabels = valueLabels(ys, ay);
     y2Labels = valueLabels(y2s, ay2);
-    if (scatter)
-        xs = m.scale(AxisId::X, intervalsFor(plot.width(), mx, ax));
+    if (scatter) {
+        std::vector<std::pair<double, QString>> xLabels;
+        for (double v : ticks(xs))
+            xLabels.emplace_back(v, ChartNumberFormat::format(v, ax.LabelsFormat().CustomFormat(), m.locale(), xs.decimals()));
+        xs = m.scale(AxisId::X, std::min(intervalsFor(plot.width(), mx, ax), sideBySide(plot.width(), xLabels, mx, ax)));
+    }
 
     ValueMap vy{ys, horizontal ? plot.left() : plot.bottom(), horizontal ? plot.right() : plot.top()};
     ValueMap vy2{y2s, vy.from, vy.to};
@@ -591,7 +629,10 @@ void Painter::drawCartesian(const QRectF& area)
     }
 
     // Bands and gridlines of the value axis, then of the category axis.
+    // One-pixel lines on pixel centres stay sharp instead of smearing over two rows.
+    auto crisp = [](double v) { return std::floor(v) + 0.5; };
     auto valueLine = [&](double pix, const QPointF& shift) {
+        pix = crisp(pix);
         const QPointF a = horizontal ? QPointF(pix, plot.top()) : QPointF(plot.left(), pix);
         const QPointF b = horizontal ? QPointF(pix, plot.bottom()) : QPointF(plot.right(), pix);
         p.drawLine(a + shift, b + shift);
@@ -623,14 +664,14 @@ void Painter::drawCartesian(const QRectF& area)
         if (ax.Gridlines()) {
             p.setPen(QPen(GridColor, 1));
             for (int pt = 1; pt < np; ++pt) {
-                const double c = vx.from + pt * catW;
+                const double c = crisp(vx.from + pt * catW);
                 p.drawLine(at(c, vy.from) + off, at(c, vy.to) + off);
             }
         }
     } else if (ax.Gridlines()) {
         p.setPen(QPen(GridColor, 1));
         for (double v : ticks(xs))
-            p.drawLine(at(vx(v), vy.from) + off, at(vx(v), vy.to) + off);
+            p.drawLine(at(crisp(vx(v)), vy.from) + off, at(crisp(vx(v)), vy.to) + off);
     }
 
     // Series: areas first, then bars, then lines and markers on top.
@@ -681,15 +722,18 @@ void Painter::drawCartesian(const QRectF& area)
                     brush = QBrush(g);
                 }
                 if (depth > 0) {
-                    p.setPen(Qt::NoPen);
-                    p.setBrush(c.darker(130));
+                    // The top surface running back into the depth, lit from above, and the end wall.
+                    p.setPen(QPen(c.darker(115), 0.6));
+                    p.setBrush(c.lighter(112));
                     for (size_t i = 0; i + 1 < top.size(); ++i) {
                         QPolygonF roof;
                         roof << top[i] << top[i + 1] << top[i + 1] + off << top[i] + off;
                         p.drawPolygon(roof);
                     }
+                    p.setBrush(c.darker(135));
+                    p.drawPolygon(QPolygonF{top.back(), top.back() + off, bottom.back() + off, bottom.back()});
                 }
-                p.setPen(QPen(c.darker(120), 1.5));
+                p.setPen(QPen(c.darker(120), catW < 3 ? 1.0 : 1.5));
                 p.setBrush(brush);
                 p.drawPolygon(poly);
                 // Each point owns the slice of the area half way to its neighbours.
@@ -783,8 +827,9 @@ void Painter::drawCartesian(const QRectF& area)
                     shape.addPolygon(topFace);
                     shape.addPolygon(side);
                 }
+                fillBar(bar, fillFor(c, bar, !horizontal), !horizontal);
                 p.setPen(isHot ? QPen(c.darker(160), 2) : QPen(c.darker(130), 0.8));
-                p.setBrush(fillFor(c, bar, !horizontal));
+                p.setBrush(Qt::NoBrush);
                 p.drawRect(bar);
                 addHit(shape.simplified(), s, pt);
                 if (m.PointLabels()) {
@@ -825,7 +870,8 @@ void Painter::drawCartesian(const QRectF& area)
         }
         if (g == Lines) {
             const bool seriesHot = hl.active && hl.series == s && hl.point < 0;
-            QPen pen(c, seriesHot ? 3.5 : 2.2);
+            // Where points crowd closer than a pixel or two a thin line reads better and draws far faster.
+            QPen pen(c, seriesHot ? 3.5 : (catW < 3 ? 1.0 : 2.2));
             pen.setJoinStyle(Qt::RoundJoin);
             pen.setCapStyle(Qt::RoundCap);
             QPainterPath path;
@@ -861,15 +907,19 @@ void Painter::drawCartesian(const QRectF& area)
             p.setBrush(Qt::NoBrush);
             p.drawPath(path);
         }
+        // Markers on a line only where the points stand apart; a dense line is its own marker.
+        const bool markers = scatter || catW >= 6;
         for (const auto& [pt, q] : points) {
             if (std::isnan(q.x()))
                 continue;
             const bool isHot = hot(s, pt);
             const QColor mc = (scatter && m.MultipleColors()) ? ChartPalette::color(m.Palette(), pt) : c;
             const double radius = (scatter ? 4.5 : 3.5) + (isHot ? 2 : 0);
-            p.setPen(QPen(Qt::white, 1.2));
-            p.setBrush(isHot ? mc.lighter(120) : mc);
-            p.drawEllipse(q, radius, radius);
+            if (markers || isHot) {
+                p.setPen(QPen(Qt::white, 1.2));
+                p.setBrush(isHot ? mc.lighter(120) : mc);
+                p.drawEllipse(q, radius, radius);
+            }
             QPainterPath shape;
             shape.addEllipse(q, 7, 7);
             addHit(shape, s, pt);
@@ -878,7 +928,13 @@ void Painter::drawCartesian(const QRectF& area)
         }
     }
 
-    // Constant lines across the plot.
+    // Constant lines across the plot; their texts are written with the point labels.
+    struct LineText {
+        QRectF box;
+        QString text;
+        QColor color;
+    };
+    std::vector<LineText> lineTexts;
     for (int i = 0; i < m.ConstantLines().Count(); ++i) {
         const ChartConstantLine& line = m.ConstantLines().at(i);
         const double v = line.value();
@@ -915,12 +971,7 @@ void Painter::drawCartesian(const QRectF& area)
                 box = QRectF(a.x() + 4, std::min(a.y(), b.y()) + 2, w, lm.height());
             if (box.right() > plot.right())
                 box.moveRight(a.x() - 4);
-            // A faint backing keeps the text readable over bars and labels.
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(255, 255, 255, 200));
-            p.drawRoundedRect(box.adjusted(-2, 0, 2, 0), 2, 2);
-            p.setPen(c.darker(115));
-            p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, line.Text());
+            lineTexts.push_back({box, line.Text(), c.darker(115)});
         }
     }
 
@@ -974,7 +1025,8 @@ void Painter::drawCartesian(const QRectF& area)
             double need = horizontal || rotated ? mx.height() + 2 : 0;
             if (!horizontal && !rotated)
                 for (const QString& t : catLabels)
-                    need = std::max(need, std::min(mx.horizontalAdvance(t) + 8, catLen / 3));
+                    need = std::max(need, std::min(mx.horizontalAdvance(t) + 8,
+                                                   std::max(catLen / 3, mx.horizontalAdvance(QStringLiteral("MMM")) + 8)));
             need = std::max(need, ax.PixPerUnit());
             const int every = std::max(1, static_cast<int>(std::ceil(need / catW - 1e-9)));
             for (int pt = 0; pt < np; pt += every) {
@@ -1000,12 +1052,45 @@ void Painter::drawCartesian(const QRectF& area)
     }
 
     // Point labels last, so no bar covers them.
-    if (!labels.empty()) {
+    if (!labels.empty() || !lineTexts.empty()) {
         const QFont lf = m.PointLabelFont().toQFont();
         const QFontMetricsF lm(lf, p.device());
         p.setFont(lf);
         p.setPen(TextColor);
+        // Labels that would overlap one drawn already are left out: a crowd of numbers helps nobody.
+        const QRect grid = area.toAlignedRect();
+        constexpr int Cell = 4;
+        const int gw = grid.width() / Cell + 1;
+        const int gh = grid.height() / Cell + 1;
+        std::vector<unsigned char> taken(static_cast<size_t>(gw) * static_cast<size_t>(gh), 0);
+        auto claim = [&](const QRectF& box) {
+            const int x0 = std::max(0, static_cast<int>((box.left() - grid.left()) / Cell));
+            const int x1 = std::min(gw - 1, static_cast<int>((box.right() - grid.left()) / Cell));
+            const int y0 = std::max(0, static_cast<int>((box.top() - grid.top()) / Cell));
+            const int y1 = std::min(gh - 1, static_cast<int>((box.bottom() - grid.top()) / Cell));
+            if (x0 > x1 || y0 > y1)
+                return false;
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x)
+                    if (taken[static_cast<size_t>(y) * gw + x])
+                        return false;
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x)
+                    taken[static_cast<size_t>(y) * gw + x] = 1;
+            return true;
+        };
+        auto takenAt = [&](const QPointF& q) {
+            const int x = static_cast<int>((q.x() - grid.left()) / Cell);
+            const int y = static_cast<int>((q.y() - grid.top()) / Cell);
+            return x >= 0 && y >= 0 && x < gw && y < gh && taken[static_cast<size_t>(y) * gw + x];
+        };
+        // The texts of the goal lines come first; point labels give way to them.
+        for (const LineText& t : lineTexts)
+            claim(t.box.adjusted(-2, 0, 2, 0));
         for (const Label& l : labels) {
+            // Most labels of a crowded chart fall where one stands already: skip them unmeasured.
+            if (takenAt(l.anchor))
+                continue;
             const double w = lm.horizontalAdvance(l.text) + 2;
             const double h = lm.height();
             QRectF box;
@@ -1016,7 +1101,16 @@ void Painter::drawCartesian(const QRectF& area)
             case 4: box = QRectF(l.anchor.x() - w / 2, l.anchor.y() + 1, w, h); break;      // below
             default: box = QRectF(l.anchor.x() - w / 2, l.anchor.y() - h - 1, w, h); break; // above
             }
-            p.drawText(box, Qt::AlignCenter, l.text);
+            if (claim(box))
+                p.drawText(box, Qt::AlignCenter, l.text);
+        }
+        for (const LineText& t : lineTexts) {
+            // A faint backing keeps the text readable over bars and lines.
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(255, 255, 255, 200));
+            p.drawRoundedRect(t.box.adjusted(-2, 0, 2, 0), 2, 2);
+            p.setPen(t.color);
+            p.drawText(t.box, Qt::AlignLeft | Qt::AlignVCenter, t.text);
         }
     }
 }
