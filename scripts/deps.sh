@@ -14,7 +14,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3 libzip-dev libsodium-dev libzstd-dev libcurl4-openssl-dev
   libxlsxwriter-dev libgif-dev unixodbc-dev odbc-postgresql odbc-mariadb
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev python3-pandas
   # servers the tests start on 127.0.0.1
   postgresql mariadb-server vsftpd openssl
   # a real display for screenshots of the running program
