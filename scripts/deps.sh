@@ -16,7 +16,7 @@ PACKAGES=(
   # data-source drivers and file readers of the connection layer
   libsqliteodbc tdsodbc odbc-mdbtools libfreexl-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev p7zip-full
+  libgtest-dev libgmock-dev libbenchmark-dev p7zip-full python3-pandas
   # servers the tests start on 127.0.0.1
   postgresql mariadb-server vsftpd openssl
   # a real display for screenshots of the running program

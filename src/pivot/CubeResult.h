@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace pivot {
@@ -65,8 +66,20 @@ struct CubeResult {
     std::size_t colNodes = 0;
     std::vector<std::uint32_t> cellRows;     // dense only: fact rows per slot (0 = empty cell)
     FlatMap64 sparse;
+    std::vector<std::uint64_t> sparseKeys;   // sparse only: (rowNode << 32 | colNode) of each slot
     std::vector<std::vector<double>> values; // [data field][slot]; NaN marks an empty cell
-    std::vector<CellError> errors;           // per data field
+    std::vector<CellError> errors;           // per data field: every cell of the field shows the error
+    std::unordered_map<std::uint64_t, CellError> cellErrors;   // (data field << 40 | slot): single cells
+
+    // (row node, column node) of a slot.
+    std::pair<std::size_t, std::size_t> slotNodes(std::size_t slot) const
+    {
+        if (denseCells)
+            return {slot / colNodes, slot % colNodes};
+        return {std::size_t(sparseKeys[slot] >> 32), std::size_t(sparseKeys[slot] & 0xFFFFFFFFu)};
+    }
+    std::size_t slotCount() const { return denseCells ? cellRows.size() : sparseKeys.size(); }
+    bool slotHasRows(std::size_t slot) const { return !denseCells || cellRows[slot] != 0; }
 
     std::int32_t nodeSlot(std::size_t rowNode, std::size_t colNode) const
     {

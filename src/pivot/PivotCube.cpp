@@ -2,11 +2,14 @@
 
 #include "pivot/Aggregator.h"
 #include "pivot/DataItem.h"
+#include "pivot/Formula.h"
 #include "pivot/PivotError.h"
 #include "pivot/ResultBuilder.h"
 
 #include <QCollator>
 #include <QLocale>
+
+#include "platform/VbFormat.h"
 
 #include <algorithm>
 #include <cmath>
@@ -210,15 +213,32 @@ Field PivotCube::addField(const QString& name, const QString& caption, int orien
 
 void PivotCube::fieldDefinitionChanged(int id)
 {
-    Q_UNUSED(id);
     markDirty(LayoutChanged);
+    const FieldDef& d = m_fields[std::size_t(id)];
+    if (!d.calculated || !d.measure)
+        return;
+    const Formula f = Formula::parse(d.name, false);
+    if (!f.ok())
+        throw PivotError::formula(f.error());
 }
 
 void PivotCube::footerExpressionChanged(int id, const QString& dataVarName)
 {
-    Q_UNUSED(id);
-    Q_UNUSED(dataVarName);
     markDirty(LayoutChanged);
+    const QString text = m_fields[std::size_t(id)].footerExpression.value(dataVarName);
+    if (text.isEmpty())
+        return;
+    const Formula f = Formula::parse(text, true);
+    if (!f.ok())
+        throw PivotError::formula(f.error());
+}
+
+int PivotCube::fieldByVarName(const QString& varName) const
+{
+    for (std::size_t i = 0; i < m_fields.size(); ++i)
+        if (!m_fields[i].varName.isEmpty() && m_fields[i].varName.compare(varName, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
 }
 
 const Column* PivotCube::column(int field) const
@@ -260,7 +280,7 @@ const std::vector<std::uint32_t>& PivotCube::itemOrder(int field)
         }
         keys[i] = k;
     }
-    QCollator collator{QLocale::system()};
+    QCollator collator{QLocale()};
     collator.setNumericMode(false);
     order.resize(n);
     for (std::uint32_t i = 0; i < n; ++i)
@@ -479,6 +499,8 @@ const CubeResult& PivotCube::result()
 void PivotCube::RecalcData()
 {
     recompute();
+    if (!m_formulaError.isEmpty())
+        throw PivotError::formula(m_formulaError);
 }
 
 bool PivotCube::isNodeExpanded(const Axis& axis, int node) const
@@ -507,6 +529,7 @@ void PivotCube::recompute()
     auto res = std::make_unique<CubeResult>();
     m_stale = false;
     m_dirty = false;
+    m_formulaError.clear();
     ++m_recomputes;
     const bool haveRows = m_data && m_data->rows > 0 && !m_fields.empty();
     res->hasFactRows = haveRows;
@@ -540,14 +563,20 @@ void PivotCube::recompute()
                 in.filters.push_back({id, &d.hidden});
         }
     }
+
+    // Data specs: the shown data fields first (spec d = shown field d), then every other field that a formula,
+    // a footer or a ranking reads.
     std::vector<DataSpec> specs;
+    std::vector<int> specOf(m_fields.size(), -1);
     std::vector<int> measureOf(m_fields.size(), -1);
-    for (int id : res->dataFields) {
+    const auto addSpec = [&](int id) {
+        if (specOf[std::size_t(id)] >= 0)
+            return;
         const FieldDef& d = m_fields[std::size_t(id)];
         DataSpec s;
         s.fieldId = id;
         s.aggregate = d.effectiveAggregate();
-        if (!d.calculated) {
+        if (d.measure && !d.calculated) {
             if (measureOf[std::size_t(id)] < 0) {
                 measureOf[std::size_t(id)] = int(in.measures.size());
                 in.measures.push_back({id, false, false});
@@ -557,25 +586,301 @@ void PivotCube::recompute()
             m.minMax |= s.aggregate == Maximum || s.aggregate == Minimum;
             m.variance |= s.aggregate >= StdDevSample && s.aggregate <= VariancePopulation;
         }
+        specOf[std::size_t(id)] = int(specs.size());
         specs.push_back(s);
+    };
+    for (int id : res->dataFields)
+        addSpec(id);
+    // Fields read by formulas, transitively (a visited set stops cycles; they are reported later).
+    std::vector<bool> visited(m_fields.size(), false);
+    const std::function<void(const QString&, bool)> addRefs = [&](const QString& text, bool groups) {
+        const Formula f = Formula::parse(text, groups);
+        for (const QString& name : f.names()) {
+            const int ref = fieldByVarName(name);
+            if (ref < 0 || !m_fields[std::size_t(ref)].measure)
+                continue;
+            addSpec(ref);
+            if (m_fields[std::size_t(ref)].calculated && !visited[std::size_t(ref)]) {
+                visited[std::size_t(ref)] = true;
+                addRefs(m_fields[std::size_t(ref)].name, false);
+            }
+        }
+    };
+    for (int id : res->dataFields) {
+        const FieldDef& d = m_fields[std::size_t(id)];
+        if (d.calculated && !visited[std::size_t(id)]) {
+            visited[std::size_t(id)] = true;
+            addRefs(d.name, false);
+        }
     }
-    const GroupSet groups = aggregate(in);
-    res->anyPassing = groups.size() > 0;
-
+    for (int id : rowFields) {
+        const FieldDef& r = m_fields[std::size_t(id)];
+        for (int did : res->dataFields) {
+            const QString& v = m_fields[std::size_t(did)].varName;
+            if (r.footerType.value(v, 0) == 4)
+                addRefs(r.footerExpression.value(v), true);
+        }
+    }
     const auto axisSpec = [&](const std::vector<int>& fields) {
         AxisSpec a;
         a.fields = fields;
         for (int id : fields) {
+            const FieldDef& d = m_fields[std::size_t(id)];
             a.rank.push_back(&itemRank(id));
             a.cardinality.push_back(m_data->columns[std::size_t(id)].dict.size());
-            a.footerVisible.push_back(m_fields[std::size_t(id)].footerVisible);
+            a.footerVisible.push_back(d.footerVisible);
+            int rankSpec = -1;
+            const auto& dataArea = m_areas[DataArea];
+            if (d.effectiveRankStyle() != 0 && d.rankOn >= 0 && std::size_t(d.rankOn) < dataArea.size()) {
+                const int rf = dataArea[std::size_t(d.rankOn)];
+                if (!m_fields[std::size_t(rf)].calculated) {
+                    addSpec(rf);
+                    rankSpec = specOf[std::size_t(rf)];
+                }
+            }
+            a.rankData.push_back(rankSpec);
+            a.rankDescending.push_back(d.effectiveRankStyle() == 2);
         }
         a.expanded = [this](const Axis& axis, int node) { return isNodeExpanded(axis, node); };
         return a;
     };
-    ResultBuilder builder(groups, axisSpec(rowFields), axisSpec(colFields), specs);
-    builder.build(*res, false);
+    AxisSpec rowSpec = axisSpec(rowFields);
+    AxisSpec colSpec = axisSpec(colFields);
+    bool nodeTotals = false;
+    for (int r : rowSpec.rankData)
+        nodeTotals |= r >= 0;
+    for (int r : colSpec.rankData)
+        nodeTotals |= r >= 0;
+    for (int id : res->dataFields)
+        nodeTotals |= m_fields[std::size_t(id)].effectiveDisplayAs() != 0;
+
+    const GroupSet groups = aggregate(in);
+    res->anyPassing = groups.size() > 0;
+    ResultBuilder builder(groups, std::move(rowSpec), std::move(colSpec), specs);
+    builder.build(*res, nodeTotals);
+    if (res->anyPassing)
+        evaluateFormulas(*res, builder, specOf);
     m_result = std::move(res);
+}
+
+void PivotCube::evaluateFormulas(CubeResult& res, const ResultBuilder& builder, const std::vector<int>& specOf)
+{
+    const std::size_t nSlots = res.slotCount();
+    constexpr double kNull = CubeResult::Empty;
+    // Values per slot of any field a formula reads: measures from the aggregated states, calculated fields
+    // evaluated on them (memoised; a field met again while being evaluated is a cycle).
+    enum class State { None, Busy, Done };
+    std::vector<State> state(m_fields.size(), State::None);
+    std::vector<std::vector<double>> fieldValues(m_fields.size());
+    std::vector<CellError> fieldError(m_fields.size(), CellError::None);
+
+    const std::function<void(int)> evaluateField = [&](int id) {
+        if (state[std::size_t(id)] == State::Done)
+            return;
+        if (state[std::size_t(id)] == State::Busy) {
+            fieldError[std::size_t(id)] = CellError::Syntax;
+            if (m_formulaError.isEmpty())
+                m_formulaError = QStringLiteral("circular reference in %1").arg(m_fields[std::size_t(id)].varName);
+            return;
+        }
+        state[std::size_t(id)] = State::Busy;
+        std::vector<double>& out = fieldValues[std::size_t(id)];
+        out.assign(nSlots, kNull);
+        const FieldDef& d = m_fields[std::size_t(id)];
+        if (!d.calculated) {
+            const int spec = specOf[std::size_t(id)];
+            for (std::size_t s = 0; s < nSlots; ++s)
+                if (res.slotHasRows(s))
+                    out[s] = builder.slotValue(spec, std::int32_t(s));
+            state[std::size_t(id)] = State::Done;
+            return;
+        }
+        const Formula f = Formula::parse(d.name, false);
+        if (!f.ok()) {
+            fieldError[std::size_t(id)] = CellError::Syntax;
+            if (m_formulaError.isEmpty())
+                m_formulaError = f.error();
+            state[std::size_t(id)] = State::Done;
+            return;
+        }
+        std::vector<int> refs;
+        for (const QString& name : f.names()) {
+            const int ref = fieldByVarName(name);
+            if (ref < 0) {
+                fieldError[std::size_t(id)] = CellError::UnknownName;
+                state[std::size_t(id)] = State::Done;
+                return;
+            }
+            if (m_fields[std::size_t(ref)].measure)
+                evaluateField(ref);
+            if (fieldError[std::size_t(ref)] != CellError::None || state[std::size_t(id)] == State::Done) {
+                if (fieldError[std::size_t(id)] == CellError::None)
+                    fieldError[std::size_t(id)] = fieldError[std::size_t(ref)] == CellError::None
+                        ? CellError::Syntax : fieldError[std::size_t(ref)];
+                state[std::size_t(id)] = State::Done;
+                return;
+            }
+            refs.push_back(ref);
+        }
+        std::size_t slot = 0;
+        Formula::Context ctx;
+        ctx.value = [&](int name) {
+            const int ref = refs[std::size_t(name)];
+            return m_fields[std::size_t(ref)].measure ? fieldValues[std::size_t(ref)][slot] : kNull;
+        };
+        for (slot = 0; slot < nSlots; ++slot)
+            if (res.slotHasRows(slot))
+                out[slot] = f.evaluate(ctx);
+        state[std::size_t(id)] = State::Done;
+    };
+
+    // Plain values of the shown fields: measures were filled by the builder; calculated fields now.
+    for (std::size_t d = 0; d < res.dataFields.size(); ++d) {
+        const int id = res.dataFields[d];
+        if (!m_fields[std::size_t(id)].calculated)
+            continue;
+        evaluateField(id);
+        res.errors[d] = fieldError[std::size_t(id)];
+        res.values[d] = res.errors[d] == CellError::None ? fieldValues[std::size_t(id)] : std::vector<double>(nSlots, kNull);
+    }
+
+    // Denominators of percentages come from the plain values, before footers replace total cells.
+    std::vector<std::vector<double>> plain(res.dataFields.size());
+    for (std::size_t d = 0; d < res.dataFields.size(); ++d)
+        if (m_fields[std::size_t(res.dataFields[d])].effectiveDisplayAs() != 0)
+            plain[d] = res.values[d];
+
+    // Footer types of row fields replace the data field's cells on that field's total lines (dense cells only,
+    // where every leaf cell is at hand).
+    if (res.denseCells) {
+        const Axis& rows = res.rows;
+        const std::size_t CN = res.colNodes;
+        const int depth = int(rows.fields.size());
+        for (int level = 1; level <= depth; ++level) {
+            const FieldDef& rf = m_fields[std::size_t(rows.fields[std::size_t(level - 1)])];
+            if (rf.footerType.isEmpty())
+                continue;
+            for (std::size_t d = 0; d < res.dataFields.size(); ++d) {
+                const FieldDef& df = m_fields[std::size_t(res.dataFields[d])];
+                const int type = rf.footerType.value(df.varName, 0);
+                if (type < 1 || type > 6 || res.errors[d] != CellError::None)
+                    continue;
+                Formula expr;
+                std::vector<int> refs;
+                CellError exprError = CellError::None;
+                if (type == 4) {
+                    expr = Formula::parse(rf.footerExpression.value(df.varName), true);
+                    if (!expr.ok()) {
+                        exprError = CellError::Syntax;
+                        if (m_formulaError.isEmpty())
+                            m_formulaError = expr.error();
+                    }
+                    for (const QString& name : expr.names()) {
+                        const int ref = fieldByVarName(name);
+                        if (ref < 0 || !m_fields[std::size_t(ref)].measure) {
+                            exprError = exprError == CellError::None ? CellError::UnknownName : exprError;
+                            break;
+                        }
+                        evaluateField(ref);
+                        if (fieldError[std::size_t(ref)] != CellError::None)
+                            exprError = CellError::Syntax;
+                        refs.push_back(ref);
+                    }
+                }
+                const std::vector<double>& own = res.values[d];
+                for (const AxisLine& line : rows.lines) {
+                    const int node = line.node;
+                    const bool grand = node == 0 && level == 1 && line.total;
+                    if (!grand && !(line.total && rows.nodes[std::size_t(node)].level == level))
+                        continue;
+                    // Leaf nodes under this total.
+                    std::vector<int> leaves;
+                    std::vector<int> stack{node};
+                    while (!stack.empty()) {
+                        const int n = stack.back();
+                        stack.pop_back();
+                        if (rows.nodes[std::size_t(n)].level == depth)
+                            leaves.push_back(n);
+                        for (int c : rows.nodes[std::size_t(n)].children)
+                            stack.push_back(c);
+                    }
+                    for (std::size_t cn = 0; cn < CN; ++cn) {
+                        const std::size_t slot = std::size_t(node) * CN + cn;
+                        if (!res.cellRows[slot])
+                            continue;
+                        const auto group = [&](Formula::GroupFunction fn, const std::vector<double>& vals) {
+                            double acc = 0, best = kNull;
+                            int n = 0;
+                            for (int leaf : leaves) {
+                                const double v = vals[std::size_t(leaf) * CN + cn];
+                                if (std::isnan(v))
+                                    continue;
+                                ++n;
+                                acc += v;
+                                if (std::isnan(best) || (fn == Formula::GroupMin ? v < best : v > best))
+                                    best = v;
+                            }
+                            switch (fn) {
+                            case Formula::GroupSum: return n ? acc : kNull;
+                            case Formula::GroupAvg: return n ? acc / n : kNull;
+                            case Formula::GroupCount: return double(n);
+                            default: return best;
+                            }
+                        };
+                        double v = kNull;
+                        switch (type) {
+                        case 1: v = group(Formula::GroupSum, own); break;
+                        case 2: v = group(Formula::GroupAvg, own); break;
+                        case 3: v = group(Formula::GroupCount, own); break;
+                        case 5: v = group(Formula::GroupMin, own); break;
+                        case 6: v = group(Formula::GroupMax, own); break;
+                        default:
+                            if (exprError != CellError::None) {
+                                res.cellErrors[std::uint64_t(d) << 40 | slot] = exprError;
+                                break;
+                            }
+                            Formula::Context ctx;
+                            ctx.value = [&](int name) { return fieldValues[std::size_t(refs[std::size_t(name)])][slot]; };
+                            ctx.group = [&](Formula::GroupFunction fn, int name) {
+                                return group(fn, fieldValues[std::size_t(refs[std::size_t(name)])]);
+                            };
+                            v = expr.evaluate(ctx);
+                            break;
+                        }
+                        res.values[d][slot] = v;
+                    }
+                }
+            }
+        }
+    }
+
+    // Percentages of the row's, the column's or the grand total.
+    for (std::size_t d = 0; d < res.dataFields.size(); ++d) {
+        const int mode = m_fields[std::size_t(res.dataFields[d])].effectiveDisplayAs();
+        if (mode == 0)
+            continue;
+        const auto plainAt = [&](std::size_t rn, std::size_t cn) -> double {
+            const std::int32_t s = res.nodeSlot(rn, cn);
+            if (s >= 0)
+                return plain[d][std::size_t(s)];
+            // Sparse cells keep only shown lines; whole-node totals come from the builder.
+            if (!m_fields[std::size_t(res.dataFields[d])].calculated) {
+                if (cn == 0)
+                    return builder.rowNodeValue(int(d), int(rn));
+                if (rn == 0)
+                    return builder.colNodeValue(int(d), int(cn));
+            }
+            return kNull;
+        };
+        for (std::size_t s = 0; s < nSlots; ++s) {
+            if (!res.slotHasRows(s))
+                continue;
+            const auto [rn, cn] = res.slotNodes(s);
+            const double den = mode == 1 ? plainAt(rn, 0) : mode == 2 ? plainAt(0, cn) : plainAt(0, 0);
+            const double v = res.values[d][s];
+            res.values[d][s] = (std::isnan(den) || den == 0 || std::isnan(v)) ? kNull : v / den;
+        }
+    }
 }
 
 // ---- computed-state reads --------------------------------------------------------------------
@@ -677,9 +982,31 @@ bool PivotCube::IsNull(int row, int col)
 
 QString PivotCube::TextValue(int row, int col)
 {
-    if (IsNull(row, col))
+    checkCell(row, col);
+    const CubeResult& r = *m_result;
+    std::size_t line = 0;
+    int d = -1;
+    columnOf(col, &line, &d);
+    if (d < 0)
         return m_DataNotAvailableCaption;
-    return QString::number(DataValue(row, col), 'g', 15);
+    const FieldDef& f = m_fields[std::size_t(r.dataFields[std::size_t(d)])];
+    const std::int32_t slot = r.slot(std::size_t(row), line);
+    CellError error = r.errors[std::size_t(d)];
+    if (error == CellError::None && slot >= 0 && !r.cellErrors.empty()) {
+        auto it = r.cellErrors.find(std::uint64_t(d) << 40 | std::uint64_t(slot));
+        if (it != r.cellErrors.end())
+            error = it->second;
+    }
+    if (error == CellError::Syntax)
+        return QStringLiteral("#ERROR");
+    if (error == CellError::UnknownName)
+        return QStringLiteral("#NAME?");
+    const QString format = f.effectiveDisplayAs() == 0 || f.numberFormat.contains(QLatin1Char('%'))
+        ? f.numberFormat : QStringLiteral("0.00%");
+    const double v = slot < 0 ? CubeResult::Empty : r.values[std::size_t(d)][std::size_t(slot)];
+    if (std::isnan(v))
+        return platform::VbFormat::formatEmpty(format, m_DataNotAvailableCaption);
+    return platform::VbFormat::format(v, format);
 }
 
 qint32 PivotCube::DataPosition(int row, int col)

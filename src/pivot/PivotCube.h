@@ -189,6 +189,10 @@ private:
     bool headingExpanded(const Axis& axis, int line, int pos, int fieldCount);
     void setExpandOverride(const Axis& axis, int line, int pos, bool flag, int orientation);
     bool isNodeExpanded(const Axis& axis, int node) const;
+    // Field whose VarName matches (case ignored, first by index), or -1.
+    int fieldByVarName(const QString& varName) const;
+    // Calculated fields, footers and percentages on top of the aggregated cells.
+    void evaluateFormulas(CubeResult& res, const class ResultBuilder& builder, const std::vector<int>& specOf);
     QString overrideKey(const Axis& axis, int node) const;
 
     std::vector<FieldDef> m_fields;
@@ -217,6 +221,7 @@ private:
     QString m_password;
     LoadStatus m_lastLoadStatus = LoadStatus::Ok;
     QString m_lastFetchError;
+    QString m_formulaError;   // the last recompute's formula error, for RecalcData
     bool m_dynamic = false;
 
 #define LUMETRA_DECLARE_MEMBER(type, name, def, group) type m_##name = def;

@@ -259,6 +259,7 @@ void ResultBuilder::buildLines(Axis& axis, const AxisSpec& spec)
 void ResultBuilder::buildSparseCells(CubeResult& out)
 {
     out.sparse = FlatMap64(m_groups.size() * 4);
+    out.sparseKeys.clear();
     m_slotRows.clear();
     m_slotStates.assign(m_groups.measures.size(), MeasureStates{});
     for (std::size_t m = 0; m < m_slotStates.size(); ++m)
@@ -286,6 +287,7 @@ void ResultBuilder::buildSparseCells(CubeResult& out)
                 const std::int32_t slot = out.sparse.findOrInsert(std::uint64_t(rn) << 32 | std::uint32_t(cn),
                                                                   std::int32_t(m_slotRows.size()), &inserted);
                 if (inserted) {
+                    out.sparseKeys.push_back(std::uint64_t(rn) << 32 | std::uint32_t(cn));
                     m_slotRows.push_back(0);
                     for (MeasureStates& s : m_slotStates)
                         s.resize(m_slotRows.size());
@@ -337,7 +339,7 @@ void ResultBuilder::build(CubeResult& out, bool nodeTotals)
                 v[s] = finalValue(st, s, m_slotRows[s], m_data[d].aggregate);
     }
     if (m_dense)
-        out.cellRows = std::move(m_slotRows);   // the builder's cell states end here
+        out.cellRows = m_slotRows;
 }
 
 } // namespace pivot

@@ -45,6 +45,7 @@ public:
     int groupRowLeaf(std::size_t g) const { return m_rowLeaf[g]; }
     int groupColLeaf(std::size_t g) const { return m_colLeaf[g]; }
     const GroupSet& groups() const { return m_groups; }
+    std::size_t slotCount() const { return m_slotRows.size(); }
 
     static constexpr std::size_t kDenseMatrixLimit = std::size_t(1) << 24;
 
