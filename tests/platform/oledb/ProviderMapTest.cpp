@@ -179,6 +179,10 @@ TEST(StatementScanner, RefusesSecondStatementsAndFileWritesOnly)
         {"SELECT * INTO OUTFILE '/tmp/x' FROM t", true, false},
         {"SELECT * FROM t INTO\n dumpfile '/tmp/x'", true, false},
         {"SELECT 'INTO OUTFILE' FROM t", true, true},
+        {"SELECT 1 /*!50000 INTO OUTFILE '/tmp/x' */", true, false},  // MariaDB runs these comments
+        {"SELECT 1 /*M! ; DELETE FROM t */", true, false},
+        {"SELECT 1 /*! 2 */", true, true},
+        {"SELECT 1 /*! never closed", true, false},
         {"  (SELECT 1) UNION (SELECT 2)", false, true},
         {"/* note */ with x as (select 1) select * from x", false, true},
         {"DELETE FROM t", false, false},
