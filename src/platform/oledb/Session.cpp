@@ -196,10 +196,15 @@ void Session::makeReadOnly(QSqlDatabase& db)
         exec(db, QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
         exec(db, QStringLiteral("SET statement_timeout = %1").arg(qint64(m_commandTimeout) * 1000));
         break;
-    case Dialect::MariaDB:
+    case Dialect::MariaDB: {
         exec(db, QStringLiteral("SET SESSION TRANSACTION READ ONLY"));
-        exec(db, QStringLiteral("SET SESSION max_statement_time = %1").arg(m_commandTimeout));
+        // The time limit is MariaDB's, or MySQL's (in milliseconds) for the MySQL kinds; a server
+        // that has neither still serves, without a limit.
+        QSqlQuery limit(db);
+        if (!limit.exec(QStringLiteral("SET SESSION max_statement_time = %1").arg(m_commandTimeout)))
+            limit.exec(QStringLiteral("SET SESSION max_execution_time = %1").arg(qint64(m_commandTimeout) * 1000));
         break;
+    }
     default:
         break;
     }
