@@ -189,8 +189,12 @@ void Session::makeReadOnly(QSqlDatabase& db)
 {
     switch (m_plan.dialect) {
     case Dialect::SQLite:
+        if (m_plan.backend == Backend::Odbc)
+            break;  // guarded by the rolled-back transaction instead
         if (sqlite3* h = sqliteHandle(db))
             sqlite3_set_authorizer(h, readOnlyAuthorizer, nullptr);
+        else
+            throw OleDbError(OleDbError::ProviderFailure, QStringLiteral("The SQLite session cannot be made read-only."));
         break;
     case Dialect::PostgreSQL:
         exec(db, QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
