@@ -11,9 +11,11 @@
 lumetra_servers_dir=$(mktemp -d /tmp/lumetra-servers.XXXXXX)
 chmod 0755 "$lumetra_servers_dir"
 lumetra_server_pids=()
+lumetra_command_pid=""
 
 lumetra_stop_servers() {
   local pid
+  [ -n "$lumetra_command_pid" ] && kill -TERM "$lumetra_command_pid" 2>/dev/null
   for pid in "${lumetra_server_pids[@]}"; do
     kill -TERM "$pid" 2>/dev/null || true
   done
@@ -28,6 +30,9 @@ lumetra_stop_servers() {
   rm -rf "$lumetra_servers_dir"
 }
 trap lumetra_stop_servers EXIT
+# An interrupted run still stops the servers: the EXIT trap runs on the way out.
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # A port on 127.0.0.1 that nothing listens on.
 lumetra_free_port() {
@@ -122,5 +127,11 @@ lumetra_start_postgres || echo "servers: tests that need PostgreSQL will be skip
 lumetra_start_mariadb || echo "servers: tests that need MariaDB will be skipped"
 
 if [ "${BASH_SOURCE[0]}" = "$0" ] && [ $# -gt 0 ]; then
-  "$@"
+  # In the background, so that a signal to this script is handled at once.
+  "$@" &
+  lumetra_command_pid=$!
+  wait "$lumetra_command_pid"
+  rc=$?
+  lumetra_command_pid=""
+  exit "$rc"
 fi

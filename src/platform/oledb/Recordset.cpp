@@ -91,7 +91,6 @@ Recordset::Recordset(std::shared_ptr<Session> session, QSqlQuery query, int maxR
             if (const char* d = sqlite3_column_decltype(stmt, i))
                 declared = QString::fromUtf8(d);
         }
-        m_declaredTypes.append(declared);
         f.type = typeOfDeclared(declared);
         if (f.type == adEmpty)
             f.type = typeOfMeta(record.field(i).metaType());

@@ -65,7 +65,6 @@ private:
     std::shared_ptr<Session> m_session;
     QSqlQuery m_query;
     QList<Field> m_fields;
-    QList<QString> m_declaredTypes;  // SQLite: the declared column types
     int m_maxRecords;
     int m_rowsRead = 0;
     bool m_open = true;

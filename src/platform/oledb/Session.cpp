@@ -189,17 +189,26 @@ void Session::makeReadOnly(QSqlDatabase& db)
 {
     switch (m_plan.dialect) {
     case Dialect::SQLite:
+        if (m_plan.backend == Backend::Odbc)
+            break;  // guarded by the rolled-back transaction instead
         if (sqlite3* h = sqliteHandle(db))
             sqlite3_set_authorizer(h, readOnlyAuthorizer, nullptr);
+        else
+            throw OleDbError(OleDbError::ProviderFailure, QStringLiteral("The SQLite session cannot be made read-only."));
         break;
     case Dialect::PostgreSQL:
         exec(db, QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
         exec(db, QStringLiteral("SET statement_timeout = %1").arg(qint64(m_commandTimeout) * 1000));
         break;
-    case Dialect::MariaDB:
+    case Dialect::MariaDB: {
         exec(db, QStringLiteral("SET SESSION TRANSACTION READ ONLY"));
-        exec(db, QStringLiteral("SET SESSION max_statement_time = %1").arg(m_commandTimeout));
+        // The time limit is MariaDB's, or MySQL's (in milliseconds) for the MySQL kinds; a server
+        // that has neither still serves, without a limit.
+        QSqlQuery limit(db);
+        if (!limit.exec(QStringLiteral("SET SESSION max_statement_time = %1").arg(m_commandTimeout)))
+            limit.exec(QStringLiteral("SET SESSION max_execution_time = %1").arg(qint64(m_commandTimeout) * 1000));
         break;
+    }
     default:
         break;
     }

@@ -46,6 +46,20 @@ QString StatementScanner::skeleton(const QString& s, bool backslashEscapes, bool
             const qsizetype end = s.indexOf(QLatin1Char('\n'), i);
             blank(i, end < 0 ? n : end);
             i = end < 0 ? n : end;
+        } else if (c == QLatin1Char('/') && next == QLatin1Char('*') && backslashEscapes
+                   && (s.mid(i, 3) == QLatin1String("/*!") || s.mid(i, 4) == QLatin1String("/*M!"))) {
+            // MariaDB runs the text of /*! ... */ as part of the statement: only the markers go.
+            const qsizetype end = s.indexOf(QLatin1String("*/"), i + 2);
+            if (end < 0) {
+                *complete = false;
+                return QString();
+            }
+            qsizetype body = s.indexOf(QLatin1Char('!'), i) + 1;
+            while (body < end && s[body].isDigit())
+                ++body;
+            blank(i, body);
+            blank(end, end + 2);
+            i = body;
         } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
             // Nested comments (PostgreSQL) are closed by counting.
             int depth = 1;

@@ -106,6 +106,9 @@ QList<SheetTable> TextFolderReader::read(const QString& folder, bool header)
                                             QDir::Files | QDir::NoSymLinks | QDir::Readable, QDir::Name);
     for (const QString& file : files) {
         QFile f(dir.filePath(file));
+        if (f.size() > MaxFileSize)
+            throw OleDbError(OleDbError::ProviderFailure,
+                             QStringLiteral("The file \"%1\" is larger than %2 MB.").arg(file).arg(MaxFileSize / (1024 * 1024)));
         if (!f.open(QIODevice::ReadOnly))
             throw OleDbError(OleDbError::ProviderFailure,
                              QStringLiteral("The file \"%1\" cannot be read: %2").arg(file, f.errorString()));

@@ -11,6 +11,9 @@ class TextFolderReader {
 public:
     static QList<SheetTable> read(const QString& folder, bool header);
 
+    // Largest text file read into a table; a bigger one is refused.
+    static constexpr qint64 MaxFileSize = 1024LL * 1024 * 1024;
+
     // The rows of delimited text: quoted fields may hold the delimiter, quotes ("") and line breaks.
     // complete is false when the text ends inside a quoted field.
     static QList<QStringList> parse(const QString& text, QChar delimiter, bool* complete = nullptr);

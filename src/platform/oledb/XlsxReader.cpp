@@ -350,6 +350,7 @@ QList<SheetTable> XlsxReader::read(const QString& path, bool header)
     try {
         // Only the parts the reader uses: the workbook, its relations, texts, styles and sheets.
         const zip_int64_t count = zip_get_num_entries(archive, 0);
+        qint64 total = 0;
         for (zip_int64_t i = 0; i < count; ++i) {
             const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
             if (!name)
@@ -357,8 +358,13 @@ QList<SheetTable> XlsxReader::read(const QString& path, bool header)
             const QString n = QString::fromUtf8(name);
             if (n == QLatin1String("xl/workbook.xml") || n == QLatin1String("xl/_rels/workbook.xml.rels")
                 || n == QLatin1String("xl/sharedStrings.xml") || n == QLatin1String("xl/styles.xml")
-                || (n.startsWith(QLatin1String("xl/worksheets/")) && n.endsWith(QLatin1String(".xml"))))
-                parts.insert(n, readEntry(archive, name, true));
+                || (n.startsWith(QLatin1String("xl/worksheets/")) && n.endsWith(QLatin1String(".xml")))) {
+                const QByteArray part = readEntry(archive, name, true);
+                total += part.size();
+                if (total > MaxTotalSize)
+                    unreadable(QStringLiteral("it unpacks to more than %1 MB").arg(MaxTotalSize / (1024 * 1024)));
+                parts.insert(n, part);
+            }
         }
     } catch (...) {
         zip_discard(archive);

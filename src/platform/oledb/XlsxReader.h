@@ -16,8 +16,9 @@ public:
     // The same from the workbook's parts, keyed by their path in the archive (for parsing tests).
     static QList<SheetTable> readParts(const QHash<QString, QByteArray>& parts, bool header);
 
-    // Largest part the reader unpacks; a bigger one is refused.
+    // Largest part the reader unpacks, and largest sum of the parts; a bigger workbook is refused.
     static constexpr qint64 MaxPartSize = 256LL * 1024 * 1024;
+    static constexpr qint64 MaxTotalSize = 1024LL * 1024 * 1024;
 };
 
 } // namespace platform::oledb

@@ -1,3 +1,4 @@
+#include "platform/oledb/Connection.h"
 #include "platform/oledb/ConnectionKinds.h"
 #include "platform/oledb/ConnectionString.h"
 #include "platform/oledb/OleDbError.h"
@@ -178,6 +179,10 @@ TEST(StatementScanner, RefusesSecondStatementsAndFileWritesOnly)
         {"SELECT * INTO OUTFILE '/tmp/x' FROM t", true, false},
         {"SELECT * FROM t INTO\n dumpfile '/tmp/x'", true, false},
         {"SELECT 'INTO OUTFILE' FROM t", true, true},
+        {"SELECT 1 /*!50000 INTO OUTFILE '/tmp/x' */", true, false},  // MariaDB runs these comments
+        {"SELECT 1 /*M! ; DELETE FROM t */", true, false},
+        {"SELECT 1 /*! 2 */", true, true},
+        {"SELECT 1 /*! never closed", true, false},
         {"  (SELECT 1) UNION (SELECT 2)", false, true},
         {"/* note */ with x as (select 1) select * from x", false, true},
         {"DELETE FROM t", false, false},
@@ -221,6 +226,31 @@ TEST(ProviderMap, MissingProvidersAndDriversNeverShowThePassword)
         } catch (const OleDbError& e) {
             EXPECT_FALSE(e.description().isEmpty());
             EXPECT_FALSE(e.description().contains(QStringLiteral("Hidden-Pw-91")));
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(SqlServerKinds, ReachFreeTdsAndAServerThatIsNotThereGivesProviderFailure)
+{
+    // Port 1 on this machine: nothing listens, so the driver fails at once.
+    const QString texts[] = {
+        QStringLiteral("Provider=SQLOLEDB.1;Password=Tds-Pw-42;Persist Security Info=True;User ID=sa;Initial Catalog=vendas;Data Source=127.0.0.1,1"),
+        QStringLiteral("Provider=SQLNCLI10.1;Password=Tds-Pw-42;Persist Security Info=True;User ID=sa;Initial Catalog=vendas;Data Source=127.0.0.1,1"),
+    };
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        try {
+            Connection c;
+            c.setConnectionTimeout(5);
+            c.open(text);
+            ADD_FAILURE() << "connected";
+        } catch (const OleDbError& e) {
+            EXPECT_EQ(e.number(), OleDbError::ProviderFailure);
+            EXPECT_FALSE(e.description().contains(QStringLiteral("Tds-Pw-42")));
         }
     }
 }
