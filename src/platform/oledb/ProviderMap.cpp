@@ -251,6 +251,8 @@ ProviderPlan officePlan(const ConnectionString& cs, const QString& provider)
     const QString lowerPath = path.trimmed().toLower();
     if (format == QLatin1String("text")) {
         plan.backend = Backend::TextFolder;
+        plan.textFormat = ext.value(QStringLiteral("FMT"));
+        plan.characterSet = ext.value(QStringLiteral("CharacterSet"));
     } else if (format.startsWith(QLatin1String("excel"))) {
         // The version in the extended properties decides; without one, the file's ending.
         const bool old = format.startsWith(QLatin1String("excel 8")) || format.startsWith(QLatin1String("excel 5"))

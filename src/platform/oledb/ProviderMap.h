@@ -23,6 +23,8 @@ struct ProviderPlan {
     QString password;
     QString odbcText;  // the text handed to the ODBC driver manager
     bool header = true;  // first row of a text file or sheet holds the column names
+    QString textFormat;    // text folders: "Delimited", "TabDelimited" or "Delimited(x)"
+    QString characterSet;  // text folders: "ANSI", "OEM", "UTF-8", "65001" ...
 };
 
 // Maps a connection text of any connection kind to the backend that serves it on this machine.

@@ -166,7 +166,7 @@ void Session::openFileProvider(QSqlDatabase& db)
 {
     QList<SheetTable> tables;
     if (m_plan.backend == Backend::TextFolder)
-        tables = TextFolderReader::read(m_plan.path, m_plan.header);
+        tables = TextFolderReader::read(m_plan.path, m_plan.header, m_plan.textFormat, m_plan.characterSet);
     else if (m_plan.backend == Backend::ExcelXlsx)
         tables = XlsxReader::read(m_plan.path, m_plan.header);
     else

@@ -94,7 +94,8 @@ QList<QStringList> TextFolderReader::parse(const QString& text, QChar delimiter,
     return rows;
 }
 
-QList<SheetTable> TextFolderReader::read(const QString& folder, bool header)
+QList<SheetTable> TextFolderReader::read(const QString& folder, bool header, const QString& format,
+                                         const QString& characterSet)
 {
     const QDir dir(folder);
     if (folder.trimmed().isEmpty() || !dir.exists())
@@ -112,9 +113,11 @@ QList<SheetTable> TextFolderReader::read(const QString& folder, bool header)
         if (!f.open(QIODevice::ReadOnly))
             throw OleDbError(OleDbError::ProviderFailure,
                              QStringLiteral("The file \"%1\" cannot be read: %2").arg(file, f.errorString()));
-        const QString text = decode(f.readAll(), schema.read(file, QStringLiteral("CharacterSet")));
+        const QString fileSet = schema.read(file, QStringLiteral("CharacterSet"));
+        const QString fileFormat = schema.read(file, QStringLiteral("Format"));
+        const QString text = decode(f.readAll(), fileSet.isEmpty() ? characterSet : fileSet);
         bool complete = true;
-        QList<QStringList> rows = parse(text, delimiterOf(schema.read(file, QStringLiteral("Format"))), &complete);
+        QList<QStringList> rows = parse(text, delimiterOf(fileFormat.isEmpty() ? format : fileFormat), &complete);
         if (!complete)
             throw OleDbError(OleDbError::ProviderFailure,
                              QStringLiteral("The file \"%1\" ends inside a quoted field.").arg(file));

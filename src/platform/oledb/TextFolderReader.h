@@ -6,10 +6,13 @@ namespace platform::oledb {
 
 // Reads every *.csv and *.txt file of a folder as one table named like the file. Delimiter,
 // character set, header row and decimal symbol come from the folder's schema.ini where it has a
-// section for the file ("Format", "CharacterSet", "ColNameHeader", "DecimalSymbol").
+// section for the file ("Format", "CharacterSet", "ColNameHeader", "DecimalSymbol"), else from the
+// connection's defaults: format "Delimited" (a comma), "TabDelimited" or "Delimited(x)", and a
+// character set, where an empty one reads UTF-8 and falls back to the Windows code page.
 class TextFolderReader {
 public:
-    static QList<SheetTable> read(const QString& folder, bool header);
+    static QList<SheetTable> read(const QString& folder, bool header, const QString& format = QString(),
+                                  const QString& characterSet = QString());
 
     // Largest text file read into a table; a bigger one is refused.
     static constexpr qint64 MaxFileSize = 1024LL * 1024 * 1024;

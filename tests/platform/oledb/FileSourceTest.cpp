@@ -355,3 +355,22 @@ TEST(SqliteSource, StatementsCannotLoadExtensions)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TextFolderSource, ConnectionDefaultsApplyWhereSchemaIniIsSilent)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("tab.txt")), "a\tb\n1\tS\xe3o\n");
+    writeFile(dir.filePath(QStringLiteral("virgula.csv")), "a,b\n2,x\n");
+    writeFile(dir.filePath(QStringLiteral("schema.ini")), "[virgula.csv]\nFormat=CSVDelimited\nCharacterSet=65001\n");
+    Connection c;
+    c.open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Extended Properties=\"text;HDR=Yes;FMT=TabDelimited;CharacterSet=ANSI\"")
+               .arg(dir.path()));
+    EXPECT_EQ(c.execute(QStringLiteral("SELECT a, b FROM [tab.txt]"))->readAll(),
+              (QList<QList<Variant>>{{Variant(1), Variant(QStringLiteral("S\u00e3o"))}}));
+    EXPECT_EQ(c.execute(QStringLiteral("SELECT a, b FROM [virgula.csv]"))->readAll(),
+              (QList<QList<Variant>>{{Variant(2), Variant("x")}}));
+}
+
+} // namespace
