@@ -114,6 +114,8 @@ frmPrincipal::frmPrincipal(QString linhaComando)
     m_picCabecalho->setPalette(pc);
     m_picCabecalho->setAutoFillBackground(true);
     m_picCabecalho->setFixedHeight(TwipsPerPixel::toPixelsY(AlturaCabecalho));
+    // The header spans the window; its right edge is what the buttons keep their distance from.
+    m_picCabecalho->resize(width(), m_picCabecalho->height());
     setMenuWidget(m_picCabecalho);
 
     m_picLogo = new QLabel(m_picCabecalho);
@@ -143,12 +145,14 @@ frmPrincipal::frmPrincipal(QString linhaComando)
     modGeral::DefinirIcone(this, QStringLiteral("AAA"), true);
     setWindowTitle(modSistema::Secao);
 
-    // The buttons and the curves keep their distance from the right edge; the logo stays at the left.
+    // The buttons and the curves keep their distance from the window's right edge (the header's,
+    // which spans the window inside its frame); the logo stays at the left.
     m_posicionador = std::make_unique<clsAutoPositioner>();
     for (QWidget* w : {static_cast<QWidget*>(m_picSobre), static_cast<QWidget*>(m_picConfiguracoes),
                        static_cast<QWidget*>(m_picSalvar), static_cast<QWidget*>(m_picAbrir),
                        static_cast<QWidget*>(m_picNovo), static_cast<QWidget*>(m_picCurvas)})
-        m_posicionador->AddAssignment(w, this, 0);
+        m_posicionador->AddAssignment(w, m_picCabecalho, 0);
+    m_picCabecalho->installEventFilter(this);
     AplicarIdioma();
 
     // What the package operations do to this window: close the dashboards, empty the tree.
@@ -481,14 +485,16 @@ void frmPrincipal::showEvent(QShowEvent* event)
     }
 }
 
-void frmPrincipal::resizeEvent(QResizeEvent* event)
+bool frmPrincipal::eventFilter(QObject* watched, QEvent* event)
 {
-    QMainWindow::resizeEvent(event);
-    try {
-        m_posicionador->RefreshPositions();
-    } catch (const platform::RuntimeError&) {
-        // An anchored control already gone: the others keep their places.
+    if (watched == m_picCabecalho && event->type() == QEvent::Resize) {
+        try {
+            m_posicionador->RefreshPositions();
+        } catch (const platform::RuntimeError&) {
+            // An anchored control already gone: the others keep their places.
+        }
     }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void frmPrincipal::closeEvent(QCloseEvent* event)
