@@ -28,6 +28,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QScreen>
 #include <QSvgRenderer>
 #include <QTabBar>
 #include <QTimer>
@@ -96,6 +97,8 @@ frmPrincipal::frmPrincipal(QString linhaComando)
     m_mdiArea->setDocumentMode(true);
     m_mdiArea->setTabsClosable(true);
     m_mdiArea->setTabsMovable(true);
+    if (auto* abas = m_mdiArea->findChild<QTabBar*>())
+        abas->setExpanding(false);
     setCentralWidget(m_mdiArea);
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this,
             [](QMdiSubWindow* sub) {
@@ -161,6 +164,9 @@ frmPrincipal::frmPrincipal(QString linhaComando)
         if (frmBarraLateral* barra = frmBarraLateral::InstanciaCarregada())
             barra->tvwBarraLateral()->clear();
     };
+    // Maximized; without a window manager to maximize it, the window takes the screen's free area.
+    if (const QScreen* tela = QGuiApplication::primaryScreen())
+        setGeometry(tela->availableGeometry());
     setWindowState(Qt::WindowMaximized);
 }
 
