@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 
@@ -196,6 +197,54 @@ TEST(BusyWindow, OneAtATimeAndCancelStopsTheDownload)
     }
     modSistema::CancelarDownload = false;
     modSistema::Idioma = 1;
+    platform::TwipsPerPixel::setOverride(0);
+}
+
+void arrastar(QWidget* parte, QPoint de, QPoint para)
+{
+    const QPointF local(5, 5);
+    QMouseEvent aperta(QEvent::MouseButtonPress, local, local, de, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(parte, &aperta);
+    QMouseEvent move(QEvent::MouseMove, local, local, para, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(parte, &move);
+    QMouseEvent solta(QEvent::MouseButtonRelease, local, local, para, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(parte, &solta);
+}
+
+TEST(WindowsWithoutTitleBar, MoveWithTheLeftButtonHeldOnTheirBodyOrLabels)
+{
+    platform::TwipsPerPixel::setOverride(15);
+    QWidget dono;
+    frmProcessando* processando = frmProcessando::Carregar(&dono);
+    processando->show();
+    frmEntradaDados entrada;
+    entrada.Preparar(QStringLiteral("Título"), QStringLiteral("Mensagem"), QString(), 0);
+    entrada.show();
+    QApplication::processEvents();
+
+    const struct {
+        const char* nome;
+        QWidget* janela;
+        QWidget* parte;
+    } casos[] = {
+        {"busy window body", processando, processando},
+        {"busy window message", processando, processando->lblMensagem()},
+        {"input box title", &entrada, entrada.lblTitulo()},
+        {"input box message", &entrada, entrada.lblMensagem()},
+        {"input box icon", &entrada, entrada.picSubTitulo()},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QPoint antes = c.janela->pos();
+        const QPoint de = antes + QPoint(20, 20);
+        arrastar(c.parte, de, de + QPoint(50, 30));
+        EXPECT_EQ(c.janela->pos(), antes + QPoint(50, 30));
+    }
+    // A button keeps its click: pressing it does not move the window.
+    const QPoint antes = entrada.pos();
+    arrastar(entrada.cmdOK(), antes + QPoint(200, 190), antes + QPoint(260, 220));
+    EXPECT_EQ(entrada.pos(), antes);
+    frmProcessando::Descarregar();
     platform::TwipsPerPixel::setOverride(0);
 }
 
