@@ -16,6 +16,7 @@
 #include "shell/WindowRegistry.h"
 #include "shell/frmBarraLateral.h"
 #include "shell/frmInicio.h"
+#include "shell/mdlPublic.h"
 #include "shell/modGeral.h"
 #include "shell/modSistema.h"
 #include "views/frmFiltrosRapidos.h"
@@ -101,9 +102,9 @@ frmPrincipal::frmPrincipal(QString linhaComando)
         abas->setExpanding(false);
     setCentralWidget(m_mdiArea);
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this,
-            [](QMdiSubWindow* sub) {
+            [this](QMdiSubWindow* sub) {
                 if (auto* painel = sub ? qobject_cast<frmPainel*>(sub->widget()) : nullptr)
-                    painel->Form_Activate();
+                    Protegido(QStringLiteral("Form_Activate"), [painel] { painel->Form_Activate(); });
             },
             Qt::DirectConnection);
 
@@ -139,10 +140,21 @@ frmPrincipal::frmPrincipal(QString linhaComando)
     m_picSalvar = criarBotao(QStringLiteral("picSalvar"), QStringLiteral("salvar"), 5760);
     m_picSobre = criarBotao(QStringLiteral("picSobre"), QStringLiteral("sobre"), 7440);
     m_picSobre->show();
-    connect(m_picNovo, &QToolButton::clicked, this, &frmPrincipal::picNovo_Click, Qt::DirectConnection);
-    connect(m_picAbrir, &QToolButton::clicked, this, &frmPrincipal::picAbrir_Click, Qt::DirectConnection);
-    connect(m_picSalvar, &QToolButton::clicked, this, &frmPrincipal::picSalvar_Click, Qt::DirectConnection);
-    connect(m_picSobre, &QToolButton::clicked, this, &frmPrincipal::picSobre_Click, Qt::DirectConnection);
+    const struct {
+        QToolButton* botao;
+        void (frmPrincipal::*acao)();
+        const char* rotina;
+    } comandos[] = {
+        {m_picNovo, &frmPrincipal::picNovo_Click, "picNovo_Click"},
+        {m_picAbrir, &frmPrincipal::picAbrir_Click, "picAbrir_Click"},
+        {m_picSalvar, &frmPrincipal::picSalvar_Click, "picSalvar_Click"},
+        {m_picSobre, &frmPrincipal::picSobre_Click, "picSobre_Click"},
+    };
+    for (const auto& c : comandos) {
+        connect(c.botao, &QToolButton::clicked, this,
+                [this, acao = c.acao, rotina = QString::fromLatin1(c.rotina)] { Protegido(rotina, [&] { (this->*acao)(); }); },
+                Qt::DirectConnection);
+    }
 
     AplicarSkin();
     modGeral::DefinirIcone(this, QStringLiteral("AAA"), true);
@@ -428,6 +440,19 @@ void frmPrincipal::picSobre_Click()
                                               modSistema::ObterTexto(24) + QLatin1Char(' ') + modSistema::Secao);
 }
 
+void frmPrincipal::Protegido(const QString& rotina, const std::function<void()>& acao)
+{
+    // The edge of an event: a failure is shown, never passed on to the event loop.
+    try {
+        acao();
+    } catch (const platform::RuntimeError& e) {
+        mdlPublic::ShowError(this, rotina, e);
+    } catch (const std::exception& e) {
+        mdlPublic::ShowError(this, rotina,
+                             platform::RuntimeError(51, QString::fromLocal8Bit(e.what()), QStringLiteral("Lumetra")));
+    }
+}
+
 void frmPrincipal::Descarregar(QWidget* janela)
 {
     // A child of the client area goes with its frame; any other window on its own.
@@ -478,7 +503,7 @@ void frmPrincipal::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        Form_Activate();
+        Protegido(QStringLiteral("Form_Activate"), [this] { Form_Activate(); });
 }
 
 void frmPrincipal::showEvent(QShowEvent* event)
@@ -487,7 +512,7 @@ void frmPrincipal::showEvent(QShowEvent* event)
     // Without a window manager the window may never become active: its first showing counts.
     if (m_primeiraExibicao) {
         m_primeiraExibicao = false;
-        QTimer::singleShot(0, this, [this] { Form_Activate(); });
+        QTimer::singleShot(0, this, [this] { Protegido(QStringLiteral("Form_Activate"), [this] { Form_Activate(); }); });
     }
 }
 

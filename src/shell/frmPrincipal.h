@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -89,6 +90,7 @@ private:
     void EsvaziarFiltrosRapidos();
     bool PerguntarSeProssegue(int titulo);
     void DescarregarJanelas();
+    void Protegido(const QString& rotina, const std::function<void()>& acao);
     static void Descarregar(QWidget* janela);
 
     QString m_linhaComandoPrograma;
