@@ -240,7 +240,7 @@ TEST_F(MainWindowTest, HeaderNewAsksWhileAPackageIsOpen)
         services->messageBoxAnswers.enqueue(resposta);
         ObservadorModal observador;
 
-        j->picNovo_Click();
+        j->picNovo()->click();
         QApplication::processEvents();
 
         ASSERT_EQ(caixas().size(), 1);
@@ -327,7 +327,7 @@ TEST_F(MainWindowTest, WithNoPackageOpenSaveDoesNothingAndOpenAsksNoQuestion)
 
     services->requests.clear();
     services->fileAnswers.enqueue(bom);
-    j->picSalvar_Click();
+    j->picSalvar()->click();
     EXPECT_TRUE(services->requests.isEmpty());
     QFile depois(bom);
     ASSERT_TRUE(depois.open(QIODevice::ReadOnly));
