@@ -16,6 +16,7 @@
 #include "shell/WindowRegistry.h"
 #include "shell/frmBarraLateral.h"
 #include "shell/frmInicio.h"
+#include "shell/mdlPublic.h"
 #include "shell/modGeral.h"
 #include "shell/modSistema.h"
 #include "views/frmFiltrosRapidos.h"
@@ -28,6 +29,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QScreen>
 #include <QSvgRenderer>
 #include <QTabBar>
 #include <QTimer>
@@ -96,11 +98,13 @@ frmPrincipal::frmPrincipal(QString linhaComando)
     m_mdiArea->setDocumentMode(true);
     m_mdiArea->setTabsClosable(true);
     m_mdiArea->setTabsMovable(true);
+    if (auto* abas = m_mdiArea->findChild<QTabBar*>())
+        abas->setExpanding(false);
     setCentralWidget(m_mdiArea);
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this,
-            [](QMdiSubWindow* sub) {
+            [this](QMdiSubWindow* sub) {
                 if (auto* painel = sub ? qobject_cast<frmPainel*>(sub->widget()) : nullptr)
-                    painel->Form_Activate();
+                    Protegido(QStringLiteral("Form_Activate"), [painel] { painel->Form_Activate(); });
             },
             Qt::DirectConnection);
 
@@ -114,6 +118,8 @@ frmPrincipal::frmPrincipal(QString linhaComando)
     m_picCabecalho->setPalette(pc);
     m_picCabecalho->setAutoFillBackground(true);
     m_picCabecalho->setFixedHeight(TwipsPerPixel::toPixelsY(AlturaCabecalho));
+    // The header spans the window; its right edge is what the buttons keep their distance from.
+    m_picCabecalho->resize(width(), m_picCabecalho->height());
     setMenuWidget(m_picCabecalho);
 
     m_picLogo = new QLabel(m_picCabecalho);
@@ -134,21 +140,34 @@ frmPrincipal::frmPrincipal(QString linhaComando)
     m_picSalvar = criarBotao(QStringLiteral("picSalvar"), QStringLiteral("salvar"), 5760);
     m_picSobre = criarBotao(QStringLiteral("picSobre"), QStringLiteral("sobre"), 7440);
     m_picSobre->show();
-    connect(m_picNovo, &QToolButton::clicked, this, &frmPrincipal::picNovo_Click, Qt::DirectConnection);
-    connect(m_picAbrir, &QToolButton::clicked, this, &frmPrincipal::picAbrir_Click, Qt::DirectConnection);
-    connect(m_picSalvar, &QToolButton::clicked, this, &frmPrincipal::picSalvar_Click, Qt::DirectConnection);
-    connect(m_picSobre, &QToolButton::clicked, this, &frmPrincipal::picSobre_Click, Qt::DirectConnection);
+    const struct {
+        QToolButton* botao;
+        void (frmPrincipal::*acao)();
+        const char* rotina;
+    } comandos[] = {
+        {m_picNovo, &frmPrincipal::picNovo_Click, "picNovo_Click"},
+        {m_picAbrir, &frmPrincipal::picAbrir_Click, "picAbrir_Click"},
+        {m_picSalvar, &frmPrincipal::picSalvar_Click, "picSalvar_Click"},
+        {m_picSobre, &frmPrincipal::picSobre_Click, "picSobre_Click"},
+    };
+    for (const auto& c : comandos) {
+        connect(c.botao, &QToolButton::clicked, this,
+                [this, acao = c.acao, rotina = QString::fromLatin1(c.rotina)] { Protegido(rotina, [&] { (this->*acao)(); }); },
+                Qt::DirectConnection);
+    }
 
     AplicarSkin();
     modGeral::DefinirIcone(this, QStringLiteral("AAA"), true);
     setWindowTitle(modSistema::Secao);
 
-    // The buttons and the curves keep their distance from the right edge; the logo stays at the left.
+    // The buttons and the curves keep their distance from the window's right edge (the header's,
+    // which spans the window inside its frame); the logo stays at the left.
     m_posicionador = std::make_unique<clsAutoPositioner>();
     for (QWidget* w : {static_cast<QWidget*>(m_picSobre), static_cast<QWidget*>(m_picConfiguracoes),
                        static_cast<QWidget*>(m_picSalvar), static_cast<QWidget*>(m_picAbrir),
                        static_cast<QWidget*>(m_picNovo), static_cast<QWidget*>(m_picCurvas)})
-        m_posicionador->AddAssignment(w, this, 0);
+        m_posicionador->AddAssignment(w, m_picCabecalho, 0);
+    m_picCabecalho->installEventFilter(this);
     AplicarIdioma();
 
     // What the package operations do to this window: close the dashboards, empty the tree.
@@ -157,6 +176,9 @@ frmPrincipal::frmPrincipal(QString linhaComando)
         if (frmBarraLateral* barra = frmBarraLateral::InstanciaCarregada())
             barra->tvwBarraLateral()->clear();
     };
+    // Maximized; without a window manager to maximize it, the window takes the screen's free area.
+    if (const QScreen* tela = QGuiApplication::primaryScreen())
+        setGeometry(tela->availableGeometry());
     setWindowState(Qt::WindowMaximized);
 }
 
@@ -418,6 +440,19 @@ void frmPrincipal::picSobre_Click()
                                               modSistema::ObterTexto(24) + QLatin1Char(' ') + modSistema::Secao);
 }
 
+void frmPrincipal::Protegido(const QString& rotina, const std::function<void()>& acao)
+{
+    // The edge of an event: a failure is shown, never passed on to the event loop.
+    try {
+        acao();
+    } catch (const platform::RuntimeError& e) {
+        mdlPublic::ShowError(this, rotina, e);
+    } catch (const std::exception& e) {
+        mdlPublic::ShowError(this, rotina,
+                             platform::RuntimeError(51, QString::fromLocal8Bit(e.what()), QStringLiteral("Lumetra")));
+    }
+}
+
 void frmPrincipal::Descarregar(QWidget* janela)
 {
     // A child of the client area goes with its frame; any other window on its own.
@@ -468,7 +503,7 @@ void frmPrincipal::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        Form_Activate();
+        Protegido(QStringLiteral("Form_Activate"), [this] { Form_Activate(); });
 }
 
 void frmPrincipal::showEvent(QShowEvent* event)
@@ -477,18 +512,20 @@ void frmPrincipal::showEvent(QShowEvent* event)
     // Without a window manager the window may never become active: its first showing counts.
     if (m_primeiraExibicao) {
         m_primeiraExibicao = false;
-        QTimer::singleShot(0, this, [this] { Form_Activate(); });
+        QTimer::singleShot(0, this, [this] { Protegido(QStringLiteral("Form_Activate"), [this] { Form_Activate(); }); });
     }
 }
 
-void frmPrincipal::resizeEvent(QResizeEvent* event)
+bool frmPrincipal::eventFilter(QObject* watched, QEvent* event)
 {
-    QMainWindow::resizeEvent(event);
-    try {
-        m_posicionador->RefreshPositions();
-    } catch (const platform::RuntimeError&) {
-        // An anchored control already gone: the others keep their places.
+    if (watched == m_picCabecalho && event->type() == QEvent::Resize) {
+        try {
+            m_posicionador->RefreshPositions();
+        } catch (const platform::RuntimeError&) {
+            // An anchored control already gone: the others keep their places.
+        }
     }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void frmPrincipal::closeEvent(QCloseEvent* event)

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -76,7 +77,7 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -89,6 +90,7 @@ private:
     void EsvaziarFiltrosRapidos();
     bool PerguntarSeProssegue(int titulo);
     void DescarregarJanelas();
+    void Protegido(const QString& rotina, const std::function<void()>& acao);
     static void Descarregar(QWidget* janela);
 
     QString m_linhaComandoPrograma;

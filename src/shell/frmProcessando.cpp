@@ -89,7 +89,6 @@ frmProcessando::frmProcessando(QWidget* dono)
 
     m_cmdCancelar = new QPushButton(this);
     m_cmdCancelar->setObjectName(QStringLiteral("cmdCancelar"));
-    m_cmdCancelar->setGeometry(QRect(emPixels(4680, 1320), emPixels(QSize(975, 495))));
     connect(m_cmdCancelar, &QPushButton::clicked, this, &frmProcessando::cmdCancelar_Click, Qt::DirectConnection);
 
     new shell::WindowDragger(this);
@@ -104,6 +103,10 @@ void frmProcessando::AplicarIdioma()
     m_lblMensagem->setText(modSistema::ObterTexto(249));
     m_lblMensagem->adjustSize();
     m_cmdCancelar->setText(modSistema::ObterTexto(250));
+    // The button keeps its right edge and grows when its caption needs more room than designed.
+    const QRect projeto(emPixels(4680, 1320), emPixels(QSize(975, 495)));
+    const int largura = qMax(projeto.width(), m_cmdCancelar->sizeHint().width());
+    m_cmdCancelar->setGeometry(projeto.right() + 1 - largura, projeto.y(), largura, projeto.height());
 }
 
 void frmProcessando::paintEvent(QPaintEvent*)

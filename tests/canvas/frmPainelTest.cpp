@@ -1,0 +1,167 @@
+#include "canvas/frmPainel.h"
+#include "common/TestMain.h"
+#include "platform/ProgramFolder.h"
+#include "platform/ScriptedServices.h"
+#include "platform/TwipsPerPixel.h"
+#include "platform/ado/Connection.h"
+#include "repository/clsPaineis.h"
+#include "repository/modADO.h"
+#include "shell/WindowRegistry.h"
+#include "shell/frmPrincipal.h"
+#include "shell/frmProcessando.h"
+#include "shell/modSistema.h"
+#include "views/frmFiltrosRapidos.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The working copy of a package with two dashboards, and the main window that hosts them.
+class DashboardWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::TwipsPerPixel::setOverride(15);
+        modSistema::Idioma = 1;
+        modSistema::EdicaoNovoArquivo = false;
+        const QString temp = modSistema::PastaTemporaria();
+        QDir().mkpath(temp);
+        const QString repositorio = QDir(temp).filePath(QStringLiteral("Repository.dat"));
+        QFile esquema(QStringLiteral(LUMETRA_SOURCE_DIR "/resources/repository.sql"));
+        ASSERT_TRUE(esquema.open(QIODevice::ReadOnly));
+        QFile::remove(repositorio);
+        auto c = platform::ado::Connection::create();
+        platform::ado::Connection::Options opcoes;
+        opcoes.create = true;
+        c->open(repositorio, opcoes);
+        c->executeScript(QString::fromUtf8(esquema.readAll()));
+        c->close();
+        modADO::StringConexao = modADO::StringConexaoTemp();
+        modADO::Abre_Conexao_ADO();
+        incluir(QStringLiteral("Resultado"), QStringLiteral("15132390"), true, 1500, 3000);
+        incluir(QStringLiteral("Metas"), QStringLiteral("16777215"), false, 0, 0);
+        // The command line counts as handled, so the window shows no start page.
+        modSistema::LinhaComando = QStringLiteral("%1");
+        principal = new frmPrincipal();
+        principal->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        delete principal.data();
+        QApplication::processEvents();
+        modADO::Fecha_Conexao_ADO();
+        modSistema::EdicaoNovoArquivo = false;
+        modSistema::LinhaComando.clear();
+        platform::TwipsPerPixel::setOverride(0);
+    }
+
+    static void incluir(const QString& nome, const QString& cor, bool barras, qint32 horizontal, qint32 vertical)
+    {
+        auto& p = clsPaineis::instance();
+        p.Nome = nome;
+        p.Descricao.clear();
+        p.ID_Categoria = 1;
+        p.Barra_Horizontal = horizontal;
+        p.Barra_Vertical = vertical;
+        p.Exibir_Barras = barras;
+        p.Cor = cor;
+        p.Largura = 15000;
+        p.Altura = 9000;
+        ASSERT_TRUE(p.Incluir());
+    }
+
+    static QList<frmPainel*> paineis()
+    {
+        QList<frmPainel*> lista;
+        for (QWidget* w : shell::WindowRegistry::instance().windowsOfKind(QStringLiteral("frmPainel")))
+            lista << static_cast<frmPainel*>(w);
+        return lista;
+    }
+
+    platform::ScriptedServices services;
+    QPointer<frmPrincipal> principal;
+};
+
+TEST_F(DashboardWindowTest, OpensOnceWithTheRowsCaptionTagColourAndBars)
+{
+    const struct {
+        QString nome;
+        qint32 id;
+        qint32 cor;
+        bool barras;
+        bool edicao;
+    } casos[] = {
+        {QStringLiteral("Resultado"), 1, 15132390, true, false},
+        {QStringLiteral("Metas"), 2, 16777215, false, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome.toStdString());
+        modSistema::EdicaoNovoArquivo = c.edicao;
+        frmPainel::AbrirPainel(c.nome, c.id);
+        frmPainel* janela = nullptr;
+        for (frmPainel* p : paineis()) {
+            if (p->Caption() == c.nome)
+                janela = p;
+        }
+        ASSERT_NE(janela, nullptr);
+        EXPECT_EQ(janela->Tag(), QStringLiteral("P") + QString::number(c.id));
+        EXPECT_EQ(janela->BackColor(), c.cor);
+        EXPECT_EQ(janela->mnuExibirBarras()->isChecked(), c.barras);
+        EXPECT_EQ(!janela->HScroll1()->isHidden(), c.barras);
+        EXPECT_EQ(!janela->VScroll1()->isHidden(), c.barras);
+        EXPECT_TRUE(janela->Carregado);
+        EXPECT_EQ(janela->EmModoEdicao(), c.edicao);
+        EXPECT_EQ(janela->mnuModoEdicao()->isChecked(), c.edicao);
+        EXPECT_EQ(frmProcessando::Instancia(), nullptr);
+        EXPECT_EQ(frmFiltrosRapidos::Instancia()->FormularioPainel, janela);
+        EXPECT_EQ(janela->VScroll1()->maximum(), platform::TwipsPerPixel::toTwipsY(janela->height()));
+        EXPECT_EQ(janela->HScroll1()->maximum(), platform::TwipsPerPixel::toTwipsX(janela->width()));
+        ASSERT_NE(principal->mdiArea()->activeSubWindow(), nullptr);
+        EXPECT_EQ(principal->mdiArea()->activeSubWindow()->widget(), janela);
+    }
+    ASSERT_EQ(paineis().size(), 2);
+    frmPainel* resultado = paineis().first();
+    EXPECT_EQ(resultado->VScroll1()->value(), 3000);
+    EXPECT_EQ(resultado->HScroll1()->value(), 1500);
+
+    // An open dashboard is only brought forward.
+    frmPainel::AbrirPainel(QStringLiteral("Resultado"), 1);
+    EXPECT_EQ(paineis().size(), 2);
+    ASSERT_NE(principal->mdiArea()->activeSubWindow(), nullptr);
+    EXPECT_EQ(principal->mdiArea()->activeSubWindow()->widget(), resultado);
+}
+
+TEST_F(DashboardWindowTest, ClosingADashboardEmptiesTheQuickFilters)
+{
+    frmPainel::AbrirPainel(QStringLiteral("Resultado"), 1);
+    frmPainel::AbrirPainel(QStringLiteral("Metas"), 2);
+    ASSERT_EQ(paineis().size(), 2);
+    frmFiltrosRapidos* filtros = frmFiltrosRapidos::Instancia();
+    filtros->cboDimensao()->addItem(QStringLiteral("Região"));
+    filtros->cmdAplicar()->setEnabled(true);
+
+    // Closing the dashboard the pane does not show empties it all the same.
+    QPointer<frmPainel> resultado = paineis().first();
+    principal->FecharJanela(QStringLiteral("P1"));
+    EXPECT_TRUE(resultado.isNull());
+    EXPECT_EQ(filtros->cboDimensao()->count(), 0);
+    EXPECT_FALSE(filtros->cmdAplicar()->isEnabled());
+
+    // Activating a filled window makes the pane serve it again.
+    filtros->FormularioPainel = nullptr;
+    paineis().first()->Form_Activate();
+    EXPECT_EQ(filtros->FormularioPainel, paineis().first());
+}
+
+} // namespace
