@@ -92,7 +92,7 @@ QString MainWindowTest::criarPacote(const QString& nome)
     EXPECT_TRUE(ArquivoPacote::SalvarArquivo());
     modADO::Fecha_Conexao_ADO();
     modSistema::ArquivoAtual.clear();
-    ArquivoPacote::LimparPastaTemporaria();
+    modSistema::LimparPastaTemporaria();
     services->requests.clear();
     return caminho;
 }
