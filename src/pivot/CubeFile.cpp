@@ -282,6 +282,8 @@ public:
             out.resize(at + step);
             bytes(out.data() + at, step);
         }
+        if (out.capacity() > out.size() + out.size() / 8)
+            out.shrink_to_fit();   // the array lives as long as the cube
     }
     void skip(quint64 n)
     {
@@ -671,12 +673,13 @@ PivotCube::LoadStatus CubeFile::load(PivotCube& cube, const QString& path)
             const quint64 length = r.u64();
             switch (id) {
             case Settings: case Look: case Source: case Definition: case Dictionaries: case Columns:
-                if (id < expect || (id >= Dictionaries && !(flags & 1)))
+                // Known sections come exactly in their order; the data sections only in files with data.
+                if (id != expect || (id >= Dictionaries && !(flags & 1)))
                     throw LoadFailure{Status::Malformed};
                 expect = id + 1;
                 break;
             case End:
-                if (expect <= Definition || ((flags & 1) && expect <= Columns))
+                if (expect != ((flags & 1) ? Columns + 1 : Dictionaries))
                     throw LoadFailure{Status::Malformed};
                 done = true;
                 continue;
