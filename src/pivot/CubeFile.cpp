@@ -279,11 +279,11 @@ public:
         while (out.size() < n) {
             const std::size_t step = std::size_t(std::min<quint64>(n - out.size(), quint64(8) << 20));
             const std::size_t at = out.size();
+            if (at + step > out.capacity())   // grow towards n, never beyond it
+                out.reserve(std::size_t(std::min<quint64>(n, std::max<quint64>(out.capacity() * 2, at + step))));
             out.resize(at + step);
             bytes(out.data() + at, step);
         }
-        if (out.capacity() > out.size() + out.size() / 8)
-            out.shrink_to_fit();   // the array lives as long as the cube
     }
     void skip(quint64 n)
     {

@@ -283,6 +283,17 @@ const std::vector<std::uint32_t>& PivotCube::itemOrder(int field)
     }
     QCollator collator{QLocale()};
     collator.setNumericMode(false);
+    // Large dictionaries compare precomputed collation keys instead of collating each comparison.
+    std::vector<QCollatorSortKey> sortKeys;
+    std::vector<int> keyOf(n, -1);
+    if (n > 512) {
+        for (std::uint32_t i = 0; i < n; ++i) {
+            if (keys[i].kind == int(ItemKind::Text)) {
+                keyOf[i] = int(sortKeys.size());
+                sortKeys.push_back(collator.sortKey(*keys[i].text));
+            }
+        }
+    }
     order.resize(n);
     for (std::uint32_t i = 0; i < n; ++i)
         order[i] = i;
@@ -292,7 +303,8 @@ const std::vector<std::uint32_t>& PivotCube::itemOrder(int field)
         if (x.kind != y.kind)
             return x.kind < y.kind;
         if (x.kind == int(ItemKind::Text)) {
-            const int c = collator.compare(*x.text, *y.text);
+            const int c = keyOf[a] >= 0 ? sortKeys[std::size_t(keyOf[a])].compare(sortKeys[std::size_t(keyOf[b])])
+                                        : collator.compare(*x.text, *y.text);
             if (c != 0)
                 return c < 0;
             return *x.text < *y.text;   // distinct texts never tie

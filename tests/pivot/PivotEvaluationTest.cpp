@@ -400,3 +400,43 @@ TEST(PivotFormula, FooterTypesAndExpressions)
     EXPECT_EQ(f.cube.TextValue(2, 0), "#ERROR");
     EXPECT_EQ(f.cube.DataValue(0, 0), 150);
 }
+
+TEST(PivotOrder, LargeDictionariesSortLikeSmallOnes)
+{
+    LocaleScope pt("pt_BR");
+    PivotCube cube;
+    const Field d = cube.Fields().Add("D", "D", RowArea);
+    cube.Fields().Add("V", "V", DataArea);
+    QVariantList rows;
+    for (int i = 0; i < 700; ++i)
+        rows << QVariant(QVariantList{QStringLiteral("Zeta %1").arg(699 - i, 3, 10, QLatin1Char('0')), 1});
+    for (const char* t : {"Bola", "Ágora", "Abacate", "bola"})
+        rows << QVariant(QVariantList{QString::fromUtf8(t), 1});
+    cube.AddRowEx(rows);
+    const QStringList order = names(d.DataItems());
+    ASSERT_EQ(order.size(), 704);
+    EXPECT_LT(order.indexOf("Abacate"), order.indexOf("Ágora"));
+    EXPECT_LT(order.indexOf("Ágora"), order.indexOf("Bola"));
+    EXPECT_EQ(std::abs(order.indexOf("Bola") - order.indexOf("bola")), 1);
+    EXPECT_EQ(order[4], "Zeta 000");
+    EXPECT_EQ(order.last(), "Zeta 699");
+}
+
+TEST(PivotOrder, RankingOrdersWithinEachParent)
+{
+    PivotCube cube;
+    const Field region = cube.Fields().Add("Region", "Region", RowArea);
+    const Field city = cube.Fields().Add("City", "City", RowArea);
+    cube.Fields().Add("Sales", "Sales", DataArea);
+    cube.setAutoDataRefresh(true);
+    const QVariantList rows[] = {{"N", "a", 1}, {"N", "b", 5}, {"N", "c", 3}, {"S", "d", 9}, {"S", "e", 2}, {"S", "e", 8}};
+    for (const auto& r : rows)
+        cube.AddRow(r);
+    city.setRankStyle(2);
+    city.setRankOn(0);
+    region.setRankStyle(1);
+    region.setRankOn(0);
+    // Regions ascending by their totals (N 9, S 19); cities descending within each region (e 10 > d 9).
+    EXPECT_EQ(rowItems(cube), QStringList({"b", "c", "a", "e", "d"}));
+    EXPECT_EQ(cube.RowHeading(0, 1).value<DataItem>().Name(), "N");
+}
