@@ -631,16 +631,16 @@ void PivotCube::recompute()
         }
     }
 
-    // Data specs: the shown data fields first (spec d = shown field d), then every other field that a formula,
+    // Data requests: the shown data fields first (layout d = shown field d), then every other field that a formula,
     // a footer or a ranking reads.
-    std::vector<DataSpec> specs;
-    std::vector<int> specOf(m_fields.size(), -1);
+    std::vector<DataRequest> requests;
+    std::vector<int> requestOf(m_fields.size(), -1);
     std::vector<int> measureOf(m_fields.size(), -1);
-    const auto addSpec = [&](int id) {
-        if (specOf[std::size_t(id)] >= 0)
+    const auto addRequest = [&](int id) {
+        if (requestOf[std::size_t(id)] >= 0)
             return;
         const FieldDef& d = m_fields[std::size_t(id)];
-        DataSpec s;
+        DataRequest s;
         s.fieldId = id;
         s.aggregate = d.effectiveAggregate();
         if (d.measure && !d.calculated) {
@@ -653,11 +653,11 @@ void PivotCube::recompute()
             m.minMax |= s.aggregate == Maximum || s.aggregate == Minimum;
             m.variance |= s.aggregate >= StdDevSample && s.aggregate <= VariancePopulation;
         }
-        specOf[std::size_t(id)] = int(specs.size());
-        specs.push_back(s);
+        requestOf[std::size_t(id)] = int(requests.size());
+        requests.push_back(s);
     };
     for (int id : res->dataFields)
-        addSpec(id);
+        addRequest(id);
     // Fields read by formulas, transitively (a visited set stops cycles; they are reported later).
     std::vector<bool> visited(m_fields.size(), false);
     const std::function<void(const QString&, bool)> addRefs = [&](const QString& text, bool groups) {
@@ -666,7 +666,7 @@ void PivotCube::recompute()
             const int ref = fieldByVarName(name);
             if (ref < 0 || !m_fields[std::size_t(ref)].measure)
                 continue;
-            addSpec(ref);
+            addRequest(ref);
             if (m_fields[std::size_t(ref)].calculated && !visited[std::size_t(ref)]) {
                 visited[std::size_t(ref)] = true;
                 addRefs(m_fields[std::size_t(ref)].name, false);
@@ -688,49 +688,49 @@ void PivotCube::recompute()
                 addRefs(r.footerExpression.value(v), true);
         }
     }
-    const auto axisSpec = [&](const std::vector<int>& fields) {
-        AxisSpec a;
+    const auto axisLayout = [&](const std::vector<int>& fields) {
+        AxisLayout a;
         a.fields = fields;
         for (int id : fields) {
             const FieldDef& d = m_fields[std::size_t(id)];
             a.rank.push_back(&itemRank(id));
             a.cardinality.push_back(m_data->columns[std::size_t(id)].dict.size());
             a.footerVisible.push_back(d.footerVisible);
-            int rankSpec = -1;
+            int rankRequest = -1;
             const auto& dataArea = m_areas[DataArea];
             if (d.effectiveRankStyle() != 0 && d.rankOn >= 0 && std::size_t(d.rankOn) < dataArea.size()) {
                 const int rf = dataArea[std::size_t(d.rankOn)];
                 if (!m_fields[std::size_t(rf)].calculated) {
-                    addSpec(rf);
-                    rankSpec = specOf[std::size_t(rf)];
+                    addRequest(rf);
+                    rankRequest = requestOf[std::size_t(rf)];
                 }
             }
-            a.rankData.push_back(rankSpec);
+            a.rankData.push_back(rankRequest);
             a.rankDescending.push_back(d.effectiveRankStyle() == 2);
         }
         a.expanded = [this](const Axis& axis, int node) { return isNodeExpanded(axis, node); };
         return a;
     };
-    AxisSpec rowSpec = axisSpec(rowFields);
-    AxisSpec colSpec = axisSpec(colFields);
+    AxisLayout rowLayout = axisLayout(rowFields);
+    AxisLayout colLayout = axisLayout(colFields);
     bool nodeTotals = false;
-    for (int r : rowSpec.rankData)
+    for (int r : rowLayout.rankData)
         nodeTotals |= r >= 0;
-    for (int r : colSpec.rankData)
+    for (int r : colLayout.rankData)
         nodeTotals |= r >= 0;
     for (int id : res->dataFields)
         nodeTotals |= m_fields[std::size_t(id)].effectiveDisplayAs() != 0;
 
     const GroupSet groups = aggregate(in);
     res->anyPassing = groups.size() > 0;
-    ResultBuilder builder(groups, std::move(rowSpec), std::move(colSpec), specs);
+    ResultBuilder builder(groups, std::move(rowLayout), std::move(colLayout), requests);
     builder.build(*res, nodeTotals);
     if (res->anyPassing)
-        evaluateFormulas(*res, builder, specOf);
+        evaluateFormulas(*res, builder, requestOf);
     m_result = std::move(res);
 }
 
-void PivotCube::evaluateFormulas(CubeResult& res, const ResultBuilder& builder, const std::vector<int>& specOf)
+void PivotCube::evaluateFormulas(CubeResult& res, const ResultBuilder& builder, const std::vector<int>& requestOf)
 {
     const std::size_t nSlots = res.slotCount();
     constexpr double kNull = CubeResult::Empty;
@@ -755,10 +755,10 @@ void PivotCube::evaluateFormulas(CubeResult& res, const ResultBuilder& builder, 
         out.assign(nSlots, kNull);
         const FieldDef& d = m_fields[std::size_t(id)];
         if (!d.calculated) {
-            const int spec = specOf[std::size_t(id)];
+            const int request = requestOf[std::size_t(id)];
             for (std::size_t s = 0; s < nSlots; ++s)
                 if (res.slotHasRows(s))
-                    out[s] = builder.slotValue(spec, std::int32_t(s));
+                    out[s] = builder.slotValue(request, std::int32_t(s));
             state[std::size_t(id)] = State::Done;
             return;
         }

@@ -195,7 +195,7 @@ private:
     // Field whose VarName matches (case ignored, first by index), or -1.
     int fieldByVarName(const QString& varName) const;
     // Calculated fields, footers and percentages on top of the aggregated cells.
-    void evaluateFormulas(CubeResult& res, const class ResultBuilder& builder, const std::vector<int>& specOf);
+    void evaluateFormulas(CubeResult& res, const class ResultBuilder& builder, const std::vector<int>& requestOf);
     QString overrideKey(const Axis& axis, int node) const;
 
     std::vector<FieldDef> m_fields;
