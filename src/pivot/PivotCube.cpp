@@ -251,6 +251,7 @@ const Column* PivotCube::column(int field) const
 
 void PivotCube::invalidateItemOrder(int field)
 {
+    m_fields[std::size_t(field)].subsetsValid = false;
     m_itemOrder[std::size_t(field)].clear();
     m_itemRank[std::size_t(field)].clear();
 }
@@ -322,6 +323,20 @@ const std::vector<std::uint32_t>& PivotCube::itemOrder(int field)
     return order;
 }
 
+const std::vector<std::uint32_t>& PivotCube::itemSubset(int field, bool hidden)
+{
+    const std::vector<std::uint32_t>& order = itemOrder(field);
+    FieldDef& d = m_fields[std::size_t(field)];
+    if (!d.subsetsValid) {
+        d.visibleOrder.clear();
+        d.hiddenOrder.clear();
+        for (std::uint32_t code : order)
+            (d.isHidden(code) ? d.hiddenOrder : d.visibleOrder).push_back(code);
+        d.subsetsValid = true;
+    }
+    return hidden ? d.hiddenOrder : d.visibleOrder;
+}
+
 const std::vector<std::uint32_t>& PivotCube::itemRank(int field)
 {
     itemOrder(field);
@@ -349,6 +364,7 @@ void PivotCube::setItemVisible(int field, std::uint32_t code, quint64 gen, bool 
         d.hidden.resize(column(field)->dict.size(), 0);
     d.hidden[code] = visible ? 0 : 1;
     d.hiddenCount += visible ? -1 : 1;
+    d.subsetsValid = false;
     markDirty(FilterChanged);
     filterChanged();
 }
@@ -419,6 +435,7 @@ void PivotCube::adoptPendingItem(FieldDef& d, std::uint32_t code, const QString&
             d.hidden.resize(code + 1, 0);
         d.hidden[code] = 1;
         ++d.hiddenCount;
+        d.subsetsValid = false;
     }
     const auto it = d.pendingCaptions.constFind(name);
     if (it != d.pendingCaptions.constEnd()) {

@@ -162,6 +162,8 @@ private:
     const Column* column(int field) const;
     // Item codes of a field in item order (sorted once per dictionary and sort settings).
     const std::vector<std::uint32_t>& itemOrder(int field);
+    // Shown or hidden item codes in item order.
+    const std::vector<std::uint32_t>& itemSubset(int field, bool hidden);
     // Position of each code in itemOrder(field).
     const std::vector<std::uint32_t>& itemRank(int field);
     void invalidateItemOrder(int field);
