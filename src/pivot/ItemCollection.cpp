@@ -24,18 +24,9 @@ DataItem ItemCollection::Item(int index) const
     const int n = Count();   // checks the handle
     if (index < 0 || index >= n)
         throw PivotError::invalidCall();
-    const FieldDef& d = m_cube->m_fields[std::size_t(m_field)];
-    const auto& order = m_cube->itemOrder(m_field);
     if (m_subset == All)
-        return m_cube->makeItem(m_field, order[std::size_t(index)]);
-    int seen = 0;
-    for (std::uint32_t code : order) {
-        if (d.isHidden(code) != (m_subset == HiddenOnly))
-            continue;
-        if (seen++ == index)
-            return m_cube->makeItem(m_field, code);
-    }
-    throw PivotError::invalidCall();
+        return m_cube->makeItem(m_field, m_cube->itemOrder(m_field)[std::size_t(index)]);
+    return m_cube->makeItem(m_field, m_cube->itemSubset(m_field, m_subset == HiddenOnly)[std::size_t(index)]);
 }
 
 DataItem ItemCollection::Item(const QString& name) const

@@ -1,6 +1,7 @@
 #include "pivot/PivotCube.h"
 
 #include "pivot/Aggregator.h"
+#include "pivot/CubeFile.h"
 #include "pivot/DataItem.h"
 #include "pivot/Formula.h"
 #include "pivot/PivotError.h"
@@ -250,6 +251,7 @@ const Column* PivotCube::column(int field) const
 
 void PivotCube::invalidateItemOrder(int field)
 {
+    m_fields[std::size_t(field)].subsetsValid = false;
     m_itemOrder[std::size_t(field)].clear();
     m_itemRank[std::size_t(field)].clear();
 }
@@ -282,6 +284,17 @@ const std::vector<std::uint32_t>& PivotCube::itemOrder(int field)
     }
     QCollator collator{QLocale()};
     collator.setNumericMode(false);
+    // Large dictionaries compare precomputed collation keys instead of collating each comparison.
+    std::vector<QCollatorSortKey> sortKeys;
+    std::vector<int> keyOf(n, -1);
+    if (n > 512) {
+        for (std::uint32_t i = 0; i < n; ++i) {
+            if (keys[i].kind == int(ItemKind::Text)) {
+                keyOf[i] = int(sortKeys.size());
+                sortKeys.push_back(collator.sortKey(*keys[i].text));
+            }
+        }
+    }
     order.resize(n);
     for (std::uint32_t i = 0; i < n; ++i)
         order[i] = i;
@@ -291,7 +304,8 @@ const std::vector<std::uint32_t>& PivotCube::itemOrder(int field)
         if (x.kind != y.kind)
             return x.kind < y.kind;
         if (x.kind == int(ItemKind::Text)) {
-            const int c = collator.compare(*x.text, *y.text);
+            const int c = keyOf[a] >= 0 ? sortKeys[std::size_t(keyOf[a])].compare(sortKeys[std::size_t(keyOf[b])])
+                                        : collator.compare(*x.text, *y.text);
             if (c != 0)
                 return c < 0;
             return *x.text < *y.text;   // distinct texts never tie
@@ -307,6 +321,20 @@ const std::vector<std::uint32_t>& PivotCube::itemOrder(int field)
     for (std::uint32_t i = 0; i < n; ++i)
         rank[order[i]] = i;
     return order;
+}
+
+const std::vector<std::uint32_t>& PivotCube::itemSubset(int field, bool hidden)
+{
+    const std::vector<std::uint32_t>& order = itemOrder(field);
+    FieldDef& d = m_fields[std::size_t(field)];
+    if (!d.subsetsValid) {
+        d.visibleOrder.clear();
+        d.hiddenOrder.clear();
+        for (std::uint32_t code : order)
+            (d.isHidden(code) ? d.hiddenOrder : d.visibleOrder).push_back(code);
+        d.subsetsValid = true;
+    }
+    return hidden ? d.hiddenOrder : d.visibleOrder;
 }
 
 const std::vector<std::uint32_t>& PivotCube::itemRank(int field)
@@ -336,6 +364,7 @@ void PivotCube::setItemVisible(int field, std::uint32_t code, quint64 gen, bool 
         d.hidden.resize(column(field)->dict.size(), 0);
     d.hidden[code] = visible ? 0 : 1;
     d.hiddenCount += visible ? -1 : 1;
+    d.subsetsValid = false;
     markDirty(FilterChanged);
     filterChanged();
 }
@@ -388,10 +417,31 @@ void PivotCube::appendRecord(CubeData& data, const QVariantList& record)
             const double v = m_fields[i].calculated ? 0.0 : values::toMeasure(record[int(i)], &kind);
             c.values.push(v, m_fields[i].calculated ? MeasureColumn::Kind::Null : kind);
         } else {
-            c.codes.push(c.dict.intern(values::toDictValue(record[int(i)])));
+            const std::uint32_t before = c.dict.size();
+            const std::uint32_t code = c.dict.intern(values::toDictValue(record[int(i)]));
+            c.codes.push(code);
+            FieldDef& d = m_fields[i];
+            if (code == before && (!d.pendingHidden.isEmpty() || !d.pendingCaptions.isEmpty()))
+                adoptPendingItem(d, code, c.dict.value(code).name);
         }
     }
     ++data.rows;
+}
+
+void PivotCube::adoptPendingItem(FieldDef& d, std::uint32_t code, const QString& name)
+{
+    if (d.pendingHidden.removeAll(name) > 0) {
+        if (d.hidden.size() <= code)
+            d.hidden.resize(code + 1, 0);
+        d.hidden[code] = 1;
+        ++d.hiddenCount;
+        d.subsetsValid = false;
+    }
+    const auto it = d.pendingCaptions.constFind(name);
+    if (it != d.pendingCaptions.constEnd()) {
+        d.captions.insert(code, it.value());
+        d.pendingCaptions.erase(it);
+    }
 }
 
 void PivotCube::AddRow(const QVariantList& record)
@@ -422,6 +472,40 @@ void PivotCube::AddRowEx(const QVariantList& records)
         appendRecord(data, r.toList());
     ++m_itemGen;
     markStale();
+}
+
+// ---- cube file -------------------------------------------------------------------------------
+
+bool PivotCube::Load(const QString& file)
+{
+    LoadStatus status = LoadStatus::Malformed;
+    try {
+        status = CubeFile::load(*this, file);
+    } catch (...) {
+        status = LoadStatus::Malformed;   // Load never throws
+    }
+    m_lastLoadStatus = status;
+    if (status == LoadStatus::Ok) {
+        ++m_fieldGen;
+        ++m_itemGen;
+        m_expandOverrides.clear();
+        m_itemOrder.assign(m_fields.size(), {});
+        m_itemRank.assign(m_fields.size(), {});
+        m_scratch.clear();
+        m_result.reset();
+        markStale();
+    }
+    if (m_suppressDepth == 0)
+        emit LoadCompleted();
+    return status == LoadStatus::Ok;
+}
+
+bool PivotCube::Save(const QString& file, int* options)
+{
+    if (!options || (*options != 2 && *options != 3))
+        invalid();
+    CubeFile::save(*this, file, *options == 3);
+    return true;
 }
 
 // ---- change tracking and recompute -----------------------------------------------------------
@@ -564,16 +648,16 @@ void PivotCube::recompute()
         }
     }
 
-    // Data specs: the shown data fields first (spec d = shown field d), then every other field that a formula,
+    // Data requests: the shown data fields first (layout d = shown field d), then every other field that a formula,
     // a footer or a ranking reads.
-    std::vector<DataSpec> specs;
-    std::vector<int> specOf(m_fields.size(), -1);
+    std::vector<DataRequest> requests;
+    std::vector<int> requestOf(m_fields.size(), -1);
     std::vector<int> measureOf(m_fields.size(), -1);
-    const auto addSpec = [&](int id) {
-        if (specOf[std::size_t(id)] >= 0)
+    const auto addRequest = [&](int id) {
+        if (requestOf[std::size_t(id)] >= 0)
             return;
         const FieldDef& d = m_fields[std::size_t(id)];
-        DataSpec s;
+        DataRequest s;
         s.fieldId = id;
         s.aggregate = d.effectiveAggregate();
         if (d.measure && !d.calculated) {
@@ -586,11 +670,11 @@ void PivotCube::recompute()
             m.minMax |= s.aggregate == Maximum || s.aggregate == Minimum;
             m.variance |= s.aggregate >= StdDevSample && s.aggregate <= VariancePopulation;
         }
-        specOf[std::size_t(id)] = int(specs.size());
-        specs.push_back(s);
+        requestOf[std::size_t(id)] = int(requests.size());
+        requests.push_back(s);
     };
     for (int id : res->dataFields)
-        addSpec(id);
+        addRequest(id);
     // Fields read by formulas, transitively (a visited set stops cycles; they are reported later).
     std::vector<bool> visited(m_fields.size(), false);
     const std::function<void(const QString&, bool)> addRefs = [&](const QString& text, bool groups) {
@@ -599,7 +683,7 @@ void PivotCube::recompute()
             const int ref = fieldByVarName(name);
             if (ref < 0 || !m_fields[std::size_t(ref)].measure)
                 continue;
-            addSpec(ref);
+            addRequest(ref);
             if (m_fields[std::size_t(ref)].calculated && !visited[std::size_t(ref)]) {
                 visited[std::size_t(ref)] = true;
                 addRefs(m_fields[std::size_t(ref)].name, false);
@@ -621,49 +705,49 @@ void PivotCube::recompute()
                 addRefs(r.footerExpression.value(v), true);
         }
     }
-    const auto axisSpec = [&](const std::vector<int>& fields) {
-        AxisSpec a;
+    const auto axisLayout = [&](const std::vector<int>& fields) {
+        AxisLayout a;
         a.fields = fields;
         for (int id : fields) {
             const FieldDef& d = m_fields[std::size_t(id)];
             a.rank.push_back(&itemRank(id));
             a.cardinality.push_back(m_data->columns[std::size_t(id)].dict.size());
             a.footerVisible.push_back(d.footerVisible);
-            int rankSpec = -1;
+            int rankRequest = -1;
             const auto& dataArea = m_areas[DataArea];
             if (d.effectiveRankStyle() != 0 && d.rankOn >= 0 && std::size_t(d.rankOn) < dataArea.size()) {
                 const int rf = dataArea[std::size_t(d.rankOn)];
                 if (!m_fields[std::size_t(rf)].calculated) {
-                    addSpec(rf);
-                    rankSpec = specOf[std::size_t(rf)];
+                    addRequest(rf);
+                    rankRequest = requestOf[std::size_t(rf)];
                 }
             }
-            a.rankData.push_back(rankSpec);
+            a.rankData.push_back(rankRequest);
             a.rankDescending.push_back(d.effectiveRankStyle() == 2);
         }
         a.expanded = [this](const Axis& axis, int node) { return isNodeExpanded(axis, node); };
         return a;
     };
-    AxisSpec rowSpec = axisSpec(rowFields);
-    AxisSpec colSpec = axisSpec(colFields);
+    AxisLayout rowLayout = axisLayout(rowFields);
+    AxisLayout colLayout = axisLayout(colFields);
     bool nodeTotals = false;
-    for (int r : rowSpec.rankData)
+    for (int r : rowLayout.rankData)
         nodeTotals |= r >= 0;
-    for (int r : colSpec.rankData)
+    for (int r : colLayout.rankData)
         nodeTotals |= r >= 0;
     for (int id : res->dataFields)
         nodeTotals |= m_fields[std::size_t(id)].effectiveDisplayAs() != 0;
 
     const GroupSet groups = aggregate(in);
     res->anyPassing = groups.size() > 0;
-    ResultBuilder builder(groups, std::move(rowSpec), std::move(colSpec), specs);
+    ResultBuilder builder(groups, std::move(rowLayout), std::move(colLayout), requests);
     builder.build(*res, nodeTotals);
     if (res->anyPassing)
-        evaluateFormulas(*res, builder, specOf);
+        evaluateFormulas(*res, builder, requestOf);
     m_result = std::move(res);
 }
 
-void PivotCube::evaluateFormulas(CubeResult& res, const ResultBuilder& builder, const std::vector<int>& specOf)
+void PivotCube::evaluateFormulas(CubeResult& res, const ResultBuilder& builder, const std::vector<int>& requestOf)
 {
     const std::size_t nSlots = res.slotCount();
     constexpr double kNull = CubeResult::Empty;
@@ -688,10 +772,10 @@ void PivotCube::evaluateFormulas(CubeResult& res, const ResultBuilder& builder, 
         out.assign(nSlots, kNull);
         const FieldDef& d = m_fields[std::size_t(id)];
         if (!d.calculated) {
-            const int spec = specOf[std::size_t(id)];
+            const int request = requestOf[std::size_t(id)];
             for (std::size_t s = 0; s < nSlots; ++s)
                 if (res.slotHasRows(s))
-                    out[s] = builder.slotValue(spec, std::int32_t(s));
+                    out[s] = builder.slotValue(request, std::int32_t(s));
             state[std::size_t(id)] = State::Done;
             return;
         }

@@ -91,6 +91,8 @@ public:
     qint64 factRowCount() const { return m_data ? qint64(m_data->rows) : 0; }
     std::size_t dataMemoryBytes() const { return m_data ? m_data->memoryBytes() : 0; }
     void reserveRows(std::size_t rows);
+    // Identity of the fact data held (ours): cubes that share one file's data report the same value.
+    const void* dataIdentity() const { return m_data.get(); }
 
     // Cube file
     bool Load(const QString& file);
@@ -160,6 +162,8 @@ private:
     const Column* column(int field) const;
     // Item codes of a field in item order (sorted once per dictionary and sort settings).
     const std::vector<std::uint32_t>& itemOrder(int field);
+    // Shown or hidden item codes in item order.
+    const std::vector<std::uint32_t>& itemSubset(int field, bool hidden);
     // Position of each code in itemOrder(field).
     const std::vector<std::uint32_t>& itemRank(int field);
     void invalidateItemOrder(int field);
@@ -180,6 +184,7 @@ private:
     void recompute();
     CubeData& mutableData();
     void appendRecord(CubeData& data, const QVariantList& record);
+    void adoptPendingItem(FieldDef& d, std::uint32_t code, const QString& name);
 
     // Computed-state helpers
     const AxisLine& rowLine(int row);
@@ -192,7 +197,7 @@ private:
     // Field whose VarName matches (case ignored, first by index), or -1.
     int fieldByVarName(const QString& varName) const;
     // Calculated fields, footers and percentages on top of the aggregated cells.
-    void evaluateFormulas(CubeResult& res, const class ResultBuilder& builder, const std::vector<int>& specOf);
+    void evaluateFormulas(CubeResult& res, const class ResultBuilder& builder, const std::vector<int>& requestOf);
     QString overrideKey(const Axis& axis, int node) const;
 
     std::vector<FieldDef> m_fields;

@@ -7,8 +7,8 @@
 
 namespace pivot {
 
-ResultBuilder::ResultBuilder(const GroupSet& groups, AxisSpec rows, AxisSpec cols, std::vector<DataSpec> data)
-    : m_groups(groups), m_rowSpec(std::move(rows)), m_colSpec(std::move(cols)), m_data(std::move(data))
+ResultBuilder::ResultBuilder(const GroupSet& groups, AxisLayout rows, AxisLayout cols, std::vector<DataRequest> data)
+    : m_groups(groups), m_rowLayout(std::move(rows)), m_colLayout(std::move(cols)), m_data(std::move(data))
 {
 }
 
@@ -23,10 +23,10 @@ void ResultBuilder::initStates(std::vector<std::uint32_t>& rows, std::vector<Mea
     }
 }
 
-void ResultBuilder::buildTree(Axis& axis, const AxisSpec& spec, std::size_t keyOffset, std::vector<int>& leafOfGroup)
+void ResultBuilder::buildTree(Axis& axis, const AxisLayout& layout, std::size_t keyOffset, std::vector<int>& leafOfGroup)
 {
-    const std::size_t L = spec.fields.size();
-    axis.fields = spec.fields;
+    const std::size_t L = layout.fields.size();
+    axis.fields = layout.fields;
     axis.nodes.assign(1, AxisNode{});
     const std::size_t G = m_groups.size();
     leafOfGroup.assign(G, 0);
@@ -46,7 +46,7 @@ void ResultBuilder::buildTree(Axis& axis, const AxisSpec& spec, std::size_t keyO
     std::vector<int> current(G, 0);
     for (std::size_t l = 0; l < L; ++l) {
         const std::size_t parents = levelNodes[l].size();
-        const std::size_t card = std::max<std::uint32_t>(1, spec.cardinality[l]);
+        const std::size_t card = std::max<std::uint32_t>(1, layout.cardinality[l]);
         const bool useDense = double(parents) * double(card) <= double(std::size_t(1) << 24);
         if (useDense)
             dense[l].assign(parents * card, -1);
@@ -167,7 +167,7 @@ void ResultBuilder::computeNodeTotals(const Axis& rows, const Axis& cols)
 
 double ResultBuilder::slotValue(int d, std::int32_t slot) const
 {
-    const DataSpec& ds = m_data[std::size_t(d)];
+    const DataRequest& ds = m_data[std::size_t(d)];
     if (slot < 0 || ds.measure < 0 || !m_slotRows[std::size_t(slot)])
         return CubeResult::Empty;
     return finalValue(m_slotStates[std::size_t(ds.measure)], std::size_t(slot), m_slotRows[std::size_t(slot)],
@@ -178,7 +178,7 @@ double ResultBuilder::rowNodeValue(int d, int node) const
 {
     if (m_dense)
         return slotValue(d, std::int32_t(std::size_t(node) * m_colNodes));
-    const DataSpec& ds = m_data[std::size_t(d)];
+    const DataRequest& ds = m_data[std::size_t(d)];
     if (ds.measure < 0 || m_rowNodeRows.empty() || !m_rowNodeRows[std::size_t(node)])
         return CubeResult::Empty;
     return finalValue(m_rowNodeStates[std::size_t(ds.measure)], std::size_t(node), m_rowNodeRows[std::size_t(node)],
@@ -189,29 +189,29 @@ double ResultBuilder::colNodeValue(int d, int node) const
 {
     if (m_dense)
         return slotValue(d, std::int32_t(node));
-    const DataSpec& ds = m_data[std::size_t(d)];
+    const DataRequest& ds = m_data[std::size_t(d)];
     if (ds.measure < 0 || m_colNodeRows.empty() || !m_colNodeRows[std::size_t(node)])
         return CubeResult::Empty;
     return finalValue(m_colNodeStates[std::size_t(ds.measure)], std::size_t(node), m_colNodeRows[std::size_t(node)],
                       ds.aggregate);
 }
 
-void ResultBuilder::orderChildren(Axis& axis, const AxisSpec& spec, bool isRow)
+void ResultBuilder::orderChildren(Axis& axis, const AxisLayout& layout, bool isRow)
 {
     for (AxisNode& n : axis.nodes) {
         if (n.children.size() < 2)
             continue;
         const std::size_t level = std::size_t(n.level);   // children sit at level + 1, index level
-        const std::vector<std::uint32_t>& rank = *spec.rank[level];
+        const std::vector<std::uint32_t>& rank = *layout.rank[level];
         const auto byItem = [&](int a, int b) {
             return rank[axis.nodes[std::size_t(a)].code] < rank[axis.nodes[std::size_t(b)].code];
         };
-        const int rd = level < spec.rankData.size() ? spec.rankData[level] : -1;
+        const int rd = level < layout.rankData.size() ? layout.rankData[level] : -1;
         if (rd < 0) {
             std::sort(n.children.begin(), n.children.end(), byItem);
             continue;
         }
-        const bool desc = spec.rankDescending[level];
+        const bool desc = layout.rankDescending[level];
         std::vector<std::pair<double, int>> keyed;
         keyed.reserve(n.children.size());
         for (int c : n.children)
@@ -229,25 +229,25 @@ void ResultBuilder::orderChildren(Axis& axis, const AxisSpec& spec, bool isRow)
     }
 }
 
-void ResultBuilder::walk(Axis& axis, const AxisSpec& spec, int node)
+void ResultBuilder::walk(Axis& axis, const AxisLayout& layout, int node)
 {
-    const int L = int(spec.fields.size());
+    const int L = int(layout.fields.size());
     const int level = axis.nodes[std::size_t(node)].level;
-    if (node != 0 && (level == L || !spec.expanded(axis, node))) {
+    if (node != 0 && (level == L || !layout.expanded(axis, node))) {
         axis.lines.push_back(AxisLine{node, false});
         return;
     }
     for (std::size_t i = 0; i < axis.nodes[std::size_t(node)].children.size(); ++i)
-        walk(axis, spec, axis.nodes[std::size_t(node)].children[i]);
-    const bool footer = node == 0 ? (L == 0 || spec.footerVisible[0]) : spec.footerVisible[std::size_t(level - 1)];
+        walk(axis, layout, axis.nodes[std::size_t(node)].children[i]);
+    const bool footer = node == 0 ? (L == 0 || layout.footerVisible[0]) : layout.footerVisible[std::size_t(level - 1)];
     if (footer)
         axis.lines.push_back(AxisLine{node, true});
 }
 
-void ResultBuilder::buildLines(Axis& axis, const AxisSpec& spec)
+void ResultBuilder::buildLines(Axis& axis, const AxisLayout& layout)
 {
     axis.lines.clear();
-    walk(axis, spec, 0);
+    walk(axis, layout, 0);
     axis.nodeLine.assign(axis.nodes.size(), -1);
     axis.maxDepth = 0;
     for (std::size_t i = 0; i < axis.lines.size(); ++i) {
@@ -303,16 +303,16 @@ void ResultBuilder::buildSparseCells(CubeResult& out)
 
 void ResultBuilder::build(CubeResult& out, bool nodeTotals)
 {
-    buildTree(out.rows, m_rowSpec, 0, m_rowLeaf);
-    buildTree(out.cols, m_colSpec, m_rowSpec.fields.size(), m_colLeaf);
+    buildTree(out.rows, m_rowLayout, 0, m_rowLeaf);
+    buildTree(out.cols, m_colLayout, m_rowLayout.fields.size(), m_colLeaf);
     m_dense = double(out.rows.nodes.size()) * double(out.cols.nodes.size()) <= double(kDenseMatrixLimit);
     if (m_dense)
         buildMatrix(out.rows, out.cols);
 
     else if (nodeTotals)
         computeNodeTotals(out.rows, out.cols);
-    orderChildren(out.rows, m_rowSpec, true);
-    orderChildren(out.cols, m_colSpec, false);
+    orderChildren(out.rows, m_rowLayout, true);
+    orderChildren(out.cols, m_colLayout, false);
     out.denseCells = m_dense;
     out.colNodes = m_colNodes;
     if (m_groups.size() == 0) {
@@ -323,8 +323,8 @@ void ResultBuilder::build(CubeResult& out, bool nodeTotals)
         out.values.assign(m_data.size(), {});
         return;
     }
-    buildLines(out.rows, m_rowSpec);
-    buildLines(out.cols, m_colSpec);
+    buildLines(out.rows, m_rowLayout);
+    buildLines(out.cols, m_colLayout);
     out.colLines = out.cols.lines.size();
     if (!m_dense)
         buildSparseCells(out);

@@ -9,19 +9,19 @@
 namespace pivot {
 
 // How one axis is laid out: its fields by level and their order, totals and expansion.
-struct AxisSpec {
+struct AxisLayout {
     std::vector<int> fields;                             // field ids by level
     std::vector<std::uint32_t> cardinality;              // dictionary size per level
     std::vector<const std::vector<std::uint32_t>*> rank; // per level: position of each code in item order
     std::vector<bool> footerVisible;                     // per level
     std::function<bool(const Axis& axis, int node)> expanded;
-    // Ranking per level: data spec index to order siblings by (-1 none) and direction.
+    // Ranking per level: data layout index to order siblings by (-1 none) and direction.
     std::vector<int> rankData;
     std::vector<bool> rankDescending;
 };
 
 // One shown data field: which measure states it reads and how it aggregates them.
-struct DataSpec {
+struct DataRequest {
     int fieldId = -1;
     int measure = -1;      // index in GroupSet::measures; -1 for a field without a column
     int aggregate = 0;
@@ -31,15 +31,15 @@ struct DataSpec {
 // from the finest cells (a dense node matrix when it fits, else per group into a sparse map).
 class ResultBuilder {
 public:
-    ResultBuilder(const GroupSet& groups, AxisSpec rows, AxisSpec cols, std::vector<DataSpec> data);
+    ResultBuilder(const GroupSet& groups, AxisLayout rows, AxisLayout cols, std::vector<DataRequest> data);
 
-    // Builds the axes and the cells, then the values of every data spec (by index). nodeTotals asks for
+    // Builds the axes and the cells, then the values of every data layout (by index). nodeTotals asks for
     // whole-node values (ranking, percentages) also in the sparse case.
     void build(CubeResult& out, bool nodeTotals);
 
-    // Value of data spec d in a slot of the result.
+    // Value of data layout d in a slot of the result.
     double slotValue(int d, std::int32_t slot) const;
-    // Value of data spec d over a whole row node (all columns) or a whole column node (all rows).
+    // Value of data layout d over a whole row node (all columns) or a whole column node (all rows).
     double rowNodeValue(int d, int node) const;
     double colNodeValue(int d, int node) const;
     int groupRowLeaf(std::size_t g) const { return m_rowLeaf[g]; }
@@ -50,19 +50,19 @@ public:
     static constexpr std::size_t kDenseMatrixLimit = std::size_t(1) << 24;
 
 private:
-    void buildTree(Axis& axis, const AxisSpec& spec, std::size_t keyOffset, std::vector<int>& leafOfGroup);
+    void buildTree(Axis& axis, const AxisLayout& layout, std::size_t keyOffset, std::vector<int>& leafOfGroup);
     void buildMatrix(const Axis& rows, const Axis& cols);
     void computeNodeTotals(const Axis& rows, const Axis& cols);
-    void orderChildren(Axis& axis, const AxisSpec& spec, bool isRow);
-    void buildLines(Axis& axis, const AxisSpec& spec);
-    void walk(Axis& axis, const AxisSpec& spec, int node);
+    void orderChildren(Axis& axis, const AxisLayout& layout, bool isRow);
+    void buildLines(Axis& axis, const AxisLayout& layout);
+    void walk(Axis& axis, const AxisLayout& layout, int node);
     void buildSparseCells(CubeResult& out);
     void initStates(std::vector<std::uint32_t>& rows, std::vector<MeasureStates>& states, std::size_t n) const;
 
     const GroupSet& m_groups;
-    AxisSpec m_rowSpec;
-    AxisSpec m_colSpec;
-    std::vector<DataSpec> m_data;
+    AxisLayout m_rowLayout;
+    AxisLayout m_colLayout;
+    std::vector<DataRequest> m_data;
     std::vector<int> m_rowLeaf;   // per group
     std::vector<int> m_colLeaf;
     bool m_dense = false;
