@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <vector>
@@ -39,6 +40,9 @@ struct FieldDef {
     std::vector<std::uint8_t> hidden;
     int hiddenCount = 0;
     QHash<std::uint32_t, QString> captions;
+    // Hidden items and captions read from a cube file without data, by item name, until the items exist.
+    QStringList pendingHidden;
+    QHash<QString, QString> pendingCaptions;
 
     bool isHidden(std::uint32_t code) const { return code < hidden.size() && hidden[code]; }
 

@@ -240,13 +240,14 @@ private:
             const qsizetype start = m_pos;
             while (m_pos < m_text.size() && (m_text[m_pos].isLetterOrNumber() || m_text[m_pos] == QLatin1Char('_')))
                 ++m_pos;
-            if (m_pos == start || !take(")")) {
+            const QString arg = m_text.mid(start, m_pos - start);
+            if (arg.isEmpty() || !take(")")) {
                 fail(QStringLiteral("%1 takes one field name").arg(name));
                 return -1;
             }
             Node n{Node::Group};
             n.group = g;
-            n.name = nameIndex(m_text.mid(start, m_pos - start).trimmed());
+            n.name = nameIndex(arg);
             return add(std::move(n));
         }
         Node n{Node::Abs};

@@ -1,6 +1,7 @@
 #include "pivot/PivotCube.h"
 
 #include "pivot/Aggregator.h"
+#include "pivot/CubeFile.h"
 #include "pivot/DataItem.h"
 #include "pivot/Formula.h"
 #include "pivot/PivotError.h"
@@ -388,10 +389,30 @@ void PivotCube::appendRecord(CubeData& data, const QVariantList& record)
             const double v = m_fields[i].calculated ? 0.0 : values::toMeasure(record[int(i)], &kind);
             c.values.push(v, m_fields[i].calculated ? MeasureColumn::Kind::Null : kind);
         } else {
-            c.codes.push(c.dict.intern(values::toDictValue(record[int(i)])));
+            const std::uint32_t before = c.dict.size();
+            const std::uint32_t code = c.dict.intern(values::toDictValue(record[int(i)]));
+            c.codes.push(code);
+            FieldDef& d = m_fields[i];
+            if (code == before && (!d.pendingHidden.isEmpty() || !d.pendingCaptions.isEmpty()))
+                adoptPendingItem(d, code, c.dict.value(code).name);
         }
     }
     ++data.rows;
+}
+
+void PivotCube::adoptPendingItem(FieldDef& d, std::uint32_t code, const QString& name)
+{
+    if (d.pendingHidden.removeAll(name) > 0) {
+        if (d.hidden.size() <= code)
+            d.hidden.resize(code + 1, 0);
+        d.hidden[code] = 1;
+        ++d.hiddenCount;
+    }
+    const auto it = d.pendingCaptions.constFind(name);
+    if (it != d.pendingCaptions.constEnd()) {
+        d.captions.insert(code, it.value());
+        d.pendingCaptions.erase(it);
+    }
 }
 
 void PivotCube::AddRow(const QVariantList& record)
@@ -422,6 +443,40 @@ void PivotCube::AddRowEx(const QVariantList& records)
         appendRecord(data, r.toList());
     ++m_itemGen;
     markStale();
+}
+
+// ---- cube file -------------------------------------------------------------------------------
+
+bool PivotCube::Load(const QString& file)
+{
+    LoadStatus status = LoadStatus::Malformed;
+    try {
+        status = CubeFile::load(*this, file);
+    } catch (...) {
+        status = LoadStatus::Malformed;   // Load never throws
+    }
+    m_lastLoadStatus = status;
+    if (status == LoadStatus::Ok) {
+        ++m_fieldGen;
+        ++m_itemGen;
+        m_expandOverrides.clear();
+        m_itemOrder.assign(m_fields.size(), {});
+        m_itemRank.assign(m_fields.size(), {});
+        m_scratch.clear();
+        m_result.reset();
+        markStale();
+    }
+    if (m_suppressDepth == 0)
+        emit LoadCompleted();
+    return status == LoadStatus::Ok;
+}
+
+bool PivotCube::Save(const QString& file, int* options)
+{
+    if (!options || (*options != 2 && *options != 3))
+        invalid();
+    CubeFile::save(*this, file, *options == 3);
+    return true;
 }
 
 // ---- change tracking and recompute -----------------------------------------------------------

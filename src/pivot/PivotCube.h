@@ -91,6 +91,8 @@ public:
     qint64 factRowCount() const { return m_data ? qint64(m_data->rows) : 0; }
     std::size_t dataMemoryBytes() const { return m_data ? m_data->memoryBytes() : 0; }
     void reserveRows(std::size_t rows);
+    // Identity of the fact data held (ours): cubes that share one file's data report the same value.
+    const void* dataIdentity() const { return m_data.get(); }
 
     // Cube file
     bool Load(const QString& file);
@@ -180,6 +182,7 @@ private:
     void recompute();
     CubeData& mutableData();
     void appendRecord(CubeData& data, const QVariantList& record);
+    void adoptPendingItem(FieldDef& d, std::uint32_t code, const QString& name);
 
     // Computed-state helpers
     const AxisLine& rowLine(int row);

@@ -1,0 +1,915 @@
+#include "pivot/CubeFile.h"
+
+#include "pivot/PivotError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sodium.h>
+#include <zstd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pivot {
+
+namespace {
+
+using Status = PivotCube::LoadStatus;
+constexpr unsigned char kMagic[8] = {0x4C, 0x55, 0x4D, 0x43, 0x55, 0x42, 0x45, 0x1A};
+constexpr quint16 kVersion = 1;
+constexpr std::size_t kAbytes = crypto_secretstream_xchacha20poly1305_ABYTES;
+constexpr quint32 kMaxFields = 1024;
+constexpr quint64 kMaxCount = 0x7FFFFFFF;
+constexpr quint64 kMaxText = quint64(16) << 20;
+constexpr quint64 kMaxSmallSection = quint64(256) << 20;
+
+enum Section : quint16 { Settings = 1, Look = 2, Source = 3, Definition = 4, Dictionaries = 5, Columns = 6, End = 0xFFFF };
+enum Tag : quint8 { TNull = 0, TInt = 1, TDouble = 2, TText = 3, TBool = 4, TFont = 5, TIntMap = 6, TTextMap = 7,
+                    TTextList = 8 };
+
+void deriveKey(unsigned char key[32], const unsigned char salt[16], const QString& password)
+{
+    QByteArray msg("lumetra-cube-v1", 16);   // with its terminating zero
+    msg += password.toUtf8();
+    crypto_generichash(key, 32, reinterpret_cast<const unsigned char*>(msg.constData()), std::size_t(msg.size()),
+                       salt, 16);
+    sodium_memzero(msg.data(), std::size_t(msg.size()));
+}
+
+// ---- writing ---------------------------------------------------------------------------------
+
+// Where serialised bytes go: memory (to measure a section) or the compressing, encrypting file stream.
+class Out {
+public:
+    virtual ~Out() = default;
+    virtual void bytes(const void* p, std::size_t n) = 0;
+    void u8(quint8 v) { bytes(&v, 1); }
+    void u16(quint16 v) { bytes(&v, 2); }
+    void u32(quint32 v) { bytes(&v, 4); }
+    void u64(quint64 v) { bytes(&v, 8); }
+    void i64(qint64 v) { bytes(&v, 8); }
+    void f64(double v) { bytes(&v, 8); }
+    void text(const QString& s)
+    {
+        const QByteArray b = s.toUtf8();
+        u32(quint32(b.size()));
+        bytes(b.constData(), std::size_t(b.size()));
+    }
+};
+
+class MemOut : public Out {
+public:
+    QByteArray buffer;
+    void bytes(const void* p, std::size_t n) override { buffer.append(static_cast<const char*>(p), qsizetype(n)); }
+};
+
+class Writer : public Out {
+public:
+    // Fills the stream header (bytes 28-51 of header); the whole header is then the chunks' associated data.
+    Writer(int fd, unsigned char* header, const unsigned char key[32]) : m_fd(fd)
+    {
+        crypto_secretstream_xchacha20poly1305_init_push(&m_state, header + 28, key);
+        std::memcpy(m_ad, header, CubeFile::HeaderSize);
+        m_cctx = ZSTD_createCCtx();
+        ZSTD_CCtx_setParameter(m_cctx, ZSTD_c_compressionLevel, 3);
+        m_out.resize(ZSTD_CStreamOutSize());
+    }
+    ~Writer() override { ZSTD_freeCCtx(m_cctx); }
+
+    void bytes(const void* p, std::size_t n) override { compress(p, n, ZSTD_e_continue); }
+    // A section measured in memory first.
+    void section(quint16 id, const MemOut& m)
+    {
+        u16(id);
+        u64(quint64(m.buffer.size()));
+        bytes(m.buffer.constData(), std::size_t(m.buffer.size()));
+    }
+    void finish()
+    {
+        compress(nullptr, 0, ZSTD_e_end);
+        emitChunk(true);
+    }
+
+private:
+    void compress(const void* p, std::size_t n, ZSTD_EndDirective mode)
+    {
+        ZSTD_inBuffer in{p, n, 0};
+        for (;;) {
+            ZSTD_outBuffer out{m_out.data(), m_out.size(), 0};
+            const std::size_t left = ZSTD_compressStream2(m_cctx, &out, &in, mode);
+            if (ZSTD_isError(left))
+                throw PivotError::fileAccess(QStringLiteral("compression failed"));
+            m_plain.insert(m_plain.end(), m_out.data(), m_out.data() + out.pos);
+            while (m_plain.size() > CubeFile::ChunkSize)
+                emitChunk(false);
+            if (mode == ZSTD_e_end ? left == 0 : in.pos == in.size)
+                break;
+        }
+    }
+    // Encrypts one chunk: the first ChunkSize bytes, or everything as the final chunk.
+    void emitChunk(bool final)
+    {
+        const std::size_t n = final ? m_plain.size() : CubeFile::ChunkSize;
+        std::vector<unsigned char> c(n + kAbytes);
+        unsigned long long clen = 0;
+        crypto_secretstream_xchacha20poly1305_push(&m_state, c.data(), &clen, m_plain.data(), n, m_ad,
+                                                   CubeFile::HeaderSize,
+                                                   final ? crypto_secretstream_xchacha20poly1305_TAG_FINAL : 0);
+        const quint32 len = quint32(clen);
+        write(&len, 4);
+        write(c.data(), std::size_t(clen));
+        m_plain.erase(m_plain.begin(), m_plain.begin() + std::ptrdiff_t(n));
+    }
+    void write(const void* p, std::size_t n)
+    {
+        const char* b = static_cast<const char*>(p);
+        while (n > 0) {
+            const ssize_t w = ::write(m_fd, b, n);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                throw PivotError::fileAccess(QString::fromLocal8Bit(std::strerror(errno)));
+            b += w;
+            n -= std::size_t(w);
+        }
+    }
+
+    int m_fd;
+    unsigned char m_ad[CubeFile::HeaderSize];
+    crypto_secretstream_xchacha20poly1305_state m_state;
+    ZSTD_CCtx* m_cctx;
+    std::vector<char> m_out;
+    std::vector<unsigned char> m_plain;
+};
+
+// A property list: count, then (name, tag, value). Items are collected, then written with their count.
+class PropertyWriter {
+public:
+    void add(const QString& name, const QVariant& v)
+    {
+        m_out.text(name);
+        ++m_count;
+        switch (v.metaType().id()) {
+        case QMetaType::Bool: m_out.u8(TBool); m_out.u8(v.toBool()); break;
+        case QMetaType::Int: case QMetaType::Short: case QMetaType::LongLong: case QMetaType::UInt:
+            m_out.u8(TInt); m_out.i64(v.toLongLong()); break;
+        case QMetaType::Double: case QMetaType::Float: m_out.u8(TDouble); m_out.f64(v.toDouble()); break;
+        case QMetaType::QStringList: {
+            const QStringList l = v.toStringList();
+            m_out.u8(TTextList);
+            m_out.u32(quint32(l.size()));
+            for (const QString& t : l)
+                m_out.text(t);
+            break;
+        }
+        default:
+            if (!v.isValid() || v.isNull())
+                m_out.u8(TNull);
+            else
+                m_out.u8(TText), m_out.text(v.toString());
+            break;
+        }
+    }
+    void addFont(const QString& name, const PivotFont& f)
+    {
+        m_out.text(name);
+        ++m_count;
+        m_out.u8(TFont);
+        m_out.text(f.Name());
+        m_out.f64(f.Size());
+        m_out.u8(f.Bold());
+        m_out.u8(f.Italic());
+        m_out.u8(f.Underline());
+        m_out.u8(f.Strikethrough());
+    }
+    void addIntMap(const QString& name, const QMap<QString, int>& m)
+    {
+        m_out.text(name);
+        ++m_count;
+        m_out.u8(TIntMap);
+        m_out.u32(quint32(m.size()));
+        for (auto it = m.begin(); it != m.end(); ++it)
+            m_out.text(it.key()), m_out.i64(it.value());
+    }
+    void addTextMap(const QString& name, const QMap<QString, QString>& m)
+    {
+        m_out.text(name);
+        ++m_count;
+        m_out.u8(TTextMap);
+        m_out.u32(quint32(m.size()));
+        for (auto it = m.begin(); it != m.end(); ++it)
+            m_out.text(it.key()), m_out.text(it.value());
+    }
+    // Appends count and items to out.
+    void writeTo(Out& out) const
+    {
+        out.u32(m_count);
+        out.bytes(m_out.buffer.constData(), std::size_t(m_out.buffer.size()));
+    }
+
+private:
+    MemOut m_out;
+    quint32 m_count = 0;
+};
+
+// ---- reading ---------------------------------------------------------------------------------
+
+struct LoadFailure {
+    Status status;
+};
+
+class Reader {
+public:
+    Reader(QFile& file, const unsigned char* header, const unsigned char key[32]) : m_file(file)
+    {
+        std::memcpy(m_ad, header, CubeFile::HeaderSize);
+        if (crypto_secretstream_xchacha20poly1305_init_pull(&m_state, m_ad + 28, key) != 0)
+            throw LoadFailure{Status::Authentication};
+        m_dctx = ZSTD_createDCtx();
+    }
+    ~Reader() { ZSTD_freeDCtx(m_dctx); }
+
+    void bytes(void* dst, std::size_t n)
+    {
+        ZSTD_outBuffer out{dst, n, 0};
+        while (out.pos < out.size) {
+            if (m_in.pos == m_in.size) {
+                if (m_final)
+                    throw LoadFailure{Status::Truncated};
+                nextChunk();
+                continue;
+            }
+            const std::size_t r = ZSTD_decompressStream(m_dctx, &out, &m_in);
+            if (ZSTD_isError(r))
+                throw LoadFailure{Status::Malformed};
+            m_frameDone = r == 0;
+            if (r == 0 && out.pos < out.size)
+                throw LoadFailure{Status::Truncated};   // the frame ended before the payload did
+        }
+    }
+    quint8 u8() { quint8 v; bytes(&v, 1); return v; }
+    quint16 u16() { quint16 v; bytes(&v, 2); return v; }
+    quint32 u32() { quint32 v; bytes(&v, 4); return v; }
+    quint64 u64() { quint64 v; bytes(&v, 8); return v; }
+    qint64 i64() { qint64 v; bytes(&v, 8); return v; }
+    double f64() { double v; bytes(&v, 8); return v; }
+    QString text()
+    {
+        const quint32 n = u32();
+        if (n > kMaxText)
+            throw LoadFailure{Status::Malformed};
+        QByteArray b;
+        b.resize(qsizetype(n));
+        bytes(b.data(), n);
+        return QString::fromUtf8(b);
+    }
+    // Reads n bytes into a vector that grows as the data arrives, so a lying length cannot allocate more than
+    // the file really holds.
+    void array(std::vector<std::uint8_t>& out, quint64 n)
+    {
+        out.clear();
+        out.reserve(std::size_t(std::min<quint64>(n, quint64(64) << 20)));
+        while (out.size() < n) {
+            const std::size_t step = std::size_t(std::min<quint64>(n - out.size(), quint64(8) << 20));
+            const std::size_t at = out.size();
+            out.resize(at + step);
+            bytes(out.data() + at, step);
+        }
+        if (out.capacity() > out.size() + out.size() / 8)
+            out.shrink_to_fit();   // the array lives as long as the cube
+    }
+    void skip(quint64 n)
+    {
+        char buf[4096];
+        while (n > 0) {
+            const std::size_t step = std::size_t(std::min<quint64>(n, sizeof buf));
+            bytes(buf, step);
+            n -= step;
+        }
+    }
+    // After the end section: the zstd frame is complete, the final chunk was read and nothing follows it.
+    void finish()
+    {
+        char probe;
+        ZSTD_outBuffer out{&probe, 1, 0};
+        while (!m_frameDone) {
+            const std::size_t r = ZSTD_decompressStream(m_dctx, &out, &m_in);
+            if (ZSTD_isError(r) || out.pos != 0)
+                throw LoadFailure{Status::Malformed};
+            m_frameDone = r == 0;
+            if (m_frameDone)
+                break;
+            if (m_in.pos == m_in.size) {
+                if (m_final)
+                    throw LoadFailure{Status::Truncated};
+                nextChunk();
+            }
+        }
+        if (m_in.pos != m_in.size)
+            throw LoadFailure{Status::Malformed};   // data after the frame
+        while (!m_final)
+            nextChunk(), m_in.pos = m_in.size;   // chunks after the frame must still authenticate
+        if (!m_file.atEnd())
+            throw LoadFailure{Status::Malformed};
+    }
+
+private:
+    void nextChunk()
+    {
+        quint32 len = 0;
+        if (m_file.read(reinterpret_cast<char*>(&len), 4) != 4)
+            throw LoadFailure{Status::Truncated};
+        if (len <= kAbytes || len > CubeFile::ChunkSize + kAbytes)
+            throw LoadFailure{Status::Malformed};
+        m_cipher.resize(len);
+        if (m_file.read(reinterpret_cast<char*>(m_cipher.data()), len) != qint64(len))
+            throw LoadFailure{Status::Truncated};
+        m_plain.resize(len - kAbytes);
+        unsigned long long plen = 0;
+        unsigned char tag = 0;
+        if (crypto_secretstream_xchacha20poly1305_pull(&m_state, m_plain.data(), &plen, &tag, m_cipher.data(), len,
+                                                       m_ad, CubeFile::HeaderSize) != 0)
+            throw LoadFailure{Status::Authentication};
+        m_final = tag == crypto_secretstream_xchacha20poly1305_TAG_FINAL;
+        if (m_final && !m_file.atEnd())
+            throw LoadFailure{Status::Malformed};   // bytes after the final chunk
+        m_in = ZSTD_inBuffer{m_plain.data(), std::size_t(plen), 0};
+    }
+
+    QFile& m_file;
+    unsigned char m_ad[CubeFile::HeaderSize];
+    crypto_secretstream_xchacha20poly1305_state m_state;
+    ZSTD_DCtx* m_dctx;
+    std::vector<unsigned char> m_cipher;
+    std::vector<unsigned char> m_plain;
+    ZSTD_inBuffer m_in{nullptr, 0, 0};
+    bool m_final = false;
+    bool m_frameDone = false;
+};
+
+// A property value read back: the tag decides which member holds it.
+struct Value {
+    quint8 tag = TNull;
+    QVariant v;
+    QMap<QString, int> intMap;
+    QMap<QString, QString> textMap;
+    QStringList list;
+    PivotFont* font = nullptr;   // owned by the loader
+};
+
+struct LoadedFont {
+    QString family;
+    double size = 8.25;
+    bool bold = false, italic = false, underline = false, strike = false;
+};
+
+QHash<QString, Value> readProperties(Reader& r, quint64 length, std::map<QString, LoadedFont>* fonts)
+{
+    Q_UNUSED(length);
+    QHash<QString, Value> out;
+    const quint32 n = r.u32();
+    if (n > 1u << 20)
+        throw LoadFailure{Status::Malformed};
+    for (quint32 i = 0; i < n; ++i) {
+        const QString name = r.text();
+        Value v;
+        v.tag = r.u8();
+        switch (v.tag) {
+        case TNull: break;
+        case TInt: v.v = QVariant(r.i64()); break;
+        case TDouble: v.v = QVariant(r.f64()); break;
+        case TText: v.v = QVariant(r.text()); break;
+        case TBool: v.v = QVariant(r.u8() != 0); break;
+        case TFont: {
+            LoadedFont f;
+            f.family = r.text();
+            f.size = r.f64();
+            f.bold = r.u8();
+            f.italic = r.u8();
+            f.underline = r.u8();
+            f.strike = r.u8();
+            if (fonts)
+                (*fonts)[name] = f;
+            break;
+        }
+        case TIntMap: {
+            const quint32 m = r.u32();
+            if (m > kMaxCount)
+                throw LoadFailure{Status::Malformed};
+            for (quint32 k = 0; k < m; ++k) {
+                const QString key = r.text();
+                v.intMap.insert(key, int(r.i64()));
+            }
+            break;
+        }
+        case TTextMap: {
+            const quint32 m = r.u32();
+            if (m > kMaxCount)
+                throw LoadFailure{Status::Malformed};
+            for (quint32 k = 0; k < m; ++k) {
+                const QString key = r.text();
+                v.textMap.insert(key, r.text());
+            }
+            break;
+        }
+        case TTextList: {
+            const quint32 m = r.u32();
+            if (m > kMaxCount)
+                throw LoadFailure{Status::Malformed};
+            for (quint32 k = 0; k < m; ++k)
+                v.list << r.text();
+            break;
+        }
+        default: throw LoadFailure{Status::Malformed};
+        }
+        out.insert(name, std::move(v));
+    }
+    return out;
+}
+
+// ---- shared data between views ---------------------------------------------------------------
+
+std::mutex g_cacheMutex;
+std::map<QString, std::weak_ptr<CubeData>> g_cache;
+
+QString cacheKey(const QString& path, const unsigned char* salt, const unsigned char key[32])
+{
+    const QFileInfo info(path);
+    unsigned char keyHash[16];
+    crypto_generichash(keyHash, sizeof keyHash, key, 32, nullptr, 0);
+    return info.canonicalFilePath() + QLatin1Char('|') + QString::number(info.size()) + QLatin1Char('|')
+        + QString::number(info.lastModified().toMSecsSinceEpoch()) + QLatin1Char('|')
+        + QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(salt), 16).toHex()) + QLatin1Char('|')
+        + QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(keyHash), 16).toHex());
+}
+
+} // namespace
+
+// ---- save ------------------------------------------------------------------------------------
+
+void CubeFile::save(PivotCube& cube, const QString& path, bool withData)
+{
+    if (sodium_init() < 0)
+        throw PivotError::fileAccess(QStringLiteral("no cryptography available"));
+    const QFileInfo target(path);
+    const QByteArray dir = QFile::encodeName(target.absolutePath());
+    QByteArray tmpl = dir + "/.lumetra-cube-XXXXXX";
+    const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);   // exclusive, mode 0600
+    if (fd < 0)
+        throw PivotError::fileAccess(QString::fromLocal8Bit(std::strerror(errno)));
+    try {
+        unsigned char header[HeaderSize];
+        std::memcpy(header, kMagic, 8);
+        const quint16 version = kVersion;
+        const quint16 flags = withData && cube.m_data ? 1 : 0;
+        std::memcpy(header + 8, &version, 2);
+        std::memcpy(header + 10, &flags, 2);
+        randombytes_buf(header + 12, 16);
+        unsigned char key[32];
+        deriveKey(key, header + 12, cube.m_password);
+        Writer w(fd, header, key);
+        sodium_memzero(key, sizeof key);
+        // The header is plain text in front of the chunks.
+        for (std::size_t done = 0; done < std::size_t(HeaderSize);) {
+            const ssize_t n = ::write(fd, header + done, HeaderSize - done);
+            if (n <= 0)
+                throw PivotError::fileAccess(QString::fromLocal8Bit(std::strerror(errno)));
+            done += std::size_t(n);
+        }
+        const auto section = [&](quint16 id, const std::function<void(PropertyWriter&)>& fill) {
+            PropertyWriter p;
+            fill(p);
+            MemOut m;
+            p.writeTo(m);
+            w.section(id, m);
+        };
+        section(Settings, [&](PropertyWriter& p) {
+#define LUMETRA_SAVE(type, name, def, group) \
+    if (QLatin1String(#group) == QLatin1String("Settings")) p.add(QStringLiteral(#name), QVariant::fromValue(cube.m_##name));
+            LUMETRA_PIVOT_PROPERTIES(LUMETRA_SAVE)
+#undef LUMETRA_SAVE
+        });
+        section(Look, [&](PropertyWriter& p) {
+#define LUMETRA_SAVE(type, name, def, group) \
+    if (QLatin1String(#group) == QLatin1String("Look")) p.add(QStringLiteral(#name), QVariant::fromValue(cube.m_##name));
+            LUMETRA_PIVOT_PROPERTIES(LUMETRA_SAVE)
+#undef LUMETRA_SAVE
+#define LUMETRA_SAVE_FONT(name) p.addFont(QStringLiteral(#name), *cube.m_##name);
+            LUMETRA_PIVOT_FONTS(LUMETRA_SAVE_FONT)
+#undef LUMETRA_SAVE_FONT
+        });
+        section(Source, [&](PropertyWriter& p) {
+#define LUMETRA_SAVE(type, name, def, group) \
+    if (QLatin1String(#group) == QLatin1String("Source")) p.add(QStringLiteral(#name), QVariant::fromValue(cube.m_##name));
+            LUMETRA_PIVOT_PROPERTIES(LUMETRA_SAVE)
+#undef LUMETRA_SAVE
+        });
+        // Definition: one property list per field.
+        MemOut def;
+        def.u32(quint32(cube.m_fields.size()));
+        for (std::size_t i = 0; i < cube.m_fields.size(); ++i) {
+            const FieldDef& d = cube.m_fields[i];
+            PropertyWriter p;
+            p.add(QStringLiteral("Name"), d.name);
+            p.add(QStringLiteral("Caption"), d.caption);
+            p.add(QStringLiteral("VarName"), d.varName);
+            p.add(QStringLiteral("Orientation"), d.orientation);
+            p.add(QStringLiteral("Position"), cube.positionOf(int(i)));
+            p.add(QStringLiteral("Measure"), d.measure);
+            p.add(QStringLiteral("Visible"), d.visible);
+            p.add(QStringLiteral("Width"), d.width);
+            p.add(QStringLiteral("Expanded"), d.expanded);
+            p.add(QStringLiteral("GroupFooterVisible"), d.footerVisible);
+            p.add(QStringLiteral("GroupFooterCaption"), d.footerCaption);
+            p.add(QStringLiteral("RankStyle"), d.rankStyle);
+            p.add(QStringLiteral("RankOn"), d.rankOn);
+            p.add(QStringLiteral("SortType"), d.sortType);
+            p.add(QStringLiteral("DataType"), d.dataType);
+            p.add(QStringLiteral("AggregateFunc"), d.aggregateFunc);
+            p.add(QStringLiteral("NumberFormat"), d.numberFormat);
+            p.add(QStringLiteral("DisplayAs"), d.displayAs);
+            p.add(QStringLiteral("Calculated"), d.calculated);
+            p.addIntMap(QStringLiteral("GroupFooterType"), d.footerType);
+            p.addTextMap(QStringLiteral("GroupFooterExpression"), d.footerExpression);
+            QStringList hidden = d.pendingHidden;
+            QMap<QString, QString> captions;
+            for (auto it = d.pendingCaptions.begin(); it != d.pendingCaptions.end(); ++it)
+                captions.insert(it.key(), it.value());
+            if (const Column* c = cube.column(int(i)); c && !c->measure) {
+                for (std::uint32_t code = 0; code < c->dict.size(); ++code)
+                    if (d.isHidden(code))
+                        hidden << c->dict.value(code).name;
+                for (auto it = d.captions.begin(); it != d.captions.end(); ++it)
+                    captions.insert(c->dict.value(it.key()).name, it.value());
+            }
+            p.add(QStringLiteral("HiddenItems"), hidden);
+            p.addTextMap(QStringLiteral("ItemCaptions"), captions);
+            p.writeTo(def);
+        }
+        w.section(Definition, def);
+        if (flags & 1) {
+            const CubeData& data = *cube.m_data;
+            MemOut dict;
+            dict.u32(quint32(data.columns.size()));
+            for (const Column& c : data.columns) {
+                dict.u8(c.measure ? 0 : 1);
+                if (c.measure)
+                    continue;
+                dict.u32(c.dict.size());
+                for (std::uint32_t code = 0; code < c.dict.size(); ++code) {
+                    const DictValue& v = c.dict.value(code);
+                    dict.u8(quint8(v.tag));
+                    dict.f64(v.num);
+                    dict.text(v.name);
+                }
+            }
+            w.section(Dictionaries, dict);
+            // Columns stream straight from the arrays; their length follows from the row count and encodings.
+            const std::size_t words = (data.rows + 63) / 64;
+            quint64 length = 8 + 4;
+            for (const Column& c : data.columns) {
+                if (!c.measure)
+                    length += 2 + data.rows * std::size_t(c.codes.width());
+                else
+                    length += 4 + data.rows * std::size_t(c.values.encoding())
+                        + (c.values.hasNulls() ? words * 8 : 0) + (c.values.hasNonNumeric() ? words * 8 : 0);
+            }
+            w.u16(Columns);
+            w.u64(length);
+            w.u64(data.rows);
+            w.u32(quint32(data.columns.size()));
+            const auto bitmap = [&](const std::vector<std::uint64_t>& bits) {
+                std::vector<std::uint64_t> full(words, 0);
+                std::copy_n(bits.begin(), std::min(words, bits.size()), full.begin());
+                w.bytes(full.data(), words * 8);
+            };
+            for (const Column& c : data.columns) {
+                if (!c.measure) {
+                    w.u8(0);
+                    w.u8(quint8(c.codes.width()));
+                    w.bytes(c.codes.bytes().data(), data.rows * std::size_t(c.codes.width()));
+                } else {
+                    w.u8(1);
+                    w.u8(quint8(c.values.encoding()));
+                    w.u8(c.values.hasNulls());
+                    w.u8(c.values.hasNonNumeric());
+                    w.bytes(c.values.bytes().data(), data.rows * std::size_t(c.values.encoding()));
+                    if (c.values.hasNulls())
+                        bitmap(c.values.nullBits());
+                    if (c.values.hasNonNumeric())
+                        bitmap(c.values.nonNumericBits());
+                }
+            }
+        }
+        w.u16(End);
+        w.u64(0);
+        w.finish();
+        if (::fsync(fd) != 0)
+            throw PivotError::fileAccess(QString::fromLocal8Bit(std::strerror(errno)));
+        if (::close(fd) != 0) {
+            ::unlink(tmpl.constData());
+            throw PivotError::fileAccess(QString::fromLocal8Bit(std::strerror(errno)));
+        }
+        if (::rename(tmpl.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+            const int e = errno;
+            ::unlink(tmpl.constData());
+            throw PivotError::fileAccess(QString::fromLocal8Bit(std::strerror(e)));
+        }
+    } catch (...) {
+        ::close(fd);
+        ::unlink(tmpl.constData());
+        throw;
+    }
+}
+
+// ---- load ------------------------------------------------------------------------------------
+
+PivotCube::LoadStatus CubeFile::load(PivotCube& cube, const QString& path)
+{
+    if (sodium_init() < 0)
+        return Status::Io;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Status::Io;
+    unsigned char header[HeaderSize];
+    const qint64 got = file.read(reinterpret_cast<char*>(header), HeaderSize);
+    if (got < 8 || std::memcmp(header, kMagic, 8) != 0)
+        return Status::NotACube;
+    if (got < HeaderSize)
+        return Status::Truncated;
+    quint16 version = 0, flags = 0;
+    std::memcpy(&version, header + 8, 2);
+    std::memcpy(&flags, header + 10, 2);
+    if (version > kVersion)
+        return Status::FutureVersion;
+    if (version == 0 || (flags & ~1u))
+        return Status::Malformed;
+    unsigned char key[32];
+    deriveKey(key, header + 12, cube.m_password);
+    const QString sharedKey = (flags & 1) ? cacheKey(path, header + 12, key) : QString();
+
+    try {
+        Reader r(file, header, key);
+        sodium_memzero(key, sizeof key);
+        QHash<QString, Value> settings, look, source;
+        std::map<QString, LoadedFont> fonts;
+        std::vector<FieldDef> fields;
+        std::vector<std::pair<int, int>> positions;   // (orientation, position) per field
+        std::vector<QStringList> hiddenNames;
+        std::vector<QMap<QString, QString>> captionNames;
+        std::shared_ptr<CubeData> data;
+        int expect = Settings;
+        bool done = false;
+        bool cacheHit = false;
+        while (!done) {
+            const quint16 id = r.u16();
+            const quint64 length = r.u64();
+            switch (id) {
+            case Settings: case Look: case Source: case Definition: case Dictionaries: case Columns:
+                // Known sections come exactly in their order; the data sections only in files with data.
+                if (id != expect || (id >= Dictionaries && !(flags & 1)))
+                    throw LoadFailure{Status::Malformed};
+                expect = id + 1;
+                break;
+            case End:
+                if (expect != ((flags & 1) ? Columns + 1 : Dictionaries))
+                    throw LoadFailure{Status::Malformed};
+                done = true;
+                continue;
+            default:
+                if (length > kMaxSmallSection)
+                    throw LoadFailure{Status::Malformed};
+                r.skip(length);   // a section of a later version
+                continue;
+            }
+            if (id == Settings)
+                settings = readProperties(r, length, nullptr);
+            else if (id == Look)
+                look = readProperties(r, length, &fonts);
+            else if (id == Source)
+                source = readProperties(r, length, nullptr);
+            else if (id == Definition) {
+                const quint32 n = r.u32();
+                if (n > kMaxFields)
+                    throw LoadFailure{Status::Malformed};
+                for (quint32 i = 0; i < n; ++i) {
+                    const QHash<QString, Value> p = readProperties(r, 0, nullptr);
+                    FieldDef d;
+                    const auto val = [&](const char* name) { return p.value(QLatin1String(name)).v; };
+                    d.name = val("Name").toString();
+                    d.caption = val("Caption").toString();
+                    d.varName = val("VarName").toString();
+                    d.measure = val("Measure").toBool();
+                    d.orientation = val("Orientation").toInt();
+                    if (d.orientation < Hidden || d.orientation > PageArea
+                        || (d.measure ? (d.orientation != DataArea && d.orientation != Hidden) : d.orientation == DataArea))
+                        throw LoadFailure{Status::Malformed};
+                    const auto get = [&](const char* name, auto fallback) {
+                        const QVariant v = val(name);
+                        return v.isValid() ? v.value<decltype(fallback)>() : fallback;
+                    };
+                    d.visible = get("Visible", true);
+                    d.width = get("Width", 1500);
+                    d.expanded = get("Expanded", true);
+                    d.footerVisible = get("GroupFooterVisible", true);
+                    d.footerCaption = get("GroupFooterCaption", QStringLiteral("Total"));
+                    d.rankStyle = get("RankStyle", 0);
+                    d.rankOn = get("RankOn", -1);
+                    d.sortType = get("SortType", 0);
+                    d.dataType = get("DataType", d.measure ? 2 : 1);
+                    d.aggregateFunc = get("AggregateFunc", d.measure ? 0 : -1);
+                    d.numberFormat = get("NumberFormat", QString());
+                    d.displayAs = get("DisplayAs", 0);
+                    d.calculated = get("Calculated", false);
+                    d.footerType = p.value(QStringLiteral("GroupFooterType")).intMap;
+                    d.footerExpression = p.value(QStringLiteral("GroupFooterExpression")).textMap;
+                    positions.emplace_back(d.orientation, get("Position", 0));
+                    hiddenNames.push_back(p.value(QStringLiteral("HiddenItems")).list);
+                    captionNames.push_back(p.value(QStringLiteral("ItemCaptions")).textMap);
+                    fields.push_back(std::move(d));
+                }
+            } else if (id == Dictionaries) {
+                // Views of one file share its data: on a hit the rest of the file is not read again.
+                {
+                    std::lock_guard<std::mutex> lock(g_cacheMutex);
+                    auto it = g_cache.find(sharedKey);
+                    if (it != g_cache.end())
+                        data = it->second.lock();
+                }
+                if (data) {
+                    if (data->columns.size() != fields.size())
+                        throw LoadFailure{Status::Malformed};
+                    for (std::size_t i = 0; i < fields.size(); ++i)
+                        if (data->columns[i].measure != fields[i].measure)
+                            throw LoadFailure{Status::Malformed};
+                    cacheHit = true;
+                    done = true;
+                    break;
+                }
+                data = std::make_shared<CubeData>();
+                const quint32 n = r.u32();
+                if (n != fields.size())
+                    throw LoadFailure{Status::Malformed};
+                data->columns.resize(n);
+                for (quint32 i = 0; i < n; ++i) {
+                    Column& c = data->columns[i];
+                    c.measure = r.u8() == 0;
+                    if (c.measure != fields[i].measure)
+                        throw LoadFailure{Status::Malformed};
+                    if (c.measure)
+                        continue;
+                    const quint32 items = r.u32();
+                    if (items > kMaxCount)
+                        throw LoadFailure{Status::Malformed};
+                    for (quint32 k = 0; k < items; ++k) {
+                        DictValue v;
+                        const quint8 tag = r.u8();
+                        if (tag > quint8(ValueTag::Bool))
+                            throw LoadFailure{Status::Malformed};
+                        v.tag = ValueTag(tag);
+                        v.num = r.f64();
+                        v.name = r.text();
+                        if (c.dict.intern(std::move(v)) != k)
+                            throw LoadFailure{Status::Malformed};   // duplicate item
+                    }
+                }
+            } else if (id == Columns) {
+                const quint64 rows = r.u64();
+                const quint32 n = r.u32();
+                if (rows > kMaxCount || n != fields.size())
+                    throw LoadFailure{Status::Malformed};
+                data->rows = std::size_t(rows);
+                const std::size_t words = std::size_t((rows + 63) / 64);
+                for (quint32 i = 0; i < n; ++i) {
+                    Column& c = data->columns[i];
+                    const quint8 kind = r.u8();
+                    if ((kind == 1) != c.measure || kind > 1)
+                        throw LoadFailure{Status::Malformed};
+                    if (!c.measure) {
+                        const quint8 width = r.u8();
+                        if (width != 1 && width != 2 && width != 4)
+                            throw LoadFailure{Status::Malformed};
+                        std::vector<std::uint8_t> bytes;
+                        r.array(bytes, rows * width);
+                        c.codes.assign(width, std::move(bytes));
+                        const std::uint32_t items = c.dict.size();
+                        for (std::size_t row = 0; row < rows; ++row)
+                            if (c.codes.get(row) >= items)
+                                throw LoadFailure{Status::Malformed};   // a code without an item
+                    } else {
+                        const quint8 enc = r.u8();
+                        const bool nulls = r.u8();
+                        const bool nonNumeric = r.u8();
+                        if (enc != 1 && enc != 2 && enc != 4 && enc != 8)
+                            throw LoadFailure{Status::Malformed};
+                        std::vector<std::uint8_t> bytes;
+                        r.array(bytes, rows * enc);
+                        std::vector<std::uint64_t> nb, xb;
+                        const auto bitmap = [&](std::vector<std::uint64_t>& bits) {
+                            std::vector<std::uint8_t> raw;
+                            r.array(raw, quint64(words) * 8);
+                            bits.resize(words);
+                            std::memcpy(bits.data(), raw.data(), raw.size());
+                        };
+                        if (nulls)
+                            bitmap(nb);
+                        if (nonNumeric)
+                            bitmap(xb);
+                        c.values.assign(MeasureColumn::Encoding(enc), std::move(bytes), std::move(nb), std::move(xb));
+                    }
+                }
+            }
+        }
+        if (!cacheHit)
+            r.finish();
+        if ((flags & 1) && !cacheHit && data) {
+            std::lock_guard<std::mutex> lock(g_cacheMutex);
+            g_cache[sharedKey] = data;
+            for (auto it = g_cache.begin(); it != g_cache.end();)
+                it = it->second.expired() ? g_cache.erase(it) : std::next(it);
+        }
+
+        // The whole file is valid: swap the new state in.
+        cube.m_fields = std::move(fields);
+        for (auto& a : cube.m_areas)
+            a.clear();
+        for (int o = Hidden; o <= PageArea; ++o) {
+            std::vector<std::pair<int, int>> order;
+            for (std::size_t i = 0; i < cube.m_fields.size(); ++i)
+                if (cube.m_fields[i].orientation == o)
+                    order.emplace_back(positions[i].second, int(i));
+            std::stable_sort(order.begin(), order.end());
+            for (const auto& [pos, id] : order)
+                cube.m_areas[o].push_back(id);
+        }
+        cube.m_data = (flags & 1) ? data : nullptr;
+        for (std::size_t i = 0; i < cube.m_fields.size(); ++i) {
+            FieldDef& d = cube.m_fields[i];
+            const Column* c = cube.column(int(i));
+            if (!c || c->measure) {
+                d.pendingHidden = hiddenNames[i];
+                for (auto it = captionNames[i].begin(); it != captionNames[i].end(); ++it)
+                    d.pendingCaptions.insert(it.key(), it.value());
+                continue;
+            }
+            for (const QString& name : hiddenNames[i]) {
+                const qint64 code = c->dict.find(name);
+                if (code < 0)
+                    continue;
+                if (d.hidden.size() < c->dict.size())
+                    d.hidden.resize(c->dict.size(), 0);
+                if (!d.hidden[std::size_t(code)]) {
+                    d.hidden[std::size_t(code)] = 1;
+                    ++d.hiddenCount;
+                }
+            }
+            for (auto it = captionNames[i].begin(); it != captionNames[i].end(); ++it) {
+                const qint64 code = c->dict.find(it.key());
+                if (code >= 0)
+                    d.captions.insert(std::uint32_t(code), it.value());
+            }
+        }
+#define LUMETRA_LOAD(type, name, def, group)                                                        \
+    {                                                                                                \
+        const QHash<QString, Value>& src = QLatin1String(#group) == QLatin1String("Settings") ? settings \
+            : QLatin1String(#group) == QLatin1String("Look")                                   ? look     \
+                                                                                                : source;  \
+        const auto it = src.constFind(QStringLiteral(#name));                                         \
+        cube.m_##name = it == src.constEnd() ? type(def) : it->v.value<type>();                       \
+    }
+        LUMETRA_PIVOT_PROPERTIES(LUMETRA_LOAD)
+#undef LUMETRA_LOAD
+#define LUMETRA_LOAD_FONT(prop)                                   \
+    {                                                             \
+        auto f = QSharedPointer<PivotFont>::create();             \
+        const auto it = fonts.find(QStringLiteral(#prop));        \
+        if (it != fonts.end()) {                                  \
+            f->setName(it->second.family);                        \
+            f->setSize(it->second.size);                          \
+            f->setBold(it->second.bold);                          \
+            f->setItalic(it->second.italic);                      \
+            f->setUnderline(it->second.underline);                \
+            f->setStrikethrough(it->second.strike);               \
+        }                                                         \
+        cube.set##prop(f);                                        \
+    }
+        LUMETRA_PIVOT_FONTS(LUMETRA_LOAD_FONT)
+#undef LUMETRA_LOAD_FONT
+        cube.m_dynamic = !(flags & 1) && !cube.m_DCRecordSource.isEmpty();
+        return Status::Ok;
+    } catch (const LoadFailure& f) {
+        sodium_memzero(key, sizeof key);
+        return f.status;
+    } catch (const std::bad_alloc&) {
+        return Status::Malformed;
+    }
+}
+
+} // namespace pivot
