@@ -1,0 +1,236 @@
+#include "pivotgrid/GridGeometry.h"
+
+#include "pivot/DataItem.h"
+#include "pivot/FieldCollection.h"
+#include "pivot/PivotCube.h"
+#include "platform/TwipsPerPixel.h"
+
+#include <QFontMetrics>
+
+#include <algorithm>
+
+namespace pivotgrid {
+
+namespace {
+
+constexpr int kPadX = 8;              // text inset of cells and headings
+constexpr int kButtonGap = 6;
+constexpr int kMinColumn = 44;
+constexpr int kMaxAutoColumn = 360;
+constexpr int kSampleRows = 64;       // rows measured for an automatic column width
+constexpr int kManyColumns = 2000;    // beyond this, automatic widths come from a sample of columns
+constexpr int kMaxItemsMeasured = 2000;
+
+int buttonWidth(const QFontMetrics& fm, const QString& text)
+{
+    // text, the filter chevron and the padding
+    return std::clamp(fm.horizontalAdvance(text) + 2 * kPadX + 16, 56, 260);
+}
+
+} // namespace
+
+QString GridGeometry::elide(const QFontMetrics& fm, const QString& text, int width)
+{
+    return fm.elidedText(text, Qt::ElideRight, std::max(0, width));
+}
+
+int GridGeometry::columnAt(int x) const
+{
+    if (x < 0 || colCount == 0 || x >= colX.back())
+        return -1;
+    auto it = std::upper_bound(colX.begin(), colX.end(), x);
+    return int(it - colX.begin()) - 1;
+}
+
+int GridGeometry::levelAt(int x) const
+{
+    if (x < 0 || x >= dataLeft())
+        return 0;
+    auto it = std::upper_bound(levelX.begin(), levelX.end(), x);
+    return int(it - levelX.begin());
+}
+
+std::vector<HeadingCell> rowHeadings(pivot::PivotCube& cube, int row)
+{
+    std::vector<HeadingCell> out;
+    const int depth = cube.GetRowDepth(row);
+    out.reserve(std::size_t(depth));
+    for (int l = 1; l <= depth; ++l) {
+        const QVariant v = cube.RowHeading(row, l);
+        HeadingCell h;
+        if (v.metaType() == QMetaType::fromType<pivot::DataItem>()) {
+            const auto item = v.value<pivot::DataItem>();
+            h.item = true;
+            h.key = quint64(quint32(item.fieldId())) << 32 | item.code();
+            h.text = item.Caption();
+        } else {
+            h.text = v.toString();
+        }
+        out.push_back(std::move(h));
+    }
+    return out;
+}
+
+std::vector<HeadingCell> colHeadings(pivot::PivotCube& cube, int col, int fieldLevels)
+{
+    std::vector<HeadingCell> out;
+    out.reserve(std::size_t(std::max(fieldLevels, 0)));
+    for (int l = 1; l <= fieldLevels; ++l) {
+        const QVariant v = cube.ColHeading(col, l);
+        HeadingCell h;
+        if (v.metaType() == QMetaType::fromType<pivot::DataItem>()) {
+            const auto item = v.value<pivot::DataItem>();
+            h.item = true;
+            h.key = quint64(quint32(item.fieldId())) << 32 | item.code();
+            h.text = item.Caption();
+        } else {
+            h.text = v.toString();
+        }
+        out.push_back(std::move(h));
+    }
+    return out;
+}
+
+QString grandTotalCaption(const pivot::Field& positionZero)
+{
+    return positionZero.isNull() ? QStringLiteral("Total") : positionZero.GroupFooterCaption();
+}
+
+void GridGeometry::build(pivot::PivotCube& cube, const GridFonts& fonts, int viewportWidth,
+                         const QHash<int, float>& colWidthTwips, bool pageFieldsVisible, bool pageFieldsWrap)
+{
+    const QFontMetrics cellFm(fonts.cell), headFm(fonts.heading), totalFm(fonts.total), fieldFm(fonts.field);
+    rowCount = cube.RowCount();
+    colCount = cube.ColCount();
+    rowFieldCount = cube.RowFields().Count();
+    colFieldCount = cube.ColFields().Count();
+    int visibleData = 0;
+    const pivot::FieldCollection dataFields = cube.DataFields();
+    for (int i = 0; i < dataFields.Count(); ++i)
+        visibleData += dataFields.Item(i).Visible() ? 1 : 0;
+    dataSplit = visibleData >= 2;
+    rowLevels = std::max(rowFieldCount, 1);
+    headingBands = std::max(colFieldCount + (dataSplit ? 1 : 0), 1);
+    rowHeight = std::max({cellFm.height(), headFm.height(), totalFm.height()}) + 10;
+    bandHeight = std::max(headFm.height(), fieldFm.height()) + 12;
+    buttonHeight = fieldFm.height() + 10;
+    iconSize = std::clamp(headFm.height() / 2 + 3, 9, 15) | 1;   // odd, so the +/- bars sit on a pixel
+
+    // Row-heading columns: the field's Width, or its widest visible item caption.
+    levelX.assign(1, 0);
+    const pivot::FieldCollection rowFields = cube.RowFields();
+    for (int l = 0; l < rowLevels; ++l) {
+        int w = 100;
+        if (l < rowFieldCount) {
+            const pivot::Field f = rowFields.ItemByPosition(l);
+            if (f.Width() > 0) {
+                w = platform::TwipsPerPixel::toPixelsX(f.Width());
+            } else {
+                const pivot::ItemCollection items = f.VisibleItems();
+                const int n = std::min(items.Count(), kMaxItemsMeasured);
+                w = fieldFm.horizontalAdvance(f.Caption()) + 2 * kPadX + 16;
+                for (int i = 0; i < n; ++i)
+                    w = std::max(w, headFm.horizontalAdvance(items.Item(i).Caption()) + 2 * kPadX + iconSize + 6);
+                w = std::min(w, kMaxAutoColumn);
+            }
+        }
+        levelX.push_back(levelX.back() + std::max(w, 16));
+    }
+
+    // Data columns: explicit widths, else sized to the leaf heading and a sample of cells.
+    const int tpp = platform::TwipsPerPixel::x();
+    auto autoWidth = [&](int c) {
+        int w = kMinColumn;
+        const int depth = cube.GetColDepth(c);
+        if (depth > 0) {
+            const QVariant v = cube.ColHeading(c, depth);
+            w = std::max(w, headFm.horizontalAdvance(v.toString()) + 2 * kPadX + iconSize + 4);
+        }
+        const int sample = std::min(rowCount, kSampleRows);
+        for (int r = 0; r < sample; ++r)
+            w = std::max(w, totalFm.horizontalAdvance(cube.TextValue(r, c)) + 2 * kPadX + 8);
+        if (rowCount > sample)
+            w = std::max(w, totalFm.horizontalAdvance(cube.TextValue(rowCount - 1, c)) + 2 * kPadX + 8);
+        return std::min(w, kMaxAutoColumn);
+    };
+    int sharedAuto = 0;
+    if (colCount > kManyColumns) {
+        for (int c = 0; c < colCount; c += colCount / 64 + 1)
+            sharedAuto = std::max(sharedAuto, autoWidth(c));
+    }
+    colX.assign(std::size_t(colCount) + 1, 0);
+    for (int c = 0; c < colCount; ++c) {
+        const float twips = colWidthTwips.value(c, 0.0f);
+        int w;
+        if (twips > 0)
+            w = std::max(1, int(std::lround(double(twips) / tpp)));
+        else
+            w = sharedAuto > 0 ? sharedAuto : autoWidth(c);
+        colX[std::size_t(c) + 1] = colX[std::size_t(c)] + w;
+    }
+
+    // Field buttons.
+    buttons.clear();
+    auto isFiltered = [](const pivot::Field& f) { return f.HiddenItems().Count() > 0; };
+    const int gap = kButtonGap;
+    pageBandHeight = 0;
+    if (pageFieldsVisible) {
+        const pivot::FieldCollection page = cube.PageFields();
+        int x = gap, y = gap;
+        const int right = std::max(viewportWidth, 200) - gap;
+        for (int p = 0; p < page.Count(); ++p) {
+            const pivot::Field f = page.ItemByPosition(p);
+            const int w = buttonWidth(fieldFm, f.Caption()) + (isFiltered(f) ? 16 : 0);
+            if (pageFieldsWrap && x > gap && x + w > right) {
+                x = gap;
+                y += buttonHeight + gap;
+            }
+            buttons.push_back({QRect(x, y, w, buttonHeight), f, pivot::PageArea, p, isFiltered(f)});
+            x += w + gap;
+        }
+        pageBandHeight = y + buttonHeight + gap;
+    }
+    buttonBandHeight = buttonHeight + 2 * gap;
+    const int by = pageBandHeight + gap;
+    // Data-field buttons share the corner, shrunk to fit it.
+    {
+        const int n = dataFields.Count();
+        const int room = dataLeft() - gap;
+        int total = 0;
+        std::vector<int> widths;
+        for (int p = 0; p < n; ++p) {
+            widths.push_back(buttonWidth(fieldFm, dataFields.ItemByPosition(p).Caption()));
+            total += widths.back() + gap;
+        }
+        const double scale = total > room && total > 0 ? double(room) / total : 1.0;
+        int x = gap;
+        for (int p = 0; p < n; ++p) {
+            const pivot::Field f = dataFields.ItemByPosition(p);
+            const int w = std::max(12, int(widths[std::size_t(p)] * scale));
+            buttons.push_back({QRect(x, by, w, buttonHeight), f, pivot::DataArea, p, false});
+            x += w + int(gap * scale);
+        }
+    }
+    {
+        const pivot::FieldCollection cols = cube.ColFields();
+        int x = dataLeft() + gap;
+        for (int p = 0; p < cols.Count(); ++p) {
+            const pivot::Field f = cols.ItemByPosition(p);
+            const int w = buttonWidth(fieldFm, f.Caption()) + (isFiltered(f) ? 16 : 0);
+            buttons.push_back({QRect(x, by, w, buttonHeight), f, pivot::ColumnArea, p, isFiltered(f)});
+            x += w + gap;
+        }
+    }
+    {
+        const int y = dataTop() - bandHeight;
+        for (int p = 0; p < rowFieldCount; ++p) {
+            const pivot::Field f = rowFields.ItemByPosition(p);
+            const int x0 = levelX[std::size_t(p)];
+            const int x1 = levelX[std::size_t(p) + 1];
+            buttons.push_back({QRect(x0 + 3, y + (bandHeight - buttonHeight) / 2, std::max(x1 - x0 - 6, 8), buttonHeight),
+                               f, pivot::RowArea, p, isFiltered(f)});
+        }
+    }
+}
+
+} // namespace pivotgrid

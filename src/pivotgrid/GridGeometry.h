@@ -1,0 +1,88 @@
+#pragma once
+
+#include "pivot/Field.h"
+#include "pivotgrid/HitRecord.h"
+
+#include <QFont>
+#include <QHash>
+#include <QRect>
+#include <QString>
+
+#include <vector>
+
+namespace pivot {
+class PivotCube;
+}
+
+namespace pivotgrid {
+
+// The fonts the grid draws with, resolved from the cube's font objects.
+struct GridFonts {
+    QFont cell, heading, total, field, filteredField;
+};
+
+// A field button of the page band, the column-button band, the row-button band or the data-button band.
+struct FieldButton {
+    QRect rect;           // table coordinates (the page, column and data buttons never scroll)
+    pivot::Field field;
+    int orientation = 0;  // 1 column, 2 row, 3 data, 4 page
+    int position = 0;
+    bool filtered = false;
+};
+
+// One heading as the grid shows it: an item of a field, or a text (total captions, data-field captions).
+struct HeadingCell {
+    QString text;
+    bool item = false;
+    quint64 key = 0;      // field id and item code of an item
+};
+
+// Where everything of the grid lies, in table coordinates (before scrolling). From the top: the page band,
+// the band of column-field buttons (data-field buttons at its left), the column-heading bands (the row-field
+// buttons sit in the last one, left of the data area), then the rows. Row-heading columns are one per row
+// field. Rebuilt whenever the cube, the fonts, the widths or the viewport width change.
+class GridGeometry {
+public:
+    // Column widths in pixels: explicit widths (> 0) win; others are sized to their content.
+    void build(pivot::PivotCube& cube, const GridFonts& fonts, int viewportWidth, const QHash<int, float>& colWidthTwips,
+               bool pageFieldsVisible, bool pageFieldsWrap);
+
+    int rowCount = 0;
+    int colCount = 0;
+    int rowLevels = 1;         // row-heading columns (at least one)
+    int colFieldCount = 0;
+    int rowFieldCount = 0;
+    bool dataSplit = false;    // 2 or more visible data fields: the last heading band is the data level
+    int headingBands = 1;
+    int rowHeight = 22;
+    int bandHeight = 22;
+    int buttonHeight = 22;
+    int pageBandHeight = 0;
+    int buttonBandHeight = 0;
+    int iconSize = 9;
+    std::vector<int> levelX;   // prefix sums of row-heading column widths (rowLevels + 1)
+    std::vector<int> colX;     // prefix sums of data column widths (colCount + 1)
+    std::vector<FieldButton> buttons;
+
+    int dataLeft() const { return levelX.back(); }
+    int headingsTop() const { return pageBandHeight + buttonBandHeight; }
+    int dataTop() const { return headingsTop() + headingBands * bandHeight; }
+    int tableWidth() const { return dataLeft() + colX.back(); }
+    int tableHeight() const { return dataTop() + rowCount * rowHeight; }
+    int columnWidth(int c) const { return colX[std::size_t(c) + 1] - colX[std::size_t(c)]; }
+    // Data column at a data-area x (0 = left edge of column 0), or -1.
+    int columnAt(int x) const;
+    int rowAt(int y) const { return y < 0 || rowHeight <= 0 ? -1 : (y / rowHeight < rowCount ? y / rowHeight : -1); }
+    // Heading level (1-based) of a row-heading x, or 0.
+    int levelAt(int x) const;
+
+    static QString elide(const QFontMetrics& fm, const QString& text, int width);
+};
+
+// Reads the heading cells of one line: levels 1..depth of a row or a column (the data level excluded).
+std::vector<HeadingCell> rowHeadings(pivot::PivotCube& cube, int row);
+std::vector<HeadingCell> colHeadings(pivot::PivotCube& cube, int col, int fieldLevels);
+// Caption of a grand-total line of an axis whose position-0 field is given (null: no field).
+QString grandTotalCaption(const pivot::Field& positionZero);
+
+} // namespace pivotgrid

@@ -1,0 +1,87 @@
+#include "GridTestSupport.h"
+
+#include <QSignalSpy>
+
+using namespace pivotgrid;
+using grid_test::SalesGrid;
+
+TEST(PivotGridHit, KindsRowsColumnsFieldsAndLevels)
+{
+    SalesGrid t;
+    const GridGeometry& g = t.grid.geometry();
+    ASSERT_EQ(t.cube.RowCount(), 10);   // East/Tokyo, total, North x2, total, South x3, total, grand total
+    ASSERT_EQ(t.cube.ColCount(), 7);
+    ASSERT_EQ(t.cube.GetRowDepth(1), 1);   // East Total
+    struct Case {
+        const char* what;
+        QPoint at;
+        int kind, row, column;
+        pivot::Field field;
+        int level;
+    };
+    const QRect cell = t.grid.cellRect(3, 2);
+    const QRect grandRow = t.grid.rowHeadingRect(9, 1);
+    const Case cases[] = {
+        {"data cell", cell.center(), 1, 3, 2, {}, 0},
+        {"row heading, city level", t.grid.rowHeadingRect(3, 2).center(), 3, 3, -1, t.city, 2},
+        {"row heading, region level", t.grid.rowHeadingRect(3, 1).center(), 3, 3, -1, t.region, 1},
+        {"row total heading (owner field)", t.grid.rowHeadingRect(4, 2).center(), 3, 4, -1, t.region, 1},
+        {"grand total row", grandRow.center(), 3, 9, -1, t.region, 0},
+        {"column heading", t.grid.colHeadingRect(1, 0).center(), 2, -1, 1, t.month, 1},
+        {"grand total column", t.grid.colHeadingRect(6, 0).center(), 2, -1, 6, t.month, 0},
+        {"column-field button", t.grid.fieldButtonRect(t.month).center(), 4, -1, 0, t.month, 0},
+        {"row-field button", t.grid.fieldButtonRect(t.city).center(), 5, 1, -1, t.city, 0},
+        {"page-field button", t.grid.fieldButtonRect(t.channel).center(), 6, -1, 0, t.channel, 0},
+        {"data-field button is not in the table", t.grid.fieldButtonRect(t.sales).center(), 0, -1, -1, {}, 0},
+        {"right of the table", QPoint(g.tableWidth() + 20, g.dataTop() + 5), 0, -1, -1, {}, 0},
+        {"below the table", QPoint(g.dataLeft() + 5, g.tableHeight() + 20), 0, -1, -1, {}, 0},
+        {"corner above the row buttons", QPoint(g.dataLeft() - 3, g.headingsTop() + 1), 0, -1, -1, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const HitRecord h = t.grid.hitAt(c.at);
+        EXPECT_EQ(h.Kind, c.kind);
+        EXPECT_EQ(h.Row, c.row);
+        EXPECT_EQ(h.Column, c.column);
+        EXPECT_TRUE(h.Field == c.field) << h.Field.Name().toStdString();
+        EXPECT_EQ(h.Level, c.level);
+    }
+}
+
+TEST(PivotGridHit, CalcHitFollowsThePointerAndIsNothingOutside)
+{
+    SalesGrid t;
+    const QPoint p = t.grid.cellRect(2, 3).center();
+    HitRecord seenInMouseDown;
+    pivot::connectDirect(&t.grid, &IPivotGrid::MouseDown, [&](pivot::MouseArgs*) { seenInMouseDown = t.grid.CalcHit(); });
+    t.click(p);
+    EXPECT_EQ(seenInMouseDown.Kind, 1);
+    EXPECT_EQ(seenInMouseDown.Row, 2);
+    EXPECT_EQ(seenInMouseDown.Column, 3);
+    EXPECT_EQ(t.grid.CalcHit().Kind, 1);
+    t.grid.markPointerOutside();
+    EXPECT_EQ(t.grid.CalcHit().Kind, 0);
+    QTest::mouseMove(t.vp(), t.grid.rowHeadingRect(0, 1).center());
+    EXPECT_EQ(t.grid.CalcHit().Kind, 3);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(t.vp(), &leave);
+    EXPECT_EQ(t.grid.CalcHit().Kind, 0);
+}
+
+TEST(PivotGridHit, DataFieldHeadingsHaveNoFieldWithSeveralDataFields)
+{
+    SalesGrid t;
+    t.qty.setVisible(true);
+    const GridGeometry& g = t.grid.geometry();
+    ASSERT_TRUE(g.dataSplit);
+    ASSERT_EQ(g.headingBands, 2);
+    const HitRecord top = t.grid.hitAt(t.grid.colHeadingRect(0, 0).center());
+    EXPECT_EQ(top.Kind, 2);
+    EXPECT_TRUE(top.Field == t.month);
+    const HitRecord data = t.grid.hitAt(t.grid.colHeadingRect(1, 1).center());
+    EXPECT_EQ(data.Kind, 2);
+    EXPECT_EQ(data.Column, 1);
+    EXPECT_TRUE(data.Field.isNull());
+    EXPECT_EQ(data.Level, 2);
+    EXPECT_EQ(t.cube.ColHeading(1, data.Level).toString(), "Qty");
+}

@@ -1,0 +1,59 @@
+#include "GridTestSupport.h"
+
+#include <QDir>
+#include <QImage>
+#include <QSignalSpy>
+
+using namespace pivotgrid;
+using grid_test::SalesGrid;
+
+namespace {
+
+QString shotPath(const QString& name)
+{
+    const QString dir = QDir::currentPath() + "/screenshots";
+    QDir().mkpath(dir);
+    return dir + "/" + name;
+}
+
+// A dashboard-like look: dark field buttons, tinted headings and totals.
+void dashboardLook(pivot::PivotCube& cube)
+{
+    cube.setCubeBackColor(0xFAF8F6);
+    cube.setFieldsBackColor(0x6B4A2F);      // &HBBGGRR: a deep blue
+    cube.setFieldsForeColor(0xFFFFFF);
+    cube.setFilteredFieldBackColor(0x3D8BE8);
+    cube.setFilteredFieldForeColor(0xFFFFFF);
+    cube.setHeadingsBackColor(0xF7EFE9);
+    cube.setHeadingsForeColor(0x3A2A1F);
+    cube.setTotalsBackColor(0xEEE2D8);
+    cube.setTotalsForeColor(0x2A1A10);
+    cube.setGridColor(0xE0D8D2);
+    cube.setBackColor(0xFFFFFF);
+    cube.setForeColor(0x333333);
+    for (auto font : {cube.Font(), cube.HeadingsFont(), cube.FieldFont(), cube.FilteredFieldFont()})
+        font->setSize(9);
+    cube.TotalsFont()->setSize(9);
+    cube.TotalsFont()->setBold(true);
+}
+
+} // namespace
+
+TEST(PivotGridRender, RegionsByMonthsScreenshot)
+{
+    SalesGrid t(QSize(980, 430));
+    dashboardLook(t.cube);
+    t.cube.DataFields().Item("Sales").setNumberFormat("#,##0");
+    t.channel.DataItems().Item("Store").setVisible(false);
+    t.grid.setSelStartRow(2);
+    t.grid.setSelStartCol(1);
+    t.grid.setSelEndRow(3);
+    t.grid.setSelEndCol(2);
+    const QImage shot = t.grid.grab().toImage();
+    ASSERT_TRUE(shot.save(shotPath("pivotgrid_regions_months.png")));
+    // The grand-total cell carries the totals colour; a plain cell the cell colour.
+    const QRect total = t.grid.cellRect(t.cube.RowCount() - 1, t.cube.ColCount() - 1);
+    const QRect plain = t.grid.cellRect(0, 0);
+    EXPECT_EQ(QColor(shot.pixel(total.left() + 3, total.center().y())), QColor(0xD8, 0xE2, 0xEE));
+    EXPECT_EQ(QColor(shot.pixel(plain.left() + 3, plain.center().y())), QColor(Qt::white));
+}
