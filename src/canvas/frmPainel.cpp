@@ -1,11 +1,15 @@
 #include "canvas/frmPainel.h"
 
 #include "platform/Color.h"
+#include "platform/RuntimeError.h"
 #include "platform/TwipsPerPixel.h"
+#include "platform/Variant.h"
+#include "platform/VbCompat.h"
 #include "repository/clsPaineis.h"
 #include "shell/WindowRegistry.h"
 #include "shell/frmPrincipal.h"
 #include "shell/frmProcessando.h"
+#include "shell/mdlPublic.h"
 #include "shell/modGeral.h"
 #include "shell/modSistema.h"
 #include "views/frmFiltrosRapidos.h"
@@ -13,11 +17,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 
 using platform::TwipsPerPixel;
+
+namespace {
+
+// An open that stops without anything left to report.
+struct Desistencia {};
+
+} // namespace
 
 frmPainel::frmPainel()
 {
@@ -93,44 +105,78 @@ void frmPainel::CarregarFiltrosRapidos()
     filtros->FormularioPainel = this;
 }
 
-void frmPainel::AbrirPainel(const QString& nome, qint32 idPainel)
+bool frmPainel::AbrirPainel(const QString& nome, qint32 idPainel)
 {
     if (modSistema::AtivarJanelaAberta(nome))
-        return;
+        return true;
 
-    QPointer<frmPainel> janela = new frmPainel();
-    janela->setCaption(nome);
-    janela->setTag(QStringLiteral("P") + QString::number(idPainel));
-    auto& paineis = clsPaineis::instance();
-    paineis.ID_Painel = idPainel;
-    paineis.Consultar();
-    janela->setBackColor(platform::Color::parseDecimal(paineis.Cor, 0xFFFFFF));
-    janela->m_mnuExibirBarras->setChecked(paineis.Exibir_Barras);
-    janela->m_hScroll->setVisible(paineis.Exibir_Barras);
-    janela->m_vScroll->setVisible(paineis.Exibir_Barras);
-    const qint32 barraHorizontal = paineis.Barra_Horizontal;
-    const qint32 barraVertical = paineis.Barra_Vertical;
+    QPointer<frmPainel> janela;
+    QPointer<frmPrincipal> principal = frmPrincipal::Instancia();
+    bool ocupado = false;
+    try {
+        janela = new frmPainel();
+        janela->setCaption(nome);
+        janela->setTag(QStringLiteral("P") + QString::number(idPainel));
+        auto& paineis = clsPaineis::instance();
+        paineis.ID_Painel = idPainel;
+        // A repository failure was already shown by the error reporter.
+        if (!paineis.Consultar())
+            throw Desistencia();
+        // The colour is stored as decimal text; anything else (a row gone leaves it empty) is a type mismatch.
+        janela->setBackColor(platform::VbCompat::CLng(platform::Variant(paineis.Cor)));
+        janela->m_mnuExibirBarras->setChecked(paineis.Exibir_Barras);
+        janela->m_hScroll->setVisible(paineis.Exibir_Barras);
+        janela->m_vScroll->setVisible(paineis.Exibir_Barras);
+        const qint32 barraHorizontal = paineis.Barra_Horizontal;
+        const qint32 barraVertical = paineis.Barra_Vertical;
 
-    frmPrincipal* principal = frmPrincipal::Instancia();
-    frmProcessando* processando = frmProcessando::Carregar(principal);
-    processando->cmdCancelar()->setVisible(false);
-    processando->show();
-    QCoreApplication::processEvents();
+        frmProcessando* processando = frmProcessando::Carregar(principal);
+        ocupado = true;
+        processando->cmdCancelar()->setVisible(false);
+        processando->show();
+        QCoreApplication::processEvents();
+        // Closed while the busy window let events run (the header's Open closes every dashboard).
+        if (!janela)
+            throw Desistencia();
+
+        janela->m_hScroll->setValue(barraHorizontal);
+        janela->m_vScroll->setValue(barraVertical);
+        janela->CarregarFiltrosRapidos();
+        janela->Carregado = true;
+        janela->ModoEdicao(modSistema::EdicaoNovoArquivo);
+        frmProcessando::Descarregar();
+        ocupado = false;
+        if (principal)
+            principal->MostrarNaAreaCliente(janela);
+        else
+            janela->show();
+        janela->m_vScroll->setMaximum(TwipsPerPixel::toTwipsY(janela->height()));
+        janela->m_hScroll->setMaximum(TwipsPerPixel::toTwipsX(janela->width()));
+        return true;
+    } catch (const Desistencia&) {
+        DesfazerAbertura(janela, ocupado);
+    } catch (const platform::RuntimeError& e) {
+        DesfazerAbertura(janela, ocupado);
+        mdlPublic::ShowError(principal, QStringLiteral("AbrirPainel"), e);
+    } catch (const std::exception& e) {
+        DesfazerAbertura(janela, ocupado);
+        mdlPublic::ShowError(principal, QStringLiteral("AbrirPainel"),
+                             platform::RuntimeError(51, QString::fromLocal8Bit(e.what()), QStringLiteral("Lumetra")));
+    }
+    return false;
+}
+
+void frmPainel::DesfazerAbertura(QPointer<frmPainel>& janela, bool ocupado)
+{
+    // Whatever stopped the open, the tree must find no busy window and no half-built dashboard.
+    if (ocupado)
+        frmProcessando::Descarregar();
     if (!janela)
         return;
-
-    janela->m_hScroll->setValue(barraHorizontal);
-    janela->m_vScroll->setValue(barraVertical);
-    janela->CarregarFiltrosRapidos();
-    janela->Carregado = true;
-    janela->ModoEdicao(modSistema::EdicaoNovoArquivo);
-    frmProcessando::Descarregar();
-    if (principal)
-        principal->MostrarNaAreaCliente(janela);
-    else
-        janela->show();
-    janela->m_vScroll->setMaximum(TwipsPerPixel::toTwipsY(janela->height()));
-    janela->m_hScroll->setMaximum(TwipsPerPixel::toTwipsX(janela->width()));
+    QWidget* alvo = janela;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(janela->parentWidget()))
+        alvo = sub;
+    delete alvo;
 }
 
 void frmPainel::Form_Activate()

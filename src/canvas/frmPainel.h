@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class QAction;
@@ -16,7 +17,9 @@ public:
 
     // Opens the dashboard: an open window with that caption only gets the focus; otherwise a new
     // window takes caption, tag, colour and scroll bars from the dashboard's row and is shown.
-    static void AbrirPainel(const QString& nome, qint32 idPainel);
+    // False when it could not be opened: the failure is shown, and neither the busy window nor a
+    // half-built dashboard window is left behind.
+    static bool AbrirPainel(const QString& nome, qint32 idPainel);
 
     QString Caption() const { return windowTitle(); }
     void setCaption(const QString& legenda) { setWindowTitle(legenda); }
@@ -50,6 +53,7 @@ protected:
 
 private:
     void AplicarIdioma();
+    static void DesfazerAbertura(QPointer<frmPainel>& janela, bool ocupado);
 
     QAction* m_mnuExibirBarras;
     QAction* m_mnuModoEdicao;

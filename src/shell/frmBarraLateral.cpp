@@ -1,9 +1,21 @@
 #include "shell/frmBarraLateral.h"
 
+#include "canvas/frmPainel.h"
+#include "platform/RuntimeError.h"
+#include "repository/ValorCampo.h"
+#include "repository/clsCategorias.h"
 #include "shell/ShellResources.h"
 #include "shell/WindowRegistry.h"
+#include "shell/frmMenu.h"
+#include "shell/frmPrincipal.h"
+#include "shell/frmProcessando.h"
+#include "shell/mdlPublic.h"
 
+#include <QAction>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 QPointer<frmBarraLateral> frmBarraLateral::s_instancia;
@@ -41,6 +53,12 @@ frmBarraLateral::frmBarraLateral()
     QPalette pt = m_tvwBarraLateral->palette();
     pt.setColor(QPalette::Base, Qt::white);
     m_tvwBarraLateral->setPalette(pt);
+    m_tvwBarraLateral->viewport()->installEventFilter(this);
+    connect(m_tvwBarraLateral, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* no) {
+                Protegido(QStringLiteral("tvwBarraLateral_NodeClick"), [&] { tvwBarraLateral_NodeClick(no); });
+            },
+            Qt::DirectConnection);
 
     // The tree takes the whole window.
     auto* layout = new QVBoxLayout(this);
@@ -49,3 +67,133 @@ frmBarraLateral::frmBarraLateral()
 }
 
 frmBarraLateral::~frmBarraLateral() = default;
+
+bool frmBarraLateral::EhPainel(const QTreeWidgetItem* no)
+{
+    return no && no->foreground(0).color() == CorPainel;
+}
+
+QString frmBarraLateral::Chave(const QTreeWidgetItem* no)
+{
+    return no ? no->data(0, Qt::UserRole).toString() : QString();
+}
+
+qint32 frmBarraLateral::IdNo(const QTreeWidgetItem* no)
+{
+    return Chave(no).mid(1).toInt();
+}
+
+QTreeWidgetItem* frmBarraLateral::LocalizarNo(const QString& chave) const
+{
+    for (QTreeWidgetItemIterator it(m_tvwBarraLateral); *it; ++it) {
+        if (Chave(*it) == chave)
+            return *it;
+    }
+    return nullptr;
+}
+
+bool frmBarraLateral::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_tvwBarraLateral->viewport())
+        return QWidget::eventFilter(watched, event);
+    const QEvent::Type tipo = event->type();
+    if (tipo != QEvent::MouseButtonPress && tipo != QEvent::MouseButtonRelease && tipo != QEvent::MouseButtonDblClick)
+        return QWidget::eventFilter(watched, event);
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::RightButton)
+        return QWidget::eventFilter(watched, event);
+    // The right button is the tree menu's alone: the view neither selects nor clicks with it.
+    if (tipo == QEvent::MouseButtonRelease) {
+        const QPoint posicao = mouse->position().toPoint();
+        Protegido(QStringLiteral("tvwBarraLateral_MouseUp"), [&] { tvwBarraLateral_MouseUp(Qt::RightButton, posicao); });
+        // A right-button click on a node is also a node click, which IgnorarClique turns away.
+        if (QTreeWidgetItem* no = m_tvwBarraLateral->itemAt(posicao))
+            Protegido(QStringLiteral("tvwBarraLateral_NodeClick"), [&] { tvwBarraLateral_NodeClick(no); });
+    }
+    return true;
+}
+
+void frmBarraLateral::tvwBarraLateral_MouseUp(Qt::MouseButton botao, const QPoint& posicao)
+{
+    if (frmProcessando::Visivel() || botao != Qt::RightButton)
+        return;
+    if (m_tvwBarraLateral->topLevelItemCount() == 0)
+        return;
+    frmMenu* menu = frmMenu::Instancia();
+    try {
+        IgnorarClique = true;
+        if (QTreeWidgetItem* no = m_tvwBarraLateral->itemAt(posicao))
+            m_tvwBarraLateral->setCurrentItem(no);
+        else
+            IgnorarClique = false;
+        PrepararMenu(m_tvwBarraLateral->currentItem());
+        if (EhPainel(m_tvwBarraLateral->currentItem()))
+            CarregarMoverPara();
+    } catch (const platform::RuntimeError&) {
+        // The menu still opens, for the node that is selected.
+        IgnorarClique = false;
+        PrepararMenu(m_tvwBarraLateral->currentItem());
+    }
+    menu->mnuBarraLateral()->setDefaultAction(menu->mnuNovoPainel());
+    menu->mnuBarraLateral()->popup(m_tvwBarraLateral->viewport()->mapToGlobal(posicao));
+}
+
+void frmBarraLateral::PrepararMenu(const QTreeWidgetItem* no)
+{
+    frmMenu* menu = frmMenu::Instancia();
+    const bool painel = EhPainel(no);
+    const bool area = no && !painel;
+    menu->mnuNovaCategoria()->setEnabled(true);
+    menu->mnuAlterarNomeCategoria()->setEnabled(area);
+    // Business area 1 is the first area of every package and stays.
+    menu->mnuDeletarCategoria()->setEnabled(area && Chave(no) != QLatin1String("C1"));
+    menu->mnuNovoPainel()->setEnabled(no != nullptr);
+    for (QAction* entrada : {menu->mnuDuplicarPainel(), menu->mnuMoverPara()->menuAction(), menu->mnuAlterarNomePainel(),
+                             menu->mnuAlterarDescricaoPainel(), menu->mnuDeletarPainel()})
+        entrada->setEnabled(painel);
+}
+
+void frmBarraLateral::CarregarMoverPara()
+{
+    frmMenu* menu = frmMenu::Instancia();
+    menu->mnuMoverItem(0)->setVisible(true);
+    menu->RemoverMoverItens();
+    platform::ado::RecordsetPtr rs = clsCategorias::instance().Listar();
+    if (!rs || !rs->isOpen())
+        return;
+    int listadas = 0;
+    for (rs->MoveFirst(); !rs->isEOF(); rs->MoveNext()) {
+        menu->CarregarMoverItem(modSistema::ValorCampo(rs->field(QStringLiteral("Nome"))).toString(),
+                                modSistema::ValorCampo(rs->field(QStringLiteral("ID_Categoria"))).toInt());
+        ++listadas;
+    }
+    rs->Close();
+    if (listadas > 0)
+        menu->mnuMoverItem(0)->setVisible(false);
+}
+
+void frmBarraLateral::tvwBarraLateral_NodeClick(QTreeWidgetItem* no)
+{
+    if (frmProcessando::Visivel())
+        return;
+    if (IgnorarClique) {
+        IgnorarClique = false;
+        return;
+    }
+    if (!EhPainel(no))
+        return;
+    frmPainel::AbrirPainel(no->text(0), IdNo(no));
+}
+
+void frmBarraLateral::Protegido(const QString& rotina, const std::function<void()>& acao)
+{
+    // The edge of an event: a failure is shown, never passed on to the event loop.
+    try {
+        acao();
+    } catch (const platform::RuntimeError& e) {
+        mdlPublic::ShowError(this, rotina, e);
+    } catch (const std::exception& e) {
+        mdlPublic::ShowError(this, rotina,
+                             platform::RuntimeError(51, QString::fromLocal8Bit(e.what()), QStringLiteral("Lumetra")));
+    }
+}

@@ -16,6 +16,7 @@
 #include "shell/WindowRegistry.h"
 #include "shell/frmBarraLateral.h"
 #include "shell/frmInicio.h"
+#include "shell/frmMenu.h"
 #include "shell/mdlPublic.h"
 #include "shell/modGeral.h"
 #include "shell/modSistema.h"
@@ -28,6 +29,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPainter>
 #include <QScreen>
 #include <QSvgRenderer>
@@ -46,8 +48,6 @@ namespace {
 constexpr int AlturaCabecalho = 975;
 constexpr int LarguraProjeto = 8400;
 constexpr int AlturaProjeto = 6000;
-// A dashboard node's text colour (pure blue) tells it apart from a business area.
-const QColor CorNoPainel(0, 0, 255);
 
 QRect twips(int left, int top, int width, int height)
 {
@@ -149,6 +149,7 @@ frmPrincipal::frmPrincipal(QString linhaComando)
         {m_picAbrir, &frmPrincipal::picAbrir_Click, "picAbrir_Click"},
         {m_picSalvar, &frmPrincipal::picSalvar_Click, "picSalvar_Click"},
         {m_picSobre, &frmPrincipal::picSobre_Click, "picSobre_Click"},
+        {m_picConfiguracoes, &frmPrincipal::picConfiguracoes_Click, "picConfiguracoes_Click"},
     };
     for (const auto& c : comandos) {
         connect(c.botao, &QToolButton::clicked, this,
@@ -292,7 +293,7 @@ void frmPrincipal::CriarArvore()
         noPainel->setText(0, rs->value(QStringLiteral("Nome_Painel")).toString());
         noPainel->setData(0, Qt::UserRole, QStringLiteral("P") + QString::number(idPainel.toInt()));
         noPainel->setIcon(0, iconePainel);
-        noPainel->setForeground(0, CorNoPainel);
+        noPainel->setForeground(0, frmBarraLateral::CorPainel);
         const platform::Variant descricao = rs->value(QStringLiteral("Descricao_Painel"));
         noPainel->setToolTip(0, descricao.isNull() ? QString() : descricao.toString());
     }
@@ -438,6 +439,15 @@ void frmPrincipal::picSobre_Click()
                                                   + QStringLiteral(": ") + modSistema::VersaoPrograma(),
                                               platform::vbInformation | platform::vbOKOnly,
                                               modSistema::ObterTexto(24) + QLatin1Char(' ') + modSistema::Secao);
+}
+
+void frmPrincipal::picConfiguracoes_Click()
+{
+    // With no package open there is nothing to configure.
+    if (modSistema::ArquivoAtual.isEmpty())
+        return;
+    // Just below the button, at its left edge.
+    frmMenu::Instancia()->mnuConfiguracoes()->popup(m_picConfiguracoes->mapToGlobal(QPoint(0, m_picConfiguracoes->height())));
 }
 
 void frmPrincipal::Protegido(const QString& rotina, const std::function<void()>& acao)

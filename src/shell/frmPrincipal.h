@@ -60,6 +60,8 @@ public:
     void picAbrir_Click();
     void picSalvar_Click();
     void picSobre_Click();
+    // Opens the settings menu below the button.
+    void picConfiguracoes_Click();
 
     QWidget* picCabecalho() const { return m_picCabecalho; }
     QLabel* picLogo() const { return m_picLogo; }

@@ -164,4 +164,43 @@ TEST_F(DashboardWindowTest, ClosingADashboardEmptiesTheQuickFilters)
     EXPECT_EQ(filtros->FormularioPainel, paineis().first());
 }
 
+TEST_F(DashboardWindowTest, AnOpenThatStopsLeavesNoBusyOrHalfBuiltWindow)
+{
+    // Rows the window cannot take: a colour that is no number, and a dashboard that is gone.
+    auto& p = clsPaineis::instance();
+    p.ID_Painel = 1;
+    ASSERT_TRUE(p.Consultar());
+    p.Cor = QStringLiteral("azul");
+    ASSERT_TRUE(p.Alterar());
+    const struct {
+        QString nome;
+        qint32 id;
+    } casos[] = {{QStringLiteral("Resultado"), 1}, {QStringLiteral("Sumido"), 99}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome.toStdString());
+        services.requests.clear();
+        EXPECT_FALSE(frmPainel::AbrirPainel(c.nome, c.id));
+        EXPECT_TRUE(paineis().isEmpty());
+        EXPECT_EQ(frmProcessando::Instancia(), nullptr);
+        const auto caixas = services.requestsOf(QStringLiteral("messageBox"));
+        ASSERT_EQ(caixas.size(), 1);
+        EXPECT_EQ(caixas[0].style, platform::vbCritical | platform::vbOKOnly);
+        EXPECT_TRUE(caixas[0].text.contains(QStringLiteral("Number: 13"))) << caixas[0].text.toStdString();
+    }
+
+    // Closed by another command while the busy window let events run: nothing to report, nothing left.
+    services.requests.clear();
+    QMetaObject::invokeMethod(principal, [this] { principal->FecharPaineis(); }, Qt::QueuedConnection);
+    EXPECT_FALSE(frmPainel::AbrirPainel(QStringLiteral("Metas"), 2));
+    EXPECT_TRUE(paineis().isEmpty());
+    EXPECT_EQ(frmProcessando::Instancia(), nullptr);
+    EXPECT_TRUE(services.requestsOf(QStringLiteral("messageBox")).isEmpty());
+
+    // The next open goes through.
+    EXPECT_TRUE(frmPainel::AbrirPainel(QStringLiteral("Metas"), 2));
+    ASSERT_EQ(paineis().size(), 1);
+    EXPECT_EQ(paineis().first()->Caption(), QStringLiteral("Metas"));
+    EXPECT_TRUE(paineis().first()->isVisible());
+}
+
 } // namespace

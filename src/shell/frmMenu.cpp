@@ -1,0 +1,425 @@
+#include "shell/frmMenu.h"
+
+#include "charts/frmMetas.h"
+#include "datasources/frmFonteDados.h"
+#include "platform/RuntimeError.h"
+#include "platform/Services.h"
+#include "platform/TwipsPerPixel.h"
+#include "refresh/frmVariaveis.h"
+#include "repository/clsCategorias.h"
+#include "repository/clsPaineis.h"
+#include "shell/WindowRegistry.h"
+#include "shell/frmBarraLateral.h"
+#include "shell/frmPrincipal.h"
+#include "shell/mdlPublic.h"
+#include "shell/modSistema.h"
+#include "views/frmMarcador.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTreeWidget>
+
+#include <optional>
+
+QPointer<frmMenu> frmMenu::s_instancia;
+
+namespace {
+
+QTreeWidgetItem* noSelecionado()
+{
+    frmBarraLateral* barra = frmBarraLateral::InstanciaCarregada();
+    return barra ? barra->tvwBarraLateral()->currentItem() : nullptr;
+}
+
+// The node of that key in the tree as it is now: a modal question lets events run, and the node
+// read before it may be gone.
+QTreeWidgetItem* noAtual(const QString& chave)
+{
+    frmBarraLateral* barra = frmBarraLateral::InstanciaCarregada();
+    return barra ? barra->LocalizarNo(chave) : nullptr;
+}
+
+void criarArvore()
+{
+    if (frmPrincipal* principal = frmPrincipal::Instancia())
+        principal->CriarArvore();
+}
+
+// A name or a description asked in the input box; nothing when the user cancelled or typed only blanks.
+// What is typed is kept exactly, blanks around it included.
+std::optional<QString> perguntar(int mensagem, int titulo, const QString& proposta)
+{
+    const QString resposta =
+        modSistema::SolicitarTexto(modSistema::ObterTexto(mensagem), modSistema::ObterTexto(titulo), proposta, 0);
+    if (resposta == modSistema::TextoCancelado || resposta.trimmed().isEmpty())
+        return std::nullopt;
+    return resposta;
+}
+
+void avisarNomeRepetido(int texto)
+{
+    platform::Services::instance().messageBox(modSistema::ObterTexto(texto), platform::vbExclamation | platform::vbOKOnly,
+                                              modSistema::ObterTexto(267));
+}
+
+bool confirmarExclusao(int pergunta, int titulo, const QString& nome)
+{
+    const int resposta = platform::Services::instance().messageBox(
+        modSistema::ObterTexto(pergunta) + QStringLiteral(" '") + nome + QStringLiteral("'?"),
+        platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2, modSistema::ObterTexto(titulo));
+    return resposta == platform::vbYes;
+}
+
+} // namespace
+
+frmMenu* frmMenu::Instancia()
+{
+    if (!s_instancia)
+        s_instancia = new frmMenu();
+    return s_instancia;
+}
+
+frmMenu* frmMenu::InstanciaCarregada()
+{
+    return s_instancia;
+}
+
+frmMenu::frmMenu()
+{
+    setObjectName(QStringLiteral("frmMenu"));
+    shell::WindowRegistry::instance().add(this, QStringLiteral("frmMenu"));
+
+    m_mnuBarraLateral = new QMenu(this);
+    m_mnuBarraLateral->setObjectName(QStringLiteral("mnuBarraLateral"));
+    m_mnuAtualizar = criarEntrada(m_mnuBarraLateral, "mnuAtualizar", &frmMenu::mnuAtualizar_Click);
+    m_mnuBarraLateral->addSeparator()->setObjectName(QStringLiteral("mnu01"));
+    m_mnuExpandir = criarEntrada(m_mnuBarraLateral, "mnuExpandir", &frmMenu::mnuExpandir_Click);
+    m_mnuRecolher = criarEntrada(m_mnuBarraLateral, "mnuRecolher", &frmMenu::mnuRecolher_Click);
+    m_mnuBarraLateral->addSeparator()->setObjectName(QStringLiteral("mnu02"));
+    m_mnuNovaCategoria = criarEntrada(m_mnuBarraLateral, "mnuNovaCategoria", &frmMenu::mnuNovaCategoria_Click);
+    m_mnuAlterarNomeCategoria =
+        criarEntrada(m_mnuBarraLateral, "mnuAlterarNomeCategoria", &frmMenu::mnuAlterarNomeCategoria_Click);
+    m_mnuDeletarCategoria = criarEntrada(m_mnuBarraLateral, "mnuDeletarCategoria", &frmMenu::mnuDeletarCategoria_Click);
+    m_mnuBarraLateral->addSeparator()->setObjectName(QStringLiteral("mnu03"));
+    m_mnuNovoPainel = criarEntrada(m_mnuBarraLateral, "mnuNovoPainel", &frmMenu::mnuNovoPainel_Click);
+    m_mnuDuplicarPainel = criarEntrada(m_mnuBarraLateral, "mnuDuplicarPainel", &frmMenu::mnuDuplicarPainel_Click);
+    m_mnuMoverPara = new QMenu(m_mnuBarraLateral);
+    m_mnuMoverPara->setObjectName(QStringLiteral("mnuMoverPara"));
+    m_mnuMoverPara->menuAction()->setObjectName(QStringLiteral("mnuMoverPara"));
+    m_mnuBarraLateral->addMenu(m_mnuMoverPara);
+    CarregarMoverItem(QString(), 0);
+    m_mnuAlterarNomePainel =
+        criarEntrada(m_mnuBarraLateral, "mnuAlterarNomePainel", &frmMenu::mnuAlterarNomePainel_Click);
+    m_mnuAlterarDescricaoPainel =
+        criarEntrada(m_mnuBarraLateral, "mnuAlterarDescricaoPainel", &frmMenu::mnuAlterarDescricaoPainel_Click);
+    m_mnuDeletarPainel = criarEntrada(m_mnuBarraLateral, "mnuDeletarPainel", &frmMenu::mnuDeletarPainel_Click);
+    m_mnuBarraLateral->addSeparator()->setObjectName(QStringLiteral("mnu04"));
+    m_mnuTelaCheia = criarEntrada(m_mnuBarraLateral, "mnuTelaCheia", &frmMenu::mnuTelaCheia_Click);
+
+    m_mnuConfiguracoes = new QMenu(this);
+    m_mnuConfiguracoes->setObjectName(QStringLiteral("mnuConfiguracoes"));
+    m_mnuFontesDados = criarEntrada(m_mnuConfiguracoes, "mnuFontesDados", &frmMenu::mnuFontesDados_Click);
+    m_mnuVariaveis = criarEntrada(m_mnuConfiguracoes, "mnuVariaveis", &frmMenu::mnuVariaveis_Click);
+    m_mnuConfiguracoes->addSeparator()->setObjectName(QStringLiteral("mnu05"));
+    m_mnuMarcadores = criarEntrada(m_mnuConfiguracoes, "mnuMarcadores", &frmMenu::mnuMarcadores_Click);
+    m_mnuLinhaMeta = criarEntrada(m_mnuConfiguracoes, "mnuLinhaMeta", &frmMenu::mnuLinhaMeta_Click);
+    m_mnuConfiguracoes->addSeparator()->setObjectName(QStringLiteral("mnu06"));
+    m_mnuModoDesenvolvedor =
+        criarEntrada(m_mnuConfiguracoes, "mnuModoDesenvolvedor", &frmMenu::mnuModoDesenvolvedor_Click);
+
+    AplicarIdioma();
+}
+
+frmMenu::~frmMenu() = default;
+
+QAction* frmMenu::criarEntrada(QMenu* menu, const char* nome, void (frmMenu::*acao)())
+{
+    QAction* entrada = menu->addAction(QString());
+    const QString rotina = QString::fromLatin1(nome);
+    entrada->setObjectName(rotina);
+    connect(entrada, &QAction::triggered, this,
+            [this, acao, rotina] { Protegido(rotina + QStringLiteral("_Click"), [&] { (this->*acao)(); }); },
+            Qt::DirectConnection);
+    return entrada;
+}
+
+void frmMenu::AplicarIdioma()
+{
+    using modSistema::ObterTexto;
+    const struct {
+        QAction* entrada;
+        int texto;
+    } legendas[] = {
+        {m_mnuAtualizar, 55},
+        {m_mnuExpandir, 56},
+        {m_mnuRecolher, 57},
+        {m_mnuNovaCategoria, 58},
+        {m_mnuAlterarNomeCategoria, 59},
+        {m_mnuDeletarCategoria, 60},
+        {m_mnuNovoPainel, 61},
+        {m_mnuDuplicarPainel, 248},
+        {m_mnuMoverPara->menuAction(), 441},
+        {m_mnuAlterarNomePainel, 62},
+        {m_mnuAlterarDescricaoPainel, 63},
+        {m_mnuDeletarPainel, 64},
+        {m_mnuTelaCheia, 65},
+        {m_mnuFontesDados, 108},
+        {m_mnuVariaveis, 409},
+        {m_mnuMarcadores, 125},
+        {m_mnuLinhaMeta, 202},
+        {m_mnuModoDesenvolvedor, 405},
+    };
+    for (const auto& l : legendas)
+        l.entrada->setText(ObterTexto(l.texto));
+}
+
+QAction* frmMenu::CarregarMoverItem(const QString& legenda, qint32 idCategoria)
+{
+    const int indice = int(m_mnuMoverItem.size());
+    // The text is a name as stored: an "&" in it is shown, not taken as a shortcut mark.
+    QAction* entrada = m_mnuMoverPara->addAction(QString(legenda).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    entrada->setObjectName(QStringLiteral("mnuMoverItem"));
+    entrada->setData(idCategoria);
+    connect(entrada, &QAction::triggered, this,
+            [this, indice] { Protegido(QStringLiteral("mnuMoverItem_Click"), [&] { mnuMoverItem_Click(indice); }); },
+            Qt::DirectConnection);
+    m_mnuMoverItem.append(entrada);
+    return entrada;
+}
+
+void frmMenu::RemoverMoverItens()
+{
+    while (m_mnuMoverItem.size() > 1)
+        delete m_mnuMoverItem.takeLast();
+}
+
+void frmMenu::Protegido(const QString& rotina, const std::function<void()>& acao)
+{
+    try {
+        acao();
+    } catch (const platform::RuntimeError& e) {
+        mdlPublic::ShowError(frmPrincipal::Instancia(), rotina, e);
+    } catch (const std::exception& e) {
+        mdlPublic::ShowError(frmPrincipal::Instancia(), rotina,
+                             platform::RuntimeError(51, QString::fromLocal8Bit(e.what()), QStringLiteral("Lumetra")));
+    }
+}
+
+void frmMenu::mnuAtualizar_Click()
+{
+    criarArvore();
+}
+
+void frmMenu::mnuExpandir_Click()
+{
+    if (frmBarraLateral* barra = frmBarraLateral::InstanciaCarregada())
+        barra->tvwBarraLateral()->expandAll();
+}
+
+void frmMenu::mnuRecolher_Click()
+{
+    if (frmBarraLateral* barra = frmBarraLateral::InstanciaCarregada())
+        barra->tvwBarraLateral()->collapseAll();
+}
+
+void frmMenu::mnuNovaCategoria_Click()
+{
+    auto& areas = clsCategorias::instance();
+    const auto nome = perguntar(109, 58, modSistema::ObterTexto(66) + QLatin1Char(' ') + QString::number(areas.ProximoID()));
+    if (!nome)
+        return;
+    if (areas.ConsultarPorNome(*nome)) {
+        avisarNomeRepetido(342);
+        return;
+    }
+    areas.Nome = *nome;
+    areas.Incluir();
+    criarArvore();
+}
+
+void frmMenu::mnuAlterarNomeCategoria_Click()
+{
+    const QTreeWidgetItem* no = noSelecionado();
+    if (!no)
+        return;
+    const QString chave = frmBarraLateral::Chave(no);
+    auto& areas = clsCategorias::instance();
+    areas.ID_Categoria = frmBarraLateral::IdNo(no);
+    areas.Consultar();
+    const auto nome = perguntar(110, 59, areas.Nome);
+    if (!nome)
+        return;
+    if (areas.ConsultarPorNome(*nome)) {
+        avisarNomeRepetido(342);
+        return;
+    }
+    areas.Nome = *nome;
+    // The tree shows the new name only once the repository has it.
+    if (!areas.Alterar())
+        return;
+    if (QTreeWidgetItem* atual = noAtual(chave))
+        atual->setText(0, *nome);
+}
+
+void frmMenu::mnuDeletarCategoria_Click()
+{
+    const QTreeWidgetItem* no = noSelecionado();
+    if (!no)
+        return;
+    const qint32 id = frmBarraLateral::IdNo(no);
+    if (!confirmarExclusao(344, 60, no->text(0)))
+        return;
+    auto& areas = clsCategorias::instance();
+    areas.ID_Categoria = id;
+    // An area that still holds dashboards is refused by the repository, which says so itself.
+    areas.Excluir();
+    criarArvore();
+}
+
+void frmMenu::mnuNovoPainel_Click()
+{
+    const QTreeWidgetItem* no = noSelecionado();
+    if (!no)
+        return;
+    // A dashboard node puts the new dashboard into its own area.
+    const QTreeWidgetItem* area = frmBarraLateral::EhPainel(no) && no->parent() ? no->parent() : no;
+    const qint32 idCategoria = frmBarraLateral::IdNo(area);
+    auto& paineis = clsPaineis::instance();
+    const auto nome =
+        perguntar(111, 61, modSistema::ObterTexto(28) + QLatin1Char(' ') + QString::number(paineis.ProximoID()));
+    if (!nome)
+        return;
+    if (paineis.ConsultarPorNome(*nome)) {
+        avisarNomeRepetido(343);
+        return;
+    }
+    const QSize tela = platform::Services::instance().screenSize();
+    paineis.Nome = *nome;
+    paineis.Descricao.clear();
+    paineis.ID_Categoria = idCategoria;
+    paineis.Barra_Horizontal = 0;
+    paineis.Barra_Vertical = 0;
+    paineis.Exibir_Barras = true;
+    paineis.Cor = QStringLiteral("16777215");
+    paineis.Altura = platform::TwipsPerPixel::toTwipsY(tela.height());
+    paineis.Largura = platform::TwipsPerPixel::toTwipsX(tela.width());
+    paineis.Incluir();
+    criarArvore();
+}
+
+void frmMenu::mnuDuplicarPainel_Click()
+{
+    const QTreeWidgetItem* no = noSelecionado();
+    if (!no)
+        return;
+    clsPaineis::instance().Duplicar(frmBarraLateral::IdNo(no));
+    criarArvore();
+}
+
+void frmMenu::mnuMoverItem_Click(int indice)
+{
+    const QTreeWidgetItem* no = noSelecionado();
+    const QAction* entrada = mnuMoverItem(indice);
+    if (!no || !entrada)
+        return;
+    auto& paineis = clsPaineis::instance();
+    paineis.ID_Painel = frmBarraLateral::IdNo(no);
+    paineis.Consultar();
+    paineis.ID_Categoria = entrada->data().toInt();
+    paineis.Alterar();
+    criarArvore();
+}
+
+void frmMenu::mnuAlterarNomePainel_Click()
+{
+    const QTreeWidgetItem* no = noSelecionado();
+    if (!no)
+        return;
+    const QString chave = frmBarraLateral::Chave(no);
+    auto& paineis = clsPaineis::instance();
+    paineis.ID_Painel = frmBarraLateral::IdNo(no);
+    paineis.Consultar();
+    const auto nome = perguntar(112, 62, paineis.Nome);
+    if (!nome)
+        return;
+    if (paineis.ConsultarPorNome(*nome)) {
+        avisarNomeRepetido(343);
+        return;
+    }
+    paineis.Nome = *nome;
+    // Window captions and the node follow only a name the repository has taken.
+    if (!paineis.Alterar())
+        return;
+    if (frmPrincipal* principal = frmPrincipal::Instancia())
+        principal->AlterarTituloJanela(chave, *nome);
+    if (QTreeWidgetItem* atual = noAtual(chave))
+        atual->setText(0, *nome);
+}
+
+void frmMenu::mnuAlterarDescricaoPainel_Click()
+{
+    const QTreeWidgetItem* no = noSelecionado();
+    if (!no)
+        return;
+    const QString chave = frmBarraLateral::Chave(no);
+    auto& paineis = clsPaineis::instance();
+    paineis.ID_Painel = frmBarraLateral::IdNo(no);
+    paineis.Consultar();
+    const auto descricao = perguntar(113, 63, paineis.Descricao);
+    if (!descricao)
+        return;
+    paineis.Descricao = *descricao;
+    if (!paineis.Alterar())
+        return;
+    if (QTreeWidgetItem* atual = noAtual(chave))
+        atual->setToolTip(0, *descricao);
+}
+
+void frmMenu::mnuDeletarPainel_Click()
+{
+    const QTreeWidgetItem* no = noSelecionado();
+    if (!no)
+        return;
+    const QString chave = frmBarraLateral::Chave(no);
+    const qint32 id = frmBarraLateral::IdNo(no);
+    if (!confirmarExclusao(345, 64, no->text(0)))
+        return;
+    auto& paineis = clsPaineis::instance();
+    paineis.ID_Painel = id;
+    paineis.Excluir();
+    if (frmPrincipal* principal = frmPrincipal::Instancia())
+        principal->FecharJanela(chave);
+    criarArvore();
+}
+
+void frmMenu::mnuTelaCheia_Click()
+{
+    if (frmPrincipal* principal = frmPrincipal::Instancia())
+        modSistema::AlternarTelaCheia(principal->picCabecalho(), modSistema::BarraLateralEsquerda);
+}
+
+void frmMenu::mnuFontesDados_Click()
+{
+    frmFonteDados::Mostrar();
+}
+
+void frmMenu::mnuVariaveis_Click()
+{
+    frmVariaveis::Mostrar();
+}
+
+void frmMenu::mnuMarcadores_Click()
+{
+    frmMarcador::Mostrar();
+}
+
+void frmMenu::mnuLinhaMeta_Click()
+{
+    frmMetas::Mostrar();
+}
+
+void frmMenu::mnuModoDesenvolvedor_Click()
+{
+    if (MostrarModoDesenvolvedor)
+        MostrarModoDesenvolvedor();
+}
