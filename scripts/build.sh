@@ -16,6 +16,7 @@ install -m 0644 "$root/resources/Lumetra.ini" "$dist/Lumetra.ini.default"
 install -m 0600 "$root/resources/Lumetra.secrets" "$dist/Lumetra.secrets"
 mkdir -p "$dist/Skins" "$dist/Repository"
 install -m 0644 "$root"/resources/skins/*.qss "$dist/Skins/"
+install -m 0644 "$root/resources/help/Lumetra-PtBr.html" "$root/resources/help/Lumetra-Eng.html" "$dist/"
 install -d -m 0700 "$dist/Temp"
 # The repository template of new packages, built afresh from its schema.
 rm -f "$dist/Repository.dat.new"

@@ -17,6 +17,7 @@
 #include "shell/frmBarraLateral.h"
 #include "shell/frmInicio.h"
 #include "shell/frmMenu.h"
+#include "shell/frmSobre.h"
 #include "shell/mdlPublic.h"
 #include "shell/modGeral.h"
 #include "shell/modSistema.h"
@@ -435,10 +436,7 @@ void frmPrincipal::picSalvar_Click()
 
 void frmPrincipal::picSobre_Click()
 {
-    platform::Services::instance().messageBox(modSistema::Secao + QStringLiteral("\n\n") + modSistema::ObterTexto(7)
-                                                  + QStringLiteral(": ") + modSistema::VersaoPrograma(),
-                                              platform::vbInformation | platform::vbOKOnly,
-                                              modSistema::ObterTexto(24) + QLatin1Char(' ') + modSistema::Secao);
+    frmSobre::Mostrar();
 }
 
 void frmPrincipal::picConfiguracoes_Click()
