@@ -176,7 +176,10 @@ void frmPainel::DesfazerAbertura(QPointer<frmPainel>& janela, bool ocupado)
     QWidget* alvo = janela;
     if (auto* sub = qobject_cast<QMdiSubWindow*>(janela->parentWidget()))
         alvo = sub;
-    delete alvo;
+    // Closed first, so that a quick-filter pane it already filled is emptied.
+    QPointer<QWidget> guarda = alvo;
+    alvo->close();
+    delete guarda.data();
 }
 
 void frmPainel::Form_Activate()

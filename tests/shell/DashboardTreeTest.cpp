@@ -16,6 +16,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMap>
@@ -711,6 +714,43 @@ TEST_F(DashboardTreeTest, TreeMenuInEnglish)
     ASSERT_EQ(perguntas().size(), 1);
     EXPECT_EQ(perguntas()[0].arguments, QStringList{QStringLiteral("Dashboard 5")});
     modSistema::Idioma = 1;
+}
+
+// The darkest ink in a part of a picture (0 black, 255 white).
+int tintaMaisEscura(const QImage& imagem, const QRect& area)
+{
+    int menor = 255;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            menor = qMin(menor, qGray(imagem.pixel(x, y)));
+    }
+    return menor;
+}
+
+TEST_F(DashboardTreeTest, TreeMenuPictureShowsWhatItOffers)
+{
+    // The shipped skin, as the main window applies it.
+    QFile skin(QStringLiteral(LUMETRA_SOURCE_DIR "/resources/skins/Lumetra.qss"));
+    ASSERT_TRUE(skin.open(QIODevice::ReadOnly | QIODevice::Text));
+    qApp->setStyleSheet(QString::fromUtf8(skin.readAll()));
+    QApplication::processEvents();
+
+    clicar(no(QStringLiteral("C2")), Qt::RightButton);
+    QMenu* m = menu()->mnuBarraLateral();
+    ASSERT_TRUE(m->isVisible());
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    const QImage imagem = m->grab().toImage();
+    const QString pasta = QStringLiteral(LUMETRA_DIST_DIR "/../screenshots");
+    QDir().mkpath(pasta);
+    EXPECT_TRUE(imagem.save(QDir(pasta).filePath(QStringLiteral("mnuBarraLateral.png"))));
+
+    // On an area the area commands are written in full ink, the dashboard commands greyed.
+    for (QAction* ativa : {menu()->mnuNovaCategoria(), menu()->mnuAlterarNomeCategoria(), menu()->mnuDeletarCategoria(),
+                           menu()->mnuNovoPainel()})
+        EXPECT_LT(tintaMaisEscura(imagem, m->actionGeometry(ativa)), 90) << ativa->objectName().toStdString();
+    for (QAction* inativa : {menu()->mnuDuplicarPainel(), menu()->mnuAlterarNomePainel(), menu()->mnuDeletarPainel()})
+        EXPECT_GT(tintaMaisEscura(imagem, m->actionGeometry(inativa)), 110) << inativa->objectName().toStdString();
 }
 
 } // namespace
