@@ -57,6 +57,11 @@ std::unique_ptr<FtpClient> FtpClient::create(const Options& options)
 
 FtpClient::~FtpClient() = default;
 
+bool FtpClient::tlsFromSetting(const QString& value)
+{
+    return value.trimmed() != QLatin1String("0");
+}
+
 bool FtpClient::isBareFileName(const QString& name)
 {
     return ZipArchive::isBareFileName(name) && !hasControlCharacter(name);
