@@ -2,7 +2,6 @@
 
 #include "platform/FtpListing.h"
 #include "platform/TransferFeedback.h"
-#include "platform/ZipArchive.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -49,31 +48,6 @@ struct FtpClientCurl::Transfer {
     bool writeFailed = false;
     QByteArray reply;               // the server's last reply line
 };
-
-std::unique_ptr<FtpClient> FtpClient::create(const Options& options)
-{
-    return std::make_unique<FtpClientCurl>(options);
-}
-
-FtpClient::~FtpClient() = default;
-
-bool FtpClient::tlsFromSetting(const QString& value)
-{
-    return value.trimmed() != QLatin1String("0");
-}
-
-bool FtpClient::isBareFileName(const QString& name)
-{
-    return ZipArchive::isBareFileName(name) && !hasControlCharacter(name);
-}
-
-QString FtpClient::withoutSecret(QString text, const QString& secret)
-{
-    // Also the short ones: a garbled message is better than a disclosed password.
-    if (!secret.isEmpty())
-        text.replace(secret, QStringLiteral("***"));
-    return text;
-}
 
 FtpClientCurl::FtpClientCurl(const Options& options)
     : m_options(options)
