@@ -106,6 +106,8 @@ bool FtpClientCurl::failed(const QString& what, CURLcode code, const Transfer& t
         text += QStringLiteral("the listing is too long");
     else if (transfer.writeFailed)
         text += QStringLiteral("the local file could not be written");
+    else if (code == CURLE_USE_SSL_FAILED)
+        text += QStringLiteral("the server does not offer TLS");
     else
         text += m_errorBuffer[0] ? QString::fromUtf8(m_errorBuffer) : QString::fromUtf8(curl_easy_strerror(code));
     const QByteArray reply = transfer.reply.trimmed();
