@@ -100,11 +100,13 @@ TEST_F(FtpServerTest, ListsThePackageFilesOfTheFolderWithTheirSizes)
     EXPECT_EQ(c->remoteFolder(), QStringLiteral("/pacotes"));
     QList<FtpClient::Entry> entries;
     ASSERT_TRUE(c->listFiles(QStringLiteral("*.lum"), &entries)) << c->lastError().toStdString();
-    // Not listed: leia.txt (pattern), antigos.lum (a folder), the names with "\" and ":".
+    // Not listed: leia.txt (pattern), antigos.lum (a folder), the names with "\" and ":", links to
+    // nothing or to a folder. A link to a file is listed with the file's size.
     const std::map<QString, qint64> expected{
         {QStringLiteral("vendas.lum"), 5000},       {QStringLiteral("compras.lum"), 1023},
         {QStringLiteral("relatorio 2024.lum"), 2048}, {QStringLiteral("vazio.lum"), 0},
         {QStringLiteral("grande.lum"), 4194304},    {QStringLiteral("secreto.lum"), 10},
+        {QStringLiteral("atalho.lum"), 5000},
     };
     EXPECT_EQ(asMap(entries), expected);
     EXPECT_EQ(c->remoteFileSize(QStringLiteral("compras.lum")), 1023);
