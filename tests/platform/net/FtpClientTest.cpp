@@ -252,6 +252,20 @@ TEST_F(FtpServerTest, ProgressArrivesInTheCallersThreadAndCancelStopsTheTransfer
     EXPECT_EQ(seen.last(), 100.0);
 }
 
+TEST_F(FtpServerTest, TakesTheServerAsUsersTypeIt)
+{
+    const QString port = env("PORT");
+    for (const QString& host : {QStringLiteral("127.0.0.1:") + port, QStringLiteral(" ftp://127.0.0.1:") + port,
+                                QStringLiteral("FTP://localhost:") + port + QLatin1Char('/')}) {
+        SCOPED_TRACE(host.toStdString());
+        auto c = FtpClient::create(options());
+        c->setHost(host);
+        c->setUser(env("USER"));
+        c->setPassword(env("PASSWORD"));
+        EXPECT_TRUE(c->connect()) << c->lastError().toStdString();
+    }
+}
+
 TEST_F(FtpServerTest, RefusesSignInsThatAreWrongOrUnsafe)
 {
     const QString password = env("PASSWORD");
