@@ -18,7 +18,8 @@
 #   /raiz.lum 700
 #   /pacotes/vendas.lum 5000, compras.lum 1023, "relatorio 2024.lum" 2048, vazio.lum 0,
 #            grande.lum 4194304, leia.txt 100, secreto.lum 10 (unreadable by the server),
-#            "barra\invertida.lum" 10, "dois:pontos.lum" 10, antigos.lum/ (a folder)
+#            "barra\invertida.lum" 10, "dois:pontos.lum" 10, antigos.lum/ (a folder),
+#            atalho.lum (a link to vendas.lum), quebrado.lum (a link to nothing), pasta.lum (a link to antigos.lum)
 #   /vazia/ (empty)
 
 lumetra_ftp_dir=$(mktemp -d /tmp/lumetra-ftp.XXXXXX)
@@ -105,6 +106,9 @@ lumetra_ftp_files() {
   lumetra_ftp_file "$r/pacotes/secreto.lum" 10
   lumetra_ftp_file "$r/pacotes/barra\\invertida.lum" 10
   lumetra_ftp_file "$r/pacotes/dois:pontos.lum" 10
+  ln -s vendas.lum "$r/pacotes/atalho.lum"
+  ln -s nao-existe.lum "$r/pacotes/quebrado.lum"
+  ln -s antigos.lum "$r/pacotes/pasta.lum"
   chmod -R a+rX,go-w "$r"
   chmod 0600 "$r/pacotes/secreto.lum"
 }

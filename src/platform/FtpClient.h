@@ -28,7 +28,8 @@ class FtpClient {
 public:
     struct Options {
         bool tls = true;
-        QString caFile;                 // PEM file of further trusted authorities; empty: the system's
+        QString caFile;                 // PEM file of the trusted authorities, in place of the system's
+                                        // bundle; empty: the system's
         int connectTimeoutSeconds = 30;
         int responseTimeoutSeconds = 60; // a server that answers nothing, or a transfer that moves no
                                          // byte, for this long is given up
@@ -82,6 +83,9 @@ public:
     // What went wrong in the last call that failed, in English, without the password.
     virtual QString lastError() const = 0;
 
+    // The TLS option from the settings value "FTP TLS": only "0" turns TLS off; a missing, empty or
+    // any other value keeps it on.
+    static bool tlsFromSetting(const QString& value);
     // True for a name usable as a file name inside a local folder.
     static bool isBareFileName(const QString& name);
     // text with every occurrence of secret replaced by "***".

@@ -2,7 +2,6 @@
 
 #include "platform/FtpListing.h"
 #include "platform/TransferFeedback.h"
-#include "platform/ZipArchive.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -49,26 +48,6 @@ struct FtpClientCurl::Transfer {
     bool writeFailed = false;
     QByteArray reply;               // the server's last reply line
 };
-
-std::unique_ptr<FtpClient> FtpClient::create(const Options& options)
-{
-    return std::make_unique<FtpClientCurl>(options);
-}
-
-FtpClient::~FtpClient() = default;
-
-bool FtpClient::isBareFileName(const QString& name)
-{
-    return ZipArchive::isBareFileName(name) && !hasControlCharacter(name);
-}
-
-QString FtpClient::withoutSecret(QString text, const QString& secret)
-{
-    // Also the short ones: a garbled message is better than a disclosed password.
-    if (!secret.isEmpty())
-        text.replace(secret, QStringLiteral("***"));
-    return text;
-}
 
 FtpClientCurl::FtpClientCurl(const Options& options)
     : m_options(options)
@@ -127,6 +106,8 @@ bool FtpClientCurl::failed(const QString& what, CURLcode code, const Transfer& t
         text += QStringLiteral("the listing is too long");
     else if (transfer.writeFailed)
         text += QStringLiteral("the local file could not be written");
+    else if (code == CURLE_USE_SSL_FAILED)
+        text += QStringLiteral("the server does not offer TLS");
     else
         text += m_errorBuffer[0] ? QString::fromUtf8(m_errorBuffer) : QString::fromUtf8(curl_easy_strerror(code));
     const QByteArray reply = transfer.reply.trimmed();

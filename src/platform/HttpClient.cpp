@@ -221,7 +221,9 @@ HttpClient::Download HttpClient::download(const QUrl& url, const QString& path, 
         accepted = result.status == 200
                 || (result.status == 206 && reply->rawHeader("Content-Range").trimmed().startsWith("bytes 0-"));
         if (!accepted) {
-            stop(Error::BadStatus, badStatus());
+            // Aborted once this signal is done: Qt reports an error twice when aborted from inside it.
+            fail(Error::BadStatus, badStatus());
+            QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
             return;
         }
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);

@@ -100,11 +100,13 @@ TEST_F(FtpServerTest, ListsThePackageFilesOfTheFolderWithTheirSizes)
     EXPECT_EQ(c->remoteFolder(), QStringLiteral("/pacotes"));
     QList<FtpClient::Entry> entries;
     ASSERT_TRUE(c->listFiles(QStringLiteral("*.lum"), &entries)) << c->lastError().toStdString();
-    // Not listed: leia.txt (pattern), antigos.lum (a folder), the names with "\" and ":".
+    // Not listed: leia.txt (pattern), antigos.lum (a folder), the names with "\" and ":", links to
+    // nothing or to a folder. A link to a file is listed with the file's size.
     const std::map<QString, qint64> expected{
         {QStringLiteral("vendas.lum"), 5000},       {QStringLiteral("compras.lum"), 1023},
         {QStringLiteral("relatorio 2024.lum"), 2048}, {QStringLiteral("vazio.lum"), 0},
         {QStringLiteral("grande.lum"), 4194304},    {QStringLiteral("secreto.lum"), 10},
+        {QStringLiteral("atalho.lum"), 5000},
     };
     EXPECT_EQ(asMap(entries), expected);
     EXPECT_EQ(c->remoteFileSize(QStringLiteral("compras.lum")), 1023);
@@ -250,6 +252,20 @@ TEST_F(FtpServerTest, ProgressArrivesInTheCallersThreadAndCancelStopsTheTransfer
     EXPECT_EQ(seen.last(), 100.0);
 }
 
+TEST_F(FtpServerTest, TakesTheServerAsUsersTypeIt)
+{
+    const QString port = env("PORT");
+    for (const QString& host : {QStringLiteral("127.0.0.1:") + port, QStringLiteral(" ftp://127.0.0.1:") + port,
+                                QStringLiteral("FTP://localhost:") + port + QLatin1Char('/')}) {
+        SCOPED_TRACE(host.toStdString());
+        auto c = FtpClient::create(options());
+        c->setHost(host);
+        c->setUser(env("USER"));
+        c->setPassword(env("PASSWORD"));
+        EXPECT_TRUE(c->connect()) << c->lastError().toStdString();
+    }
+}
+
 TEST_F(FtpServerTest, RefusesSignInsThatAreWrongOrUnsafe)
 {
     const QString password = env("PASSWORD");
@@ -318,27 +334,44 @@ TEST_F(FtpServerTest, PlainFtpOnlyWhenAskedFor)
     EXPECT_EQ(readFile(local(QStringLiteral("vendas.lum"))), served(5000));
 }
 
-TEST(FtpClientTimeout, ASilentServerIsGivenUpWhileTheEventLoopRuns)
+TEST(FtpClientTimeout, ASilentServerIsGivenUpOrCancelledWhileTheEventLoopRuns)
 {
     QTcpServer silent; // takes connections and never greets
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
-    FtpClient::Options o;
-    o.connectTimeoutSeconds = 2;
-    o.responseTimeoutSeconds = 2;
-    auto c = FtpClient::create(o);
-    c->setHost(QStringLiteral("127.0.0.1:%1").arg(silent.serverPort()));
-    c->setUser(QStringLiteral("lumetra"));
-    c->setPassword(QStringLiteral("segredo"));
-    int ticks = 0;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
-    timer.start(100);
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_FALSE(c->connect());
-    EXPECT_LT(clock.elapsed(), 15000);
-    EXPECT_GT(ticks, 5);
-    EXPECT_FALSE(c->lastError().isEmpty());
+    struct Case {
+        const char* what;
+        int responseTimeoutSeconds;
+        int cancelAfterMs; // -1: no cancel
+        const char* inError;
+    };
+    const Case cases[] = {
+        {"the server's silence outlasts the timeout", 2, -1, "timeout"},
+        {"the user cancels first", 60, 300, "cancelled"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        FtpClient::Options o;
+        o.connectTimeoutSeconds = k.responseTimeoutSeconds;
+        o.responseTimeoutSeconds = k.responseTimeoutSeconds;
+        auto c = FtpClient::create(o);
+        c->setHost(QStringLiteral("127.0.0.1:%1").arg(silent.serverPort()));
+        c->setUser(QStringLiteral("lumetra"));
+        c->setPassword(QStringLiteral("segredo"));
+        TransferFeedback feedback;
+        if (k.cancelAfterMs >= 0)
+            QTimer::singleShot(k.cancelAfterMs, &feedback, &TransferFeedback::cancel);
+        int ticks = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start(100);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(c->connect(&feedback));
+        EXPECT_LT(clock.elapsed(), 15000);
+        EXPECT_GE(ticks, 2);
+        EXPECT_NE(c->lastError().indexOf(QLatin1String(k.inError), 0, Qt::CaseInsensitive), -1)
+            << c->lastError().toStdString();
+    }
 }
 
 } // namespace

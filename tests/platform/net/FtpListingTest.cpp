@@ -70,3 +70,11 @@ TEST(FtpClientNames, ErrorTextsLoseThePassword)
               QStringLiteral("login as ana with *** refused (***)"));
     EXPECT_EQ(FtpClient::withoutSecret(QStringLiteral("no password here"), QString()), QStringLiteral("no password here"));
 }
+
+TEST(FtpClientNames, OnlyASettingOfZeroTurnsTlsOff)
+{
+    for (const char* value : {"0", " 0 "})
+        EXPECT_FALSE(FtpClient::tlsFromSetting(QString::fromUtf8(value))) << value;
+    for (const char* value : {"", "1", "no", "false", "off", "00", "O"})
+        EXPECT_TRUE(FtpClient::tlsFromSetting(QString::fromUtf8(value))) << value;
+}

@@ -295,7 +295,7 @@ TEST(HttpClientTls, ChecksTheCertificateAndTheHostName)
     }
 }
 
-TEST(HttpClientTls, NeverFollowsARedirectToPlainHttp)
+TEST(HttpClientTls, FollowsRedirectsOnlyToHttps)
 {
     const TestCertificates& certs = TestCertificates::instance();
     ASSERT_TRUE(certs.error.isEmpty()) << certs.error.toStdString();
@@ -304,21 +304,35 @@ TEST(HttpClientTls, NeverFollowsARedirectToPlainHttp)
         r.body = bytes(100);
         return r;
     });
-    HttpTestServer secure([&](const HttpTestServer::Request&) {
+    HttpTestServer* self = nullptr;
+    HttpTestServer secure([&](const HttpTestServer::Request& request) {
         Response r;
+        if (request.target == "/mirror/f.zip") {
+            r.body = bytes(300);
+            return r;
+        }
         r.status = 302;
-        r.headers.append(qMakePair(QByteArray("Location"), plain.url(QStringLiteral("/f.zip")).toEncoded()));
+        const QUrl to = request.target == "/to-plain" ? plain.url(QStringLiteral("/f.zip"))
+                                                      : self->url(QStringLiteral("/mirror/f.zip"));
+        r.headers.append(qMakePair(QByteArray("Location"), to.toEncoded()));
         return r;
     }, certs.server, certs.serverKey);
+    self = &secure;
     QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("f.zip"));
     for (bool allowPlain : {false, true}) {
         SCOPED_TRACE(allowPlain);
         HttpClient client;
         client.setAllowPlainHttp(allowPlain);
         client.addCaCertificates({certs.ca});
-        const auto result = client.download(secure.url(QStringLiteral("/f.zip")), dir.filePath(QStringLiteral("f.zip")));
-        EXPECT_EQ(result.error, Error::Redirect) << result.errorText.toStdString();
-        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("f.zip"))));
+        const auto refused = client.download(secure.url(QStringLiteral("/to-plain")), target);
+        EXPECT_EQ(refused.error, Error::Redirect) << refused.errorText.toStdString();
+        EXPECT_FALSE(QFile::exists(target));
+
+        const auto followed = client.download(secure.url(QStringLiteral("/to-mirror")), target);
+        ASSERT_TRUE(followed.ok()) << followed.errorText.toStdString();
+        EXPECT_EQ(readFile(target), bytes(300));
+        QFile::remove(target);
     }
     EXPECT_EQ(plain.connections(), 0);
 }
