@@ -1,4 +1,5 @@
 #include "shell/frmMenu.h"
+#include "shell/frmModoDesenvolvedor.h"
 
 #include "charts/frmMetas.h"
 #include "datasources/frmFonteDados.h"
@@ -420,6 +421,5 @@ void frmMenu::mnuLinhaMeta_Click()
 
 void frmMenu::mnuModoDesenvolvedor_Click()
 {
-    if (MostrarModoDesenvolvedor)
-        MostrarModoDesenvolvedor();
+    frmModoDesenvolvedor::Mostrar();
 }

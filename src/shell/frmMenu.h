@@ -24,9 +24,6 @@ public:
 
     void AplicarIdioma();
 
-    // Shows the developer-mode window modally; set by whoever provides that window.
-    static inline std::function<void()> MostrarModoDesenvolvedor;
-
     QMenu* mnuBarraLateral() const { return m_mnuBarraLateral; }
     QAction* mnuAtualizar() const { return m_mnuAtualizar; }
     QAction* mnuExpandir() const { return m_mnuExpandir; }

@@ -181,7 +181,6 @@ protected:
     {
         fecharMenus();
         frmProcessando::Descarregar();
-        frmMenu::MostrarModoDesenvolvedor = nullptr;
         MainWindowTest::TearDown();
     }
 
@@ -671,6 +670,7 @@ TEST_F(DashboardTreeTest, SettingsMenuOpensItsWindows)
         {m->mnuVariaveis(), QStringLiteral("frmVariaveis"), QStringLiteral("Variáveis internas")},
         {m->mnuMarcadores(), QStringLiteral("frmMarcador"), QStringLiteral("Marcadores de desempenho")},
         {m->mnuLinhaMeta(), QStringLiteral("frmMetas"), QStringLiteral("Linhas de meta")},
+        {m->mnuModoDesenvolvedor(), QStringLiteral("frmModoDesenvolvedor"), QString()},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.janela.toStdString());
@@ -681,10 +681,6 @@ TEST_F(DashboardTreeTest, SettingsMenuOpensItsWindows)
             EXPECT_EQ(observador.tituloVisto, c.titulo);
         EXPECT_TRUE(shell::WindowRegistry::instance().windowsOfKind(c.janela).isEmpty());
     }
-    int modoDesenvolvedor = 0;
-    frmMenu::MostrarModoDesenvolvedor = [&] { ++modoDesenvolvedor; };
-    m->mnuModoDesenvolvedor()->trigger();
-    EXPECT_EQ(modoDesenvolvedor, 1);
 
     // With no package open the button opens nothing.
     modSistema::ArquivoAtual.clear();
