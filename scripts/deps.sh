@@ -21,6 +21,8 @@ PACKAGES=(
   postgresql mariadb-server vsftpd openssl
   # a real display for screenshots of the running program
   xvfb
+  # the FTP test server's virtual user
+  libpam-pwdfile
 )
 
 missing=()

@@ -13,5 +13,6 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=offscreen
 # PostgreSQL and MariaDB on 127.0.0.1 for the tests, stopped when this script exits.
 source "$root/scripts/servers.sh"
+source "$root/scripts/ftpserver.sh"
 cd "$BUILD_DIR"
 ctest --output-on-failure -j "${JOBS:-$(nproc)}" "$@"

@@ -1,0 +1,439 @@
+#include "platform/FtpClientCurl.h"
+
+#include "platform/FtpListing.h"
+#include "platform/TransferFeedback.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QThread>
+#include <QUrl>
+
+#include <algorithm>
+#include <thread>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+constexpr qint64 kMaxListingBytes = qint64(32) << 20;
+
+bool curlReady()
+{
+    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return ready;
+}
+
+bool hasControlCharacter(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+}
+
+} // namespace
+
+// What one libcurl transfer reports back through its callbacks.
+struct FtpClientCurl::Transfer {
+    TransferFeedback* feedback = nullptr;
+    QByteArray* buffer = nullptr;   // the listing
+    QSaveFile* file = nullptr;      // the download
+    qint64 received = 0;
+    qint64 expected = -1;
+    int percent = -1;
+    bool tooLong = false;
+    bool writeFailed = false;
+    QByteArray reply;               // the server's last reply line
+};
+
+FtpClientCurl::FtpClientCurl(const Options& options)
+    : m_options(options)
+{
+}
+
+FtpClientCurl::~FtpClientCurl()
+{
+    closeHandle();
+}
+
+// Runs work on a worker thread while this thread's event loop goes on, so that the window of the
+// caller repaints and takes a Cancel. Without an event loop to keep (no application, or a thread
+// without one) the work simply runs here.
+template <class F>
+bool FtpClientCurl::run(F work)
+{
+    m_busy = true;
+    bool ok = false;
+    if (!QCoreApplication::instance() || !QThread::currentThread()->eventDispatcher()) {
+        ok = work();
+    } else {
+        QEventLoop loop;
+        std::thread worker([&] {
+            ok = work();
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        loop.exec();
+        worker.join();
+    }
+    m_busy = false;
+    return ok;
+}
+
+bool FtpClientCurl::ready()
+{
+    if (m_busy) // the worker owns the handle and the error text until the running call ends
+        return false;
+    if (!m_curl)
+        return failed(QStringLiteral("Not connected to the FTP server."));
+    return true;
+}
+
+bool FtpClientCurl::failed(const QString& text)
+{
+    m_lastError = withoutSecret(text, m_password);
+    return false;
+}
+
+bool FtpClientCurl::failed(const QString& what, CURLcode code, const Transfer& transfer)
+{
+    QString text = what + QStringLiteral(": ");
+    if (code == CURLE_ABORTED_BY_CALLBACK)
+        text += QStringLiteral("cancelled");
+    else if (transfer.tooLong)
+        text += QStringLiteral("the listing is too long");
+    else if (transfer.writeFailed)
+        text += QStringLiteral("the local file could not be written");
+    else
+        text += m_errorBuffer[0] ? QString::fromUtf8(m_errorBuffer) : QString::fromUtf8(curl_easy_strerror(code));
+    const QByteArray reply = transfer.reply.trimmed();
+    if (code != CURLE_ABORTED_BY_CALLBACK && (reply.startsWith('4') || reply.startsWith('5')))
+        text += QStringLiteral(" (server: %1)").arg(QString::fromUtf8(reply));
+    return failed(text);
+}
+
+bool FtpClientCurl::parseHost(QString* host, int* port)
+{
+    QString text = m_hostText.trimmed();
+    if (text.startsWith(QLatin1String("ftp://"), Qt::CaseInsensitive))
+        text.remove(0, 6);
+    if (text.endsWith(QLatin1Char('/')))
+        text.chop(1);
+    QString name = text;
+    QString portText;
+    if (text.startsWith(QLatin1Char('['))) {
+        const int close = text.indexOf(QLatin1Char(']'));
+        if (close < 0)
+            return failed(QStringLiteral("The FTP server name is not valid."));
+        name = text.mid(1, close - 1);
+        const QString rest = text.mid(close + 1);
+        if (!rest.isEmpty()) {
+            if (!rest.startsWith(QLatin1Char(':')))
+                return failed(QStringLiteral("The FTP server name is not valid."));
+            portText = rest.mid(1);
+        }
+    } else if (text.count(QLatin1Char(':')) == 1) {
+        name = text.section(QLatin1Char(':'), 0, 0);
+        portText = text.section(QLatin1Char(':'), 1);
+    }
+    *port = 21;
+    if (!portText.isNull()) {
+        bool ok = false;
+        *port = portText.toInt(&ok);
+        if (!ok || *port < 1 || *port > 65535)
+            return failed(QStringLiteral("The FTP server's port is not valid."));
+    }
+    QUrl url;
+    url.setScheme(QStringLiteral("ftp"));
+    url.setHost(name, QUrl::StrictMode);
+    if (name.isEmpty() || !url.isValid() || url.host().isEmpty())
+        return failed(QStringLiteral("The FTP server name is not valid."));
+    *host = url.host(QUrl::FullyEncoded);
+    return true;
+}
+
+bool FtpClientCurl::resolveFolder(const QString& folder, Folder* result)
+{
+    if (hasControlCharacter(folder))
+        return failed(QStringLiteral("The folder name is not valid."));
+    Folder next = m_folder;
+    if (folder.startsWith(QLatin1Char('/')) || folder.startsWith(QLatin1Char('\\')))
+        next = Folder{true, {}};
+    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
+    for (const QString& part : folder.split(separators, Qt::SkipEmptyParts)) {
+        if (part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String("..") && !next.parts.isEmpty() && next.parts.last() != QLatin1String(".."))
+            next.parts.removeLast();
+        else if (part == QLatin1String("..") && next.fromRoot)
+            continue; // the root's parent is the root
+        else
+            next.parts.append(part);
+    }
+    *result = next;
+    return true;
+}
+
+QByteArray FtpClientCurl::url(const Folder& folder, const QString& file) const
+{
+    // "%2F" as the first part makes libcurl enter "/" first: a path from the root.
+    QByteArray url = m_base + '/';
+    if (folder.fromRoot)
+        url += "%2F/";
+    for (const QString& part : folder.parts)
+        url += QUrl::toPercentEncoding(part) + '/';
+    return url + QUrl::toPercentEncoding(file);
+}
+
+QString FtpClientCurl::remoteFolder() const
+{
+    const QString path = m_folder.parts.join(QLatin1Char('/'));
+    return m_folder.fromRoot ? QLatin1Char('/') + path : path;
+}
+
+size_t FtpClientCurl::onWrite(char* data, size_t size, size_t count, void* p)
+{
+    auto* t = static_cast<Transfer*>(p);
+    const qint64 n = qint64(size * count);
+    if (t->buffer) {
+        if (t->buffer->size() + n > kMaxListingBytes) {
+            t->tooLong = true;
+            return 0;
+        }
+        t->buffer->append(data, n);
+    } else if (t->file) {
+        if (t->file->write(data, n) != n) {
+            t->writeFailed = true;
+            return 0;
+        }
+    }
+    t->received += n;
+    return size * count;
+}
+
+size_t FtpClientCurl::onReply(char* data, size_t size, size_t count, void* p)
+{
+    auto* t = static_cast<Transfer*>(p);
+    t->reply = QByteArray(data, qsizetype(size * count));
+    return size * count;
+}
+
+int FtpClientCurl::onProgress(void* p, curl_off_t downTotal, curl_off_t downNow, curl_off_t, curl_off_t)
+{
+    auto* t = static_cast<Transfer*>(p);
+    if (!t->feedback)
+        return 0;
+    if (t->feedback->isCanceled())
+        return 1;
+    const qint64 total = downTotal > 0 ? qint64(downTotal) : t->expected;
+    if (total > 0 && t->file) {
+        const int percent = int(std::clamp<qint64>(qint64(downNow) * 100 / total, 0, 100));
+        if (percent != t->percent) {
+            t->percent = percent;
+            t->feedback->setProgress(percent);
+        }
+    }
+    return 0;
+}
+
+CURLcode FtpClientCurl::perform(const QByteArray& address, bool noBody, Transfer* transfer)
+{
+    m_errorBuffer[0] = '\0';
+    curl_easy_setopt(m_curl, CURLOPT_URL, address.constData());
+    curl_easy_setopt(m_curl, CURLOPT_NOBODY, noBody ? 1L : 0L);
+    curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, transfer);
+    curl_easy_setopt(m_curl, CURLOPT_HEADERDATA, transfer);
+    curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, transfer);
+    return curl_easy_perform(m_curl);
+}
+
+void FtpClientCurl::closeHandle()
+{
+    if (m_curl)
+        curl_easy_cleanup(m_curl);
+    m_curl = nullptr;
+}
+
+bool FtpClientCurl::connect(TransferFeedback* feedback)
+{
+    if (m_busy)
+        return false;
+    disconnect();
+    QString host;
+    int port = 0;
+    if (!parseHost(&host, &port))
+        return false;
+    if (!curlReady())
+        return failed(QStringLiteral("The FTP library could not start."));
+    m_base = "ftp://" + (host.contains(QLatin1Char(':')) ? '[' + host.toLatin1() + ']' : host.toLatin1())
+           + ':' + QByteArray::number(port);
+    m_folder = Folder();
+
+    m_curl = curl_easy_init();
+    if (!m_curl)
+        return failed(QStringLiteral("The FTP library could not start."));
+    const QByteArray user = m_user.toUtf8();
+    const QByteArray password = m_password.toUtf8();
+    curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, m_errorBuffer);
+    curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl_easy_setopt(m_curl, CURLOPT_USERNAME, user.constData());
+    curl_easy_setopt(m_curl, CURLOPT_PASSWORD, password.constData());
+    if (m_options.tls) {
+        curl_easy_setopt(m_curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+        curl_easy_setopt(m_curl, CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
+        curl_easy_setopt(m_curl, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+        curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!m_options.caFile.isEmpty())
+            curl_easy_setopt(m_curl, CURLOPT_CAINFO, QFile::encodeName(m_options.caFile).constData());
+    } else {
+        curl_easy_setopt(m_curl, CURLOPT_USE_SSL, long(CURLUSESSL_NONE));
+    }
+    curl_easy_setopt(m_curl, CURLOPT_FTP_USE_EPSV, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_FTP_SKIP_PASV_IP, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, long(m_options.connectTimeoutSeconds));
+    curl_easy_setopt(m_curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(m_options.responseTimeoutSeconds));
+    curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_TIME, long(m_options.responseTimeoutSeconds));
+    curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &FtpClientCurl::onWrite);
+    curl_easy_setopt(m_curl, CURLOPT_HEADERFUNCTION, &FtpClientCurl::onReply);
+    curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, &FtpClientCurl::onProgress);
+    curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
+
+    const bool ok = run([&] {
+        Transfer t;
+        t.feedback = feedback;
+        const CURLcode code = perform(url(m_folder), true, &t);
+        return code == CURLE_OK || failed(QStringLiteral("Connecting to %1 as %2 failed").arg(m_hostText, m_user), code, t);
+    });
+    if (!ok)
+        closeHandle();
+    return ok;
+}
+
+void FtpClientCurl::disconnect()
+{
+    if (!m_curl || m_busy)
+        return;
+    CURL* handle = std::exchange(m_curl, nullptr);
+    run([handle] {
+        curl_easy_cleanup(handle); // says QUIT, which may take a moment
+        return true;
+    });
+}
+
+bool FtpClientCurl::changeRemoteFolder(const QString& folder)
+{
+    Folder next;
+    if (!ready() || !resolveFolder(folder, &next))
+        return false;
+    return run([&] {
+        Transfer t;
+        const CURLcode code = perform(url(next), true, &t);
+        if (code != CURLE_OK)
+            return failed(QStringLiteral("Entering the folder %1 failed").arg(folder), code, t);
+        m_folder = next;
+        return true;
+    });
+}
+
+bool FtpClientCurl::sizeOf(const QString& name, qint64* size)
+{
+    Transfer t;
+    const CURLcode code = perform(url(m_folder, name), true, &t);
+    curl_off_t length = -1;
+    if (code != CURLE_OK)
+        return failed(QStringLiteral("Asking the size of %1 failed").arg(name), code, t);
+    curl_easy_getinfo(m_curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    *size = length >= 0 ? qint64(length) : -1;
+    return true;
+}
+
+qint64 FtpClientCurl::remoteFileSize(const QString& name)
+{
+    if (!ready())
+        return -1;
+    if (!isBareFileName(name)) {
+        failed(QStringLiteral("The file name %1 is not valid.").arg(name));
+        return -1;
+    }
+    qint64 size = -1;
+    run([&] { return sizeOf(name, &size); });
+    return size;
+}
+
+bool FtpClientCurl::listFiles(const QString& pattern, QList<Entry>* entries, TransferFeedback* feedback)
+{
+    if (!ready())
+        return false;
+    entries->clear();
+    const QString wildcard = pattern.isEmpty() ? QStringLiteral("*") : pattern;
+    const QRegularExpression match = QRegularExpression::fromWildcard(wildcard, Qt::CaseInsensitive);
+    return run([&] {
+        QByteArray listing;
+        Transfer t;
+        t.feedback = feedback;
+        t.buffer = &listing;
+        const CURLcode code = perform(url(m_folder), false, &t);
+        if (code != CURLE_OK)
+            return failed(QStringLiteral("Listing the folder failed"), code, t);
+        for (QByteArray line : listing.split('\n')) {
+            if (line.endsWith('\r'))
+                line.chop(1);
+            const auto parsed = FtpListing::parseLine(line);
+            if (!parsed || (parsed->kind != FtpListing::Kind::File && parsed->kind != FtpListing::Kind::Link)
+                || !isBareFileName(parsed->name) || !match.match(parsed->name).hasMatch())
+                continue;
+            Entry entry{parsed->name, parsed->size};
+            // A link's size is its target's, which only the server can tell.
+            if (parsed->kind == FtpListing::Kind::Link && !sizeOf(entry.name, &entry.size))
+                continue;
+            entries->append(entry);
+        }
+        return true;
+    });
+}
+
+bool FtpClientCurl::getFile(const QString& remoteName, const QString& localPath, qint64 expectedSize,
+                            TransferFeedback* feedback)
+{
+    if (!ready())
+        return false;
+    if (!isBareFileName(remoteName))
+        return failed(QStringLiteral("The file name %1 is not valid.").arg(remoteName));
+    const QFileInfo target(localPath);
+    if (localPath.isEmpty() || !target.absoluteDir().exists())
+        return failed(QStringLiteral("The folder of %1 does not exist.").arg(localPath));
+    return run([&] {
+        QSaveFile file(localPath);
+        file.setDirectWriteFallback(false);
+        if (!file.open(QIODevice::WriteOnly))
+            return failed(QStringLiteral("%1 could not be written: %2").arg(localPath, file.errorString()));
+        Transfer t;
+        t.feedback = feedback;
+        t.file = &file;
+        t.expected = expectedSize;
+        const CURLcode code = perform(url(m_folder, remoteName), false, &t);
+        if (code != CURLE_OK) {
+            file.cancelWriting();
+            return failed(QStringLiteral("Downloading %1 failed").arg(remoteName), code, t);
+        }
+        curl_off_t announced = -1;
+        curl_easy_getinfo(m_curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        if (announced >= 0 && t.received != qint64(announced)) {
+            file.cancelWriting();
+            return failed(QStringLiteral("Downloading %1 failed: %2 of %3 bytes arrived")
+                              .arg(remoteName).arg(t.received).arg(qint64(announced)));
+        }
+        if (!file.commit())
+            return failed(QStringLiteral("%1 could not be written: %2").arg(localPath, file.errorString()));
+        if (feedback)
+            feedback->setProgress(100);
+        return true;
+    });
+}
+
+} // namespace platform
