@@ -1,11 +1,23 @@
 #include "shell/AtualizacaoPrograma.h"
 
+#include "platform/HttpClient.h"
+#include "platform/RuntimeError.h"
+#include "platform/Services.h"
 #include "platform/ZipArchive.h"
+#include "shell/WindowRegistry.h"
 #include "shell/frmInicio.h"
+#include "shell/frmPrincipal.h"
+#include "shell/frmProcessando.h"
+#include "shell/mdlPublic.h"
 #include "shell/modSistema.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -44,6 +56,19 @@ int comparar(const QString& a, const QString& b)
 }
 
 } // namespace
+
+QString ObterVersaoAtual()
+{
+    const AtualizacaoPrograma::Configuracao& c = AtualizacaoPrograma::configuracao();
+    platform::HttpClient cliente;
+    AtualizacaoPrograma::Configurar(cliente);
+    const platform::HttpClient::Reply r =
+        cliente.get(QUrl(c.enderecoSite + QStringLiteral("/services/lumetra.php?metodo=versao_atual")),
+                    c.tempoLimiteVersaoMs, 64 * 1024);
+    if (r.ok())
+        return r.status >= 400 && r.status <= 505 ? QStringLiteral("0.0.0") : QString::fromUtf8(r.body);
+    return r.error == platform::HttpClient::Error::HostNotFound ? QStringLiteral("0.0.0") : QString();
+}
 
 bool VersaoMaisNova(const QString& versaoPrograma, const QString& versaoOferecida)
 {
@@ -205,6 +230,10 @@ QString AtualizacaoPrograma::Mensagem(Resultado resultado)
                                        "signature of the maker.")
                       : QStringLiteral("A atualização não foi instalada: o programa de instalação não traz uma "
                                        "assinatura válida do fabricante.");
+    case Resultado::Execucao:
+        return ingles ? QStringLiteral("The update was not installed: the setup program could not be started.")
+                      : QStringLiteral("A atualização não foi instalada: não foi possível iniciar o programa de "
+                                       "instalação.");
     case Resultado::Gravacao:
         return ingles ? QStringLiteral("The update was not installed: the setup program could not be written to a "
                                        "temporary folder.")
@@ -212,4 +241,102 @@ QString AtualizacaoPrograma::Mensagem(Resultado resultado)
                                        "instalação em uma pasta temporária.");
     }
     return QString();
+}
+
+void AtualizacaoPrograma::Configurar(platform::HttpClient& cliente)
+{
+    cliente.setAllowPlainHttp(configuracao().permitirHttp);
+    cliente.addCaCertificates(configuracao().autoridades);
+}
+
+void AtualizacaoPrograma::Executar()
+{
+    static bool emAndamento = false;
+    if (emAndamento)
+        return;
+    emAndamento = true;
+    try {
+        executar();
+    } catch (const platform::RuntimeError& e) {
+        frmProcessando::Descarregar();
+        mdlPublic::ShowError(nullptr, QStringLiteral("lblAtualizacao_Click"), e);
+    } catch (const std::exception& e) {
+        frmProcessando::Descarregar();
+        mdlPublic::ShowError(nullptr, QStringLiteral("lblAtualizacao_Click"),
+                             platform::RuntimeError(51, QString::fromLocal8Bit(e.what()), QStringLiteral("Lumetra")));
+    }
+    emAndamento = false;
+}
+
+void AtualizacaoPrograma::executar()
+{
+    auto& services = platform::Services::instance();
+    const QString oferecida = modSistema::ObterVersaoAtual();
+    if (!modSistema::VersaoMaisNova(modSistema::VersaoPrograma(), oferecida)) {
+        services.messageBox(modSistema::ObterTexto(436), platform::vbInformation | platform::vbOKOnly,
+                            modSistema::ObterTexto(268));
+        return;
+    }
+    const int resposta = services.messageBox(
+        modSistema::ObterTexto(432) + QStringLiteral("\n\n") + modSistema::ObterTexto(433),
+        platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2,
+        modSistema::ObterTexto(430) + QStringLiteral(" (") + oferecida.trimmed() + QLatin1Char(')'));
+    if (resposta != platform::vbYes)
+        return;
+
+    frmProcessando* ocupado = frmProcessando::Carregar(frmPrincipal::Instancia());
+    ocupado->cmdCancelar()->setVisible(true);
+    ocupado->show();
+    QCoreApplication::processEvents();
+
+    // Everything downloaded stays in a folder of the user's own, removed unless the setup runs.
+    QTemporaryDir pasta(QDir(QDir::tempPath()).filePath(QStringLiteral("lumetra-atualizacao-XXXXXX")));
+    if (!pasta.isValid()) {
+        frmProcessando::Descarregar();
+        services.messageBox(Mensagem(Resultado::Gravacao), platform::vbExclamation | platform::vbOKOnly,
+                            modSistema::ObterTexto(267));
+        return;
+    }
+    const QString endereco = configuracao().enderecoSite + QStringLiteral("/downloads/") + NomeArquivo;
+    const QString arquivo = QDir(pasta.path()).filePath(NomeArquivo);
+    if (!frmInicio::BaixarArquivo(endereco, arquivo)) {
+        frmProcessando::Descarregar();
+        return;
+    }
+    const QString arquivoAssinatura = QDir(pasta.path()).filePath(NomeAssinaturaArquivo);
+    bool cancelado = false;
+    const bool assinaturaBaixada =
+        frmInicio::BaixarArquivo(endereco + QStringLiteral(".sig"), arquivoAssinatura, &cancelado);
+    if (cancelado) {
+        frmProcessando::Descarregar();
+        return;
+    }
+    QFile assinatura(arquivoAssinatura);
+    const QByteArray bytesAssinatura =
+        assinaturaBaixada && assinatura.open(QIODevice::ReadOnly) && assinatura.size() <= 64 ? assinatura.readAll()
+                                                                                               : QByteArray();
+    assinatura.close();
+
+    QString instalador;
+    Resultado r = PrepararInstalador(arquivo, bytesAssinatura, pasta.path(), &instalador);
+    QFile::remove(arquivo);
+    QFile::remove(arquivoAssinatura);
+    if (r == Resultado::Ok && !services.startProcess(instalador, {}))
+        r = Resultado::Execucao;
+    frmProcessando::Descarregar();
+    if (r != Resultado::Ok) {
+        services.messageBox(Mensagem(r), platform::vbExclamation | platform::vbOKOnly, modSistema::ObterTexto(267));
+        return;
+    }
+    // The setup runs from the folder; it stays when the program ends.
+    pasta.setAutoRemove(false);
+
+    modSistema::SairSemConfirmar = true;
+    for (QWidget* w : shell::WindowRegistry::instance().windowsOfKind(QStringLiteral("frmInicio"))) {
+        if (auto* inicio = qobject_cast<frmInicio*>(w))
+            inicio->Descarregar();
+    }
+    // Closed once the event that started the update is over.
+    if (frmPrincipal* principal = frmPrincipal::Instancia())
+        QTimer::singleShot(0, principal, [principal] { principal->close(); });
 }

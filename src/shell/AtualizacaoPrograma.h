@@ -5,7 +5,16 @@
 #include <QSslCertificate>
 #include <QString>
 
+namespace platform {
+class HttpClient;
+}
+
 namespace modSistema {
+
+// The latest version as the maker's service states it: the reply's body, "0.0.0" for a status
+// from 400 to 505 or a host name that does not resolve, "" for any other failure (refused, no
+// answer within the time limit, a certificate that does not check out). Shows nothing.
+QString ObterVersaoAtual();
 
 // True when the offered version is newer than the program's. Both must be three whole numbers
 // joined by "." (blanks around the text are allowed); anything else never counts as newer.
@@ -42,6 +51,7 @@ public:
         ConteudoArquivo,      // not a readable archive, or not exactly the setup and its signature
         AssinaturaInstalador, // the setup's signature is missing or does not verify
         Gravacao,             // the setup could not be written into the folder
+        Execucao,             // the setup could not be started
     };
 
     // True when assinatura is the detached Ed25519 signature of the file's bytes under chave.
@@ -55,4 +65,16 @@ public:
 
     // The message that tells the user why an update was refused, in the current language.
     static QString Mensagem(Resultado resultado);
+
+    // Sets a client up for the maker's service as the configuration says.
+    static void Configurar(platform::HttpClient& cliente);
+
+    // The update command of the start page's link: asks the service, offers a newer version,
+    // downloads the archive and its signature into a private temporary folder with the busy
+    // window's progress and Cancel, checks them, starts the setup and closes the program without
+    // the exit question. A second click while an update runs is ignored. Never throws.
+    static void Executar();
+
+private:
+    static void executar();
 };
