@@ -4,20 +4,26 @@
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
+#include "platform/HttpClient.h"
+#include "platform/TransferFeedback.h"
 #include "platform/TwipsPerPixel.h"
+#include "platform/VbCompat.h"
 #include "refresh/frmLogin.h"
 #include "refresh/frmPacote.h"
 #include "refresh/frmProcessamento.h"
 #include "shell/ShellResources.h"
+#include "shell/AtualizacaoPrograma.h"
 #include "shell/WindowRegistry.h"
 #include "shell/frmModoDesenvolvedor.h"
 #include "shell/frmPrincipal.h"
+#include "shell/frmProcessando.h"
 #include "shell/mdlPublic.h"
 #include "shell/modSistema.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -26,6 +32,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSvgRenderer>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
@@ -140,6 +147,7 @@ frmInicio::frmInicio()
     pintarTexto(m_lblAtualizacao, QColor(0, 0, 255));
     m_lblAtualizacao->setCursor(Qt::PointingHandCursor);
     m_lblAtualizacao->move(0, pixelsY(TopoAtualizacao));
+    m_lblAtualizacao->installEventFilter(this);
 
     m_lblIdioma = new QLabel(this);
     m_lblIdioma->setObjectName(QStringLiteral("lblIdioma"));
@@ -540,8 +548,67 @@ void frmInicio::Protegido(const QString& rotina, const std::function<void()>& ac
     }
 }
 
+void frmInicio::lblAtualizacao_Click()
+{
+    AtualizacaoPrograma::Executar();
+}
+
+void frmInicio::ExibirProgresso(const QString& percentual)
+{
+    if (frmProcessando* ocupado = frmProcessando::Instancia()) {
+        ocupado->lblMensagem()->setText(modSistema::ObterTexto(431) + QStringLiteral(" (") + percentual
+                                        + QStringLiteral("%)"));
+        ocupado->lblMensagem()->adjustSize();
+    }
+}
+
+bool frmInicio::BaixarArquivo(const QString& endereco, const QString& arquivo, bool* cancelado)
+{
+    if (cancelado)
+        *cancelado = false;
+    QCoreApplication::processEvents();
+    platform::TransferFeedback retorno;
+    // The busy window's Cancel sets CancelarDownload; the client sees it before its next chunk.
+    if (modSistema::CancelarDownload)
+        retorno.cancel();
+    if (frmProcessando* ocupado = frmProcessando::Instancia())
+        connect(ocupado->cmdCancelar(), &QPushButton::clicked, &retorno, &platform::TransferFeedback::cancel,
+                Qt::DirectConnection);
+    connect(&retorno, &platform::TransferFeedback::progressChanged, &retorno,
+            [&retorno](double percentual) {
+                if (modSistema::CancelarDownload)
+                    retorno.cancel();
+                ExibirProgresso(QString::number(qint64(platform::VbCompat::Round(percentual))));
+            },
+            Qt::DirectConnection);
+
+    platform::HttpClient cliente;
+    AtualizacaoPrograma::Configurar(cliente);
+    const platform::HttpClient::Download d = cliente.download(QUrl(endereco), arquivo, &retorno);
+    if (retorno.isCanceled() || modSistema::CancelarDownload) {
+        modSistema::CancelarDownload = false;
+        if (cancelado)
+            *cancelado = true;
+        return false;
+    }
+    return d.ok();
+}
+
 bool frmInicio::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_lblAtualizacao) {
+        if (event->type() == QEvent::MouseButtonPress)
+            return static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+        if (event->type() == QEvent::MouseButtonRelease) {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (e->button() != Qt::LeftButton || !m_lblAtualizacao->rect().contains(e->position().toPoint()))
+                return false;
+            // Run from the event loop: the update may close this page and the main window.
+            QTimer::singleShot(0, this, [] { AtualizacaoPrograma::Executar(); });
+            return true;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     const Opcao* o = opcaoDe(watched);
     if (!o)
         return QWidget::eventFilter(watched, event);

@@ -57,6 +57,15 @@ public:
     // Where the options popup opens, in twips of the main window.
     QPointF PosicaoMenuOpcoes() const;
 
+    // Downloads the address into the file, showing the progress in the busy window; its Cancel
+    // (CancelarDownload) stops the download between chunks and is cleared. True only for the
+    // whole body as announced; otherwise no file is left and cancelado tells whether Cancel ended it.
+    static bool BaixarArquivo(const QString& endereco, const QString& arquivo, bool* cancelado = nullptr);
+    // The busy window's message: text 431 and the percentage in parentheses.
+    static void ExibirProgresso(const QString& percentual);
+    // The update link: the program update.
+    void lblAtualizacao_Click();
+
     // Unloads the page from code (a close the user asks for is refused).
     void Descarregar();
 

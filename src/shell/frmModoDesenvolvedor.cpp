@@ -43,7 +43,9 @@ frmModoDesenvolvedor::frmModoDesenvolvedor(QWidget* dono)
     shell::CarregarRecursos();
     frmInicio::CarregarFiguras();
     setObjectName(QStringLiteral("frmModoDesenvolvedor"));
-    setFont(QFont(QStringLiteral("Segoe UI"), 10));
+    QFont fonte(QStringLiteral("Segoe UI"));
+    fonte.setPointSizeF(9.75);
+    setFont(fonte);
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::white);
     setPalette(p);

@@ -52,7 +52,9 @@ frmSobre::frmSobre(QWidget* dono)
     shell::CarregarRecursos();
     frmInicio::CarregarFiguras();
     setObjectName(QStringLiteral("frmSobre"));
-    setFont(QFont(QStringLiteral("Tahoma"), 10));
+    QFont fonte(QStringLiteral("Tahoma"));
+    fonte.setPointSizeF(9.75);
+    setFont(fonte);
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::white);
     setPalette(p);

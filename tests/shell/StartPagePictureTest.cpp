@@ -106,6 +106,29 @@ TEST_F(MainWindowTest, StartPagePicture)
     EXPECT_GT(parcela(imagem, inicio->lblTitulo()->geometry().translated(origem), QColor(0x80, 0x80, 0x80)), 0.02);
 }
 
+// In English at the smallest screen the program is made for, every caption still fits its tile.
+TEST_F(MainWindowTest, StartPagePictureInEnglishAt1024By768)
+{
+    instalarSkin();
+    modSistema::Idioma = 2;
+    frmPrincipal* j = abrirJanela(QString());
+    j->setWindowState(Qt::WindowNoState);
+    j->resize(1024, 768);
+    j->show();
+    const QList<QWidget*> paginas = shell::WindowRegistry::instance().windowsOfKind(QStringLiteral("frmInicio"));
+    ASSERT_EQ(paginas.size(), 1);
+    auto* inicio = qobject_cast<frmInicio*>(paginas.first());
+    fotografar(j, QStringLiteral("frmInicio-en-1024.png"));
+    EXPECT_EQ(inicio->lblTitulo()->text(), QStringLiteral("What do you want to do?"));
+    for (const char* nome : {"lblNovo", "lblAbrir", "lblAtualizar", "lblContato", "lblSite", "lblAjuda"}) {
+        QLabel* l = inicio->Controle(QString::fromLatin1(nome));
+        EXPECT_LE(l->heightForWidth(l->width()), l->height()) << nome;
+    }
+    for (QLabel* l : {inicio->lblTitulo(), inicio->lblAtualizacao(), inicio->lblIdioma()})
+        EXPECT_GE(l->width(), l->sizeHint().width()) << l->objectName().toStdString();
+    EXPECT_GE(inicio->cmdOpcoes()->width(), inicio->cmdOpcoes()->sizeHint().width());
+}
+
 TEST_F(MainWindowTest, AboutAndDeveloperModePictures)
 {
     instalarSkin();

@@ -139,6 +139,41 @@ TEST(StartPageLayout, TwelveThousandByEightThousandTwips)
     EXPECT_EQ(d.value(QStringLiteral("cmdOpcoes")), QRectF(1450, combo.top(), 2175, 375));
 }
 
+// The help pages shipped beside the program say how to open a package and a dashboard, filter
+// and design, each in its language.
+TEST(HelpPages, EachLanguageCoversTheFourTasks)
+{
+    const struct {
+        const char* arquivo;
+        const char* idioma;
+        QStringList secoes;
+        QStringList frases;
+    } paginas[] = {
+        {"Lumetra-PtBr.html", "pt-BR",
+         {QStringLiteral("abrir"), QStringLiteral("painel"), QStringLiteral("filtrar"), QStringLiteral("projetar")},
+         {QStringLiteral("Abrir arquivo com Painéis de Bordo"), QStringLiteral("Filtros Rápidos")}},
+        {"Lumetra-Eng.html", "en",
+         {QStringLiteral("open"), QStringLiteral("dashboard"), QStringLiteral("filter"), QStringLiteral("design")},
+         {QStringLiteral("Open a dashboards file"), QStringLiteral("Quick Filters")}},
+    };
+    for (const auto& p : paginas) {
+        SCOPED_TRACE(p.arquivo);
+        QFile f(QStringLiteral(LUMETRA_SOURCE_DIR "/resources/help/") + QString::fromLatin1(p.arquivo));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(f.readAll());
+        EXPECT_TRUE(html.startsWith(QStringLiteral("<!DOCTYPE html>")));
+        EXPECT_TRUE(html.contains(QStringLiteral("<html lang=\"%1\">").arg(QString::fromLatin1(p.idioma))));
+        EXPECT_TRUE(html.contains(QStringLiteral("<meta charset=\"utf-8\">")));
+        for (const QString& s : p.secoes) {
+            EXPECT_TRUE(html.contains(QStringLiteral("<h2 id=\"%1\">").arg(s))) << s.toStdString();
+            EXPECT_TRUE(html.contains(QStringLiteral("href=\"#%1\"").arg(s))) << s.toStdString();
+        }
+        for (const QString& frase : p.frases)
+            EXPECT_TRUE(html.contains(frase)) << frase.toStdString();
+        EXPECT_TRUE(html.trimmed().endsWith(QStringLiteral("</html>")));
+    }
+}
+
 TEST_F(StartPageTest, LaysOutOnceAndAgainAfterARefusedClose)
 {
     frmInicio* inicio = mostrarInicio(QSize(1000, 700));

@@ -1,0 +1,342 @@
+#include "shell/AtualizacaoPrograma.h"
+
+#include "platform/HttpClient.h"
+#include "platform/RuntimeError.h"
+#include "platform/Services.h"
+#include "platform/ZipArchive.h"
+#include "shell/WindowRegistry.h"
+#include "shell/frmInicio.h"
+#include "shell/frmPrincipal.h"
+#include "shell/frmProcessando.h"
+#include "shell/mdlPublic.h"
+#include "shell/modSistema.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <optional>
+
+#include <sodium.h>
+#include <zip.h>
+
+namespace modSistema {
+
+namespace {
+
+// The three parts of a version, or nothing when the text is not three whole numbers. Parts are
+// compared as numbers of any length: leading zeros dropped, then by length, then by digits.
+std::optional<QStringList> partesVersao(const QString& versao)
+{
+    static const QRegularExpression formato(QStringLiteral("^\\s*([0-9]+)\\.([0-9]+)\\.([0-9]+)\\s*$"));
+    const QRegularExpressionMatch m = formato.match(versao);
+    if (!m.hasMatch())
+        return std::nullopt;
+    QStringList partes;
+    for (int i = 1; i <= 3; ++i) {
+        QString parte = m.captured(i);
+        while (parte.size() > 1 && parte.startsWith(QLatin1Char('0')))
+            parte.remove(0, 1);
+        partes << parte;
+    }
+    return partes;
+}
+
+int comparar(const QString& a, const QString& b)
+{
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    return QString::compare(a, b);
+}
+
+} // namespace
+
+QString ObterVersaoAtual()
+{
+    const AtualizacaoPrograma::Configuracao& c = AtualizacaoPrograma::configuracao();
+    platform::HttpClient cliente;
+    AtualizacaoPrograma::Configurar(cliente);
+    const platform::HttpClient::Reply r =
+        cliente.get(QUrl(c.enderecoSite + QStringLiteral("/services/lumetra.php?metodo=versao_atual")),
+                    c.tempoLimiteVersaoMs, 64 * 1024);
+    if (r.ok())
+        return r.status >= 400 && r.status <= 505 ? QStringLiteral("0.0.0") : QString::fromUtf8(r.body);
+    return r.error == platform::HttpClient::Error::HostNotFound ? QStringLiteral("0.0.0") : QString();
+}
+
+bool VersaoMaisNova(const QString& versaoPrograma, const QString& versaoOferecida)
+{
+    const auto programa = partesVersao(versaoPrograma);
+    const auto oferecida = partesVersao(versaoOferecida);
+    if (!programa || !oferecida)
+        return false;
+    for (int i = 0; i < 3; ++i) {
+        const int c = comparar(oferecida->at(i), programa->at(i));
+        if (c != 0)
+            return c > 0;
+    }
+    return false;
+}
+
+} // namespace modSistema
+
+namespace {
+
+// The public half of the maker's signing key for update archives.
+constexpr unsigned char ChaveMantenedor[crypto_sign_PUBLICKEYBYTES] = {
+    0x44, 0x31, 0x04, 0x6c, 0xc3, 0x0d, 0x69, 0x1e, 0x72, 0xeb, 0xcd, 0x24, 0x70, 0xc0, 0x97, 0xa0,
+    0x51, 0x26, 0x07, 0xd2, 0xa0, 0x28, 0x8d, 0x98, 0xfc, 0x4e, 0x79, 0x87, 0xaf, 0x42, 0x91, 0x69,
+};
+
+// A setup program or archive larger than this is not ours.
+constexpr qint64 TamanhoMaximo = qint64(1) << 30;
+
+// The names of the archive's entries, or nothing when it cannot be read as an archive.
+std::optional<QStringList> entradas(const QString& arquivo)
+{
+    int erro = 0;
+    zip_t* zip = zip_open(QFile::encodeName(arquivo).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &erro);
+    if (!zip)
+        return std::nullopt;
+    QStringList nomes;
+    const zip_int64_t total = zip_get_num_entries(zip, 0);
+    for (zip_int64_t i = 0; i >= 0 && i < total; ++i) {
+        const char* nome = zip_get_name(zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+        if (!nome) {
+            zip_discard(zip);
+            return std::nullopt;
+        }
+        nomes << QString::fromUtf8(nome);
+    }
+    zip_discard(zip);
+    if (total < 0)
+        return std::nullopt;
+    return nomes;
+}
+
+QByteArray lerPequeno(const QString& caminho, qint64 limite)
+{
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly) || f.size() > limite)
+        return QByteArray();
+    return f.readAll();
+}
+
+} // namespace
+
+AtualizacaoPrograma::Configuracao AtualizacaoPrograma::configuracaoPadrao()
+{
+    Configuracao c;
+    c.enderecoSite = frmInicio::EnderecoSite;
+    c.chavePublica = QByteArray(reinterpret_cast<const char*>(ChaveMantenedor), sizeof ChaveMantenedor);
+    return c;
+}
+
+AtualizacaoPrograma::Configuracao& AtualizacaoPrograma::configuracao()
+{
+    static Configuracao c = configuracaoPadrao();
+    return c;
+}
+
+bool AtualizacaoPrograma::AssinaturaConfere(const QString& arquivo, const QByteArray& assinatura,
+                                            const QByteArray& chave)
+{
+    if (sodium_init() < 0 || assinatura.size() != crypto_sign_BYTES || chave.size() != crypto_sign_PUBLICKEYBYTES)
+        return false;
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly) || f.size() > TamanhoMaximo)
+        return false;
+    const qint64 tamanho = f.size();
+    // Mapped rather than read: the file is not copied into memory to be checked.
+    const uchar* dados = tamanho > 0 ? f.map(0, tamanho) : nullptr;
+    if (tamanho > 0 && !dados)
+        return false;
+    static const unsigned char vazio = 0;
+    const bool confere = crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(assinatura.constData()),
+                                                     dados ? dados : &vazio, static_cast<unsigned long long>(tamanho),
+                                                     reinterpret_cast<const unsigned char*>(chave.constData()))
+                         == 0;
+    if (dados)
+        f.unmap(const_cast<uchar*>(dados));
+    return confere;
+}
+
+AtualizacaoPrograma::Resultado AtualizacaoPrograma::PrepararInstalador(const QString& arquivo,
+                                                                       const QByteArray& assinaturaArquivo,
+                                                                       const QString& pasta, QString* instalador)
+{
+    const QByteArray chave = configuracao().chavePublica;
+    if (!AssinaturaConfere(arquivo, assinaturaArquivo, chave))
+        return Resultado::AssinaturaArquivo;
+
+    // Exactly the setup and its signature, both bare names, before anything is written.
+    const auto nomes = entradas(arquivo);
+    if (!nomes)
+        return Resultado::ConteudoArquivo;
+    const QSet<QString> esperadas{NomeInstalador, NomeAssinaturaInstalador};
+    if (nomes->size() != 2 || QSet<QString>(nomes->begin(), nomes->end()) != esperadas)
+        return Resultado::ConteudoArquivo;
+    for (const QString& nome : *nomes) {
+        if (!platform::ZipArchive::isBareFileName(nome))
+            return Resultado::ConteudoArquivo;
+    }
+
+    const QDir destino(pasta);
+    const QString setup = destino.filePath(NomeInstalador);
+    const QString assinaturaSetup = destino.filePath(NomeAssinaturaInstalador);
+    platform::ZipArchive::Limits limites;
+    limites.maxEntries = 2;
+    limites.maxTotalBytes = TamanhoMaximo;
+    const int r = platform::ZipArchive::unpack(arquivo, pasta, QString(), limites);
+    if (r != platform::ZipArchive::Ok)
+        return r == platform::ZipArchive::WriteFailed ? Resultado::Gravacao : Resultado::ConteudoArquivo;
+
+    const QByteArray assinatura = lerPequeno(assinaturaSetup, crypto_sign_BYTES);
+    QFile::remove(assinaturaSetup);
+    if (!AssinaturaConfere(setup, assinatura, chave)) {
+        QFile::remove(setup);
+        return Resultado::AssinaturaInstalador;
+    }
+    QFile::setPermissions(setup, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (instalador)
+        *instalador = setup;
+    return Resultado::Ok;
+}
+
+QString AtualizacaoPrograma::Mensagem(Resultado resultado)
+{
+    // These refusals have no place in the text table; both languages are kept here.
+    const bool ingles = modSistema::Idioma == 2;
+    switch (resultado) {
+    case Resultado::Ok: return QString();
+    case Resultado::AssinaturaArquivo:
+        return ingles ? QStringLiteral("The update was not installed: the downloaded file does not carry a valid "
+                                       "signature of the maker.")
+                      : QStringLiteral("A atualização não foi instalada: o arquivo baixado não traz uma assinatura "
+                                       "válida do fabricante.");
+    case Resultado::ConteudoArquivo:
+        return ingles ? QStringLiteral("The update was not installed: the downloaded file does not hold the setup "
+                                       "program alone.")
+                      : QStringLiteral("A atualização não foi instalada: o arquivo baixado não contém apenas o "
+                                       "programa de instalação.");
+    case Resultado::AssinaturaInstalador:
+        return ingles ? QStringLiteral("The update was not installed: the setup program does not carry a valid "
+                                       "signature of the maker.")
+                      : QStringLiteral("A atualização não foi instalada: o programa de instalação não traz uma "
+                                       "assinatura válida do fabricante.");
+    case Resultado::Execucao:
+        return ingles ? QStringLiteral("The update was not installed: the setup program could not be started.")
+                      : QStringLiteral("A atualização não foi instalada: não foi possível iniciar o programa de "
+                                       "instalação.");
+    case Resultado::Gravacao:
+        return ingles ? QStringLiteral("The update was not installed: the setup program could not be written to a "
+                                       "temporary folder.")
+                      : QStringLiteral("A atualização não foi instalada: não foi possível gravar o programa de "
+                                       "instalação em uma pasta temporária.");
+    }
+    return QString();
+}
+
+void AtualizacaoPrograma::Configurar(platform::HttpClient& cliente)
+{
+    cliente.setAllowPlainHttp(configuracao().permitirHttp);
+    cliente.addCaCertificates(configuracao().autoridades);
+}
+
+void AtualizacaoPrograma::Executar()
+{
+    static bool emAndamento = false;
+    if (emAndamento)
+        return;
+    emAndamento = true;
+    try {
+        executar();
+    } catch (const platform::RuntimeError& e) {
+        frmProcessando::Descarregar();
+        mdlPublic::ShowError(nullptr, QStringLiteral("lblAtualizacao_Click"), e);
+    } catch (const std::exception& e) {
+        frmProcessando::Descarregar();
+        mdlPublic::ShowError(nullptr, QStringLiteral("lblAtualizacao_Click"),
+                             platform::RuntimeError(51, QString::fromLocal8Bit(e.what()), QStringLiteral("Lumetra")));
+    }
+    emAndamento = false;
+}
+
+void AtualizacaoPrograma::executar()
+{
+    auto& services = platform::Services::instance();
+    const QString oferecida = modSistema::ObterVersaoAtual();
+    if (!modSistema::VersaoMaisNova(modSistema::VersaoPrograma(), oferecida)) {
+        services.messageBox(modSistema::ObterTexto(436), platform::vbInformation | platform::vbOKOnly,
+                            modSistema::ObterTexto(268));
+        return;
+    }
+    const int resposta = services.messageBox(
+        modSistema::ObterTexto(432) + QStringLiteral("\n\n") + modSistema::ObterTexto(433),
+        platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2,
+        modSistema::ObterTexto(430) + QStringLiteral(" (") + oferecida.trimmed() + QLatin1Char(')'));
+    if (resposta != platform::vbYes)
+        return;
+
+    frmProcessando* ocupado = frmProcessando::Carregar(frmPrincipal::Instancia());
+    ocupado->cmdCancelar()->setVisible(true);
+    ocupado->show();
+    QCoreApplication::processEvents();
+
+    // Everything downloaded stays in a folder of the user's own, removed unless the setup runs.
+    QTemporaryDir pasta(QDir(QDir::tempPath()).filePath(QStringLiteral("lumetra-atualizacao-XXXXXX")));
+    if (!pasta.isValid()) {
+        frmProcessando::Descarregar();
+        services.messageBox(Mensagem(Resultado::Gravacao), platform::vbExclamation | platform::vbOKOnly,
+                            modSistema::ObterTexto(267));
+        return;
+    }
+    const QString endereco = configuracao().enderecoSite + QStringLiteral("/downloads/") + NomeArquivo;
+    const QString arquivo = QDir(pasta.path()).filePath(NomeArquivo);
+    if (!frmInicio::BaixarArquivo(endereco, arquivo)) {
+        frmProcessando::Descarregar();
+        return;
+    }
+    const QString arquivoAssinatura = QDir(pasta.path()).filePath(NomeAssinaturaArquivo);
+    bool cancelado = false;
+    const bool assinaturaBaixada =
+        frmInicio::BaixarArquivo(endereco + QStringLiteral(".sig"), arquivoAssinatura, &cancelado);
+    if (cancelado) {
+        frmProcessando::Descarregar();
+        return;
+    }
+    QFile assinatura(arquivoAssinatura);
+    const QByteArray bytesAssinatura =
+        assinaturaBaixada && assinatura.open(QIODevice::ReadOnly) && assinatura.size() <= 64 ? assinatura.readAll()
+                                                                                               : QByteArray();
+    assinatura.close();
+
+    QString instalador;
+    Resultado r = PrepararInstalador(arquivo, bytesAssinatura, pasta.path(), &instalador);
+    QFile::remove(arquivo);
+    QFile::remove(arquivoAssinatura);
+    if (r == Resultado::Ok && !services.startProcess(instalador, {}))
+        r = Resultado::Execucao;
+    frmProcessando::Descarregar();
+    if (r != Resultado::Ok) {
+        services.messageBox(Mensagem(r), platform::vbExclamation | platform::vbOKOnly, modSistema::ObterTexto(267));
+        return;
+    }
+    // The setup runs from the folder; it stays when the program ends.
+    pasta.setAutoRemove(false);
+
+    modSistema::SairSemConfirmar = true;
+    for (QWidget* w : shell::WindowRegistry::instance().windowsOfKind(QStringLiteral("frmInicio"))) {
+        if (auto* inicio = qobject_cast<frmInicio*>(w))
+            inicio->Descarregar();
+    }
+    // Closed once the event that started the update is over.
+    if (frmPrincipal* principal = frmPrincipal::Instancia())
+        QTimer::singleShot(0, principal, [principal] { principal->close(); });
+}
