@@ -635,6 +635,22 @@ bool frmInicio::eventFilter(QObject* watched, QEvent* event)
 void frmInicio::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    // A page being set up is resized before it is shown and maximised; only a size the user sees counts.
+    if (!isVisible())
+        return;
+    PosicionarNaPrimeiraVez();
+}
+
+void frmInicio::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Shown already maximised, the page may get no resize of its own once visible: lay it out at the
+    // size it is shown at, once the client area has placed it.
+    QTimer::singleShot(0, this, [this] { PosicionarNaPrimeiraVez(); });
+}
+
+void frmInicio::PosicionarNaPrimeiraVez()
+{
     if (m_objetosPosicionados)
         return;
     m_objetosPosicionados = true;

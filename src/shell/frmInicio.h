@@ -85,11 +85,15 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
+    // The layout of the first size the page is seen at (the Resize rule).
+    void PosicionarNaPrimeiraVez();
+
     struct Opcao {
         QString nome; // Novo, Abrir, ...
         int texto;

@@ -149,3 +149,27 @@ TEST_F(MainWindowTest, AboutAndDeveloperModePictures)
 }
 
 } // namespace
+
+// Started as the program starts it (the main window maximised, the page added at its first
+// showing), the page is laid out at the size it is seen at, not at a size it had before.
+TEST_F(MainWindowTest, StartPageLaidOutAtTheSizeItIsShownAt)
+{
+    descartarJanela();
+    modSistema::LinhaComando.clear();
+    janela = new frmPrincipal(QString());
+    janela->show();
+    QList<QWidget*> paginas;
+    for (int i = 0; i < 20 && paginas.isEmpty(); ++i) {
+        QApplication::processEvents();
+        paginas = shell::WindowRegistry::instance().windowsOfKind(QStringLiteral("frmInicio"));
+    }
+    ASSERT_EQ(paginas.size(), 1);
+    auto* inicio = qobject_cast<frmInicio*>(paginas.first());
+    QApplication::processEvents();
+    QRect todas;
+    for (const char* nome : {"Novo", "Abrir", "Atualizar", "Contato", "Site", "Ajuda"})
+        todas |= inicio->Controle(QStringLiteral("shp") + QLatin1String(nome))->geometry();
+    EXPECT_TRUE(inicio->rect().contains(todas)) << todas.x() << "," << todas.y() << " " << todas.width() << "x"
+                                                << todas.height() << " in " << inicio->width() << "x" << inicio->height();
+    EXPECT_GT(todas.width(), inicio->width() / 2);
+}
