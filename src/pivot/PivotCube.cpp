@@ -717,9 +717,11 @@ void PivotCube::recompute()
             const auto& dataArea = m_areas[DataArea];
             if (d.effectiveRankStyle() != 0 && d.rankOn >= 0 && std::size_t(d.rankOn) < dataArea.size()) {
                 const int rf = dataArea[std::size_t(d.rankOn)];
-                if (!m_fields[std::size_t(rf)].calculated) {
-                    addRequest(rf);
-                    rankRequest = requestOf[std::size_t(rf)];
+                addRequest(rf);
+                rankRequest = requestOf[std::size_t(rf)];
+                if (m_fields[std::size_t(rf)].calculated && !visited[std::size_t(rf)]) {
+                    visited[std::size_t(rf)] = true;
+                    addRefs(m_fields[std::size_t(rf)].name, false);
                 }
             }
             a.rankData.push_back(rankRequest);
@@ -730,6 +732,36 @@ void PivotCube::recompute()
     };
     AxisLayout rowLayout = axisLayout(rowFields);
     AxisLayout colLayout = axisLayout(colFields);
+    // Ranking by a calculated field evaluates its formula on the whole-node values of the fields it reads.
+    const ResultBuilder* builderRef = nullptr;
+    const auto derived = [&](bool isRow) {
+        return [&, isRow](int request, int node) {
+            std::function<double(int, int)> eval = [&](int field, int depth) -> double {
+                const FieldDef& f = m_fields[std::size_t(field)];
+                if (!f.calculated) {
+                    const int req = requestOf[std::size_t(field)];
+                    if (req < 0)
+                        return CubeResult::Empty;
+                    return isRow ? builderRef->rowNodeValue(req, node) : builderRef->colNodeValue(req, node);
+                }
+                if (depth > 64)
+                    return CubeResult::Empty;   // a cycle; reported by the cell evaluation
+                const Formula formula = Formula::parse(f.name, false);
+                std::vector<int> refs;
+                for (const QString& name : formula.names())
+                    refs.push_back(fieldByVarName(name));
+                Formula::Context ctx;
+                ctx.value = [&](int i) {
+                    const int ref = refs[std::size_t(i)];
+                    return ref < 0 || !m_fields[std::size_t(ref)].measure ? CubeResult::Empty : eval(ref, depth + 1);
+                };
+                return formula.evaluate(ctx);
+            };
+            return eval(requests[std::size_t(request)].fieldId, 0);
+        };
+    };
+    rowLayout.derivedValue = derived(true);
+    colLayout.derivedValue = derived(false);
     bool nodeTotals = false;
     for (int r : rowLayout.rankData)
         nodeTotals |= r >= 0;
@@ -741,6 +773,7 @@ void PivotCube::recompute()
     const GroupSet groups = aggregate(in);
     res->anyPassing = groups.size() > 0;
     ResultBuilder builder(groups, std::move(rowLayout), std::move(colLayout), requests);
+    builderRef = &builder;
     builder.build(*res, nodeTotals);
     if (res->anyPassing)
         evaluateFormulas(*res, builder, requestOf);

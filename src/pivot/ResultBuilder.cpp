@@ -214,8 +214,9 @@ void ResultBuilder::orderChildren(Axis& axis, const AxisLayout& layout, bool isR
         const bool desc = layout.rankDescending[level];
         std::vector<std::pair<double, int>> keyed;
         keyed.reserve(n.children.size());
+        const bool derived = m_data[std::size_t(rd)].measure < 0 && layout.derivedValue;
         for (int c : n.children)
-            keyed.emplace_back(isRow ? rowNodeValue(rd, c) : colNodeValue(rd, c), c);
+            keyed.emplace_back(derived ? layout.derivedValue(rd, c) : isRow ? rowNodeValue(rd, c) : colNodeValue(rd, c), c);
         std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
             const bool ea = std::isnan(a.first), eb = std::isnan(b.first);
             if (ea != eb)

@@ -440,3 +440,18 @@ TEST(PivotOrder, RankingOrdersWithinEachParent)
     EXPECT_EQ(rowItems(cube), QStringList({"b", "c", "a", "e", "d"}));
     EXPECT_EQ(cube.RowHeading(0, 1).value<DataItem>().Name(), "N");
 }
+
+TEST(PivotOrder, RankingByACalculatedField)
+{
+    RankCube f;
+    f.sales.setVarName("S");
+    f.qty.setVarName("Q");
+    const Field ratio = f.cube.Fields().Add("S / Q", "Ratio", DataArea);
+    ratio.setVarName("R");
+    ratio.setCalculated(true);
+    ratio.setVisible(false);
+    f.region.setRankStyle(2);
+    f.region.setRankOn(2);
+    // Ratios: A 2, B 30, C 4, D 15, E empty.
+    EXPECT_EQ(rowItems(f.cube), QStringList({"B", "D", "C", "A", "E"}));
+}
