@@ -338,3 +338,25 @@ TEST(PivotCubeFile, ViewsOfOneFileShareItsData)
     EXPECT_NE(c.dataIdentity(), a.dataIdentity());
     EXPECT_EQ(c.factRowCount(), 5001);
 }
+
+TEST(PivotCubeFile, AnyAlteredByteIsRefused)
+{
+    PivotCube source;
+    buildCube(source, 40);
+    const QString path = tempPath("sweep.cub");
+    int option = 3;
+    source.Save(path, &option);
+    const QByteArray bytes = readAll(path);
+    const QString altered = tempPath("altered.cub");
+    PivotCube cube;
+    cube.setPassword(kPassword);
+    for (qsizetype at = 0; at < bytes.size(); ++at) {
+        QByteArray b = bytes;
+        b[at] = char(b[at] ^ (1 << (at % 8)));
+        writeAll(altered, b);
+        ASSERT_FALSE(cube.Load(altered)) << "byte " << at << " of " << bytes.size();
+        ASSERT_EQ(cube.RowCount(), 0);
+    }
+    writeAll(altered, bytes);
+    EXPECT_TRUE(cube.Load(altered));
+}
