@@ -830,6 +830,7 @@ PivotCube::LoadStatus CubeFile::load(PivotCube& cube, const QString& path)
         if (!cacheHit)
             r.finish();
         if ((flags & 1) && !cacheHit && data) {
+            data->fromFile = true;
             std::lock_guard<std::mutex> lock(g_cacheMutex);
             g_cache[sharedKey] = data;
             for (auto it = g_cache.begin(); it != g_cache.end();)

@@ -391,8 +391,11 @@ CubeData& PivotCube::mutableData()
             c.measure = d.measure;
             m_data->columns.push_back(std::move(c));
         }
-    } else if (m_data.use_count() > 1) {
-        m_data = std::make_shared<CubeData>(*m_data);   // detach from data shared with other cubes
+    } else if (m_data.use_count() > 1 || m_data->fromFile) {
+        // Detach from data shared with other cubes or with later loads of the same file.
+        auto copy = std::make_shared<CubeData>(*m_data);
+        copy->fromFile = false;
+        m_data = std::move(copy);
     }
     return *m_data;
 }

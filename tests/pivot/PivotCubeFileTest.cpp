@@ -329,6 +329,19 @@ TEST(PivotCubeFile, ViewsOfOneFileShareItsData)
     b.AddRow({"x", "y", 2020, "Web", 1, 1, 0});
     EXPECT_NE(a.dataIdentity(), b.dataIdentity());
     EXPECT_EQ(a.factRowCount(), 5000);
+    // A view that changes its data never changes what later views of the file load.
+    {
+        const QString own = tempPath("single.cub");
+        source.Save(own, &option);
+        PivotCube only, later;
+        only.setPassword(kPassword);
+        later.setPassword(kPassword);
+        ASSERT_TRUE(only.Load(own));   // the sole holder of the file's data
+        only.AddRow({"x", "y", 2020, "Web", 1, 1, 0});
+        ASSERT_TRUE(later.Load(own));
+        EXPECT_EQ(later.factRowCount(), 5000);
+        EXPECT_EQ(only.factRowCount(), 5001);
+    }
     // A changed file is a new entry.
     source.AddRow({"z", "z", 2021, "Web", 1, 1, 0});
     source.Save(path, &option);
