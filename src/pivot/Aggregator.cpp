@@ -1,6 +1,7 @@
 #include "pivot/Aggregator.h"
 
 #include "pivot/FlatMap64.h"
+#include "pivot/Parallel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -134,22 +135,6 @@ void accumulate(const AggregateInput& in, const std::uint32_t* idx, std::size_t 
         const MeasureColumn& col = in.data->columns[in.measures[m].column].values;
         col.visit([&](const auto* values) { accumulateMeasure(col, values + start, idx, start, n, p.measures[m]); });
     }
-}
-
-template <typename Fn>
-void parallelFor(int threads, std::size_t n, Fn&& fn)
-{
-    if (threads <= 1 || n < 2) {
-        fn(0, std::size_t(0), n);
-        return;
-    }
-    std::vector<std::thread> pool;
-    pool.reserve(threads - 1);
-    for (int t = 1; t < threads; ++t)
-        pool.emplace_back([&, t] { fn(t, n * t / threads, n * (t + 1) / threads); });
-    fn(0, 0, n / threads);
-    for (auto& th : pool)
-        th.join();
 }
 
 // Merges the partial arrays of threads 1.. into thread 0's, split over cell ranges.

@@ -775,7 +775,10 @@ void PivotCube::recompute()
 
     const GroupSet groups = aggregate(in);
     res->anyPassing = groups.size() > 0;
-    ResultBuilder builder(groups, std::move(rowLayout), std::move(colLayout), requests);
+    // The roll-up is short; threads pay off only for large cubes.
+    const bool parallelBuild = m_data->rows >= 20 * m_minRowsPerThread;
+    ResultBuilder builder(groups, std::move(rowLayout), std::move(colLayout), requests,
+                          parallelBuild ? resolveThreads(m_workerThreads) : 1, std::min<std::size_t>(65536, m_minRowsPerThread));
     builderRef = &builder;
     builder.build(*res, nodeTotals);
     if (res->anyPassing)

@@ -33,7 +33,9 @@ struct DataRequest {
 // from the finest cells (a dense node matrix when it fits, else per group into a sparse map).
 class ResultBuilder {
 public:
-    ResultBuilder(const GroupSet& groups, AxisLayout rows, AxisLayout cols, std::vector<DataRequest> data);
+    // threads: workers for the matrix roll-up; minWork: fewer cells than this use one thread.
+    ResultBuilder(const GroupSet& groups, AxisLayout rows, AxisLayout cols, std::vector<DataRequest> data,
+                  int threads = 1, std::size_t minWork = 65536);
 
     // Builds the axes and the cells, then the values of every data layout (by index). nodeTotals asks for
     // whole-node values (ranking, percentages) also in the sparse case.
@@ -68,6 +70,8 @@ private:
     std::vector<int> m_rowLeaf;   // per group
     std::vector<int> m_colLeaf;
     bool m_dense = false;
+    int m_threads = 1;
+    std::size_t m_minWork = 65536;
     std::size_t m_colNodes = 0;
     // Cell states: the node matrix (dense) or the slots of the sparse map.
     std::vector<std::uint32_t> m_slotRows;
