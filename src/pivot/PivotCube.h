@@ -106,7 +106,8 @@ public:
     void endUpdate();
     void setWorkerThreads(int n) { m_workerThreads = n < 0 ? 0 : n; }
     int workerThreads() const { return m_workerThreads; }
-    // Aggregation limits (ours; tests and benchmarks force either path with them).
+    // Aggregation limits (ours; tests and benchmarks force either path with them): the largest dense key space
+    // and node matrix, and the fewest rows worth a worker thread.
     void setAggregateLimits(std::size_t denseCellLimit, std::size_t minRowsPerThread)
     {
         m_denseCellLimit = denseCellLimit;

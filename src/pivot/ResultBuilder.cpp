@@ -199,6 +199,43 @@ double ResultBuilder::slotValue(int d, std::int32_t slot) const
                       ds.aggregate);
 }
 
+ResultBuilder::LeafCells ResultBuilder::leafCells(const Axis& cols) const
+{
+    LeafCells out;
+    out.index = FlatMap64(m_groups.size() * 2);
+    out.states.assign(m_groups.measures.size(), MeasureStates{});
+    for (std::size_t m = 0; m < out.states.size(); ++m)
+        out.states[m].layout = m_groups.measures[m].layout;
+    for (std::size_t g = 0; g < m_groups.size(); ++g) {
+        for (int cn = m_colLeaf[g]; cn >= 0; cn = cols.nodes[std::size_t(cn)].parent) {
+            if (cols.nodeLine[std::size_t(cn)] < 0)
+                continue;
+            bool inserted = false;
+            const std::int32_t cell = out.index.findOrInsert(std::uint64_t(m_rowLeaf[g]) << 32 | std::uint32_t(cn),
+                                                             std::int32_t(out.rows.size()), &inserted);
+            if (inserted) {
+                out.rows.push_back(0);
+                for (MeasureStates& st : out.states)
+                    st.resize(out.rows.size());
+            }
+            for (std::size_t m = 0; m < out.states.size(); ++m)
+                out.states[m].merge(std::size_t(cell), out.rows[std::size_t(cell)], m_groups.measures[m], g,
+                                    m_groups.rows[g]);
+            out.rows[std::size_t(cell)] += m_groups.rows[g];
+        }
+    }
+    return out;
+}
+
+double ResultBuilder::leafValue(const LeafCells& cells, int request, std::int32_t cell) const
+{
+    const DataRequest& ds = m_data[std::size_t(request)];
+    if (cell < 0 || ds.measure < 0)
+        return CubeResult::Empty;
+    return finalValue(cells.states[std::size_t(ds.measure)], std::size_t(cell), cells.rows[std::size_t(cell)],
+                      ds.aggregate);
+}
+
 double ResultBuilder::rowNodeValue(int d, int node) const
 {
     if (m_dense)
@@ -331,7 +368,7 @@ void ResultBuilder::build(CubeResult& out, bool nodeTotals)
 {
     buildTree(out.rows, m_rowLayout, 0, m_rowLeaf);
     buildTree(out.cols, m_colLayout, m_rowLayout.fields.size(), m_colLeaf);
-    m_dense = double(out.rows.nodes.size()) * double(out.cols.nodes.size()) <= double(kDenseMatrixLimit);
+    m_dense = double(out.rows.nodes.size()) * double(out.cols.nodes.size()) <= double(m_denseLimit);
     if (m_dense)
         buildMatrix(out.rows, out.cols);
 

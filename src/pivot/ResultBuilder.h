@@ -46,12 +46,22 @@ public:
     // Value of data layout d over a whole row node (all columns) or a whole column node (all rows).
     double rowNodeValue(int d, int node) const;
     double colNodeValue(int d, int node) const;
+    // States of the innermost row level (row leaf x column node with a line), for total-row functions when
+    // the cells are sparse and leaf cells of collapsed items are not kept.
+    struct LeafCells {
+        FlatMap64 index;   // rowLeaf << 32 | colNode -> cell
+        std::vector<std::uint32_t> rows;
+        std::vector<MeasureStates> states;
+    };
+    LeafCells leafCells(const Axis& cols) const;
+    double leafValue(const LeafCells& cells, int request, std::int32_t cell) const;
     int groupRowLeaf(std::size_t g) const { return m_rowLeaf[g]; }
     int groupColLeaf(std::size_t g) const { return m_colLeaf[g]; }
     const GroupSet& groups() const { return m_groups; }
     std::size_t slotCount() const { return m_slotRows.size(); }
 
-    static constexpr std::size_t kDenseMatrixLimit = std::size_t(1) << 24;
+    // Node pairs up to this many use the dense node matrix.
+    void setDenseMatrixLimit(std::size_t limit) { m_denseLimit = limit; }
 
 private:
     void buildTree(Axis& axis, const AxisLayout& layout, std::size_t keyOffset, std::vector<int>& leafOfGroup);
@@ -70,6 +80,7 @@ private:
     std::vector<int> m_rowLeaf;   // per group
     std::vector<int> m_colLeaf;
     bool m_dense = false;
+    std::size_t m_denseLimit = std::size_t(1) << 24;
     int m_threads = 1;
     std::size_t m_minWork = 65536;
     std::size_t m_colNodes = 0;

@@ -384,15 +384,22 @@ TEST(PivotFormula, FooterTypesAndExpressions)
         {4, "groupmax(ID4_Qtd)", 11, 11},
         {9, "", 180, 250},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases) for (const bool sparse : {false, true}) {
         CalcCube f;
+        if (sparse)
+            f.cube.setAggregateLimits(0, 100000);   // hashed groups and sparse cells
         f.region.setGroupFooterType("ID3_Valor", c.type);
         if (*c.expression)
             f.region.setGroupFooterExpression("ID3_Valor", c.expression);
-        EXPECT_NEAR(f.cube.DataValue(2, 0), c.northTotal, 1e-12) << c.type << " " << c.expression;
-        EXPECT_NEAR(f.cube.DataValue(6, 0), c.grandTotal, 1e-12) << c.type << " " << c.expression;
+        EXPECT_NEAR(f.cube.DataValue(2, 0), c.northTotal, 1e-12) << c.type << " " << c.expression << " " << sparse;
+        EXPECT_NEAR(f.cube.DataValue(6, 0), c.grandTotal, 1e-12) << c.type << " " << c.expression << " " << sparse;
         EXPECT_EQ(f.cube.DataValue(0, 0), 150) << "item lines keep their values";
         EXPECT_EQ(f.cube.DataValue(2, 1), 14) << "other data fields keep theirs";
+        // With the regions collapsed the grand total still reads the cities under it.
+        f.region.setExpanded(false);
+        ASSERT_EQ(f.cube.RowCount(), 3);
+        EXPECT_NEAR(f.cube.DataValue(2, 0), c.grandTotal, 1e-12) << c.type << " collapsed " << sparse;
+        EXPECT_EQ(f.cube.DataValue(0, 0), 180);
     }
     CalcCube f;
     EXPECT_EQ(errorOf([&] { f.region.setGroupFooterExpression("ID3_Valor", "groupsum(") ; }), 1020);
