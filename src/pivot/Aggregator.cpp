@@ -238,6 +238,9 @@ void denseSums(const AggregateInput& in, const std::vector<std::uint64_t>& strid
                 const double* v0 = vbuf.data();
                 const double* v1 = vbuf.data() + kChunk;
                 for (std::size_t j = 0; j < n; ++j) {
+                    // The cells are scattered over a large array: fetch ahead.
+                    if (j + 16 < n)
+                        __builtin_prefetch(base + std::size_t(idx[j + 16]) * 3, 1);
                     double* c = base + std::size_t(idx[j]) * 3;
                     c[0] += 1;
                     c[1] += v0[j];
@@ -245,6 +248,8 @@ void denseSums(const AggregateInput& in, const std::vector<std::uint64_t>& strid
                 }
             } else {
                 for (std::size_t j = 0; j < n; ++j) {
+                    if (j + 16 < n)
+                        __builtin_prefetch(base + std::size_t(idx[j + 16]) * W, 1);
                     double* c = base + std::size_t(idx[j]) * W;
                     c[0] += 1;
                     for (std::size_t m = 0; m < M; ++m)
