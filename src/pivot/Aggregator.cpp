@@ -315,7 +315,6 @@ GroupSet aggregate(const AggregateInput& in)
 
     const bool dense = cells <= double(in.denseCellLimit) && (cells + 1) * bytesPerCell <= double(in.denseBytesPerThread)
         && cells <= double(rows) * 2 + 65536;
-    out.dense = dense;
 
     if (dense) {
         // Each worker clears and merges arrays of every cell; with few rows per cell that costs more than it saves.

@@ -619,7 +619,6 @@ void PivotCube::recompute()
     m_formulaError.clear();
     ++m_recomputes;
     const bool haveRows = m_data && m_data->rows > 0 && !m_fields.empty();
-    res->hasFactRows = haveRows;
     const std::vector<int>& rowFields = m_areas[RowArea];
     const std::vector<int>& colFields = m_areas[ColumnArea];
     for (int id : m_areas[DataArea])

@@ -149,8 +149,6 @@ private:
     // Definition access for the handles; each throws PivotError 5 on an invalid handle.
     FieldDef& fieldDef(int id, quint64 gen);
     void checkField(int id, quint64 gen) const;
-    quint64 fieldGeneration() const { return m_fieldGen; }
-    quint64 itemGeneration() const { return m_itemGen; }
     const std::vector<int>& area(int orientation) const { return m_areas[orientation]; }
     int positionOf(int id) const;
     void moveField(int id, int orientation, int position);

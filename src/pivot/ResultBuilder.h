@@ -55,10 +55,6 @@ public:
     };
     LeafCells leafCells(const Axis& cols) const;
     double leafValue(const LeafCells& cells, int request, std::int32_t cell) const;
-    int groupRowLeaf(std::size_t g) const { return m_rowLeaf[g]; }
-    int groupColLeaf(std::size_t g) const { return m_colLeaf[g]; }
-    const GroupSet& groups() const { return m_groups; }
-    std::size_t slotCount() const { return m_slotRows.size(); }
 
     // Node pairs up to this many use the dense node matrix.
     void setDenseMatrixLimit(std::size_t limit) { m_denseLimit = limit; }
