@@ -361,7 +361,6 @@ struct Value {
     QMap<QString, int> intMap;
     QMap<QString, QString> textMap;
     QStringList list;
-    PivotFont* font = nullptr;   // owned by the loader
 };
 
 struct LoadedFont {
@@ -370,9 +369,8 @@ struct LoadedFont {
     bool bold = false, italic = false, underline = false, strike = false;
 };
 
-QHash<QString, Value> readProperties(Reader& r, quint64 length, std::map<QString, LoadedFont>* fonts)
+QHash<QString, Value> readProperties(Reader& r, std::map<QString, LoadedFont>* fonts)
 {
-    Q_UNUSED(length);
     QHash<QString, Value> out;
     const quint32 n = r.u32();
     if (n > 1u << 20)
@@ -690,17 +688,17 @@ PivotCube::LoadStatus CubeFile::load(PivotCube& cube, const QString& path)
                 continue;
             }
             if (id == Settings)
-                settings = readProperties(r, length, nullptr);
+                settings = readProperties(r, nullptr);
             else if (id == Look)
-                look = readProperties(r, length, &fonts);
+                look = readProperties(r, &fonts);
             else if (id == Source)
-                source = readProperties(r, length, nullptr);
+                source = readProperties(r, nullptr);
             else if (id == Definition) {
                 const quint32 n = r.u32();
                 if (n > kMaxFields)
                     throw LoadFailure{Status::Malformed};
                 for (quint32 i = 0; i < n; ++i) {
-                    const QHash<QString, Value> p = readProperties(r, 0, nullptr);
+                    const QHash<QString, Value> p = readProperties(r, nullptr);
                     FieldDef d;
                     const auto val = [&](const char* name) { return p.value(QLatin1String(name)).v; };
                     d.name = val("Name").toString();
