@@ -236,8 +236,12 @@ public:
     }
     ~Reader() { ZSTD_freeDCtx(m_dctx); }
 
+    // Payload bytes delivered so far.
+    quint64 consumed() const { return m_consumed; }
+
     void bytes(void* dst, std::size_t n)
     {
+        m_consumed += n;
         ZSTD_outBuffer out{dst, n, 0};
         while (out.pos < out.size) {
             if (m_in.pos == m_in.size) {
@@ -352,6 +356,7 @@ private:
     ZSTD_inBuffer m_in{nullptr, 0, 0};
     bool m_final = false;
     bool m_frameDone = false;
+    quint64 m_consumed = 0;
 };
 
 // A property value read back: the tag decides which member holds it.
@@ -687,6 +692,7 @@ PivotCube::LoadStatus CubeFile::load(PivotCube& cube, const QString& path)
                 r.skip(length);   // a section of a later version
                 continue;
             }
+            const quint64 start = r.consumed();
             if (id == Settings)
                 settings = readProperties(r, nullptr);
             else if (id == Look)
@@ -824,6 +830,9 @@ PivotCube::LoadStatus CubeFile::load(PivotCube& cube, const QString& path)
                     }
                 }
             }
+            // Every known section is exactly as long as its header says.
+            if (!cacheHit && r.consumed() - start != length)
+                throw LoadFailure{Status::Malformed};
         }
         if (!cacheHit)
             r.finish();
