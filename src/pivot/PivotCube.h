@@ -236,4 +236,7 @@ private:
 #undef LUMETRA_DECLARE_FONT_MEMBER
 };
 
+// The suppression scope under its own name, as callers write it: pivot::EventSuppressor quiet(cube);
+using EventSuppressor = PivotCube::EventSuppressor;
+
 } // namespace pivot
