@@ -1,6 +1,7 @@
 #include "pivot/Aggregator.h"
 
 #include "pivot/FlatMap64.h"
+#include "pivot/Parallel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -136,22 +137,6 @@ void accumulate(const AggregateInput& in, const std::uint32_t* idx, std::size_t 
     }
 }
 
-template <typename Fn>
-void parallelFor(int threads, std::size_t n, Fn&& fn)
-{
-    if (threads <= 1 || n < 2) {
-        fn(0, std::size_t(0), n);
-        return;
-    }
-    std::vector<std::thread> pool;
-    pool.reserve(threads - 1);
-    for (int t = 1; t < threads; ++t)
-        pool.emplace_back([&, t] { fn(t, n * t / threads, n * (t + 1) / threads); });
-    fn(0, 0, n / threads);
-    for (auto& th : pool)
-        th.join();
-}
-
 // Merges the partial arrays of threads 1.. into thread 0's, split over cell ranges.
 void mergePartials(std::vector<Partial>& parts, std::size_t cells, int threads)
 {
@@ -253,6 +238,9 @@ void denseSums(const AggregateInput& in, const std::vector<std::uint64_t>& strid
                 const double* v0 = vbuf.data();
                 const double* v1 = vbuf.data() + kChunk;
                 for (std::size_t j = 0; j < n; ++j) {
+                    // The cells are scattered over a large array: fetch ahead.
+                    if (j + 16 < n)
+                        __builtin_prefetch(base + std::size_t(idx[j + 16]) * 3, 1);
                     double* c = base + std::size_t(idx[j]) * 3;
                     c[0] += 1;
                     c[1] += v0[j];
@@ -260,6 +248,8 @@ void denseSums(const AggregateInput& in, const std::vector<std::uint64_t>& strid
                 }
             } else {
                 for (std::size_t j = 0; j < n; ++j) {
+                    if (j + 16 < n)
+                        __builtin_prefetch(base + std::size_t(idx[j + 16]) * W, 1);
                     double* c = base + std::size_t(idx[j]) * W;
                     c[0] += 1;
                     for (std::size_t m = 0; m < M; ++m)
@@ -325,7 +315,6 @@ GroupSet aggregate(const AggregateInput& in)
 
     const bool dense = cells <= double(in.denseCellLimit) && (cells + 1) * bytesPerCell <= double(in.denseBytesPerThread)
         && cells <= double(rows) * 2 + 65536;
-    out.dense = dense;
 
     if (dense) {
         // Each worker clears and merges arrays of every cell; with few rows per cell that costs more than it saves.

@@ -39,7 +39,6 @@ struct GroupSet {
     std::vector<std::uint32_t> keys;     // keyWidth codes per group
     std::vector<std::uint32_t> rows;     // passing fact rows per group
     std::vector<MeasureStates> measures; // one per input measure, same order
-    bool dense = false;                  // which path built it (for tests and benchmarks)
 
     std::size_t size() const { return rows.size(); }
 };

@@ -143,6 +143,7 @@ struct Column {
 struct CubeData {
     std::size_t rows = 0;
     std::vector<Column> columns;
+    bool fromFile = false;   // held by the cache of loaded files: never changed in place
 
     std::size_t memoryBytes() const;
 };

@@ -236,8 +236,12 @@ public:
     }
     ~Reader() { ZSTD_freeDCtx(m_dctx); }
 
+    // Payload bytes delivered so far.
+    quint64 consumed() const { return m_consumed; }
+
     void bytes(void* dst, std::size_t n)
     {
+        m_consumed += n;
         ZSTD_outBuffer out{dst, n, 0};
         while (out.pos < out.size) {
             if (m_in.pos == m_in.size) {
@@ -352,6 +356,7 @@ private:
     ZSTD_inBuffer m_in{nullptr, 0, 0};
     bool m_final = false;
     bool m_frameDone = false;
+    quint64 m_consumed = 0;
 };
 
 // A property value read back: the tag decides which member holds it.
@@ -361,7 +366,6 @@ struct Value {
     QMap<QString, int> intMap;
     QMap<QString, QString> textMap;
     QStringList list;
-    PivotFont* font = nullptr;   // owned by the loader
 };
 
 struct LoadedFont {
@@ -370,9 +374,8 @@ struct LoadedFont {
     bool bold = false, italic = false, underline = false, strike = false;
 };
 
-QHash<QString, Value> readProperties(Reader& r, quint64 length, std::map<QString, LoadedFont>* fonts)
+QHash<QString, Value> readProperties(Reader& r, std::map<QString, LoadedFont>* fonts)
 {
-    Q_UNUSED(length);
     QHash<QString, Value> out;
     const quint32 n = r.u32();
     if (n > 1u << 20)
@@ -689,18 +692,19 @@ PivotCube::LoadStatus CubeFile::load(PivotCube& cube, const QString& path)
                 r.skip(length);   // a section of a later version
                 continue;
             }
+            const quint64 start = r.consumed();
             if (id == Settings)
-                settings = readProperties(r, length, nullptr);
+                settings = readProperties(r, nullptr);
             else if (id == Look)
-                look = readProperties(r, length, &fonts);
+                look = readProperties(r, &fonts);
             else if (id == Source)
-                source = readProperties(r, length, nullptr);
+                source = readProperties(r, nullptr);
             else if (id == Definition) {
                 const quint32 n = r.u32();
                 if (n > kMaxFields)
                     throw LoadFailure{Status::Malformed};
                 for (quint32 i = 0; i < n; ++i) {
-                    const QHash<QString, Value> p = readProperties(r, 0, nullptr);
+                    const QHash<QString, Value> p = readProperties(r, nullptr);
                     FieldDef d;
                     const auto val = [&](const char* name) { return p.value(QLatin1String(name)).v; };
                     d.name = val("Name").toString();
@@ -826,10 +830,14 @@ PivotCube::LoadStatus CubeFile::load(PivotCube& cube, const QString& path)
                     }
                 }
             }
+            // Every known section is exactly as long as its header says.
+            if (!cacheHit && r.consumed() - start != length)
+                throw LoadFailure{Status::Malformed};
         }
         if (!cacheHit)
             r.finish();
         if ((flags & 1) && !cacheHit && data) {
+            data->fromFile = true;
             std::lock_guard<std::mutex> lock(g_cacheMutex);
             g_cache[sharedKey] = data;
             for (auto it = g_cache.begin(); it != g_cache.end();)

@@ -57,7 +57,6 @@ struct CubeResult {
     std::vector<int> dataFields;             // visible data fields, DataFields order
     int dataSplit = 1;                       // columns per column line (number of data fields when >= 2)
     std::size_t colLines = 0;
-    bool hasFactRows = false;                // the cube holds rows
     bool anyPassing = false;                 // at least one fact row passes the filters
 
     // Cells are addressed by (row node, column node), so every total and every collapsed line has one.

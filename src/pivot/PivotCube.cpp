@@ -391,8 +391,11 @@ CubeData& PivotCube::mutableData()
             c.measure = d.measure;
             m_data->columns.push_back(std::move(c));
         }
-    } else if (m_data.use_count() > 1) {
-        m_data = std::make_shared<CubeData>(*m_data);   // detach from data shared with other cubes
+    } else if (m_data.use_count() > 1 || m_data->fromFile) {
+        // Detach from data shared with other cubes or with later loads of the same file.
+        auto copy = std::make_shared<CubeData>(*m_data);
+        copy->fromFile = false;
+        m_data = std::move(copy);
     }
     return *m_data;
 }
@@ -616,7 +619,6 @@ void PivotCube::recompute()
     m_formulaError.clear();
     ++m_recomputes;
     const bool haveRows = m_data && m_data->rows > 0 && !m_fields.empty();
-    res->hasFactRows = haveRows;
     const std::vector<int>& rowFields = m_areas[RowArea];
     const std::vector<int>& colFields = m_areas[ColumnArea];
     for (int id : m_areas[DataArea])
@@ -717,9 +719,11 @@ void PivotCube::recompute()
             const auto& dataArea = m_areas[DataArea];
             if (d.effectiveRankStyle() != 0 && d.rankOn >= 0 && std::size_t(d.rankOn) < dataArea.size()) {
                 const int rf = dataArea[std::size_t(d.rankOn)];
-                if (!m_fields[std::size_t(rf)].calculated) {
-                    addRequest(rf);
-                    rankRequest = requestOf[std::size_t(rf)];
+                addRequest(rf);
+                rankRequest = requestOf[std::size_t(rf)];
+                if (m_fields[std::size_t(rf)].calculated && !visited[std::size_t(rf)]) {
+                    visited[std::size_t(rf)] = true;
+                    addRefs(m_fields[std::size_t(rf)].name, false);
                 }
             }
             a.rankData.push_back(rankRequest);
@@ -730,6 +734,36 @@ void PivotCube::recompute()
     };
     AxisLayout rowLayout = axisLayout(rowFields);
     AxisLayout colLayout = axisLayout(colFields);
+    // Ranking by a calculated field evaluates its formula on the whole-node values of the fields it reads.
+    const ResultBuilder* builderRef = nullptr;
+    const auto derived = [&](bool isRow) {
+        return [&, isRow](int request, int node) {
+            std::function<double(int, int)> eval = [&](int field, int depth) -> double {
+                const FieldDef& f = m_fields[std::size_t(field)];
+                if (!f.calculated) {
+                    const int req = requestOf[std::size_t(field)];
+                    if (req < 0)
+                        return CubeResult::Empty;
+                    return isRow ? builderRef->rowNodeValue(req, node) : builderRef->colNodeValue(req, node);
+                }
+                if (depth > 64)
+                    return CubeResult::Empty;   // a cycle; reported by the cell evaluation
+                const Formula formula = Formula::parse(f.name, false);
+                std::vector<int> refs;
+                for (const QString& name : formula.names())
+                    refs.push_back(fieldByVarName(name));
+                Formula::Context ctx;
+                ctx.value = [&](int i) {
+                    const int ref = refs[std::size_t(i)];
+                    return ref < 0 || !m_fields[std::size_t(ref)].measure ? CubeResult::Empty : eval(ref, depth + 1);
+                };
+                return formula.evaluate(ctx);
+            };
+            return eval(requests[std::size_t(request)].fieldId, 0);
+        };
+    };
+    rowLayout.derivedValue = derived(true);
+    colLayout.derivedValue = derived(false);
     bool nodeTotals = false;
     for (int r : rowLayout.rankData)
         nodeTotals |= r >= 0;
@@ -740,7 +774,12 @@ void PivotCube::recompute()
 
     const GroupSet groups = aggregate(in);
     res->anyPassing = groups.size() > 0;
-    ResultBuilder builder(groups, std::move(rowLayout), std::move(colLayout), requests);
+    // The roll-up is short; threads pay off only for large cubes.
+    const bool parallelBuild = m_data->rows >= 20 * m_minRowsPerThread;
+    ResultBuilder builder(groups, std::move(rowLayout), std::move(colLayout), requests,
+                          parallelBuild ? resolveThreads(m_workerThreads) : 1, std::min<std::size_t>(65536, m_minRowsPerThread));
+    builderRef = &builder;
+    builder.setDenseMatrixLimit(std::min<std::size_t>(m_denseCellLimit, std::size_t(1) << 24));
     builder.build(*res, nodeTotals);
     if (res->anyPassing)
         evaluateFormulas(*res, builder, requestOf);
@@ -834,105 +873,129 @@ void PivotCube::evaluateFormulas(CubeResult& res, const ResultBuilder& builder, 
         if (m_fields[std::size_t(res.dataFields[d])].effectiveDisplayAs() != 0)
             plain[d] = res.values[d];
 
-    // Footer types of row fields replace the data field's cells on that field's total lines (dense cells only,
-    // where every leaf cell is at hand).
-    if (res.denseCells) {
-        const Axis& rows = res.rows;
-        const std::size_t CN = res.colNodes;
-        const int depth = int(rows.fields.size());
-        for (int level = 1; level <= depth; ++level) {
-            const FieldDef& rf = m_fields[std::size_t(rows.fields[std::size_t(level - 1)])];
-            if (rf.footerType.isEmpty())
+    // Footer types of row fields replace the data field's cells on that field's total lines. Total-row functions
+    // read the leaf cells (innermost row level) under the total: from the node matrix, or, with sparse cells,
+    // from leaf states gathered for the purpose.
+    const Axis& rows = res.rows;
+    const int depth = int(rows.fields.size());
+    std::unique_ptr<ResultBuilder::LeafCells> leaves;
+    const std::function<double(int, int, std::size_t, int)> leafValue = [&](int field, int leaf, std::size_t cn,
+                                                                              int nesting) -> double {
+        if (res.denseCells) {
+            evaluateField(field);
+            return fieldValues[std::size_t(field)][std::size_t(leaf) * res.colNodes + cn];
+        }
+        if (!leaves)
+            leaves = std::make_unique<ResultBuilder::LeafCells>(builder.leafCells(res.cols));
+        const FieldDef& f = m_fields[std::size_t(field)];
+        if (!f.calculated) {
+            const int request = requestOf[std::size_t(field)];
+            if (request < 0)
+                return kNull;
+            return builder.leafValue(*leaves, request, leaves->index.find(std::uint64_t(leaf) << 32 | cn));
+        }
+        if (nesting > 64)
+            return kNull;
+        const Formula formula = Formula::parse(f.name, false);
+        Formula::Context ctx;
+        ctx.value = [&](int i) {
+            const int ref = fieldByVarName(formula.names()[i]);
+            return ref < 0 || !m_fields[std::size_t(ref)].measure ? kNull : leafValue(ref, leaf, cn, nesting + 1);
+        };
+        return formula.evaluate(ctx);
+    };
+    for (int level = 1; level <= depth; ++level) {
+        const FieldDef& rf = m_fields[std::size_t(rows.fields[std::size_t(level - 1)])];
+        if (rf.footerType.isEmpty())
+            continue;
+        for (std::size_t d = 0; d < res.dataFields.size(); ++d) {
+            const int dataField = res.dataFields[d];
+            const FieldDef& df = m_fields[std::size_t(dataField)];
+            const int type = rf.footerType.value(df.varName, 0);
+            if (type < 1 || type > 6 || res.errors[d] != CellError::None)
                 continue;
-            for (std::size_t d = 0; d < res.dataFields.size(); ++d) {
-                const FieldDef& df = m_fields[std::size_t(res.dataFields[d])];
-                const int type = rf.footerType.value(df.varName, 0);
-                if (type < 1 || type > 6 || res.errors[d] != CellError::None)
-                    continue;
-                Formula expr;
-                std::vector<int> refs;
-                CellError exprError = CellError::None;
-                if (type == 4) {
-                    expr = Formula::parse(rf.footerExpression.value(df.varName), true);
-                    if (!expr.ok()) {
-                        exprError = CellError::Syntax;
-                        if (m_formulaError.isEmpty())
-                            m_formulaError = expr.error();
-                    }
-                    for (const QString& name : expr.names()) {
-                        const int ref = fieldByVarName(name);
-                        if (ref < 0 || !m_fields[std::size_t(ref)].measure) {
-                            exprError = exprError == CellError::None ? CellError::UnknownName : exprError;
-                            break;
-                        }
-                        evaluateField(ref);
-                        if (fieldError[std::size_t(ref)] != CellError::None)
-                            exprError = CellError::Syntax;
-                        refs.push_back(ref);
-                    }
+            Formula expr;
+            std::vector<int> refs;
+            CellError exprError = CellError::None;
+            if (type == 4) {
+                expr = Formula::parse(rf.footerExpression.value(df.varName), true);
+                if (!expr.ok()) {
+                    exprError = CellError::Syntax;
+                    if (m_formulaError.isEmpty())
+                        m_formulaError = expr.error();
                 }
-                const std::vector<double>& own = res.values[d];
-                for (const AxisLine& line : rows.lines) {
-                    const int node = line.node;
-                    const bool grand = node == 0 && level == 1 && line.total;
-                    if (!grand && !(line.total && rows.nodes[std::size_t(node)].level == level))
-                        continue;
-                    // Leaf nodes under this total.
-                    std::vector<int> leaves;
-                    std::vector<int> stack{node};
-                    while (!stack.empty()) {
-                        const int n = stack.back();
-                        stack.pop_back();
-                        if (rows.nodes[std::size_t(n)].level == depth)
-                            leaves.push_back(n);
-                        for (int c : rows.nodes[std::size_t(n)].children)
-                            stack.push_back(c);
+                for (const QString& name : expr.names()) {
+                    const int ref = fieldByVarName(name);
+                    if (ref < 0 || !m_fields[std::size_t(ref)].measure) {
+                        exprError = exprError == CellError::None ? CellError::UnknownName : exprError;
+                        break;
                     }
-                    for (std::size_t cn = 0; cn < CN; ++cn) {
-                        const std::size_t slot = std::size_t(node) * CN + cn;
-                        if (!res.cellRows[slot])
-                            continue;
-                        const auto group = [&](Formula::GroupFunction fn, const std::vector<double>& vals) {
-                            double acc = 0, best = kNull;
-                            int n = 0;
-                            for (int leaf : leaves) {
-                                const double v = vals[std::size_t(leaf) * CN + cn];
-                                if (std::isnan(v))
-                                    continue;
-                                ++n;
-                                acc += v;
-                                if (std::isnan(best) || (fn == Formula::GroupMin ? v < best : v > best))
-                                    best = v;
-                            }
-                            switch (fn) {
-                            case Formula::GroupSum: return n ? acc : kNull;
-                            case Formula::GroupAvg: return n ? acc / n : kNull;
-                            case Formula::GroupCount: return double(n);
-                            default: return best;
-                            }
-                        };
-                        double v = kNull;
-                        switch (type) {
-                        case 1: v = group(Formula::GroupSum, own); break;
-                        case 2: v = group(Formula::GroupAvg, own); break;
-                        case 3: v = group(Formula::GroupCount, own); break;
-                        case 5: v = group(Formula::GroupMin, own); break;
-                        case 6: v = group(Formula::GroupMax, own); break;
-                        default:
-                            if (exprError != CellError::None) {
-                                res.cellErrors[std::uint64_t(d) << 40 | slot] = exprError;
-                                break;
-                            }
-                            Formula::Context ctx;
-                            ctx.value = [&](int name) { return fieldValues[std::size_t(refs[std::size_t(name)])][slot]; };
-                            ctx.group = [&](Formula::GroupFunction fn, int name) {
-                                return group(fn, fieldValues[std::size_t(refs[std::size_t(name)])]);
-                            };
-                            v = expr.evaluate(ctx);
+                    evaluateField(ref);
+                    if (fieldError[std::size_t(ref)] != CellError::None)
+                        exprError = CellError::Syntax;
+                    refs.push_back(ref);
+                }
+            }
+            for (const AxisLine& line : rows.lines) {
+                const int node = line.node;
+                const bool grand = node == 0 && level == 1 && line.total;
+                if (!grand && !(line.total && rows.nodes[std::size_t(node)].level == level))
+                    continue;
+                // Leaf nodes under this total.
+                std::vector<int> under;
+                std::vector<int> stack{node};
+                while (!stack.empty()) {
+                    const int n = stack.back();
+                    stack.pop_back();
+                    if (rows.nodes[std::size_t(n)].level == depth)
+                        under.push_back(n);
+                    for (int c : rows.nodes[std::size_t(n)].children)
+                        stack.push_back(c);
+                }
+                for (const AxisLine& colLine : res.cols.lines) {
+                    const std::size_t cn = std::size_t(colLine.node);
+                    const std::int32_t found = res.nodeSlot(std::size_t(node), cn);
+                    if (found < 0)
+                        continue;
+                    const std::size_t slot = std::size_t(found);
+                    const auto group = [&](Formula::GroupFunction fn, int field) {
+                        double acc = 0, best = kNull;
+                        int n = 0;
+                        for (int leaf : under) {
+                            const double v = leafValue(field, leaf, cn, 0);
+                            if (std::isnan(v))
+                                continue;
+                            ++n;
+                            acc += v;
+                            if (std::isnan(best) || (fn == Formula::GroupMin ? v < best : v > best))
+                                best = v;
+                        }
+                        switch (fn) {
+                        case Formula::GroupSum: return n ? acc : kNull;
+                        case Formula::GroupAvg: return n ? acc / n : kNull;
+                        case Formula::GroupCount: return double(n);
+                        default: return best;
+                        }
+                    };
+                    double v = kNull;
+                    switch (type) {
+                    case 1: v = group(Formula::GroupSum, dataField); break;
+                    case 2: v = group(Formula::GroupAvg, dataField); break;
+                    case 3: v = group(Formula::GroupCount, dataField); break;
+                    case 5: v = group(Formula::GroupMin, dataField); break;
+                    case 6: v = group(Formula::GroupMax, dataField); break;
+                    default:
+                        if (exprError != CellError::None) {
+                            res.cellErrors[std::uint64_t(d) << 40 | slot] = exprError;
                             break;
                         }
-                        res.values[d][slot] = v;
+                        Formula::Context ctx;
+                        ctx.value = [&](int name) { return fieldValues[std::size_t(refs[std::size_t(name)])][slot]; };
+                        ctx.group = [&](Formula::GroupFunction fn, int name) { return group(fn, refs[std::size_t(name)]); };
+                        v = expr.evaluate(ctx);
+                        break;
                     }
+                    res.values[d][slot] = v;
                 }
             }
         }

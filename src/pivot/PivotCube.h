@@ -106,7 +106,8 @@ public:
     void endUpdate();
     void setWorkerThreads(int n) { m_workerThreads = n < 0 ? 0 : n; }
     int workerThreads() const { return m_workerThreads; }
-    // Aggregation limits (ours; tests and benchmarks force either path with them).
+    // Aggregation limits (ours; tests and benchmarks force either path with them): the largest dense key space
+    // and node matrix, and the fewest rows worth a worker thread.
     void setAggregateLimits(std::size_t denseCellLimit, std::size_t minRowsPerThread)
     {
         m_denseCellLimit = denseCellLimit;
@@ -148,8 +149,6 @@ private:
     // Definition access for the handles; each throws PivotError 5 on an invalid handle.
     FieldDef& fieldDef(int id, quint64 gen);
     void checkField(int id, quint64 gen) const;
-    quint64 fieldGeneration() const { return m_fieldGen; }
-    quint64 itemGeneration() const { return m_itemGen; }
     const std::vector<int>& area(int orientation) const { return m_areas[orientation]; }
     int positionOf(int id) const;
     void moveField(int id, int orientation, int position);
@@ -236,5 +235,8 @@ private:
     LUMETRA_PIVOT_FONTS(LUMETRA_DECLARE_FONT_MEMBER)
 #undef LUMETRA_DECLARE_FONT_MEMBER
 };
+
+// The suppression scope under its own name, as callers write it: pivot::EventSuppressor quiet(cube);
+using EventSuppressor = PivotCube::EventSuppressor;
 
 } // namespace pivot

@@ -1,14 +1,17 @@
 #include "pivot/ResultBuilder.h"
 
 #include "pivot/FlatMap64.h"
+#include "pivot/Parallel.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace pivot {
 
-ResultBuilder::ResultBuilder(const GroupSet& groups, AxisLayout rows, AxisLayout cols, std::vector<DataRequest> data)
-    : m_groups(groups), m_rowLayout(std::move(rows)), m_colLayout(std::move(cols)), m_data(std::move(data))
+ResultBuilder::ResultBuilder(const GroupSet& groups, AxisLayout rows, AxisLayout cols, std::vector<DataRequest> data,
+                             int threads, std::size_t minWork)
+    : m_groups(groups), m_rowLayout(std::move(rows)), m_colLayout(std::move(cols)), m_data(std::move(data)),
+      m_threads(threads < 1 ? 1 : threads), m_minWork(minWork)
 {
 }
 
@@ -96,56 +99,78 @@ void ResultBuilder::buildMatrix(const Axis& rows, const Axis& cols)
         return !st.layout.counts && !st.layout.minMax && !st.layout.variance;
     });
     std::uint32_t* rowsOf = m_slotRows.data();
-    // The finest cells first.
-    for (std::size_t g = 0; g < m_groups.size(); ++g) {
-        const std::size_t s = std::size_t(m_rowLeaf[g]) * CN + std::size_t(m_colLeaf[g]);
-        if (sumsOnly) {
-            for (std::size_t m = 0; m < m_slotStates.size(); ++m)
-                m_slotStates[m].sum[s] += m_groups.measures[m].sum[g];
-        } else {
-            for (std::size_t m = 0; m < m_slotStates.size(); ++m)
-                m_slotStates[m].merge(s, rowsOf[s], m_groups.measures[m], g, m_groups.rows[g]);
+    // Few cells are not worth threads.
+    const int threads = RN * CN < m_minWork ? 1 : m_threads;
+    // The finest cells first: each group has its own cell, so groups split over threads freely.
+    parallelFor(threads, m_groups.size(), [&](int, std::size_t lo, std::size_t hi) {
+        for (std::size_t g = lo; g < hi; ++g) {
+            const std::size_t s = std::size_t(m_rowLeaf[g]) * CN + std::size_t(m_colLeaf[g]);
+            if (sumsOnly) {
+                for (std::size_t m = 0; m < m_slotStates.size(); ++m)
+                    m_slotStates[m].sum[s] += m_groups.measures[m].sum[g];
+            } else {
+                for (std::size_t m = 0; m < m_slotStates.size(); ++m)
+                    m_slotStates[m].merge(s, rowsOf[s], m_groups.measures[m], g, m_groups.rows[g]);
+            }
+            rowsOf[s] += m_groups.rows[g];
         }
-        rowsOf[s] += m_groups.rows[g];
+    });
+    // Roll rows up into their parents, deepest level first; within a level every parent gathers its own
+    // children, so parents split over threads.
+    std::vector<std::vector<int>> byLevel;
+    for (std::size_t n = 0; n < RN; ++n) {
+        const std::size_t level = std::size_t(rows.nodes[n].level);
+        if (byLevel.size() <= level)
+            byLevel.resize(level + 1);
+        if (!rows.nodes[n].children.empty())
+            byLevel[level].push_back(int(n));
     }
-    // Roll rows up into their parents (children have larger indexes, so reverse order sees them first): whole
-    // matrix rows at a time.
-    for (std::size_t n = RN; n-- > 1;) {
-        const std::size_t p = std::size_t(rows.nodes[n].parent);
-        for (std::size_t m = 0; m < m_slotStates.size(); ++m)
-            mergeRange(m_slotStates[m], p * CN, rowsOf + p * CN, m_slotStates[m], n * CN, rowsOf + n * CN, CN);
-        for (std::size_t c = 0; c < CN; ++c)
-            rowsOf[p * CN + c] += rowsOf[n * CN + c];
+    for (std::size_t level = byLevel.size(); level-- > 0;) {
+        const std::vector<int>& parents = byLevel[level];
+        parallelFor(parents.size() * CN < m_minWork ? 1 : threads, parents.size(), [&](int, std::size_t lo, std::size_t hi) {
+            for (std::size_t i = lo; i < hi; ++i) {
+                const std::size_t p = std::size_t(parents[i]);
+                for (int child : rows.nodes[p].children) {
+                    const std::size_t n = std::size_t(child);
+                    for (std::size_t m = 0; m < m_slotStates.size(); ++m)
+                        mergeRange(m_slotStates[m], p * CN, rowsOf + p * CN, m_slotStates[m], n * CN, rowsOf + n * CN, CN);
+                    for (std::size_t c = 0; c < CN; ++c)
+                        rowsOf[p * CN + c] += rowsOf[n * CN + c];
+                }
+            }
+        });
     }
-    // Then columns into their parents, within every matrix row.
+    // Then columns into their parents, within every matrix row (rows split over threads).
     if (CN <= 1)
         return;
     std::vector<std::size_t> parentOf(CN, 0);
     for (std::size_t c = 1; c < CN; ++c)
         parentOf[c] = std::size_t(cols.nodes[c].parent);
-    for (std::size_t r = 0; r < RN; ++r) {
-        const std::size_t base = r * CN;
-        if (sumsOnly) {
-            for (MeasureStates& st : m_slotStates) {
-                double* sum = st.sum.data() + base;
+    parallelFor(threads, RN, [&](int, std::size_t lo, std::size_t hi) {
+        for (std::size_t r = lo; r < hi; ++r) {
+            const std::size_t base = r * CN;
+            if (sumsOnly) {
+                for (MeasureStates& st : m_slotStates) {
+                    double* sum = st.sum.data() + base;
+                    for (std::size_t c = CN; c-- > 1;)
+                        sum[parentOf[c]] += sum[c];
+                }
+                std::uint32_t* rr = rowsOf + base;
                 for (std::size_t c = CN; c-- > 1;)
-                    sum[parentOf[c]] += sum[c];
-            }
-            std::uint32_t* rr = rowsOf + base;
-            for (std::size_t c = CN; c-- > 1;)
-                rr[parentOf[c]] += rr[c];
-            continue;
-        }
-        for (std::size_t c = CN; c-- > 1;) {
-            const std::size_t src = base + c;
-            if (!rowsOf[src])
+                    rr[parentOf[c]] += rr[c];
                 continue;
-            const std::size_t dst = base + parentOf[c];
-            for (std::size_t m = 0; m < m_slotStates.size(); ++m)
-                m_slotStates[m].merge(dst, rowsOf[dst], m_slotStates[m], src, rowsOf[src]);
-            rowsOf[dst] += rowsOf[src];
+            }
+            for (std::size_t c = CN; c-- > 1;) {
+                const std::size_t src = base + c;
+                if (!rowsOf[src])
+                    continue;
+                const std::size_t dst = base + parentOf[c];
+                for (std::size_t m = 0; m < m_slotStates.size(); ++m)
+                    m_slotStates[m].merge(dst, rowsOf[dst], m_slotStates[m], src, rowsOf[src]);
+                rowsOf[dst] += rowsOf[src];
+            }
         }
-    }
+    });
 }
 
 void ResultBuilder::computeNodeTotals(const Axis& rows, const Axis& cols)
@@ -171,6 +196,43 @@ double ResultBuilder::slotValue(int d, std::int32_t slot) const
     if (slot < 0 || ds.measure < 0 || !m_slotRows[std::size_t(slot)])
         return CubeResult::Empty;
     return finalValue(m_slotStates[std::size_t(ds.measure)], std::size_t(slot), m_slotRows[std::size_t(slot)],
+                      ds.aggregate);
+}
+
+ResultBuilder::LeafCells ResultBuilder::leafCells(const Axis& cols) const
+{
+    LeafCells out;
+    out.index = FlatMap64(m_groups.size() * 2);
+    out.states.assign(m_groups.measures.size(), MeasureStates{});
+    for (std::size_t m = 0; m < out.states.size(); ++m)
+        out.states[m].layout = m_groups.measures[m].layout;
+    for (std::size_t g = 0; g < m_groups.size(); ++g) {
+        for (int cn = m_colLeaf[g]; cn >= 0; cn = cols.nodes[std::size_t(cn)].parent) {
+            if (cols.nodeLine[std::size_t(cn)] < 0)
+                continue;
+            bool inserted = false;
+            const std::int32_t cell = out.index.findOrInsert(std::uint64_t(m_rowLeaf[g]) << 32 | std::uint32_t(cn),
+                                                             std::int32_t(out.rows.size()), &inserted);
+            if (inserted) {
+                out.rows.push_back(0);
+                for (MeasureStates& st : out.states)
+                    st.resize(out.rows.size());
+            }
+            for (std::size_t m = 0; m < out.states.size(); ++m)
+                out.states[m].merge(std::size_t(cell), out.rows[std::size_t(cell)], m_groups.measures[m], g,
+                                    m_groups.rows[g]);
+            out.rows[std::size_t(cell)] += m_groups.rows[g];
+        }
+    }
+    return out;
+}
+
+double ResultBuilder::leafValue(const LeafCells& cells, int request, std::int32_t cell) const
+{
+    const DataRequest& ds = m_data[std::size_t(request)];
+    if (cell < 0 || ds.measure < 0)
+        return CubeResult::Empty;
+    return finalValue(cells.states[std::size_t(ds.measure)], std::size_t(cell), cells.rows[std::size_t(cell)],
                       ds.aggregate);
 }
 
@@ -214,8 +276,9 @@ void ResultBuilder::orderChildren(Axis& axis, const AxisLayout& layout, bool isR
         const bool desc = layout.rankDescending[level];
         std::vector<std::pair<double, int>> keyed;
         keyed.reserve(n.children.size());
+        const bool derived = m_data[std::size_t(rd)].measure < 0 && layout.derivedValue;
         for (int c : n.children)
-            keyed.emplace_back(isRow ? rowNodeValue(rd, c) : colNodeValue(rd, c), c);
+            keyed.emplace_back(derived ? layout.derivedValue(rd, c) : isRow ? rowNodeValue(rd, c) : colNodeValue(rd, c), c);
         std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
             const bool ea = std::isnan(a.first), eb = std::isnan(b.first);
             if (ea != eb)
@@ -305,7 +368,7 @@ void ResultBuilder::build(CubeResult& out, bool nodeTotals)
 {
     buildTree(out.rows, m_rowLayout, 0, m_rowLeaf);
     buildTree(out.cols, m_colLayout, m_rowLayout.fields.size(), m_colLeaf);
-    m_dense = double(out.rows.nodes.size()) * double(out.cols.nodes.size()) <= double(kDenseMatrixLimit);
+    m_dense = double(out.rows.nodes.size()) * double(out.cols.nodes.size()) <= double(m_denseLimit);
     if (m_dense)
         buildMatrix(out.rows, out.cols);
 
@@ -334,9 +397,11 @@ void ResultBuilder::build(CubeResult& out, bool nodeTotals)
             continue;
         const MeasureStates& st = m_slotStates[std::size_t(m_data[d].measure)];
         double* v = out.values[d].data();
-        for (std::size_t s = 0; s < m_slotRows.size(); ++s)
-            if (m_slotRows[s])
-                v[s] = finalValue(st, s, m_slotRows[s], m_data[d].aggregate);
+        parallelFor(m_slotRows.size() < m_minWork ? 1 : m_threads, m_slotRows.size(), [&](int, std::size_t lo, std::size_t hi) {
+            for (std::size_t s = lo; s < hi; ++s)
+                if (m_slotRows[s])
+                    v[s] = finalValue(st, s, m_slotRows[s], m_data[d].aggregate);
+        });
     }
     if (m_dense)
         out.cellRows = m_slotRows;

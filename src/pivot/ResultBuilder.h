@@ -18,6 +18,8 @@ struct AxisLayout {
     // Ranking per level: data layout index to order siblings by (-1 none) and direction.
     std::vector<int> rankData;
     std::vector<bool> rankDescending;
+    // Whole-node value of a data request that has no measure of its own (a calculated field); optional.
+    std::function<double(int request, int node)> derivedValue;
 };
 
 // One shown data field: which measure states it reads and how it aggregates them.
@@ -31,7 +33,9 @@ struct DataRequest {
 // from the finest cells (a dense node matrix when it fits, else per group into a sparse map).
 class ResultBuilder {
 public:
-    ResultBuilder(const GroupSet& groups, AxisLayout rows, AxisLayout cols, std::vector<DataRequest> data);
+    // threads: workers for the matrix roll-up; minWork: fewer cells than this use one thread.
+    ResultBuilder(const GroupSet& groups, AxisLayout rows, AxisLayout cols, std::vector<DataRequest> data,
+                  int threads = 1, std::size_t minWork = 65536);
 
     // Builds the axes and the cells, then the values of every data layout (by index). nodeTotals asks for
     // whole-node values (ranking, percentages) also in the sparse case.
@@ -42,12 +46,18 @@ public:
     // Value of data layout d over a whole row node (all columns) or a whole column node (all rows).
     double rowNodeValue(int d, int node) const;
     double colNodeValue(int d, int node) const;
-    int groupRowLeaf(std::size_t g) const { return m_rowLeaf[g]; }
-    int groupColLeaf(std::size_t g) const { return m_colLeaf[g]; }
-    const GroupSet& groups() const { return m_groups; }
-    std::size_t slotCount() const { return m_slotRows.size(); }
+    // States of the innermost row level (row leaf x column node with a line), for total-row functions when
+    // the cells are sparse and leaf cells of collapsed items are not kept.
+    struct LeafCells {
+        FlatMap64 index;   // rowLeaf << 32 | colNode -> cell
+        std::vector<std::uint32_t> rows;
+        std::vector<MeasureStates> states;
+    };
+    LeafCells leafCells(const Axis& cols) const;
+    double leafValue(const LeafCells& cells, int request, std::int32_t cell) const;
 
-    static constexpr std::size_t kDenseMatrixLimit = std::size_t(1) << 24;
+    // Node pairs up to this many use the dense node matrix.
+    void setDenseMatrixLimit(std::size_t limit) { m_denseLimit = limit; }
 
 private:
     void buildTree(Axis& axis, const AxisLayout& layout, std::size_t keyOffset, std::vector<int>& leafOfGroup);
@@ -66,6 +76,9 @@ private:
     std::vector<int> m_rowLeaf;   // per group
     std::vector<int> m_colLeaf;
     bool m_dense = false;
+    std::size_t m_denseLimit = std::size_t(1) << 24;
+    int m_threads = 1;
+    std::size_t m_minWork = 65536;
     std::size_t m_colNodes = 0;
     // Cell states: the node matrix (dense) or the slots of the sparse map.
     std::vector<std::uint32_t> m_slotRows;

@@ -308,7 +308,7 @@ QString formatNumber(double v, const QString& section, const QLocale& locale, bo
 {
     const std::vector<Token> toks = tokenizeNumber(section);
     *allZero = false;
-    bool hasSlash = false, hasExp = false, hasPoint = false, hasDigit = false;
+    bool hasSlash = false, hasExp = false, hasDigit = false;
     for (const Token& t : toks) {
         hasSlash |= t.type == Tok::Slash;
         hasExp |= t.type == Tok::Exp;
@@ -336,7 +336,7 @@ QString formatNumber(double v, const QString& section, const QLocale& locale, bo
         if (t.type == Tok::Digit)
             (part == 0 ? intPh : part == 1 ? fracPh : expPh) += t.ch;
         else if (t.type == Tok::Point && part == 0)
-            part = 1, hasPoint = true;
+            part = 1;
         else if (t.type == Tok::Exp)
             part = 2;
         else if (t.type == Tok::Percent)
@@ -379,16 +379,13 @@ QString formatNumber(double v, const QString& section, const QLocale& locale, bo
             for (int attempt = 0; attempt < 2; ++attempt) {
                 mant = std::fabs(x) / std::pow(10.0, exp);
                 decimalDigits(mant, decimals, &intText, &fracText);
-                const int span = engineering ? intCount : intCount;
-                if (intText.size() <= span)
+                if (intText.size() <= intCount)
                     break;
                 exp += engineering ? intCount : 1;   // rounding carried into one more digit
             }
         } else {
             decimalDigits(0, decimals, &intText, &fracText);
         }
-        const QChar sign = toks[0].ch;   // replaced below
-        Q_UNUSED(sign);
         QChar expSign;
         QString expMark;
         for (const Token& t : toks)
@@ -452,7 +449,6 @@ QString formatNumber(double v, const QString& section, const QLocale& locale, bo
             break;
         }
     }
-    Q_UNUSED(hasPoint);
     return out;
 }
 

@@ -329,6 +329,19 @@ TEST(PivotCubeFile, ViewsOfOneFileShareItsData)
     b.AddRow({"x", "y", 2020, "Web", 1, 1, 0});
     EXPECT_NE(a.dataIdentity(), b.dataIdentity());
     EXPECT_EQ(a.factRowCount(), 5000);
+    // A view that changes its data never changes what later views of the file load.
+    {
+        const QString own = tempPath("single.cub");
+        source.Save(own, &option);
+        PivotCube only, later;
+        only.setPassword(kPassword);
+        later.setPassword(kPassword);
+        ASSERT_TRUE(only.Load(own));   // the sole holder of the file's data
+        only.AddRow({"x", "y", 2020, "Web", 1, 1, 0});
+        ASSERT_TRUE(later.Load(own));
+        EXPECT_EQ(later.factRowCount(), 5000);
+        EXPECT_EQ(only.factRowCount(), 5001);
+    }
     // A changed file is a new entry.
     source.AddRow({"z", "z", 2021, "Web", 1, 1, 0});
     source.Save(path, &option);
@@ -337,4 +350,26 @@ TEST(PivotCubeFile, ViewsOfOneFileShareItsData)
     ASSERT_TRUE(c.Load(path));
     EXPECT_NE(c.dataIdentity(), a.dataIdentity());
     EXPECT_EQ(c.factRowCount(), 5001);
+}
+
+TEST(PivotCubeFile, AnyAlteredByteIsRefused)
+{
+    PivotCube source;
+    buildCube(source, 40);
+    const QString path = tempPath("sweep.cub");
+    int option = 3;
+    source.Save(path, &option);
+    const QByteArray bytes = readAll(path);
+    const QString altered = tempPath("altered.cub");
+    PivotCube cube;
+    cube.setPassword(kPassword);
+    for (qsizetype at = 0; at < bytes.size(); ++at) {
+        QByteArray b = bytes;
+        b[at] = char(b[at] ^ (1 << (at % 8)));
+        writeAll(altered, b);
+        ASSERT_FALSE(cube.Load(altered)) << "byte " << at << " of " << bytes.size();
+        ASSERT_EQ(cube.RowCount(), 0);
+    }
+    writeAll(altered, bytes);
+    EXPECT_TRUE(cube.Load(altered));
 }

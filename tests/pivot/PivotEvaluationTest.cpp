@@ -384,15 +384,22 @@ TEST(PivotFormula, FooterTypesAndExpressions)
         {4, "groupmax(ID4_Qtd)", 11, 11},
         {9, "", 180, 250},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases) for (const bool sparse : {false, true}) {
         CalcCube f;
+        if (sparse)
+            f.cube.setAggregateLimits(0, 100000);   // hashed groups and sparse cells
         f.region.setGroupFooterType("ID3_Valor", c.type);
         if (*c.expression)
             f.region.setGroupFooterExpression("ID3_Valor", c.expression);
-        EXPECT_NEAR(f.cube.DataValue(2, 0), c.northTotal, 1e-12) << c.type << " " << c.expression;
-        EXPECT_NEAR(f.cube.DataValue(6, 0), c.grandTotal, 1e-12) << c.type << " " << c.expression;
+        EXPECT_NEAR(f.cube.DataValue(2, 0), c.northTotal, 1e-12) << c.type << " " << c.expression << " " << sparse;
+        EXPECT_NEAR(f.cube.DataValue(6, 0), c.grandTotal, 1e-12) << c.type << " " << c.expression << " " << sparse;
         EXPECT_EQ(f.cube.DataValue(0, 0), 150) << "item lines keep their values";
         EXPECT_EQ(f.cube.DataValue(2, 1), 14) << "other data fields keep theirs";
+        // With the regions collapsed the grand total still reads the cities under it.
+        f.region.setExpanded(false);
+        ASSERT_EQ(f.cube.RowCount(), 3);
+        EXPECT_NEAR(f.cube.DataValue(2, 0), c.grandTotal, 1e-12) << c.type << " collapsed " << sparse;
+        EXPECT_EQ(f.cube.DataValue(0, 0), 180);
     }
     CalcCube f;
     EXPECT_EQ(errorOf([&] { f.region.setGroupFooterExpression("ID3_Valor", "groupsum(") ; }), 1020);
@@ -439,4 +446,19 @@ TEST(PivotOrder, RankingOrdersWithinEachParent)
     // Regions ascending by their totals (N 9, S 19); cities descending within each region (e 10 > d 9).
     EXPECT_EQ(rowItems(cube), QStringList({"b", "c", "a", "e", "d"}));
     EXPECT_EQ(cube.RowHeading(0, 1).value<DataItem>().Name(), "N");
+}
+
+TEST(PivotOrder, RankingByACalculatedField)
+{
+    RankCube f;
+    f.sales.setVarName("S");
+    f.qty.setVarName("Q");
+    const Field ratio = f.cube.Fields().Add("S / Q", "Ratio", DataArea);
+    ratio.setVarName("R");
+    ratio.setCalculated(true);
+    ratio.setVisible(false);
+    f.region.setRankStyle(2);
+    f.region.setRankOn(2);
+    // Ratios: A 2, B 30, C 4, D 15, E empty.
+    EXPECT_EQ(rowItems(f.cube), QStringList({"B", "D", "C", "A", "E"}));
 }

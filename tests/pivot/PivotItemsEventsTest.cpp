@@ -177,7 +177,7 @@ TEST(PivotEvents, SuppressorDropsEventsAndBatchesIgnoreSuppressedChanges)
     // Suppressed changes are not replayed, not even by a batch that ends after the suppressor.
     f.cube.beginUpdate();
     {
-        PivotCube::EventSuppressor quiet(&f.cube);
+        EventSuppressor quiet(&f.cube);
         f.region.DataItems().Item("East").setVisible(false);
     }
     f.cube.endUpdate();
