@@ -121,7 +121,7 @@ public:
     // Hit record of a viewport point.
     HitRecord hitAt(const QPoint& viewportPos);
     // The item filter list open on a field button, or nullptr.
-    FilterPopup* filterPopup() const { return m_filterPopup; }
+    FilterPopup* filterPopup() const { return m_filterPopup && m_filterPopup->isVisible() ? m_filterPopup.data() : nullptr; }
     // The geometry as last built (table coordinates) and the scroll offsets.
     const GridGeometry& geometry();
     QPoint scrollOffset() const;
