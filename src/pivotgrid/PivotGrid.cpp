@@ -166,6 +166,13 @@ void PivotGrid::setColWidth(qint32 column, float twips)
 
 void PivotGrid::onCubeChanged(int kind, bool suppressed)
 {
+    if (kind & pivot::PivotCube::LookChanged) {
+        const QFrame::Shape frame = m_cube->BorderStyle() == 1 ? QFrame::Box : QFrame::NoFrame;
+        if (frameShape() != frame) {
+            setFrameShape(frame);
+            setLineWidth(1);
+        }
+    }
     invalidateLayout();
     if ((kind & pivot::PivotCube::FilterChanged) && !suppressed && !m_emptyCheckScheduled) {
         m_emptyCheckScheduled = true;
@@ -197,7 +204,7 @@ void PivotGrid::ensureGeometry()
         return;
     m_fonts = resolveFonts();
     m_geom.build(*m_cube, m_fonts, viewport()->width(), m_colWidths, m_cube->PageFieldsVisible(),
-                 m_cube->PageFieldsWrap());
+                 m_cube->PageFieldsWrap(), m_drag == Drag::RowSplitter ? m_dragIndex : -1, m_liveWidth);
     m_geomValid = true;
     updateScrollBars();
 }
@@ -595,6 +602,7 @@ void PivotGrid::mousePressEvent(QMouseEvent* event)
             m_drag = Drag::RowSplitter;
             m_dragIndex = l;
             m_dragOrigin = m_geom.levelX[std::size_t(l) + 1] - m_geom.levelX[std::size_t(l)];
+            m_liveWidth = m_dragOrigin;
             return;
         }
         if (const int c = colSplitterAt(pos); c >= 0) {
@@ -657,12 +665,11 @@ void PivotGrid::mouseMoveEvent(QMouseEvent* event)
         const QPoint pos = m_lastPos;
         const int tpp = platform::TwipsPerPixel::x();
         switch (m_drag) {
-        case Drag::RowSplitter: {
-            const int w = std::max(16, m_dragOrigin + pos.x() - m_pressPos.x());
-            m_cube->RowFields().ItemByPosition(m_dragIndex).setWidth(w * tpp);
+        case Drag::RowSplitter:
+            // The field's Width is written once at the release: a write makes the engine recompute.
+            m_liveWidth = std::max(16, m_dragOrigin + pos.x() - m_pressPos.x());
             invalidateLayout();
             break;
-        }
         case Drag::ColSplitter: {
             const int w = std::max(12, m_dragOrigin + pos.x() - m_pressPos.x());
             setColWidth(m_dragIndex, float(w * tpp));
@@ -709,7 +716,11 @@ void PivotGrid::mouseReleaseEvent(QMouseEvent* event)
         m_drag = Drag::None;
         const bool afterDouble = m_dblClickPending;
         m_dblClickPending = false;
-        if (drag == Drag::Field) {
+        if (drag == Drag::RowSplitter) {
+            if (m_liveWidth != m_dragOrigin)
+                m_cube->RowFields().ItemByPosition(m_dragIndex).setWidth(m_liveWidth * platform::TwipsPerPixel::x());
+            invalidateLayout();
+        } else if (drag == Drag::Field) {
             finishFieldDrag(m_lastPos);
             if (!self)
                 return;

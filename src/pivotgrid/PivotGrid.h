@@ -226,6 +226,7 @@ private:
     QPoint m_pressPos;
     int m_dragIndex = -1;               // button index, row level or column being dragged
     int m_dragOrigin = 0;               // width at the start of a splitter drag
+    int m_liveWidth = 0;                // row-heading column width while its splitter is dragged
     FieldButton m_dragButton;
     DropTarget m_dropTarget;
     bool m_dblClickPending = false;

@@ -85,3 +85,41 @@ TEST(PivotGridHit, DataFieldHeadingsHaveNoFieldWithSeveralDataFields)
     EXPECT_EQ(data.Level, 2);
     EXPECT_EQ(t.cube.ColHeading(1, data.Level).toString(), "Qty");
 }
+
+TEST(PivotGridHit, EmptyAndFullyFilteredCubesKeepTheirButtons)
+{
+    PivotGrid empty;
+    empty.resize(400, 300);
+    empty.show();
+    QApplication::processEvents();
+    EXPECT_EQ(empty.RowCount(), 0);
+    EXPECT_FALSE(empty.grab().isNull());
+    for (const QPoint p : {QPoint(5, 5), QPoint(200, 150), QPoint(399, 299)})
+        EXPECT_EQ(empty.hitAt(p).Kind, 0);
+    EXPECT_EQ(grid_test::errorOf([&] { empty.EnsureVisible(0, 0); }), 5);
+    QTest::keyClick(&empty, Qt::Key_Down);   // nothing to move, nothing thrown
+
+    // Every item of a row field hidden by code: no data, but the buttons stay so the user can undo it.
+    SalesGrid t;
+    for (int i = 0; i < t.region.DataItems().Count(); ++i)
+        t.region.DataItems().Item(i).setVisible(false);
+    EXPECT_EQ(t.cube.RowCount(), 0);
+    const HitRecord h = t.grid.hitAt(t.grid.fieldButtonRect(t.region).center());
+    EXPECT_EQ(h.Kind, 5);
+    EXPECT_TRUE(h.Field == t.region);
+    t.click(t.grid.fieldButtonRect(t.region).center());
+    ASSERT_NE(t.grid.filterPopup(), nullptr);
+    t.grid.filterPopup()->setAllChecked(true);
+    t.grid.filterPopup()->accept();
+    EXPECT_EQ(t.cube.RowCount(), 10);
+}
+
+TEST(PivotGridHit, BorderStyleDrawsAFrame)
+{
+    SalesGrid t;
+    EXPECT_EQ(t.grid.frameShape(), QFrame::NoFrame);
+    t.cube.setBorderStyle(1);
+    EXPECT_EQ(t.grid.frameShape(), QFrame::Box);
+    t.cube.setBorderStyle(0);
+    EXPECT_EQ(t.grid.frameShape(), QFrame::NoFrame);
+}

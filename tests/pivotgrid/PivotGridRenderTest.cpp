@@ -57,3 +57,22 @@ TEST(PivotGridRender, RegionsByMonthsScreenshot)
     EXPECT_EQ(QColor(shot.pixel(total.left() + 3, total.center().y())), QColor(0xD8, 0xE2, 0xEE));
     EXPECT_EQ(QColor(shot.pixel(plain.left() + 3, plain.center().y())), QColor(Qt::white));
 }
+
+TEST(PivotGridRender, DefaultLookWithTwoDataFieldsAndNestedColumns)
+{
+    SalesGrid t(QSize(980, 360));
+    t.qty.setVisible(true);
+    t.channel.setOrientation(pivot::ColumnArea);
+    t.channel.setPosition(0);
+    t.city.setExpanded(false);
+    t.region.setExpanded(true);
+    const GridGeometry& g = t.grid.geometry();
+    EXPECT_EQ(g.headingBands, 3);   // Channel, Month, data fields
+    const QImage shot = t.grid.grab().toImage();
+    ASSERT_TRUE(shot.save(shotPath("pivotgrid_default_look.png")));
+    // Field buttons in the default grey with white text; the cube's own back colour outside the table.
+    const QRect button = t.grid.fieldButtonRect(t.region);
+    const QColor b(shot.pixel(button.left() + 3, button.center().y()));
+    EXPECT_NEAR(b.red(), 0x80, 12);
+    EXPECT_EQ(QColor(shot.pixel(shot.width() - 3, 3)), QColor(0xF0, 0xF0, 0xF0));
+}
