@@ -692,8 +692,15 @@ void PivotGrid::mouseMoveEvent(QMouseEvent* event)
                 setSelection(m_selStartRow, m_selStartCol, hit.Row, hit.Column, true);
             break;
         }
-        case Drag::None:
+        case Drag::None: {
+            const FieldButton* b = buttonAt(pos);
+            const QRect hover = b ? b->rect : QRect();
+            if (hover != m_hoverButton) {
+                m_hoverButton = hover;
+                viewport()->update();
+            }
             break;
+        }
         }
         if (self)
             updateCursor(pos);
@@ -757,8 +764,13 @@ void PivotGrid::leaveEvent(QEvent* event)
 
 bool PivotGrid::viewportEvent(QEvent* event)
 {
-    if (event->type() == QEvent::Leave)
+    if (event->type() == QEvent::Leave) {
         m_pointerInside = false;
+        if (!m_hoverButton.isNull()) {
+            m_hoverButton = QRect();
+            viewport()->update();
+        }
+    }
     return IPivotGrid::viewportEvent(event);
 }
 
@@ -1272,9 +1284,6 @@ void PivotGrid::paintEvent(QPaintEvent*)
             p.restore();
         }
         paintButtons(p, s.x());
-        if (m_drag == Drag::Field && m_dropTarget.orientation >= 0) {
-            p.fillRect(m_dropTarget.marker, palette().color(QPalette::Highlight));
-        }
     } catch (const std::exception&) {
         // A read that fails mid-paint leaves the rest unpainted; the next change repaints.
     }
@@ -1580,13 +1589,15 @@ void PivotGrid::paintColumnHeadings(QPainter& p, int sx, int c0, int c1)
     }
 }
 
-void PivotGrid::paintButton(QPainter& p, const FieldButton& b, bool pressed)
+void PivotGrid::paintButton(QPainter& p, const FieldButton& b, bool pressed, bool hovered)
 {
     const bool filtered = b.filtered;
     QColor back = filtered ? colour(m_cube->FilteredFieldBackColor(), QColor(0xFF, 0xF4, 0xCE))
                            : colour(m_cube->FieldsBackColor(), QColor(0x80, 0x80, 0x80));
     if (pressed)
         back = back.darker(112);
+    else if (hovered)
+        back = back.value() > 200 ? back.darker(106) : back.lighter(118);
     const QColor fore = readable(filtered ? colour(m_cube->FilteredFieldForeColor(), Qt::black)
                                           : colour(m_cube->FieldsForeColor(), Qt::white),
                                  back);
@@ -1646,12 +1657,47 @@ void PivotGrid::paintButtons(QPainter& p, int)
         p.setPen(sep);
         p.drawLine(0, g.pageBandHeight - 1, viewport()->width(), g.pageBandHeight - 1);
     }
+    const QColor hl = palette().color(QPalette::Highlight);
+    if (m_drag == Drag::Field && m_dropTarget.orientation >= 0) {
+        // The area that takes the drop, tinted.
+        QColor tint = hl;
+        tint.setAlpha(28);
+        const QRect zone = dropZone(m_dropTarget.orientation);
+        p.fillRect(zone, tint);
+        QColor edge = hl;
+        edge.setAlpha(140);
+        p.setPen(QPen(edge, 1, Qt::DashLine));
+        p.drawRect(zone.adjusted(0, 0, -1, -1));
+    }
     for (const FieldButton& b : g.buttons) {
         const bool dragged = (m_drag == Drag::Field || m_drag == Drag::Button) && b.field == m_dragButton.field;
         if ((m_drag == Drag::Field && dragged) || (b.orientation == pivot::DataArea && !b.field.Visible()))
             p.setOpacity(0.45);
-        paintButton(p, b, dragged && m_drag == Drag::Button);
+        paintButton(p, b, dragged && m_drag == Drag::Button, m_drag == Drag::None && b.rect == m_hoverButton);
         p.setOpacity(1.0);
+    }
+    if (m_drag == Drag::Field) {
+        // The dragged button follows the pointer.
+        FieldButton ghost = m_dragButton;
+        ghost.rect.moveCenter(m_lastPos);
+        p.setOpacity(0.85);
+        paintButton(p, ghost, false);
+        p.setOpacity(1.0);
+        if (m_dropTarget.orientation >= 0)
+            p.fillRect(m_dropTarget.marker, hl);
+    }
+}
+
+QRect PivotGrid::dropZone(int orientation) const
+{
+    const GridGeometry& g = m_geom;
+    const int w = viewport()->width();
+    switch (orientation) {
+    case pivot::PageArea: return QRect(0, 0, w, g.pageBandHeight);
+    case pivot::ColumnArea: return QRect(g.dataLeft(), g.pageBandHeight, w - g.dataLeft(), g.buttonBandHeight);
+    case pivot::DataArea: return QRect(0, g.pageBandHeight, g.dataLeft(), g.buttonBandHeight);
+    case pivot::RowArea: return QRect(0, g.dataTop() - g.bandHeight, g.dataLeft(), g.bandHeight);
+    default: return {};
     }
 }
 

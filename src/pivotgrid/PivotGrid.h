@@ -200,7 +200,8 @@ private:
     void paintCells(QPainter& p, int sx, int sy, int r0, int r1, int c0, int c1, bool* alive);
     void paintHeading(QPainter& p, const QRect& rect, const QString& text, bool total, bool rowAxis, int icon,
                       bool expanded, const QRect& clip);
-    void paintButton(QPainter& p, const FieldButton& b, bool pressed);
+    void paintButton(QPainter& p, const FieldButton& b, bool pressed, bool hovered = false);
+    QRect dropZone(int orientation) const;
     void paintOutlineIcon(QPainter& p, const QRect& r, bool expanded, const QColor& fore) const;
     QRect outlineIconIn(const QRect& headingRect, bool rowAxis) const;
 
@@ -228,6 +229,7 @@ private:
     int m_dragOrigin = 0;               // width at the start of a splitter drag
     int m_liveWidth = 0;                // row-heading column width while its splitter is dragged
     FieldButton m_dragButton;
+    QRect m_hoverButton;                // the field button under the pointer
     DropTarget m_dropTarget;
     bool m_dblClickPending = false;
     QPointer<FilterPopup> m_filterPopup;

@@ -123,3 +123,26 @@ TEST(PivotGridHit, BorderStyleDrawsAFrame)
     t.cube.setBorderStyle(0);
     EXPECT_EQ(t.grid.frameShape(), QFrame::NoFrame);
 }
+
+TEST(PivotGridHit, PageBandWrapsAndCanBeHidden)
+{
+    SalesGrid t(QSize(260, 400));
+    // Four page fields on a narrow grid.
+    for (const char* name : {"Segment A", "Segment B", "Segment C"})
+        t.cube.Fields().Add(name, name, pivot::PageArea);
+    const GridGeometry& wrapped = t.grid.geometry();
+    int lines = 0, lastY = -1;
+    for (const FieldButton& b : wrapped.buttons)
+        if (b.orientation == pivot::PageArea && b.rect.y() != lastY) {
+            ++lines;
+            lastY = b.rect.y();
+        }
+    EXPECT_GT(lines, 1);
+    const int wrappedHeight = wrapped.pageBandHeight;
+    t.cube.setPageFieldsWrap(false);
+    EXPECT_LT(t.grid.geometry().pageBandHeight, wrappedHeight);
+    t.cube.setPageFieldsVisible(false);
+    EXPECT_EQ(t.grid.geometry().pageBandHeight, 0);
+    EXPECT_TRUE(t.grid.fieldButtonRect(t.channel).isNull());
+    EXPECT_EQ(t.grid.hitAt(QPoint(20, 3)).Kind, 0);
+}

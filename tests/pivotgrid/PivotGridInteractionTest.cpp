@@ -445,3 +445,34 @@ TEST(PivotGridSurface, DelegatesTheCubeAndReEmitsItsEvents)
     g.SetPreviewColumnWidth(1, 777);
     EXPECT_EQ(g.GetPreviewColumnWidth(1), 777);
 }
+
+TEST(PivotGridFilter, SearchNarrowsTheListAndTheAllBoxActsOnTheShownItems)
+{
+    SalesGrid t;
+    t.click(t.grid.fieldButtonRect(t.channel).center());   // page field
+    FilterPopup* popup = t.grid.filterPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->count(), 2);
+    t.grid.filterPopup()->reject();
+    t.click(t.grid.fieldButtonRect(t.city).center());
+    popup = t.grid.filterPopup();
+    ASSERT_NE(popup, nullptr);
+    popup->setSearchText("O");   // Oslo, Rome, Tokyo (case ignored)
+    popup->setAllChecked(false);
+    popup->setSearchText("");
+    QStringList kept;
+    for (int i = 0; i < popup->count(); ++i)
+        if (popup->isChecked(i))
+            kept << popup->list()->item(i)->text();
+    EXPECT_EQ(kept, QStringList({"Bari", "Bergen", "Naples"}));
+    QSignalSpy filter(&t.grid, &IPivotGrid::Filter);
+    popup->accept();
+    EXPECT_EQ(filter.count(), 1);
+    EXPECT_EQ(t.city.VisibleItems().Count(), 3);
+    // Cancel changes nothing.
+    t.click(t.grid.fieldButtonRect(t.city).center());
+    t.grid.filterPopup()->setAllChecked(true);
+    t.grid.filterPopup()->reject();
+    EXPECT_EQ(filter.count(), 1);
+    EXPECT_EQ(t.city.VisibleItems().Count(), 3);
+}
