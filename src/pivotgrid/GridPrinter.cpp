@@ -246,7 +246,7 @@ int GridPrinter::print(PivotGrid& grid, QPrinter& printer, int fromPage, int toP
                 for (int c = cols.first; c <= cols.last; ++c) {
                     const int cx = xs[std::size_t(c - cols.first)];
                     const auto heads = colHeadings(cube, c, cube.GetColDepth(c) - split);
-                    const bool total = cube.IsColumnHasTotal(c);
+                    const bool total = grid.colIsTotal(c);
                     for (int b = 0; b < g.headingBands; ++b) {
                         QString text;
                         bool isTotalText = false;
@@ -279,7 +279,7 @@ int GridPrinter::print(PivotGrid& grid, QPrinter& printer, int fromPage, int toP
             std::vector<QString> prevRow(static_cast<std::size_t>(levels));
             for (int r = rows.first; r <= rows.last; ++r) {
                 const int ry = y0 + (r - rows.first) * lineH;
-                const bool rowTotal = cube.IsRowHasTotal(r);
+                const bool rowTotal = grid.rowIsTotal(r);
                 if (withRowHeads) {
                     const auto heads = rowHeadings(cube, r);
                     for (int l = 0; l < levels; ++l) {

@@ -1179,8 +1179,8 @@ QColor PivotGrid::colour(qint32 vb, const QColor& fallback) const
 
 PivotGrid::CellPaint PivotGrid::cellAttributes(int row, int col, pivot::CellAttributes& a, bool raise, bool* alive)
 {
-    const bool rowTotal = m_cube->IsRowHasTotal(row);
-    const bool colTotal = m_cube->IsColumnHasTotal(col);
+    const bool rowTotal = rowIsTotal(row);
+    const bool colTotal = colIsTotal(col);
     const bool total = rowTotal || colTotal;
     const pivot::Field df = m_cube->GetDataFieldFromColumn(col);
     a.Value = m_cube->DataValue(row, col);
@@ -1313,11 +1313,11 @@ void PivotGrid::paintCells(QPainter& p, int sx, int sy, int r0, int r1, int c0, 
 
     std::vector<bool> colTotal(static_cast<std::size_t>(ncols));
     for (int c = c0; c <= c1; ++c)
-        colTotal[std::size_t(c - c0)] = m_cube->IsColumnHasTotal(c);
+        colTotal[std::size_t(c - c0)] = colIsTotal(c);
     const QFontMetrics cellFm(m_fonts.cell), totalFm(m_fonts.total);
     for (int r = r0; r <= r1; ++r) {
         const int y = g.dataTop() + r * g.rowHeight - sy;
-        const bool rowTotal = m_cube->IsRowHasTotal(r);
+        const bool rowTotal = rowIsTotal(r);
         for (int c = c0; c <= c1; ++c) {
             const CellPaint& cp = use[std::size_t((r - r0) * ncols + (c - c0))];
             const QRect rect(g.dataLeft() + g.colX[std::size_t(c)] - sx, y, g.columnWidth(c), g.rowHeight);
@@ -1475,7 +1475,7 @@ void PivotGrid::paintRowHeadings(QPainter& p, int sy, int r0, int r1)
                          false, clip);
             continue;
         }
-        const bool total = m_cube->IsRowHasTotal(r);
+        const bool total = rowIsTotal(r);
         for (int l = 1; l <= depth; ++l) {
             const HeadingCell& cell = h[std::size_t(l - 1)];
             const bool last = l == depth;
@@ -1528,7 +1528,7 @@ void PivotGrid::paintColumnHeadings(QPainter& p, int sx, int c0, int c1)
         const int c = c0 + i;
         const auto& h = heads[std::size_t(i)];
         const int depth = int(h.size());
-        const bool total = m_cube->IsColumnHasTotal(c);
+        const bool total = colIsTotal(c);
         if (fieldBands == 0 || depth == 0) {
             // Grand total column, or no column fields: one cell over the field bands.
             const int bands = fieldBands == 0 ? (g.dataSplit ? 0 : 1) : fieldBands;

@@ -206,6 +206,9 @@ private:
     QRect outlineIconIn(const QRect& headingRect, bool rowAxis) const;
 
     QColor colour(qint32 vb, const QColor& fallback) const;
+    // Total lines as the grid shows them: the single line of an axis without fields is the data itself.
+    bool rowIsTotal(int row) { return m_geom.rowFieldCount > 0 && m_cube->IsRowHasTotal(row); }
+    bool colIsTotal(int col) { return m_geom.colFieldCount > 0 && m_cube->IsColumnHasTotal(col); }
     static QFont qFont(const pivot::PivotFont* font);
 
     pivot::PivotCube* m_cube;

@@ -1,6 +1,7 @@
 #include "GridTestSupport.h"
 
 #include "pivotgrid/FilterPopup.h"
+#include "pivotgrid/GridExporter.h"
 #include "platform/ScriptedServices.h"
 
 #include <QListWidget>
@@ -475,4 +476,24 @@ TEST(PivotGridFilter, SearchNarrowsTheListAndTheAllBoxActsOnTheShownItems)
     t.grid.filterPopup()->reject();
     EXPECT_EQ(filter.count(), 1);
     EXPECT_EQ(t.city.VisibleItems().Count(), 3);
+}
+
+TEST(PivotGridAttributes, TheOnlyColumnOfAnAxisWithoutFieldsIsNotATotal)
+{
+    SalesGrid t;
+    t.month.setOrientation(pivot::RowArea);   // no column fields: one column, the whole data
+    ASSERT_EQ(t.cube.ColCount(), 1);
+    ASSERT_TRUE(t.cube.IsColumnHasTotal(0));
+    QList<int> numbers;
+    pivot::connectDirect(&t.grid, &IPivotGrid::FetchAttributes, [&](pivot::CellAttributes* a) {
+        if (!t.cube.IsRowHasTotal(a->Row))
+            numbers << a->DataFieldNumber;
+    });
+    t.grid.grab();
+    ASSERT_FALSE(numbers.isEmpty());
+    for (int n : numbers)
+        EXPECT_EQ(n, 1);
+    // Leaving totals out keeps that column.
+    const auto sheet = GridExporter::build(t.grid, {false, true, false, true});
+    EXPECT_EQ(sheet.cols, 3 + 1);
 }

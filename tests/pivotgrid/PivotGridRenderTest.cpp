@@ -76,3 +76,29 @@ TEST(PivotGridRender, DefaultLookWithTwoDataFieldsAndNestedColumns)
     EXPECT_NEAR(b.red(), 0x80, 12);
     EXPECT_EQ(QColor(shot.pixel(shot.width() - 3, 3)), QColor(0xF0, 0xF0, 0xF0));
 }
+
+TEST(PivotGridRender, DragFeedbackAndFilterListScreenshots)
+{
+    SalesGrid t(QSize(820, 300));
+    dashboardLook(t.cube);
+    const QPoint from = t.grid.fieldButtonRect(t.month).center();
+    const QPoint to = t.grid.fieldButtonRect(t.city).center() + QPoint(10, 0);
+    QTest::mousePress(t.vp(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(t.vp(), from + QPoint(15, 0));
+    QTest::mouseMove(t.vp(), to);
+    const QImage drag = t.grid.grab().toImage();
+    ASSERT_TRUE(drag.save(shotPath("pivotgrid_drag.png")));
+    // The row-button band is tinted as the drop area while the pointer is over it.
+    const QRect zone(0, t.grid.geometry().dataTop() - t.grid.geometry().bandHeight, t.grid.geometry().dataLeft(), 4);
+    EXPECT_NE(QColor(drag.pixel(zone.left() + 1, zone.top() + 2)), QColor(0xF6, 0xF8, 0xFA));
+    QTest::mouseRelease(t.vp(), Qt::LeftButton, {}, to);
+    EXPECT_EQ(t.month.Orientation(), pivot::RowArea);
+
+    t.click(t.grid.fieldButtonRect(t.region).center());
+    ASSERT_NE(t.grid.filterPopup(), nullptr);
+    t.grid.filterPopup()->setChecked(1, false);
+    ASSERT_TRUE(t.grid.filterPopup()->grab().toImage().save(shotPath("pivotgrid_filter_list.png")));
+    t.grid.filterPopup()->accept();
+    const QImage filtered = t.grid.grab().toImage();
+    ASSERT_TRUE(filtered.save(shotPath("pivotgrid_filtered.png")));
+}
