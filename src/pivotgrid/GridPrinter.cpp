@@ -304,7 +304,7 @@ int GridPrinter::print(PivotGrid& grid, QPrinter& printer, int fromPage, int toP
                 }
                 for (int c = cols.first; c <= cols.last; ++c) {
                     bool ok = true;
-                    const PivotGrid::CellPaint cp = grid.cellAttributes(r, c, attrs, colours, &ok);
+                    const PivotGrid::CellPaint cp = grid.cellAttributes(r, c, attrs, true, &ok);
                     if (!ok || !alive) {
                         p.restore();
                         p.end();

@@ -1032,7 +1032,7 @@ void PivotGrid::keyPressEvent(QKeyEvent* event)
                 return;
         }
         const QString text = event->text();
-        if (!text.isEmpty() && text.at(0).unicode() >= 8 && text.at(0).unicode() != 127) {
+        if (!text.isEmpty() && text.at(0).unicode() != 0 && text.at(0).unicode() != 127) {
             pivot::KeyArgs ascii;
             ascii.Value = qint16(text.at(0).unicode());
             emit KeyPress(&ascii);

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -220,4 +221,33 @@ TEST(PivotGridPrint, PreviewLaysOutPagesThroughTheDialog)
     PivotGrid::setPreviewRunner(nullptr);
     EXPECT_EQ(drawn, 1);
     EXPECT_EQ(title, "Lumetra Dorodado Zarodoriruzo");
+}
+
+TEST(PivotGridPrint, PrintExWithoutAPrinterThrowsTheNoPrinterError)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "a printer is installed here";
+    SalesGrid t;
+    try {
+        t.grid.PrintEx(false, 0, 0);
+        FAIL() << "no error";
+    } catch (const pivot::PivotError& e) {
+        EXPECT_EQ(e.number(), int(0x80010108));
+        EXPECT_EQ(e.description(), "No printer available");
+        EXPECT_EQ(e.source(), "PivotGrid");
+    }
+}
+
+TEST(PivotGridPrint, PrintedCellsRaiseFetchAttributesOncePerPage)
+{
+    SalesGrid t;
+    QTemporaryDir dir;
+    int calls = 0;
+    pivot::connectDirect(&t.grid, &IPivotGrid::FetchAttributes, [&](pivot::CellAttributes*) { ++calls; });
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("cells.pdf"));
+    t.grid.setIncludeColorsInPrintout(false);
+    t.grid.printTo(printer);
+    EXPECT_EQ(calls, t.cube.RowCount() * t.cube.ColCount());
 }

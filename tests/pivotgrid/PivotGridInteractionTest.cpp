@@ -327,8 +327,10 @@ TEST(PivotGridPivot, DraggingAFieldButtonMovesItAndRaisesOnePivot)
          [&] { return t.grid.fieldButtonRect(t.city).center(); }, pivot::DataArea, 0, 3},
         {"a dimension refused among the data fields", [&] { return t.region; },
          [&] { return t.grid.fieldButtonRect(t.sales).center(); }, pivot::RowArea, 1, 3},
+        {"Qty before Sales among the data fields", [&] { return t.qty; },
+         [&] { return t.grid.fieldButtonRect(t.sales).topLeft() + QPoint(3, 5); }, pivot::DataArea, 0, 4},
         {"dropped where it was", [&] { return t.region; },
-         [&] { return t.grid.fieldButtonRect(t.region).center() + QPoint(-2, 0); }, pivot::RowArea, 1, 3},
+         [&] { return t.grid.fieldButtonRect(t.region).center() + QPoint(-2, 0); }, pivot::RowArea, 1, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -341,11 +343,11 @@ TEST(PivotGridPivot, DraggingAFieldButtonMovesItAndRaisesOnePivot)
     }
     // Code moves raise nothing; AllowUserPivotFields False turns a drag into nothing.
     t.month.setOrientation(pivot::ColumnArea);
-    EXPECT_EQ(pivots.count(), 3);
+    EXPECT_EQ(pivots.count(), 4);
     t.grid.setAllowUserPivotFields(false);
     drag(t.city, t.grid.fieldButtonRect(t.channel).center());
     EXPECT_EQ(t.city.Orientation(), pivot::RowArea);
-    EXPECT_EQ(pivots.count(), 3);
+    EXPECT_EQ(pivots.count(), 4);
 }
 
 TEST(PivotGridSplitters, ColumnWidthsInTwipsAndDraggingEdges)
