@@ -1402,13 +1402,19 @@ void PivotGrid::paintHeading(QPainter& p, const QRect& rect, const QString& text
                                        : colour(m_cube->HeadingsForeColor(), Qt::black), back);
     const QColor gridColour = colour(m_cube->GridColor(), QColor(0xC0, 0xC0, 0xC0));
     const int style = rowAxis ? m_cube->RowStyle() : m_cube->ColStyle();
-    if (style == 1) {
-        QLinearGradient grad(rect.topLeft(), rect.bottomLeft());
+    if (style == 1 && !rowAxis) {
+        // Raised column headings: a soft vertical shade within the band.
+        QLinearGradient grad(rect.topLeft(), rect.topLeft() + QPoint(0, std::min(rect.height(), 3 * m_geom.bandHeight)));
         grad.setColorAt(0, back.lighter(102));
         grad.setColorAt(1, back.darker(104));
         p.fillRect(rect, grad);
     } else {
         p.fillRect(rect, back);
+        if (style == 1) {
+            // Raised row headings: a shaded inner bottom edge (no gradient, which would fade over tall cells).
+            p.setPen(back.darker(106));
+            p.drawLine(rect.bottomLeft() + QPoint(0, -1), rect.bottomRight() + QPoint(-1, -1));
+        }
     }
     p.setPen(gridColour);
     p.drawLine(rect.topRight(), rect.bottomRight());

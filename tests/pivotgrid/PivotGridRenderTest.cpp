@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 using namespace pivotgrid;
@@ -101,4 +102,33 @@ TEST(PivotGridRender, DragFeedbackAndFilterListScreenshots)
     t.grid.filterPopup()->accept();
     const QImage filtered = t.grid.grab().toImage();
     ASSERT_TRUE(filtered.save(shotPath("pivotgrid_filtered.png")));
+}
+
+TEST(PivotGridRender, ScrolledHeadingsStayReadable)
+{
+    // Two regions of sixty cities each: scrolled into the middle of the first, its name is still shown.
+    pivotgrid::PivotGrid grid;
+    pivot::PivotCube& cube = *grid.cube();
+    cube.Fields().Add("Region", "Region", pivot::RowArea);
+    cube.Fields().Add("City", "City", pivot::RowArea);
+    cube.Fields().Add("Sales", "Sales", pivot::DataArea);
+    QVariantList rows;
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 60; ++c)
+            rows << QVariant(QVariantList{QString("Region %1").arg(r), QString("City %1").arg(c, 2, 10, QChar('0')), c + 1});
+    cube.AddRowEx(rows);
+    grid.resize(420, 300);
+    grid.show();
+    QApplication::processEvents();
+    const GridGeometry& g = grid.geometry();
+    grid.verticalScrollBar()->setValue(20 * g.rowHeight + g.rowHeight / 2);
+    const QImage shot = grid.grab().toImage();
+    ASSERT_TRUE(shot.save(shotPath("pivotgrid_scrolled.png")));
+    // Some dark text pixels in the level-1 column's first visible line.
+    const int y0 = g.dataTop();
+    int dark = 0;
+    for (int y = y0; y < y0 + g.rowHeight; ++y)
+        for (int x = g.levelX[0] + 16; x < g.levelX[1] - 4; ++x)
+            dark += QColor(shot.pixel(x, y)).lightness() < 100 ? 1 : 0;
+    EXPECT_GT(dark, 10);
 }
