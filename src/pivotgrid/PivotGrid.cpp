@@ -21,6 +21,7 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -762,8 +763,54 @@ void PivotGrid::leaveEvent(QEvent* event)
     IPivotGrid::leaveEvent(event);
 }
 
+QString PivotGrid::cutTextAt(const QPoint& pos)
+{
+    ensureGeometry();
+    if (const FieldButton* b = buttonAt(pos)) {
+        const QFontMetrics fm(b->filtered ? m_fonts.filteredField : m_fonts.field);
+        const int room = b->rect.width() - 2 * kPadX - (b->orientation != pivot::DataArea && m_AllowFiltering ? 14 : 0)
+                         - (b->filtered ? 19 : 0);
+        return fm.horizontalAdvance(b->field.Caption()) > room ? b->field.Caption() : QString();
+    }
+    const HitRecord hit = hitAt(pos);
+    if (hit.Kind == HitRecord::DataCell) {
+        const QString text = m_cube->TextValue(hit.Row, hit.Column);
+        const bool total = rowIsTotal(hit.Row) || colIsTotal(hit.Column);
+        const QFontMetrics fm(total ? m_fonts.total : m_fonts.cell);
+        return fm.horizontalAdvance(text) > m_geom.columnWidth(hit.Column) - 2 * kPadX ? text : QString();
+    }
+    if (hit.Kind == HitRecord::RowHeading && hit.Level >= 1) {
+        const auto heads = rowHeadings(*m_cube, hit.Row);
+        if (hit.Level > int(heads.size()))
+            return {};
+        const HeadingCell& h = heads[std::size_t(hit.Level - 1)];
+        const bool last = hit.Level == int(heads.size());
+        const int x0 = m_geom.levelX[std::size_t(hit.Level - 1)];
+        const int x1 = last ? m_geom.dataLeft() : m_geom.levelX[std::size_t(hit.Level)];
+        const int icon = h.item && m_cube->OutlineIconAlignment() != 0 && hit.Level < m_geom.rowFieldCount
+                             ? m_geom.iconSize + 6 : 0;
+        const QFontMetrics fm(h.item ? m_fonts.heading : m_fonts.total);
+        return fm.horizontalAdvance(h.text) > x1 - x0 - 2 * kPadX - icon ? h.text : QString();
+    }
+    return {};
+}
+
 bool PivotGrid::viewportEvent(QEvent* event)
 {
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+        // A text shown cut is offered whole in a tip (the host's own tip text takes precedence).
+        auto* help = static_cast<QHelpEvent*>(event);
+        QString text;
+        try {
+            text = cutTextAt(help->pos());
+        } catch (const std::exception&) {
+        }
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, viewport());
+        return true;
+    }
     if (event->type() == QEvent::Leave) {
         m_pointerInside = false;
         if (!m_hoverButton.isNull()) {

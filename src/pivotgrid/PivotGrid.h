@@ -120,6 +120,8 @@ public:
     int printTo(QPrinter& printer, int fromPage = 0, int toPage = 0);
     // Hit record of a viewport point.
     HitRecord hitAt(const QPoint& viewportPos);
+    // The whole text of a cell, row heading or field button at a viewport point when it is shown cut, else "".
+    QString cutTextAt(const QPoint& viewportPos);
     // The item filter list open on a field button, or nullptr.
     FilterPopup* filterPopup() const { return m_filterPopup && m_filterPopup->isVisible() ? m_filterPopup.data() : nullptr; }
     // The geometry as last built (table coordinates) and the scroll offsets.

@@ -146,3 +146,15 @@ TEST(PivotGridHit, PageBandWrapsAndCanBeHidden)
     EXPECT_TRUE(t.grid.fieldButtonRect(t.channel).isNull());
     EXPECT_EQ(t.grid.hitAt(QPoint(20, 3)).Kind, 0);
 }
+
+TEST(PivotGridHit, CutTextsAreOfferedWhole)
+{
+    SalesGrid t;
+    t.city.DataItems().Item("Oslo").setCaption("Oslo and the whole surrounding county of Viken");
+    t.city.setWidth(1500);   // 100 px: the long caption is cut
+    EXPECT_EQ(t.grid.cutTextAt(t.grid.rowHeadingRect(3, 2).center()), "Oslo and the whole surrounding county of Viken");
+    EXPECT_EQ(t.grid.cutTextAt(t.grid.rowHeadingRect(2, 2).center()), "");   // Bergen fits
+    t.grid.setColWidth(0, 300);   // 20 px
+    EXPECT_EQ(t.grid.cutTextAt(t.grid.cellRect(0, 0).center()), t.cube.TextValue(0, 0));
+    EXPECT_EQ(t.grid.cutTextAt(t.grid.cellRect(0, 1).center()), "");
+}
