@@ -297,9 +297,13 @@ int GridPrinter::print(PivotGrid& grid, QPrinter& printer, int fromPage, int toP
                             prevRow[std::size_t(l)] = key;
                         }
                         const bool t = rowTotal && isTotalText;
-                        cellBox(QRect(g.levelX[std::size_t(l)], ry, levelW[std::size_t(l)], lineH),
-                                t ? totalBack : headBack, t ? totalFore : headFore, t ? fonts.total : fonts.heading,
-                                text, Qt::AlignLeft);
+                        // A total caption (and the grand total) reaches over the deeper heading columns.
+                        const bool spans = isTotalText && (heads.empty() || l == int(heads.size()) - 1);
+                        const int w = spans ? g.dataLeft() - g.levelX[std::size_t(l)] : levelW[std::size_t(l)];
+                        cellBox(QRect(g.levelX[std::size_t(l)], ry, w, lineH), t ? totalBack : headBack,
+                                t ? totalFore : headFore, t ? fonts.total : fonts.heading, text, Qt::AlignLeft);
+                        if (spans)
+                            break;
                     }
                 }
                 for (int c = cols.first; c <= cols.last; ++c) {

@@ -3,6 +3,7 @@
 #include "pivotgrid/GridExporter.h"
 #include "pivotgrid/GridPrinter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -250,4 +251,23 @@ TEST(PivotGridPrint, PrintedCellsRaiseFetchAttributesOncePerPage)
     t.grid.setIncludeColorsInPrintout(false);
     t.grid.printTo(printer);
     EXPECT_EQ(calls, t.cube.RowCount() * t.cube.ColCount());
+}
+
+TEST(PivotGridPrint, LandscapePageWithHeaderAndFooter)
+{
+    SalesGrid t;
+    t.grid.setPrinterOrientation(2);
+    t.grid.setHeaderCaption("Sales by region");
+    t.grid.setFooterCaption(QString::fromUtf8("Página &P de &PP"));
+    t.grid.setPrintColFieldNames(true);
+    t.cube.setTotalsBackColor(0xEEE2D8);
+    t.cube.setHeadingsBackColor(0xF7EFE9);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString pdf = QDir::currentPath() + "/screenshots/pivotgrid_print.pdf";
+    QDir().mkpath(QDir::currentPath() + "/screenshots");
+    printer.setOutputFileName(pdf);
+    EXPECT_EQ(t.grid.printTo(printer), 1);
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+    EXPECT_GT(QFileInfo(pdf).size(), 1000);
 }
