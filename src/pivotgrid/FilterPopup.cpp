@@ -10,6 +10,17 @@
 
 namespace pivotgrid {
 
+namespace {
+FilterPopup::Texts& sharedTexts()
+{
+    static FilterPopup::Texts texts;
+    return texts;
+}
+} // namespace
+
+void FilterPopup::setTexts(const Texts& texts) { sharedTexts() = texts; }
+const FilterPopup::Texts& FilterPopup::texts() { return sharedTexts(); }
+
 FilterPopup::FilterPopup(const QString& title, const QStringList& captions, const std::vector<bool>& visible,
                          Apply apply, QWidget* parent)
     : QFrame(parent, Qt::Popup), m_apply(std::move(apply))
@@ -32,10 +43,11 @@ FilterPopup::FilterPopup(const QString& title, const QStringList& captions, cons
     layout->addWidget(heading);
     m_search = new QLineEdit(this);
     m_search->setClearButtonEnabled(true);
+    m_search->setPlaceholderText(texts().search);
     layout->addWidget(m_search);
     m_all = new QCheckBox(this);
     m_all->setTristate(true);
-    m_all->setText(QStringLiteral("(*)"));
+    m_all->setText(texts().all);
     layout->addWidget(m_all);
     m_list = new QListWidget(this);
     m_list->setUniformItemSizes(true);
@@ -48,8 +60,8 @@ FilterPopup::FilterPopup(const QString& title, const QStringList& captions, cons
     layout->addWidget(m_list, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* ok = new QPushButton(texts().ok, this);
+    auto* cancel = new QPushButton(texts().cancel, this);
     ok->setDefault(true);
     buttons->addWidget(ok);
     buttons->addWidget(cancel);

@@ -18,6 +18,15 @@ class FilterPopup : public QFrame {
     Q_OBJECT
 public:
     using Apply = std::function<void(const std::vector<bool>& visible)>;
+    // The list's own words; the program sets them in its language once at start.
+    struct Texts {
+        QString all = QStringLiteral("(All)");
+        QString ok = QStringLiteral("OK");
+        QString cancel = QStringLiteral("Cancel");
+        QString search = QStringLiteral("Search");
+    };
+    static void setTexts(const Texts& texts);
+    static const Texts& texts();
 
     FilterPopup(const QString& title, const QStringList& captions, const std::vector<bool>& visible, Apply apply,
                 QWidget* parent);

@@ -88,10 +88,10 @@ GridExporter::Sheet GridExporter::build(PivotGrid& grid, const Options& options)
     const GridGeometry& g = grid.geometry();
     std::vector<int> rows, cols;
     for (int r = 0; r < cube.RowCount(); ++r)
-        if (options.includeTotals || !cube.IsRowHasTotal(r))
+        if (options.includeTotals || !grid.rowIsTotal(r))
             rows.push_back(r);
     for (int c = 0; c < cube.ColCount(); ++c)
-        if (options.includeTotals || !cube.IsColumnHasTotal(c))
+        if (options.includeTotals || !grid.colIsTotal(c))
             cols.push_back(c);
     const int levels = g.rowLevels;
     const int split = g.dataSplit ? 1 : 0;
@@ -176,7 +176,7 @@ GridExporter::Sheet GridExporter::build(PivotGrid& grid, const Options& options)
         std::vector<HeadPlan> plan(static_cast<std::size_t>(bands));
         const auto heads = colHeadings(cube, c, cube.GetColDepth(c) - split);
         const int depth = int(heads.size());
-        const bool total = cube.IsColumnHasTotal(c);
+        const bool total = grid.colIsTotal(c);
         const pivot::Field df = cube.GetDataFieldFromColumn(c);
         if (fieldBands == 0) {
             if (!split)
@@ -204,7 +204,7 @@ GridExporter::Sheet GridExporter::build(PivotGrid& grid, const Options& options)
         std::vector<HeadPlan> plan(static_cast<std::size_t>(levels));
         const auto heads = rowHeadings(cube, r);
         const int depth = int(heads.size());
-        const bool total = cube.IsRowHasTotal(r);
+        const bool total = grid.rowIsTotal(r);
         if (depth == 0) {
             plan[0] = {grandTotalCaption(firstRow), QStringLiteral("g"), levels, true, true};
         } else {
@@ -229,7 +229,7 @@ GridExporter::Sheet GridExporter::build(PivotGrid& grid, const Options& options)
         for (std::size_t j = 0; j < cols.size(); ++j) {
             const int r = rows[i], c = cols[j];
             Cell& cell = sheet.at(sheet.titleRows + bands + int(i), levels + int(j));
-            cell.total = cube.IsRowHasTotal(r) || cube.IsColumnHasTotal(c);
+            cell.total = grid.rowIsTotal(r) || grid.colIsTotal(c);
             if (options.colors) {
                 bool ok = true;
                 const PivotGrid::CellPaint cp = grid.cellAttributes(r, c, attrs, true, &ok);

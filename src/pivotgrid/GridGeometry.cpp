@@ -97,7 +97,8 @@ QString grandTotalCaption(const pivot::Field& positionZero)
 }
 
 void GridGeometry::build(pivot::PivotCube& cube, const GridFonts& fonts, int viewportWidth,
-                         const QHash<int, float>& colWidthTwips, bool pageFieldsVisible, bool pageFieldsWrap)
+                         const QHash<int, float>& colWidthTwips, bool pageFieldsVisible, bool pageFieldsWrap,
+                         int liveLevel, int liveWidth)
 {
     const QFontMetrics cellFm(fonts.cell), headFm(fonts.heading), totalFm(fonts.total), fieldFm(fonts.field);
     rowCount = cube.RowCount();
@@ -121,7 +122,9 @@ void GridGeometry::build(pivot::PivotCube& cube, const GridFonts& fonts, int vie
     const pivot::FieldCollection rowFields = cube.RowFields();
     for (int l = 0; l < rowLevels; ++l) {
         int w = 100;
-        if (l < rowFieldCount) {
+        if (l == liveLevel) {
+            w = liveWidth;
+        } else if (l < rowFieldCount) {
             const pivot::Field f = rowFields.ItemByPosition(l);
             if (f.Width() > 0) {
                 w = platform::TwipsPerPixel::toPixelsX(f.Width());

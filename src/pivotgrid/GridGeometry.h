@@ -44,8 +44,9 @@ struct HeadingCell {
 class GridGeometry {
 public:
     // Column widths in pixels: explicit widths (> 0) win; others are sized to their content.
+    // liveLevel/liveWidth: a row-heading column being resized (its width in pixels), or -1.
     void build(pivot::PivotCube& cube, const GridFonts& fonts, int viewportWidth, const QHash<int, float>& colWidthTwips,
-               bool pageFieldsVisible, bool pageFieldsWrap);
+               bool pageFieldsVisible, bool pageFieldsWrap, int liveLevel = -1, int liveWidth = 0);
 
     int rowCount = 0;
     int colCount = 0;

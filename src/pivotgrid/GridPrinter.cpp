@@ -246,7 +246,7 @@ int GridPrinter::print(PivotGrid& grid, QPrinter& printer, int fromPage, int toP
                 for (int c = cols.first; c <= cols.last; ++c) {
                     const int cx = xs[std::size_t(c - cols.first)];
                     const auto heads = colHeadings(cube, c, cube.GetColDepth(c) - split);
-                    const bool total = cube.IsColumnHasTotal(c);
+                    const bool total = grid.colIsTotal(c);
                     for (int b = 0; b < g.headingBands; ++b) {
                         QString text;
                         bool isTotalText = false;
@@ -279,7 +279,7 @@ int GridPrinter::print(PivotGrid& grid, QPrinter& printer, int fromPage, int toP
             std::vector<QString> prevRow(static_cast<std::size_t>(levels));
             for (int r = rows.first; r <= rows.last; ++r) {
                 const int ry = y0 + (r - rows.first) * lineH;
-                const bool rowTotal = cube.IsRowHasTotal(r);
+                const bool rowTotal = grid.rowIsTotal(r);
                 if (withRowHeads) {
                     const auto heads = rowHeadings(cube, r);
                     for (int l = 0; l < levels; ++l) {
@@ -297,14 +297,18 @@ int GridPrinter::print(PivotGrid& grid, QPrinter& printer, int fromPage, int toP
                             prevRow[std::size_t(l)] = key;
                         }
                         const bool t = rowTotal && isTotalText;
-                        cellBox(QRect(g.levelX[std::size_t(l)], ry, levelW[std::size_t(l)], lineH),
-                                t ? totalBack : headBack, t ? totalFore : headFore, t ? fonts.total : fonts.heading,
-                                text, Qt::AlignLeft);
+                        // A total caption (and the grand total) reaches over the deeper heading columns.
+                        const bool spans = isTotalText && (heads.empty() || l == int(heads.size()) - 1);
+                        const int w = spans ? g.dataLeft() - g.levelX[std::size_t(l)] : levelW[std::size_t(l)];
+                        cellBox(QRect(g.levelX[std::size_t(l)], ry, w, lineH), t ? totalBack : headBack,
+                                t ? totalFore : headFore, t ? fonts.total : fonts.heading, text, Qt::AlignLeft);
+                        if (spans)
+                            break;
                     }
                 }
                 for (int c = cols.first; c <= cols.last; ++c) {
                     bool ok = true;
-                    const PivotGrid::CellPaint cp = grid.cellAttributes(r, c, attrs, colours, &ok);
+                    const PivotGrid::CellPaint cp = grid.cellAttributes(r, c, attrs, true, &ok);
                     if (!ok || !alive) {
                         p.restore();
                         p.end();

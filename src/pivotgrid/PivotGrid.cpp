@@ -21,6 +21,7 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -166,6 +167,13 @@ void PivotGrid::setColWidth(qint32 column, float twips)
 
 void PivotGrid::onCubeChanged(int kind, bool suppressed)
 {
+    if (kind & pivot::PivotCube::LookChanged) {
+        const QFrame::Shape frame = m_cube->BorderStyle() == 1 ? QFrame::Box : QFrame::NoFrame;
+        if (frameShape() != frame) {
+            setFrameShape(frame);
+            setLineWidth(1);
+        }
+    }
     invalidateLayout();
     if ((kind & pivot::PivotCube::FilterChanged) && !suppressed && !m_emptyCheckScheduled) {
         m_emptyCheckScheduled = true;
@@ -197,7 +205,7 @@ void PivotGrid::ensureGeometry()
         return;
     m_fonts = resolveFonts();
     m_geom.build(*m_cube, m_fonts, viewport()->width(), m_colWidths, m_cube->PageFieldsVisible(),
-                 m_cube->PageFieldsWrap());
+                 m_cube->PageFieldsWrap(), m_drag == Drag::RowSplitter ? m_dragIndex : -1, m_liveWidth);
     m_geomValid = true;
     updateScrollBars();
 }
@@ -595,6 +603,7 @@ void PivotGrid::mousePressEvent(QMouseEvent* event)
             m_drag = Drag::RowSplitter;
             m_dragIndex = l;
             m_dragOrigin = m_geom.levelX[std::size_t(l) + 1] - m_geom.levelX[std::size_t(l)];
+            m_liveWidth = m_dragOrigin;
             return;
         }
         if (const int c = colSplitterAt(pos); c >= 0) {
@@ -657,12 +666,11 @@ void PivotGrid::mouseMoveEvent(QMouseEvent* event)
         const QPoint pos = m_lastPos;
         const int tpp = platform::TwipsPerPixel::x();
         switch (m_drag) {
-        case Drag::RowSplitter: {
-            const int w = std::max(16, m_dragOrigin + pos.x() - m_pressPos.x());
-            m_cube->RowFields().ItemByPosition(m_dragIndex).setWidth(w * tpp);
+        case Drag::RowSplitter:
+            // The field's Width is written once at the release: a write makes the engine recompute.
+            m_liveWidth = std::max(16, m_dragOrigin + pos.x() - m_pressPos.x());
             invalidateLayout();
             break;
-        }
         case Drag::ColSplitter: {
             const int w = std::max(12, m_dragOrigin + pos.x() - m_pressPos.x());
             setColWidth(m_dragIndex, float(w * tpp));
@@ -685,8 +693,15 @@ void PivotGrid::mouseMoveEvent(QMouseEvent* event)
                 setSelection(m_selStartRow, m_selStartCol, hit.Row, hit.Column, true);
             break;
         }
-        case Drag::None:
+        case Drag::None: {
+            const FieldButton* b = buttonAt(pos);
+            const QRect hover = b ? b->rect : QRect();
+            if (hover != m_hoverButton) {
+                m_hoverButton = hover;
+                viewport()->update();
+            }
             break;
+        }
         }
         if (self)
             updateCursor(pos);
@@ -709,7 +724,11 @@ void PivotGrid::mouseReleaseEvent(QMouseEvent* event)
         m_drag = Drag::None;
         const bool afterDouble = m_dblClickPending;
         m_dblClickPending = false;
-        if (drag == Drag::Field) {
+        if (drag == Drag::RowSplitter) {
+            if (m_liveWidth != m_dragOrigin)
+                m_cube->RowFields().ItemByPosition(m_dragIndex).setWidth(m_liveWidth * platform::TwipsPerPixel::x());
+            invalidateLayout();
+        } else if (drag == Drag::Field) {
             finishFieldDrag(m_lastPos);
             if (!self)
                 return;
@@ -744,10 +763,61 @@ void PivotGrid::leaveEvent(QEvent* event)
     IPivotGrid::leaveEvent(event);
 }
 
+QString PivotGrid::cutTextAt(const QPoint& pos)
+{
+    ensureGeometry();
+    if (const FieldButton* b = buttonAt(pos)) {
+        const QFontMetrics fm(b->filtered ? m_fonts.filteredField : m_fonts.field);
+        const int room = b->rect.width() - 2 * kPadX - (b->orientation != pivot::DataArea && m_AllowFiltering ? 14 : 0)
+                         - (b->filtered ? 19 : 0);
+        return fm.horizontalAdvance(b->field.Caption()) > room ? b->field.Caption() : QString();
+    }
+    const HitRecord hit = hitAt(pos);
+    if (hit.Kind == HitRecord::DataCell) {
+        const QString text = m_cube->TextValue(hit.Row, hit.Column);
+        const bool total = rowIsTotal(hit.Row) || colIsTotal(hit.Column);
+        const QFontMetrics fm(total ? m_fonts.total : m_fonts.cell);
+        return fm.horizontalAdvance(text) > m_geom.columnWidth(hit.Column) - 2 * kPadX ? text : QString();
+    }
+    if (hit.Kind == HitRecord::RowHeading && hit.Level >= 1) {
+        const auto heads = rowHeadings(*m_cube, hit.Row);
+        if (hit.Level > int(heads.size()))
+            return {};
+        const HeadingCell& h = heads[std::size_t(hit.Level - 1)];
+        const bool last = hit.Level == int(heads.size());
+        const int x0 = m_geom.levelX[std::size_t(hit.Level - 1)];
+        const int x1 = last ? m_geom.dataLeft() : m_geom.levelX[std::size_t(hit.Level)];
+        const int icon = h.item && m_cube->OutlineIconAlignment() != 0 && hit.Level < m_geom.rowFieldCount
+                             ? m_geom.iconSize + 6 : 0;
+        const QFontMetrics fm(h.item ? m_fonts.heading : m_fonts.total);
+        return fm.horizontalAdvance(h.text) > x1 - x0 - 2 * kPadX - icon ? h.text : QString();
+    }
+    return {};
+}
+
 bool PivotGrid::viewportEvent(QEvent* event)
 {
-    if (event->type() == QEvent::Leave)
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+        // A text shown cut is offered whole in a tip (the host's own tip text takes precedence).
+        auto* help = static_cast<QHelpEvent*>(event);
+        QString text;
+        try {
+            text = cutTextAt(help->pos());
+        } catch (const std::exception&) {
+        }
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, viewport());
+        return true;
+    }
+    if (event->type() == QEvent::Leave) {
         m_pointerInside = false;
+        if (!m_hoverButton.isNull()) {
+            m_hoverButton = QRect();
+            viewport()->update();
+        }
+    }
     return IPivotGrid::viewportEvent(event);
 }
 
@@ -1009,7 +1079,7 @@ void PivotGrid::keyPressEvent(QKeyEvent* event)
                 return;
         }
         const QString text = event->text();
-        if (!text.isEmpty() && text.at(0).unicode() >= 8 && text.at(0).unicode() != 127) {
+        if (!text.isEmpty() && text.at(0).unicode() != 0 && text.at(0).unicode() != 127) {
             pivot::KeyArgs ascii;
             ascii.Value = qint16(text.at(0).unicode());
             emit KeyPress(&ascii);
@@ -1156,8 +1226,8 @@ QColor PivotGrid::colour(qint32 vb, const QColor& fallback) const
 
 PivotGrid::CellPaint PivotGrid::cellAttributes(int row, int col, pivot::CellAttributes& a, bool raise, bool* alive)
 {
-    const bool rowTotal = m_cube->IsRowHasTotal(row);
-    const bool colTotal = m_cube->IsColumnHasTotal(col);
+    const bool rowTotal = rowIsTotal(row);
+    const bool colTotal = colIsTotal(col);
     const bool total = rowTotal || colTotal;
     const pivot::Field df = m_cube->GetDataFieldFromColumn(col);
     a.Value = m_cube->DataValue(row, col);
@@ -1261,9 +1331,6 @@ void PivotGrid::paintEvent(QPaintEvent*)
             p.restore();
         }
         paintButtons(p, s.x());
-        if (m_drag == Drag::Field && m_dropTarget.orientation >= 0) {
-            p.fillRect(m_dropTarget.marker, palette().color(QPalette::Highlight));
-        }
     } catch (const std::exception&) {
         // A read that fails mid-paint leaves the rest unpainted; the next change repaints.
     }
@@ -1293,11 +1360,11 @@ void PivotGrid::paintCells(QPainter& p, int sx, int sy, int r0, int r1, int c0, 
 
     std::vector<bool> colTotal(static_cast<std::size_t>(ncols));
     for (int c = c0; c <= c1; ++c)
-        colTotal[std::size_t(c - c0)] = m_cube->IsColumnHasTotal(c);
+        colTotal[std::size_t(c - c0)] = colIsTotal(c);
     const QFontMetrics cellFm(m_fonts.cell), totalFm(m_fonts.total);
     for (int r = r0; r <= r1; ++r) {
         const int y = g.dataTop() + r * g.rowHeight - sy;
-        const bool rowTotal = m_cube->IsRowHasTotal(r);
+        const bool rowTotal = rowIsTotal(r);
         for (int c = c0; c <= c1; ++c) {
             const CellPaint& cp = use[std::size_t((r - r0) * ncols + (c - c0))];
             const QRect rect(g.dataLeft() + g.colX[std::size_t(c)] - sx, y, g.columnWidth(c), g.rowHeight);
@@ -1382,13 +1449,19 @@ void PivotGrid::paintHeading(QPainter& p, const QRect& rect, const QString& text
                                        : colour(m_cube->HeadingsForeColor(), Qt::black), back);
     const QColor gridColour = colour(m_cube->GridColor(), QColor(0xC0, 0xC0, 0xC0));
     const int style = rowAxis ? m_cube->RowStyle() : m_cube->ColStyle();
-    if (style == 1) {
-        QLinearGradient grad(rect.topLeft(), rect.bottomLeft());
+    if (style == 1 && !rowAxis) {
+        // Raised column headings: a soft vertical shade within the band.
+        QLinearGradient grad(rect.topLeft(), rect.topLeft() + QPoint(0, std::min(rect.height(), 3 * m_geom.bandHeight)));
         grad.setColorAt(0, back.lighter(102));
         grad.setColorAt(1, back.darker(104));
         p.fillRect(rect, grad);
     } else {
         p.fillRect(rect, back);
+        if (style == 1) {
+            // Raised row headings: a shaded inner bottom edge (no gradient, which would fade over tall cells).
+            p.setPen(back.darker(106));
+            p.drawLine(rect.bottomLeft() + QPoint(0, -1), rect.bottomRight() + QPoint(-1, -1));
+        }
     }
     p.setPen(gridColour);
     p.drawLine(rect.topRight(), rect.bottomRight());
@@ -1455,7 +1528,7 @@ void PivotGrid::paintRowHeadings(QPainter& p, int sy, int r0, int r1)
                          false, clip);
             continue;
         }
-        const bool total = m_cube->IsRowHasTotal(r);
+        const bool total = rowIsTotal(r);
         for (int l = 1; l <= depth; ++l) {
             const HeadingCell& cell = h[std::size_t(l - 1)];
             const bool last = l == depth;
@@ -1508,7 +1581,7 @@ void PivotGrid::paintColumnHeadings(QPainter& p, int sx, int c0, int c1)
         const int c = c0 + i;
         const auto& h = heads[std::size_t(i)];
         const int depth = int(h.size());
-        const bool total = m_cube->IsColumnHasTotal(c);
+        const bool total = colIsTotal(c);
         if (fieldBands == 0 || depth == 0) {
             // Grand total column, or no column fields: one cell over the field bands.
             const int bands = fieldBands == 0 ? (g.dataSplit ? 0 : 1) : fieldBands;
@@ -1569,13 +1642,15 @@ void PivotGrid::paintColumnHeadings(QPainter& p, int sx, int c0, int c1)
     }
 }
 
-void PivotGrid::paintButton(QPainter& p, const FieldButton& b, bool pressed)
+void PivotGrid::paintButton(QPainter& p, const FieldButton& b, bool pressed, bool hovered)
 {
     const bool filtered = b.filtered;
     QColor back = filtered ? colour(m_cube->FilteredFieldBackColor(), QColor(0xFF, 0xF4, 0xCE))
                            : colour(m_cube->FieldsBackColor(), QColor(0x80, 0x80, 0x80));
     if (pressed)
         back = back.darker(112);
+    else if (hovered)
+        back = back.value() > 200 ? back.darker(106) : back.lighter(118);
     const QColor fore = readable(filtered ? colour(m_cube->FilteredFieldForeColor(), Qt::black)
                                           : colour(m_cube->FieldsForeColor(), Qt::white),
                                  back);
@@ -1635,12 +1710,47 @@ void PivotGrid::paintButtons(QPainter& p, int)
         p.setPen(sep);
         p.drawLine(0, g.pageBandHeight - 1, viewport()->width(), g.pageBandHeight - 1);
     }
+    const QColor hl = palette().color(QPalette::Highlight);
+    if (m_drag == Drag::Field && m_dropTarget.orientation >= 0) {
+        // The area that takes the drop, tinted.
+        QColor tint = hl;
+        tint.setAlpha(28);
+        const QRect zone = dropZone(m_dropTarget.orientation);
+        p.fillRect(zone, tint);
+        QColor edge = hl;
+        edge.setAlpha(140);
+        p.setPen(QPen(edge, 1, Qt::DashLine));
+        p.drawRect(zone.adjusted(0, 0, -1, -1));
+    }
     for (const FieldButton& b : g.buttons) {
         const bool dragged = (m_drag == Drag::Field || m_drag == Drag::Button) && b.field == m_dragButton.field;
         if ((m_drag == Drag::Field && dragged) || (b.orientation == pivot::DataArea && !b.field.Visible()))
             p.setOpacity(0.45);
-        paintButton(p, b, dragged && m_drag == Drag::Button);
+        paintButton(p, b, dragged && m_drag == Drag::Button, m_drag == Drag::None && b.rect == m_hoverButton);
         p.setOpacity(1.0);
+    }
+    if (m_drag == Drag::Field) {
+        // The dragged button follows the pointer.
+        FieldButton ghost = m_dragButton;
+        ghost.rect.moveCenter(m_lastPos);
+        p.setOpacity(0.85);
+        paintButton(p, ghost, false);
+        p.setOpacity(1.0);
+        if (m_dropTarget.orientation >= 0)
+            p.fillRect(m_dropTarget.marker, hl);
+    }
+}
+
+QRect PivotGrid::dropZone(int orientation) const
+{
+    const GridGeometry& g = m_geom;
+    const int w = viewport()->width();
+    switch (orientation) {
+    case pivot::PageArea: return QRect(0, 0, w, g.pageBandHeight);
+    case pivot::ColumnArea: return QRect(g.dataLeft(), g.pageBandHeight, w - g.dataLeft(), g.buttonBandHeight);
+    case pivot::DataArea: return QRect(0, g.pageBandHeight, g.dataLeft(), g.buttonBandHeight);
+    case pivot::RowArea: return QRect(0, g.dataTop() - g.bandHeight, g.dataLeft(), g.bandHeight);
+    default: return {};
     }
 }
 

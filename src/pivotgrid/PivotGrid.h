@@ -120,8 +120,10 @@ public:
     int printTo(QPrinter& printer, int fromPage = 0, int toPage = 0);
     // Hit record of a viewport point.
     HitRecord hitAt(const QPoint& viewportPos);
+    // The whole text of a cell, row heading or field button at a viewport point when it is shown cut, else "".
+    QString cutTextAt(const QPoint& viewportPos);
     // The item filter list open on a field button, or nullptr.
-    FilterPopup* filterPopup() const { return m_filterPopup; }
+    FilterPopup* filterPopup() const { return m_filterPopup && m_filterPopup->isVisible() ? m_filterPopup.data() : nullptr; }
     // The geometry as last built (table coordinates) and the scroll offsets.
     const GridGeometry& geometry();
     QPoint scrollOffset() const;
@@ -200,11 +202,15 @@ private:
     void paintCells(QPainter& p, int sx, int sy, int r0, int r1, int c0, int c1, bool* alive);
     void paintHeading(QPainter& p, const QRect& rect, const QString& text, bool total, bool rowAxis, int icon,
                       bool expanded, const QRect& clip);
-    void paintButton(QPainter& p, const FieldButton& b, bool pressed);
+    void paintButton(QPainter& p, const FieldButton& b, bool pressed, bool hovered = false);
+    QRect dropZone(int orientation) const;
     void paintOutlineIcon(QPainter& p, const QRect& r, bool expanded, const QColor& fore) const;
     QRect outlineIconIn(const QRect& headingRect, bool rowAxis) const;
 
     QColor colour(qint32 vb, const QColor& fallback) const;
+    // Total lines as the grid shows them: the single line of an axis without fields is the data itself.
+    bool rowIsTotal(int row) { return m_geom.rowFieldCount > 0 && m_cube->IsRowHasTotal(row); }
+    bool colIsTotal(int col) { return m_geom.colFieldCount > 0 && m_cube->IsColumnHasTotal(col); }
     static QFont qFont(const pivot::PivotFont* font);
 
     pivot::PivotCube* m_cube;
@@ -226,7 +232,9 @@ private:
     QPoint m_pressPos;
     int m_dragIndex = -1;               // button index, row level or column being dragged
     int m_dragOrigin = 0;               // width at the start of a splitter drag
+    int m_liveWidth = 0;                // row-heading column width while its splitter is dragged
     FieldButton m_dragButton;
+    QRect m_hoverButton;                // the field button under the pointer
     DropTarget m_dropTarget;
     bool m_dblClickPending = false;
     QPointer<FilterPopup> m_filterPopup;

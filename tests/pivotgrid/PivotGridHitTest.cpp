@@ -85,3 +85,76 @@ TEST(PivotGridHit, DataFieldHeadingsHaveNoFieldWithSeveralDataFields)
     EXPECT_EQ(data.Level, 2);
     EXPECT_EQ(t.cube.ColHeading(1, data.Level).toString(), "Qty");
 }
+
+TEST(PivotGridHit, EmptyAndFullyFilteredCubesKeepTheirButtons)
+{
+    PivotGrid empty;
+    empty.resize(400, 300);
+    empty.show();
+    QApplication::processEvents();
+    EXPECT_EQ(empty.RowCount(), 0);
+    EXPECT_FALSE(empty.grab().isNull());
+    for (const QPoint p : {QPoint(5, 5), QPoint(200, 150), QPoint(399, 299)})
+        EXPECT_EQ(empty.hitAt(p).Kind, 0);
+    EXPECT_EQ(grid_test::errorOf([&] { empty.EnsureVisible(0, 0); }), 5);
+    QTest::keyClick(&empty, Qt::Key_Down);   // nothing to move, nothing thrown
+
+    // Every item of a row field hidden by code: no data, but the buttons stay so the user can undo it.
+    SalesGrid t;
+    for (int i = 0; i < t.region.DataItems().Count(); ++i)
+        t.region.DataItems().Item(i).setVisible(false);
+    EXPECT_EQ(t.cube.RowCount(), 0);
+    const HitRecord h = t.grid.hitAt(t.grid.fieldButtonRect(t.region).center());
+    EXPECT_EQ(h.Kind, 5);
+    EXPECT_TRUE(h.Field == t.region);
+    t.click(t.grid.fieldButtonRect(t.region).center());
+    ASSERT_NE(t.grid.filterPopup(), nullptr);
+    t.grid.filterPopup()->setAllChecked(true);
+    t.grid.filterPopup()->accept();
+    EXPECT_EQ(t.cube.RowCount(), 10);
+}
+
+TEST(PivotGridHit, BorderStyleDrawsAFrame)
+{
+    SalesGrid t;
+    EXPECT_EQ(t.grid.frameShape(), QFrame::NoFrame);
+    t.cube.setBorderStyle(1);
+    EXPECT_EQ(t.grid.frameShape(), QFrame::Box);
+    t.cube.setBorderStyle(0);
+    EXPECT_EQ(t.grid.frameShape(), QFrame::NoFrame);
+}
+
+TEST(PivotGridHit, PageBandWrapsAndCanBeHidden)
+{
+    SalesGrid t(QSize(260, 400));
+    // Four page fields on a narrow grid.
+    for (const char* name : {"Segment A", "Segment B", "Segment C"})
+        t.cube.Fields().Add(name, name, pivot::PageArea);
+    const GridGeometry& wrapped = t.grid.geometry();
+    int lines = 0, lastY = -1;
+    for (const FieldButton& b : wrapped.buttons)
+        if (b.orientation == pivot::PageArea && b.rect.y() != lastY) {
+            ++lines;
+            lastY = b.rect.y();
+        }
+    EXPECT_GT(lines, 1);
+    const int wrappedHeight = wrapped.pageBandHeight;
+    t.cube.setPageFieldsWrap(false);
+    EXPECT_LT(t.grid.geometry().pageBandHeight, wrappedHeight);
+    t.cube.setPageFieldsVisible(false);
+    EXPECT_EQ(t.grid.geometry().pageBandHeight, 0);
+    EXPECT_TRUE(t.grid.fieldButtonRect(t.channel).isNull());
+    EXPECT_EQ(t.grid.hitAt(QPoint(20, 3)).Kind, 0);
+}
+
+TEST(PivotGridHit, CutTextsAreOfferedWhole)
+{
+    SalesGrid t;
+    t.city.DataItems().Item("Oslo").setCaption("Oslo and the whole surrounding county of Viken");
+    t.city.setWidth(1500);   // 100 px: the long caption is cut
+    EXPECT_EQ(t.grid.cutTextAt(t.grid.rowHeadingRect(3, 2).center()), "Oslo and the whole surrounding county of Viken");
+    EXPECT_EQ(t.grid.cutTextAt(t.grid.rowHeadingRect(2, 2).center()), "");   // Bergen fits
+    t.grid.setColWidth(0, 300);   // 20 px
+    EXPECT_EQ(t.grid.cutTextAt(t.grid.cellRect(0, 0).center()), t.cube.TextValue(0, 0));
+    EXPECT_EQ(t.grid.cutTextAt(t.grid.cellRect(0, 1).center()), "");
+}

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 using namespace pivotgrid;
@@ -56,4 +57,78 @@ TEST(PivotGridRender, RegionsByMonthsScreenshot)
     const QRect plain = t.grid.cellRect(0, 0);
     EXPECT_EQ(QColor(shot.pixel(total.left() + 3, total.center().y())), QColor(0xD8, 0xE2, 0xEE));
     EXPECT_EQ(QColor(shot.pixel(plain.left() + 3, plain.center().y())), QColor(Qt::white));
+}
+
+TEST(PivotGridRender, DefaultLookWithTwoDataFieldsAndNestedColumns)
+{
+    SalesGrid t(QSize(980, 360));
+    t.qty.setVisible(true);
+    t.channel.setOrientation(pivot::ColumnArea);
+    t.channel.setPosition(0);
+    t.city.setExpanded(false);
+    t.region.setExpanded(true);
+    const GridGeometry& g = t.grid.geometry();
+    EXPECT_EQ(g.headingBands, 3);   // Channel, Month, data fields
+    const QImage shot = t.grid.grab().toImage();
+    ASSERT_TRUE(shot.save(shotPath("pivotgrid_default_look.png")));
+    // Field buttons in the default grey with white text; the cube's own back colour outside the table.
+    const QRect button = t.grid.fieldButtonRect(t.region);
+    const QColor b(shot.pixel(button.left() + 3, button.center().y()));
+    EXPECT_NEAR(b.red(), 0x80, 12);
+    EXPECT_EQ(QColor(shot.pixel(shot.width() - 3, 3)), QColor(0xF0, 0xF0, 0xF0));
+}
+
+TEST(PivotGridRender, DragFeedbackAndFilterListScreenshots)
+{
+    SalesGrid t(QSize(820, 300));
+    dashboardLook(t.cube);
+    const QPoint from = t.grid.fieldButtonRect(t.month).center();
+    const QPoint to = t.grid.fieldButtonRect(t.city).center() + QPoint(10, 0);
+    QTest::mousePress(t.vp(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(t.vp(), from + QPoint(15, 0));
+    QTest::mouseMove(t.vp(), to);
+    const QImage drag = t.grid.grab().toImage();
+    ASSERT_TRUE(drag.save(shotPath("pivotgrid_drag.png")));
+    // The row-button band is tinted as the drop area while the pointer is over it.
+    const QRect zone(0, t.grid.geometry().dataTop() - t.grid.geometry().bandHeight, t.grid.geometry().dataLeft(), 4);
+    EXPECT_NE(QColor(drag.pixel(zone.left() + 1, zone.top() + 2)), QColor(0xF6, 0xF8, 0xFA));
+    QTest::mouseRelease(t.vp(), Qt::LeftButton, {}, to);
+    EXPECT_EQ(t.month.Orientation(), pivot::RowArea);
+
+    t.click(t.grid.fieldButtonRect(t.region).center());
+    ASSERT_NE(t.grid.filterPopup(), nullptr);
+    t.grid.filterPopup()->setChecked(1, false);
+    ASSERT_TRUE(t.grid.filterPopup()->grab().toImage().save(shotPath("pivotgrid_filter_list.png")));
+    t.grid.filterPopup()->accept();
+    const QImage filtered = t.grid.grab().toImage();
+    ASSERT_TRUE(filtered.save(shotPath("pivotgrid_filtered.png")));
+}
+
+TEST(PivotGridRender, ScrolledHeadingsStayReadable)
+{
+    // Two regions of sixty cities each: scrolled into the middle of the first, its name is still shown.
+    pivotgrid::PivotGrid grid;
+    pivot::PivotCube& cube = *grid.cube();
+    cube.Fields().Add("Region", "Region", pivot::RowArea);
+    cube.Fields().Add("City", "City", pivot::RowArea);
+    cube.Fields().Add("Sales", "Sales", pivot::DataArea);
+    QVariantList rows;
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 60; ++c)
+            rows << QVariant(QVariantList{QString("Region %1").arg(r), QString("City %1").arg(c, 2, 10, QChar('0')), c + 1});
+    cube.AddRowEx(rows);
+    grid.resize(420, 300);
+    grid.show();
+    QApplication::processEvents();
+    const GridGeometry& g = grid.geometry();
+    grid.verticalScrollBar()->setValue(20 * g.rowHeight + g.rowHeight / 2);
+    const QImage shot = grid.grab().toImage();
+    ASSERT_TRUE(shot.save(shotPath("pivotgrid_scrolled.png")));
+    // Some dark text pixels in the level-1 column's first visible line.
+    const int y0 = g.dataTop();
+    int dark = 0;
+    for (int y = y0; y < y0 + g.rowHeight; ++y)
+        for (int x = g.levelX[0] + 16; x < g.levelX[1] - 4; ++x)
+            dark += QColor(shot.pixel(x, y)).lightness() < 100 ? 1 : 0;
+    EXPECT_GT(dark, 10);
 }
