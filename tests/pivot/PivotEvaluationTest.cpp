@@ -170,7 +170,12 @@ TEST(PivotPercent, RowColumnAndTotalPercentagesAddUp)
         if (mode == 3) {
             EXPECT_NEAR(grand, 1.0, 1e-12);
             EXPECT_NEAR(cube.DataValue(3, 2), 1.0, 1e-12);
-            EXPECT_EQ(cube.TextValue(0, 0), QLocale().toString(10.0, 'f', 2) == "10.00" ? "10.00%" : cube.TextValue(0, 0));
+            LocaleScope en("en_US");
+            EXPECT_EQ(cube.TextValue(0, 0), "10.00%") << "percentages without a % format show 0.00%";
+            v.setNumberFormat("0%");
+            EXPECT_EQ(cube.TextValue(0, 0), "10%");
+            EXPECT_EQ(cube.TextValue(2, 0), "0%") << "r3 has only zeros: 0 of 100 is 0%";
+            v.setNumberFormat("");
         }
     }
     v.setDisplayAs(9);   // outside the table: plain values
