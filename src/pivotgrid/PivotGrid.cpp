@@ -887,7 +887,7 @@ PivotGrid::DropTarget PivotGrid::dropTargetAt(const QPoint& pos)
         y = last.top();
         h = last.height();
     } else {
-        x = area == pivot::ColumnArea ? g.dataLeft() + 4 : area == pivot::RowArea ? 4 : 4;
+        x = area == pivot::ColumnArea ? g.dataLeft() + 4 : 4;
         y = area == pivot::PageArea ? 6 : area == pivot::RowArea ? g.dataTop() - g.bandHeight + 3 : g.pageBandHeight + 6;
         h = g.buttonHeight;
     }
