@@ -1,11 +1,11 @@
 -- The program's own store for batch processing, Lumetra.dat in the program folder. It ships
--- with the program and never goes into a package file.
+-- with the program and never goes into a package file. Lists sort text without regard to case.
 PRAGMA foreign_keys = ON;
 
 -- Processing packages: a named list of source and destination package files.
 CREATE TABLE Pacotes (
   ID_Pacote INTEGER PRIMARY KEY AUTOINCREMENT,
-  Descricao TEXT
+  Descricao TEXT COLLATE NOCASE
 );
 
 -- The file pairs of a package, run in ascending Ordem, which is unique within the package. The
@@ -14,7 +14,7 @@ CREATE TABLE Pacotes_Arquivos (
   ID_Arquivo INTEGER PRIMARY KEY AUTOINCREMENT,
   ID_Pacote INTEGER NOT NULL REFERENCES Pacotes (ID_Pacote) ON DELETE CASCADE,
   Ordem INTEGER,
-  Arquivo_Origem TEXT,
+  Arquivo_Origem TEXT COLLATE NOCASE,
   Arquivo_Destino TEXT
 );
 CREATE UNIQUE INDEX Pacotes_Arquivos_Ordem ON Pacotes_Arquivos (ID_Pacote, Ordem);
@@ -23,7 +23,7 @@ CREATE UNIQUE INDEX Pacotes_Arquivos_Ordem ON Pacotes_Arquivos (ID_Pacote, Ordem
 -- not saved yet and is never listed.
 CREATE TABLE Processamento (
   ID_Processamento INTEGER PRIMARY KEY AUTOINCREMENT,
-  Descricao TEXT
+  Descricao TEXT COLLATE NOCASE
 );
 
 -- The packages of a processing, run in ascending Ordem. A package that a processing names

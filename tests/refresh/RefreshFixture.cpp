@@ -2,12 +2,25 @@
 
 #include "common/TestMain.h"
 #include "platform/ado/Connection.h"
+#include "refresh/modBancoSistema.h"
 #include "repository/clsErro.h"
 #include "repository/modADO.h"
 #include "shell/modSistema.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+
+void construirBancoSistema()
+{
+    const QString destino = modBancoSistema::CaminhoBancoSistema();
+    QFile::remove(destino);
+    QProcess sqlite;
+    sqlite.setStandardInputFile(QStringLiteral(LUMETRA_SOURCE_DIR "/resources/system.sql"));
+    sqlite.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), destino});
+    ASSERT_TRUE(sqlite.waitForFinished());
+    ASSERT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().toStdString();
+}
 
 void RefreshTest::SetUp()
 {

@@ -8,6 +8,9 @@
 
 #include <memory>
 
+// Builds Lumetra.dat in the test's program folder the way the build does: sqlite3 over the schema.
+void construirBancoSistema();
+
 // A package working copy for each test: Temp/Repository.dat built from the schema in resources,
 // the repository connection open on it, and the desktop answered by a script.
 class RefreshTest : public ::testing::Test {

@@ -1,4 +1,4 @@
-#include "common/TestMain.h"
+#include "refresh/RefreshFixture.h"
 #include "platform/RuntimeError.h"
 #include "platform/ScriptedServices.h"
 #include "platform/ado/Connection.h"
@@ -17,21 +17,6 @@
 
 using platform::Variant;
 
-namespace {
-
-// Builds Lumetra.dat in the test's program folder the way the build does: sqlite3 over the schema.
-void construirBancoSistema()
-{
-    const QString destino = modBancoSistema::CaminhoBancoSistema();
-    QFile::remove(destino);
-    QProcess sqlite;
-    sqlite.setStandardInputFile(QStringLiteral(LUMETRA_SOURCE_DIR "/resources/system.sql"));
-    sqlite.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), destino});
-    ASSERT_TRUE(sqlite.waitForFinished());
-    ASSERT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().toStdString();
-}
-
-} // namespace
 
 class BancoSistemaTest : public ::testing::Test {
 protected:
