@@ -113,11 +113,8 @@ frmPacote::frmPacote(QWidget* dono)
     m_cmdSalvar = botao(this, QStringLiteral("cmdSalvar"), twips(6960, 6960, 1335, 615));
     m_cmdFechar = botao(this, QStringLiteral("cmdFechar"), twips(8400, 6960, 1335, 615));
 
-    auto* dragger = new shell::WindowDragger(this);
-    for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(m_picSubTitulo),
-                       static_cast<QWidget*>(m_lblTitulo), static_cast<QWidget*>(m_lblPacote),
-                       static_cast<QWidget*>(m_lblDescricao)})
-        w->installEventFilter(dragger);
+    // The labels and the picture leave the mouse to the window, which the dragger moves.
+    new shell::WindowDragger(this);
 
     connect(m_cboPacote, &QComboBox::currentIndexChanged, this, [this] { cboPacote_Click(); }, Qt::DirectConnection);
     connect(m_cmdSalvar, &QPushButton::clicked, this, [this] { cmdSalvar_Click(); }, Qt::DirectConnection);
