@@ -59,6 +59,26 @@ const QString kIdPacote = QStringLiteral("ID_Pacote");
 // The folder the shared Open/Save dialog showed last; the Save dialog starts there.
 QString g_pastaDialogo;
 
+void mostrarErro(const platform::RuntimeError& e)
+{
+    Services::instance().messageBox(modSistema::ObterTexto(357) + QStringLiteral("\r\r") + e.description(),
+                                    platform::vbOKOnly | platform::vbCritical, modSistema::ObterTexto(266));
+}
+
+// Runs a handler of the window's events: a failure the handler leaves is shown, never passed on
+// to the event loop.
+template <class F>
+auto protegido(F&& f)
+{
+    return [f = std::forward<F>(f)](auto&&... argumentos) {
+        try {
+            f(std::forward<decltype(argumentos)>(argumentos)...);
+        } catch (const platform::RuntimeError& e) {
+            mostrarErro(e);
+        }
+    };
+}
+
 } // namespace
 
 frmPacote::frmPacote(QWidget* dono)
@@ -116,14 +136,16 @@ frmPacote::frmPacote(QWidget* dono)
     // The labels and the picture leave the mouse to the window, which the dragger moves.
     new shell::WindowDragger(this);
 
-    connect(m_cboPacote, &QComboBox::currentIndexChanged, this, [this] { cboPacote_Click(); }, Qt::DirectConnection);
-    connect(m_cmdSalvar, &QPushButton::clicked, this, [this] { cmdSalvar_Click(); }, Qt::DirectConnection);
-    connect(m_cmdExcluir, &QPushButton::clicked, this, [this] { cmdExcluir_Click(); }, Qt::DirectConnection);
-    connect(m_cmdFechar, &QPushButton::clicked, this, [this] { cmdFechar_Click(); }, Qt::DirectConnection);
-    connect(m_cmdAdicionarLinha, &QPushButton::clicked, this, [this] { grdArquivos_AdicionarLinha(); },
+    connect(m_cboPacote, &QComboBox::currentIndexChanged, this, protegido([this](int) { cboPacote_Click(); }),
+            Qt::DirectConnection);
+    connect(m_cmdSalvar, &QPushButton::clicked, this, protegido([this](bool) { cmdSalvar_Click(); }), Qt::DirectConnection);
+    connect(m_cmdExcluir, &QPushButton::clicked, this, protegido([this](bool) { cmdExcluir_Click(); }),
+            Qt::DirectConnection);
+    connect(m_cmdFechar, &QPushButton::clicked, this, protegido([this](bool) { cmdFechar_Click(); }), Qt::DirectConnection);
+    connect(m_cmdAdicionarLinha, &QPushButton::clicked, this, protegido([this](bool) { grdArquivos_AdicionarLinha(); }),
             Qt::DirectConnection);
     connect(m_delegado, &DelegadoBotaoCelula::botaoClicado, this,
-            [this](const QModelIndex& celula) { grdArquivos_ClickCellButton(celula); }, Qt::DirectConnection);
+            protegido([this](const QModelIndex& celula) { grdArquivos_ClickCellButton(celula); }), Qt::DirectConnection);
     connect(m_modelo, &ModeloRecordset::linhaNova, this, [this](int linha) { grdArquivos_InitializeRow(linha); },
             Qt::DirectConnection);
     connect(m_modelo, &ModeloRecordset::antesDeGravar, this,
@@ -133,14 +155,16 @@ frmPacote::frmPacote(QWidget* dono)
     // Leaving a row writes it, as the grid does.
     connect(
         m_grdArquivos->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-        [this](const QModelIndex& atual, const QModelIndex& anterior) {
-            if (!m_descarregado && anterior.isValid() && atual.row() != anterior.row() && m_modelo->LinhaEmEdicao() == anterior.row())
+        protegido([this](const QModelIndex& atual, const QModelIndex& anterior) {
+            if (!m_descarregado && anterior.isValid() && atual.row() != anterior.row()
+                && m_modelo->LinhaEmEdicao() == anterior.row())
                 m_modelo->ConfirmarLinha();
-        },
+        }),
         Qt::DirectConnection);
     auto* excluirLinhas = new QShortcut(QKeySequence::Delete, m_grdArquivos);
     excluirLinhas->setContext(Qt::WidgetShortcut);
-    connect(excluirLinhas, &QShortcut::activated, this, [this] { grdArquivos_ExcluirLinhas(); }, Qt::DirectConnection);
+    connect(excluirLinhas, &QShortcut::activated, this, protegido([this] { grdArquivos_ExcluirLinhas(); }),
+            Qt::DirectConnection);
 
     // Load.
     modSistema::CentralizarFormulario(this);
@@ -152,8 +176,7 @@ frmPacote::frmPacote(QWidget* dono)
         m_cboPacote->setCurrentIndex(0);
     } catch (const platform::RuntimeError& e) {
         m_conexao.reset();
-        Services::instance().messageBox(modSistema::ObterTexto(357) + QStringLiteral("\r\r") + e.description(),
-                                        platform::vbCritical, modSistema::ObterTexto(266));
+        mostrarErro(e);
         // Nothing to edit: the window only shows that and closes.
         for (QWidget* w : {static_cast<QWidget*>(m_cboPacote), static_cast<QWidget*>(m_txtDescricao),
                            static_cast<QWidget*>(m_grdArquivos), static_cast<QWidget*>(m_cmdAdicionarLinha),

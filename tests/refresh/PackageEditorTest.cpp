@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using platform::Variant;
@@ -243,6 +244,33 @@ TEST_F(PackageEditorTest, CellButtonsPickFilesThroughTheDialogs)
     EXPECT_EQ(salvar[0].fileDialog.folder, QStringLiteral("/dados/local"));
 }
 
+TEST_F(PackageEditorTest, TypingInTheGridAndItsCellButtonReachTheDatabase)
+{
+    const qint32 id = pacote(QStringLiteral("P"), {{1, QStringLiteral("/a.lum"), QStringLiteral("/1.lum")}});
+    frmPacote f;
+    f.show();
+    f.cboPacote()->setCurrentIndex(1);
+    auto* m = f.modeloArquivos();
+    const QModelIndex destino = m->index(0, m->Coluna(QStringLiteral("Arquivo_Destino")));
+    f.grdArquivos()->setCurrentIndex(destino);
+    f.grdArquivos()->edit(destino);
+    QWidget* editor = f.grdArquivos()->indexWidget(destino);
+    ASSERT_NE(editor, nullptr);
+    auto* botao = editor->findChild<QToolButton*>();
+    ASSERT_NE(botao, nullptr);
+    services->fileAnswers.enqueue(QStringLiteral("/saida/escolhido.lum"));
+    botao->click();
+    EXPECT_EQ(editor->findChild<QLineEdit*>()->text(), QStringLiteral("/saida/escolhido.lum"));
+    // Save closes the editor, which writes its text, and then the row.
+    f.txtDescricao()->setText(QStringLiteral("P"));
+    f.cmdSalvar()->click();
+    EXPECT_TRUE(caixas().isEmpty());
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Pacotes_Arquivos WHERE ID_Pacote = %1 "
+                                    "AND Arquivo_Destino = '/saida/escolhido.lum'")
+                         .arg(id)),
+              1);
+}
+
 TEST_F(PackageEditorTest, DeletingRowsAsksNothingDeletingThePackageAsks)
 {
     const qint32 id = pacote(QStringLiteral("P"), {{1, QStringLiteral("/a.lum"), QStringLiteral("/1.lum")},
@@ -253,6 +281,7 @@ TEST_F(PackageEditorTest, DeletingRowsAsksNothingDeletingThePackageAsks)
     f.grdArquivos_ExcluirLinhas();
     EXPECT_TRUE(caixas().isEmpty());
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Pacotes_Arquivos")), 1);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Pacotes_Arquivos WHERE Arquivo_Origem = '/b.lum'")), 1);
     EXPECT_EQ(f.modeloArquivos()->rowCount(), 1);
 
     services->messageBoxAnswers.enqueue(platform::vbNo);
@@ -327,6 +356,41 @@ TEST_F(PackageEditorTest, MissingDatabaseIsReportedAndNothingIsCreated)
     EXPECT_FALSE(QFile::exists(modBancoSistema::CaminhoBancoSistema()));
     construirBancoSistema();
     banco = modBancoSistema::AbrirBancoSistema();
+}
+
+// The rows of a package that does not exist yet: kept until the owner writes them all.
+TEST_F(PackageEditorTest, DeferredRowsAreWrittenTogetherAndARefusedOneDoesNotStopTheRest)
+{
+    const qint32 id = pacote(QStringLiteral("P"));
+    ModeloRecordset m;
+    m.DefinirRecordset(banco->openUpdatable(QStringLiteral("SELECT * FROM Pacotes_Arquivos WHERE ID_Pacote = 0")), true);
+    QStringList erros;
+    QObject::connect(&m, &ModeloRecordset::antesDeGravar, &m,
+                     [&](int linha) { m.DefinirValor(linha, QStringLiteral("ID_Pacote"), Variant(id)); });
+    QObject::connect(&m, &ModeloRecordset::erroGravacao, &m, [&](int codigo, const QString&) {
+        erros << QString::number(codigo);
+    });
+    const QList<std::pair<int, QString>> linhas = {{1, QStringLiteral("/a")}, {1, QStringLiteral("/repetida")},
+                                                   {2, QStringLiteral("/b")}, {3, QStringLiteral("/c")}};
+    for (const auto& [ordem, origem] : linhas) {
+        const int linha = m.AdicionarLinha();
+        m.setData(m.index(linha, m.Coluna(QStringLiteral("Ordem"))), ordem);
+        m.setData(m.index(linha, m.Coluna(QStringLiteral("Arquivo_Origem"))), origem);
+    }
+    // An unwritten row just goes.
+    m.removeRows(3, 1);
+    EXPECT_EQ(m.rowCount(), 3);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Pacotes_Arquivos")), 0);
+
+    EXPECT_FALSE(m.ConfirmarTodas());
+    EXPECT_EQ(erros, QStringList{QStringLiteral("3617")});
+    EXPECT_EQ(m.rowCount(), 2);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Pacotes_Arquivos WHERE ID_Pacote = %1").arg(id)), 2);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Pacotes_Arquivos WHERE Arquivo_Origem = '/repetida'")), 0);
+    // The written rows carry their new keys, so they can be deleted again.
+    EXPECT_GT(m.Valor(1, QStringLiteral("ID_Arquivo")).toInt(), 0);
+    EXPECT_TRUE(m.removeRows(0, 2));
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Pacotes_Arquivos")), 0);
 }
 
 } // namespace
