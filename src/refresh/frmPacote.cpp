@@ -23,6 +23,8 @@
 #include <QShortcut>
 #include <QTableView>
 
+#include <algorithm>
+
 using platform::Services;
 using platform::TwipsPerPixel;
 using platform::Variant;
@@ -310,8 +312,12 @@ void frmPacote::grdArquivos_AdicionarLinha()
 
 void frmPacote::grdArquivos_InitializeRow(int linha)
 {
-    // Numbered last: one more than the rows before it.
-    m_modelo->DefinirValor(linha, kOrdem, Variant(linha + 1));
+    // Numbered last: one more than the highest number of the grid, so that a row deleted before
+    // does not make the new number repeat one that is still there.
+    qint32 maior = 0;
+    for (int i = 0; i < linha; ++i)
+        maior = std::max(maior, m_modelo->Valor(i, kOrdem).toInt());
+    m_modelo->DefinirValor(linha, kOrdem, Variant(maior + 1));
 }
 
 void frmPacote::grdArquivos_BeforeRowUpdate(int linha)

@@ -283,6 +283,12 @@ TEST_F(PackageEditorTest, DeletingRowsAsksNothingDeletingThePackageAsks)
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Pacotes_Arquivos")), 1);
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Pacotes_Arquivos WHERE Arquivo_Origem = '/b.lum'")), 1);
     EXPECT_EQ(f.modeloArquivos()->rowCount(), 1);
+    // A row added now is numbered after the one left, not after the count of rows.
+    f.grdArquivos_AdicionarLinha();
+    EXPECT_EQ(celula(f, 1, QStringLiteral("Ordem")), QStringLiteral("3"));
+    escrever(f, 1, QStringLiteral("Arquivo_Origem"), QStringLiteral("/c.lum"));
+    EXPECT_TRUE(f.modeloArquivos()->ConfirmarLinha());
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Pacotes_Arquivos")), 2);
 
     services->messageBoxAnswers.enqueue(platform::vbNo);
     f.cmdExcluir_Click();
