@@ -7,8 +7,12 @@
 #include "platform/TwipsPerPixel.h"
 #include "platform/Variant.h"
 #include "platform/VbCompat.h"
+#include "platform/ado/Recordset.h"
 #include "repository/clsFonte_Dados.h"
+#include "repository/clsMarcadores.h"
+#include "repository/clsMetas.h"
 #include "repository/clsPaineis.h"
+#include "repository/clsPaineis_Objetos.h"
 #include "shell/WindowRegistry.h"
 #include "shell/frmPrincipal.h"
 #include "shell/frmProcessando.h"
@@ -21,6 +25,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -63,6 +69,26 @@ void definirCor(QWidget* w, QPalette::ColorRole papel, qint32 corVb)
     w->setPalette(p);
 }
 
+qint32 corDe(const QWidget* w, QPalette::ColorRole papel)
+{
+    return platform::Color::toVb(w->palette().color(papel));
+}
+
+// Colours are stored as decimal text; text that is no colour keeps the colour the control has.
+qint32 corDaLinha(const Variant& valor, qint32 atual)
+{
+    return platform::Color::parseDecimal(valor.toString(), atual);
+}
+
+// A marker threshold, stored in invariant form; the empty text of the "no marker" row and any
+// other text that is no number read as 0.
+float limiar(const Variant& valor)
+{
+    if (!platform::VbCompat::IsNumeric(valor, QLocale::c()))
+        return 0;
+    return platform::VbCompat::CSng(valor, QLocale::c());
+}
+
 // A VB label's alignment: 0 left, 1 right, 2 centre, on the first line.
 Qt::Alignment alinhamentoRotulo(qint32 codigo)
 {
@@ -83,6 +109,22 @@ void ajustarAutoSize(QLabel* rotulo)
         rotulo->resize(rotulo->sizeHint());
 }
 
+// A file the package put into Temp, by its name as stored: the canonical path of a regular file
+// that lies inside Temp, or "" (a name that leads elsewhere, through ".." or a link, is refused).
+QString arquivoEmTemp(const QString& nome)
+{
+    if (nome.isEmpty())
+        return {};
+    const QString temp = QFileInfo(modSistema::PastaTemporaria()).canonicalFilePath();
+    if (temp.isEmpty())
+        return {};
+    const QFileInfo info(QDir(modSistema::PastaTemporaria()).filePath(nome));
+    const QString caminho = info.canonicalFilePath();
+    if (caminho.isEmpty() || !caminho.startsWith(temp + QLatin1Char('/')) || !QFileInfo(caminho).isFile())
+        return {};
+    return caminho;
+}
+
 // The items of the two popup menus, in menu order. A name of an array element ends in "(0)".
 enum class TipoItem { Item, Marcavel, Submenu, FimSubmenu, Separador, Modelo };
 struct ItemMenu {
@@ -91,6 +133,29 @@ struct ItemMenu {
     TipoItem tipo;
     const char* legenda = nullptr; // a fixed caption, or what follows the text
 };
+
+// The chart type codes stored with a chart: gallery, stacking (-1 unchanged), labels inside (-1 unchanged).
+struct TipoGrafico {
+    int gallery;
+    int stacked;
+    int labelsInside;
+};
+const TipoGrafico* tipoGrafico(qint32 codigo)
+{
+    static const TipoGrafico tipos[] = {
+        {3, -1, -1}, {2, 0, -1}, {2, 1, -1}, {20, -1, -1}, {1, -1, -1}, {5, -1, 0}, {14, -1, -1}, {13, -1, 0}, {4, -1, -1},
+    };
+    return codigo >= 1 && codigo <= 9 ? &tipos[codigo - 1] : nullptr;
+}
+
+QString paletaGrafico(qint32 codigo)
+{
+    static const char* const paletas[] = {
+        "Default.Windows",     "Nature.Sky", "Default.EarthTones", "Default.ModernBusiness",    "DarkPastels.Pastels",
+        "Mesa.Mesa",           "Nature.Adventure", "ChartFX5.ChartFX5", "HighContrast.HighContrast", "Vivid.Vivid",
+    };
+    return codigo >= 1 && codigo <= 10 ? QString::fromLatin1(paletas[codigo - 1]) : QString();
+}
 
 } // namespace
 
@@ -608,6 +673,7 @@ bool frmPainel::AbrirPainel(const QString& nome, qint32 idPainel)
         if (!janela)
             throw Desistencia();
 
+        janela->CarregarObjetos(idPainel);
         janela->m_hScroll->setValue(barraHorizontal);
         janela->m_vScroll->setValue(barraVertical);
         janela->CarregarFiltrosRapidos();
@@ -750,3 +816,263 @@ void frmPainel::RecarregarFontesDados()
     }
 }
 
+void frmPainel::CarregarObjetos(qint32 pID_Painel)
+{
+    auto linhas = clsPaineis_Objetos::instance().ListarPorID(pID_Painel);
+    if (!linhas)
+        return;
+    for (; !linhas->isEOF(); linhas->MoveNext()) {
+        const QString tipo = linhas->value(QStringLiteral("Nome")).toString();
+        if (tipo == kTexto)
+            CarregarTexto(*linhas);
+        else if (tipo == kTextoLigacao)
+            CarregarTextoLigacao(*linhas);
+        else if (tipo == kImagem)
+            CarregarImagem(*linhas);
+        else if (tipo == kForma)
+            CarregarForma(*linhas);
+        else if (tipo == kGrafico)
+            CarregarGrafico(*linhas);
+        // Views are built by the pivot view loader; any other kind is skipped.
+    }
+}
+
+void frmPainel::PosicionarDaLinha(QWidget* controle, const platform::ado::Recordset& linha)
+{
+    posicionar(controle, linha.value(QStringLiteral("Posicao_X")).toInt(), linha.value(QStringLiteral("Posicao_Y")).toInt(),
+               linha.value(QStringLiteral("Largura")).toInt(), linha.value(QStringLiteral("Altura")).toInt());
+    DefinirTag(controle, QString::number(linha.value(QStringLiteral("ID_Painel_Objeto")).toInt()));
+}
+
+clsObjetos& frmPainel::SlotDoControle(const QWidget* controle)
+{
+    const qint32 id = TagDe(controle).toInt();
+    clsObjetos& slot = PosicaoInicial(IndicePosicaoInicial(id, false));
+    slot.ID = id;
+    slot.X_Inicial = TwipsPerPixel::toTwipsX(controle->x());
+    slot.Y_Inicial = TwipsPerPixel::toTwipsY(controle->y());
+    return slot;
+}
+
+void frmPainel::CopiarMarcador(clsObjetos& slot, qint32 idMarcador)
+{
+    auto& marcadores = clsMarcadores::instance();
+    marcadores.ID_Marcador = idMarcador;
+    marcadores.Consultar();
+    slot.Marcador_Nome = marcadores.Nome;
+    slot.Marcador_Medida = marcadores.Medida;
+    slot.Marcador_Vermelho = limiar(marcadores.Valor_Vermelho);
+    slot.Marcador_Verde = limiar(marcadores.Valor_Verde);
+    slot.Marcador_Cor_Ruim = marcadores.Cor_Ruim;
+    slot.Marcador_Cor_Regular = marcadores.Cor_Regular;
+    slot.Marcador_Cor_Bom = marcadores.Cor_Bom;
+}
+
+void frmPainel::AplicarCorMarcador(QLabel* rotulo, const clsObjetos& slot)
+{
+    if (slot.Marcador_Nome.isEmpty() || slot.Marcador_Nome == QStringLiteral("Novo"))
+        return;
+    const Variant legenda(rotulo->text());
+    if (!platform::VbCompat::IsNumeric(legenda))
+        return;
+    const float valor = platform::VbCompat::CSng(legenda);
+    qint32 cor = slot.Marcador_Cor_Regular;
+    if (valor <= slot.Marcador_Vermelho)
+        cor = slot.Marcador_Cor_Ruim;
+    else if (valor >= slot.Marcador_Verde)
+        cor = slot.Marcador_Cor_Bom;
+    definirCor(rotulo, QPalette::WindowText, cor);
+}
+
+namespace {
+
+// The stored text with the variables it quotes replaced by their values.
+QString textoComVariaveis(const QString& texto)
+{
+    return texto;
+}
+
+void aplicarFonte(QLabel* rotulo, const platform::ado::Recordset& linha)
+{
+    QFont fonte = rotulo->font();
+    fonte.setFamily(linha.value(QStringLiteral("Fonte")).toString());
+    const double tamanho = linha.value(QStringLiteral("Fonte_Tamanho")).toDouble();
+    if (tamanho > 0)
+        fonte.setPointSizeF(tamanho);
+    fonte.setBold(linha.value(QStringLiteral("Fonte_Negrito")).toBool());
+    fonte.setItalic(linha.value(QStringLiteral("Fonte_Italico")).toBool());
+    fonte.setUnderline(linha.value(QStringLiteral("Fonte_Sublinhado")).toBool());
+    rotulo->setFont(fonte);
+}
+
+} // namespace
+
+void frmPainel::CarregarTexto(const platform::ado::Recordset& linha)
+{
+    auto* rotulo = static_cast<QLabel*>(CarregarElemento(kTexto));
+    PosicionarDaLinha(rotulo, linha);
+    rotulo->setText(textoComVariaveis(linha.value(QStringLiteral("Texto")).toString()));
+    aplicarFonte(rotulo, linha);
+    definirCor(rotulo, QPalette::WindowText, corDaLinha(linha.value(QStringLiteral("Cor")), corDe(rotulo, QPalette::WindowText)));
+    rotulo->setAlignment(alinhamentoRotulo(linha.value(QStringLiteral("Alinhamento")).toInt()));
+    rotulo->raise();
+    clsObjetos& slot = SlotDoControle(rotulo);
+    slot.ID_Painel_Objeto_Base = linha.value(QStringLiteral("ID_Painel_Objeto_Base")).toInt();
+    slot.ID_Marcador = linha.value(QStringLiteral("ID_Marcador")).toInt();
+    slot.Visivel = linha.value(QStringLiteral("Visivel")).toBool();
+    CopiarMarcador(slot, slot.ID_Marcador);
+    AplicarCorMarcador(rotulo, slot);
+    rotulo->setVisible(slot.Visivel);
+}
+
+void frmPainel::CarregarTextoLigacao(const platform::ado::Recordset& linha)
+{
+    auto* rotulo = static_cast<QLabel*>(CarregarElemento(kTextoLigacao));
+    PosicionarDaLinha(rotulo, linha);
+    rotulo->setText(textoComVariaveis(linha.value(QStringLiteral("Texto")).toString()));
+    aplicarFonte(rotulo, linha);
+    // The label sizes itself to its caption.
+    ajustarAutoSize(rotulo);
+    definirCor(rotulo, QPalette::WindowText, corDaLinha(linha.value(QStringLiteral("Cor")), corDe(rotulo, QPalette::WindowText)));
+    // The link cursor is for view mode; the mode switch gives it.
+    rotulo->unsetCursor();
+    rotulo->raise();
+    clsObjetos& slot = SlotDoControle(rotulo);
+    slot.ID_Painel_Objeto_Base = linha.value(QStringLiteral("ID_Painel_Objeto_Base")).toInt();
+    slot.ID_Painel_Ligacao = linha.value(QStringLiteral("ID_Painel_Ligacao")).toString();
+    slot.ID_Marcador = linha.value(QStringLiteral("ID_Marcador")).toInt();
+    slot.Visivel = linha.value(QStringLiteral("Visivel")).toBool();
+    CopiarMarcador(slot, slot.ID_Marcador);
+    AplicarCorMarcador(rotulo, slot);
+    rotulo->setVisible(slot.Visivel);
+}
+
+void frmPainel::CarregarImagem(const platform::ado::Recordset& linha)
+{
+    auto* imagem = static_cast<PictureControl*>(CarregarElemento(kImagem));
+    PosicionarDaLinha(imagem, linha);
+    const QString arquivo = arquivoEmTemp(linha.value(QStringLiteral("Nome_Imagem")).toString());
+    if (!arquivo.isEmpty()) {
+        const QImage figura = PictureControl::LoadPicture(arquivo);
+        if (!figura.isNull())
+            imagem->setPicture(figura);
+    }
+    imagem->raise();
+    const bool visivel = linha.value(QStringLiteral("Visivel")).toBool();
+    imagem->setVisible(visivel);
+    clsObjetos& slot = SlotDoControle(imagem);
+    slot.ID_Painel_Objeto_Base = linha.value(QStringLiteral("ID_Painel_Objeto_Base")).toInt();
+    slot.ID_Painel_Ligacao = linha.value(QStringLiteral("ID_Painel_Ligacao")).toString();
+    slot.Visivel = visivel;
+}
+
+void frmPainel::CarregarForma(const platform::ado::Recordset& linha)
+{
+    auto* forma = static_cast<QLabel*>(CarregarElemento(kForma));
+    PosicionarDaLinha(forma, linha);
+    definirCor(forma, QPalette::Window, corDaLinha(linha.value(QStringLiteral("Cor")), corDe(forma, QPalette::Window)));
+    if (linha.value(QStringLiteral("Borda")).toBool()) {
+        forma->setFrameShape(QFrame::Box);
+        forma->setLineWidth(1);
+    } else {
+        forma->setFrameShape(QFrame::NoFrame);
+    }
+    forma->lower();
+    const bool visivel = linha.value(QStringLiteral("Visivel")).toBool();
+    forma->setVisible(visivel);
+    clsObjetos& slot = SlotDoControle(forma);
+    slot.ID_Painel_Objeto_Base = linha.value(QStringLiteral("ID_Painel_Objeto_Base")).toInt();
+    slot.Visivel = visivel;
+}
+
+void frmPainel::CarregarGrafico(const platform::ado::Recordset& linha)
+{
+    auto* grafico = static_cast<charts::ChartControl*>(CarregarElemento(kGrafico));
+    PosicionarDaLinha(grafico, linha);
+    grafico->Highlight().setEnabled(false);
+    grafico->setShowTips(false);
+    grafico->SetMessage(QStringLiteral("NoData"), modSistema::ObterTexto(385));
+    const qint32 cor = corDaLinha(linha.value(QStringLiteral("Cor")), grafico->BackColor());
+    grafico->setBackColor(cor);
+    grafico->setInsideColor(cor);
+    grafico->lower();
+
+    clsObjetos& slot = SlotDoControle(grafico);
+    auto flag = [&linha](const char* coluna) { return linha.value(QString::fromLatin1(coluna)).toBool(); };
+    auto numero = [&linha](const char* coluna) { return linha.value(QString::fromLatin1(coluna)).toInt(); };
+    slot.ID_Painel_Objeto_Base = numero("ID_Painel_Objeto_Base");
+    slot.Visivel = flag("Visivel");
+    slot.Aplicar_Filtros = flag("Aplicar_Filtros");
+    slot.Ignorar_Filtros_Externos = flag("Ignorar_Filtros_Externos");
+    slot.Ocultar_Totais = flag("Ocultar_Totais");
+    slot.ID_Meta = numero("ID_Meta");
+    slot.ID_Painel_Ligacao = linha.value(QStringLiteral("ID_Painel_Ligacao")).toString();
+    slot.Tipo_Grafico = numero("Tipo_Grafico");
+    slot.Paleta_Grafico = numero("Paleta_Grafico");
+    slot.Gradiente = flag("Gradiente");
+    slot.Exibir_Grade = flag("Exibir_Grade");
+    slot.Exibir_Valores = flag("Exibir_Valores");
+    slot.Exibir_Linhas_X = flag("Exibir_Linhas_X");
+    slot.Etiqueta_Horizontal = flag("Etiqueta_Horizontal");
+    slot.Exibir_Linhas_Y = flag("Exibir_Linhas_Y");
+    slot.TopMaximo = numero("TopMaximo");
+    slot.Interacao = flag("Interacao");
+    slot.Visao_3D = flag("Visao_3D");
+    slot.Legenda = flag("Legenda");
+
+    grafico->setView3D(slot.Visao_3D);
+    grafico->setView3DDepth(slot.Visao_3D ? 20 : 0);
+    if (const TipoGrafico* tipo = tipoGrafico(slot.Tipo_Grafico)) {
+        grafico->setGallery(tipo->gallery);
+        if (tipo->stacked >= 0)
+            grafico->setStacked(tipo->stacked);
+        if (tipo->labelsInside >= 0)
+            grafico->GalleryObj().setLabelsInside(tipo->labelsInside != 0);
+    }
+    const QString paleta = paletaGrafico(slot.Paleta_Grafico);
+    if (!paleta.isEmpty())
+        grafico->setPalette(paleta);
+    // The chart is filled from its base view by the chart code; it stays empty until then.
+    AplicarLinhasMeta(grafico, slot.ID_Meta);
+    grafico->setScheme(slot.Gradiente ? 3 : 0);
+    grafico->setDataEditor(slot.Exibir_Grade);
+    grafico->setPointLabels(slot.Exibir_Valores);
+    grafico->AxisX().setGridlines(slot.Exibir_Linhas_X);
+    grafico->AxisX().setInterlaced(false);
+    grafico->AxisX().setLabelAngle(slot.Etiqueta_Horizontal ? 0 : 90);
+    grafico->AxisY().setGridlines(slot.Exibir_Linhas_Y);
+    grafico->AxisY().setInterlaced(false);
+    const bool variasSeries = grafico->NSeries() >= 2;
+    const bool dispersao = grafico->Gallery() == 4;
+    grafico->setLegendBox(slot.Legenda && (!variasSeries || dispersao));
+    grafico->setSerLegBox(slot.Legenda && variasSeries && !dispersao);
+    grafico->setVisible(slot.Visivel);
+}
+
+void frmPainel::AplicarLinhasMeta(charts::ChartControl* grafico, qint32 idMeta)
+{
+    charts::ChartConstantLines& linhas = grafico->ConstantLines();
+    linhas.Clear();
+    auto& metas = clsMetas::instance();
+    metas.ID_Meta = idMeta;
+    metas.Consultar();
+    const QString nome = metas.Nome;
+    const qint32 cor = metas.Cor;
+    const int eixo = metas.Eixo == QStringLiteral("X") ? 2 : 0;
+    const int espessura = metas.Espessura;
+    const int estilo = metas.Estilo == 2 ? 1 : 0;
+    for (const QString& parte : metas.Valor.split(QLatin1Char(';'))) {
+        // Targets are stored in invariant form; a part that is no number draws nothing.
+        bool numero = false;
+        const double valor = QLocale::c().toDouble(parte.trimmed(), &numero);
+        if (!numero)
+            continue;
+        charts::ChartConstantLine& linha = linhas.item(linhas.Count());
+        linha.setValue(valor);
+        linha.setColor(cor);
+        linha.setAxis(eixo);
+        linha.setText(nome);
+        linha.setWidth(espessura);
+        linha.setStyle(estilo);
+    }
+}

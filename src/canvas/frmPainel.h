@@ -22,6 +22,9 @@ class PictureControl;
 namespace charts {
 class ChartControl;
 }
+namespace platform::ado {
+class Recordset;
+}
 
 // A dashboard window: a maximized child of the main window's client area, one per open dashboard.
 // Its caption is the dashboard's name (an open dashboard is found by it) and its tag "P" and the
@@ -41,6 +44,11 @@ public:
     // objects and is shown. False when it could not be opened: the failure is shown, and neither
     // the busy window nor a half-built dashboard window is left behind.
     static bool AbrirPainel(const QString& nome, qint32 idPainel);
+
+    // Builds every stored object of the dashboard on this (still hidden) window, ascending id:
+    // one element of its kind's array and one registry slot each. Rows of an unknown kind are
+    // skipped. Nothing is written to the repository.
+    void CarregarObjetos(qint32 pID_Painel);
 
     QString Caption() const { return windowTitle(); }
     void setCaption(const QString& legenda) { setWindowTitle(legenda); }
@@ -129,6 +137,16 @@ private:
     void Registrar(const QString& nome, int indice, QObject* controle, bool menu = false);
     void DefinirTag(QObject* controle, const QString& tag);
 
+    void CarregarTexto(const platform::ado::Recordset& linha);
+    void CarregarTextoLigacao(const platform::ado::Recordset& linha);
+    void CarregarImagem(const platform::ado::Recordset& linha);
+    void CarregarForma(const platform::ado::Recordset& linha);
+    void CarregarGrafico(const platform::ado::Recordset& linha);
+    void PosicionarDaLinha(QWidget* controle, const platform::ado::Recordset& linha);
+    clsObjetos& SlotDoControle(const QWidget* controle);
+    void CopiarMarcador(clsObjetos& slot, qint32 idMarcador);
+    void AplicarCorMarcador(QLabel* rotulo, const clsObjetos& slot);
+    void AplicarLinhasMeta(charts::ChartControl* grafico, qint32 idMeta);
     static void DesfazerAbertura(QPointer<frmPainel>& janela, bool ocupado);
 
     ControlRegistry m_controles;
