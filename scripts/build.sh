@@ -23,3 +23,11 @@ rm -f "$dist/Repository.dat.new"
 sqlite3 -bail "$dist/Repository.dat.new" < "$root/resources/repository.sql" >/dev/null
 chmod 0644 "$dist/Repository.dat.new"
 mv -f "$dist/Repository.dat.new" "$dist/Repository.dat"
+# The system database of batch processing, built from its schema when the program folder has none:
+# it holds the user's packages and processings, so a later build leaves it alone.
+if [ ! -f "$dist/Lumetra.dat" ]; then
+  rm -f "$dist/Lumetra.dat.new"
+  sqlite3 -bail "$dist/Lumetra.dat.new" < "$root/resources/system.sql" >/dev/null
+  chmod 0644 "$dist/Lumetra.dat.new"
+  mv -f "$dist/Lumetra.dat.new" "$dist/Lumetra.dat"
+fi

@@ -1,18 +1,174 @@
 #include "refresh/frmPacote.h"
 
+#include "platform/RuntimeError.h"
+#include "platform/Services.h"
+#include "platform/TwipsPerPixel.h"
+#include "platform/ado/ErrorNumbers.h"
+#include "refresh/DelegadoBotaoCelula.h"
+#include "refresh/ModeloRecordset.h"
+#include "refresh/modBancoSistema.h"
+#include "shell/WindowDragger.h"
 #include "shell/WindowRegistry.h"
 #include "shell/modSistema.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTableView>
+
+using platform::Services;
+using platform::TwipsPerPixel;
+using platform::Variant;
+
+namespace {
+
+QRect twips(int left, int top, int width, int height)
+{
+    return QRect(TwipsPerPixel::toPixelsX(left), TwipsPerPixel::toPixelsY(top), TwipsPerPixel::toPixelsX(width),
+                 TwipsPerPixel::toPixelsY(height));
+}
+
+QLabel* rotulo(QWidget* dono, const QString& nome, const QRect& lugar)
+{
+    auto* l = new QLabel(dono);
+    l->setObjectName(nome);
+    l->setGeometry(lugar);
+    return l;
+}
+
+QPushButton* botao(QWidget* dono, const QString& nome, const QRect& lugar)
+{
+    auto* b = new QPushButton(dono);
+    b->setObjectName(nome);
+    b->setGeometry(lugar);
+    return b;
+}
+
+const QString kOrdem = QStringLiteral("Ordem");
+const QString kOrigem = QStringLiteral("Arquivo_Origem");
+const QString kDestino = QStringLiteral("Arquivo_Destino");
+const QString kIdPacote = QStringLiteral("ID_Pacote");
+
+// The folder the shared Open/Save dialog showed last; the Save dialog starts there.
+QString g_pastaDialogo;
+
+} // namespace
 
 frmPacote::frmPacote(QWidget* dono)
-    : QDialog(dono)
+    : QDialog(dono, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frmPacote"));
     shell::WindowRegistry::instance().add(this, QStringLiteral("frmPacote"));
-    resize(640, 420);
+    QFont fonte(QStringLiteral("Segoe UI"));
+    fonte.setPointSizeF(9.75);
+    setFont(fonte);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::white);
+    setPalette(p);
+    setAutoFillBackground(true);
+    setFixedSize(twips(0, 0, 9990, 7785).size());
+
+    m_shpTitulo = new QWidget(this);
+    m_shpTitulo->setObjectName(QStringLiteral("shpTitulo"));
+    m_shpTitulo->setGeometry(twips(0, 0, 13815, 975));
+    m_shpTitulo->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_shpRodape = new QWidget(this);
+    m_shpRodape->setObjectName(QStringLiteral("shpRodape"));
+    m_shpRodape->setGeometry(twips(0, 6720, 13815, 1095));
+    m_shpRodape->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_picSubTitulo = rotulo(this, QStringLiteral("picSubTitulo"), twips(120, 0, 960, 960));
+    m_lblTitulo = rotulo(this, QStringLiteral("lblTitulo"), twips(1200, 240, 8655, 495));
+    QFont fonteTitulo = fonte;
+    fonteTitulo.setPointSizeF(15.75);
+    m_lblTitulo->setFont(fonteTitulo);
+    m_lblTitulo->setStyleSheet(QStringLiteral("color: white;"));
+    m_lblPacote = rotulo(this, QStringLiteral("lblPacote"), twips(240, 1200, 630, 255));
+    m_cboPacote = new QComboBox(this);
+    m_cboPacote->setObjectName(QStringLiteral("cboPacote"));
+    m_cboPacote->setGeometry(twips(240, 1560, 4815, 375));
+    m_cmdExcluir = botao(this, QStringLiteral("cmdExcluir"), twips(5160, 1560, 855, 360));
+    m_lblDescricao = rotulo(this, QStringLiteral("lblDescricao"), twips(240, 2160, 900, 255));
+    m_txtDescricao = new QLineEdit(this);
+    m_txtDescricao->setObjectName(QStringLiteral("txtDescricao"));
+    m_txtDescricao->setGeometry(twips(240, 2520, 9495, 360));
+
+    m_grdArquivos = new QTableView(this);
+    m_grdArquivos->setObjectName(QStringLiteral("grdArquivos"));
+    m_grdArquivos->setGeometry(twips(240, 3240, 9495, 3135));
+    m_grdArquivos->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grdArquivos->verticalHeader()->hide();
+    m_modelo = new ModeloRecordset(this);
+    m_grdArquivos->setModel(m_modelo);
+    m_delegado = new DelegadoBotaoCelula(this);
+    // The add-row area under the grid: its prompt and its button.
+    m_lblNovaLinha = rotulo(this, QStringLiteral("lblNovaLinha"), twips(240, 6390, 1200, 300));
+    m_cmdAdicionarLinha = botao(this, QStringLiteral("cmdAdicionarLinha"), twips(1440, 6390, 1335, 300));
+    m_cmdSalvar = botao(this, QStringLiteral("cmdSalvar"), twips(6960, 6960, 1335, 615));
+    m_cmdFechar = botao(this, QStringLiteral("cmdFechar"), twips(8400, 6960, 1335, 615));
+
+    auto* dragger = new shell::WindowDragger(this);
+    for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(m_picSubTitulo),
+                       static_cast<QWidget*>(m_lblTitulo), static_cast<QWidget*>(m_lblPacote),
+                       static_cast<QWidget*>(m_lblDescricao)})
+        w->installEventFilter(dragger);
+
+    connect(m_cboPacote, &QComboBox::currentIndexChanged, this, [this] { cboPacote_Click(); }, Qt::DirectConnection);
+    connect(m_cmdSalvar, &QPushButton::clicked, this, [this] { cmdSalvar_Click(); }, Qt::DirectConnection);
+    connect(m_cmdExcluir, &QPushButton::clicked, this, [this] { cmdExcluir_Click(); }, Qt::DirectConnection);
+    connect(m_cmdFechar, &QPushButton::clicked, this, [this] { cmdFechar_Click(); }, Qt::DirectConnection);
+    connect(m_cmdAdicionarLinha, &QPushButton::clicked, this, [this] { grdArquivos_AdicionarLinha(); },
+            Qt::DirectConnection);
+    connect(m_delegado, &DelegadoBotaoCelula::botaoClicado, this,
+            [this](const QModelIndex& celula) { grdArquivos_ClickCellButton(celula); }, Qt::DirectConnection);
+    connect(m_modelo, &ModeloRecordset::linhaNova, this, [this](int linha) { grdArquivos_InitializeRow(linha); },
+            Qt::DirectConnection);
+    connect(m_modelo, &ModeloRecordset::antesDeGravar, this,
+            [this](int linha) { grdArquivos_BeforeRowUpdate(linha); }, Qt::DirectConnection);
+    connect(m_modelo, &ModeloRecordset::erroGravacao, this, [this](int codigo, const QString&) { grdArquivos_Error(codigo); },
+            Qt::DirectConnection);
+    // Leaving a row writes it, as the grid does.
+    connect(
+        m_grdArquivos->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+        [this](const QModelIndex& atual, const QModelIndex& anterior) {
+            if (!m_descarregado && anterior.isValid() && atual.row() != anterior.row() && m_modelo->LinhaEmEdicao() == anterior.row())
+                m_modelo->ConfirmarLinha();
+        },
+        Qt::DirectConnection);
+    auto* excluirLinhas = new QShortcut(QKeySequence::Delete, m_grdArquivos);
+    excluirLinhas->setContext(Qt::WidgetShortcut);
+    connect(excluirLinhas, &QShortcut::activated, this, [this] { grdArquivos_ExcluirLinhas(); }, Qt::DirectConnection);
+
+    // Load.
+    modSistema::CentralizarFormulario(this);
+    modSistema::PintarTituloRodape(m_shpTitulo, m_shpRodape);
+    try {
+        m_conexao = modBancoSistema::AbrirBancoSistema();
+        CarregarPacotes();
+        m_cboPacote->setCurrentIndex(-1);
+        m_cboPacote->setCurrentIndex(0);
+    } catch (const platform::RuntimeError& e) {
+        m_conexao.reset();
+        Services::instance().messageBox(modSistema::ObterTexto(357) + QStringLiteral("\r\r") + e.description(),
+                                        platform::vbCritical, modSistema::ObterTexto(266));
+        // Nothing to edit: the window only shows that and closes.
+        for (QWidget* w : {static_cast<QWidget*>(m_cboPacote), static_cast<QWidget*>(m_txtDescricao),
+                           static_cast<QWidget*>(m_grdArquivos), static_cast<QWidget*>(m_cmdAdicionarLinha),
+                           static_cast<QWidget*>(m_cmdExcluir), static_cast<QWidget*>(m_cmdSalvar)})
+            w->setEnabled(false);
+    }
     AplicarIdioma();
+}
+
+frmPacote::~frmPacote()
+{
+    Descarregar();
 }
 
 void frmPacote::Mostrar()
@@ -26,7 +182,258 @@ void frmPacote::Mostrar()
         anterior->activateWindow();
 }
 
+bool frmPacote::Validar() const
+{
+    return !m_txtDescricao->text().trimmed().isEmpty();
+}
+
 void frmPacote::AplicarIdioma()
 {
     setWindowTitle(modSistema::ObterTexto(382));
+    m_lblTitulo->setText(modSistema::ObterTexto(382));
+    m_lblPacote->setText(modSistema::ObterTexto(383));
+    m_cmdExcluir->setText(modSistema::ObterTexto(36));
+    m_lblDescricao->setText(modSistema::ObterTexto(38));
+    m_cmdSalvar->setText(modSistema::ObterTexto(22));
+    m_cmdFechar->setText(modSistema::ObterTexto(29));
+    m_lblNovaLinha->setText(modSistema::ObterTexto(233));
+    m_cmdAdicionarLinha->setText(modSistema::ObterTexto(53));
+}
+
+void frmPacote::CarregarPacotes()
+{
+    if (m_rsPacotes && m_rsPacotes->isOpen())
+        m_rsPacotes->Close();
+    m_rsPacotes = m_conexao->openUpdatable(QStringLiteral("SELECT * FROM Pacotes ORDER BY Descricao"));
+    const QSignalBlocker bloqueio(m_cboPacote);
+    m_cboPacote->clear();
+    m_cboPacote->addItem(QLatin1Char('<') + modSistema::ObterTexto(53) + QLatin1Char('>'), 0);
+    if (m_rsPacotes->RecordCount() > 0)
+        for (m_rsPacotes->MoveFirst(); !m_rsPacotes->isEOF(); m_rsPacotes->MoveNext())
+            m_cboPacote->addItem(m_rsPacotes->value(QStringLiteral("Descricao")).toString(),
+                                 m_rsPacotes->value(kIdPacote).toInt());
+    m_cboPacote->setCurrentIndex(-1);
+}
+
+void frmPacote::CarregarArquivos(qint32 idPacote)
+{
+    if (m_rsArquivos && m_rsArquivos->isOpen())
+        m_rsArquivos->Close();
+    // The id is a number taken from the package list, never typed text.
+    m_rsArquivos = m_conexao->openUpdatable(
+        QStringLiteral("SELECT * FROM Pacotes_Arquivos WHERE ID_Pacote = %1 ORDER BY Arquivo_Origem").arg(idPacote));
+    m_modelo->DefinirRecordset(m_rsArquivos, idPacote == 0);
+}
+
+void frmPacote::ConfigurarGrade()
+{
+    struct Coluna {
+        QString nome;
+        int texto;
+        int largura;
+    };
+    const QList<Coluna> visiveis = {{kOrdem, 259, 800}, {kOrigem, 260, 4000}, {kDestino, 261, 4000}};
+    for (int c = 0; c < m_modelo->columnCount(); ++c) {
+        m_grdArquivos->setColumnHidden(c, true);
+        m_grdArquivos->setItemDelegateForColumn(c, nullptr);
+    }
+    for (const Coluna& c : visiveis) {
+        const int i = m_modelo->Coluna(c.nome);
+        if (i < 0)
+            continue;
+        m_grdArquivos->setColumnHidden(i, false);
+        m_modelo->setHeaderData(i, Qt::Horizontal, modSistema::ObterTexto(c.texto));
+        m_grdArquivos->setColumnWidth(i, TwipsPerPixel::toPixelsX(c.largura));
+        if (c.nome != kOrdem)
+            m_grdArquivos->setItemDelegateForColumn(i, m_delegado);
+    }
+}
+
+void frmPacote::cboPacote_Click()
+{
+    const int indice = m_cboPacote->currentIndex();
+    if (indice < 0)
+        return;
+    const qint32 id = m_cboPacote->itemData(indice).toInt();
+    if (id == 0) {
+        m_cmdExcluir->setEnabled(false);
+        m_txtDescricao->clear();
+        CarregarArquivos(0);
+    } else {
+        m_cmdExcluir->setEnabled(true);
+        m_rsPacotes->MoveFirst();
+        while (!m_rsPacotes->isEOF() && m_rsPacotes->value(kIdPacote).toInt() != id)
+            m_rsPacotes->MoveNext();
+        if (m_rsPacotes->isEOF())
+            throw platform::RuntimeError(platform::ado::ErrorNumbers::NoCurrentRecord,
+                                         QStringLiteral("The package is no longer in the list."), objectName());
+        m_txtDescricao->setText(m_rsPacotes->value(QStringLiteral("Descricao")).toString());
+        CarregarArquivos(id);
+    }
+    ConfigurarGrade();
+}
+
+qint32 frmPacote::PacoteEmEdicao() const
+{
+    if (!m_rsPacotes || m_rsPacotes->isEOF() || m_rsPacotes->isBOF())
+        return 0;
+    return m_rsPacotes->value(kIdPacote).toInt();
+}
+
+void frmPacote::grdArquivos_AdicionarLinha()
+{
+    FecharEditor();
+    const int linha = m_modelo->AdicionarLinha();
+    if (linha >= 0)
+        m_grdArquivos->setCurrentIndex(m_modelo->index(linha, m_modelo->Coluna(kOrigem)));
+}
+
+void frmPacote::grdArquivos_InitializeRow(int linha)
+{
+    // Numbered last: one more than the rows before it.
+    m_modelo->DefinirValor(linha, kOrdem, Variant(linha + 1));
+}
+
+void frmPacote::grdArquivos_BeforeRowUpdate(int linha)
+{
+    m_modelo->DefinirValor(linha, kIdPacote, Variant(PacoteEmEdicao()));
+}
+
+void frmPacote::grdArquivos_Error(int codigo)
+{
+    if (codigo != ModeloRecordset::ErroLinhaRecusada)
+        return;
+    Services::instance().messageBox(modSistema::ObterTexto(276), platform::vbOKOnly | platform::vbExclamation,
+                                    modSistema::ObterTexto(267));
+}
+
+void frmPacote::grdArquivos_ExcluirLinhas()
+{
+    QList<int> linhas;
+    for (const QModelIndex& i : m_grdArquivos->selectionModel()->selectedRows())
+        linhas << i.row();
+    std::sort(linhas.begin(), linhas.end(), std::greater<int>());
+    for (const int linha : linhas)
+        if (!m_modelo->removeRows(linha, 1))
+            break;
+}
+
+void frmPacote::grdArquivos_ClickCellButton(const QModelIndex& celula)
+{
+    try {
+        const QString coluna = m_modelo->Recordset()->fieldNames().value(celula.column());
+        platform::FileDialogRequest pedido;
+        pedido.filter = modSistema::ObterTexto(18);
+        pedido.defaultSuffix = QStringLiteral("lum");
+        QString escolhido;
+        if (coluna == kOrigem) {
+            pedido.title = modSistema::ObterTexto(11);
+            pedido.folder = modSistema::PastaLocal;
+            escolhido = Services::instance().openFileName(pedido);
+        } else if (coluna == kDestino) {
+            pedido.title = modSistema::ObterTexto(27);
+            pedido.folder = g_pastaDialogo;
+            escolhido = Services::instance().saveFileName(pedido);
+        } else {
+            return;
+        }
+        if (escolhido.isEmpty())
+            return;
+        g_pastaDialogo = QFileInfo(escolhido).absolutePath();
+        // An open editor of the cell shows the path too, so closing it writes the same text.
+        if (QWidget* editor = m_grdArquivos->indexWidget(celula))
+            if (auto* linha = editor->findChild<QLineEdit*>(QStringLiteral("texto")))
+                linha->setText(escolhido);
+        m_modelo->setData(celula, escolhido, Qt::EditRole);
+    } catch (const platform::RuntimeError&) {
+        // A failing dialog leaves the cell as it was.
+    }
+}
+
+void frmPacote::FecharEditor()
+{
+    // Leaving the current cell writes an open editor's text into the grid's row.
+    m_grdArquivos->setCurrentIndex(QModelIndex());
+}
+
+void frmPacote::cmdSalvar_Click()
+{
+    FecharEditor();
+    if (!Validar()) {
+        Services::instance().messageBox(modSistema::ObterTexto(274), platform::vbOKOnly | platform::vbExclamation,
+                                        modSistema::ObterTexto(267));
+        m_txtDescricao->setFocus();
+        return;
+    }
+    try {
+        const bool novo = m_cboPacote->currentData().toInt() == 0;
+        if (novo) {
+            m_rsPacotes->AddNew();
+            m_rsPacotes->setValue(QStringLiteral("Descricao"), Variant(m_txtDescricao->text()));
+            m_rsPacotes->Update();
+            m_modelo->ConfirmarTodas();
+        } else {
+            m_rsPacotes->setValue(QStringLiteral("Descricao"), Variant(m_txtDescricao->text()));
+            m_rsPacotes->Update();
+            m_modelo->ConfirmarLinha();
+        }
+    } catch (const platform::RuntimeError& e) {
+        if (e.number() == platform::ado::ErrorNumbers::Integrity)
+            Services::instance().messageBox(modSistema::ObterTexto(352) + QStringLiteral("\r\r") + modSistema::ObterTexto(353)
+                                                + QStringLiteral("\r\r\r") + modSistema::ObterTexto(351)
+                                                + QStringLiteral("\r\r") + e.description(),
+                                            platform::vbOKOnly | platform::vbCritical, modSistema::ObterTexto(266));
+        m_modelo->CancelarLinha();
+        m_rsPacotes->CancelUpdate();
+    }
+    CarregarPacotes();
+    m_cboPacote->setCurrentIndex(0);
+}
+
+void frmPacote::cmdExcluir_Click()
+{
+    if (Services::instance().messageBox(modSistema::ObterTexto(272),
+                                        platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2,
+                                        modSistema::ObterTexto(273))
+        != platform::vbYes)
+        return;
+    try {
+        m_modelo->CancelarLinha();
+        m_rsPacotes->Delete();
+    } catch (const platform::RuntimeError& e) {
+        // A package that a processing still names is kept.
+        Services::instance().messageBox(modSistema::ObterTexto(352) + QStringLiteral("\r\r") + modSistema::ObterTexto(353)
+                                            + QStringLiteral("\r\r\r") + modSistema::ObterTexto(351)
+                                            + QStringLiteral("\r\r") + e.description(),
+                                        platform::vbOKOnly | platform::vbCritical, modSistema::ObterTexto(266));
+    }
+    CarregarPacotes();
+    m_cboPacote->setCurrentIndex(0);
+}
+
+void frmPacote::cmdFechar_Click()
+{
+    accept();
+}
+
+void frmPacote::done(int resultado)
+{
+    Descarregar();
+    QDialog::done(resultado);
+}
+
+void frmPacote::Descarregar()
+{
+    if (m_descarregado)
+        return;
+    m_descarregado = true;
+    m_grdArquivos->setCurrentIndex(QModelIndex());
+    m_modelo->CancelarLinha();
+    m_modelo->DefinirRecordset(nullptr, false);
+    if (m_rsArquivos && m_rsArquivos->isOpen())
+        m_rsArquivos->Close();
+    if (m_rsPacotes && m_rsPacotes->isOpen())
+        m_rsPacotes->Close();
+    if (m_conexao && m_conexao->isOpen())
+        m_conexao->close();
 }

@@ -1,0 +1,91 @@
+#include "refresh/Variaveis.h"
+
+#include "platform/RuntimeError.h"
+#include "platform/Services.h"
+#include "platform/ado/UpdatableRecordset.h"
+#include "repository/clsVariaveis.h"
+
+#include <cmath>
+
+namespace modSistema {
+
+using platform::Variant;
+
+QString SubstituirVariaveis(QString texto)
+{
+    auto variaveis = clsVariaveis::instance().Listar();
+    if (!variaveis)
+        throw platform::RuntimeError(91, QStringLiteral("The variables could not be read."),
+                                     QStringLiteral("SubstituirVariaveis"));
+    const int campoNome = variaveis->fieldIndex(QStringLiteral("Nome"));
+    const int campoValor = variaveis->fieldIndex(QStringLiteral("Valor"));
+    for (variaveis->MoveFirst(); !variaveis->isEOF(); variaveis->MoveNext()) {
+        const Variant nome = variaveis->value(campoNome);
+        // A row without a name cannot be quoted; a Null value reads as the empty text.
+        if (nome.isNull() || nome.isEmpty())
+            continue;
+        const QString n = nome.toString();
+        if (!texto.contains(n, Qt::CaseInsensitive))
+            continue;
+        texto.replace(QLatin1Char('{') + n + QLatin1Char('}'), variaveis->value(campoValor).toString(),
+                      Qt::CaseInsensitive);
+    }
+    variaveis->Close();
+    return texto;
+}
+
+QString TextoDoValor(const Variant& valor, const QLocale& locale)
+{
+    switch (valor.type()) {
+    case Variant::Type::Null:
+        throw platform::RuntimeError(94, QStringLiteral("Invalid use of Null"), QStringLiteral("AtualizarVariaveis"));
+    case Variant::Type::Empty:
+        return QString();
+    case Variant::Type::Bool:
+        return valor.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case Variant::Type::Int32:
+        return QString::number(valor.toInt());
+    case Variant::Type::Double: {
+        const double d = valor.toDouble();
+        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15)
+            return QString::number(static_cast<qint64>(d));
+        QString s = QString::number(d, 'g', 15);
+        s.replace(QLatin1Char('.'), locale.decimalPoint());
+        return s;
+    }
+    case Variant::Type::Date: {
+        const QDateTime t = valor.toDateTime();
+        QString s = locale.toString(t.date(), QLocale::ShortFormat);
+        if (t.time() != QTime(0, 0))
+            s += QLatin1Char(' ') + locale.toString(t.time(), QStringLiteral("HH:mm:ss"));
+        return s;
+    }
+    case Variant::Type::Text:
+        break;
+    }
+    return valor.toString();
+}
+
+void AtualizarVariaveis(const platform::ado::Recordset& resultado, const std::function<void(const QString&)>& aviso)
+{
+    clsVariaveis& variavel = clsVariaveis::instance();
+    for (int i = 0; i < resultado.fieldCount(); ++i) {
+        const QString nome = resultado.fieldNames().at(i);
+        variavel.Nome = nome;
+        variavel.ConsultarPorNome();
+        if (aviso)
+            aviso(nome);
+        const QString valor = TextoDoValor(resultado.value(i));
+        if (variavel.ID_Variavel == 0)
+            variavel.Nome = nome; // the lookup cleared it
+        variavel.Valor = valor;
+        variavel.Ind_Gerado = true;
+        variavel.Atualizacao = platform::Services::instance().now();
+        if (variavel.ID_Variavel != 0)
+            variavel.Alterar();
+        else
+            variavel.Incluir();
+    }
+}
+
+} // namespace modSistema

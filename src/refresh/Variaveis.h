@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/Variant.h"
+#include "platform/ado/Recordset.h"
+
+#include <QLocale>
+#include <QString>
+
+#include <functional>
+
+// Variables of the open package: named texts that dashboard texts quote as "{Nome}".
+namespace modSistema {
+
+// The text with every "{Nome}" of a known variable replaced by its value, names compared without
+// regard to case. The variables are taken in ascending order of name, each working on the text as
+// the ones before it left it, so a value that brings in the token of a later name is replaced in
+// its turn and one of an earlier name stays. Unknown tokens stay as they are. A failure while
+// reading the variables is thrown to the caller.
+QString SubstituirVariaveis(QString texto);
+
+// A field value as the text a variable holds: text unchanged, numbers with the locale's decimal
+// separator, dates as the short date (with the time when there is one). Null throws error 94.
+QString TextoDoValor(const platform::Variant& valor, const QLocale& locale = QLocale::system());
+
+// Writes one variable per field of the current row of the result, in field order: an existing
+// variable (found by name without regard to case) keeps its stored name, a new one is inserted;
+// both are marked as generated and stamped with the current time. aviso, when given, is called
+// with each field's name after its lookup and before its write. A refused write was reported by
+// the entity class and the next field follows; a result without a current row or a Null value
+// stops with an error, leaving the fields before it written.
+void AtualizarVariaveis(const platform::ado::Recordset& resultado,
+                        const std::function<void(const QString&)>& aviso = {});
+
+} // namespace modSistema

@@ -1,0 +1,63 @@
+#include "refresh/RefreshFixture.h"
+
+#include "common/TestMain.h"
+#include "platform/ado/Connection.h"
+#include "refresh/modBancoSistema.h"
+#include "repository/clsErro.h"
+#include "repository/modADO.h"
+#include "shell/modSistema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+void construirBancoSistema()
+{
+    const QString destino = modBancoSistema::CaminhoBancoSistema();
+    QFile::remove(destino);
+    QProcess sqlite;
+    sqlite.setStandardInputFile(QStringLiteral(LUMETRA_SOURCE_DIR "/resources/system.sql"));
+    sqlite.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), destino});
+    ASSERT_TRUE(sqlite.waitForFinished());
+    ASSERT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().toStdString();
+}
+
+void RefreshTest::SetUp()
+{
+    services = std::make_unique<platform::ScriptedServices>();
+    modSistema::Idioma = 1;
+    clsErro::instance().setUltimoErro(0);
+    const QString temp = QDir(testing_support::programFolder()).filePath(QStringLiteral("Temp"));
+    QDir().mkpath(temp);
+    const QString path = QDir(temp).filePath(QStringLiteral("Repository.dat"));
+    QFile schema(QStringLiteral(LUMETRA_SOURCE_DIR "/resources/repository.sql"));
+    ASSERT_TRUE(schema.open(QIODevice::ReadOnly));
+    QFile::remove(path);
+    {
+        auto c = platform::ado::Connection::create();
+        platform::ado::Connection::Options options;
+        options.create = true;
+        c->open(path, options);
+        c->executeScript(QString::fromUtf8(schema.readAll()));
+        c->close();
+    }
+    modADO::StringConexao = modADO::StringConexaoTemp();
+    modADO::Abre_Conexao_ADO();
+    ASSERT_TRUE(modADO::ConexaoAberta());
+}
+
+void RefreshTest::TearDown()
+{
+    modADO::Fecha_Conexao_ADO();
+    services.reset();
+}
+
+platform::Variant RefreshTest::scalar(const QString& sql, const QList<platform::Variant>& values) const
+{
+    return modADO::Conexao->execute(sql, values)->value(0);
+}
+
+void RefreshTest::run(const QString& sql, const QList<platform::Variant>& values) const
+{
+    modADO::Conexao->execute(sql, values);
+}

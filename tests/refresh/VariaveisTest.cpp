@@ -1,0 +1,152 @@
+#include "refresh/RefreshFixture.h"
+
+#include "platform/RuntimeError.h"
+#include "platform/ado/Connection.h"
+#include "refresh/Variaveis.h"
+#include "repository/clsVariaveis.h"
+#include "repository/modADO.h"
+
+#include <QLocale>
+
+using platform::Variant;
+
+namespace {
+
+struct Var {
+    const char* nome;
+    Variant valor;
+};
+
+struct CasoSubstituicao {
+    const char* caso;
+    QList<Var> variaveis;
+    QString texto;
+    QString esperado;
+};
+
+} // namespace
+
+class SubstituicaoTest : public RefreshTest {
+protected:
+    void criar(const QList<Var>& variaveis)
+    {
+        for (const Var& v : variaveis)
+            run(QStringLiteral("INSERT INTO Variaveis (Nome, Valor, Ind_Gerado) VALUES (?, ?, 0)"),
+                {Variant(QString::fromUtf8(v.nome)), v.valor});
+    }
+};
+
+TEST_F(SubstituicaoTest, ReplacesTokensOfKnownVariables)
+{
+    const QString longo = QString(20000, QLatin1Char('x'));
+    const QList<CasoSubstituicao> casos = {
+        {"token in another case", {{"Total", "120"}}, "Vendas: {total}", "Vendas: 120"},
+        {"three times", {{"Total", "7"}}, "{Total}+{TOTAL}={total}", "7+7=7"},
+        {"unknown name keeps its braces", {{"Total", "7"}}, "{Outro} e {Total}", "{Outro} e 7"},
+        {"bare name is not a token", {{"Total", "7"}}, "Total sem chaves", "Total sem chaves"},
+        {"no tokens", {{"Total", "7"}}, "nada aqui", "nada aqui"},
+        {"empty text", {{"Total", "7"}}, "", ""},
+        {"no variables", {}, "{Total}", "{Total}"},
+        {"tokens next to each other", {{"A", "1"}, {"B", "2"}}, "{A}{B}{a}", "121"},
+        {"later name brought in by a value", {{"A", "{B}"}, {"B", "5"}}, "{A}", "5"},
+        {"earlier name brought in by a value stays", {{"A", "5"}, {"B", "{A}"}}, "{B}", "{A}"},
+        {"value holding its own token is not expanded again", {{"A", "{A}{A}"}}, "{A}", "{A}{A}"},
+        {"value with braces kept", {{"Chave", "{x}"}}, "[{Chave}]", "[{x}]"},
+        {"Null value reads as empty", {{"Vazio", Variant::null()}}, "<{Vazio}>", "<>"},
+        {"accented name", {{"Região", "Sul"}}, "{REGIÃO}", "Sul"},
+        {"name with spaces", {{"Meta Anual", "10"}}, "{meta anual}", "10"},
+        {"long text", {{"V", "ok"}}, longo + "{V}" + longo + "{v}", longo + "ok" + longo + "ok"},
+        {"unclosed token", {{"Total", "7"}}, "{Total", "{Total"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        run(QStringLiteral("DELETE FROM Variaveis"));
+        criar(c.variaveis);
+        EXPECT_EQ(modSistema::SubstituirVariaveis(c.texto), c.esperado);
+    }
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+TEST_F(SubstituicaoTest, LeavesTheStoredTextAndVariablesAlone)
+{
+    criar({{"Total", "120"}});
+    const QString texto = QStringLiteral("{total}");
+    EXPECT_EQ(modSistema::SubstituirVariaveis(texto), QStringLiteral("120"));
+    EXPECT_EQ(texto, QStringLiteral("{total}"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Variaveis")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Valor FROM Variaveis")).toString(), QStringLiteral("120"));
+}
+
+TEST_F(SubstituicaoTest, FailureToReadTheVariablesReachesTheCaller)
+{
+    modADO::Fecha_Conexao_ADO();
+    EXPECT_THROW(modSistema::SubstituirVariaveis(QStringLiteral("{Total}")), platform::RuntimeError);
+}
+
+class AtualizacaoTest : public RefreshTest {
+protected:
+    platform::ado::RecordsetPtr consulta(const QString& sql) { return modADO::Conexao->execute(sql); }
+    QString valor(const QString& nome)
+    {
+        return scalar(QStringLiteral("SELECT Valor FROM Variaveis WHERE Nome = ?"), {Variant(nome)}).toString();
+    }
+    int quantas() { return scalar(QStringLiteral("SELECT COUNT(*) FROM Variaveis")).toInt(); }
+};
+
+TEST_F(AtualizacaoTest, WritesEachFieldOfTheFirstRow)
+{
+    services->clock = QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9));
+    run(QStringLiteral("CREATE TABLE Origem (Total INTEGER, Nome TEXT)"));
+    run(QStringLiteral("INSERT INTO Origem VALUES (120, ' Ana ')"));
+    run(QStringLiteral("INSERT INTO Origem VALUES (999, 'Bia')"));
+    QStringList avisos;
+    modSistema::AtualizarVariaveis(*consulta(QStringLiteral("SELECT Total, Nome FROM Origem ORDER BY Total")),
+                                   [&](const QString& n) { avisos << n; });
+    EXPECT_EQ(avisos, (QStringList{QStringLiteral("Total"), QStringLiteral("Nome")}));
+    EXPECT_EQ(quantas(), 2);
+    EXPECT_EQ(valor(QStringLiteral("Total")), QStringLiteral("120"));
+    EXPECT_EQ(valor(QStringLiteral("Nome")), QStringLiteral(" Ana "));
+    auto rs = consulta(QStringLiteral("SELECT Ind_Gerado, Atualizacao FROM Variaveis"));
+    EXPECT_TRUE(rs->value(0).toBool());
+    EXPECT_EQ(rs->value(1).toDateTime(), services->clock);
+}
+
+TEST_F(AtualizacaoTest, UpdatesAnExistingVariableKeepingItsName)
+{
+    run(QStringLiteral("INSERT INTO Variaveis (Nome, Valor, Ind_Gerado) VALUES ('Total', 'velho', 0)"));
+    modSistema::AtualizarVariaveis(*consulta(QStringLiteral("SELECT 5 AS TOTAL, 6 AS total")));
+    EXPECT_EQ(quantas(), 1);
+    auto rs = consulta(QStringLiteral("SELECT Nome, Valor, Ind_Gerado FROM Variaveis"));
+    EXPECT_EQ(rs->value(0).toString(), QStringLiteral("Total"));
+    EXPECT_EQ(rs->value(1).toString(), QStringLiteral("6")); // the later field of the same name remains
+    EXPECT_TRUE(rs->value(2).toBool());
+}
+
+TEST_F(AtualizacaoTest, StopsAtANullValueOrAMissingRow)
+{
+    EXPECT_THROW(modSistema::AtualizarVariaveis(*consulta(QStringLiteral("SELECT 1 AS A, NULL AS B, 3 AS C"))),
+                 platform::RuntimeError);
+    EXPECT_EQ(quantas(), 1);
+    EXPECT_EQ(valor(QStringLiteral("A")), QStringLiteral("1"));
+
+    run(QStringLiteral("DELETE FROM Variaveis"));
+    EXPECT_THROW(modSistema::AtualizarVariaveis(*consulta(QStringLiteral("SELECT 1 AS A WHERE 0"))),
+                 platform::RuntimeError);
+    EXPECT_EQ(quantas(), 0);
+}
+
+TEST(TextoDoValor, FollowsTheLocale)
+{
+    const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+    const QList<std::pair<Variant, QString>> casos = {
+        {Variant(QStringLiteral("  texto  ")), QStringLiteral("  texto  ")},
+        {Variant(42), QStringLiteral("42")},
+        {Variant(2.5), QStringLiteral("2,5")},
+        {Variant(-1234.0), QStringLiteral("-1234")},
+        {Variant(QDateTime(QDate(2024, 1, 31), QTime(0, 0))), QStringLiteral("31/01/2024")},
+        {Variant(QDateTime(QDate(2024, 1, 31), QTime(13, 5, 0))), QStringLiteral("31/01/2024 13:05:00")},
+    };
+    for (const auto& [v, esperado] : casos)
+        EXPECT_EQ(modSistema::TextoDoValor(v, br), esperado);
+    EXPECT_THROW(modSistema::TextoDoValor(Variant::null(), br), platform::RuntimeError);
+}
