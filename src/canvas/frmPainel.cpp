@@ -8,6 +8,7 @@
 #include "platform/Variant.h"
 #include "platform/VbCompat.h"
 #include "platform/ado/Recordset.h"
+#include "refresh/Variaveis.h"
 #include "repository/clsFonte_Dados.h"
 #include "repository/clsMarcadores.h"
 #include "repository/clsMetas.h"
@@ -886,12 +887,6 @@ void frmPainel::AplicarCorMarcador(QLabel* rotulo, const clsObjetos& slot)
 
 namespace {
 
-// The stored text with the variables it quotes replaced by their values.
-QString textoComVariaveis(const QString& texto)
-{
-    return texto;
-}
-
 void aplicarFonte(QLabel* rotulo, const platform::ado::Recordset& linha)
 {
     QFont fonte = rotulo->font();
@@ -911,7 +906,7 @@ void frmPainel::CarregarTexto(const platform::ado::Recordset& linha)
 {
     auto* rotulo = static_cast<QLabel*>(CarregarElemento(kTexto));
     PosicionarDaLinha(rotulo, linha);
-    rotulo->setText(textoComVariaveis(linha.value(QStringLiteral("Texto")).toString()));
+    rotulo->setText(modSistema::SubstituirVariaveis(linha.value(QStringLiteral("Texto")).toString()));
     aplicarFonte(rotulo, linha);
     definirCor(rotulo, QPalette::WindowText, corDaLinha(linha.value(QStringLiteral("Cor")), corDe(rotulo, QPalette::WindowText)));
     rotulo->setAlignment(alinhamentoRotulo(linha.value(QStringLiteral("Alinhamento")).toInt()));
@@ -929,7 +924,7 @@ void frmPainel::CarregarTextoLigacao(const platform::ado::Recordset& linha)
 {
     auto* rotulo = static_cast<QLabel*>(CarregarElemento(kTextoLigacao));
     PosicionarDaLinha(rotulo, linha);
-    rotulo->setText(textoComVariaveis(linha.value(QStringLiteral("Texto")).toString()));
+    rotulo->setText(modSistema::SubstituirVariaveis(linha.value(QStringLiteral("Texto")).toString()));
     aplicarFonte(rotulo, linha);
     // The label sizes itself to its caption.
     ajustarAutoSize(rotulo);

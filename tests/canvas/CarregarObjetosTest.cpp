@@ -10,6 +10,7 @@
 #include "repository/clsMetas.h"
 #include "repository/clsPaineis.h"
 #include "repository/clsPaineis_Objetos.h"
+#include "repository/clsVariaveis.h"
 #include "shell/WindowRegistry.h"
 #include "shell/frmPrincipal.h"
 #include "shell/modSistema.h"
@@ -240,6 +241,45 @@ TEST_F(ObjectLoaderTest, TextsTakeFontColourAlignmentAndTheirMarkerColour)
     EXPECT_TRUE(marcado->wordWrap());
     // A colour that is no number keeps the template's grey.
     EXPECT_EQ(corTexto(marcado), 0x808080);
+}
+
+TEST_F(ObjectLoaderTest, StoredVariablesReplaceTheirTokensInTextsAndLinkTexts)
+{
+    auto& v = clsVariaveis::instance();
+    const std::pair<const char*, const char*> variaveis[] = {{"Mes", "Março"}, {"Meta", "1500"}};
+    for (const auto& [nome, valor] : variaveis) {
+        v.Nome = QString::fromUtf8(nome);
+        v.Valor = QString::fromUtf8(valor);
+        ASSERT_TRUE(v.Incluir());
+    }
+    const qint32 marcador = incluirMarcador(QStringLiteral("Meta"), "1000", "1200");
+    const struct {
+        QString tipo;
+        QString texto;
+        QString legenda;
+    } casos[] = {
+        {QStringLiteral("lblTexto"), QStringLiteral("Vendas de {mes}"), QStringLiteral("Vendas de Março")},
+        {QStringLiteral("lblTexto"), QStringLiteral("{META}"), QStringLiteral("1500")},
+        {QStringLiteral("lblTexto"), QStringLiteral("{Ano} {Mes}"), QStringLiteral("{Ano} Março")},
+        {QStringLiteral("lblTextoLigacao"), QStringLiteral("Detalhe de {Mes}"), QStringLiteral("Detalhe de Março")},
+    };
+    for (const auto& c : casos) {
+        incluir(c.tipo, {0, 0, 3000, 450}, [&](clsPaineis_Objetos& o) {
+            o.Texto = c.texto;
+            o.ID_Marcador = marcador;
+        });
+    }
+    frmPainel* j = carregar();
+    int texto = 1;
+    int ligacao = 1;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto.toStdString());
+        QLabel* rotulo = c.tipo == QStringLiteral("lblTexto") ? j->lblTexto(texto++) : j->lblTextoLigacao(ligacao++);
+        ASSERT_NE(rotulo, nullptr);
+        EXPECT_EQ(rotulo->text(), c.legenda);
+    }
+    // The marker judges the text after the replacement.
+    EXPECT_EQ(corTexto(j->lblTexto(2)), 0x00FF00);
 }
 
 TEST_F(ObjectLoaderTest, LinkTextsSizeToTheirCaptionAndKeepTheirLink)
