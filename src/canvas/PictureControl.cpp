@@ -27,8 +27,6 @@ QImage PictureControl::LoadPicture(const QString& path)
 {
     QImageReader leitor(path);
     leitor.setAutoTransform(true);
-    // Pictures come from packages: refuse what would take an unreasonable amount of memory.
-    QImageReader::setAllocationLimit(256);
     return leitor.read();
 }
 

@@ -113,6 +113,9 @@ public:
     qint32 PontoCliqueX() const { return m_pontoCliqueX; }
     qint32 PontoCliqueY() const { return m_pontoCliqueY; }
 
+    // Menu captions and the captions of the two text templates in the current language.
+    void AplicarIdioma();
+
     // Each activation of a filled window makes the quick-filter pane serve it again.
     void Form_Activate();
 
@@ -126,7 +129,6 @@ private:
     void CriarModelos();
     void CriarMenus();
     void CriarAlcas();
-    void AplicarIdioma();
     void LayoutBarras();
     void FocarCanvas();
     void AbrirMenuPainel(const QPoint& ponto);

@@ -7,6 +7,7 @@
 #include "platform/TwipsPerPixel.h"
 #include "repository/clsFonte_Dados.h"
 #include "shell/modSistema.h"
+#include "views/frmFiltrosRapidos.h"
 
 #include <QAction>
 #include <QApplication>
@@ -158,6 +159,41 @@ TEST_F(DashboardContainerTest, LanguageTextsReachEveryMenuItemAndBothTextTemplat
     EXPECT_EQ(janela->mnuPainel()->defaultAction(), janela->mnuModoEdicao());
     EXPECT_TRUE(janela->Menu(QStringLiteral("mnuGradiente"))->isChecked());
     EXPECT_FALSE(janela->Menu(QStringLiteral("mnuOpcaoBases(0)"))->isVisible());
+}
+
+TEST_F(DashboardContainerTest, ClicksOnTheBareCanvasFocusTheVerticalBarWhenItShows)
+{
+    janela->resize(800, 600);
+    janela->show();
+    janela->activateWindow();
+    QApplication::setActiveWindow(janela);
+    auto clicar = [this](bool duplo) {
+        const QPointF ponto(200, 200);
+        QMouseEvent evento(duplo ? QEvent::MouseButtonDblClick : QEvent::MouseButtonRelease, ponto,
+                           janela->mapToGlobal(ponto), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(janela, &evento);
+    };
+    for (bool duplo : {false, true}) {
+        SCOPED_TRACE(duplo);
+        janela->VScroll1()->hide();
+        janela->VScroll1()->clearFocus();
+        clicar(duplo);
+        EXPECT_EQ(QApplication::focusWidget(), janela.data());
+        janela->VScroll1()->show();
+        clicar(duplo);
+        EXPECT_EQ(QApplication::focusWidget(), janela->VScroll1());
+    }
+}
+
+TEST_F(DashboardContainerTest, ActivatingAWindowStillLoadingLeavesTheQuickFiltersAlone)
+{
+    frmFiltrosRapidos* filtros = frmFiltrosRapidos::Instancia();
+    filtros->FormularioPainel = nullptr;
+    janela->Form_Activate();
+    EXPECT_EQ(filtros->FormularioPainel, nullptr);
+    janela->Carregado = true;
+    janela->Form_Activate();
+    EXPECT_EQ(filtros->FormularioPainel, janela.data());
 }
 
 TEST_F(DashboardContainerTest, RegistrySlotsAreAppendedRetiredAndNeverReused)
