@@ -37,7 +37,6 @@
 #include <QScrollBar>
 #include <QTimer>
 
-#include <cmath>
 
 using platform::TwipsPerPixel;
 using platform::Variant;
@@ -126,7 +125,8 @@ QString arquivoEmTemp(const QString& nome)
     return caminho;
 }
 
-// The items of the two popup menus, in menu order. A name of an array element ends in "(0)".
+// The items of the two popup menus, in menu order. A template ("Modelo") is element 0 of a menu
+// array, found by Menu() as "name(0)".
 enum class TipoItem { Item, Marcavel, Submenu, FimSubmenu, Separador, Modelo };
 struct ItemMenu {
     const char* nome; // nullptr for a separator without a name
