@@ -1,11 +1,19 @@
 #include "canvas/frmPainel.h"
 
+#include "canvas/PictureControl.h"
+#include "charts/chartcontrol/ChartControl.h"
 #include "platform/Color.h"
 #include "platform/RuntimeError.h"
 #include "platform/TwipsPerPixel.h"
 #include "platform/Variant.h"
 #include "platform/VbCompat.h"
+#include "platform/ado/Recordset.h"
+#include "refresh/Variaveis.h"
+#include "repository/clsFonte_Dados.h"
+#include "repository/clsMarcadores.h"
+#include "repository/clsMetas.h"
 #include "repository/clsPaineis.h"
+#include "repository/clsPaineis_Objetos.h"
 #include "shell/WindowRegistry.h"
 #include "shell/frmPrincipal.h"
 #include "shell/frmProcessando.h"
@@ -17,17 +25,138 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
+
 
 using platform::TwipsPerPixel;
+using platform::Variant;
 
 namespace {
 
 // An open that stops without anything left to report.
 struct Desistencia {};
+
+const QString kTexto = QStringLiteral("lblTexto");
+const QString kTextoLigacao = QStringLiteral("lblTextoLigacao");
+const QString kImagem = QStringLiteral("picImagem");
+const QString kForma = QStringLiteral("shpForma");
+const QString kGrafico = QStringLiteral("crtGrafico");
+const QString kAlca = QStringLiteral("picHandle");
+
+// Thickness of the scroll bars.
+constexpr int EspessuraBarra = 255;
+
+void posicionar(QWidget* w, int left, int top, int largura, int altura)
+{
+    w->setGeometry(TwipsPerPixel::toPixelsX(left), TwipsPerPixel::toPixelsY(top), TwipsPerPixel::toPixelsX(largura),
+                   TwipsPerPixel::toPixelsY(altura));
+}
+
+void definirCor(QWidget* w, QPalette::ColorRole papel, qint32 corVb)
+{
+    QPalette p = w->palette();
+    p.setColor(papel, platform::Color::fromVb(corVb));
+    w->setPalette(p);
+}
+
+qint32 corDe(const QWidget* w, QPalette::ColorRole papel)
+{
+    return platform::Color::toVb(w->palette().color(papel));
+}
+
+// Colours are stored as decimal text; text that is no colour keeps the colour the control has.
+qint32 corDaLinha(const Variant& valor, qint32 atual)
+{
+    return platform::Color::parseDecimal(valor.toString(), atual);
+}
+
+// A marker threshold, stored in invariant form; the empty text of the "no marker" row and any
+// other text that is no number read as 0.
+float limiar(const Variant& valor)
+{
+    if (!platform::VbCompat::IsNumeric(valor, QLocale::c()))
+        return 0;
+    return platform::VbCompat::CSng(valor, QLocale::c());
+}
+
+// A VB label's alignment: 0 left, 1 right, 2 centre, on the first line.
+Qt::Alignment alinhamentoRotulo(qint32 codigo)
+{
+    switch (codigo) {
+    case 1:
+        return Qt::AlignRight | Qt::AlignTop;
+    case 2:
+        return Qt::AlignHCenter | Qt::AlignTop;
+    default:
+        return Qt::AlignLeft | Qt::AlignTop;
+    }
+}
+
+// A label that sizes itself to its caption takes that size whenever caption or font change.
+void ajustarAutoSize(QLabel* rotulo)
+{
+    if (rotulo->property("AutoSize").toBool())
+        rotulo->resize(rotulo->sizeHint());
+}
+
+// A file the package put into Temp, by its name as stored: the canonical path of a regular file
+// that lies inside Temp, or "" (a name that leads elsewhere, through ".." or a link, is refused).
+QString arquivoEmTemp(const QString& nome)
+{
+    if (nome.isEmpty())
+        return {};
+    const QString temp = QFileInfo(modSistema::PastaTemporaria()).canonicalFilePath();
+    if (temp.isEmpty())
+        return {};
+    const QFileInfo info(QDir(modSistema::PastaTemporaria()).filePath(nome));
+    const QString caminho = info.canonicalFilePath();
+    if (caminho.isEmpty() || !caminho.startsWith(temp + QLatin1Char('/')) || !QFileInfo(caminho).isFile())
+        return {};
+    return caminho;
+}
+
+// The items of the two popup menus, in menu order. A template ("Modelo") is element 0 of a menu
+// array, found by Menu() as "name(0)".
+enum class TipoItem { Item, Marcavel, Submenu, FimSubmenu, Separador, Modelo };
+struct ItemMenu {
+    const char* nome; // nullptr for a separator without a name
+    int texto;        // text number; 0 keeps the caption below
+    TipoItem tipo;
+    const char* legenda = nullptr; // a fixed caption, or what follows the text
+};
+
+// The chart type codes stored with a chart: gallery, stacking (-1 unchanged), labels inside (-1 unchanged).
+struct TipoGrafico {
+    int gallery;
+    int stacked;
+    int labelsInside;
+};
+const TipoGrafico* tipoGrafico(qint32 codigo)
+{
+    static const TipoGrafico tipos[] = {
+        {3, -1, -1}, {2, 0, -1}, {2, 1, -1}, {20, -1, -1}, {1, -1, -1}, {5, -1, 0}, {14, -1, -1}, {13, -1, 0}, {4, -1, -1},
+    };
+    return codigo >= 1 && codigo <= 9 ? &tipos[codigo - 1] : nullptr;
+}
+
+QString paletaGrafico(qint32 codigo)
+{
+    static const char* const paletas[] = {
+        "Default.Windows",     "Nature.Sky", "Default.EarthTones", "Default.ModernBusiness",    "DarkPastels.Pastels",
+        "Mesa.Mesa",           "Nature.Adventure", "ChartFX5.ChartFX5", "HighContrast.HighContrast", "Vivid.Vivid",
+    };
+    return codigo >= 1 && codigo <= 10 ? QString::fromLatin1(paletas[codigo - 1]) : QString();
+}
 
 } // namespace
 
@@ -36,38 +165,444 @@ frmPainel::frmPainel()
     setObjectName(QStringLiteral("frmPainel"));
     setAttribute(Qt::WA_DeleteOnClose);
     setAutoFillBackground(true);
+    setFocusPolicy(Qt::ClickFocus);
+    setFont(QFont(QStringLiteral("Segoe UI"), 9.75));
+    setBackColor(0xFFFFFF);
     shell::WindowRegistry::instance().add(this, QStringLiteral("frmPainel"));
 
-    m_mnuExibirBarras = new QAction(this);
-    m_mnuExibirBarras->setObjectName(QStringLiteral("mnuExibirBarras"));
-    m_mnuExibirBarras->setCheckable(true);
-    m_mnuModoEdicao = new QAction(this);
-    m_mnuModoEdicao->setObjectName(QStringLiteral("mnuModoEdicao"));
-    m_mnuModoEdicao->setCheckable(true);
+    CriarModelos();
+    CriarMenus();
 
-    m_hScroll = new QScrollBar(Qt::Horizontal, this);
-    m_hScroll->setObjectName(QStringLiteral("HScroll1"));
-    m_vScroll = new QScrollBar(Qt::Vertical, this);
-    m_vScroll->setObjectName(QStringLiteral("VScroll1"));
-    for (QScrollBar* barra : {m_hScroll, m_vScroll}) {
-        barra->setRange(0, 32767);
-        barra->setSingleStep(500);
-        barra->setPageStep(500);
-        barra->hide();
-    }
-
-    modGeral::InstalarProcessarMensagens(this);
+    // The window's own initialisation: design mode, handles, the empty slot 0, the texts, the wheel hook.
+    m_modoEdicaoAtivo = true;
+    CriarAlcas();
+    m_posicaoInicial.clear();
+    m_posicaoInicial.push_back(std::make_unique<clsObjetos>());
     AplicarIdioma();
-    // A dashboard window starts in design mode; the opener sets the mode the package asks for.
+    modGeral::InstalarProcessarMensagens(this);
     ModoEdicao(true);
 }
 
 frmPainel::~frmPainel() = default;
 
+void frmPainel::Registrar(const QString& nome, int indice, QObject* controle, bool menu)
+{
+    m_controles.add(nome, indice, controle, menu);
+}
+
+void frmPainel::CriarModelos()
+{
+    // Element 0 of each object array: hidden, never an object, settings every element starts with.
+    // Views come first; their array stays without a template until the pivot control joins the build.
+    auto* texto = new QLabel(this);
+    posicionar(texto, 240, 3840, 885, 480);
+    definirCor(texto, QPalette::WindowText, 0x808080);
+    texto->setWordWrap(true);
+    texto->setFont(QFont(QStringLiteral("Segoe UI"), 18));
+
+    auto* ligacao = new QLabel(this);
+    posicionar(ligacao, 2280, 4440, 1665, 315);
+    definirCor(ligacao, QPalette::WindowText, 0xD09208);
+    ligacao->setProperty("AutoSize", true);
+    ligacao->setCursor(Qt::PointingHandCursor);
+    QFont fonteLigacao(QStringLiteral("Segoe UI"), 12);
+    fonteLigacao.setUnderline(true);
+    ligacao->setFont(fonteLigacao);
+
+    auto* imagem = new PictureControl(this);
+    posicionar(imagem, 240, 4440, 1845, 1005);
+    imagem->setBorderColor(12632256);
+
+    auto* forma = new QLabel(this);
+    posicionar(forma, 840, 6000, 975, 975);
+    forma->setAutoFillBackground(true);
+    definirCor(forma, QPalette::Window, 0xC0C0C0);
+    definirCor(forma, QPalette::WindowText, qint32(0x80000008));
+    forma->setFrameShadow(QFrame::Plain);
+
+    auto* grafico = new charts::ChartControl(this);
+    posicionar(grafico, 240, 2040, 2175, 1575);
+
+    for (QLabel* rotulo : {texto, ligacao, forma}) {
+        rotulo->setTextFormat(Qt::PlainText);
+        rotulo->setAlignment(alinhamentoRotulo(0));
+    }
+    const std::pair<QString, QWidget*> modelos[] = {
+        {kGrafico, grafico}, {kImagem, imagem}, {kForma, forma}, {kTextoLigacao, ligacao}, {kTexto, texto},
+    };
+    for (const auto& [nome, modelo] : modelos) {
+        modelo->setObjectName(nome);
+        // An object's own mouse handling decides; nothing reaches the canvas beneath it.
+        modelo->setAttribute(Qt::WA_NoMousePropagation);
+        modelo->hide();
+        Registrar(nome, 0, modelo);
+    }
+
+    auto* alca = new QWidget(this);
+    alca->setObjectName(kAlca);
+    alca->setAutoFillBackground(true);
+    definirCor(alca, QPalette::Window, 0xC0C0C0);
+    alca->hide();
+    Registrar(kAlca, 0, alca);
+
+    m_picGrafico = new QLabel(this);
+    m_picGrafico->setObjectName(QStringLiteral("picGrafico"));
+    m_picGrafico->setAutoFillBackground(true);
+    definirCor(m_picGrafico, QPalette::Window, 0xFFFFFF);
+    m_picGrafico->move(TwipsPerPixel::toPixelsX(11040), TwipsPerPixel::toPixelsY(6720));
+    m_picGrafico->hide();
+    Registrar(QStringLiteral("picGrafico"), -1, m_picGrafico);
+
+    m_vScroll = new QScrollBar(Qt::Vertical, this);
+    m_vScroll->setObjectName(QStringLiteral("VScroll1"));
+    m_vScroll->resize(TwipsPerPixel::toPixelsX(EspessuraBarra), m_vScroll->height());
+    m_hScroll = new QScrollBar(Qt::Horizontal, this);
+    m_hScroll->setObjectName(QStringLiteral("HScroll1"));
+    m_hScroll->resize(m_hScroll->width(), TwipsPerPixel::toPixelsY(EspessuraBarra));
+    for (QScrollBar* barra : {m_vScroll, m_hScroll}) {
+        barra->setRange(0, 32767);
+        barra->setSingleStep(500);
+        barra->setPageStep(500);
+        barra->hide();
+        Registrar(barra->objectName(), -1, barra);
+    }
+
+    m_tmrPopUpMenu = new QTimer(this);
+    m_tmrPopUpMenu->setObjectName(QStringLiteral("tmrPopUpMenu"));
+    m_tmrPopUpMenu->setInterval(200);
+    Registrar(m_tmrPopUpMenu->objectName(), -1, m_tmrPopUpMenu);
+}
+
+void frmPainel::CriarMenus()
+{
+    using T = TipoItem;
+    static const ItemMenu painel[] = {
+        {"mnuModoEdicao", 67, T::Marcavel},
+        {"mnuExibirBarras", 68, T::Marcavel},
+        {"mnuTelaCheia", 69, T::Item},
+        {nullptr, 0, T::Separador},
+        {"mnuCopiarImagem", 133, T::Item},
+        {"mnuExportarImagem", 134, T::Item},
+        {nullptr, 0, T::Separador},
+        {"mnuInserirVisao", 70, T::Submenu},
+        {"mnuAdicionarFonteDados", 71, T::Item},
+        {"mnu02", 0, T::Separador},
+        {"mnuOpcaoBases", 0, T::Modelo},
+        {nullptr, 0, T::FimSubmenu},
+        {"mnuInserirTexto", 72, T::Item},
+        {"mnuInserirTextoLigacao", 73, T::Item},
+        {"mnuInserirImagem", 74, T::Item},
+        {"mnuInserirForma", 114, T::Item},
+        {nullptr, 0, T::Separador},
+        {"mnuPropriedadesPainel", 215, T::Item},
+    };
+    static const ItemMenu objeto[] = {
+        {"mnuTipoObjeto", 0, T::Item},
+        {nullptr, 0, T::Separador},
+        {"mnuAplicarFiltros", 118, T::Marcavel},
+        {"mnuIgnorarFiltros", 119, T::Marcavel},
+        {nullptr, 0, T::Separador},
+        {"mnuRecolher", 153, T::Item},
+        {"mnuExpandir", 154, T::Item},
+        {nullptr, 0, T::Separador},
+        {"mnuOcultarTotais", 155, T::Marcavel},
+        {"mnuInverter", 156, T::Item},
+        {nullptr, 0, T::Separador},
+        {"mnuFiltro", 157, T::Item},
+        {"mnuLimparFiltros", 165, T::Item},
+        {"mnuMarcador", 158, T::Submenu},
+        {"mnuConfigurarMarcadores", 159, T::Item},
+        {"mnuNenhumMarcador", 160, T::Item},
+        {"mnu07", 0, T::Separador},
+        {"mnuOpcaoMarcador", 0, T::Modelo},
+        {nullptr, 0, T::FimSubmenu},
+        {nullptr, 0, T::Separador},
+        {"mnuExportar", 161, T::Item},
+        {"mnuImprimir", 162, T::Item},
+        {"mnuExibirGrafico", 163, T::Item},
+        {nullptr, 0, T::Separador},
+        {"mnuConverterGrafico", 212, T::Item},
+        {nullptr, 0, T::Separador},
+        {"mnuPropriedades", 215, T::Item},
+        {nullptr, 0, T::Separador},
+        {"mnuTipo", 184, T::Submenu},
+        {"mnuArea", 185, T::Item},
+        {"mnuBarras", 186, T::Item},
+        {"mnuBarrasEmpilhadas", 187, T::Item},
+        {"mnuBarrasHorizontais", 188, T::Item},
+        {"mnuDispersao", 446, T::Item},
+        {"mnuLinhas", 189, T::Item},
+        {"mnuPiramide", 440, T::Item},
+        {"mnuPizza", 190, T::Item},
+        {"mnuRosca", 439, T::Item},
+        {nullptr, 0, T::FimSubmenu},
+        {"mnuPaleta", 191, T::Submenu},
+        {"mnuPaleta1", 192, T::Item, " 1"},
+        {"mnuPaleta2", 192, T::Item, " 2"},
+        {"mnuPaleta3", 192, T::Item, " 3"},
+        {"mnuPaleta4", 192, T::Item, " 4"},
+        {"mnuPaleta5", 192, T::Item, " 5"},
+        {"mnuPaleta6", 192, T::Item, " 6"},
+        {"mnuPaleta7", 192, T::Item, " 7"},
+        {"mnuPaleta8", 192, T::Item, " 8"},
+        {"mnuPaleta9", 192, T::Item, " 9"},
+        {"mnuPaleta10", 192, T::Item, " 10"},
+        {nullptr, 0, T::FimSubmenu},
+        {"mnu3D", 0, T::Marcavel, "3D"},
+        {"mnuGradiente", 235, T::Marcavel},
+        {"mnuLegenda", 445, T::Marcavel},
+        {nullptr, 0, T::Separador},
+        {"mnuInteracao", 429, T::Marcavel},
+        {"mnuNumeroMaximo", 362, T::Item, "..."},
+        {nullptr, 0, T::Separador},
+        {"mnuLinhaMeta", 193, T::Submenu},
+        {"mnuNenhumaLinhaMeta", 105, T::Item},
+        {"mnu14", 0, T::Separador},
+        {"mnuOpcaoLinhaMeta", 0, T::Modelo},
+        {nullptr, 0, T::FimSubmenu},
+        {"mnuExibirGrade", 194, T::Marcavel},
+        {"mnuExibirEtiquetas", 195, T::Marcavel},
+        {nullptr, 0, T::Separador},
+        {"mnuEixoX", 196, T::Submenu},
+        {"mnuExibirLinhasX", 197, T::Marcavel},
+        {"mnuEtiquetaHorizontal", 198, T::Marcavel},
+        {nullptr, 0, T::FimSubmenu},
+        {"mnuEixoY", 199, T::Submenu},
+        {"mnuExibirLinhasY", 197, T::Marcavel},
+        {nullptr, 0, T::FimSubmenu},
+        {nullptr, 0, T::Separador},
+        {"mnuCopiar", 200, T::Item},
+        {"mnuExportarGrafico", 201, T::Item},
+        {nullptr, 0, T::Separador},
+        {"mnuPropriedadesGrafico", 215, T::Item},
+        {nullptr, 0, T::Separador},
+        {"mnuExcluir", 36, T::Item},
+    };
+
+    auto montar = [this](QMenu* raiz, const char* nomeRaiz, const auto& itens) {
+        raiz->setObjectName(QString::fromLatin1(nomeRaiz));
+        Registrar(raiz->objectName(), -1, raiz->menuAction(), true);
+        m_itensMenu.insert(raiz->objectName(), raiz->menuAction());
+        QList<QMenu*> pilha{raiz};
+        for (const ItemMenu& item : itens) {
+            QMenu* atual = pilha.last();
+            const QString nome = item.nome ? QString::fromLatin1(item.nome) : QString();
+            QAction* acao = nullptr;
+            switch (item.tipo) {
+            case TipoItem::FimSubmenu:
+                pilha.removeLast();
+                continue;
+            case TipoItem::Submenu: {
+                QMenu* sub = atual->addMenu(QString());
+                sub->setObjectName(nome);
+                acao = sub->menuAction();
+                pilha.append(sub);
+                break;
+            }
+            case TipoItem::Separador:
+                acao = atual->addSeparator();
+                // The named separators stand before lists that may be empty: hidden until filled.
+                acao->setVisible(nome.isEmpty());
+                break;
+            case TipoItem::Modelo:
+                acao = atual->addAction(QString());
+                acao->setVisible(false);
+                break;
+            case TipoItem::Item:
+            case TipoItem::Marcavel:
+                acao = atual->addAction(item.legenda && item.texto == 0 ? QString::fromUtf8(item.legenda) : QString());
+                acao->setCheckable(item.tipo == TipoItem::Marcavel);
+                break;
+            }
+            if (nome.isEmpty())
+                continue;
+            acao->setObjectName(nome);
+            acao->setProperty("TextoIdioma", item.texto);
+            acao->setProperty("SufixoIdioma", item.legenda && item.texto ? QString::fromUtf8(item.legenda) : QString());
+            const bool elemento = item.tipo == TipoItem::Modelo;
+            Registrar(nome, elemento ? 0 : -1, acao, true);
+            m_itensMenu.insert(elemento ? nome + QStringLiteral("(0)") : nome, acao);
+        }
+    };
+    m_mnuPainel = new QMenu(this);
+    montar(m_mnuPainel, "mnuPainel", painel);
+    m_mnuObjeto = new QMenu(this);
+    montar(m_mnuObjeto, "mnuObjeto", objeto);
+
+    QAction* tipoObjeto = Menu(QStringLiteral("mnuTipoObjeto"));
+    tipoObjeto->setEnabled(false);
+    m_mnuObjeto->setDefaultAction(tipoObjeto);
+    m_mnuPainel->setDefaultAction(Menu(QStringLiteral("mnuModoEdicao")));
+    for (const char* marcado : {"mnuGradiente", "mnuExibirEtiquetas", "mnuEtiquetaHorizontal"})
+        Menu(QString::fromLatin1(marcado))->setChecked(true);
+}
+
+void frmPainel::CriarAlcas()
+{
+    auto* modelo = Elemento(kAlca, 0);
+    const int lado = 5;
+    for (int i = 0; i < 8; ++i) {
+        QWidget* alca = i == 0 ? modelo : CarregarElemento(kAlca);
+        alca->resize(TwipsPerPixel::toPixelsX(lado * TwipsPerPixel::x()), TwipsPerPixel::toPixelsY(lado * TwipsPerPixel::y()));
+        alca->raise();
+    }
+    static const Qt::CursorShape ponteiros[] = {Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor,
+                                                Qt::SizeHorCursor,   Qt::SizeFDiagCursor, Qt::SizeVerCursor,
+                                                Qt::SizeBDiagCursor, Qt::SizeHorCursor};
+    for (int i = 0; i < 8; ++i)
+        picHandle(i)->setCursor(ponteiros[i]);
+    m_controleSelecionado = nullptr;
+}
+
 void frmPainel::AplicarIdioma()
 {
-    m_mnuModoEdicao->setText(modSistema::ObterTexto(67));
-    m_mnuExibirBarras->setText(modSistema::ObterTexto(68));
+    for (QAction* acao : std::as_const(m_itensMenu)) {
+        const int numero = acao->property("TextoIdioma").toInt();
+        if (numero > 0)
+            acao->setText(modSistema::ObterTexto(numero) + acao->property("SufixoIdioma").toString());
+    }
+    lblTexto(0)->setText(modSistema::ObterTexto(75));
+    lblTextoLigacao(0)->setText(modSistema::ObterTexto(76));
+    ajustarAutoSize(lblTextoLigacao(0));
+}
+
+QAction* frmPainel::Menu(const QString& nome) const
+{
+    return m_itensMenu.value(nome, nullptr);
+}
+
+QWidget* frmPainel::Elemento(const QString& matriz, int indice) const
+{
+    return qobject_cast<QWidget*>(m_controles.control(matriz, indice));
+}
+
+QLabel* frmPainel::lblTexto(int indice) const
+{
+    return qobject_cast<QLabel*>(Elemento(kTexto, indice));
+}
+
+QLabel* frmPainel::lblTextoLigacao(int indice) const
+{
+    return qobject_cast<QLabel*>(Elemento(kTextoLigacao, indice));
+}
+
+QLabel* frmPainel::shpForma(int indice) const
+{
+    return qobject_cast<QLabel*>(Elemento(kForma, indice));
+}
+
+PictureControl* frmPainel::picImagem(int indice) const
+{
+    return qobject_cast<PictureControl*>(Elemento(kImagem, indice));
+}
+
+charts::ChartControl* frmPainel::crtGrafico(int indice) const
+{
+    return qobject_cast<charts::ChartControl*>(Elemento(kGrafico, indice));
+}
+
+QWidget* frmPainel::picHandle(int indice) const
+{
+    return Elemento(kAlca, indice);
+}
+
+QWidget* frmPainel::CarregarElemento(const QString& matriz)
+{
+    QWidget* modelo = Elemento(matriz, 0);
+    if (!modelo)
+        throw platform::RuntimeError(340, QStringLiteral("Control array element '0' doesn't exist"));
+    const int indice = m_controles.upperBound(matriz) + 1;
+    QWidget* novo = nullptr;
+    if (auto* rotulo = qobject_cast<QLabel*>(modelo)) {
+        auto* copia = new QLabel(this);
+        copia->setTextFormat(rotulo->textFormat());
+        copia->setText(rotulo->text());
+        copia->setWordWrap(rotulo->wordWrap());
+        copia->setAlignment(rotulo->alignment());
+        copia->setFrameShape(rotulo->frameShape());
+        copia->setFrameShadow(rotulo->frameShadow());
+        copia->setLineWidth(rotulo->lineWidth());
+        copia->setProperty("AutoSize", rotulo->property("AutoSize"));
+        novo = copia;
+    } else if (auto* imagem = qobject_cast<PictureControl*>(modelo)) {
+        auto* copia = new PictureControl(this);
+        copia->setBorderColor(imagem->BorderColor());
+        copia->setPicture(imagem->Picture());
+        novo = copia;
+    } else if (qobject_cast<charts::ChartControl*>(modelo)) {
+        novo = new charts::ChartControl(this);
+    } else {
+        novo = new QWidget(this);
+    }
+    novo->setObjectName(matriz);
+    novo->setFont(modelo->font());
+    novo->setPalette(modelo->palette());
+    novo->setAutoFillBackground(modelo->autoFillBackground());
+    if (modelo->testAttribute(Qt::WA_SetCursor))
+        novo->setCursor(modelo->cursor());
+    novo->setAttribute(Qt::WA_NoMousePropagation, modelo->testAttribute(Qt::WA_NoMousePropagation));
+    novo->setGeometry(modelo->geometry());
+    novo->hide();
+    Registrar(matriz, indice, novo);
+    return novo;
+}
+
+void frmPainel::DefinirTag(QObject* controle, const QString& tag)
+{
+    m_controles.setTag(controle, tag);
+    if (auto* grafico = qobject_cast<charts::ChartControl*>(controle))
+        grafico->setTag(tag);
+}
+
+int frmPainel::IndicePosicaoInicial(qint32 pID_Painel_Objeto, bool Apagar)
+{
+    int encontrado = -1;
+    for (size_t i = 0; i < m_posicaoInicial.size(); ++i) {
+        clsObjetos& slot = PosicaoInicial(static_cast<int>(i));
+        if (slot.ID == pID_Painel_Objeto) {
+            if (Apagar)
+                slot.ID = 0;
+            encontrado = static_cast<int>(i);
+            break;
+        }
+    }
+    if (Apagar)
+        return 0;
+    if (encontrado >= 0)
+        return encontrado;
+    m_posicaoInicial.push_back(std::make_unique<clsObjetos>());
+    return PosicaoInicialLimite();
+}
+
+int frmPainel::IndiceGeral(qint32 pID_Painel_Objeto) const
+{
+    for (int i = 0; i < m_controles.count(); ++i) {
+        const ControlRegistry::Entry& e = m_controles.at(i);
+        if (e.menu || !e.object)
+            continue;
+        // The tag compares as a number; an empty or non-numeric tag never matches.
+        double valor = 0;
+        if (platform::VbCompat::parseNumber(e.tag, QLocale::system(), &valor) && valor == pID_Painel_Objeto)
+            return i;
+    }
+    return -1;
+}
+
+bool frmPainel::IgnorarFiltrosExternos(int pIndice) const
+{
+    return PosicaoInicial(pIndice).Ignorar_Filtros_Externos;
+}
+
+clsObjetos& frmPainel::PosicaoInicial(int indice)
+{
+    return const_cast<clsObjetos&>(std::as_const(*this).PosicaoInicial(indice));
+}
+
+const clsObjetos& frmPainel::PosicaoInicial(int indice) const
+{
+    if (indice < 0 || indice > PosicaoInicialLimite())
+        throw platform::RuntimeError(9, QStringLiteral("Subscript out of range"));
+    return *m_posicaoInicial[static_cast<size_t>(indice)];
 }
 
 QString frmPainel::Tag() const
@@ -94,8 +629,8 @@ void frmPainel::setBackColor(qint32 cor)
 
 void frmPainel::ModoEdicao(bool pHabilitado)
 {
-    m_modoEdicao = pHabilitado;
-    m_mnuModoEdicao->setChecked(pHabilitado);
+    m_modoEdicaoAtivo = pHabilitado;
+    mnuModoEdicao()->setChecked(pHabilitado);
 }
 
 void frmPainel::CarregarFiltrosRapidos()
@@ -124,7 +659,7 @@ bool frmPainel::AbrirPainel(const QString& nome, qint32 idPainel)
             throw Desistencia();
         // The colour is stored as decimal text; anything else (a row gone leaves it empty) is a type mismatch.
         janela->setBackColor(platform::VbCompat::CLng(platform::Variant(paineis.Cor)));
-        janela->m_mnuExibirBarras->setChecked(paineis.Exibir_Barras);
+        janela->mnuExibirBarras()->setChecked(paineis.Exibir_Barras);
         janela->m_hScroll->setVisible(paineis.Exibir_Barras);
         janela->m_vScroll->setVisible(paineis.Exibir_Barras);
         const qint32 barraHorizontal = paineis.Barra_Horizontal;
@@ -139,6 +674,7 @@ bool frmPainel::AbrirPainel(const QString& nome, qint32 idPainel)
         if (!janela)
             throw Desistencia();
 
+        janela->CarregarObjetos(idPainel);
         janela->m_hScroll->setValue(barraHorizontal);
         janela->m_vScroll->setValue(barraVertical);
         janela->CarregarFiltrosRapidos();
@@ -199,7 +735,339 @@ void frmPainel::closeEvent(QCloseEvent* event)
 void frmPainel::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const int espessura = m_vScroll->sizeHint().width();
-    m_vScroll->setGeometry(width() - espessura, 0, espessura, height() - espessura);
-    m_hScroll->setGeometry(0, height() - espessura, width() - espessura, espessura);
+    LayoutBarras();
+}
+
+void frmPainel::LayoutBarras()
+{
+    // The bars run along the bottom and right edges and leave the corner square uncovered. Too
+    // small a window stops the layout at the first size that would be negative; what was
+    // already placed stays.
+    const int largura = width();
+    const int altura = height();
+    m_hScroll->move(0, m_hScroll->y());
+    m_vScroll->move(m_vScroll->x(), 0);
+    m_hScroll->move(m_hScroll->x(), altura - m_hScroll->height());
+    m_vScroll->move(largura - m_vScroll->width(), m_vScroll->y());
+    if (largura - m_vScroll->width() < 0)
+        return;
+    m_hScroll->resize(largura - m_vScroll->width(), m_hScroll->height());
+    if (m_hScroll->y() < 0)
+        return;
+    m_vScroll->resize(m_vScroll->width(), m_hScroll->y());
+    m_hScroll->raise();
+    m_vScroll->raise();
+}
+
+void frmPainel::FocarCanvas()
+{
+    if (!m_vScroll->isHidden())
+        m_vScroll->setFocus();
+    else
+        setFocus();
+}
+
+void frmPainel::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        try {
+            AbrirMenuPainel(event->position().toPoint());
+        } catch (const platform::RuntimeError& e) {
+            mdlPublic::ShowError(this, QStringLiteral("Form_MouseUp"), e);
+        }
+        return;
+    }
+    if (event->button() == Qt::LeftButton)
+        FocarCanvas();
+}
+
+void frmPainel::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        FocarCanvas();
+}
+
+void frmPainel::AbrirMenuPainel(const QPoint& ponto)
+{
+    m_pontoCliqueX = TwipsPerPixel::toTwipsX(ponto.x());
+    m_pontoCliqueY = TwipsPerPixel::toTwipsY(ponto.y());
+    RecarregarFontesDados();
+    m_mnuPainel->popup(mapToGlobal(ponto));
+}
+
+void frmPainel::RecarregarFontesDados()
+{
+    const QString matriz = QStringLiteral("mnuOpcaoBases");
+    for (QObject* item : m_controles.elements(matriz)) {
+        if (m_controles.entryOf(item)->index > 0)
+            delete item;
+    }
+    QAction* separador = Menu(QStringLiteral("mnu02"));
+    QMenu* submenu = Menu(QStringLiteral("mnuInserirVisao"))->menu();
+    auto fontes = clsFonte_Dados::instance().Listar();
+    separador->setVisible(fontes && fontes->RecordCount() > 0);
+    if (!fontes)
+        return;
+    for (int i = 1; !fontes->isEOF(); ++i, fontes->MoveNext()) {
+        auto* item = new QAction(fontes->value(QStringLiteral("Nome")).toString(), submenu);
+        item->setObjectName(matriz);
+        submenu->addAction(item);
+        Registrar(matriz, i, item, true);
+        m_controles.setTag(item, QString::number(fontes->value(QStringLiteral("ID_Fonte_Dados")).toInt()));
+    }
+}
+
+void frmPainel::CarregarObjetos(qint32 pID_Painel)
+{
+    auto linhas = clsPaineis_Objetos::instance().ListarPorID(pID_Painel);
+    if (!linhas)
+        return;
+    for (; !linhas->isEOF(); linhas->MoveNext()) {
+        const QString tipo = linhas->value(QStringLiteral("Nome")).toString();
+        if (tipo == kTexto)
+            CarregarTexto(*linhas);
+        else if (tipo == kTextoLigacao)
+            CarregarTextoLigacao(*linhas);
+        else if (tipo == kImagem)
+            CarregarImagem(*linhas);
+        else if (tipo == kForma)
+            CarregarForma(*linhas);
+        else if (tipo == kGrafico)
+            CarregarGrafico(*linhas);
+        // Views are built by the pivot view loader; any other kind is skipped.
+    }
+}
+
+void frmPainel::PosicionarDaLinha(QWidget* controle, const platform::ado::Recordset& linha)
+{
+    posicionar(controle, linha.value(QStringLiteral("Posicao_X")).toInt(), linha.value(QStringLiteral("Posicao_Y")).toInt(),
+               linha.value(QStringLiteral("Largura")).toInt(), linha.value(QStringLiteral("Altura")).toInt());
+    DefinirTag(controle, QString::number(linha.value(QStringLiteral("ID_Painel_Objeto")).toInt()));
+}
+
+clsObjetos& frmPainel::SlotDoControle(const QWidget* controle)
+{
+    const qint32 id = TagDe(controle).toInt();
+    clsObjetos& slot = PosicaoInicial(IndicePosicaoInicial(id, false));
+    slot.ID = id;
+    slot.X_Inicial = TwipsPerPixel::toTwipsX(controle->x());
+    slot.Y_Inicial = TwipsPerPixel::toTwipsY(controle->y());
+    return slot;
+}
+
+void frmPainel::CopiarMarcador(clsObjetos& slot, qint32 idMarcador)
+{
+    auto& marcadores = clsMarcadores::instance();
+    marcadores.ID_Marcador = idMarcador;
+    marcadores.Consultar();
+    slot.Marcador_Nome = marcadores.Nome;
+    slot.Marcador_Medida = marcadores.Medida;
+    slot.Marcador_Vermelho = limiar(marcadores.Valor_Vermelho);
+    slot.Marcador_Verde = limiar(marcadores.Valor_Verde);
+    slot.Marcador_Cor_Ruim = marcadores.Cor_Ruim;
+    slot.Marcador_Cor_Regular = marcadores.Cor_Regular;
+    slot.Marcador_Cor_Bom = marcadores.Cor_Bom;
+}
+
+void frmPainel::AplicarCorMarcador(QLabel* rotulo, const clsObjetos& slot)
+{
+    if (slot.Marcador_Nome.isEmpty() || slot.Marcador_Nome == QStringLiteral("Novo"))
+        return;
+    const Variant legenda(rotulo->text());
+    if (!platform::VbCompat::IsNumeric(legenda))
+        return;
+    const float valor = platform::VbCompat::CSng(legenda);
+    qint32 cor = slot.Marcador_Cor_Regular;
+    if (valor <= slot.Marcador_Vermelho)
+        cor = slot.Marcador_Cor_Ruim;
+    else if (valor >= slot.Marcador_Verde)
+        cor = slot.Marcador_Cor_Bom;
+    definirCor(rotulo, QPalette::WindowText, cor);
+}
+
+namespace {
+
+void aplicarFonte(QLabel* rotulo, const platform::ado::Recordset& linha)
+{
+    QFont fonte = rotulo->font();
+    fonte.setFamily(linha.value(QStringLiteral("Fonte")).toString());
+    const double tamanho = linha.value(QStringLiteral("Fonte_Tamanho")).toDouble();
+    if (tamanho > 0)
+        fonte.setPointSizeF(tamanho);
+    fonte.setBold(linha.value(QStringLiteral("Fonte_Negrito")).toBool());
+    fonte.setItalic(linha.value(QStringLiteral("Fonte_Italico")).toBool());
+    fonte.setUnderline(linha.value(QStringLiteral("Fonte_Sublinhado")).toBool());
+    rotulo->setFont(fonte);
+}
+
+} // namespace
+
+void frmPainel::CarregarTexto(const platform::ado::Recordset& linha)
+{
+    auto* rotulo = static_cast<QLabel*>(CarregarElemento(kTexto));
+    PosicionarDaLinha(rotulo, linha);
+    rotulo->setText(modSistema::SubstituirVariaveis(linha.value(QStringLiteral("Texto")).toString()));
+    aplicarFonte(rotulo, linha);
+    definirCor(rotulo, QPalette::WindowText, corDaLinha(linha.value(QStringLiteral("Cor")), corDe(rotulo, QPalette::WindowText)));
+    rotulo->setAlignment(alinhamentoRotulo(linha.value(QStringLiteral("Alinhamento")).toInt()));
+    rotulo->raise();
+    clsObjetos& slot = SlotDoControle(rotulo);
+    slot.ID_Painel_Objeto_Base = linha.value(QStringLiteral("ID_Painel_Objeto_Base")).toInt();
+    slot.ID_Marcador = linha.value(QStringLiteral("ID_Marcador")).toInt();
+    slot.Visivel = linha.value(QStringLiteral("Visivel")).toBool();
+    CopiarMarcador(slot, slot.ID_Marcador);
+    AplicarCorMarcador(rotulo, slot);
+    rotulo->setVisible(slot.Visivel);
+}
+
+void frmPainel::CarregarTextoLigacao(const platform::ado::Recordset& linha)
+{
+    auto* rotulo = static_cast<QLabel*>(CarregarElemento(kTextoLigacao));
+    PosicionarDaLinha(rotulo, linha);
+    rotulo->setText(modSistema::SubstituirVariaveis(linha.value(QStringLiteral("Texto")).toString()));
+    aplicarFonte(rotulo, linha);
+    // The label sizes itself to its caption.
+    ajustarAutoSize(rotulo);
+    definirCor(rotulo, QPalette::WindowText, corDaLinha(linha.value(QStringLiteral("Cor")), corDe(rotulo, QPalette::WindowText)));
+    // The link cursor is for view mode; the mode switch gives it.
+    rotulo->unsetCursor();
+    rotulo->raise();
+    clsObjetos& slot = SlotDoControle(rotulo);
+    slot.ID_Painel_Objeto_Base = linha.value(QStringLiteral("ID_Painel_Objeto_Base")).toInt();
+    slot.ID_Painel_Ligacao = linha.value(QStringLiteral("ID_Painel_Ligacao")).toString();
+    slot.ID_Marcador = linha.value(QStringLiteral("ID_Marcador")).toInt();
+    slot.Visivel = linha.value(QStringLiteral("Visivel")).toBool();
+    CopiarMarcador(slot, slot.ID_Marcador);
+    AplicarCorMarcador(rotulo, slot);
+    rotulo->setVisible(slot.Visivel);
+}
+
+void frmPainel::CarregarImagem(const platform::ado::Recordset& linha)
+{
+    auto* imagem = static_cast<PictureControl*>(CarregarElemento(kImagem));
+    PosicionarDaLinha(imagem, linha);
+    const QString arquivo = arquivoEmTemp(linha.value(QStringLiteral("Nome_Imagem")).toString());
+    if (!arquivo.isEmpty()) {
+        const QImage figura = PictureControl::LoadPicture(arquivo);
+        if (!figura.isNull())
+            imagem->setPicture(figura);
+    }
+    imagem->raise();
+    const bool visivel = linha.value(QStringLiteral("Visivel")).toBool();
+    imagem->setVisible(visivel);
+    clsObjetos& slot = SlotDoControle(imagem);
+    slot.ID_Painel_Objeto_Base = linha.value(QStringLiteral("ID_Painel_Objeto_Base")).toInt();
+    slot.ID_Painel_Ligacao = linha.value(QStringLiteral("ID_Painel_Ligacao")).toString();
+    slot.Visivel = visivel;
+}
+
+void frmPainel::CarregarForma(const platform::ado::Recordset& linha)
+{
+    auto* forma = static_cast<QLabel*>(CarregarElemento(kForma));
+    PosicionarDaLinha(forma, linha);
+    definirCor(forma, QPalette::Window, corDaLinha(linha.value(QStringLiteral("Cor")), corDe(forma, QPalette::Window)));
+    if (linha.value(QStringLiteral("Borda")).toBool()) {
+        forma->setFrameShape(QFrame::Box);
+        forma->setLineWidth(1);
+    } else {
+        forma->setFrameShape(QFrame::NoFrame);
+    }
+    forma->lower();
+    const bool visivel = linha.value(QStringLiteral("Visivel")).toBool();
+    forma->setVisible(visivel);
+    clsObjetos& slot = SlotDoControle(forma);
+    slot.ID_Painel_Objeto_Base = linha.value(QStringLiteral("ID_Painel_Objeto_Base")).toInt();
+    slot.Visivel = visivel;
+}
+
+void frmPainel::CarregarGrafico(const platform::ado::Recordset& linha)
+{
+    auto* grafico = static_cast<charts::ChartControl*>(CarregarElemento(kGrafico));
+    PosicionarDaLinha(grafico, linha);
+    grafico->Highlight().setEnabled(false);
+    grafico->setShowTips(false);
+    grafico->SetMessage(QStringLiteral("NoData"), modSistema::ObterTexto(385));
+    const qint32 cor = corDaLinha(linha.value(QStringLiteral("Cor")), grafico->BackColor());
+    grafico->setBackColor(cor);
+    grafico->setInsideColor(cor);
+    grafico->lower();
+
+    clsObjetos& slot = SlotDoControle(grafico);
+    auto flag = [&linha](const char* coluna) { return linha.value(QString::fromLatin1(coluna)).toBool(); };
+    auto numero = [&linha](const char* coluna) { return linha.value(QString::fromLatin1(coluna)).toInt(); };
+    slot.ID_Painel_Objeto_Base = numero("ID_Painel_Objeto_Base");
+    slot.Visivel = flag("Visivel");
+    slot.Aplicar_Filtros = flag("Aplicar_Filtros");
+    slot.Ignorar_Filtros_Externos = flag("Ignorar_Filtros_Externos");
+    slot.Ocultar_Totais = flag("Ocultar_Totais");
+    slot.ID_Meta = numero("ID_Meta");
+    slot.ID_Painel_Ligacao = linha.value(QStringLiteral("ID_Painel_Ligacao")).toString();
+    slot.Tipo_Grafico = numero("Tipo_Grafico");
+    slot.Paleta_Grafico = numero("Paleta_Grafico");
+    slot.Gradiente = flag("Gradiente");
+    slot.Exibir_Grade = flag("Exibir_Grade");
+    slot.Exibir_Valores = flag("Exibir_Valores");
+    slot.Exibir_Linhas_X = flag("Exibir_Linhas_X");
+    slot.Etiqueta_Horizontal = flag("Etiqueta_Horizontal");
+    slot.Exibir_Linhas_Y = flag("Exibir_Linhas_Y");
+    slot.TopMaximo = numero("TopMaximo");
+    slot.Interacao = flag("Interacao");
+    slot.Visao_3D = flag("Visao_3D");
+    slot.Legenda = flag("Legenda");
+
+    grafico->setView3D(slot.Visao_3D);
+    grafico->setView3DDepth(slot.Visao_3D ? 20 : 0);
+    if (const TipoGrafico* tipo = tipoGrafico(slot.Tipo_Grafico)) {
+        grafico->setGallery(tipo->gallery);
+        if (tipo->stacked >= 0)
+            grafico->setStacked(tipo->stacked);
+        if (tipo->labelsInside >= 0)
+            grafico->GalleryObj().setLabelsInside(tipo->labelsInside != 0);
+    }
+    const QString paleta = paletaGrafico(slot.Paleta_Grafico);
+    if (!paleta.isEmpty())
+        grafico->setPalette(paleta);
+    // The chart is filled from its base view by the chart code; it stays empty until then.
+    AplicarLinhasMeta(grafico, slot.ID_Meta);
+    grafico->setScheme(slot.Gradiente ? 3 : 0);
+    grafico->setDataEditor(slot.Exibir_Grade);
+    grafico->setPointLabels(slot.Exibir_Valores);
+    grafico->AxisX().setGridlines(slot.Exibir_Linhas_X);
+    grafico->AxisX().setInterlaced(false);
+    grafico->AxisX().setLabelAngle(slot.Etiqueta_Horizontal ? 0 : 90);
+    grafico->AxisY().setGridlines(slot.Exibir_Linhas_Y);
+    grafico->AxisY().setInterlaced(false);
+    const bool variasSeries = grafico->NSeries() >= 2;
+    const bool dispersao = grafico->Gallery() == 4;
+    grafico->setLegendBox(slot.Legenda && (!variasSeries || dispersao));
+    grafico->setSerLegBox(slot.Legenda && variasSeries && !dispersao);
+    grafico->setVisible(slot.Visivel);
+}
+
+void frmPainel::AplicarLinhasMeta(charts::ChartControl* grafico, qint32 idMeta)
+{
+    charts::ChartConstantLines& linhas = grafico->ConstantLines();
+    linhas.Clear();
+    auto& metas = clsMetas::instance();
+    metas.ID_Meta = idMeta;
+    metas.Consultar();
+    const QString nome = metas.Nome;
+    const qint32 cor = metas.Cor;
+    const int eixo = metas.Eixo == QStringLiteral("X") ? 2 : 0;
+    const int espessura = metas.Espessura;
+    const int estilo = metas.Estilo == 2 ? 1 : 0;
+    for (const QString& parte : metas.Valor.split(QLatin1Char(';'))) {
+        // Targets are stored in invariant form; a part that is no number draws nothing.
+        bool numero = false;
+        const double valor = QLocale::c().toDouble(parte.trimmed(), &numero);
+        if (!numero)
+            continue;
+        charts::ChartConstantLine& linha = linhas.item(linhas.Count());
+        linha.setValue(valor);
+        linha.setColor(cor);
+        linha.setAxis(eixo);
+        linha.setText(nome);
+        linha.setWidth(espessura);
+        linha.setStyle(estilo);
+    }
 }

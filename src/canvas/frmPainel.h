@@ -1,14 +1,38 @@
 #pragma once
 
+#include "canvas/CRect.h"
+#include "canvas/ControlRegistry.h"
+#include "canvas/clsObjetos.h"
+
+#include <QHash>
+#include <QPoint>
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+#include <vector>
+
 class QAction;
+class QLabel;
+class QMenu;
 class QScrollBar;
+class QTimer;
+class PictureControl;
+
+namespace charts {
+class ChartControl;
+}
+namespace platform::ado {
+class Recordset;
+}
 
 // A dashboard window: a maximized child of the main window's client area, one per open dashboard.
 // Its caption is the dashboard's name (an open dashboard is found by it) and its tag "P" and the
 // dashboard's id (the key by which the shell closes and retitles it). Nobody keeps a reference.
+//
+// Each dashboard object is one element of the control array of its kind; element 0 of every
+// array is a hidden template the others are loaded from. Every control of the window (fixed
+// ones, templates, run-time elements and menu items) is listed in load order in Controles().
 class frmPainel : public QWidget {
     Q_OBJECT
 public:
@@ -16,10 +40,15 @@ public:
     ~frmPainel() override;
 
     // Opens the dashboard: an open window with that caption only gets the focus; otherwise a new
-    // window takes caption, tag, colour and scroll bars from the dashboard's row and is shown.
-    // False when it could not be opened: the failure is shown, and neither the busy window nor a
-    // half-built dashboard window is left behind.
+    // window takes caption, tag, colour and scroll bars from the dashboard's row, builds its
+    // objects and is shown. False when it could not be opened: the failure is shown, and neither
+    // the busy window nor a half-built dashboard window is left behind.
     static bool AbrirPainel(const QString& nome, qint32 idPainel);
+
+    // Builds every stored object of the dashboard on this (still hidden) window, ascending id:
+    // one element of its kind's array and one registry slot each. Rows of an unknown kind are
+    // skipped. Nothing is written to the repository.
+    void CarregarObjetos(qint32 pID_Painel);
 
     QString Caption() const { return windowTitle(); }
     void setCaption(const QString& legenda) { setWindowTitle(legenda); }
@@ -30,19 +59,62 @@ public:
 
     // Design mode on or off: the design-mode menu item follows.
     void ModoEdicao(bool pHabilitado);
-    bool EmModoEdicao() const { return m_modoEdicao; }
+    bool EmModoEdicao() const { return m_modoEdicaoAtivo; }
 
     // Makes the quick-filter pane serve this window: emptied, then the captions of the dimension
     // fields of this window's views, each once.
     void CarregarFiltrosRapidos();
 
+    // ---- state shared with the other windows
+    // The object whose menu was opened last; every object-menu command works on it.
+    QPointer<QWidget> Controle;
     // True once the opener has filled the window; from then on each activation refills the quick filters.
     bool Carregado = false;
+    // Several views are being filtered by code; their filter handling must not spread further.
+    bool ProcessandoFiltroRapido = false;
 
-    QAction* mnuExibirBarras() const { return m_mnuExibirBarras; }
-    QAction* mnuModoEdicao() const { return m_mnuModoEdicao; }
+    // ---- object registry: one slot per object, slot 0 never holds one
+    // The slot of an object: found, or appended when there is none. With Apagar the slot found
+    // is retired (its ID set to 0) and 0 is returned, found or not; nothing is appended then.
+    int IndicePosicaoInicial(qint32 pID_Painel_Objeto, bool Apagar);
+    // Position in Controles() of the first control, menu items aside, whose tag is the id; -1 when none.
+    int IndiceGeral(qint32 pID_Painel_Objeto) const;
+    bool IgnorarFiltrosExternos(int pIndice) const;
+    // A slot by index; an index outside the registry is run-time error 9.
+    clsObjetos& PosicaoInicial(int indice);
+    const clsObjetos& PosicaoInicial(int indice) const;
+    int PosicaoInicialLimite() const { return static_cast<int>(m_posicaoInicial.size()) - 1; }
+
+    // ---- controls
+    const ControlRegistry& Controles() const { return m_controles; }
+    // An element of a control array (element 0 is the template); null when not loaded.
+    QWidget* Elemento(const QString& matriz, int indice) const;
+    QLabel* lblTexto(int indice) const;
+    QLabel* lblTextoLigacao(int indice) const;
+    QLabel* shpForma(int indice) const;
+    PictureControl* picImagem(int indice) const;
+    charts::ChartControl* crtGrafico(int indice) const;
+    QWidget* picHandle(int indice) const;
+    // The tag of a control of this window ("" for none).
+    QString TagDe(const QObject* controle) const { return m_controles.tag(controle); }
+
+    // Menu items by name (mnuModoEdicao, mnuOpcaoBases element i as "mnuOpcaoBases(i)", ...).
+    QAction* Menu(const QString& nome) const;
+    QMenu* mnuPainel() const { return m_mnuPainel; }
+    QMenu* mnuObjeto() const { return m_mnuObjeto; }
+    QAction* mnuExibirBarras() const { return Menu(QStringLiteral("mnuExibirBarras")); }
+    QAction* mnuModoEdicao() const { return Menu(QStringLiteral("mnuModoEdicao")); }
     QScrollBar* HScroll1() const { return m_hScroll; }
     QScrollBar* VScroll1() const { return m_vScroll; }
+    QWidget* picGrafico() const { return m_picGrafico; }
+    QTimer* tmrPopUpMenu() const { return m_tmrPopUpMenu; }
+
+    // Where the canvas menu was last opened, in twips of the client area.
+    qint32 PontoCliqueX() const { return m_pontoCliqueX; }
+    qint32 PontoCliqueY() const { return m_pontoCliqueY; }
+
+    // Menu captions and the captions of the two text templates in the current language.
+    void AplicarIdioma();
 
     // Each activation of a filled window makes the quick-filter pane serve it again.
     void Form_Activate();
@@ -50,14 +122,60 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    void AplicarIdioma();
+    void CriarModelos();
+    void CriarMenus();
+    void CriarAlcas();
+    void LayoutBarras();
+    void FocarCanvas();
+    void AbrirMenuPainel(const QPoint& ponto);
+    void RecarregarFontesDados();
+
+    // Loads the next element of an array from its template, hidden, and lists it.
+    QWidget* CarregarElemento(const QString& matriz);
+    void Registrar(const QString& nome, int indice, QObject* controle, bool menu = false);
+    void DefinirTag(QObject* controle, const QString& tag);
+
+    void CarregarTexto(const platform::ado::Recordset& linha);
+    void CarregarTextoLigacao(const platform::ado::Recordset& linha);
+    void CarregarImagem(const platform::ado::Recordset& linha);
+    void CarregarForma(const platform::ado::Recordset& linha);
+    void CarregarGrafico(const platform::ado::Recordset& linha);
+    void PosicionarDaLinha(QWidget* controle, const platform::ado::Recordset& linha);
+    clsObjetos& SlotDoControle(const QWidget* controle);
+    void CopiarMarcador(clsObjetos& slot, qint32 idMarcador);
+    void AplicarCorMarcador(QLabel* rotulo, const clsObjetos& slot);
+    void AplicarLinhasMeta(charts::ChartControl* grafico, qint32 idMeta);
     static void DesfazerAbertura(QPointer<frmPainel>& janela, bool ocupado);
 
-    QAction* m_mnuExibirBarras;
-    QAction* m_mnuModoEdicao;
-    QScrollBar* m_hScroll;
-    QScrollBar* m_vScroll;
-    bool m_modoEdicao = false;
+    ControlRegistry m_controles;
+    QHash<QString, QAction*> m_itensMenu;
+    QMenu* m_mnuPainel = nullptr;
+    QMenu* m_mnuObjeto = nullptr;
+    QScrollBar* m_hScroll = nullptr;
+    QScrollBar* m_vScroll = nullptr;
+    QWidget* m_picGrafico = nullptr;
+    QTimer* m_tmrPopUpMenu = nullptr;
+
+    // State shared by the view, chart and drag code living in this window.
+    std::vector<std::unique_ptr<clsObjetos>> m_posicaoInicial;
+    // Item states "S"/"N" of one pivot field while its selection is restored or copied; keys
+    // are the item texts folded to one case.
+    QHash<QString, QString> m_estadoItens;
+    // Control index of the view whose filter started the current filter chain, 0 for none.
+    qint32 m_visaoOrigemFiltro = 0;
+    qint32 m_pontoCliqueX = 0;
+    qint32 m_pontoCliqueY = 0;
+    // The object being (or last) moved or resized, the drag state (0 idle, 1 moving, 2 resizing),
+    // the handle dragged, the rectangle dragged (made on first use) and, while moving, the cursor
+    // position less the object's corner in screen pixels.
+    QPointer<QWidget> m_controleSelecionado;
+    qint32 m_estadoArraste = 0;
+    int m_alcaAtiva = 0;
+    std::unique_ptr<CRect> m_retanguloArraste;
+    QPoint m_deslocamentoArraste;
+    bool m_modoEdicaoAtivo = false;
 };

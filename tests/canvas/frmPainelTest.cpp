@@ -1,4 +1,5 @@
 #include "canvas/frmPainel.h"
+#include "canvas/RepositorioTeste.h"
 #include "common/TestMain.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ScriptedServices.h"
@@ -34,20 +35,7 @@ protected:
         platform::TwipsPerPixel::setOverride(15);
         modSistema::Idioma = 1;
         modSistema::EdicaoNovoArquivo = false;
-        const QString temp = modSistema::PastaTemporaria();
-        QDir().mkpath(temp);
-        const QString repositorio = QDir(temp).filePath(QStringLiteral("Repository.dat"));
-        QFile esquema(QStringLiteral(LUMETRA_SOURCE_DIR "/resources/repository.sql"));
-        ASSERT_TRUE(esquema.open(QIODevice::ReadOnly));
-        QFile::remove(repositorio);
-        auto c = platform::ado::Connection::create();
-        platform::ado::Connection::Options opcoes;
-        opcoes.create = true;
-        c->open(repositorio, opcoes);
-        c->executeScript(QString::fromUtf8(esquema.readAll()));
-        c->close();
-        modADO::StringConexao = modADO::StringConexaoTemp();
-        modADO::Abre_Conexao_ADO();
+        canvas_test::abrirRepositorioVazio();
         incluir(QStringLiteral("Resultado"), QStringLiteral("15132390"), true, 1500, 3000);
         incluir(QStringLiteral("Metas"), QStringLiteral("16777215"), false, 0, 0);
         // The command line counts as handled, so the window shows no start page.
