@@ -7,6 +7,8 @@
 #include "platform/Services.h"
 #include "platform/TwipsPerPixel.h"
 #include "platform/VbCompat.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/UpdatableRecordset.h"
 #include "shell/CollapsiblePane.h"
 #include "shell/TextTable.h"
 #include "shell/WindowRegistry.h"
@@ -16,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLockFile>
 #include <QListWidget>
 #include <QMdiArea>
@@ -431,6 +434,43 @@ QString SolicitarTexto(const QString& mensagem, const QString& titulo, const QSt
     const std::optional<QString> resposta =
         platform::Services::instance().inputBox(mensagem, titulo, limitar(textoPadrao));
     return resposta ? limitar(*resposta) : TextoCancelado;
+}
+
+std::shared_ptr<platform::ado::UpdatableRecordset> CriarRecordsetTemporario(const QString& layout)
+{
+    struct Campo {
+        const char* nome;
+        int tamanho;
+    };
+    static const QHash<QString, QList<Campo>> layouts = {
+        {QStringLiteral("FTP"), {{"Arquivo", 200}, {"Tamanho", 100}}},
+        {QStringLiteral("ListaArquivos"), {{"Arquivo", 200}}},
+        {QStringLiteral("Cubo"), {{"Serie", 500}, {"Base", 500}, {"Valor", 500}}},
+        {QStringLiteral("Arquivos"), {{"Pasta", 1000}, {"Arquivo", 500}, {"Data", 8}, {"NomeOriginal", 500}}},
+    };
+    const auto it = layouts.constFind(layout);
+    if (it == layouts.constEnd()) {
+        throw platform::RuntimeError(platform::RuntimeError::InvalidProcedureCall,
+                                     QStringLiteral("A recordset without fields cannot be opened (layout '%1').").arg(layout),
+                                     QStringLiteral("modSistema.CriarRecordsetTemporario"));
+    }
+    QStringList colunas;
+    for (const Campo& c : *it) {
+        colunas << QStringLiteral("\"%1\" NVARCHAR(%2) CHECK (length(\"%1\") <= %2)")
+                       .arg(QLatin1String(c.nome))
+                       .arg(c.tamanho);
+    }
+    // The recordset lives on a private in-memory database that it keeps alive while it is held.
+    struct Temporario {
+        std::shared_ptr<platform::ado::Connection> conexao;
+        std::shared_ptr<platform::ado::UpdatableRecordset> registros;
+    };
+    auto t = std::make_shared<Temporario>();
+    t->conexao = platform::ado::Connection::create();
+    t->conexao->open(QStringLiteral(":memory:"), {true, true});
+    t->conexao->executeScript(QStringLiteral("CREATE TABLE Registros (%1);").arg(colunas.join(QLatin1String(", "))));
+    t->registros = t->conexao->openUpdatable(QStringLiteral("SELECT * FROM Registros"));
+    return std::shared_ptr<platform::ado::UpdatableRecordset>(t, t->registros.get());
 }
 
 } // namespace modSistema

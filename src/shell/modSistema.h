@@ -6,6 +6,11 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+namespace platform::ado {
+class UpdatableRecordset;
+}
 
 class QComboBox;
 class QListWidget;
@@ -128,6 +133,11 @@ QString TipoLigacao(const QString& destino, const QLocale& locale = QLocale::sys
 
 // Seconds as "hh:mm:ss", each part at least two digits; hours are written in full.
 QString FormatarTempo(qint32 segundos);
+
+// A new, open and empty in-memory recordset of one of the fixed layouts "FTP", "ListaArquivos",
+// "Cubo" and "Arquivos": every field nullable text of at most its defined size. The caller adds rows
+// (AddNew, setValue, Update), reads them back in order and drops it. Any other name throws.
+std::shared_ptr<platform::ado::UpdatableRecordset> CriarRecordsetTemporario(const QString& layout);
 
 // Paints a dialog's title band and footer band.
 void PintarTituloRodape(QWidget* titulo, QWidget* rodape);
