@@ -59,7 +59,7 @@ bool PropertyBag::sameValue(const QVariant& a, const QVariant& b)
         return a.toString() == b.toString();
     if (!a.isValid() || !b.isValid())
         return a.isValid() == b.isValid();
-    return a == b;
+    return a.typeId() == b.typeId() && a == b;
 }
 
 } // namespace pivotcontrol

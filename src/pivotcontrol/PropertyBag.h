@@ -20,7 +20,8 @@ public:
     bool contains(const QString& name) const { return m_values.contains(name.toLower()); }
     const QVariantMap& values() const { return m_values; }
 
-    // Numbers compare by value whatever their type (False equals 0), texts as texts, fonts by description.
+    // Numbers compare by value whatever their type (False equals 0), texts as texts, anything
+    // else (a font's description) only against a value of its own type.
     static bool sameValue(const QVariant& a, const QVariant& b);
 
 private:
