@@ -1,5 +1,6 @@
 #include "pivotcontrol/Quadrixtended.h"
 
+#include "pivotcontrol/DynamiCubeExports.h"
 #include "pivotcontrol/DynamiCubeHelperMethods.h"
 #include "pivotcontrol/PictureBox.h"
 #include "pivotcontrol/PropertyBag.h"
@@ -67,6 +68,8 @@ Quadrixtended::Quadrixtended(QWidget* parent, const GridFactory& makeGrid) : QWi
 
     m_Helpers = std::make_unique<DynamiCubeHelperMethods>();
     m_Helpers->Init(m_cubCubo);
+    m_Exports = std::make_unique<DynamiCubeExports>();
+    m_Exports->Init(m_cubCubo);
 
     m_picCubo->onPaint = [this](QPainter& painter) { paintFrame(painter); };
     m_picCubo->onMouse = [this](QMouseEvent* event, bool down) { relayFrameMouse(event, down); };
@@ -376,6 +379,11 @@ void Quadrixtended::SetPreviewColumnWidth(qint32 Column, qint32 Width) { m_cubCu
 
 void Quadrixtended::CollapseAll() { m_Helpers->CollapseCube(); }
 void Quadrixtended::ExpandAll() { m_Helpers->ExpandCube(); }
+QVariant Quadrixtended::ExportToChart() { return m_Exports->ExportToChart(); }
+QVariant Quadrixtended::ExportToChartEx(qint32 pSelStartCol, qint32 pSelEndCol, qint32 pSelStartRow, qint32 pSelEndRow)
+{
+    return m_Exports->ExportToChartEx(pSelStartCol, pSelEndCol, pSelStartRow, pSelEndRow);
+}
 bool Quadrixtended::ContainsField(const QString& fieldName) { return m_Helpers->ContainsField(fieldName); }
 pivot::Field Quadrixtended::GetFieldbyVarName(const QString& searchingVarName)
 {

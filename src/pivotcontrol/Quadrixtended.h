@@ -20,6 +20,7 @@ class QScrollBar;
 
 namespace pivotcontrol {
 
+class DynamiCubeExports;
 class DynamiCubeHelperMethods;
 class PictureBox;
 class PropertyBag;
@@ -355,6 +356,10 @@ public:
     // Methods served by the helper objects.
     Q_INVOKABLE void CollapseAll();
     Q_INVOKABLE void ExpandAll();
+    // The chart export array (see DynamiCubeExports) of the selection or of the given bounds; empty on failure.
+    Q_INVOKABLE QVariant ExportToChart();
+    Q_INVOKABLE QVariant ExportToChartEx(qint32 pSelStartCol, qint32 pSelEndCol, qint32 pSelStartRow,
+                                         qint32 pSelEndRow);
     Q_INVOKABLE bool ContainsField(const QString& fieldName);
     Q_INVOKABLE pivot::Field GetFieldbyVarName(const QString& searchingVarName);
     Q_INVOKABLE pivot::Field GetFieldbyCaption(const QString& searchingCaption);
@@ -415,6 +420,7 @@ private:
     QScrollBar* m_HScroll1 = nullptr;
     pivotgrid::IPivotGrid* m_cubCubo = nullptr;
     std::unique_ptr<DynamiCubeHelperMethods> m_Helpers;
+    std::unique_ptr<DynamiCubeExports> m_Exports;
 };
 
 } // namespace pivotcontrol
