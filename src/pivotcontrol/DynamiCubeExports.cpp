@@ -1,6 +1,7 @@
 #include "pivotcontrol/DynamiCubeExports.h"
 
 #include "pivot/FieldCollection.h"
+#include "pivot/PivotCube.h"
 #include "pivotgrid/IPivotGrid.h"
 #include "platform/RuntimeError.h"
 #include "platform/VbCompat.h"

@@ -1,5 +1,6 @@
 #include "pivotcontrol/Quadrixtended.h"
 
+#include "pivotcontrol/CCubeScroll.h"
 #include "pivotcontrol/DynamiCubeExports.h"
 #include "pivotcontrol/DynamiCubeHelperMethods.h"
 #include "pivotcontrol/PictureBox.h"
@@ -59,13 +60,14 @@ Quadrixtended::Quadrixtended(QWidget* parent, const GridFactory& makeGrid) : QWi
     m_picCubo->setObjectName(QStringLiteral("picCubo"));
     m_HScroll1 = new QScrollBar(Qt::Horizontal, m_picCubo);
     m_HScroll1->setObjectName(QStringLiteral("HScroll1"));
-    m_HScroll1->hide();
     m_cubCubo = makeGrid ? makeGrid(m_picCubo) : new pivotgrid::PivotGrid(m_picCubo);
     m_cubCubo->setParent(m_picCubo);
     m_cubCubo->setObjectName(QStringLiteral("cubCubo"));
     m_cubCubo->setVisible(false);
     m_cubCubo->installEventFilter(this);
 
+    m_Scroller = std::make_unique<CCubeScroll>();
+    m_Scroller->Init(m_cubCubo, m_picCubo, m_HScroll1);
     m_Helpers = std::make_unique<DynamiCubeHelperMethods>();
     m_Helpers->Init(m_cubCubo);
     m_Exports = std::make_unique<DynamiCubeExports>();

@@ -20,6 +20,7 @@ class QScrollBar;
 
 namespace pivotcontrol {
 
+class CCubeScroll;
 class DynamiCubeExports;
 class DynamiCubeHelperMethods;
 class PictureBox;
@@ -419,6 +420,7 @@ private:
     PictureBox* m_picCubo = nullptr;
     QScrollBar* m_HScroll1 = nullptr;
     pivotgrid::IPivotGrid* m_cubCubo = nullptr;
+    std::unique_ptr<CCubeScroll> m_Scroller;
     std::unique_ptr<DynamiCubeHelperMethods> m_Helpers;
     std::unique_ptr<DynamiCubeExports> m_Exports;
 };

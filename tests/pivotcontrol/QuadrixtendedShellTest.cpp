@@ -23,7 +23,12 @@ struct ShownControl {
         control.show();
         QApplication::processEvents();
     }
-    QImage frame() { return control.picCubo()->grab().toImage(); }
+    // The frame as painted, without the scroll bar that lies over its bottom strip.
+    QImage frame()
+    {
+        control.HScroll1()->hide();
+        return control.picCubo()->grab().toImage();
+    }
 };
 
 TEST(QuadrixtendedShell, PictureBoxFillsTheControlAndTheGridSitsInsideItsMargins)
