@@ -3,6 +3,7 @@
 #include "pivot/FieldCollection.h"
 #include "pivot/ItemCollection.h"
 #include "pivotgrid/IPivotGrid.h"
+#include "platform/RuntimeError.h"
 
 #include <exception>
 
@@ -58,6 +59,22 @@ qint32 DynamiCubeHelperMethods::GetVisibleDataFieldCount()
 QString DynamiCubeHelperMethods::GetDelimiters(qint16 Count, const QVariant& delimiter)
 {
     return Count < 1 ? QString() : delimiter.toString().repeated(Count);
+}
+
+qint32 DynamiCubeHelperMethods::ChangeDataItemCaption(const QString& searchingCaption, const QString& replacingCaption,
+                                                     const pivot::Field& fieldObject)
+{
+    try {
+        const pivot::ItemCollection items = fieldObject.DataItems();
+        for (int i = 0; i < items.Count(); ++i) {
+            const pivot::DataItem item = items.Item(i);
+            if (item.Caption() == searchingCaption)
+                item.setCaption(replacingCaption);
+        }
+    } catch (const platform::RuntimeError& e) {
+        return e.number();
+    }
+    return 0;
 }
 
 pivot::Field DynamiCubeHelperMethods::GetFieldFromHitRecord(const pivotgrid::HitRecord& hitRec)

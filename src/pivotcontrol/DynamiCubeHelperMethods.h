@@ -26,6 +26,10 @@ public:
     QString GetHeadingFromPoint(const QString& fieldName, qint32 rowNumber, qint32 colNumber);
     qint32 GetVisibleDataFieldCount();
     static QString GetDelimiters(qint16 Count, const QVariant& delimiter);
+    // Every item of the field whose caption is searchingCaption takes replacingCaption; 0, or the number
+    // of the error that stopped it (items already renamed keep their new caption).
+    qint32 ChangeDataItemCaption(const QString& searchingCaption, const QString& replacingCaption,
+                                 const pivot::Field& fieldObject);
     pivot::Field GetFieldFromHitRecord(const pivotgrid::HitRecord& hitRec);
     bool ContainsField(const QString& fieldName);
     void ClearFilters(const QString& fieldName);

@@ -3,6 +3,7 @@
 #include "pivotcontrol/CCubeScroll.h"
 #include "pivotcontrol/DynamiCubeExports.h"
 #include "pivotcontrol/DynamiCubeHelperMethods.h"
+#include "pivotcontrol/DynamiCubeInteraction.h"
 #include "pivotcontrol/PictureBox.h"
 #include "pivotcontrol/PropertyBag.h"
 #include "pivotgrid/PivotGrid.h"
@@ -68,10 +69,14 @@ Quadrixtended::Quadrixtended(QWidget* parent, const GridFactory& makeGrid) : QWi
 
     m_Scroller = std::make_unique<CCubeScroll>();
     m_Scroller->Init(m_cubCubo, m_picCubo, m_HScroll1);
-    m_Helpers = std::make_unique<DynamiCubeHelperMethods>();
-    m_Helpers->Init(m_cubCubo);
+    m_Interaction = std::make_unique<DynamiCubeInteraction>();
+    m_Interaction->Init(m_cubCubo);
+    m_Helpers = m_Interaction->BaseClass();
     m_Exports = std::make_unique<DynamiCubeExports>();
     m_Exports->Init(m_cubCubo);
+    // A double click on a heading toggles its expansion; data fields are not dragged.
+    m_Interaction->setDoubleClickAction(DynamiCubeInteraction::ToggleExpansion);
+    m_Interaction->setAllowDragDropDataField(false);
 
     m_picCubo->onPaint = [this](QPainter& painter) { paintFrame(painter); };
     m_picCubo->onMouse = [this](QMouseEvent* event, bool down) { relayFrameMouse(event, down); };

@@ -23,6 +23,7 @@ namespace pivotcontrol {
 class CCubeScroll;
 class DynamiCubeExports;
 class DynamiCubeHelperMethods;
+class DynamiCubeInteraction;
 class PictureBox;
 class PropertyBag;
 
@@ -375,6 +376,7 @@ public:
     pivotgrid::IPivotGrid* cubCubo() const { return m_cubCubo; }
     QWidget* picCubo() const;
     QScrollBar* HScroll1() const { return m_HScroll1; }
+    DynamiCubeInteraction* interaction() const { return m_Interaction.get(); }
 
 signals:
     // The property of that name was written: the host's stored properties are out of date.
@@ -420,8 +422,9 @@ private:
     PictureBox* m_picCubo = nullptr;
     QScrollBar* m_HScroll1 = nullptr;
     pivotgrid::IPivotGrid* m_cubCubo = nullptr;
+    std::unique_ptr<DynamiCubeInteraction> m_Interaction;
+    DynamiCubeHelperMethods* m_Helpers = nullptr;  // the interaction's BaseClass
     std::unique_ptr<CCubeScroll> m_Scroller;
-    std::unique_ptr<DynamiCubeHelperMethods> m_Helpers;
     std::unique_ptr<DynamiCubeExports> m_Exports;
 };
 
