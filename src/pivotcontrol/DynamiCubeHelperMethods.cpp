@@ -5,6 +5,13 @@
 #include "pivotgrid/IPivotGrid.h"
 #include "platform/RuntimeError.h"
 
+#include "platform/Services.h"
+#include "platform/VbCompat.h"
+
+#include <QComboBox>
+#include <QListWidget>
+
+#include <cmath>
 #include <exception>
 
 namespace pivotcontrol {
@@ -21,6 +28,11 @@ bool tryStep(Fn&& fn)
     } catch (const std::exception&) {
         return false;
     }
+}
+
+bool isItem(const QVariant& v)
+{
+    return v.metaType() == QMetaType::fromType<pivot::DataItem>();
 }
 
 } // namespace
@@ -223,6 +235,274 @@ void DynamiCubeHelperMethods::ExpandField(const QString& fieldName)
 void DynamiCubeHelperMethods::CollapseField(const QString& fieldName)
 {
     SetFieldsExpanded(false, fieldName);
+}
+
+bool DynamiCubeHelperMethods::IsDataItemDisplayed(const pivot::Field& cubeField, QString& dataItemName)
+{
+    const int orientation = cubeField.Orientation();
+    const qint32 level = cubeField.Position() + 1;
+    if (orientation == 2) {
+        const qint32 row = m_cube->SelStartRow();
+        const QVariant heading = m_cube->RowHeading(row, level);
+        if (!isItem(heading))
+            return false;
+        const bool shown = m_cube->GetRowDepth(row) >= level;
+        if (shown)
+            dataItemName = heading.value<pivot::DataItem>().Name();
+        return shown;
+    }
+    if (orientation == 1) {
+        const qint32 column = m_cube->SelStartCol();
+        const QVariant heading = m_cube->ColHeading(column, level);
+        if (!isItem(heading))
+            return false;
+        const bool shown = GetVisibleDataFieldCount() <= 1 ? m_cube->GetColDepth(column) >= level
+                                                           : level < m_cube->GetColDepth(column);
+        if (shown)
+            dataItemName = heading.value<pivot::DataItem>().Name();
+        return shown;
+    }
+    return false;
+}
+
+QString DynamiCubeHelperMethods::GetHeadingInformation(qint32 eArea, qint16 rowColNumber, qint16 desiredDepth,
+                                                       const QString& delimeter)
+{
+    QString result;
+    QStringList pieces;
+    if (eArea != ColumnAxis && eArea != RowAxis) {
+        platform::Services::instance().messageBox(
+            QStringLiteral("Invalid AxisEnum. Valid Values are 2 (ColumnAxis) or 3 (RowAxis)"), platform::vbCritical,
+            QString());
+        return result;
+    }
+    if (eArea == RowAxis) {
+        qint32 n = 0, d = 0;
+        tryStep([&] { n = m_cube->RowFields().Count(); });
+        tryStep([&] { d = m_cube->GetRowDepth(rowColNumber); });
+        if (desiredDepth > n)
+            return result;
+        const qint32 levels = desiredDepth == n ? d : std::min<qint32>(d, desiredDepth);
+        for (qint32 level = 1; level <= levels; ++level)
+            tryStep([&] { pieces << m_cube->RowHeading(rowColNumber, level).toString(); });
+    } else {
+        bool several = false;
+        qint32 n = 0, d = 0;
+        tryStep([&] { several = GetVisibleDataFieldCount() > 1; });
+        tryStep([&] { n = m_cube->ColFields().Count(); });
+        tryStep([&] { d = m_cube->GetColDepth(rowColNumber) - (several ? 1 : 0); });
+        const qint32 levels = desiredDepth > n ? d : std::min<qint32>(d, desiredDepth);
+        for (qint32 level = 1; level <= levels; ++level)
+            tryStep([&] { pieces << m_cube->ColHeading(rowColNumber, level).toString(); });
+        if (desiredDepth <= n + 1) {
+            if (d == 0 && !several)
+                tryStep([&] { pieces << m_cube->GetDataFieldFromColumn(rowColNumber).Caption(); });
+            else if (desiredDepth > d)
+                tryStep([&] { pieces << m_cube->ColHeading(rowColNumber, n + 1).toString(); });
+        }
+    }
+    return pieces.join(delimeter);
+}
+
+pivot::DataItem DynamiCubeHelperMethods::GetDataItem(const QString& fieldName, const QString& dataItemName)
+{
+    try {
+        return m_cube->Fields().Item(fieldName).DataItems().Item(dataItemName);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+qint32 DynamiCubeHelperMethods::GetRowAreaWidth()
+{
+    const pivot::FieldCollection rows = m_cube->RowFields();
+    if (rows.Count() == 0)
+        return 0;
+    const qint32 depth = m_cube->GetMaxRowDepth();
+    double sum = 0;
+    for (qint32 position = 0; position < depth; ++position)
+        sum = std::nearbyint(sum + rows.ItemByPosition(position).Width());
+    return qint32(sum);
+}
+
+void DynamiCubeHelperMethods::DrillAhead(qint32 eAxis)
+{
+    platform::Services& services = platform::Services::instance();
+    if (eAxis == ColumnAxis) {
+        const pivot::FieldCollection cols = m_cube->ColFields();
+        if (cols.Count() <= 1)
+            return services.beep();
+        const qint32 m = m_cube->GetMaxColDepth();
+        if (m == 0)
+            return services.beep();
+        const qint32 p = m > 0 && GetVisibleDataFieldCount() > 1 ? m - 2 : m - 1;
+        if (p == cols.Count() - 1)
+            return services.beep();
+        cols.ItemByPosition(p).setExpanded(true);
+        return;
+    }
+    const pivot::FieldCollection rows = m_cube->RowFields();
+    if (rows.Count() <= 1)
+        return services.beep();
+    const qint32 p = m_cube->GetMaxRowDepth() - 1;
+    if (p == rows.Count() - 1)
+        return services.beep();
+    rows.ItemByPosition(p).setExpanded(true);
+}
+
+void DynamiCubeHelperMethods::DrillBack(qint32 eAxis)
+{
+    platform::Services& services = platform::Services::instance();
+    if (eAxis == ColumnAxis) {
+        const pivot::FieldCollection cols = m_cube->ColFields();
+        if (cols.Count() <= 1)
+            return services.beep();
+        qint32 m = 0;
+        const qint32 colCount = m_cube->ColCount();
+        for (qint32 c = 0; c < colCount; c = m_cube->GetNextCol(c))
+            m = std::max(m, m_cube->GetColDepth(c));
+        const bool several = GetVisibleDataFieldCount() > 1;
+        if (m == 0)
+            return services.beep();
+        const qint32 b = several ? m - 3 : m - 1;
+        if (b < 0)
+            return services.beep();
+        const qint32 target = several ? b : b - 1;
+        for (int i = 0; i < cols.Count(); ++i)
+            if (cols.Item(i).Position() == target) {
+                cols.Item(i).setExpanded(false);
+                return;
+            }
+        return;
+    }
+    const pivot::FieldCollection rows = m_cube->RowFields();
+    if (rows.Count() <= 1)
+        return services.beep();
+    qint32 m = 0;
+    const qint32 rowCount = m_cube->RowCount();
+    for (qint32 r = 0; r < rowCount; r = m_cube->GetNextRow(r))
+        m = std::max(m, m_cube->GetRowDepth(r));
+    if (m - 2 < 0)
+        return services.beep();
+    for (int i = 0; i < rows.Count(); ++i)
+        if (rows.Item(i).Position() + 2 == m) {
+            rows.Item(i).setExpanded(false);
+            return;
+        }
+}
+
+qint32 DynamiCubeHelperMethods::Find(const pivot::Field& fieldObject, const QString& textToFind, bool showResultsOnRow)
+{
+    const pivot::ItemCollection items = fieldObject.DataItems();
+    auto matches = [&](int i) { return items.Item(i).Caption().contains(textToFind, Qt::CaseInsensitive); };
+    bool any = false;
+    for (int i = 0; i < items.Count() && !any; ++i)
+        any = matches(i);
+    if (!any)
+        return 0;
+    ClearFilters(fieldObject.Name());
+    qint32 found = 0;
+    for (int i = 0; i < items.Count(); ++i) {
+        const bool match = matches(i);
+        items.Item(i).setVisible(match);
+        found += match ? 1 : 0;
+    }
+    if (showResultsOnRow) {
+        const pivot::FieldCollection fields = m_cube->Fields();
+        for (int i = 0; i < fields.Count(); ++i) {
+            const pivot::Field field = fields.Item(i);
+            if (field.Name() == fieldObject.Name())
+                field.setOrientation(2);
+            else if (field.Orientation() == 1 || field.Orientation() == 2)
+                field.setOrientation(4);
+        }
+    }
+    return found;
+}
+
+void DynamiCubeHelperMethods::fillList(QWidget* ctrl, bool dataFields)
+{
+    auto* list = qobject_cast<QListWidget*>(ctrl);
+    auto* combo = qobject_cast<QComboBox*>(ctrl);
+    if (!list && !combo) {
+        platform::Services::instance().messageBox(QStringLiteral("Control must be of type combobox or listbox."),
+                                                  platform::vbCritical, QStringLiteral("Invalid Control Type"));
+        return;
+    }
+    if (list)
+        list->clear();
+    else
+        combo->clear();
+    const pivot::FieldCollection fields = dataFields ? m_cube->DataFields() : m_cube->Fields();
+    for (int i = 0; i < fields.Count(); ++i) {
+        const pivot::Field field = fields.Item(i);
+        const int orientation = field.Orientation();
+        if (!dataFields && orientation != 1 && orientation != 2 && orientation != 4)
+            continue;
+        if (list) {
+            auto* entry = new QListWidgetItem(field.Caption(), list);
+            entry->setData(Qt::UserRole, i);
+        } else {
+            combo->addItem(field.Caption(), i);
+        }
+    }
+}
+
+pivot::Field DynamiCubeHelperMethods::fieldFromList(QWidget* ctrl, bool dataFields)
+{
+    auto* list = qobject_cast<QListWidget*>(ctrl);
+    auto* combo = qobject_cast<QComboBox*>(ctrl);
+    if (!list && !combo)
+        return {};
+    const int selected = list ? list->currentRow() : combo->currentIndex();
+    if (selected < 0)
+        throw platform::RuntimeError(381, QStringLiteral("Invalid property array index"),
+                                     QStringLiteral("DynamiCubeHelperMethods"));
+    const int index = list ? list->item(selected)->data(Qt::UserRole).toInt() : combo->itemData(selected).toInt();
+    return (dataFields ? m_cube->DataFields() : m_cube->Fields()).Item(index);
+}
+
+void DynamiCubeHelperMethods::FillListOrComboWithAxisFields(QWidget* ctrl)
+{
+    fillList(ctrl, false);
+}
+
+pivot::Field DynamiCubeHelperMethods::GetAxisFieldFromListOrCombo(QWidget* ctrl)
+{
+    return fieldFromList(ctrl, false);
+}
+
+void DynamiCubeHelperMethods::FillListOrComboWithDataFields(QWidget* ctrl)
+{
+    fillList(ctrl, true);
+}
+
+pivot::Field DynamiCubeHelperMethods::GetDataFieldFromListOrCombo(QWidget* ctrl)
+{
+    return fieldFromList(ctrl, true);
+}
+
+pivot::DataItem DynamiCubeHelperMethods::GetDataItemFromHitRecord(const pivotgrid::HitRecord& hitRec)
+{
+    if (hitRec.Kind != pivotgrid::HitRecord::RowHeading && hitRec.Kind != pivotgrid::HitRecord::ColumnHeading)
+        return {};
+    const pivot::Field field = GetFieldFromHitRecord(hitRec);
+    if (field.isNull())
+        return {};
+    const int orientation = field.Orientation();
+    if (orientation != 1 && orientation != 2)
+        return {};
+    return GetDataItemFromCaption(field, GetHeadingFromPoint(field.Name(), hitRec.Row, hitRec.Column));
+}
+
+pivot::DataItem DynamiCubeHelperMethods::GetDataItemFromCaption(const pivot::Field& fieldObject,
+                                                                const QString& dataitemCaption)
+{
+    const pivot::ItemCollection items = fieldObject.DataItems();
+    for (int i = 0; i < items.Count(); ++i)
+        if (items.Item(i).Caption() == dataitemCaption)
+            return items.Item(i);
+    return {};
 }
 
 } // namespace pivotcontrol

@@ -49,8 +49,9 @@ TEST(QuadrixtendedForwarding, EveryWritablePropertyReachesItsTargetAndNotifiesIt
         c.grid->calls.clear();
         ASSERT_TRUE(c.control->setProperty(p.name(), value)) << p.name();
         EXPECT_EQ(c.notified(), QStringList{name});
-        if (!elsewhere.contains(name))
+        if (!elsewhere.contains(name)) {
             EXPECT_EQ(c.grid->calls, QStringList{"set" + name});
+        }
         EXPECT_TRUE(c.control->property(p.name()) == value) << p.name();
     }
     EXPECT_EQ(writable, 82);  // plus ColWidth, which takes a column

@@ -125,8 +125,15 @@ public:
     qint32 GetNextCol(qint32 col) override { step("GetNextCol"); return col + 1; }
     qint32 GetRowDepth(qint32 row) override { step("GetRowDepth"); return rowDepth.value(row); }
     qint32 GetColDepth(qint32 col) override { step("GetColDepth"); return colDepth.value(col); }
-    qint32 GetMaxRowDepth() override { step("GetMaxRowDepth"); return 0; }
-    qint32 GetMaxColDepth() override { step("GetMaxColDepth"); return 0; }
+    static qint32 deepest(const QHash<qint32, qint32>& depths)
+    {
+        qint32 m = 0;
+        for (qint32 d : depths)
+            m = std::max(m, d);
+        return m;
+    }
+    qint32 GetMaxRowDepth() override { step("GetMaxRowDepth"); return deepest(rowDepth); }
+    qint32 GetMaxColDepth() override { step("GetMaxColDepth"); return deepest(colDepth); }
     pivot::Field GetDataFieldFromColumn(qint32 col) override
     {
         step("GetDataFieldFromColumn");
