@@ -133,6 +133,9 @@ public:
     explicit Quadrixtended(QWidget* parent = nullptr, const GridFactory& makeGrid = {});
     ~Quadrixtended() override;
 
+    // The widget's own font setter stays reachable beside the grid's Font.
+    using QWidget::setFont;
+
     // Read/write properties.
     bool AllowFiltering() const;
     void setAllowFiltering(bool v);
