@@ -243,7 +243,9 @@ bool DynamiCubeHelperMethods::IsDataItemDisplayed(const pivot::Field& cubeField,
     const qint32 level = cubeField.Position() + 1;
     if (orientation == 2) {
         const qint32 row = m_cube->SelStartRow();
-        const QVariant heading = m_cube->RowHeading(row, level);
+        QVariant heading;
+        // A level the line does not show is refused by the grid: no item there.
+        tryStep([&] { heading = m_cube->RowHeading(row, level); });
         if (!isItem(heading))
             return false;
         const bool shown = m_cube->GetRowDepth(row) >= level;
@@ -253,7 +255,8 @@ bool DynamiCubeHelperMethods::IsDataItemDisplayed(const pivot::Field& cubeField,
     }
     if (orientation == 1) {
         const qint32 column = m_cube->SelStartCol();
-        const QVariant heading = m_cube->ColHeading(column, level);
+        QVariant heading;
+        tryStep([&] { heading = m_cube->ColHeading(column, level); });
         if (!isItem(heading))
             return false;
         const bool shown = GetVisibleDataFieldCount() <= 1 ? m_cube->GetColDepth(column) >= level

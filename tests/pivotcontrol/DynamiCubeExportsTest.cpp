@@ -84,6 +84,30 @@ TEST(DynamiCubeExports, ChartOfTheSelectionAndFailures)
     EXPECT_TRUE(c.control->ExportToChart().isValid());
 }
 
+TEST(DynamiCubeExports, NumbersForAChartObject)
+{
+    ScriptedGrid grid;
+    grid.colDepth = {{0, 2}, {1, 1}};
+    grid.rowDepth = {{0, 1}};
+    grid.m_SelStartCol = 0;
+    grid.m_SelEndCol = 1;
+    grid.m_SelStartRow = 0;
+    grid.m_SelEndRow = 0;
+    pivotcontrol::DynamiCubeExports exports;
+    exports.Init(&grid);
+    QObject chart;
+    exports.ExportToMSChart(&chart);
+    EXPECT_TRUE(chart.property("ShowLegend").toBool());
+    EXPECT_EQ(chart.property("ChartData"),
+              array({{E(), " - C0.1 - C0.2", " - C1.1"}, {" - R0.1", 0.0, 1.0}}));
+
+    // A failure leaves the chart as it was.
+    QObject untouched;
+    grid.failing << "DataValue";
+    exports.ExportToMSChart(&untouched);
+    EXPECT_FALSE(untouched.property("ShowLegend").isValid());
+}
+
 TEST(DynamiCubeExports, WholeRealGridPutsTheSmallerSideFirst)
 {
     platform::TwipsPerPixel::setOverride(15);

@@ -1,5 +1,7 @@
 #include "ControlTestSupport.h"
 
+#include "pivotcontrol/DynamiCubeHelperMethods.h"
+#include "pivotcontrol/DynamiCubeInteraction.h"
 #include "pivotgrid/PivotGrid.h"
 
 #include <QApplication>
@@ -91,6 +93,46 @@ TEST(QuadrixtendedRealGrid, DoubleClickOnTheDataHeadingSortsTheRows)
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, heading);
     EXPECT_EQ(seen, (QList<int>{1, 1}));
     EXPECT_EQ(control.RowFields().Item(0).RankOn(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(QuadrixtendedRealGrid, HelpersReadTheItemsTheHeadingsShow)
+{
+    platform::TwipsPerPixel::setOverride(15);
+    Quadrixtended control;
+    fillSales(control);
+    pivotcontrol::DynamiCubeHelperMethods& helpers = *control.interaction()->BaseClass();
+    const pivot::Field region = control.GetFieldbyName("Region");
+    const pivot::Field city = control.GetFieldbyName("City");
+
+    // Row 0 shows North and, inside it, Bergen; the grand-total line shows no item.
+    control.setSelStartRow(0);
+    QString name;
+    EXPECT_TRUE(helpers.IsDataItemDisplayed(city, name));
+    EXPECT_EQ(name, "Bergen");
+    EXPECT_TRUE(helpers.IsDataItemDisplayed(region, name));
+    EXPECT_EQ(name, "North");
+    region.setExpanded(false);
+    name.clear();
+    EXPECT_FALSE(helpers.IsDataItemDisplayed(city, name));
+    EXPECT_EQ(name, "");
+    region.setExpanded(true);
+
+    EXPECT_EQ(helpers.GetHeadingFromPoint("City", 1, 0), "Oslo");
+    EXPECT_EQ(helpers.GetHeadingFromPoint("Sales", 1, 0), "");
+    EXPECT_EQ(helpers.GetHeadingFromPoint("Nothing", 1, 0), "");
+
+    pivotgrid::HitRecord hit;
+    hit.Kind = pivotgrid::HitRecord::RowHeading;
+    hit.Row = 1;
+    hit.Field = city;
+    EXPECT_EQ(helpers.GetDataItemFromHitRecord(hit).Name(), "Oslo");
+    hit.Kind = pivotgrid::HitRecord::DataCell;
+    EXPECT_TRUE(helpers.GetDataItemFromHitRecord(hit).isNull());
+    EXPECT_EQ(helpers.GetHeadingInformation(3, 1, 2, " / "), "North / Oslo");
 }
 
 } // namespace
