@@ -82,6 +82,17 @@ TEST(DynamiCubeExports, ChartOfTheSelectionAndFailures)
     }
     c.grid->failing.clear();
     EXPECT_TRUE(c.control->ExportToChart().isValid());
+
+    // Whichever grid call fails, the result is empty.
+    c.grid->calls.clear();
+    c.control->ExportToChart();
+    const int callCount = int(c.grid->calls.size());
+    ASSERT_GT(callCount, 10);
+    for (int n = 1; n <= callCount; ++n) {
+        c.grid->calls.clear();
+        c.grid->failAt = n;
+        EXPECT_FALSE(c.control->ExportToChart().isValid()) << "failing call " << n;
+    }
 }
 
 TEST(DynamiCubeExports, NumbersForAChartObject)
