@@ -95,8 +95,9 @@ QWidget* Quadrixtended::picCubo() const
 
 void Quadrixtended::resizeEvent(QResizeEvent* event)
 {
+    // The frame takes the control's whole size; the scroller follows the frame's own resize and the next
+    // paint places the grid.
     QWidget::resizeEvent(event);
-    m_picCubo->resize(m_picCubo->width(), height());
     m_picCubo->resize(width(), height());
 }
 
