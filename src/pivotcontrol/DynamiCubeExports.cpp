@@ -1,0 +1,202 @@
+#include "pivotcontrol/DynamiCubeExports.h"
+
+#include "pivot/FieldCollection.h"
+#include "pivot/PivotCube.h"
+#include "pivotgrid/IPivotGrid.h"
+#include "platform/RuntimeError.h"
+#include "platform/VbCompat.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QLocale>
+
+#include <exception>
+#include <limits>
+#include <vector>
+
+namespace pivotcontrol {
+
+namespace {
+
+const QString kJoin = QStringLiteral(" - ");
+
+// Clipboard indices, depths and levels are 16-bit: a grid past that ends the export with an overflow.
+qint32 small(qint32 v)
+{
+    if (v > std::numeric_limits<qint16>::max() || v < std::numeric_limits<qint16>::min())
+        throw platform::RuntimeError(platform::RuntimeError::Overflow, QStringLiteral("Overflow"),
+                                     QStringLiteral("DynamiCubeExports"));
+    return v;
+}
+
+// Restores the pointer however the export ends.
+struct BusyPointer {
+    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+void DynamiCubeExports::Init(pivotgrid::IPivotGrid* cube)
+{
+    m_cube = cube;
+    m_methods.Init(cube);
+}
+
+QVariant DynamiCubeExports::ExportToChartEx(qint32 pSelStartCol, qint32 pSelEndCol, qint32 pSelStartRow,
+                                            qint32 pSelEndRow)
+{
+    try {
+        return buildArray(pSelStartCol, pSelEndCol, pSelStartRow, pSelEndRow, false);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+QVariant DynamiCubeExports::ExportToChart()
+{
+    try {
+        return buildArray(m_cube->SelStartCol(), m_cube->SelEndCol(), m_cube->SelStartRow(), m_cube->SelEndRow(),
+                          false);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+void DynamiCubeExports::ExportToMSChart(QObject* chartTarget)
+{
+    try {
+        const QVariant data = buildArray(m_cube->SelStartCol(), m_cube->SelEndCol(), m_cube->SelStartRow(),
+                                         m_cube->SelEndRow(), true);
+        chartTarget->setProperty("ShowLegend", true);
+        chartTarget->setProperty("ChartData", data);
+    } catch (const std::exception&) {
+        // The chart keeps what it had.
+    }
+}
+
+QVariant DynamiCubeExports::buildArray(qint32 startCol, qint32 endCol, qint32 startRow, qint32 endRow, bool numbers)
+{
+    const qint32 firstCol = std::min(startCol, endCol), lastCol = std::max(startCol, endCol);
+    const qint32 firstRow = std::min(startRow, endRow), lastRow = std::max(startRow, endRow);
+    const bool rowsFirst = lastRow - firstRow < lastCol - firstCol;
+
+    std::vector<qint32> rows, cols;
+    for (qint32 r = firstRow; r <= lastRow; r = m_cube->GetNextRow(r))
+        rows.push_back(r);
+    for (qint32 c = firstCol; c <= lastCol; c = m_cube->GetNextCol(c))
+        cols.push_back(c);
+
+    // Filled as [row][column] and turned round at the end when the columns come first.
+    std::vector<std::vector<QVariant>> v(rows.size() + 1, std::vector<QVariant>(cols.size() + 1));
+
+    if (!numbers) {
+        const pivot::FieldCollection rowFields = m_cube->RowFields();
+        const pivot::FieldCollection colFields = m_cube->ColFields();
+        if (cols.size() > 1 && rows.size() == 1)
+            v[0][0] = colFields.ItemByPosition(0).Caption();
+        else if (rowFields.Count() > 0)
+            v[0][0] = rowFields.ItemByPosition(0).Caption();
+        else if (colFields.Count() == 0)
+            v[0][0] = QStringLiteral("Total");
+        else
+            v[0][0] = colFields.ItemByPosition(0).Caption();
+    }
+
+    auto label = [&](qint32 depth, auto heading) -> QVariant {
+        if (depth < 1 && !numbers)
+            return {};
+        QString text = numbers ? QString() : heading(1).toString();
+        for (qint32 level = numbers ? 1 : 2; level <= depth; ++level)
+            text += kJoin + heading(level).toString();
+        return text;
+    };
+    for (size_t k = 0; k < cols.size(); ++k) {
+        const qint32 c = cols[k];
+        v[0][k + 1] = label(m_cube->GetColDepth(c), [&](qint32 level) { return m_cube->ColHeading(c, level); });
+    }
+    for (size_t j = 0; j < rows.size(); ++j) {
+        const qint32 r = rows[j];
+        v[j + 1][0] = label(m_cube->GetRowDepth(r), [&](qint32 level) { return m_cube->RowHeading(r, level); });
+    }
+    for (size_t k = 0; k < cols.size(); ++k)
+        for (size_t j = 0; j < rows.size(); ++j)
+            v[j + 1][k + 1] = numbers ? QVariant(m_cube->DataValue(rows[j], cols[k]))
+                                      : QVariant(m_cube->TextValue(rows[j], cols[k]));
+
+    QVariantList outer;
+    if (rowsFirst) {
+        for (const auto& line : v)
+            outer.append(QVariant(QVariantList(line.begin(), line.end())));
+    } else {
+        for (size_t k = 0; k <= cols.size(); ++k) {
+            QVariantList line;
+            for (size_t j = 0; j <= rows.size(); ++j)
+                line.append(v[j][k]);
+            outer.append(QVariant(line));
+        }
+    }
+    return outer;
+}
+
+QString DynamiCubeExports::clipboardText(const QString& delimiter)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    auto d = [&](qint32 n) { return DynamiCubeHelperMethods::GetDelimiters(qint16(small(n)), delimiter); };
+    const bool several = m_methods.GetVisibleDataFieldCount() > 1;
+    const qint32 rowCount = m_cube->RowCount();
+    const qint32 colCount = m_cube->ColCount();
+
+    qint32 maxRowDepth = 0;
+    for (qint32 r = 0; r < rowCount; r = small(m_cube->GetNextRow(r)))
+        maxRowDepth = std::max(maxRowDepth, small(m_cube->GetRowDepth(r)));
+    // The column with the last index is not examined for the depth.
+    qint32 maxColDepth = 0;
+    for (qint32 c = 0; c < colCount - 1; c = small(m_cube->GetNextCol(c)))
+        maxColDepth = std::max(maxColDepth, small(m_cube->GetColDepth(c)));
+    const qint32 headingLines = several ? maxColDepth - 1 : maxColDepth;
+
+    QString text = d(maxRowDepth);
+    for (qint32 line = 1; line <= headingLines; ++line) {
+        for (qint32 c = 0; c < colCount; c = small(m_cube->GetNextCol(c))) {
+            const qint32 depth = m_cube->GetColDepth(c);
+            if (several ? line < depth : line <= depth)
+                text += m_cube->ColHeading(c, line).toString() + delimiter;
+            else if (several)
+                text += delimiter;
+        }
+        if (line < headingLines)
+            text += crlf + d(maxRowDepth);
+    }
+    if (several) {
+        text += crlf + d(maxRowDepth);
+        const qint32 n = m_cube->ColFields().Count();
+        for (qint32 c = 0; c < colCount; c = small(m_cube->GetNextCol(c)))
+            text += m_cube->ColHeading(c, n + 1).toString() + delimiter;
+    }
+    text += crlf;
+
+    const QLocale locale = QLocale::system();
+    for (qint32 r = 0; r < rowCount; r = small(m_cube->GetNextRow(r))) {
+        const qint32 depth = small(m_cube->GetRowDepth(r));
+        for (qint32 level = 1; level <= depth; ++level) {
+            text += m_cube->RowHeading(r, level).toString();
+            text += level == depth && depth < maxRowDepth ? d(maxRowDepth - depth + 1) : delimiter;
+        }
+        for (qint32 c = 0; c < colCount; c = small(m_cube->GetNextCol(c))) {
+            text += platform::VbCompat::CStr(m_cube->DataValue(r, c), locale) + delimiter;
+        }
+        text += crlf;
+    }
+    return text;
+}
+
+void DynamiCubeExports::ExportToClipboard(const QString& delimiter)
+{
+    BusyPointer busy;
+    const QString text = clipboardText(delimiter);
+    QApplication::clipboard()->setText(text);
+}
+
+} // namespace pivotcontrol

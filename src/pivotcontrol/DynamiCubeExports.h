@@ -1,0 +1,43 @@
+#pragma once
+
+#include "pivotcontrol/DynamiCubeHelperMethods.h"
+
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+namespace pivotgrid {
+class IPivotGrid;
+}
+
+namespace pivotcontrol {
+
+// Turns a rectangle of a grid into data for charts and other programs.
+//
+// The chart export array is a QVariant holding a QVariantList of QVariantLists: element i of the outer list
+// is index i of the first dimension. Index 0 of each dimension holds the heading labels (all levels joined
+// by " - "), element (0, 0) a field caption or "Total", every other element the grid's cell text; a label
+// of a heading of depth 0 is an empty QVariant. The smaller side of the range in index terms (rows only when
+// their index span is smaller than the columns') is the first dimension. An empty QVariant means the export
+// failed.
+class DynamiCubeExports {
+public:
+    void Init(pivotgrid::IPivotGrid* cube);
+
+    QVariant ExportToChartEx(qint32 pSelStartCol, qint32 pSelEndCol, qint32 pSelStartRow, qint32 pSelEndRow);
+    QVariant ExportToChart();
+    // The selection as numbers for a chart object with the properties ShowLegend and ChartData.
+    void ExportToMSChart(QObject* chartTarget);
+    // The whole grid as text with `delimiter` after every cell and CR LF after every line.
+    void ExportToClipboard(const QString& delimiter);
+    // The text ExportToClipboard puts on the clipboard.
+    QString clipboardText(const QString& delimiter);
+
+private:
+    QVariant buildArray(qint32 startCol, qint32 endCol, qint32 startRow, qint32 endRow, bool numbers);
+
+    QPointer<pivotgrid::IPivotGrid> m_cube;
+    DynamiCubeHelperMethods m_methods;
+};
+
+} // namespace pivotcontrol
