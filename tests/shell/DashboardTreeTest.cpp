@@ -212,11 +212,11 @@ TEST_F(DashboardTreeTest, TreeListsAreasByNameWithTheirDashboards)
     };
     EXPECT_EQ(retrato(), esperado);
     EXPECT_EQ(arvore()->currentItem(), arvore()->topLevelItem(0));
-    for (const QString chave : {QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("P3"), QStringLiteral("P4")}) {
+    for (const QString& chave : {QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("P3"), QStringLiteral("P4")}) {
         EXPECT_TRUE(frmBarraLateral::EhPainel(no(chave))) << chave.toStdString();
         EXPECT_EQ(no(chave)->foreground(0).color(), QColor(0, 0, 255));
     }
-    for (const QString chave : {QStringLiteral("C1"), QStringLiteral("C2"), QStringLiteral("C3")})
+    for (const QString& chave : {QStringLiteral("C1"), QStringLiteral("C2"), QStringLiteral("C3")})
         EXPECT_FALSE(frmBarraLateral::EhPainel(no(chave))) << chave.toStdString();
     EXPECT_EQ(frmBarraLateral::IdNo(no(QStringLiteral("P4"))), 4);
 
@@ -677,8 +677,9 @@ TEST_F(DashboardTreeTest, SettingsMenuOpensItsWindows)
         ObservadorModal observador;
         c.entrada->trigger();
         EXPECT_EQ(observador.visto, c.janela);
-        if (!c.titulo.isEmpty())
+        if (!c.titulo.isEmpty()) {
             EXPECT_EQ(observador.tituloVisto, c.titulo);
+        }
         EXPECT_TRUE(shell::WindowRegistry::instance().windowsOfKind(c.janela).isEmpty());
     }
 
