@@ -2,6 +2,8 @@
 
 #include "common/TestMain.h"
 
+#include "pivot/CubeFetcher.h"
+
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
@@ -28,7 +30,7 @@ protected:
     void declare(PivotCube& cube)
     {
         cube.setDCConnect(connectText());
-        cube.setDCRecordSource(QStringLiteral("  SELECT * FROM vendas ;; \n"));
+        cube.setDCRecordSource(QStringLiteral("  SELECT * FROM vendas -- every row; \n ;; \n"));
         cube.Fields().Add(QStringLiteral("loja"), QStringLiteral("Loja"), RowArea).setGroupFooterVisible(false);
         cube.Fields().Add(QStringLiteral("strftime('%Y', data)"), QStringLiteral("Ano"), ColumnArea).setGroupFooterVisible(false);
         cube.Fields().Add(QStringLiteral("ORDER"), QStringLiteral("Pedido"), PageArea);
@@ -405,6 +407,57 @@ TEST_F(SqliteFetch, TheStatementTimeLimitStopsALongQuery)
     t.start();
     EXPECT_EQ(errorOf([&] { cube.RefreshData(); }), PivotError::Fail);
     EXPECT_LT(t.elapsed(), 30000);
+}
+
+} // namespace
+
+namespace {
+
+TEST(FetchStatement, OnlyTextThatStaysInsideItsSubQueryIsAccepted)
+{
+    struct Case {
+        QString text;
+        QString kept;   // empty: refused
+    };
+    const QList<Case> statements = {
+        {QStringLiteral("SELECT * FROM t ; ;  \n"), QStringLiteral("SELECT * FROM t")},
+        {QStringLiteral("SELECT 'a;b', \"c;d\", [e;f], `g;h` FROM t;"), QStringLiteral("SELECT 'a;b', \"c;d\", [e;f], `g;h` FROM t")},
+        {QStringLiteral("SELECT 'it''s' FROM t -- last; words"), QStringLiteral("SELECT 'it''s' FROM t -- last; words")},
+        {QStringLiteral("SELECT /* ; ( */ x FROM (SELECT 1 AS x) s"), QStringLiteral("SELECT /* ; ( */ x FROM (SELECT 1 AS x) s")},
+        {QStringLiteral("SELECT 1; SELECT 2"), {}},
+        {QStringLiteral("SELECT 1) t; DROP TABLE x; SELECT * FROM (SELECT 1"), {}},
+        {QStringLiteral("SELECT 1) t UNION SELECT * FROM (SELECT 1"), {}},
+        {QStringLiteral("SELECT (1"), {}},
+        {QStringLiteral("SELECT 'x"), {}},
+        {QStringLiteral("SELECT [x"), {}},
+        {QStringLiteral("SELECT x] FROM t"), {}},
+        {QStringLiteral("SELECT 1 /* open"), {}},
+        {QStringLiteral("  ;; "), {}},
+    };
+    for (const Case& c : statements) {
+        SCOPED_TRACE(c.text.toStdString());
+        if (c.kept.isEmpty())
+            EXPECT_EQ(errorOf([&] { CubeFetcher::checkedStatement(c.text); }), PivotError::Fail);
+        else
+            EXPECT_EQ(CubeFetcher::checkedStatement(c.text), c.kept);
+    }
+    const QList<QPair<QString, bool>> names = {
+        {QStringLiteral("loja"), true},
+        {QStringLiteral("strftime('%Y-%m', data)"), true},
+        {QStringLiteral("coalesce(a, 'x;y')"), true},
+        {QStringLiteral("CASE WHEN a > 1 THEN 'a,b' ELSE 'c' END"), true},
+        {QStringLiteral("a; DROP TABLE t"), false},
+        {QStringLiteral("a -- x"), false},
+        {QStringLiteral("a /* x */"), false},
+        {QStringLiteral("a, b"), false},
+        {QStringLiteral("(a"), false},
+        {QStringLiteral("\"a"), false},
+        {QStringLiteral(" "), false},
+    };
+    for (const auto& [name, ok] : names) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(errorOf([&] { CubeFetcher::checkExpression(name); }), ok ? 0 : int(PivotError::Fail));
+    }
 }
 
 } // namespace
