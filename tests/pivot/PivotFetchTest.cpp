@@ -461,3 +461,45 @@ TEST(FetchStatement, OnlyTextThatStaysInsideItsSubQueryIsAccepted)
 }
 
 } // namespace
+
+namespace {
+
+// The date-part forms a field's Name takes in the Access and Oracle styles run on sources served by SQLite.
+TEST_F(SqliteFetch, AccessAndOracleDatePartsRunOnSqliteSources)
+{
+    m_admin->exec(QStringLiteral("CREATE TABLE datas (d DATE)"));
+    for (const char* d : {"2024-01-01", "2024-01-06", "2024-01-07", "2024-01-08", "2023-12-31", "2024-05-15 13:45:10"})
+        m_admin->exec(QStringLiteral("INSERT INTO datas VALUES ('%1')").arg(QLatin1String(d)));
+    m_admin->exec(QStringLiteral("INSERT INTO datas VALUES (NULL)"));
+    m_admin->exec(QStringLiteral("INSERT INTO datas VALUES ('no date')"));
+    struct Case {
+        QString name;
+        QStringList items;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("datepart('yyyy',d)"), {"", "2023", "2024"}},
+        {QStringLiteral("datepart('q',d)"), {"", "1", "2", "4"}},
+        {QStringLiteral("datepart('m',d)"), {"", "1", "5", "12"}},
+        // Weeks begin on Sunday; week 1 holds 1 January (2024-01-07 is a Sunday).
+        {QStringLiteral("datepart('ww',d)"), {"", "1", "2", "20", "53"}},
+        {QStringLiteral("datepart('w',d)"), {"", "1", "2", "4", "7"}},
+        {QStringLiteral("datepart('h',d)"), {"", "0", "13"}},
+        {QStringLiteral("to_char(d,'YYYY')"), {"", "2023", "2024"}},
+        {QStringLiteral("to_char(d,'MM')"), {"", "01", "05", "12"}},
+        // Oracle's weeks are days 1-7, 8-14 ... of the year.
+        {QStringLiteral("to_char(d,'WW')"), {"", "01", "02", "20", "53"}},
+        {QStringLiteral("to_char(d,'YYYY-MM \"Q\"Q')"), {"", "2023-12 Q4", "2024-01 Q1", "2024-05 Q2"}},
+    };
+    PivotCube cube;
+    cube.setDCConnect(connectText());
+    cube.setDCRecordSource(QStringLiteral("SELECT d FROM datas"));
+    for (const Case& c : cases)
+        cube.Fields().Add(c.name, c.name, RowArea);
+    cube.RefreshData();
+    for (int i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name.toStdString());
+        EXPECT_EQ(names(cube.Fields().Item(i).DataItems()), cases[i].items);
+    }
+}
+
+} // namespace

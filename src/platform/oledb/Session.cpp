@@ -1,6 +1,7 @@
 #include "platform/oledb/Session.h"
 
 #include "platform/oledb/OleDbError.h"
+#include "platform/oledb/SqliteDateFunctions.h"
 #include "platform/oledb/TableLoader.h"
 #include "platform/oledb/TextFolderReader.h"
 #include "platform/oledb/XlsReader.h"
@@ -198,10 +199,12 @@ void Session::makeReadOnly(QSqlDatabase& db)
     case Dialect::SQLite:
         if (m_plan.backend == Backend::Odbc)
             break;  // guarded by the rolled-back transaction instead
-        if (sqlite3* h = sqliteOf(db))
+        if (sqlite3* h = sqliteOf(db)) {
             sqlite3_set_authorizer(h, readOnlyAuthorizer, nullptr);
-        else
+            SqliteDateFunctions::install(h);
+        } else {
             throw OleDbError(OleDbError::ProviderFailure, QStringLiteral("The SQLite session cannot be made read-only."));
+        }
         break;
     case Dialect::PostgreSQL:
         exec(db, QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
