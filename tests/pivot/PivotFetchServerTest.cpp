@@ -167,6 +167,36 @@ TEST_P(ServerFetch, TheQueryTimeOutIsTheServersStatementTimeLimit)
     }
 }
 
+TEST_P(ServerFetch, ACancelInTheFirstNoticeKeepsTheRowsReadSoFar)
+{
+    const qint64 total = 2000000;
+    const QString rows = m_server.pg()
+        ? QStringLiteral("SELECT g % 10 AS k, g AS v FROM generate_series(1, %1) g").arg(total)
+        : QStringLiteral("SELECT seq % 10 AS k, seq AS v FROM seq_1_to_%1").arg(total);
+    PivotCube cube;
+    cube.setDCConnect(m_server.connectTexts(m_server.password).first().second);
+    cube.setDCRecordSource(rows);
+    cube.setLoadProgressNotifyDelay(50);
+    cube.Fields().Add(QStringLiteral("k"), QStringLiteral("K"), RowArea);
+    cube.Fields().Add(QStringLiteral("v"), QStringLiteral("V"), DataArea);
+    QList<qint32> notices;
+    int completed = 0;
+    connectDirect(&cube, &PivotCube::LoadProgress, [&](qint32 index, CancelFlag* cancel) {
+        notices << index;
+        cancel->Value = true;
+    });
+    connectDirect(&cube, &PivotCube::LoadCompleted, [&] { ++completed; });
+    cube.RefreshData();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(completed, 1);
+    const qint64 n = cube.factRowCount();
+    EXPECT_GT(notices[0], 0);
+    EXPECT_GE(n, notices[0]);
+    EXPECT_LT(n, total);
+    ASSERT_GT(cube.RowCount(), 0);
+    EXPECT_DOUBLE_EQ(cube.DataValue(cube.RowCount() - 1, 0), double(n) * double(n + 1) / 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, ServerFetch, ::testing::Values("PG", "MARIADB"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
