@@ -1,6 +1,7 @@
 #include "pivot/PivotCube.h"
 
 #include "pivot/Aggregator.h"
+#include "pivot/CubeFetcher.h"
 #include "pivot/CubeFile.h"
 #include "pivot/DataItem.h"
 #include "pivot/Formula.h"
@@ -85,6 +86,8 @@ LUMETRA_PIVOT_FONTS(LUMETRA_DEFINE_FONT)
 void PivotCube::setAutoDataRefresh(bool v)
 {
     m_autoDataRefresh = v;
+    if (v && m_dynamic)
+        fetchDynamic(true);
 }
 
 // ---- fields ----------------------------------------------------------------------------------
@@ -497,6 +500,8 @@ bool PivotCube::Load(const QString& file)
         m_scratch.clear();
         m_result.reset();
         markStale();
+        if (m_dynamic && m_autoDataRefresh)
+            fetchDynamic(false);
     }
     if (m_suppressDepth == 0)
         emit LoadCompleted();
@@ -509,6 +514,139 @@ bool PivotCube::Save(const QString& file, int* options)
         invalid();
     CubeFile::save(*this, file, *options == 3);
     return true;
+}
+
+// ---- data fetch ------------------------------------------------------------------------------
+
+void PivotCube::RefreshData()
+{
+    fetchRows();
+    if (m_suppressDepth == 0)
+        emit LoadCompleted();
+}
+
+void PivotCube::fetchRows()
+{
+    if (m_fetching)
+        throw PivotError(PivotError::Fail, QStringLiteral("A fetch of this cube is already running."));
+    m_fetching = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{m_fetching};
+
+    if (m_suppressDepth == 0)
+        emit FetchData();
+    CubeFetcher::Request request;
+    request.connectText = m_DCConnect;
+    request.recordSource = m_DCRecordSource;
+    request.timeoutSeconds = m_DCQueryTimeOut;
+    request.notifyDelay = m_LoadProgressNotifyDelay;
+    bool anyColumn = false;
+    for (const FieldDef& d : m_fields) {
+        request.fields.push_back({d.name, d.measure, d.measure && d.calculated});
+        anyColumn = anyColumn || !request.fields.back().calculated;
+    }
+    if (!anyColumn) {
+        adoptFetched(nullptr);
+        return;
+    }
+    CubeFetcher::Listener listener;
+    listener.beforeQuery = [this](QString* sql) {
+        if (m_suppressDepth == 0)
+            emit BeforeQuery(sql);
+    };
+    listener.queryCompleted = [this] {
+        if (m_suppressDepth == 0)
+            emit QueryCompleted();
+    };
+    listener.progress = [this](qint32 rows) {
+        CancelFlag cancel;
+        if (m_suppressDepth == 0)
+            emit LoadProgress(rows, &cancel);
+        return cancel.Value;
+    };
+    listener.clock = m_fetchClock;
+    const quint64 generation = m_fieldGen;
+    std::shared_ptr<CubeData> data = CubeFetcher::run(request, listener);
+    // A listener may have redefined the fields meanwhile; the rows no longer fit them then.
+    if (generation != m_fieldGen || m_fields.size() != request.fields.size())
+        throw PivotError(PivotError::Fail,
+                         QStringLiteral("The fields of the cube changed during the fetch; the data was not replaced."));
+    adoptFetched(std::move(data));
+}
+
+void PivotCube::adoptFetched(std::shared_ptr<CubeData> data)
+{
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        FieldDef& d = m_fields[i];
+        if (d.measure)
+            continue;
+        QStringList hidden = d.pendingHidden;
+        QHash<QString, QString> captions = d.pendingCaptions;
+        if (const Column* old = column(int(i)); old && !old->measure) {
+            for (std::uint32_t code = 0; code < old->dict.size(); ++code)
+                if (d.isHidden(code))
+                    hidden << old->dict.value(code).name;
+            for (auto it = d.captions.constBegin(); it != d.captions.constEnd(); ++it)
+                captions.insert(old->dict.value(it.key()).name, it.value());
+        }
+        d.hidden.clear();
+        d.hiddenCount = 0;
+        d.captions.clear();
+        d.subsetsValid = false;
+        d.pendingHidden.clear();
+        d.pendingCaptions.clear();
+        if (!data) {
+            d.pendingHidden = hidden;
+            d.pendingCaptions = captions;
+            continue;
+        }
+        // Items that vanished from the source are dropped with their settings; new ones are visible.
+        const Dictionary& dict = data->columns[i].dict;
+        for (const QString& name : hidden) {
+            const qint64 code = dict.find(name);
+            if (code < 0)
+                continue;
+            if (d.hidden.size() < dict.size())
+                d.hidden.resize(dict.size(), 0);
+            if (!d.hidden[std::size_t(code)]) {
+                d.hidden[std::size_t(code)] = 1;
+                ++d.hiddenCount;
+            }
+        }
+        for (auto it = captions.constBegin(); it != captions.constEnd(); ++it) {
+            const qint64 code = dict.find(it.key());
+            if (code >= 0)
+                d.captions.insert(std::uint32_t(code), it.value());
+        }
+    }
+    m_data = std::move(data);
+    ++m_itemGen;
+    m_expandOverrides.clear();
+    m_scratch.clear();
+    m_dynamic = false;
+    markStale();
+}
+
+void PivotCube::fetchDynamic(bool raiseLoadCompleted)
+{
+    m_dynamic = false;
+    m_lastFetchError.clear();
+    try {
+        fetchRows();
+    } catch (const platform::RuntimeError& e) {
+        m_lastFetchError = e.description();
+        return;
+    } catch (const std::exception& e) {
+        m_lastFetchError = QString::fromLocal8Bit(e.what());
+        return;
+    } catch (...) {
+        m_lastFetchError = QStringLiteral("The data could not be fetched.");
+        return;
+    }
+    if (raiseLoadCompleted && m_suppressDepth == 0)
+        emit LoadCompleted();
 }
 
 // ---- change tracking and recompute -----------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -87,6 +88,10 @@ public:
     void AddRow(const QVariantList& record);
     void AddRowEx(const QVariantList& records);
     void RecalcData();
+    // Fetches every row from DCConnect and DCRecordSource (synchronous; progress by LoadProgress).
+    void RefreshData();
+    // Clock of the progress notices in milliseconds (ours; tests inject one). Empty: a monotonic clock.
+    void setFetchClock(std::function<qint64()> clock) { m_fetchClock = std::move(clock); }
     // Rows of fact data held (ours).
     qint64 factRowCount() const { return m_data ? qint64(m_data->rows) : 0; }
     std::size_t dataMemoryBytes() const { return m_data ? m_data->memoryBytes() : 0; }
@@ -184,6 +189,12 @@ private:
     CubeData& mutableData();
     void appendRecord(CubeData& data, const QVariantList& record);
     void adoptPendingItem(FieldDef& d, std::uint32_t code, const QString& name);
+    // The fetch of RefreshData without its LoadCompleted; throws PivotError E_FAIL.
+    void fetchRows();
+    // Puts fetched data in place, carrying item visibility and captions over by Name.
+    void adoptFetched(std::shared_ptr<CubeData> data);
+    // The one fetch of a dynamic cube: never throws; a failure is kept in lastFetchError().
+    void fetchDynamic(bool raiseLoadCompleted);
 
     // Computed-state helpers
     const AxisLine& rowLine(int row);
@@ -227,6 +238,8 @@ private:
     QString m_lastFetchError;
     QString m_formulaError;   // the last recompute's formula error, for RecalcData
     bool m_dynamic = false;
+    bool m_fetching = false;
+    std::function<qint64()> m_fetchClock;
 
 #define LUMETRA_DECLARE_MEMBER(type, name, def, group) type m_##name = def;
     LUMETRA_PIVOT_PROPERTIES(LUMETRA_DECLARE_MEMBER)

@@ -7,6 +7,7 @@
 #include "platform/oledb/StatementScanner.h"
 
 #include <QSet>
+#include <QSqlDriver>
 #include <QSqlQuery>
 
 namespace platform::oledb {
@@ -74,6 +75,40 @@ std::unique_ptr<Recordset> Connection::execute(const QString& statement, int max
     } catch (...) {
         s.endStatement();
         throw;
+    }
+}
+
+} // namespace platform::oledb
+
+namespace platform::oledb {
+
+std::unique_ptr<RowStream> Connection::stream(const QString& statement)
+{
+    Session& s = session();
+    StatementScanner::check(statement, s.plan().dialect == ProviderPlan::Dialect::MariaDB);
+    s.beginStatement();
+    try {
+        return std::make_unique<RowStream>(m_session, statement);
+    } catch (...) {
+        s.endStatement();
+        throw;
+    }
+}
+
+QString Connection::quoteName(const QString& name)
+{
+    const Session& s = session();
+    const auto quoted = [&](QChar open, QChar close) {
+        QString inner = name;
+        inner.replace(close, QString(2, close));
+        return open + inner + close;
+    };
+    switch (s.plan().dialect) {
+    case ProviderPlan::Dialect::SQLite:
+    case ProviderPlan::Dialect::PostgreSQL: return quoted(QLatin1Char('"'), QLatin1Char('"'));
+    case ProviderPlan::Dialect::MariaDB: return quoted(QLatin1Char('`'), QLatin1Char('`'));
+    case ProviderPlan::Dialect::SqlServer: return quoted(QLatin1Char('['), QLatin1Char(']'));
+    default: return s.database().driver()->escapeIdentifier(name, QSqlDriver::FieldName);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/oledb/Recordset.h"
+#include "platform/oledb/RowStream.h"
 
 #include <QList>
 #include <QString>
@@ -42,6 +43,10 @@ public:
 
     // Runs one statement; maxRecords 0 reads every row.
     std::unique_ptr<Recordset> execute(const QString& statement, int maxRecords = 0);
+    // Runs one statement for a bulk read of all its rows (same checks as execute).
+    std::unique_ptr<RowStream> stream(const QString& statement);
+    // A column name quoted for this source's SQL.
+    QString quoteName(const QString& name);
 
 private:
     Session& session();

@@ -1,9 +1,9 @@
 #include "platform/oledb/Recordset.h"
 
+#include "platform/oledb/ColumnTypes.h"
 #include "platform/oledb/OleDbError.h"
 #include "platform/oledb/Session.h"
 
-#include <QDate>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QSqlResult>
@@ -11,65 +11,6 @@
 #include <sqlite3.h>
 
 namespace platform::oledb {
-
-namespace {
-
-int typeOfMeta(const QMetaType& type)
-{
-    switch (type.id()) {
-    case QMetaType::Bool: return adBoolean;
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar: return adSmallInt;
-    case QMetaType::Int:
-    case QMetaType::UInt: return adInteger;
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong: return adBigInt;
-    case QMetaType::Double:
-    case QMetaType::Float: return adDouble;
-    case QMetaType::QDate: return adDBDate;
-    case QMetaType::QTime: return adDBTime;
-    case QMetaType::QDateTime: return adDBTimeStamp;
-    case QMetaType::QString: return adVarWChar;
-    case QMetaType::QByteArray: return adLongVarBinary;
-    default: return adVariant;
-    }
-}
-
-// SQLite keeps what a column was declared as; the file providers declare their inferred types.
-int typeOfDeclared(const QString& declared)
-{
-    const QString d = declared.toUpper();
-    if (d == QLatin1String("DATETIME"))
-        return adDate;
-    if (d == QLatin1String("DATE"))
-        return adDBDate;
-    if (d == QLatin1String("TIMESTAMP"))
-        return adDBTimeStamp;
-    if (d == QLatin1String("TIME"))
-        return adDBTime;
-    if (d.contains(QLatin1String("BOOL")))
-        return adBoolean;
-    if (d == QLatin1String("BIGINT"))
-        return adBigInt;
-    if (d.contains(QLatin1String("INT")))
-        return adInteger;
-    if (d.contains(QLatin1String("CHAR")) || d.contains(QLatin1String("CLOB")) || d.contains(QLatin1String("TEXT")))
-        return adVarWChar;
-    if (d.contains(QLatin1String("REAL")) || d.contains(QLatin1String("FLOA")) || d.contains(QLatin1String("DOUB")))
-        return adDouble;
-    if (d.contains(QLatin1String("NUMERIC")) || d.contains(QLatin1String("DECIMAL")))
-        return adNumeric;
-    if (d.contains(QLatin1String("BLOB")))
-        return adLongVarBinary;
-    return adEmpty;
-}
-
-} // namespace
 
 Recordset::Recordset(std::shared_ptr<Session> session, QSqlQuery query, int maxRecords)
     : m_session(std::move(session))
@@ -91,9 +32,9 @@ Recordset::Recordset(std::shared_ptr<Session> session, QSqlQuery query, int maxR
             if (const char* d = sqlite3_column_decltype(stmt, i))
                 declared = QString::fromUtf8(d);
         }
-        f.type = typeOfDeclared(declared);
+        f.type = columntypes::ofDeclared(declared);
         if (f.type == adEmpty)
-            f.type = typeOfMeta(record.field(i).metaType());
+            f.type = columntypes::ofMeta(record.field(i).metaType());
         m_fields.append(f);
     }
 }
@@ -130,33 +71,7 @@ Variant Recordset::value(int index) const
     const QVariant raw = m_query.value(index);
     if (raw.isNull())
         return Variant::null();
-    switch (m_fields[index].type) {
-    case adDate:
-    case adDBTimeStamp:
-        if (raw.typeId() == QMetaType::QString) {
-            const QDateTime dt = QDateTime::fromString(raw.toString(), Qt::ISODateWithMs);
-            if (dt.isValid())
-                return Variant(dt);
-            const QDate d = QDate::fromString(raw.toString(), Qt::ISODate);
-            if (d.isValid())
-                return Variant(d.startOfDay());
-        }
-        break;
-    case adDBDate:
-        if (raw.typeId() == QMetaType::QString) {
-            const QDate d = QDate::fromString(raw.toString().left(10), Qt::ISODate);
-            if (d.isValid())
-                return Variant(d.startOfDay());
-        }
-        break;
-    case adBoolean:
-        if (raw.typeId() != QMetaType::Bool)
-            return Variant(raw.toLongLong() != 0);
-        break;
-    default:
-        break;
-    }
-    return Variant::fromQVariant(raw);
+    return Variant::fromQVariant(columntypes::typed(raw, m_fields[index].type));
 }
 
 Variant Recordset::value(const QString& name) const

@@ -1,6 +1,7 @@
 #include "platform/oledb/Session.h"
 
 #include "platform/oledb/OleDbError.h"
+#include "platform/oledb/SqliteDateFunctions.h"
 #include "platform/oledb/TableLoader.h"
 #include "platform/oledb/TextFolderReader.h"
 #include "platform/oledb/XlsReader.h"
@@ -40,7 +41,7 @@ int readOnlyAuthorizer(void*, int action, const char*, const char*, const char*,
     }
 }
 
-sqlite3* sqliteHandle(const QSqlDatabase& db)
+sqlite3* sqliteOf(const QSqlDatabase& db)
 {
     const QVariant v = db.driver()->handle();
     if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
@@ -115,6 +116,13 @@ Session::~Session()
 }
 
 QSqlDatabase Session::database() const { return QSqlDatabase::database(m_name, false); }
+
+sqlite3* Session::sqliteHandle() const
+{
+    if (m_plan.backend == Backend::Postgres || m_plan.backend == Backend::MariaDb || m_plan.backend == Backend::Odbc)
+        return nullptr;
+    return sqliteOf(database());
+}
 
 void Session::openServer(QSqlDatabase& db, const QString& driver)
 {
@@ -191,17 +199,22 @@ void Session::makeReadOnly(QSqlDatabase& db)
     case Dialect::SQLite:
         if (m_plan.backend == Backend::Odbc)
             break;  // guarded by the rolled-back transaction instead
-        if (sqlite3* h = sqliteHandle(db))
+        if (sqlite3* h = sqliteOf(db)) {
             sqlite3_set_authorizer(h, readOnlyAuthorizer, nullptr);
-        else
+            SqliteDateFunctions::install(h);
+        } else {
             throw OleDbError(OleDbError::ProviderFailure, QStringLiteral("The SQLite session cannot be made read-only."));
+        }
         break;
     case Dialect::PostgreSQL:
         exec(db, QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
-        exec(db, QStringLiteral("SET statement_timeout = %1").arg(qint64(m_commandTimeout) * 1000));
+        if (m_commandTimeout > 0)
+            exec(db, QStringLiteral("SET statement_timeout = %1").arg(qint64(m_commandTimeout) * 1000));
         break;
     case Dialect::MariaDB: {
         exec(db, QStringLiteral("SET SESSION TRANSACTION READ ONLY"));
+        if (m_commandTimeout <= 0)
+            break;
         // The time limit is MariaDB's, or MySQL's (in milliseconds) for the MySQL kinds; a server
         // that has neither still serves, without a limit.
         QSqlQuery limit(db);

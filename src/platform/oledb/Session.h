@@ -7,6 +7,8 @@
 #include <QSqlError>
 #include <QString>
 
+struct sqlite3;
+
 namespace platform::oledb {
 
 // One open database session behind a Connection, shared with the recordsets it hands out so that
@@ -20,6 +22,10 @@ public:
 
     QSqlDatabase database() const;
     const ProviderPlan& plan() const { return m_plan; }
+    // Seconds a statement may run; 0 sets no limit.
+    int commandTimeout() const { return m_commandTimeout; }
+    // The SQLite connection of a session served by SQLite (files, text folders, workbooks), else null.
+    sqlite3* sqliteHandle() const;
 
     // Marks a statement as running; the first one opens a read-only transaction where the
     // backend needs one.

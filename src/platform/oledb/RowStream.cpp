@@ -1,0 +1,167 @@
+#include "platform/oledb/RowStream.h"
+
+#include "platform/oledb/ColumnTypes.h"
+#include "platform/oledb/OleDbError.h"
+#include "platform/oledb/Session.h"
+
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <QSqlResult>
+
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlite3.h>
+
+namespace platform::oledb {
+
+namespace {
+
+QSqlError sqliteError(sqlite3* db, const QString& what)
+{
+    return QSqlError(what, QString::fromUtf8(sqlite3_errmsg(db)), QSqlError::StatementError,
+                     QString::number(sqlite3_extended_errcode(db)));
+}
+
+} // namespace
+
+RowStream::RowStream(std::shared_ptr<Session> session, const QString& statement)
+    : m_session(std::move(session))
+{
+    const int timeout = m_session->commandTimeout();
+    if (sqlite3* db = m_session->sqliteHandle()) {
+        const QByteArray text = statement.toUtf8();
+        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK || !m_stmt) {
+            const QSqlError error = sqliteError(db, QStringLiteral("Unable to execute statement"));
+            sqlite3_finalize(m_stmt);
+            m_stmt = nullptr;
+            m_session->fail(error, true);
+        }
+        for (int i = 0; i < sqlite3_column_count(m_stmt); ++i) {
+            Field f;
+            f.name = QString::fromUtf8(sqlite3_column_name(m_stmt, i));
+            const char* declared = sqlite3_column_decltype(m_stmt, i);
+            f.type = declared ? columntypes::ofDeclared(QString::fromUtf8(declared)) : adEmpty;
+            if (f.type == adEmpty)
+                f.type = adVariant;
+            m_fields.append(f);
+        }
+        if (timeout > 0) {
+            m_deadline = QDeadlineTimer(qint64(timeout) * 1000);
+            sqlite3_progress_handler(db, 4096, &RowStream::onProgress, this);
+        }
+        return;
+    }
+    m_query = QSqlQuery(m_session->database());
+    m_query.setForwardOnly(true);
+    m_query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    bool ran = false;
+    if (m_session->plan().backend == ProviderPlan::Backend::Odbc && timeout > 0) {
+        // ODBC takes the limit as an attribute of the statement handle, which exists once prepared.
+        if (!m_query.prepare(statement))
+            m_session->fail(m_query.lastError(), true);
+        const QVariant h = m_query.result() ? m_query.result()->handle() : QVariant();
+        if (h.isValid() && h.metaType() == QMetaType::fromType<SQLHANDLE>())
+            SQLSetStmtAttr(*static_cast<const SQLHANDLE*>(h.constData()), SQL_ATTR_QUERY_TIMEOUT,
+                           reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeout)), 0);
+        ran = m_query.exec();
+    } else {
+        ran = m_query.exec(statement);
+    }
+    if (!ran)
+        m_session->fail(m_query.lastError(), true);
+    if (!m_query.isSelect())
+        throw OleDbError(OleDbError::ErrorsInCommand,
+                         QStringLiteral("The statement returns no rows; only queries can serve as a source."));
+    const QSqlRecord record = m_query.record();
+    for (int i = 0; i < record.count(); ++i)
+        m_fields.append(Field{record.fieldName(i), columntypes::ofMeta(record.field(i).metaType())});
+}
+
+RowStream::~RowStream()
+{
+    if (m_stmt) {
+        sqlite3_progress_handler(sqlite3_db_handle(m_stmt), 0, nullptr, nullptr);
+        sqlite3_finalize(m_stmt);
+    }
+    m_query.finish();
+    m_query = QSqlQuery();
+    m_session->endStatement();
+}
+
+int RowStream::onProgress(void* self)
+{
+    RowStream* s = static_cast<RowStream*>(self);
+    if (s->m_deadline.hasExpired())
+        s->m_timedOut = true;
+    return s->m_timedOut ? 1 : 0;
+}
+
+bool RowStream::next()
+{
+    if (m_done)
+        return false;
+    if (m_stmt) {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        m_done = true;
+        if (rc == SQLITE_DONE)
+            return false;
+        if (m_timedOut)
+            throw OleDbError(OleDbError::ErrorsInCommand,
+                             QStringLiteral("The statement ran longer than its time limit of %1 s.")
+                                 .arg(m_session->commandTimeout()));
+        m_session->fail(sqliteError(sqlite3_db_handle(m_stmt), QStringLiteral("Unable to fetch row")), true);
+    }
+    if (m_query.next())
+        return true;
+    m_done = true;
+    if (m_query.lastError().isValid())
+        m_session->fail(m_query.lastError(), true);
+    return false;
+}
+
+RowStream::Cell RowStream::cell(int i) const
+{
+    if (!m_stmt)
+        return Cell::Other;
+    switch (sqlite3_column_type(m_stmt, i)) {
+    case SQLITE_NULL: return Cell::Null;
+    case SQLITE_INTEGER: return Cell::Integer;
+    case SQLITE_FLOAT: return Cell::Real;
+    case SQLITE_TEXT: return Cell::Text;
+    default: return Cell::Other;
+    }
+}
+
+qint64 RowStream::integer(int i) const { return sqlite3_column_int64(m_stmt, i); }
+
+double RowStream::real(int i) const { return sqlite3_column_double(m_stmt, i); }
+
+QByteArrayView RowStream::utf8(int i) const
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
+    return QByteArrayView(text, sqlite3_column_bytes(m_stmt, i));
+}
+
+QVariant RowStream::value(int i) const
+{
+    if (i < 0 || i >= m_fields.size())
+        throw OleDbError(OleDbError::ProviderFailure, QStringLiteral("The recordset has no field number %1.").arg(i));
+    if (!m_stmt)
+        return columntypes::typed(m_query.value(i), m_fields[i].type);
+    QVariant raw;
+    switch (sqlite3_column_type(m_stmt, i)) {
+    case SQLITE_INTEGER: raw = qlonglong(sqlite3_column_int64(m_stmt, i)); break;
+    case SQLITE_FLOAT: raw = sqlite3_column_double(m_stmt, i); break;
+    case SQLITE_TEXT: raw = QString::fromUtf8(utf8(i)); break;
+    case SQLITE_BLOB:
+        raw = QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, i)), sqlite3_column_bytes(m_stmt, i));
+        break;
+    default: break;
+    }
+    return columntypes::typed(raw, m_fields[i].type);
+}
+
+} // namespace platform::oledb

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/oledb/Recordset.h"
+
+#include <QByteArrayView>
+#include <QDeadlineTimer>
+#include <QList>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+struct sqlite3_stmt;
+
+namespace platform::oledb {
+
+class Session;
+
+// A forward-only read of one statement for bulk loads. Sources served by SQLite are stepped directly,
+// and each value's storage class and raw form can be read without building a QVariant, so a loader can
+// recognise values it has seen before cheaply; every other source reads through its Qt driver.
+// The statement's time limit (the connection's command time-out) holds for SQLite and ODBC sources
+// here, and for the servers through their session settings.
+class RowStream {
+public:
+    enum class Cell { Null, Integer, Real, Text, Other };
+
+    RowStream(std::shared_ptr<Session> session, const QString& statement);
+    ~RowStream();
+    RowStream(const RowStream&) = delete;
+    RowStream& operator=(const RowStream&) = delete;
+
+    const QList<Field>& fields() const { return m_fields; }
+    // Moves to the next row; false after the last one. Throws OleDbError on failure.
+    bool next();
+
+    // Storage class of a value of the current row; Other for sources not served by SQLite.
+    Cell cell(int i) const;
+    qint64 integer(int i) const;
+    double real(int i) const;
+    // A Text value as UTF-8, valid until the next call on the stream.
+    QByteArrayView utf8(int i) const;
+    // A value as its column's type declares it (see columntypes::typed); whole numbers stay qint64.
+    QVariant value(int i) const;
+
+private:
+    static int onProgress(void* self);
+
+    std::shared_ptr<Session> m_session;
+    QList<Field> m_fields;
+    sqlite3_stmt* m_stmt = nullptr;
+    QSqlQuery m_query;
+    QDeadlineTimer m_deadline;
+    bool m_timedOut = false;
+    bool m_done = false;
+};
+
+} // namespace platform::oledb
