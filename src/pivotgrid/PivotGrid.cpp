@@ -1109,8 +1109,7 @@ QFont PivotGrid::qFont(const pivot::PivotFont* font)
 
 void PivotGrid::RefreshData()
 {
-    // The engine has no data fetch yet; the caller gets the fetch failure it would get without a connection.
-    throw pivot::PivotError(pivot::PivotError::Fail, QStringLiteral("Data fetch is not available"), kSource);
+    m_cube->RefreshData();
 }
 
 void PivotGrid::AboutBox()
