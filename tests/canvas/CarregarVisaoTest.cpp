@@ -256,6 +256,58 @@ TEST_F(ViewLoaderTest, AViewGetsItsCubeStoredLayoutHiddenItemsColoursPlaceAndSlo
     EXPECT_EQ(slot.ID_Meta, 1);
 }
 
+// Rankings in both stored forms, Null or empty rankings, visibility only from data rows and
+// Null selections.
+TEST_F(ViewLoaderTest, RankingsVisibilityAndItemStatesFollowOnlyTheRowsThatCarryThem)
+{
+    gravarCubo(kSenha);
+    pivotcontrol::Quadrixtended arquivo;
+    arquivo.setPassword(kSenha);
+    ASSERT_TRUE(arquivo.Load(arquivoCubo()));
+    const pivot::Field regiaoArquivo = arquivo.GetFieldbyVarName(QStringLiteral("Regiao"));
+    const int rankOnArquivo = regiaoArquivo.RankOn();
+    const int rankStyleArquivo = regiaoArquivo.RankStyle();
+    const bool rodapeArquivo = regiaoArquivo.GroupFooterVisible();
+
+    const struct {
+        const char* caso;
+        Variant ordenacao;
+        int rankOn;
+        int rankStyle;
+    } casos[] = {
+        {"comma and blank", Variant(QStringLiteral("3, 2")), 2, 2},
+        {"comma alone", Variant(QStringLiteral("1,0")), 0, 0},
+        {"empty", Variant(QString()), rankOnArquivo, rankStyleArquivo},
+        {"null", Variant::null(), rankOnArquivo, rankStyleArquivo},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        sql("DELETE FROM Itens_Selecionados");
+        sql("DELETE FROM Paineis_Objetos_Config");
+        sql("DELETE FROM Paineis_Objetos");
+        const qint32 id = incluirVisao(false);
+        guardarLayout(id, "Regiao", "1L", 0, false, c.ordenacao);
+        guardarLayout(id, "Vendas", "4D", 0, false, Variant(QString()));
+        guardarItem(id, "Produto", "A", Variant::null());
+        frmPainel* f = carregar();
+        pivotcontrol::Quadrixtended* v = f->cubCubo(1);
+        ASSERT_NE(v, nullptr);
+        const pivot::Field regiao = v->GetFieldbyVarName(QStringLiteral("Regiao"));
+        EXPECT_EQ(regiao.RankOn(), c.rankOn);
+        EXPECT_EQ(regiao.RankStyle(), c.rankStyle);
+        // A row field's stored visibility is not applied; a data field's is.
+        EXPECT_TRUE(regiao.Visible());
+        EXPECT_FALSE(v->GetFieldbyVarName(QStringLiteral("Vendas")).Visible());
+        // Without the view's option the footers stay as the file has them.
+        EXPECT_EQ(regiao.GroupFooterVisible(), rodapeArquivo);
+        // A Null selection hides.
+        const pivot::ItemCollection produtos = v->GetFieldbyVarName(QStringLiteral("Produto")).DataItems();
+        EXPECT_FALSE(produtos.Item(QStringLiteral("A")).Visible());
+        EXPECT_TRUE(produtos.Item(QStringLiteral("B")).Visible());
+        delete janela.data();
+    }
+}
+
 // A cube file that cannot be read gives an empty view that is still placed, coloured and slotted.
 TEST_F(ViewLoaderTest, AMissingOrUnreadableCubeGivesAnEmptyViewNeverAFailure)
 {
