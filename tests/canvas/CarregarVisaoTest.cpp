@@ -151,6 +151,8 @@ protected:
         guardarLayout(id, "Sumido", "1L", 1, true, Variant(QStringLiteral("1,0")));
         guardarItem(id, "Regiao", "norte", Variant(false));
         guardarItem(id, "Regiao", "Sul", Variant(true));
+        // The same text in other letters: the first stored state stands.
+        guardarItem(id, "Regiao", "SUL", Variant(false));
         guardarItem(id, "Vendas", "10", Variant(false));
         return id;
     }
