@@ -8,11 +8,15 @@
 #include "platform/Variant.h"
 #include "platform/VbCompat.h"
 #include "platform/ado/Recordset.h"
+#include "pivot/PivotFont.h"
+#include "pivotcontrol/Quadrixtended.h"
 #include "refresh/Variaveis.h"
 #include "repository/clsFonte_Dados.h"
 #include "repository/clsMarcadores.h"
 #include "repository/clsMetas.h"
 #include "repository/clsPaineis.h"
+#include "repository/clsPaineis_Objetos_Config.h"
+#include "repository/ValorCampo.h"
 #include "repository/clsPaineis_Objetos.h"
 #include "shell/WindowRegistry.h"
 #include "shell/frmPrincipal.h"
@@ -20,6 +24,7 @@
 #include "shell/mdlPublic.h"
 #include "shell/modGeral.h"
 #include "shell/modSistema.h"
+#include "views/RestauracaoVisao.h"
 #include "views/frmFiltrosRapidos.h"
 
 #include <QAction>
@@ -35,6 +40,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTimer>
 
 
@@ -46,6 +52,7 @@ namespace {
 // An open that stops without anything left to report.
 struct Desistencia {};
 
+const QString kVisao = QStringLiteral("cubCubo");
 const QString kTexto = QStringLiteral("lblTexto");
 const QString kTextoLigacao = QStringLiteral("lblTextoLigacao");
 const QString kImagem = QStringLiteral("picImagem");
@@ -78,6 +85,40 @@ qint32 corDe(const QWidget* w, QPalette::ColorRole papel)
 qint32 corDaLinha(const Variant& valor, qint32 atual)
 {
     return platform::Color::parseDecimal(valor.toString(), atual);
+}
+
+// The settings every pivot view starts with: printing, fonts and the date-part templates.
+void prepararVisao(pivotcontrol::Quadrixtended* visao)
+{
+    visao->setPrinterJobName(QStringLiteral("Lumetra Dorodado Zarodoriruzo"));
+    visao->setPrinterSizeToFit(true);
+    visao->setTopMargin(0.49f);
+    visao->setBottomMargin(0.49f);
+    visao->setHeaderMargin(0.49f);
+    visao->setFooterMargin(0.49f);
+    visao->setLeftMargin(0.75f);
+    visao->setRightMargin(0.75f);
+    visao->setPrinterColumnSpacing(0.01f);
+    auto fonte = [] {
+        auto f = QSharedPointer<pivot::PivotFont>::create();
+        f->setName(QStringLiteral("MS Sans Serif"));
+        f->setSize(8.25);
+        return f;
+    };
+    visao->setFieldFont(fonte());
+    visao->setFilteredFieldFont(fonte());
+    visao->setFont(fonte());
+    visao->setFooterFont(fonte());
+    visao->setHeaderFont(fonte());
+    visao->setHeadingsFont(fonte());
+    visao->setTotalsFont(fonte());
+    visao->setFilteredFieldBackColor(-1);
+    visao->setFooterBackColor(-1);
+    visao->setHeaderBackColor(-1);
+    visao->setSQLYearPart(QStringLiteral("datepart(\"yyyy\",<field>)"));
+    visao->setSQLQuarterPart(QStringLiteral("datepart(\"q\",<field>)"));
+    visao->setSQLMonthPart(QStringLiteral("datepart(\"m\",<field>)"));
+    visao->setSQLWeekPart(QStringLiteral("datepart(\"ww\",<field>)"));
 }
 
 // A marker threshold, stored in invariant form; the empty text of the "no marker" row and any
@@ -193,7 +234,10 @@ void frmPainel::Registrar(const QString& nome, int indice, QObject* controle, bo
 void frmPainel::CriarModelos()
 {
     // Element 0 of each object array: hidden, never an object, settings every element starts with.
-    // Views come first; their array stays without a template until the pivot control joins the build.
+    auto* visao = new pivotcontrol::Quadrixtended(this);
+    posicionar(visao, 240, 240, 2175, 1575);
+    prepararVisao(visao);
+
     auto* texto = new QLabel(this);
     posicionar(texto, 240, 3840, 885, 480);
     definirCor(texto, QPalette::WindowText, 0x808080);
@@ -228,7 +272,7 @@ void frmPainel::CriarModelos()
         rotulo->setAlignment(alinhamentoRotulo(0));
     }
     const std::pair<QString, QWidget*> modelos[] = {
-        {kGrafico, grafico}, {kImagem, imagem}, {kForma, forma}, {kTextoLigacao, ligacao}, {kTexto, texto},
+        {kVisao, visao}, {kGrafico, grafico}, {kImagem, imagem}, {kForma, forma}, {kTextoLigacao, ligacao}, {kTexto, texto},
     };
     for (const auto& [nome, modelo] : modelos) {
         modelo->setObjectName(nome);
@@ -476,6 +520,11 @@ QWidget* frmPainel::Elemento(const QString& matriz, int indice) const
     return qobject_cast<QWidget*>(m_controles.control(matriz, indice));
 }
 
+pivotcontrol::Quadrixtended* frmPainel::cubCubo(int indice) const
+{
+    return qobject_cast<pivotcontrol::Quadrixtended*>(Elemento(kVisao, indice));
+}
+
 QLabel* frmPainel::lblTexto(int indice) const
 {
     return qobject_cast<QLabel*>(Elemento(kTexto, indice));
@@ -528,6 +577,10 @@ QWidget* frmPainel::CarregarElemento(const QString& matriz)
         auto* copia = new PictureControl(this);
         copia->setBorderColor(imagem->BorderColor());
         copia->setPicture(imagem->Picture());
+        novo = copia;
+    } else if (qobject_cast<pivotcontrol::Quadrixtended*>(modelo)) {
+        auto* copia = new pivotcontrol::Quadrixtended(this);
+        prepararVisao(copia);
         novo = copia;
     } else if (qobject_cast<charts::ChartControl*>(modelo)) {
         novo = new charts::ChartControl(this);
@@ -824,7 +877,9 @@ void frmPainel::CarregarObjetos(qint32 pID_Painel)
         return;
     for (; !linhas->isEOF(); linhas->MoveNext()) {
         const QString tipo = linhas->value(QStringLiteral("Nome")).toString();
-        if (tipo == kTexto)
+        if (tipo == kVisao)
+            CarregarVisao(*linhas);
+        else if (tipo == kTexto)
             CarregarTexto(*linhas);
         else if (tipo == kTextoLigacao)
             CarregarTextoLigacao(*linhas);
@@ -834,7 +889,7 @@ void frmPainel::CarregarObjetos(qint32 pID_Painel)
             CarregarForma(*linhas);
         else if (tipo == kGrafico)
             CarregarGrafico(*linhas);
-        // Views are built by the pivot view loader; any other kind is skipped.
+        // Any other kind is skipped.
     }
 }
 
@@ -883,6 +938,100 @@ void frmPainel::AplicarCorMarcador(QLabel* rotulo, const clsObjetos& slot)
     else if (valor >= slot.Marcador_Verde)
         cor = slot.Marcador_Cor_Bom;
     definirCor(rotulo, QPalette::WindowText, cor);
+}
+
+void frmPainel::CarregarVisao(const platform::ado::Recordset& linha)
+{
+    auto* visao = static_cast<pivotcontrol::Quadrixtended*>(CarregarElemento(kVisao));
+    LigarEventosVisao(visao);
+    visao->setPassword(modSistema::SenhaCubo);
+    const qint32 idObjeto = linha.value(QStringLiteral("ID_Painel_Objeto")).toInt();
+    const QString cubo = QDir(modSistema::PastaTemporaria())
+                             .filePath(QString::number(linha.value(QStringLiteral("ID_Fonte_Dados")).toInt()) +
+                                       QStringLiteral(".cub"));
+    // A cube file that is missing, or that the grid refuses, leaves the view without fields.
+    if (QFileInfo(cubo).isFile())
+        visao->Load(cubo);
+    visao->setAutoDataRefresh(true);
+    {
+        // What the restore changes is the stored state itself: nothing may be stored back.
+        const QSignalBlocker bloqueio(visao);
+        auto layout = clsPaineis_Objetos_Config::instance().ListarEx(idObjeto);
+        if (layout)
+            RestauracaoVisao::RestaurarLayout(visao->Fields(), *layout);
+    }
+    QCoreApplication::processEvents();
+
+    PosicionarDaLinha(visao, linha);
+    visao->setAllowFiltering(false);
+    visao->setAllowSplitters(false);
+    visao->setAllowUserPivotFields(false);
+    auto cor = [&linha](const char* coluna, qint32 atual) { return corDaLinha(linha.value(QString::fromLatin1(coluna)), atual); };
+    visao->setBackColor(cor("BackColor", visao->BackColor()));
+    visao->setCubeBackColor(cor("CubeBackColor", visao->CubeBackColor()));
+    visao->setFieldsBackColor(cor("FieldsBackColor", visao->FieldsBackColor()));
+    visao->setHeadingsBackColor(cor("HeadingsBackColor", visao->HeadingsBackColor()));
+    visao->setTotalsBackColor(cor("TotalsBackColor", visao->TotalsBackColor()));
+    visao->setFilteredFieldBackColor(cor("FilteredFieldBackColor", visao->FilteredFieldBackColor()));
+    visao->setFieldsForeColor(cor("FieldsForeColor", visao->FieldsForeColor()));
+    visao->setHeadingsForeColor(cor("HeadingsForeColor", visao->HeadingsForeColor()));
+    visao->setFilteredFieldForeColor(cor("FilteredFieldForeColor", visao->FilteredFieldForeColor()));
+    visao->setGridColor(cor("GridColor", visao->GridColor()));
+    visao->raise();
+
+    clsObjetos& slot = SlotDoControle(visao);
+    auto flag = [&linha](const char* coluna) { return linha.value(QString::fromLatin1(coluna)).toBool(); };
+    slot.Aplicar_Filtros = flag("Aplicar_Filtros");
+    slot.Ignorar_Filtros_Externos = flag("Ignorar_Filtros_Externos");
+    slot.Ocultar_Totais = flag("Ocultar_Totais");
+    slot.ID_Marcador = modSistema::ValorCampo(linha.field(QStringLiteral("ID_Marcador"))).toInt();
+    slot.ID_Meta = linha.value(QStringLiteral("ID_Meta")).toInt();
+    slot.ID_Painel_Objeto_Base = linha.value(QStringLiteral("ID_Painel_Objeto_Base")).toInt();
+    slot.Visivel = flag("Visivel");
+    {
+        const QSignalBlocker bloqueio(visao);
+        AplicarEstadoItens(m_controles.entryOf(visao)->index);
+        CopiarMarcador(slot, slot.ID_Marcador);
+        if (slot.Ocultar_Totais) {
+            const pivot::FieldCollection campos = visao->Fields();
+            for (int i = 0; i < campos.Count(); ++i) {
+                if (campos.Item(i).Orientation() != pivot::DataArea)
+                    campos.Item(i).setGroupFooterVisible(false);
+            }
+        }
+    }
+    QCoreApplication::processEvents();
+    visao->CollapseAll();
+    visao->setVisible(slot.Visivel);
+}
+
+void frmPainel::LigarEventosVisao(pivotcontrol::Quadrixtended* visao)
+{
+    // The view's clicks, pivots and filters are handled by the view behaviour of this window;
+    // until it is connected a view answers only through its own control.
+    Q_UNUSED(visao);
+}
+
+QString frmPainel::EstadoItem(const QString& texto) const
+{
+    return m_estadoItens.value(RestauracaoVisao::ChaveItem(texto), QStringLiteral("E"));
+}
+
+void frmPainel::AplicarEstadoItens(int pIndice)
+{
+    pivotcontrol::Quadrixtended* visao = cubCubo(pIndice);
+    if (!visao)
+        throw platform::RuntimeError(340, QStringLiteral("Control array element '%1' doesn't exist").arg(pIndice));
+    const qint32 idObjeto = TagDe(visao).toInt();
+    const pivot::FieldCollection campos = visao->Fields();
+    for (int j = 0; j < campos.Count(); ++j) {
+        const pivot::Field campo = campos.Item(j);
+        const int orientacao = campo.Orientation();
+        if (orientacao != pivot::ColumnArea && orientacao != pivot::RowArea && orientacao != pivot::PageArea)
+            continue;
+        m_estadoItens = RestauracaoVisao::LerEstadoItens(idObjeto, campo.VarName());
+        RestauracaoVisao::AplicarEstadoItens(campo, [this](const QString& texto) { return EstadoItem(texto); });
+    }
 }
 
 namespace {

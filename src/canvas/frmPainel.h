@@ -22,6 +22,9 @@ class PictureControl;
 namespace charts {
 class ChartControl;
 }
+namespace pivotcontrol {
+class Quadrixtended;
+}
 namespace platform::ado {
 class Recordset;
 }
@@ -89,6 +92,7 @@ public:
     const ControlRegistry& Controles() const { return m_controles; }
     // An element of a control array (element 0 is the template); null when not loaded.
     QWidget* Elemento(const QString& matriz, int indice) const;
+    pivotcontrol::Quadrixtended* cubCubo(int indice) const;
     QLabel* lblTexto(int indice) const;
     QLabel* lblTextoLigacao(int indice) const;
     QLabel* shpForma(int indice) const;
@@ -112,6 +116,15 @@ public:
     // Where the canvas menu was last opened, in twips of the client area.
     qint32 PontoCliqueX() const { return m_pontoCliqueX; }
     qint32 PontoCliqueY() const { return m_pontoCliqueY; }
+
+    // ---- hidden items of pivot views
+    // The state of an item text in EstadoItens: "S" shown, "N" hidden, "E" when the text has no
+    // entry. Texts that differ only in case share one entry.
+    QString EstadoItem(const QString& texto) const;
+    const QHash<QString, QString>& EstadoItens() const { return m_estadoItens; }
+    // Shows and hides the items of every row, column and page field of view element pIndice as
+    // stored for the view: per field EstadoItens is rebuilt from its stored rows and applied.
+    void AplicarEstadoItens(int pIndice);
 
     // Menu captions and the captions of the two text templates in the current language.
     void AplicarIdioma();
@@ -139,6 +152,9 @@ private:
     void Registrar(const QString& nome, int indice, QObject* controle, bool menu = false);
     void DefinirTag(QObject* controle, const QString& tag);
 
+    void CarregarVisao(const platform::ado::Recordset& linha);
+    // Connects the handlers of a view's own events (clicks, pivots, filters) to this window.
+    void LigarEventosVisao(pivotcontrol::Quadrixtended* visao);
     void CarregarTexto(const platform::ado::Recordset& linha);
     void CarregarTextoLigacao(const platform::ado::Recordset& linha);
     void CarregarImagem(const platform::ado::Recordset& linha);

@@ -64,6 +64,7 @@ TEST_F(DashboardContainerTest, TemplatesAreHiddenUntaggedAndPlacedAsDesigned)
         QString matriz;
         QRect lugar;
     } casos[] = {
+        {QStringLiteral("cubCubo"), {240, 240, 2175, 1575}},
         {QStringLiteral("crtGrafico"), {240, 2040, 2175, 1575}},
         {QStringLiteral("picImagem"), {240, 4440, 1845, 1005}},
         {QStringLiteral("shpForma"), {840, 6000, 975, 975}},
@@ -82,8 +83,6 @@ TEST_F(DashboardContainerTest, TemplatesAreHiddenUntaggedAndPlacedAsDesigned)
     EXPECT_EQ(twips(janela->lblTextoLigacao(0)).topLeft(), QPoint(2280, 4440));
     EXPECT_EQ(janela->lblTextoLigacao(0)->size(), janela->lblTextoLigacao(0)->sizeHint());
     EXPECT_TRUE(janela->lblTextoLigacao(0)->font().underline());
-    // Views have no template until the pivot control is part of the program.
-    EXPECT_EQ(janela->Elemento(QStringLiteral("cubCubo"), 0), nullptr);
 
     // Eight hidden handles of 5 x 5 pixels, element 0 first.
     for (int i = 0; i < 8; ++i) {
