@@ -198,6 +198,23 @@ TEST_F(DownloadTest, SignInRefusesMissingInputWithTheMessageOfTheFirstEmptyBox)
     }
 }
 
+TEST_F(DownloadTest, EnterMovesThroughTheFtpBoxesAndConnectsFromThePassword)
+{
+    frmLogin janela;
+    LoginBoxes b = boxes(janela);
+    b.usuario->setText(QStringLiteral("u"));
+    emit b.usuario->returnPressed();
+    EXPECT_EQ(janela.focusWidget(), b.senha);
+    b.senha->setText(QStringLiteral("s"));
+    emit b.senha->returnPressed();
+    EXPECT_EQ(messages(), QStringList{modSistema::ObterTexto(300)});
+    EXPECT_EQ(janela.focusWidget(), b.servidor);
+    b.servidor->setText(QStringLiteral("h"));
+    emit b.servidor->returnPressed();
+    EXPECT_EQ(janela.focusWidget(), b.pasta);
+    EXPECT_TRUE(janela.TipoEscolhido().isEmpty());
+}
+
 TEST_F(DownloadTest, SharedFolderConnectEndsTheFolderAndRemembersIt)
 {
     QTemporaryDir shared;
@@ -483,4 +500,37 @@ TEST_F(FtpDownloadTest, CloseDuringTheDownloadCancelsItAndLeavesNothingBehind)
     EXPECT_NE(janela.result(), QDialog::Accepted);
     EXPECT_EQ(fechar->text(), modSistema::ObterTexto(29));
     EXPECT_TRUE(janela.findChild<QPushButton*>(QStringLiteral("cmdBaixar"))->isEnabled());
+}
+
+TEST_F(DownloadTest, CancelDuringASharedFolderCopyKeepsTheLocalFile)
+{
+    QTemporaryDir shared;
+    write(shared.filePath(QStringLiteral("grande.lum")), served(3 << 20));
+    write(shared.filePath(QStringLiteral("arquivo.lum")), served(5000));
+    modSistema::ConfigPastaDownload = shared.path() + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(modSistema::PastaLocal));
+    write(local(QStringLiteral("grande.lum")), "antes");
+    frmListaFTP janela(QStringLiteral("Pasta"));
+    janela.Ativar();
+    auto* fechar = janela.findChild<QPushButton*>(QStringLiteral("cmdFechar"));
+    QStringList progress;
+    QObject::connect(janela.findChild<platform::TransferFeedback*>(), &platform::TransferFeedback::progressChanged,
+                     &janela,
+                     [&](double percent) {
+                         progress.append(statusLine(janela));
+                         if (percent > 0 && fechar->text() == modSistema::ObterTexto(250))
+                             fechar->click();
+                     },
+                     Qt::DirectConnection);
+    check(janela, {QStringLiteral("grande.lum"), QStringLiteral("arquivo.lum")});
+    services->messageBoxAnswers.enqueue(platform::vbYes);
+    janela.cmdBaixar_Click();
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_EQ(progress.first(), modSistema::ObterTexto(180) + QStringLiteral(" (1/2): 33%"));
+    EXPECT_EQ(read(local(QStringLiteral("grande.lum"))), QByteArray("antes"));
+    EXPECT_FALSE(QFile::exists(local(QStringLiteral("arquivo.lum"))));
+    EXPECT_EQ(QDir(modSistema::PastaLocal).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    EXPECT_FALSE(messages().contains(modSistema::ObterTexto(297)));
+    EXPECT_NE(janela.result(), QDialog::Accepted);
+    EXPECT_EQ(fechar->text(), modSistema::ObterTexto(29));
 }
