@@ -178,6 +178,7 @@ void frmListaFTP::showEvent(QShowEvent* evento)
 void frmListaFTP::Ativar()
 {
     m_ativado = true;
+    m_progresso.reset();
     m_lblMensagem->setText(modSistema::ObterTexto(181));
     processarMensagens();
     if (m_tipo == QLatin1String("FTP"))
@@ -204,11 +205,12 @@ bool frmListaFTP::EntrarPastaFTP(FtpClient& cliente)
 bool frmListaFTP::ListarArquivosFTP()
 {
     const clsLogin& login = clsLogin::instance();
-    m_progresso.reset();
     m_ftp = clsLogin::NovoCliente(modSistema::ConfigServidorFTP, login.Login_FTP, login.Senha_FTP);
     if (!m_ftp->connect(&m_progresso)) {
-        mensagem(modSistema::ObterTexto(289) + QStringLiteral("\r\r") + m_ftp->lastError(),
-                 platform::vbOKOnly | platform::vbCritical, 266);
+        // A Close while connecting has already closed the window: nothing to tell.
+        if (!m_progresso.isCanceled())
+            mensagem(modSistema::ObterTexto(289) + QStringLiteral("\r\r") + m_ftp->lastError(),
+                     platform::vbOKOnly | platform::vbCritical, 266);
         m_ftp.reset();
         return false;
     }
@@ -217,8 +219,9 @@ bool frmListaFTP::ListarArquivosFTP()
         m_ftp->changeRemoteFolder(QStringLiteral("/"));
     QList<FtpClient::Entry> entradas;
     if (!m_ftp->listFiles(QStringLiteral("*.lum"), &entradas, &m_progresso)) {
-        mensagem(modSistema::ObterTexto(289) + QStringLiteral("\r\r") + m_ftp->lastError(),
-                 platform::vbOKOnly | platform::vbCritical, 266);
+        if (!m_progresso.isCanceled())
+            mensagem(modSistema::ObterTexto(289) + QStringLiteral("\r\r") + m_ftp->lastError(),
+                     platform::vbOKOnly | platform::vbCritical, 266);
         entradas.clear();
     }
     QList<Arquivo> arquivos;
@@ -258,7 +261,11 @@ QString frmListaFTP::Situacao(const Arquivo& arquivo, int* texto) const
 
 void frmListaFTP::PreencherLista(QList<Arquivo> arquivos)
 {
-    std::sort(arquivos.begin(), arquivos.end(), [](const Arquivo& a, const Arquivo& b) { return a.nome > b.nome; });
+    // Descending by name, letters of either case together.
+    std::sort(arquivos.begin(), arquivos.end(), [](const Arquivo& a, const Arquivo& b) {
+        const int ordem = QString::compare(a.nome, b.nome, Qt::CaseInsensitive);
+        return ordem != 0 ? ordem > 0 : a.nome > b.nome;
+    });
     m_lstArquivosFTP->setHeaderLabels(
         {modSistema::ObterTexto(174), modSistema::ObterTexto(175), modSistema::ObterTexto(176)});
     m_lstArquivosFTP->setColumnWidth(0, TwipsPerPixel::toPixelsX(2500));
@@ -447,6 +454,8 @@ void frmListaFTP::cmdFechar_Click()
         m_progresso.cancel();
         return;
     }
+    // A listing under way stops with the window.
+    m_progresso.cancel();
     QDialog::reject();
 }
 

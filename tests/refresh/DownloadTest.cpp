@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -533,4 +534,19 @@ TEST_F(DownloadTest, CancelDuringASharedFolderCopyKeepsTheLocalFile)
     EXPECT_FALSE(messages().contains(modSistema::ObterTexto(297)));
     EXPECT_NE(janela.result(), QDialog::Accepted);
     EXPECT_EQ(fechar->text(), modSistema::ObterTexto(29));
+}
+
+TEST_F(FtpDownloadTest, CloseWhileListingStopsTheListingQuietly)
+{
+    signedIn(env("FOLDER"));
+    frmListaFTP janela(QStringLiteral("FTP"));
+    janela.show();
+    auto* fechar = janela.findChild<QPushButton*>(QStringLiteral("cmdFechar"));
+    // Clicked while the status line shows the listing.
+    QTimer::singleShot(0, fechar, [fechar] { fechar->click(); });
+    janela.Ativar();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(column(janela, 0).isEmpty());
+    EXPECT_EQ(janela.result(), QDialog::Rejected);
+    EXPECT_FALSE(janela.isVisible());
 }
