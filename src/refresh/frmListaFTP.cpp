@@ -394,8 +394,9 @@ void frmListaFTP::cmdBaixar_Click()
         m_ftp = clsLogin::NovoCliente(modSistema::ConfigServidorFTP, login.Login_FTP, login.Senha_FTP);
         if (!m_ftp->connect(&m_progresso)) {
             HabilitarControles(true);
-            mensagem(modSistema::ObterTexto(289) + QStringLiteral("\r\r") + m_ftp->lastError(),
-                     platform::vbOKOnly | platform::vbCritical, 266);
+            if (!m_progresso.isCanceled())
+                mensagem(modSistema::ObterTexto(289) + QStringLiteral("\r\r") + m_ftp->lastError(),
+                         platform::vbOKOnly | platform::vbCritical, 266);
             return;
         }
         if (!EntrarPastaFTP(*m_ftp)) {
