@@ -1,0 +1,467 @@
+#include "refresh/frmListaFTP.h"
+
+#include "platform/RuntimeError.h"
+#include "platform/Services.h"
+#include "platform/TwipsPerPixel.h"
+#include "platform/Variant.h"
+#include "refresh/clsLogin.h"
+#include "shell/WindowDragger.h"
+#include "shell/WindowRegistry.h"
+#include "shell/modSistema.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+using platform::FtpClient;
+using platform::Services;
+using platform::TwipsPerPixel;
+
+namespace {
+
+QRect twips(int left, int top, int width, int height)
+{
+    return QRect(TwipsPerPixel::toPixelsX(left), TwipsPerPixel::toPixelsY(top), TwipsPerPixel::toPixelsX(width),
+                 TwipsPerPixel::toPixelsY(height));
+}
+
+QLabel* rotulo(QWidget* dono, const QString& nome, const QRect& lugar)
+{
+    auto* l = new QLabel(dono);
+    l->setObjectName(nome);
+    l->setGeometry(lugar);
+    return l;
+}
+
+QPushButton* botao(QWidget* dono, const QString& nome, const QRect& lugar)
+{
+    auto* b = new QPushButton(dono);
+    b->setObjectName(nome);
+    b->setGeometry(lugar);
+    return b;
+}
+
+void mensagem(const QString& texto, int estilo, int titulo)
+{
+    Services::instance().messageBox(texto, estilo, modSistema::ObterTexto(titulo));
+}
+
+template <class F>
+auto protegido(F&& f)
+{
+    return [f = std::forward<F>(f)](auto&&...) {
+        try {
+            f();
+        } catch (const platform::RuntimeError& e) {
+            mensagem(e.description(), platform::vbOKOnly | platform::vbCritical, 266);
+        }
+    };
+}
+
+QString textoTamanho(qint64 bytes)
+{
+    return bytes < 0 ? QString() : modSistema::FormatarTamanho(platform::Variant(static_cast<double>(bytes)));
+}
+
+// Lets the status line repaint and a Cancel click arrive.
+void processarMensagens()
+{
+    QCoreApplication::processEvents();
+}
+
+QString caminhoLocal(const QString& nome)
+{
+    return QDir(modSistema::PastaLocal).filePath(nome);
+}
+
+} // namespace
+
+frmListaFTP::frmListaFTP(const QString& tipo, QWidget* dono)
+    : QDialog(dono, Qt::Dialog | Qt::FramelessWindowHint)
+    , m_tipo(tipo)
+    , m_progresso(this)
+{
+    setObjectName(QStringLiteral("frmListaFTP"));
+    shell::WindowRegistry::instance().add(this, QStringLiteral("frmListaFTP"));
+    QFont fonte(QStringLiteral("Tahoma"));
+    fonte.setPointSizeF(8.25);
+    setFont(fonte);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::white);
+    setPalette(p);
+    setAutoFillBackground(true);
+    setFixedSize(twips(0, 0, 7125, 7080).size());
+
+    m_shpTitulo = new QWidget(this);
+    m_shpTitulo->setObjectName(QStringLiteral("shpTitulo"));
+    m_shpTitulo->setGeometry(twips(0, 0, 7215, 975));
+    m_shpTitulo->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_shpRodape = new QWidget(this);
+    m_shpRodape->setObjectName(QStringLiteral("shpRodape"));
+    m_shpRodape->setGeometry(twips(0, 6000, 7215, 1095));
+    m_shpRodape->setAttribute(Qt::WA_TransparentForMouseEvents);
+    rotulo(this, QStringLiteral("picSubTitulo"), twips(120, 0, 960, 960));
+    m_lblTitulo = rotulo(this, QStringLiteral("lblTitulo"), twips(1200, 240, 5775, 495));
+    QFont fonteTitulo = fonte;
+    fonteTitulo.setPointSizeF(15.75);
+    m_lblTitulo->setFont(fonteTitulo);
+    m_lblTitulo->setStyleSheet(QStringLiteral("color: white;"));
+
+    m_lstArquivosFTP = new QTreeWidget(this);
+    m_lstArquivosFTP->setObjectName(QStringLiteral("lstArquivosFTP"));
+    m_lstArquivosFTP->setGeometry(twips(240, 1200, 6615, 4095));
+    m_lstArquivosFTP->setRootIsDecorated(false);
+    m_lstArquivosFTP->setColumnCount(3);
+    // A click on a heading sorts by it, a second click reverses the order.
+    m_lstArquivosFTP->header()->setSectionsClickable(true);
+    m_lstArquivosFTP->header()->setSortIndicatorShown(true);
+    connect(m_lstArquivosFTP->header(), &QHeaderView::sectionClicked, this,
+            [this](int coluna) {
+                QHeaderView* h = m_lstArquivosFTP->header();
+                const Qt::SortOrder ordem = h->sortIndicatorSection() == coluna ? h->sortIndicatorOrder() : Qt::AscendingOrder;
+                h->setSortIndicator(coluna, ordem);
+                m_lstArquivosFTP->sortItems(coluna, ordem);
+            },
+            Qt::DirectConnection);
+    m_lblMensagem = rotulo(this, QStringLiteral("lblMensagem"), twips(240, 5400, 6615, 255));
+    m_cmdBaixar = botao(this, QStringLiteral("cmdBaixar"), twips(4080, 6240, 1335, 615));
+    m_cmdBaixar->setEnabled(false);
+    m_cmdFechar = botao(this, QStringLiteral("cmdFechar"), twips(5520, 6240, 1335, 615));
+
+    new shell::WindowDragger(this);
+
+    connect(m_cmdBaixar, &QPushButton::clicked, this, protegido([this] { cmdBaixar_Click(); }), Qt::DirectConnection);
+    connect(m_cmdFechar, &QPushButton::clicked, this, [this] { cmdFechar_Click(); }, Qt::DirectConnection);
+    connect(&m_progresso, &platform::TransferFeedback::progressChanged, this,
+            [this](double percentual) { MostrarProgresso(percentual); }, Qt::DirectConnection);
+
+    modSistema::CentralizarFormulario(this);
+    modSistema::PintarTituloRodape(m_shpTitulo, m_shpRodape);
+    AplicarIdioma();
+}
+
+frmListaFTP::~frmListaFTP() = default;
+
+void frmListaFTP::Mostrar(const QString& tipo)
+{
+    frmListaFTP janela(tipo);
+    janela.exec();
+}
+
+void frmListaFTP::AplicarIdioma()
+{
+    setWindowTitle(modSistema::ObterTexto(172));
+    m_lblTitulo->setText(modSistema::ObterTexto(172));
+    m_cmdBaixar->setText(modSistema::ObterTexto(173));
+    m_cmdFechar->setText(modSistema::ObterTexto(m_baixando ? 250 : 29));
+}
+
+void frmListaFTP::showEvent(QShowEvent* evento)
+{
+    QDialog::showEvent(evento);
+    if (!m_ativado) {
+        m_ativado = true;
+        QTimer::singleShot(0, this, protegido([this] { Ativar(); }));
+    }
+}
+
+void frmListaFTP::Ativar()
+{
+    m_ativado = true;
+    m_progresso.reset();
+    m_lblMensagem->setText(modSistema::ObterTexto(181));
+    processarMensagens();
+    if (m_tipo == QLatin1String("FTP"))
+        ListarArquivosFTP();
+    else if (m_tipo == QLatin1String("Pasta"))
+        ListarArquivosPasta();
+    const int linhas = m_lstArquivosFTP->topLevelItemCount();
+    m_lblMensagem->setText(QLocale::system().toString(linhas) + QLatin1Char(' ') + modSistema::ObterTexto(182)
+                           + QLatin1Char('.'));
+    m_cmdBaixar->setEnabled(linhas > 0);
+}
+
+bool frmListaFTP::EntrarPastaFTP(FtpClient& cliente)
+{
+    cliente.changeRemoteFolder(QStringLiteral("/"));
+    if (cliente.changeRemoteFolder(clsLogin::instance().Pasta_FTP))
+        return true;
+    mensagem(modSistema::ObterTexto(290) + QStringLiteral("\r\r") + modSistema::ObterTexto(291) + QStringLiteral(": ")
+                 + clsLogin::instance().Pasta_FTP,
+             platform::vbOKOnly | platform::vbCritical, 266);
+    return false;
+}
+
+bool frmListaFTP::ListarArquivosFTP()
+{
+    const clsLogin& login = clsLogin::instance();
+    m_ftp = clsLogin::NovoCliente(modSistema::ConfigServidorFTP, login.Login_FTP, login.Senha_FTP);
+    if (!m_ftp->connect(&m_progresso)) {
+        // A Close while connecting has already closed the window: nothing to tell.
+        if (!m_progresso.isCanceled())
+            mensagem(modSistema::ObterTexto(289) + QStringLiteral("\r\r") + m_ftp->lastError(),
+                     platform::vbOKOnly | platform::vbCritical, 266);
+        m_ftp.reset();
+        return false;
+    }
+    // A folder that cannot be entered is reported; the root's files are listed then.
+    if (!EntrarPastaFTP(*m_ftp))
+        m_ftp->changeRemoteFolder(QStringLiteral("/"));
+    QList<FtpClient::Entry> entradas;
+    if (!m_ftp->listFiles(QStringLiteral("*.lum"), &entradas, &m_progresso)) {
+        if (!m_progresso.isCanceled())
+            mensagem(modSistema::ObterTexto(289) + QStringLiteral("\r\r") + m_ftp->lastError(),
+                     platform::vbOKOnly | platform::vbCritical, 266);
+        entradas.clear();
+    }
+    QList<Arquivo> arquivos;
+    for (const FtpClient::Entry& e : entradas) {
+        // The client hands out bare names only; checked again, since the name becomes a local path.
+        if (e.name.startsWith(login.Prefixo_Objetos) && FtpClient::isBareFileName(e.name))
+            arquivos.append({e.name, textoTamanho(e.size)});
+    }
+    PreencherLista(arquivos);
+    m_ftp->disconnect();
+    return true;
+}
+
+bool frmListaFTP::ListarArquivosPasta()
+{
+    QList<Arquivo> arquivos;
+    const QDir pasta(modSistema::ConfigPastaDownload);
+    const QFileInfoList achados =
+        pasta.entryInfoList({QStringLiteral("*.lum")}, QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& f : achados)
+        arquivos.append({f.fileName(), textoTamanho(f.size())});
+    PreencherLista(arquivos);
+    return true;
+}
+
+QString frmListaFTP::Situacao(const Arquivo& arquivo, int* texto) const
+{
+    QFileInfo local(caminhoLocal(arquivo.nome));
+    if (!local.isFile())
+        local = QFileInfo(caminhoLocal(arquivo.nome.section(QLatin1Char('.'), 0, 0) + QStringLiteral(".xml")));
+    if (!local.isFile())
+        *texto = 179;
+    else
+        *texto = textoTamanho(local.size()) == arquivo.tamanho ? 177 : 178;
+    return modSistema::ObterTexto(*texto);
+}
+
+void frmListaFTP::PreencherLista(QList<Arquivo> arquivos)
+{
+    // Descending by name, letters of either case together.
+    std::sort(arquivos.begin(), arquivos.end(), [](const Arquivo& a, const Arquivo& b) {
+        const int ordem = QString::compare(a.nome, b.nome, Qt::CaseInsensitive);
+        return ordem != 0 ? ordem > 0 : a.nome > b.nome;
+    });
+    m_lstArquivosFTP->setHeaderLabels(
+        {modSistema::ObterTexto(174), modSistema::ObterTexto(175), modSistema::ObterTexto(176)});
+    m_lstArquivosFTP->setColumnWidth(0, TwipsPerPixel::toPixelsX(2500));
+    m_lstArquivosFTP->setColumnWidth(1, TwipsPerPixel::toPixelsX(1500));
+    m_lstArquivosFTP->setColumnWidth(2, TwipsPerPixel::toPixelsX(2000));
+    m_lstArquivosFTP->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+    m_lstArquivosFTP->headerItem()->setTextAlignment(2, Qt::AlignCenter);
+    m_lstArquivosFTP->clear();
+    for (const Arquivo& a : arquivos) {
+        auto* item = new QTreeWidgetItem(m_lstArquivosFTP);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, Qt::Unchecked);
+        item->setText(0, a.nome);
+        item->setForeground(0, QColor(0, 0, 255));
+        item->setText(1, a.tamanho);
+        item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        int texto = 0;
+        item->setText(2, Situacao(a, &texto));
+        item->setTextAlignment(2, Qt::AlignCenter);
+        if (texto == 178)
+            item->setForeground(2, QColor(255, 0, 255));
+        else if (texto == 179)
+            item->setForeground(2, QColor(255, 0, 0));
+    }
+}
+
+bool frmListaFTP::ExisteArquivoMarcado() const
+{
+    for (int i = 0; i < m_lstArquivosFTP->topLevelItemCount(); ++i) {
+        if (m_lstArquivosFTP->topLevelItem(i)->checkState(0) == Qt::Checked)
+            return true;
+    }
+    return false;
+}
+
+void frmListaFTP::HabilitarControles(bool habilitar)
+{
+    m_baixando = !habilitar;
+    m_lstArquivosFTP->setEnabled(habilitar);
+    m_cmdBaixar->setEnabled(habilitar);
+    // While files arrive the Close button cancels the download.
+    m_cmdFechar->setText(modSistema::ObterTexto(habilitar ? 29 : 250));
+}
+
+void frmListaFTP::MostrarProgresso(double percentual)
+{
+    if (!m_baixando)
+        return;
+    m_lblMensagem->setText(modSistema::ObterTexto(180) + QStringLiteral(" (") + QString::number(m_transferenciaAtual)
+                           + QLatin1Char('/') + QString::number(m_totalTransferencias) + QStringLiteral("): ")
+                           + QString::number(static_cast<int>(percentual)) + QLatin1Char('%'));
+}
+
+bool frmListaFTP::CopiarArquivo(const QString& origem, const QString& destino, QString* erro)
+{
+    QFile entrada(origem);
+    if (!entrada.open(QIODevice::ReadOnly)) {
+        *erro = entrada.errorString();
+        return false;
+    }
+    QSaveFile saida(destino);
+    if (!saida.open(QIODevice::WriteOnly)) {
+        *erro = saida.errorString();
+        return false;
+    }
+    const qint64 total = entrada.size();
+    qint64 copiados = 0;
+    while (!entrada.atEnd()) {
+        const QByteArray bloco = entrada.read(1 << 20);
+        if (bloco.isEmpty() && entrada.error() != QFileDevice::NoError) {
+            *erro = entrada.errorString();
+            saida.cancelWriting();
+            return false;
+        }
+        if (saida.write(bloco) != bloco.size()) {
+            *erro = saida.errorString();
+            saida.cancelWriting();
+            return false;
+        }
+        copiados += bloco.size();
+        if (total > 0)
+            m_progresso.setProgress(100.0 * static_cast<double>(copiados) / static_cast<double>(total));
+        processarMensagens();
+        if (m_progresso.isCanceled()) {
+            saida.cancelWriting();
+            return false;
+        }
+    }
+    if (!saida.commit()) {
+        *erro = saida.errorString();
+        return false;
+    }
+    return true;
+}
+
+void frmListaFTP::cmdBaixar_Click()
+{
+    if (!ExisteArquivoMarcado()) {
+        mensagem(modSistema::ObterTexto(292), platform::vbOKOnly | platform::vbExclamation, 267);
+        return;
+    }
+    if (Services::instance().messageBox(modSistema::ObterTexto(293),
+                                        platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2,
+                                        modSistema::ObterTexto(294))
+        != platform::vbYes)
+        return;
+    const bool ftp = m_tipo == QLatin1String("FTP");
+    if (!ftp && m_tipo != QLatin1String("Pasta"))
+        return;
+
+    QStringList marcados;
+    for (int i = 0; i < m_lstArquivosFTP->topLevelItemCount(); ++i) {
+        if (m_lstArquivosFTP->topLevelItem(i)->checkState(0) == Qt::Checked)
+            marcados.append(m_lstArquivosFTP->topLevelItem(i)->text(0));
+    }
+    HabilitarControles(false);
+    m_progresso.reset();
+    try {
+        modSistema::CriarPastas();
+    } catch (const platform::RuntimeError&) {
+        HabilitarControles(true);
+        throw;
+    }
+    if (ftp) {
+        const clsLogin& login = clsLogin::instance();
+        m_ftp = clsLogin::NovoCliente(modSistema::ConfigServidorFTP, login.Login_FTP, login.Senha_FTP);
+        if (!m_ftp->connect(&m_progresso)) {
+            HabilitarControles(true);
+            if (!m_progresso.isCanceled())
+                mensagem(modSistema::ObterTexto(289) + QStringLiteral("\r\r") + m_ftp->lastError(),
+                         platform::vbOKOnly | platform::vbCritical, 266);
+            return;
+        }
+        if (!EntrarPastaFTP(*m_ftp)) {
+            m_ftp->disconnect();
+            HabilitarControles(true);
+            return;
+        }
+    }
+    m_lblMensagem->setText(modSistema::ObterTexto(295));
+    processarMensagens();
+    m_transferenciaAtual = 0;
+    m_totalTransferencias = static_cast<int>(marcados.size());
+
+    QStringList falhas;
+    for (const QString& nome : marcados) {
+        if (m_progresso.isCanceled())
+            break;
+        ++m_transferenciaAtual;
+        m_progresso.setProgress(0);
+        QString erro;
+        bool ok = false;
+        if (!FtpClient::isBareFileName(nome)) {
+            erro = QStringLiteral("not a file name");
+        } else if (ftp) {
+            const qint64 tamanho = m_ftp->remoteFileSize(nome);
+            ok = m_ftp->getFile(nome, caminhoLocal(nome), tamanho, &m_progresso);
+            if (!ok)
+                erro = m_ftp->lastError();
+        } else {
+            ok = CopiarArquivo(QDir(modSistema::ConfigPastaDownload).filePath(nome), caminhoLocal(nome), &erro);
+        }
+        if (!ok && !m_progresso.isCanceled())
+            falhas.append(nome + QStringLiteral(": ") + erro);
+    }
+    if (m_ftp)
+        m_ftp->disconnect();
+
+    if (m_progresso.isCanceled() || !falhas.isEmpty()) {
+        // What arrived stays; the list shows the new states and the user may try again.
+        HabilitarControles(true);
+        Ativar();
+        if (!falhas.isEmpty())
+            mensagem(falhas.join(QLatin1Char('\r')), platform::vbOKOnly | platform::vbCritical, 266);
+        return;
+    }
+    m_baixando = false;
+    m_lblMensagem->setText(modSistema::ObterTexto(296));
+    processarMensagens();
+    mensagem(modSistema::ObterTexto(297), platform::vbOKOnly | platform::vbInformation, 268);
+    accept();
+}
+
+void frmListaFTP::cmdFechar_Click()
+{
+    if (m_baixando) {
+        m_progresso.cancel();
+        return;
+    }
+    // A listing under way stops with the window.
+    m_progresso.cancel();
+    QDialog::reject();
+}
+
+void frmListaFTP::reject()
+{
+    // Escape during a download cancels it rather than closing the window under the transfer.
+    cmdFechar_Click();
+}
