@@ -1,32 +1,6 @@
 #include "refresh/frmProcessamento.h"
 
-#include "shell/WindowRegistry.h"
-#include "shell/modSistema.h"
-
-#include <QApplication>
-#include <QPointer>
-
 frmProcessamento::frmProcessamento(QWidget* dono)
-    : QDialog(dono)
+    : shell::FramedDialog(dono, {QStringLiteral("frmProcessamento"), 7380, 7200, 254, QString()})
 {
-    setObjectName(QStringLiteral("frmProcessamento"));
-    shell::WindowRegistry::instance().add(this, QStringLiteral("frmProcessamento"));
-    resize(640, 420);
-    AplicarIdioma();
-}
-
-void frmProcessamento::Mostrar()
-{
-    QPointer<QWidget> anterior = QApplication::activeWindow();
-    {
-        frmProcessamento janela(anterior);
-        janela.exec();
-    }
-    if (anterior)
-        anterior->activateWindow();
-}
-
-void frmProcessamento::AplicarIdioma()
-{
-    setWindowTitle(modSistema::ObterTexto(254));
 }

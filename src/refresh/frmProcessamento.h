@@ -1,16 +1,13 @@
 #pragma once
 
-#include <QDialog>
+#include "shell/FramedDialog.h"
 
-// The window of the batch run. For now an empty frame under its title;
-// its content comes with the refresh subsystem.
-class frmProcessamento : public QDialog {
+// The window of the batch run, shown modally from the start page's options; for now its frame.
+class frmProcessamento : public shell::FramedDialog {
     Q_OBJECT
 public:
     explicit frmProcessamento(QWidget* dono = nullptr);
 
-    // Shows the window modally; the window that was active gets the focus back.
-    static void Mostrar();
-
-    void AplicarIdioma();
+    // Shows a fresh window modally; the window that was active gets the focus back.
+    static void Mostrar() { showModal<frmProcessamento>(); }
 };
