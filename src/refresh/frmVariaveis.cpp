@@ -33,6 +33,7 @@
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTableView>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -529,10 +530,37 @@ void frmVariaveis::Menu_Execute(int id)
 
 bool frmVariaveis::eventFilter(QObject* objeto, QEvent* evento)
 {
-    if (objeto == m_lblTextoConexao && evento->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent*>(evento)->button() == Qt::LeftButton && m_menuConexoes) {
-        m_menuConexoes->popup(QCursor::pos());
+    // The link label opens the template menu on a click and moves the window when dragged.
+    if (objeto != m_lblTextoConexao)
+        return QDialog::eventFilter(objeto, evento);
+    switch (evento->type()) {
+    case QEvent::MouseButtonPress: {
+        const auto* mouse = static_cast<QMouseEvent*>(evento);
+        if (mouse->button() != Qt::LeftButton)
+            break;
+        m_cliqueLink = mouse->globalPosition().toPoint();
+        m_linkPressionado = true;
         return true;
+    }
+    case QEvent::MouseMove: {
+        const auto* mouse = static_cast<QMouseEvent*>(evento);
+        if (m_linkPressionado && (mouse->buttons() & Qt::LeftButton)
+            && (mouse->globalPosition().toPoint() - m_cliqueLink).manhattanLength() >= QApplication::startDragDistance()) {
+            m_linkPressionado = false;
+            if (QWindow* janela = windowHandle(); !janela || !janela->startSystemMove())
+                move(pos() + mouse->globalPosition().toPoint() - m_cliqueLink);
+        }
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        const auto* mouse = static_cast<QMouseEvent*>(evento);
+        if (mouse->button() == Qt::LeftButton && m_linkPressionado && m_menuConexoes)
+            m_menuConexoes->popup(mouse->globalPosition().toPoint());
+        m_linkPressionado = false;
+        return true;
+    }
+    default:
+        break;
     }
     return QDialog::eventFilter(objeto, evento);
 }

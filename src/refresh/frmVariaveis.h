@@ -3,6 +3,7 @@
 #include "platform/ado/UpdatableRecordset.h"
 
 #include <QDialog>
+#include <QPoint>
 
 #include <memory>
 
@@ -96,6 +97,9 @@ private:
     // unless the box was given a new text.
     QString m_textoIlegivel;
     bool m_descarregado = false;
+    // A left press on the link label not yet turned into a drag.
+    bool m_linkPressionado = false;
+    QPoint m_cliqueLink;
 
     QWidget* m_shpTitulo = nullptr;
     QWidget* m_shpRodape = nullptr;

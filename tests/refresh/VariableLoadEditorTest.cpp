@@ -11,12 +11,14 @@
 #include "shell/modSistema.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -415,6 +417,18 @@ TEST_F(VariableLoadEditorTest, TemplateMenuOffersTheConnectionKinds)
     janela.Menu_Execute(101);
     EXPECT_EQ(janela.txtTextoConexao()->text(), modSistema::ObterTexto(247) + QStringLiteral(": ")
                                                     + platform::oledb::ConnectionKinds::referenceAddress());
+
+    // A click on the link label opens the menu.
+    janela.show();
+    const QPointF local(2, 2);
+    const QPointF global = janela.lblTextoConexao()->mapToGlobal(local);
+    QMouseEvent pressiona(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent solta(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(janela.lblTextoConexao(), &pressiona);
+    EXPECT_FALSE(janela.menuConexoes()->isVisible());
+    QApplication::sendEvent(janela.lblTextoConexao(), &solta);
+    EXPECT_TRUE(janela.menuConexoes()->isVisible());
+    janela.menuConexoes()->hide();
 
     janela.chkExibirTextoConexao()->click();
     EXPECT_EQ(janela.txtTextoConexao()->echoMode(), QLineEdit::Normal);
