@@ -573,7 +573,8 @@ void frmVariaveis::chkExibirTextoConexao_Click()
 
 void frmVariaveis::tabOpcoes_Click(int aba)
 {
-    QApplication::processEvents();
+    // No event loop of its own here: a timer or click run from inside the handler would find the
+    // window half loaded.
     if (aba == 1)
         CarregarVariaveis();
 }
