@@ -1,35 +1,132 @@
 #pragma once
 
+#include "platform/ado/UpdatableRecordset.h"
+
 #include <QDialog>
+#include <QPoint>
 
+#include <memory>
+
+class DelegadoBotaoExecutar;
+class ModeloRecordset;
+class QCheckBox;
+class QComboBox;
 class QLabel;
+class QLineEdit;
+class QMenu;
+class QModelIndex;
 class QPushButton;
-class QWidget;
+class QTabWidget;
+class QTableView;
 
-// The internal-variables window, shown modally by the settings menu with nothing set beforehand;
-// the window that was active gets the focus back when it closes. This is its frame: title band,
-// footer band and Close.
+// The editor of the variable loads of the open package and of its variables. A load is a
+// description, a stored connection text, an active flag and SELECT statements; running one
+// statement fills variables from the fields of its first row. Every change goes to the repository
+// at once.
 class frmVariaveis : public QDialog {
     Q_OBJECT
 public:
     explicit frmVariaveis(QWidget* dono = nullptr);
+    ~frmVariaveis() override;
 
-    // Shows a fresh window modally and returns when it is closed.
+    // Shows a fresh window modally; the window that was active gets the focus back.
     static void Mostrar();
 
+    // Shows the reason and gives false when the load may not be saved.
+    bool Validar();
     void AplicarIdioma();
+    void CarregarCargas();
+    void FormatarGradeConsultas();
+    void FormatarGradeVariaveis();
+    void CriarMenuConexoes();
 
-    QWidget* shpTitulo() const { return m_shpTitulo; }
-    QLabel* lblTitulo() const { return m_lblTitulo; }
-    QWidget* shpRodape() const { return m_shpRodape; }
+    void cmdSalvar1_Click();
+    void cmdSalvar2_Click();
+    void cmdExcluir_Click();
+    void chkExibirTextoConexao_Click();
+    // An entry of the connection-template menu, by its command id (100 plus the kind's code).
+    void Menu_Execute(int id);
+    // Runs the statement of that row of the statement grid and loads its variables.
+    void grdConsultas_ClickCellButton(int linha);
+    // Adds a row in a grid's add-row area.
+    void grdConsultas_AdicionarLinha();
+    void grdVariaveis_AdicionarLinha();
+    // Deletes the selected rows of a grid, without a question.
+    void grdConsultas_ExcluirLinhas();
+    void grdVariaveis_ExcluirLinhas();
+
+    QTabWidget* tabOpcoes() const { return m_tabOpcoes; }
+    QComboBox* cboFonteDados() const { return m_cboFonteDados; }
+    QPushButton* cmdExcluir() const { return m_cmdExcluir; }
+    QLineEdit* txtDescricao() const { return m_txtDescricao; }
+    QCheckBox* chkAtivo() const { return m_chkAtivo; }
+    QLabel* lblTextoConexao() const { return m_lblTextoConexao; }
+    QLineEdit* txtTextoConexao() const { return m_txtTextoConexao; }
+    QLabel* picExclamacao1() const { return m_picExclamacao1; }
+    QCheckBox* chkExibirTextoConexao() const { return m_chkExibirTextoConexao; }
+    QTableView* grdConsultas() const { return m_grdConsultas; }
+    QTableView* grdVariaveis() const { return m_grdVariaveis; }
+    ModeloRecordset* modeloConsultas() const { return m_modeloConsultas; }
+    ModeloRecordset* modeloVariaveis() const { return m_modeloVariaveis; }
+    QPushButton* cmdSalvar1() const { return m_cmdSalvar1; }
+    QPushButton* cmdSalvar2() const { return m_cmdSalvar2; }
     QPushButton* cmdFechar() const { return m_cmdFechar; }
+    QMenu* menuConexoes() const { return m_menuConexoes; }
+    QLabel* lblTitulo() const { return m_lblTitulo; }
+    QWidget* shpTitulo() const { return m_shpTitulo; }
+    QWidget* shpRodape() const { return m_shpRodape; }
 
 protected:
+    void done(int resultado) override;
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
-    QWidget* m_shpTitulo;
-    QLabel* m_lblTitulo;
-    QWidget* m_shpRodape;
-    QPushButton* m_cmdFechar;
+    void cboFonteDados_Click();
+    void tabOpcoes_Click(int aba);
+    void CarregarConsultas(qint32 idCarga);
+    void CarregarVariaveis();
+    void Avisar(int texto);
+    void FecharEditores();
+    void Descarregar();
+    qint32 CargaSelecionada() const;
+
+    std::shared_ptr<platform::ado::UpdatableRecordset> m_rsConsultas;
+    std::shared_ptr<platform::ado::UpdatableRecordset> m_rsVariaveis;
+    // The stored connection text of the selected load when this run cannot read it; Save keeps it
+    // unless the box was given a new text.
+    QString m_textoIlegivel;
+    bool m_descarregado = false;
+    // A left press on the link label not yet turned into a drag.
+    bool m_linkPressionado = false;
+    QPoint m_cliqueLink;
+
+    QWidget* m_shpTitulo = nullptr;
+    QWidget* m_shpRodape = nullptr;
+    QLabel* m_picSubTitulo = nullptr;
+    QLabel* m_lblTitulo = nullptr;
+    QTabWidget* m_tabOpcoes = nullptr;
+    QLabel* m_lblFonteDados = nullptr;
+    QComboBox* m_cboFonteDados = nullptr;
+    QPushButton* m_cmdExcluir = nullptr;
+    QLabel* m_lblDescricao = nullptr;
+    QLineEdit* m_txtDescricao = nullptr;
+    QCheckBox* m_chkAtivo = nullptr;
+    QLabel* m_lblTextoConexao = nullptr;
+    QLineEdit* m_txtTextoConexao = nullptr;
+    QLabel* m_picExclamacao1 = nullptr;
+    QCheckBox* m_chkExibirTextoConexao = nullptr;
+    QTableView* m_grdConsultas = nullptr;
+    ModeloRecordset* m_modeloConsultas = nullptr;
+    DelegadoBotaoExecutar* m_botaoExecutar = nullptr;
+    QLabel* m_lblNovaConsulta = nullptr;
+    QPushButton* m_cmdNovaConsulta = nullptr;
+    QPushButton* m_cmdSalvar1 = nullptr;
+    QTableView* m_grdVariaveis = nullptr;
+    ModeloRecordset* m_modeloVariaveis = nullptr;
+    QLabel* m_lblNovaVariavel = nullptr;
+    QPushButton* m_cmdNovaVariavel = nullptr;
+    QPushButton* m_cmdSalvar2 = nullptr;
+    QPushButton* m_cmdFechar = nullptr;
+    QMenu* m_menuConexoes = nullptr;
 };
