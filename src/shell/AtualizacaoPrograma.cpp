@@ -3,6 +3,7 @@
 #include "platform/HttpClient.h"
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
+#include "platform/Signature.h"
 #include "platform/ZipArchive.h"
 #include "shell/WindowRegistry.h"
 #include "shell/frmInicio.h"
@@ -23,7 +24,6 @@
 
 #include <optional>
 
-#include <sodium.h>
 #include <zip.h>
 
 namespace modSistema {
@@ -89,7 +89,7 @@ bool VersaoMaisNova(const QString& versaoPrograma, const QString& versaoOferecid
 namespace {
 
 // The public half of the maker's signing key for update archives.
-constexpr unsigned char ChaveMantenedor[crypto_sign_PUBLICKEYBYTES] = {
+constexpr unsigned char ChaveMantenedor[platform::Signature::PublicKeyBytes] = {
     0x44, 0x31, 0x04, 0x6c, 0xc3, 0x0d, 0x69, 0x1e, 0x72, 0xeb, 0xcd, 0x24, 0x70, 0xc0, 0x97, 0xa0,
     0x51, 0x26, 0x07, 0xd2, 0xa0, 0x28, 0x8d, 0x98, 0xfc, 0x4e, 0x79, 0x87, 0xaf, 0x42, 0x91, 0x69,
 };
@@ -147,24 +147,7 @@ AtualizacaoPrograma::Configuracao& AtualizacaoPrograma::configuracao()
 bool AtualizacaoPrograma::AssinaturaConfere(const QString& arquivo, const QByteArray& assinatura,
                                             const QByteArray& chave)
 {
-    if (sodium_init() < 0 || assinatura.size() != crypto_sign_BYTES || chave.size() != crypto_sign_PUBLICKEYBYTES)
-        return false;
-    QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly) || f.size() > TamanhoMaximo)
-        return false;
-    const qint64 tamanho = f.size();
-    // Mapped rather than read: the file is not copied into memory to be checked.
-    const uchar* dados = tamanho > 0 ? f.map(0, tamanho) : nullptr;
-    if (tamanho > 0 && !dados)
-        return false;
-    static const unsigned char vazio = 0;
-    const bool confere = crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(assinatura.constData()),
-                                                     dados ? dados : &vazio, static_cast<unsigned long long>(tamanho),
-                                                     reinterpret_cast<const unsigned char*>(chave.constData()))
-                         == 0;
-    if (dados)
-        f.unmap(const_cast<uchar*>(dados));
-    return confere;
+    return platform::Signature::verifyFile(arquivo, assinatura, chave, TamanhoMaximo);
 }
 
 AtualizacaoPrograma::Resultado AtualizacaoPrograma::PrepararInstalador(const QString& arquivo,
@@ -197,7 +180,7 @@ AtualizacaoPrograma::Resultado AtualizacaoPrograma::PrepararInstalador(const QSt
     if (r != platform::ZipArchive::Ok)
         return r == platform::ZipArchive::WriteFailed ? Resultado::Gravacao : Resultado::ConteudoArquivo;
 
-    const QByteArray assinatura = lerPequeno(assinaturaSetup, crypto_sign_BYTES);
+    const QByteArray assinatura = lerPequeno(assinaturaSetup, platform::Signature::SignatureBytes);
     QFile::remove(assinaturaSetup);
     if (!AssinaturaConfere(setup, assinatura, chave)) {
         QFile::remove(setup);
