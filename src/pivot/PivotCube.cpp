@@ -653,7 +653,9 @@ void PivotCube::fetchDynamic(bool raiseLoadCompleted)
 
 void PivotCube::markDirty(int kind)
 {
-    m_dirty = true;
+    // Look-only changes (widths) leave every computed cell as it is: they ask for a repaint only.
+    if (kind != LookChanged)
+        m_dirty = true;
     emit changed(kind, m_suppressDepth > 0);
 }
 

@@ -262,3 +262,23 @@ TEST(PivotData, CodeColumnsWidenPastByteAndShortRanges)
     EXPECT_EQ(cube.RowHeading(300, 1).value<DataItem>().Name(), "300");
     EXPECT_EQ(cube.RowHeading(69999, 1).value<DataItem>().Name(), "69999");
 }
+
+TEST(PivotEvents, LookOnlyChangesDoNotRecompute)
+{
+    PivotCube cube;
+    const Field d = cube.Fields().Add("D", "D", RowArea);
+    cube.Fields().Add("V", "V", DataArea);
+    cube.setAutoDataRefresh(true);
+    for (int i = 0; i < 10; ++i)
+        cube.AddRow({i, 1});
+    ASSERT_EQ(cube.RowCount(), 11);
+    QSignalSpy changes(&cube, &PivotCube::changed);
+    const int before = cube.recomputeCount();
+    d.setWidth(2400);
+    EXPECT_EQ(cube.RowCount(), 11);
+    EXPECT_EQ(cube.recomputeCount(), before) << "a width leaves the cells as they are";
+    EXPECT_EQ(changes.count(), 1) << "but the grid is told to repaint";
+    d.setCaption(QStringLiteral("Dimension"));
+    EXPECT_EQ(cube.RowCount(), 11);
+    EXPECT_EQ(cube.recomputeCount(), before + 1);
+}
