@@ -13,6 +13,8 @@ PACKAGES=(
   # libraries of the platform layer
   libsqlite3-dev sqlite3 libzip-dev libsodium-dev libzstd-dev libcurl4-openssl-dev
   libxlsxwriter-dev libgif-dev unixodbc-dev odbc-postgresql odbc-mariadb
+  # client libraries of the source sessions (extended query protocol, multi-statement switch)
+  libpq-dev libmariadb-dev
   # data-source drivers and file readers of the connection layer
   libsqliteodbc tdsodbc odbc-mdbtools libfreexl-dev
   # tests and benchmarks

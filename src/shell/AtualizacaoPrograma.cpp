@@ -255,6 +255,13 @@ void AtualizacaoPrograma::executar()
 {
     auto& services = platform::Services::instance();
     const QString oferecida = modSistema::ObterVersaoAtual();
+    // A failed query reads as no text, or as version 0.0.0 when the service is missing: the check
+    // was not made, which is no news of "no updates".
+    if (!modSistema::partesVersao(oferecida) || oferecida.trimmed() == QLatin1String("0.0.0")) {
+        services.messageBox(modSistema::ObterTexto(465), platform::vbExclamation | platform::vbOKOnly,
+                            modSistema::ObterTexto(267));
+        return;
+    }
     if (!modSistema::VersaoMaisNova(modSistema::VersaoPrograma(), oferecida)) {
         services.messageBox(modSistema::ObterTexto(436), platform::vbInformation | platform::vbOKOnly,
                             modSistema::ObterTexto(268));

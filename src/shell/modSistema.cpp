@@ -145,6 +145,8 @@ ResultadoInicio Main(const FabricaJanelaPrincipal& fabricaJanelaPrincipal)
         }
 
         CriarPastas();
+        // What a run that was killed left behind.
+        LimparPastaTemporaria();
 
         auto* splash = new frmSplash(fabricaJanelaPrincipal);
         splash->show();
@@ -167,8 +169,9 @@ QString PastaTemporaria()
 void CriarPastas()
 {
     criarPasta(PastaLocal, 0777);
-    // The unpacked package lives in Temp: for the owner only.
+    // The unpacked package lives in Temp: for the owner only, also when it was made otherwise.
     criarPasta(PastaTemporaria(), 0700);
+    ::chmod(QFile::encodeName(PastaTemporaria()).constData(), 0700);
 }
 
 void LimparPastaTemporaria(const std::function<bool(const QString&)>& remover)

@@ -220,8 +220,9 @@ TEST_F(ViewLoaderTest, AViewGetsItsCubeStoredLayoutHiddenItemsColoursPlaceAndSlo
         EXPECT_EQ(campo.Orientation(), esperado.orientacao);
         EXPECT_EQ(campo.Position(), esperado.posicao);
         // Footers of every non-data field are hidden by the view's option.
-        if (esperado.orientacao != pivot::DataArea)
+        if (esperado.orientacao != pivot::DataArea) {
             EXPECT_FALSE(campo.GroupFooterVisible());
+        }
     }
     EXPECT_TRUE(v->GetFieldbyVarName(QStringLiteral("Vendas")).Visible());
     EXPECT_FALSE(v->GetFieldbyVarName(QStringLiteral("Custo")).Visible());

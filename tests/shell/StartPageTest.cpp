@@ -475,8 +475,9 @@ TEST_F(StartPageTest, OptionsPopupOpensItsWindows)
                 a->trigger();
         }
         EXPECT_EQ(modal.nome, c.nome);
-        if (!c.titulo.isEmpty())
+        if (!c.titulo.isEmpty()) {
             EXPECT_EQ(modal.titulo, c.titulo);
+        }
     }
     // The download tile opens the login window.
     ObservadorModal login;

@@ -1,6 +1,7 @@
 #include "platform/oledb/Session.h"
 
 #include "platform/oledb/OleDbError.h"
+#include "platform/oledb/PgExtendedResult.h"
 #include "platform/oledb/SqliteDateFunctions.h"
 #include "platform/oledb/TableLoader.h"
 #include "platform/oledb/TextFolderReader.h"
@@ -9,9 +10,14 @@
 
 #include <QAtomicInteger>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <QSqlResult>
 
+#include <mysql.h>
+#include <sql.h>
+#include <sqlext.h>
 #include <sqlite3.h>
 
 namespace platform::oledb {
@@ -27,18 +33,28 @@ QString nextConnectionName()
     return QStringLiteral("lumetra-oledb-%1").arg(++counter);
 }
 
-// Lets a statement read and nothing else: no writes, no schema changes, no ATTACH, no PRAGMA.
-int readOnlyAuthorizer(void*, int action, const char*, const char*, const char*, const char*)
+// The plain scalar, aggregate and window functions a source statement may call on SQLite: no
+// extension loading, no tokenizer pointers, no blobs of any size the statement names.
+bool allowedSqliteFunction(const char* name)
 {
-    switch (action) {
-    case SQLITE_SELECT:
-    case SQLITE_READ:
-    case SQLITE_FUNCTION:
-    case SQLITE_RECURSIVE:
-        return SQLITE_OK;
-    default:
-        return SQLITE_DENY;
-    }
+    static const QSet<QByteArray> allowed = [] {
+        QSet<QByteArray> set;
+        for (const char* f :
+             {"abs", "avg", "char", "coalesce", "concat", "concat_ws", "count", "cume_dist", "date", "datetime",
+              "dense_rank", "first_value", "format", "glob", "group_concat", "hex", "ifnull", "iif", "instr",
+              "julianday", "lag", "last_value", "lead", "length", "like", "likelihood", "likely", "lower", "ltrim",
+              "max", "min", "nth_value", "ntile", "nullif", "octet_length", "percent_rank", "printf", "quote",
+              "random", "rank", "replace", "round", "row_number", "rtrim", "sign", "strftime", "string_agg",
+              "substr", "substring", "sum", "time", "timediff", "total", "trim", "typeof", "unhex", "unicode",
+              "unixepoch", "unlikely", "upper", "acos", "acosh", "asin", "asinh", "atan", "atan2", "atanh", "ceil",
+              "ceiling", "cos", "cosh", "degrees", "exp", "floor", "ln", "log", "log10", "log2", "mod", "pi", "pow",
+              "power", "radians", "sin", "sinh", "sqrt", "tan", "tanh", "trunc", "json", "json_array",
+              "json_array_length", "json_extract", "json_object", "json_type", "json_valid", "json_quote",
+              "json_group_array", "json_group_object", "datepart", "to_char"})
+            set.insert(QByteArray(f));
+        return set;
+    }();
+    return name && allowed.contains(QByteArray(name).toLower());
 }
 
 sqlite3* sqliteOf(const QSqlDatabase& db)
@@ -108,7 +124,7 @@ Session::~Session()
 {
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
-        if (m_openStatements > 0)
+        if (m_openStatements > 0 && usesTransaction())
             db.rollback();
         db.close();
     }
@@ -146,10 +162,22 @@ void Session::openServer(QSqlDatabase& db, const QString& driver)
             options << (driver == QLatin1String("QPSQL") ? QStringLiteral("connect_timeout=%1")
                                                         : QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1"))
                            .arg(m_connectionTimeout);
+        // Read-only from the first moment, before any statement could run.
+        if (driver == QLatin1String("QPSQL"))
+            options << QStringLiteral("options='-c default_transaction_read_only=on'");
     }
     db.setConnectOptions(options.join(QLatin1Char(';')));
     if (!db.open())
         fail(db.lastError(), false);
+    if (driver == QLatin1String("QMYSQL")) {
+        // The Qt driver asks for multi-statements at connect; a source session never runs them.
+        const QVariant h = db.driver()->handle();
+        MYSQL* mysql = h.isValid() && qstrcmp(h.typeName(), "MYSQL*") == 0 ? *static_cast<MYSQL* const*>(h.constData()) : nullptr;
+        if (!mysql || mysql_set_server_option(mysql, MYSQL_OPTION_MULTI_STATEMENTS_OFF) != 0)
+            throw OleDbError(OleDbError::ProviderFailure, QStringLiteral("The MariaDB session cannot be limited to one statement."));
+    }
+    if (driver == QLatin1String("QPSQL") && !PgExtendedResult::connectionOf(db.driver()))
+        throw OleDbError(OleDbError::ProviderFailure, QStringLiteral("The PostgreSQL session cannot be reached."));
     makeReadOnly(db);
 }
 
@@ -200,7 +228,8 @@ void Session::makeReadOnly(QSqlDatabase& db)
         if (m_plan.backend == Backend::Odbc)
             break;  // guarded by the rolled-back transaction instead
         if (sqlite3* h = sqliteOf(db)) {
-            sqlite3_set_authorizer(h, readOnlyAuthorizer, nullptr);
+            sqlite3_set_authorizer(h, &Session::authorize, this);
+            sqlite3_progress_handler(h, 1000, &Session::onProgress, this);
             SqliteDateFunctions::install(h);
         } else {
             throw OleDbError(OleDbError::ProviderFailure, QStringLiteral("The SQLite session cannot be made read-only."));
@@ -227,18 +256,75 @@ void Session::makeReadOnly(QSqlDatabase& db)
     }
 }
 
-void Session::beginStatement()
+bool Session::usesTransaction() const
 {
     // SQLite is guarded by its authorizer and a read-only driver needs nothing; every other
     // backend runs its statements in a transaction that is rolled back when the last one ends.
-    if ((m_plan.dialect == Dialect::SQLite && m_plan.backend != Backend::Odbc) || m_plan.dialect == Dialect::ReadOnlyFile)
-        return;
+    return !((m_plan.dialect == Dialect::SQLite && m_plan.backend != Backend::Odbc) || m_plan.dialect == Dialect::ReadOnlyFile);
+}
+
+int Session::authorize(void* self, int action, const char*, const char* a2, const char*, const char*)
+{
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_READ:
+    case SQLITE_RECURSIVE:
+        return SQLITE_OK;
+    case SQLITE_FUNCTION:
+        if (allowedSqliteFunction(a2))
+            return SQLITE_OK;
+        static_cast<Session*>(self)->m_deniedFunction = QString::fromUtf8(a2);
+        return SQLITE_DENY;
+    default:
+        return SQLITE_DENY;
+    }
+}
+
+int Session::onProgress(void* self)
+{
+    Session* s = static_cast<Session*>(self);
+    if (s->m_openStatements > 0 && s->m_deadline.hasExpired())
+        s->m_timedOut = true;
+    return s->m_timedOut ? 1 : 0;
+}
+
+QSqlQuery Session::newQuery() const
+{
+    const QSqlDatabase db = database();
+    if (m_plan.backend == Backend::Postgres)
+        return QSqlQuery(new PgExtendedResult(db.driver(), PgExtendedResult::connectionOf(db.driver())));
+    return QSqlQuery(db);
+}
+
+bool Session::run(QSqlQuery& query, const QString& statement) const
+{
+    if (m_plan.backend == Backend::MariaDb)
+        return query.prepare(statement) && query.exec();
+    if (m_plan.backend != Backend::Odbc)
+        return query.exec(statement);
+    if (!query.prepare(statement))
+        return false;
+    // ODBC takes the time limit as an attribute of the statement handle, which exists once prepared.
+    const QVariant h = query.result() ? query.result()->handle() : QVariant();
+    if (m_commandTimeout > 0 && h.isValid() && h.metaType() == QMetaType::fromType<SQLHANDLE>())
+        SQLSetStmtAttr(*static_cast<const SQLHANDLE*>(h.constData()), SQL_ATTR_QUERY_TIMEOUT,
+                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(m_commandTimeout)), 0);
+    return query.exec();
+}
+
+void Session::beginStatement()
+{
     if (m_openStatements == 0) {
-        QSqlDatabase db = database();
-        if (!db.transaction())
-            throw OleDbError(OleDbError::ProviderFailure,
-                             redact(QStringLiteral("The data source cannot run a read-only transaction: %1")
-                                        .arg(db.lastError().text())));
+        m_timedOut = false;
+        m_deniedFunction.clear();
+        m_deadline = m_commandTimeout > 0 ? QDeadlineTimer(qint64(m_commandTimeout) * 1000) : QDeadlineTimer(QDeadlineTimer::Forever);
+        if (usesTransaction()) {
+            QSqlDatabase db = database();
+            if (!db.transaction())
+                throw OleDbError(OleDbError::ProviderFailure,
+                                 redact(QStringLiteral("The data source cannot run a read-only transaction: %1")
+                                            .arg(db.lastError().text())));
+        }
     }
     ++m_openStatements;
 }
@@ -247,12 +333,18 @@ void Session::endStatement()
 {
     if (m_openStatements == 0)
         return;
-    if (--m_openStatements == 0)
+    if (--m_openStatements == 0 && usesTransaction())
         database().rollback();
 }
 
 void Session::fail(const QSqlError& error, bool statement) const
 {
+    if (statement && m_timedOut)
+        throw OleDbError(OleDbError::ErrorsInCommand,
+                         QStringLiteral("The statement ran longer than its time limit of %1 s.").arg(m_commandTimeout));
+    if (statement && !m_deniedFunction.isEmpty())
+        throw OleDbError(OleDbError::ErrorsInCommand,
+                         QStringLiteral("The function \"%1\" may not be used in the statement of a data source.").arg(m_deniedFunction));
     QString text = error.databaseText().trimmed();
     const QString driverText = error.driverText().trimmed();
     if (text.isEmpty())
