@@ -582,8 +582,6 @@ TEST_F(PackageTest, AKilledSaveKeepsTheOldPackageAndTheNextSaveClearsWhatItLeft)
     ASSERT_TRUE(salvarComo(alvo()));
     const QByteArray antes = lerArquivo(alvo());
     gravar(QDir(modSistema::PastaTemporaria()).filePath(QStringLiteral("7.cub")), aoAcaso(8 << 20));
-    // What the zip library leaves when killed while it writes.
-    gravar(alvo(QStringLiteral("x.lum.0badf00d.tmp.Ab12Cd")), "partial");
 
     int canal[2];
     ASSERT_EQ(pipe(canal), 0);
@@ -611,6 +609,8 @@ TEST_F(PackageTest, AKilledSaveKeepsTheOldPackageAndTheNextSaveClearsWhatItLeft)
     waitpid(filho, &estado, 0);
 
     EXPECT_EQ(lerArquivo(alvo()), antes);
+    // What the zip library leaves when killed while it writes.
+    gravar(alvo(QStringLiteral("x.lum.0badf00d.tmp.Ab12Cd")), "partial");
     const QStringList restos = QDir(pasta.path()).entryList({QStringLiteral("x.lum.*.tmp*")}, QDir::Files);
     EXPECT_EQ(restos.size(), 2) << restos.join(QLatin1Char(' ')).toStdString();
     ASSERT_TRUE(ArquivoPacote::AbrirArquivo(alvo()));
