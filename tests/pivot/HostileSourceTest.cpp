@@ -136,9 +136,6 @@ TEST_P(HostileSource, TheServerRefusesSecondStatementsAndWritesOfTheSession)
     const QString made = admin.table(QStringLiteral("sessao_criada"));
     admin.exec(QStringLiteral("CREATE TABLE %1 (x INTEGER)").arg(table));
     admin.exec(QStringLiteral("INSERT INTO %1 VALUES (1)").arg(table));
-    const QString text = testing_support::connectionTexts(m_server, m_server.password).first().second;
-    const auto parsed = platform::oledb::ConnectionString::parse(text);
-    platform::oledb::Session session(platform::oledb::ProviderMap::resolve(parsed), parsed, 10, 10);
     const QStringList statements = {
         QStringLiteral("SELECT 1; INSERT INTO %1 VALUES (99)").arg(table),
         QStringLiteral("SELECT 1; CREATE TABLE %1 (x int)").arg(made),
@@ -146,21 +143,25 @@ TEST_P(HostileSource, TheServerRefusesSecondStatementsAndWritesOfTheSession)
         isPostgres() ? QStringLiteral("SELECT 1; COMMIT; BEGIN READ WRITE; INSERT INTO %1 VALUES (97); COMMIT").arg(table)
                      : QStringLiteral("SELECT 1; SET SESSION TRANSACTION READ WRITE; INSERT INTO %1 VALUES (97)").arg(table),
     };
-    for (const QString& sql : statements) {
-        for (bool forwardOnly : {true, false}) {
-            SCOPED_TRACE(sql.toStdString() + (forwardOnly ? " (streamed)" : " (whole)"));
-            QSqlQuery q = session.newQuery();
-            q.setForwardOnly(forwardOnly);
-            EXPECT_FALSE(session.run(q, sql));
-            while (q.next()) {
+    for (const auto& [how, text] : testing_support::connectionTexts(m_server, m_server.password)) {
+        const auto parsed = platform::oledb::ConnectionString::parse(text);
+        platform::oledb::Session session(platform::oledb::ProviderMap::resolve(parsed), parsed, 10, 10);
+        for (const QString& sql : statements) {
+            for (bool forwardOnly : {true, false}) {
+                SCOPED_TRACE(how.toStdString() + ": " + sql.toStdString() + (forwardOnly ? " (streamed)" : " (whole)"));
+                QSqlQuery q = session.newQuery();
+                q.setForwardOnly(forwardOnly);
+                EXPECT_FALSE(session.run(q, sql));
+                while (q.next()) {
+                }
             }
         }
+        // A plain read still works on the same session.
+        QSqlQuery q = session.newQuery();
+        ASSERT_TRUE(session.run(q, QStringLiteral("SELECT x FROM %1").arg(table)));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), 1);
     }
-    // A plain read still works on the same session.
-    QSqlQuery q = session.newQuery();
-    ASSERT_TRUE(session.run(q, QStringLiteral("SELECT x FROM %1").arg(table)));
-    ASSERT_TRUE(q.next());
-    EXPECT_EQ(q.value(0).toInt(), 1);
     expectNoTrace(admin, table, made);
 }
 

@@ -81,7 +81,8 @@ pg_conn* PgExtendedResult::connectionOf(const QSqlDriver* driver)
     if (!driver)
         return nullptr;
     const QVariant h = driver->handle();
-    if (!h.isValid() || qstrcmp(h.typeName(), "PGconn*") != 0)
+    // The driver's metatype may carry the typedef's name or the struct's.
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
         return nullptr;
     return *static_cast<PGconn* const*>(h.constData());
 }

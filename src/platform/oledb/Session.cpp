@@ -3,6 +3,7 @@
 #include "platform/oledb/OleDbError.h"
 #include "platform/oledb/PgExtendedResult.h"
 #include "platform/oledb/SqliteDateFunctions.h"
+#include "platform/oledb/StatementScanner.h"
 #include "platform/oledb/TableLoader.h"
 #include "platform/oledb/TextFolderReader.h"
 #include "platform/oledb/XlsReader.h"
@@ -172,7 +173,8 @@ void Session::openServer(QSqlDatabase& db, const QString& driver)
     if (driver == QLatin1String("QMYSQL")) {
         // The Qt driver asks for multi-statements at connect; a source session never runs them.
         const QVariant h = db.driver()->handle();
-        MYSQL* mysql = h.isValid() && qstrcmp(h.typeName(), "MYSQL*") == 0 ? *static_cast<MYSQL* const*>(h.constData()) : nullptr;
+        const bool isMysql = h.isValid() && (qstrcmp(h.typeName(), "MYSQL*") == 0 || qstrcmp(h.typeName(), "st_mysql*") == 0);
+        MYSQL* mysql = isMysql ? *static_cast<MYSQL* const*>(h.constData()) : nullptr;
         if (!mysql || mysql_set_server_option(mysql, MYSQL_OPTION_MULTI_STATEMENTS_OFF) != 0)
             throw OleDbError(OleDbError::ProviderFailure, QStringLiteral("The MariaDB session cannot be limited to one statement."));
     }
@@ -221,6 +223,41 @@ void Session::exec(QSqlDatabase& db, const QString& statement)
         fail(q.lastError(), false);
 }
 
+void Session::keepDefaultQuoting(QSqlDatabase& db)
+{
+    // Quotes must read as the statement check reads them: "..." a text, a backslash an escape in
+    // texts. The modes that change that (and the combined modes that imply them) leave the session.
+    static const QStringList changesQuoting = {
+        QStringLiteral("ANSI_QUOTES"), QStringLiteral("NO_BACKSLASH_ESCAPES"), QStringLiteral("ANSI"),
+        QStringLiteral("ORACLE"), QStringLiteral("POSTGRESQL"), QStringLiteral("MSSQL"), QStringLiteral("DB2"),
+        QStringLiteral("MAXDB")};
+    const auto modes = [&] {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT @@SESSION.sql_mode")) || !q.next())
+            fail(q.lastError(), false);
+        return q.value(0).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+    };
+    QStringList kept;
+    bool changed = false;
+    for (const QString& m : modes()) {
+        const QString mode = m.trimmed().toUpper();
+        if (changesQuoting.contains(mode)) {
+            changed = true;
+            continue;
+        }
+        for (const QChar c : mode)
+            if (!(c.isLetterOrNumber() || c == QLatin1Char('_')))
+                throw OleDbError(OleDbError::ProviderFailure, QStringLiteral("The server reports an unknown SQL mode."));
+        kept << mode;
+    }
+    if (!changed)
+        return;
+    exec(db, QStringLiteral("SET SESSION sql_mode = '%1'").arg(kept.join(QLatin1Char(','))));
+    for (const QString& m : modes())
+        if (changesQuoting.contains(m.trimmed().toUpper()))
+            throw OleDbError(OleDbError::ProviderFailure, QStringLiteral("The server's SQL mode cannot be set for a data source."));
+}
+
 void Session::makeReadOnly(QSqlDatabase& db)
 {
     switch (m_plan.dialect) {
@@ -237,11 +274,14 @@ void Session::makeReadOnly(QSqlDatabase& db)
         break;
     case Dialect::PostgreSQL:
         exec(db, QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
+        // Texts read as the statement check reads them: a backslash in '...' is a plain character.
+        exec(db, QStringLiteral("SET standard_conforming_strings = on"));
         if (m_commandTimeout > 0)
             exec(db, QStringLiteral("SET statement_timeout = %1").arg(qint64(m_commandTimeout) * 1000));
         break;
     case Dialect::MariaDB: {
         exec(db, QStringLiteral("SET SESSION TRANSACTION READ ONLY"));
+        keepDefaultQuoting(db);
         if (m_commandTimeout <= 0)
             break;
         // The time limit is MariaDB's, or MySQL's (in milliseconds) for the MySQL kinds; a server
@@ -302,7 +342,14 @@ bool Session::run(QSqlQuery& query, const QString& statement) const
         return query.prepare(statement) && query.exec();
     if (m_plan.backend != Backend::Odbc)
         return query.exec(statement);
-    if (!query.prepare(statement))
+    QString text = statement;
+    if (m_plan.dialect == Dialect::PostgreSQL) {
+        // The PostgreSQL ODBC driver splits a text at each ";" and sends the parts as one batch. As
+        // a sub-query, any part before a ";" is broken, so the server refuses the batch whole.
+        text = QStringLiteral("SELECT * FROM (\n") + StatementScanner::withoutTrailingSemicolons(statement, m_plan.dialect)
+            + QStringLiteral("\n) lumetra_one");
+    }
+    if (!query.prepare(text))
         return false;
     // ODBC takes the time limit as an attribute of the statement handle, which exists once prepared.
     const QVariant h = query.result() ? query.result()->handle() : QVariant();

@@ -54,6 +54,7 @@ private:
     void openSqliteFile(QSqlDatabase& db);
     void openFileProvider(QSqlDatabase& db);
     void makeReadOnly(QSqlDatabase& db);
+    void keepDefaultQuoting(QSqlDatabase& db);
     void exec(QSqlDatabase& db, const QString& statement);
     bool usesTransaction() const;
     static int authorize(void* self, int action, const char* a1, const char* a2, const char* database, const char* trigger);

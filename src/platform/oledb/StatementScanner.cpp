@@ -113,6 +113,15 @@ void StatementScanner::check(const QString& statement, ProviderPlan::Dialect dia
         refuse(QStringLiteral("A statement of a data source may not load code."));
 }
 
+QString StatementScanner::withoutTrailingSemicolons(const QString& statement, ProviderPlan::Dialect dialect)
+{
+    const QList<SqlToken> tokens = SqlTokenizer::tokenize(statement, dialect);
+    qsizetype last = tokens.size();
+    while (last > 0 && tokens[last - 1].is(QLatin1Char(';')))
+        --last;
+    return last == tokens.size() ? statement : statement.left(tokens[last].position);
+}
+
 void StatementScanner::checkNestable(const QString& statement, ProviderPlan::Dialect dialect)
 {
     const QList<SqlToken> tokens = SqlTokenizer::tokenize(statement, dialect);

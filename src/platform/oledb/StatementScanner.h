@@ -22,6 +22,9 @@ public:
     // it holds no ";" at all. Throws OleDbError (ErrorsInCommand) with the reason.
     static void checkNestable(const QString& statement, ProviderPlan::Dialect dialect);
 
+    // The statement without the ";" (and whatever follows them) that may end it.
+    static QString withoutTrailingSemicolons(const QString& statement, ProviderPlan::Dialect dialect);
+
     // True when a function of that name may not run in a source statement of the dialect.
     static bool deniedFunction(const QString& name, ProviderPlan::Dialect dialect);
 };
