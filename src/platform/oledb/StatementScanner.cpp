@@ -4,6 +4,7 @@
 #include "platform/oledb/SqlTokenizer.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 namespace platform::oledb {
 
@@ -54,13 +55,34 @@ const DenyList& denyListOf(Dialect dialect)
          QStringLiteral("master_gtid_wait"), QStringLiteral("sys_exec"), QStringLiteral("sys_eval")},
         {}};
     static const DenyList sqlite{{QStringLiteral("load_extension"), QStringLiteral("fts3_tokenizer")}, {}};
+    static const DenyList sqlServer{
+        {QStringLiteral("openrowset"), QStringLiteral("opendatasource"), QStringLiteral("openquery"),
+         QStringLiteral("openxml")},
+        {QStringLiteral("xp_")}};
     static const DenyList none;
     switch (dialect) {
     case Dialect::PostgreSQL: return postgres;
     case Dialect::MariaDB: return mariadb;
     case Dialect::SQLite: return sqlite;
+    case Dialect::SqlServer: return sqlServer;
     default: return none;
     }
+}
+
+// SQL Server runs a batch of statements that need no ";" between them: a word that can only begin
+// a statement starts a second one there.
+bool beginsTransactSqlStatement(const SqlToken& t)
+{
+    static const QSet<QString> words = {
+        QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE"), QStringLiteral("MERGE"),
+        QStringLiteral("EXEC"), QStringLiteral("EXECUTE"), QStringLiteral("COMMIT"), QStringLiteral("ROLLBACK"),
+        QStringLiteral("BEGIN"), QStringLiteral("SAVE"), QStringLiteral("CREATE"), QStringLiteral("DROP"),
+        QStringLiteral("ALTER"), QStringLiteral("TRUNCATE"), QStringLiteral("GRANT"), QStringLiteral("REVOKE"),
+        QStringLiteral("DENY"), QStringLiteral("DECLARE"), QStringLiteral("SET"), QStringLiteral("USE"),
+        QStringLiteral("BACKUP"), QStringLiteral("RESTORE"), QStringLiteral("DBCC"), QStringLiteral("KILL"),
+        QStringLiteral("SHUTDOWN"), QStringLiteral("RECONFIGURE"), QStringLiteral("WAITFOR"), QStringLiteral("BULK"),
+        QStringLiteral("CHECKPOINT"), QStringLiteral("PRINT"), QStringLiteral("RAISERROR"), QStringLiteral("THROW")};
+    return t.kind == Kind::Word && words.contains(t.text.toUpper());
 }
 
 QList<SqlToken> statementTokens(const QString& statement, Dialect dialect)
@@ -100,6 +122,8 @@ void StatementScanner::check(const QString& statement, ProviderPlan::Dialect dia
         const bool call = i + 1 < tokens.size() && tokens[i + 1].is(QLatin1Char('('));
         if ((t.kind == Kind::Word || t.kind == Kind::QuotedName) && call && deniedFunction(t.text, dialect))
             refuse(QStringLiteral("The function \"%1\" may not be used in the statement of a data source.").arg(t.text));
+        if (dialect == Dialect::SqlServer && beginsTransactSqlStatement(t))
+            refuse(QStringLiteral("Only one statement may run at a time; \"%1\" begins another.").arg(t.text));
         if (dialect == Dialect::PostgreSQL && t.isWord(QLatin1String("COPY")))
             refuse(QStringLiteral("A statement of a data source may not copy data to or from files."));
         if (dialect == Dialect::MariaDB && t.isWord(QLatin1String("INTO")) && i + 1 < tokens.size()

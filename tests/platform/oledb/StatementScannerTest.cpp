@@ -156,7 +156,18 @@ TEST(StatementScanner, SqliteAndOthersQuoteNamesInBrackets)
         {"SELECT fts3_tokenizer('simple')", false},
         {"SELECT [a]]; DELETE FROM t; SELECT [b] FROM t", false},  // "]" always closes here
     });
-    expectVerdicts(Dialect::SqlServer, {{"SELECT /* a /* b */ ; */ 1", true}, {"SELECT [a]]; b] FROM t", true}});
+    expectVerdicts(Dialect::SqlServer, {
+        {"SELECT /* a /* b */ ; */ 1", true},
+        {"SELECT [a]]; b] FROM t", true},
+        // Statements of a batch need no ";" there.
+        {"SELECT * FROM t DELETE FROM t", false},
+        {"SELECT 1 COMMIT INSERT INTO t VALUES (1)", false},
+        {"SELECT 1 EXEC xp_cmdshell 'dir'", false},
+        {"SELECT 1 WAITFOR DELAY '01:00:00'", false},
+        {"SELECT * FROM OPENROWSET(BULK 'c:/x.txt', SINGLE_CLOB) AS x", false},
+        {"SELECT [Delete], [Set], CASE WHEN a = 1 THEN 'x' END FROM t", true},
+        {"SELECT 'DELETE FROM t' AS texto", true},
+    });
 }
 
 TEST(StatementScanner, NestableStatementsBalanceTheirParenthesesInTheirDialect)
