@@ -29,7 +29,8 @@ QString primeiro(const ConnectionString& cs, const QStringList& chaves)
     return QString();
 }
 
-// Writes the value under the first of the keys the text already has, else under the first key.
+// Writes the value under the first of the keys the text already has, else (when there is a
+// value) under the first key.
 void definir(ConnectionString& cs, const QStringList& chaves, const QString& valor)
 {
     for (const QString& chave : chaves) {
@@ -38,7 +39,8 @@ void definir(ConnectionString& cs, const QStringList& chaves, const QString& val
             return;
         }
     }
-    cs.set(chaves.first(), valor);
+    if (!valor.isEmpty())
+        cs.set(chaves.first(), valor);
 }
 
 QString modelo(int codigo)
@@ -290,7 +292,7 @@ QString AssistenteConexao::Montar(const Dados& dados, const QString& original)
                     posto = true;
                 }
             }
-            if (!posto)
+            if (!posto && !valor.isEmpty())
                 cs.set(fora.first(), valor);
         };
         colocar({QStringLiteral("Initial Catalog")}, {QStringLiteral("Database"), QStringLiteral("DB")}, dados.banco);

@@ -106,10 +106,7 @@ frmFonteDados::frmFonteDados(QWidget* dono)
     Protegido(QStringLiteral("Form_Load"), [this] {
         // Everything the window writes, the clearing of the temporary source's leftovers
         // included, lies in the edit transaction.
-        if (modADO::ConexaoAberta()) {
-            modADO::Conexao->beginTransaction();
-            m_transacao = true;
-        }
+        ComecarTransacao();
         m_cmdExcluir->setToolTip(QStringLiteral("Clique para excluir a Fonte de Dados selecionada"));
         m_chkImportar->setToolTip(QStringLiteral("Quando desmarcado, utiliza conexão dinâmica"));
         CarregarTiposOrigem();
@@ -517,7 +514,13 @@ void frmFonteDados::cmdSalvar_Click()
     m_cubosExcluidos.clear();
     // The cube of the source just written (clsFonte_Dados.ID_Fonte_Dados) is built here,
     // between the commit and the next transaction.
-    if (modADO::ConexaoAberta()) {
+    ComecarTransacao();
+}
+
+void frmFonteDados::ComecarTransacao()
+{
+    // One transaction level at a time: inside another one the window's writes simply join it.
+    if (modADO::ConexaoAberta() && !modADO::Conexao->inTransaction()) {
         modADO::Conexao->beginTransaction();
         m_transacao = true;
     }

@@ -121,6 +121,7 @@ private:
     platform::oledb::Connection& ConexaoOrigem();
     QString AreaDa(const QListWidget* lista) const;
     QListWidget* ListaDeNome(const QString& nome) const;
+    void ComecarTransacao();
     // Rolls the edit transaction back once, however the window goes.
     void Descarregar();
 

@@ -304,7 +304,8 @@ void frmFonteDadosConfig::CarregarCampo(qint32 id)
     selecionar(m_cboOrdenarPor, campo.RankOn);
     selecionar(m_cboClassificacao, campo.SortType);
     selecionar(m_cboAgregacaoTotal, campo.GroupFooterType);
-    m_cboAgregarPor->setCurrentIndex(modSistema::LocalizarItemPorTexto(m_cboAgregarPor, campo.AgregarPor));
+    // This box carries texts (the measures' VarName) as its item data.
+    m_cboAgregarPor->setCurrentIndex(m_cboAgregarPor->findData(campo.AgregarPor));
     m_txtFormulaTotal->setText(campo.GroupFooterExpression);
 }
 
