@@ -51,6 +51,7 @@ void ListaCampos::Arrastar()
     arraste->setMimeData(dados);
     arraste->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(24, 24));
     arraste->exec(Qt::CopyAction);
+    arraste->deleteLater();
 }
 
 void ListaCampos::mouseMoveEvent(QMouseEvent* evento)
