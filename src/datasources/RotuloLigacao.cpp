@@ -14,7 +14,9 @@ RotuloLigacao::RotuloLigacao(const QString& nome, QWidget* dono)
     f.setUnderline(true);
     setFont(f);
     QPalette p = palette();
-    p.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    // A disabled link keeps the style's grey.
+    p.setColor(QPalette::Active, QPalette::WindowText, QColor(0, 0, 255));
+    p.setColor(QPalette::Inactive, QPalette::WindowText, QColor(0, 0, 255));
     setPalette(p);
 }
 
@@ -51,6 +53,6 @@ void RotuloLigacao::mouseReleaseEvent(QMouseEvent* evento)
     const bool clique = evento->button() == Qt::LeftButton && m_pressionado && !m_movendo && rect().contains(evento->position().toPoint());
     m_pressionado = false;
     m_movendo = false;
-    if (clique && isEnabled())
+    if (clique)
         emit clicado();
 }

@@ -21,9 +21,9 @@ using platform::TwipsPerPixel;
 
 namespace {
 
-constexpr int Largura = 7200;
-constexpr int Altura = 6900;
-constexpr int EsquerdaCaixa = 2160;
+constexpr int Largura = 7800;
+constexpr int Altura = 6300;
+constexpr int EsquerdaCaixa = 2880;
 
 QRect twips(int left, int top, int width, int height)
 {
@@ -75,10 +75,10 @@ frmAssistenteConexao::frmAssistenteConexao(QWidget* dono, const AssistenteConexa
     m_txtSenha = caixa(QStringLiteral("txtSenha"), 3600, Largura - EsquerdaCaixa - 240);
     m_txtSenha->setEchoMode(QLineEdit::Password);
     m_lblArquivo = rotulo(QStringLiteral("lblArquivo"), 4080);
-    m_txtArquivo = caixa(QStringLiteral("txtArquivo"), 4080, Largura - EsquerdaCaixa - 1560);
+    m_txtArquivo = caixa(QStringLiteral("txtArquivo"), 4080, Largura - EsquerdaCaixa - 1800);
     m_cmdProcurar = new QPushButton(this);
     m_cmdProcurar->setObjectName(QStringLiteral("cmdProcurar"));
-    m_cmdProcurar->setGeometry(twips(Largura - 1440, 4060, 1200, 400));
+    m_cmdProcurar->setGeometry(twips(Largura - 1680, 4060, 1440, 400));
     m_cmdProcurar->setAutoDefault(false);
     m_cmdTestar = new QPushButton(this);
     m_cmdTestar->setObjectName(QStringLiteral("cmdTestar"));

@@ -555,8 +555,12 @@ void frmFonteDados::Descarregar()
     if (!m_transacao)
         return;
     m_transacao = false;
-    if (modADO::ConexaoAberta() && modADO::Conexao->inTransaction())
-        modADO::Conexao->rollbackTransaction();
+    try {
+        if (modADO::ConexaoAberta() && modADO::Conexao->inTransaction())
+            modADO::Conexao->rollbackTransaction();
+    } catch (const platform::RuntimeError& e) {
+        mdlPublic::ShowError(this, QStringLiteral("Form_Unload"), e);
+    }
 }
 
 void frmFonteDados::tabOpcoes_Click(int aba)

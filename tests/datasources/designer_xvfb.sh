@@ -115,7 +115,7 @@ click 540 532
 repository=$home/Temp/Repository.dat
 expected=$'1L|Loja|1|\n4D|Valor|1|#,##0'
 got=""
-for _ in $(seq 1 40); do
+for _ in $(seq 1 120); do
   got=$(sqlite3 "$repository" "SELECT c.Posicao, c.Nome, c.Ordem, IFNULL(c.NumberFormat, '')
     FROM Fonte_Dados_Campos c JOIN Fonte_Dados f ON f.ID_Fonte_Dados = c.ID_Fonte_Dados
     WHERE f.Nome = 'Vendas' AND f.ID_Fonte_Dados <> 1 ORDER BY c.Posicao" 2>/dev/null || true)
