@@ -2,6 +2,8 @@
 
 #include "shell/FramedDialog.h"
 
+#include <functional>
+
 class QComboBox;
 class QGroupBox;
 class QLabel;

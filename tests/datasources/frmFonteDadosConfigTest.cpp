@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -132,6 +133,7 @@ TEST_F(frmFonteDadosConfigTest, TheListsCarryTheCodeTablesAndTheSourcesMeasures)
     EXPECT_EQ(d.cboTipoDados()->currentIndex(), 1);
     // A row field stored with a total that is not calculated still opens with the formula box enabled.
     EXPECT_TRUE(d.txtFormulaTotal()->isEnabled());
+    EXPECT_EQ(d.picAjuda1()->toolTip(), texto(364));
 }
 
 TEST_F(frmFonteDadosConfigTest, TheDatePartMenuComposesTheFormulaAndTheMeasureMenuInsertsAtTheCaret)

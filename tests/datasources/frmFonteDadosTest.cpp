@@ -3,6 +3,7 @@
 #include "common/TestMain.h"
 #include "datasources/EditorSql.h"
 #include "datasources/ListaCampos.h"
+#include "datasources/RotuloLigacao.h"
 #include "datasources/frmFonteDados.h"
 #include "datasources/frmFonteDadosConfig.h"
 #include "datasources/modTextoConexao.h"
@@ -11,12 +12,14 @@
 #include "repository/modADO.h"
 #include "shell/modSistema.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -412,4 +415,29 @@ TEST_F(frmFonteDadosTest, TheStatementEditorTakesItsColoursFromTheSettingsFileAn
     QStringList familias = padrao.lexerSql()->font(0).families();
     EXPECT_EQ(familias.value(0), QStringLiteral("Courier New"));
     EXPECT_DOUBLE_EQ(padrao.lexerSql()->font(0).pointSizeF(), 9.75);
+}
+
+TEST_F(frmFonteDadosTest, ALinkClicksOnReleaseAndMovesItsWindowWhenDragged)
+{
+    QWidget janela;
+    janela.setGeometry(100, 100, 300, 200);
+    auto* link = new RotuloLigacao(QStringLiteral("lnk"), &janela);
+    link->setGeometry(10, 10, 150, 20);
+    janela.show();
+    int cliques = 0;
+    QObject::connect(link, &RotuloLigacao::clicado, [&] { ++cliques; });
+    const auto mouse = [&](QEvent::Type tipo, QPoint ponto, Qt::MouseButtons botoes) {
+        QMouseEvent e(tipo, QPointF(ponto), QPointF(link->mapToGlobal(ponto)), Qt::LeftButton, botoes, Qt::NoModifier);
+        QApplication::sendEvent(link, &e);
+    };
+    mouse(QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, QPoint(6, 5), Qt::NoButton);
+    EXPECT_EQ(cliques, 1);
+
+    const QPoint antes = janela.pos();
+    mouse(QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton);
+    mouse(QEvent::MouseMove, QPoint(45, 25), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, QPoint(45, 25), Qt::NoButton);
+    EXPECT_EQ(cliques, 1);
+    EXPECT_EQ(janela.pos(), antes + QPoint(40, 20));
 }
