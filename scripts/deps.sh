@@ -21,8 +21,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev p7zip-full python3-pandas
   # servers the tests start on 127.0.0.1
   postgresql mariadb-server vsftpd openssl
-  # a real display for screenshots of the running program
-  xvfb
+  # a real display for screenshots and end-to-end runs of the program
+  xvfb xdotool
   # the FTP test server's virtual user
   libpam-pwdfile
 )

@@ -1,5 +1,7 @@
 #include "refresh/frmVariaveis.h"
 
+#include "datasources/RotuloLigacao.h"
+#include "datasources/frmAssistenteConexao.h"
 #include "datasources/modTextoConexao.h"
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
@@ -202,6 +204,9 @@ frmVariaveis::frmVariaveis(QWidget* dono)
     m_chkExibirTextoConexao = new QCheckBox(aba0);
     m_chkExibirTextoConexao->setObjectName(QStringLiteral("chkExibirTextoConexao"));
     m_chkExibirTextoConexao->setGeometry(twips(120, 2400, 3500, 300));
+    m_lblAssistente = new RotuloLigacao(QStringLiteral("lblAssistente"), aba0);
+    m_lblAssistente->setGeometry(twips(larguraAba - 3840, 2400, 3600, 300));
+    m_lblAssistente->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     m_modeloConsultas = new ModeloRecordset(this);
     m_grdConsultas = grade(aba0, QStringLiteral("grdConsultas"), twips(120, 2820, larguraAba - 240, 3000),
@@ -239,6 +244,9 @@ frmVariaveis::frmVariaveis(QWidget* dono)
     connect(m_cmdFechar, &QPushButton::clicked, this, &QDialog::accept, Qt::DirectConnection);
     connect(m_chkExibirTextoConexao, &QCheckBox::clicked, this,
             protegido([this](bool) { chkExibirTextoConexao_Click(); }), Qt::DirectConnection);
+    connect(m_lblAssistente, &RotuloLigacao::clicado, this, protegido([this] {
+                frmAssistenteConexao::Executar(m_txtTextoConexao, m_assistenteAberto, this);
+            }), Qt::DirectConnection);
     connect(m_cmdNovaConsulta, &QPushButton::clicked, this, protegido([this](bool) { grdConsultas_AdicionarLinha(); }),
             Qt::DirectConnection);
     connect(m_cmdNovaVariavel, &QPushButton::clicked, this, protegido([this](bool) { grdVariaveis_AdicionarLinha(); }),
@@ -377,6 +385,7 @@ void frmVariaveis::AplicarIdioma()
     m_chkAtivo->setText(modSistema::ObterTexto(412));
     m_lblTextoConexao->setText(modSistema::ObterTexto(41));
     m_chkExibirTextoConexao->setText(modSistema::ObterTexto(42));
+    m_lblAssistente->setText(modSistema::ObterTexto(43));
     m_lblNovaConsulta->setText(QStringLiteral("SQL"));
     m_cmdNovaConsulta->setText(modSistema::ObterTexto(53));
     m_lblNovaVariavel->setText(modSistema::ObterTexto(422));

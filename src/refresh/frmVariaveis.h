@@ -18,6 +18,7 @@ class QModelIndex;
 class QPushButton;
 class QTabWidget;
 class QTableView;
+class RotuloLigacao;
 
 // The editor of the variable loads of the open package and of its variables. A load is a
 // description, a stored connection text, an active flag and SELECT statements; running one
@@ -64,6 +65,7 @@ public:
     QLineEdit* txtTextoConexao() const { return m_txtTextoConexao; }
     QLabel* picExclamacao1() const { return m_picExclamacao1; }
     QCheckBox* chkExibirTextoConexao() const { return m_chkExibirTextoConexao; }
+    RotuloLigacao* lblAssistente() const { return m_lblAssistente; }
     QTableView* grdConsultas() const { return m_grdConsultas; }
     QTableView* grdVariaveis() const { return m_grdVariaveis; }
     ModeloRecordset* modeloConsultas() const { return m_modeloConsultas; }
@@ -97,6 +99,8 @@ private:
     // unless the box was given a new text.
     QString m_textoIlegivel;
     bool m_descarregado = false;
+    // Keeps a second connection wizard from starting while one is open.
+    bool m_assistenteAberto = false;
     // A left press on the link label not yet turned into a drag.
     bool m_linkPressionado = false;
     QPoint m_cliqueLink;
@@ -116,6 +120,7 @@ private:
     QLineEdit* m_txtTextoConexao = nullptr;
     QLabel* m_picExclamacao1 = nullptr;
     QCheckBox* m_chkExibirTextoConexao = nullptr;
+    RotuloLigacao* m_lblAssistente = nullptr;
     QTableView* m_grdConsultas = nullptr;
     ModeloRecordset* m_modeloConsultas = nullptr;
     DelegadoBotaoExecutar* m_botaoExecutar = nullptr;
