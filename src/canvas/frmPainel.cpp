@@ -2,6 +2,7 @@
 
 #include "canvas/PictureControl.h"
 #include "charts/chartcontrol/ChartControl.h"
+#include "core/ValorCampo.h"
 #include "platform/Color.h"
 #include "platform/RuntimeError.h"
 #include "platform/TwipsPerPixel.h"
@@ -16,7 +17,6 @@
 #include "repository/clsMetas.h"
 #include "repository/clsPaineis.h"
 #include "repository/clsPaineis_Objetos_Config.h"
-#include "repository/ValorCampo.h"
 #include "repository/clsPaineis_Objetos.h"
 #include "shell/WindowRegistry.h"
 #include "shell/frmPrincipal.h"

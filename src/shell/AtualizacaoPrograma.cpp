@@ -1,5 +1,6 @@
 #include "shell/AtualizacaoPrograma.h"
 
+#include "core/modSistema.h"
 #include "platform/HttpClient.h"
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
@@ -10,7 +11,6 @@
 #include "shell/frmPrincipal.h"
 #include "shell/frmProcessando.h"
 #include "shell/mdlPublic.h"
-#include "shell/modSistema.h"
 
 #include <QCoreApplication>
 #include <QDir>

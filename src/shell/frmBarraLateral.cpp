@@ -1,8 +1,8 @@
 #include "shell/frmBarraLateral.h"
 
 #include "canvas/frmPainel.h"
+#include "core/ValorCampo.h"
 #include "platform/RuntimeError.h"
-#include "repository/ValorCampo.h"
 #include "repository/clsCategorias.h"
 #include "shell/ShellResources.h"
 #include "shell/WindowRegistry.h"

@@ -1,5 +1,6 @@
 #include "shell/frmInicio.h"
 
+#include "core/modSistema.h"
 #include "datasources/frmFonteDados.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
@@ -18,7 +19,6 @@
 #include "shell/frmPrincipal.h"
 #include "shell/frmProcessando.h"
 #include "shell/mdlPublic.h"
-#include "shell/modSistema.h"
 
 #include <QAction>
 #include <QCloseEvent>

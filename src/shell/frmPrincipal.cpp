@@ -1,6 +1,7 @@
 #include "shell/frmPrincipal.h"
 
 #include "canvas/frmPainel.h"
+#include "core/ValorCampo.h"
 #include "datasources/frmFonteDados.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
@@ -8,7 +9,6 @@
 #include "platform/TwipsPerPixel.h"
 #include "platform/Variant.h"
 #include "repository/ArquivoPacote.h"
-#include "repository/ValorCampo.h"
 #include "repository/clsPaineis.h"
 #include "repository/modADO.h"
 #include "shell/DockingPane.h"
