@@ -41,8 +41,6 @@
 
 using platform::TwipsPerPixel;
 
-QPointer<frmPrincipal> frmPrincipal::s_instancia;
-
 namespace {
 
 // The header as designed: its height, and the width the right-anchored controls are measured from.
@@ -84,7 +82,6 @@ frmPrincipal::frmPrincipal(QString linhaComando)
     : m_linhaComandoPrograma(std::move(linhaComando))
 {
     shell::CarregarRecursos();
-    s_instancia = this;
     setObjectName(QStringLiteral("frmPrincipal"));
     setAttribute(Qt::WA_DeleteOnClose);
     shell::WindowRegistry::instance().add(this, QStringLiteral("frmPrincipal"));
@@ -178,6 +175,8 @@ frmPrincipal::frmPrincipal(QString linhaComando)
         if (frmBarraLateral* barra = frmBarraLateral::InstanciaCarregada())
             barra->tvwBarraLateral()->clear();
     };
+    // The tree's right button opens the tree menu of the menu window.
+    frmBarraLateral::ObterMenu = []() -> frmBarraLateral::Menu* { return frmMenu::Instancia(); };
     // Maximized; without a window manager to maximize it, the window takes the screen's free area.
     if (const QScreen* tela = QGuiApplication::primaryScreen())
         setGeometry(tela->availableGeometry());
@@ -188,13 +187,14 @@ frmPrincipal::~frmPrincipal()
 {
     ArquivoPacote::FecharPaineis = nullptr;
     ArquivoPacote::LimparArvore = nullptr;
+    frmBarraLateral::ObterMenu = nullptr;
     modSistema::BarraLateralEsquerda = nullptr;
     modSistema::BarraLateralDireita = nullptr;
 }
 
 frmPrincipal* frmPrincipal::Instancia()
 {
-    return s_instancia;
+    return qobject_cast<frmPrincipal*>(shell::IMainWindow::Instancia());
 }
 
 QToolButton* frmPrincipal::criarBotao(const QString& nome, const QString& nomeIcone, int esquerda)
