@@ -19,7 +19,8 @@ namespace shell {
 // The frame every modal dialog of the program shares: borderless and white with a thin grey line
 // around it, a blue title band with the emblem and the title, a grey footer band with Close (the
 // last stop of the tab order), centred, moved by dragging, and listed in the window registry under
-// its form name. Sizes are twips.
+// its form name. Its dialogs also share the error box of a failed handler and the field that Enter
+// confirms. Sizes are twips.
 class FramedDialog : public QDialog {
     Q_OBJECT
 public:
@@ -79,6 +80,7 @@ public:
             previous->activateWindow();
     }
 
+    // Puts Close back at the end of the tab order before the dialog shows.
     void setVisible(bool visible) override;
 
 protected:
