@@ -3,7 +3,7 @@
 #include "platform/oledb/ConnectionKinds.h"
 #include "platform/oledb/ConnectionString.h"
 #include "platform/RuntimeError.h"
-#include "shell/modSistema.h"
+#include "core/modSistema.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #include "datasources/LayoutCampos.h"
 
 #include "repository/clsFonte_Dados_Campos.h"
-#include "shell/modSistema.h"
+#include "core/modSistema.h"
 
 namespace {
 

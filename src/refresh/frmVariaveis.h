@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/ado/UpdatableRecordset.h"
+#include "shell/FramedDialog.h"
 
-#include <QDialog>
 #include <QPoint>
 
 #include <memory>
@@ -24,7 +24,7 @@ class RotuloLigacao;
 // description, a stored connection text, an active flag and SELECT statements; running one
 // statement fills variables from the fields of its first row. Every change goes to the repository
 // at once.
-class frmVariaveis : public QDialog {
+class frmVariaveis : public shell::FramedDialog {
     Q_OBJECT
 public:
     explicit frmVariaveis(QWidget* dono = nullptr);
@@ -35,7 +35,7 @@ public:
 
     // Shows the reason and gives false when the load may not be saved.
     bool Validar();
-    void AplicarIdioma();
+    void AplicarIdioma() override;
     void CarregarCargas();
     void FormatarGradeConsultas();
     void FormatarGradeVariaveis();
@@ -72,19 +72,16 @@ public:
     ModeloRecordset* modeloVariaveis() const { return m_modeloVariaveis; }
     QPushButton* cmdSalvar1() const { return m_cmdSalvar1; }
     QPushButton* cmdSalvar2() const { return m_cmdSalvar2; }
-    QPushButton* cmdFechar() const { return m_cmdFechar; }
     QMenu* menuConexoes() const { return m_menuConexoes; }
-    QLabel* lblTitulo() const { return m_lblTitulo; }
-    QWidget* shpTitulo() const { return m_shpTitulo; }
-    QWidget* shpRodape() const { return m_shpRodape; }
 
 protected:
     void done(int resultado) override;
-    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     void cboFonteDados_Click();
+    // Close accepts: every change has gone to the repository already.
+    void cmdFechar_Click() override;
     void tabOpcoes_Click(int aba);
     void CarregarConsultas(qint32 idCarga);
     void CarregarVariaveis();
@@ -105,10 +102,6 @@ private:
     bool m_linkPressionado = false;
     QPoint m_cliqueLink;
 
-    QWidget* m_shpTitulo = nullptr;
-    QWidget* m_shpRodape = nullptr;
-    QLabel* m_picSubTitulo = nullptr;
-    QLabel* m_lblTitulo = nullptr;
     QTabWidget* m_tabOpcoes = nullptr;
     QLabel* m_lblFonteDados = nullptr;
     QComboBox* m_cboFonteDados = nullptr;
@@ -132,6 +125,5 @@ private:
     QLabel* m_lblNovaVariavel = nullptr;
     QPushButton* m_cmdNovaVariavel = nullptr;
     QPushButton* m_cmdSalvar2 = nullptr;
-    QPushButton* m_cmdFechar = nullptr;
     QMenu* m_menuConexoes = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "repository/ArquivoPacote.h"
 
+#include "core/modSistema.h"
 #include "platform/DurableFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
@@ -13,7 +14,6 @@
 #include "repository/clsConfiguracoes.h"
 #include "repository/clsPaineis.h"
 #include "repository/modADO.h"
-#include "shell/modSistema.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "platform/RuntimeError.h"
 #include "platform/ZipArchive.h"
 #include "platform/ado/Connection.h"
-#include "shell/modSistema.h"
+#include "core/modSistema.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,7 @@
 #include "canvas/RepositorioTeste.h"
 #include "canvas/frmPainel.h"
 #include "common/TestMain.h"
+#include "core/modSistema.h"
 #include "pivot/PivotCube.h"
 #include "pivotcontrol/Quadrixtended.h"
 #include "platform/ScriptedServices.h"
@@ -10,7 +11,6 @@
 #include "repository/clsPaineis_Objetos.h"
 #include "shell/WindowRegistry.h"
 #include "shell/frmPrincipal.h"
-#include "shell/modSistema.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/modSistema.h"
 #include "platform/ado/Connection.h"
 #include "repository/modADO.h"
-#include "shell/modSistema.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
 #include "refresh/RefreshFixture.h"
 
 #include "common/TestMain.h"
+#include "core/modSistema.h"
 #include "platform/ado/Connection.h"
 #include "refresh/modBancoSistema.h"
 #include "repository/clsErro.h"
 #include "repository/modADO.h"
-#include "shell/modSistema.h"
 
 #include <QDir>
 #include <QFile>

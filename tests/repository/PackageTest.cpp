@@ -1,4 +1,5 @@
 #include "common/TestMain.h"
+#include "core/modSistema.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ScriptedServices.h"
 #include "platform/TwipsPerPixel.h"
@@ -9,7 +10,6 @@
 #include "repository/clsCategorias.h"
 #include "repository/clsPaineis.h"
 #include "repository/modADO.h"
-#include "shell/modSistema.h"
 
 #include <QDir>
 #include <QElapsedTimer>

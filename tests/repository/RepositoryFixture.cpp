@@ -1,10 +1,10 @@
 #include "repository/RepositoryFixture.h"
 
 #include "common/TestMain.h"
+#include "core/modSistema.h"
 #include "platform/ado/Connection.h"
 #include "repository/clsErro.h"
 #include "repository/modADO.h"
-#include "shell/modSistema.h"
 
 #include <QDir>
 #include <QFile>

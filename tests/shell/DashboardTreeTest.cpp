@@ -1,6 +1,7 @@
 #include "shell/MainWindowFixture.h"
 
 #include "canvas/frmPainel.h"
+#include "core/modSistema.h"
 #include "platform/TwipsPerPixel.h"
 #include "platform/ado/Connection.h"
 #include "repository/clsCategorias.h"
@@ -12,7 +13,6 @@
 #include "shell/frmMenu.h"
 #include "shell/frmPrincipal.h"
 #include "shell/frmProcessando.h"
-#include "shell/modSistema.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,7 @@
 #include "shell/MainWindowFixture.h"
 
 #include "common/TestMain.h"
+#include "core/modSistema.h"
 #include "platform/ProgramFolder.h"
 #include "platform/TwipsPerPixel.h"
 #include "platform/ado/Connection.h"
@@ -9,7 +10,6 @@
 #include "repository/clsPaineis.h"
 #include "repository/modADO.h"
 #include "shell/frmPrincipal.h"
-#include "shell/modSistema.h"
 
 #include <QApplication>
 #include <QDir>

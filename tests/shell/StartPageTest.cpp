@@ -1,12 +1,12 @@
 #include "shell/MainWindowFixture.h"
 
+#include "core/modSistema.h"
 #include "platform/ProgramFolder.h"
 #include "shell/WindowRegistry.h"
 #include "shell/frmInicio.h"
 #include "shell/frmModoDesenvolvedor.h"
 #include "shell/frmPrincipal.h"
 #include "shell/frmSobre.h"
-#include "shell/modSistema.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,13 +1,13 @@
 #include "shell/MainWindowFixture.h"
 
 #include "common/TestMain.h"
+#include "core/modSistema.h"
 #include "platform/net/HttpTestServer.h"
 #include "shell/AtualizacaoPrograma.h"
 #include "shell/WindowRegistry.h"
 #include "shell/frmInicio.h"
 #include "shell/frmPrincipal.h"
 #include "shell/frmProcessando.h"
-#include "shell/modSistema.h"
 
 #include <QApplication>
 #include <QDateTime>
