@@ -76,6 +76,8 @@ public:
     // Downloads a file of the current folder to localPath, whose folder must exist. The content is
     // streamed into a temporary file beside localPath that replaces localPath only once the whole
     // file has arrived; on failure or cancel localPath is left as it was and nothing stays behind.
+    // A cancel of feedback taken before the call returns drops the file even when it has arrived whole,
+    // so a Cancel given in answer to the last progress report leaves nothing new either.
     // expectedSize (-1 for unknown) serves the progress when the server announces no size.
     virtual bool getFile(const QString& remoteName, const QString& localPath, qint64 expectedSize = -1,
                          TransferFeedback* feedback = nullptr) = 0;

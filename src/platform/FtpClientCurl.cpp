@@ -412,33 +412,40 @@ bool FtpClientCurl::getFile(const QString& remoteName, const QString& localPath,
     const QFileInfo target(localPath);
     if (localPath.isEmpty() || !target.absoluteDir().exists())
         return failed(QStringLiteral("The folder of %1 does not exist.").arg(localPath));
-    return run([&] {
-        QSaveFile file(localPath);
-        file.setDirectWriteFallback(false);
-        if (!file.open(QIODevice::WriteOnly))
-            return failed(QStringLiteral("%1 could not be written: %2").arg(localPath, file.errorString()));
+    QSaveFile file(localPath);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly))
+        return failed(QStringLiteral("%1 could not be written: %2").arg(localPath, file.errorString()));
+    const bool arrived = run([&] {
         Transfer t;
         t.feedback = feedback;
         t.file = &file;
         t.expected = expectedSize;
         const CURLcode code = perform(url(m_folder, remoteName), false, &t);
-        if (code != CURLE_OK) {
-            file.cancelWriting();
+        if (code != CURLE_OK)
             return failed(QStringLiteral("Downloading %1 failed").arg(remoteName), code, t);
-        }
         curl_off_t announced = -1;
         curl_easy_getinfo(m_curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-        if (announced >= 0 && t.received != qint64(announced)) {
-            file.cancelWriting();
+        if (announced >= 0 && t.received != qint64(announced))
             return failed(QStringLiteral("Downloading %1 failed: %2 of %3 bytes arrived")
                               .arg(remoteName).arg(t.received).arg(qint64(announced)));
-        }
-        if (!file.commit())
-            return failed(QStringLiteral("%1 could not be written: %2").arg(localPath, file.errorString()));
         if (feedback)
             feedback->setProgress(100);
         return true;
     });
+    // The progress reaches this thread queued, so a Cancel given in answer to it may be handled only
+    // after the last byte came in. Whatever was cancelled before the call returns is dropped, so a
+    // Cancel never leaves a new file behind.
+    const bool canceled = feedback && feedback->isCanceled();
+    if (arrived && canceled)
+        failed(QStringLiteral("Downloading %1 failed: cancelled").arg(remoteName));
+    if (!arrived || canceled) {
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit())
+        return failed(QStringLiteral("%1 could not be written: %2").arg(localPath, file.errorString()));
+    return true;
 }
 
 } // namespace platform

@@ -480,6 +480,8 @@ TEST_F(FtpDownloadTest, CloseDuringTheDownloadCancelsItAndLeavesNothingBehind)
     frmListaFTP janela(QStringLiteral("FTP"));
     janela.Ativar();
     auto* fechar = janela.findChild<QPushButton*>(QStringLiteral("cmdFechar"));
+    // vendas.lum comes first and is small: the Close, given in answer to its progress, may be handled
+    // after its last byte came in, and still drops it; grande.lum is never asked for.
     bool clicked = false;
     QObject::connect(janela.findChild<platform::TransferFeedback*>(), &platform::TransferFeedback::progressChanged, &janela,
             [&](double percent) {

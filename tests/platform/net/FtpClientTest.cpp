@@ -250,6 +250,19 @@ TEST_F(FtpServerTest, ProgressArrivesInTheCallersThreadAndCancelStopsTheTransfer
     EXPECT_GT(seen.size(), 2);
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
     EXPECT_EQ(seen.last(), 100.0);
+
+    // A cancel in answer to the last report may be handled after the last byte came in: the file is
+    // still dropped.
+    feedback.reset();
+    QObject::disconnect(&feedback, nullptr, nullptr, nullptr);
+    QObject::connect(&feedback, &TransferFeedback::progressChanged, &feedback, [&](double p) {
+        if (p >= 100)
+            feedback.cancel();
+    }, Qt::DirectConnection);
+    EXPECT_FALSE(c->getFile(QStringLiteral("vendas.lum"), local(QStringLiteral("vendas.lum")), 5000, &feedback));
+    EXPECT_NE(c->lastError().indexOf(QStringLiteral("cancel")), -1) << c->lastError().toStdString();
+    EXPECT_EQ(localFiles(), QStringList{QStringLiteral("grande.lum")});
+    EXPECT_EQ(readFile(target), served(4194304));
 }
 
 TEST_F(FtpServerTest, TakesTheServerAsUsersTypeIt)
