@@ -8,6 +8,10 @@
 
 #include <functional>
 
+namespace platform::oledb {
+class Recordset;
+}
+
 // Variables of the open package: named texts that dashboard texts quote as "{Nome}".
 namespace modSistema {
 
@@ -28,6 +32,10 @@ QString TextoDoValor(const platform::Variant& valor, const QLocale& locale = QLo
 // with each field's name after its lookup and before its write. A refused write was reported by
 // the entity class and the next field follows; a result without a current row or a Null value
 // stops with an error, leaving the fields before it written.
+// The first row of a data-source result (none when it has no row) as a snapshot that
+// AtualizarVariaveis walks; the result is read up to that row.
+platform::ado::Recordset PrimeiraLinha(platform::oledb::Recordset& resultado);
+
 void AtualizarVariaveis(const platform::ado::Recordset& resultado,
                         const std::function<void(const QString&)>& aviso = {});
 
