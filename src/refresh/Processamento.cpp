@@ -81,12 +81,11 @@ QString Processamento::CaminhoLog()
 platform::ado::RecordsetPtr Processamento::AbrirArquivosPacote(platform::ado::Connection& bancoSistema,
                                                                qint32 idProcessamentoDetalhe)
 {
-    // The id is a whole number taken from the list's item data, never typed text.
     return bancoSistema.execute(
         QStringLiteral("SELECT pd.ID_Processamento_Detalhe, pa.ID_Pacote, pa.Ordem, pa.Arquivo_Origem, pa.Arquivo_Destino "
                        "FROM Processamento_Detalhe pd INNER JOIN Pacotes_Arquivos pa ON pd.ID_Pacote = pa.ID_Pacote "
-                       "WHERE pd.ID_Processamento_Detalhe = %1 ORDER BY pa.Ordem")
-            .arg(idProcessamentoDetalhe));
+                       "WHERE pd.ID_Processamento_Detalhe = ? ORDER BY pa.Ordem"),
+        {platform::Variant(idProcessamentoDetalhe)});
 }
 
 QString Processamento::Carimbo() const
@@ -112,8 +111,7 @@ void Processamento::VerificarParada() const
         throw Cancelamento{};
 }
 
-Processamento::Resultado Processamento::Processar(platform::ado::Connection& bancoSistema,
-                                                  const QList<ItemPacote>& pacotes, const Janela& janela)
+Processamento::Resultado Processamento::Processar(const QList<ItemPacote>& pacotes, const Janela& janela)
 {
     m_janela = &janela;
     m_criptografia = std::make_unique<clsBlowfish>();
@@ -152,7 +150,7 @@ Processamento::Resultado Processamento::Processar(platform::ado::Connection& ban
             const ItemPacote& item = pacotes.at(i);
             m_pacoteAtual = item.descricao;
             Registrar(1, ObterTexto(453) + QLatin1Char(' ') + item.descricao + QStringLiteral(": ") + Carimbo());
-            platform::ado::RecordsetPtr pares = AbrirArquivosPacote(bancoSistema, item.idProcessamentoDetalhe);
+            platform::ado::RecordsetPtr pares = m_janela->abrirArquivosPacote(item.idProcessamentoDetalhe);
             for (; !pares->isEOF(); pares->MoveNext()) {
                 const QString origem = modSistema::ValorCampo(pares->field(QStringLiteral("Arquivo_Origem"))).toString();
                 const QString destino = modSistema::ValorCampo(pares->field(QStringLiteral("Arquivo_Destino"))).toString();

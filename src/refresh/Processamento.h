@@ -48,6 +48,8 @@ public:
 
     // What the run asks of its window.
     struct Janela {
+        // The source/destination pairs of one package of the list, in ascending Ordem.
+        std::function<platform::ado::RecordsetPtr(qint32 idProcessamentoDetalhe)> abrirArquivosPacote;
         std::function<void(const QString&)> mostrarAndamento; // the progress text of the pair begun
         std::function<void()> ceder;                           // lets the window handle its waiting events once
         std::function<bool()> pararPedido;                     // Stop was pressed
@@ -60,12 +62,12 @@ public:
 
     // The regional settings of the log's time stamps; the system's unless set.
     void setLocale(const QLocale& locale) { m_locale = locale; }
-    const QLocale& locale() const { return m_locale; }
 
-    // Runs the packages in order, reading their pairs from the system database.
-    Resultado Processar(platform::ado::Connection& bancoSistema, const QList<ItemPacote>& pacotes, const Janela& janela);
+    // Runs the packages in order.
+    Resultado Processar(const QList<ItemPacote>& pacotes, const Janela& janela);
 
-    // The source/destination pairs of one package of a processing, in ascending Ordem.
+    // The source/destination pairs of one package of a processing in the system database, in
+    // ascending Ordem.
     static platform::ado::RecordsetPtr AbrirArquivosPacote(platform::ado::Connection& bancoSistema,
                                                            qint32 idProcessamentoDetalhe);
 

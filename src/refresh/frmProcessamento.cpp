@@ -115,7 +115,6 @@ frmProcessamento::frmProcessamento(QWidget* dono)
     m_lblAbrir = new RotuloLigacao(QStringLiteral("lblAbrir"), this);
     m_lblAbrir->setGeometry(twips(240, 8040, 2280, 255));
     m_cmdSalvar = botao(this, QStringLiteral("cmdSalvar"), twips(7320, 7920, 1335, 615));
-    cmdFechar()->setAutoDefault(false);
 
     m_tmrProcessamento = new QTimer(this);
     m_tmrProcessamento->setObjectName(QStringLiteral("tmrProcessamento"));
@@ -181,6 +180,10 @@ void frmProcessamento::AplicarIdioma()
     m_picExclamacao1->setToolTip(modSistema::ObterTexto(408));
     m_lblAbrir->setText(modSistema::ObterTexto(450));
     m_cmdSalvar->setText(modSistema::ObterTexto(22));
+    // The captions keep their places but grow to their text where the font runs wider.
+    for (QLabel* l : {m_lblProcessamento, m_lblDescricao, m_lblPacotes, m_lblPacotesSelecionados, m_lblData,
+                      static_cast<QLabel*>(m_lblAbrir)})
+        l->resize(qMax(l->width(), l->sizeHint().width()), l->height());
 }
 
 void frmProcessamento::CarregarProcessamentos()
@@ -201,11 +204,10 @@ void frmProcessamento::CarregarProcessamentos()
 
 void frmProcessamento::CarregarPacotesDisponiveis(qint32 idProcessamento)
 {
-    // The ids are whole numbers of the window's own lists, never typed text.
     m_rsDisponiveis = m_conexao->execute(
         QStringLiteral("SELECT * FROM Pacotes p WHERE p.ID_Pacote NOT IN (SELECT pd.ID_Pacote FROM Processamento_Detalhe pd "
-                       "WHERE pd.ID_Processamento = %1) ORDER BY p.Descricao")
-            .arg(idProcessamento));
+                       "WHERE pd.ID_Processamento = ?) ORDER BY p.Descricao"),
+        {Variant(idProcessamento)});
     m_lstPacotes->clear();
     for (; !m_rsDisponiveis->isEOF(); m_rsDisponiveis->MoveNext()) {
         auto* item = new QListWidgetItem(modSistema::ValorCampo(m_rsDisponiveis->field(kDescricao)).toString());
@@ -223,8 +225,8 @@ void frmProcessamento::CarregarPacotesSelecionados(qint32 idProcessamento)
     m_rsSelecionados = m_conexao->execute(
         QStringLiteral("SELECT pd.ID_Processamento_Detalhe AS ID_Processamento_Detalhe, p.Descricao AS Descricao "
                        "FROM Pacotes p INNER JOIN Processamento_Detalhe pd ON p.ID_Pacote = pd.ID_Pacote "
-                       "WHERE pd.ID_Processamento = %1 ORDER BY pd.Ordem, pd.ID_Processamento_Detalhe")
-            .arg(idProcessamento));
+                       "WHERE pd.ID_Processamento = ? ORDER BY pd.Ordem, pd.ID_Processamento_Detalhe"),
+        {Variant(idProcessamento)});
     m_lstPacotesSelecionados->clear();
     for (; !m_rsSelecionados->isEOF(); m_rsSelecionados->MoveNext()) {
         auto* item = new QListWidgetItem(modSistema::ValorCampo(m_rsSelecionados->field(kDescricao)).toString());
@@ -243,8 +245,8 @@ void frmProcessamento::AlterarTemporarios(qint32 idProcessamento)
 {
     if (m_rsDetalhe && m_rsDetalhe->isOpen())
         m_rsDetalhe->Close();
-    m_conexao->execute(
-        QStringLiteral("UPDATE Processamento_Detalhe SET ID_Processamento = %1 WHERE ID_Processamento = 1").arg(idProcessamento));
+    m_conexao->execute(QStringLiteral("UPDATE Processamento_Detalhe SET ID_Processamento = ? WHERE ID_Processamento = 1"),
+                       {Variant(idProcessamento)});
 }
 
 bool frmProcessamento::Validar() const
@@ -527,6 +529,7 @@ void frmProcessamento::Processar()
     }
     QPointer<QLabel> andamento = m_lblAndamento;
     Processamento::Janela janela;
+    janela.abrirArquivosPacote = [this](qint32 id) { return AbrirArquivosPacote(id); };
     janela.mostrarAndamento = [andamento](const QString& texto) {
         if (andamento)
             andamento->setText(texto);
@@ -536,7 +539,7 @@ void frmProcessamento::Processar()
 
     m_rodando = true;
     m_pararPedido = false;
-    const Processamento::Resultado resultado = m_processamento.Processar(*m_conexao, pacotes, janela);
+    const Processamento::Resultado resultado = m_processamento.Processar(pacotes, janela);
     m_rodando = false;
     m_pararPedido = false;
     if (resultado.desfecho == Processamento::Desfecho::Retido)

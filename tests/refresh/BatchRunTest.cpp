@@ -487,10 +487,11 @@ TEST_F(BatchRunTest, StopInTheYieldOfTheLastPairLeavesItUnpacked)
     QStringList mostrados;
     int cedidos = 0;
     Processamento::Janela janela;
+    janela.abrirArquivosPacote = [&](qint32 id) { return Processamento::AbrirArquivosPacote(*banco, id); };
     janela.mostrarAndamento = [&](const QString& texto) { mostrados << texto; };
     janela.ceder = [&] { ++cedidos; };
     janela.pararPedido = [&] { return mostrados.size() == 2; };
-    const Processamento::Resultado r = rotina.Processar(*banco, {{QStringLiteral("Diário"), detalhe}}, janela);
+    const Processamento::Resultado r = rotina.Processar({{QStringLiteral("Diário"), detalhe}}, janela);
     EXPECT_EQ(r.desfecho, Processamento::Desfecho::Cancelado);
     EXPECT_EQ(r.andamento, QStringLiteral("O processamento foi cancelado (00:00:00)."));
     EXPECT_EQ(cedidos, 2);
