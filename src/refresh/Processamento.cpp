@@ -105,6 +105,19 @@ void Processamento::Registrar(int nivel, const QString& texto)
     m_log->Escrever(nivel, texto);
 }
 
+void Processamento::RegistrarErro(const QString& descricao)
+{
+    if (!m_log->Aberto())
+        return;
+    try {
+        Registrar(0, ObterTexto(458) + QStringLiteral(": ") + descricao);
+        Registrar(0, ObterTexto(457) + QStringLiteral(": ") + Carimbo());
+    } catch (const RuntimeError&) {
+        // A log that cannot be written any more keeps the lines it has.
+    }
+    m_log->Fechar();
+}
+
 void Processamento::VerificarParada() const
 {
     if (m_janela->pararPedido && m_janela->pararPedido())
@@ -114,6 +127,13 @@ void Processamento::VerificarParada() const
 Processamento::Resultado Processamento::Processar(const QList<ItemPacote>& pacotes, const Janela& janela)
 {
     m_janela = &janela;
+    const Resultado resultado = Executar(pacotes);
+    m_janela = nullptr;
+    return resultado;
+}
+
+Processamento::Resultado Processamento::Executar(const QList<ItemPacote>& pacotes)
+{
     m_criptografia = std::make_unique<clsBlowfish>();
     m_inicio = platform::Services::instance().now();
     m_pacoteAtual.clear();
@@ -166,30 +186,13 @@ Processamento::Resultado Processamento::Processar(const QList<ItemPacote>& pacot
         return {Desfecho::Concluido, ObterTexto(395) + QStringLiteral(" (") + TempoDecorrido() + QStringLiteral(").")};
     } catch (const Cancelamento&) {
         QString texto = ObterTexto(438);
-        if (m_log->Aberto()) {
-            try {
-                Registrar(0, ObterTexto(458) + QStringLiteral(": ") + texto);
-                Registrar(0, ObterTexto(457) + QStringLiteral(": ") + Carimbo());
-            } catch (const RuntimeError&) {
-                // A log that cannot be written any more keeps the lines it has.
-            }
-            m_log->Fechar();
-        }
+        RegistrarErro(texto);
         if (texto.endsWith(QLatin1Char('.')))
             texto.chop(1);
         return {Desfecho::Cancelado, texto + QStringLiteral(" (") + TempoDecorrido() + QStringLiteral(").")};
     } catch (const std::exception& e) {
         const auto* erro = dynamic_cast<const RuntimeError*>(&e);
-        const QString descricao = erro ? erro->description() : QString::fromUtf8(e.what());
-        if (m_log->Aberto()) {
-            try {
-                Registrar(0, ObterTexto(458) + QStringLiteral(": ") + descricao);
-                Registrar(0, ObterTexto(457) + QStringLiteral(": ") + Carimbo());
-            } catch (const RuntimeError&) {
-                // As above.
-            }
-            m_log->Fechar();
-        }
+        RegistrarErro(erro ? erro->description() : QString::fromUtf8(e.what()));
         const QString andamento = (m_pacoteAtual.isEmpty() ? QString() : m_pacoteAtual + QStringLiteral(" - "))
                                   + ObterTexto(404) + QStringLiteral(" (") + TempoDecorrido() + QStringLiteral(").");
         return {erro && erro->number() == E_FAIL ? Desfecho::Falhou : Desfecho::Retido, andamento};

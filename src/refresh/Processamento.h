@@ -78,11 +78,14 @@ public:
     static QString CaminhoLog();
 
 private:
+    Resultado Executar(const QList<ItemPacote>& pacotes);
     void ProcessarPar(const QString& origem, const QString& destino, int posicao, int total);
     void AtualizarCubos();
     void ExecutarCargas();
     void Compactar(const QString& destino);
     void Registrar(int nivel, const QString& texto);
+    // The ERRO and FIM lines of a run that a failure ends, when the log is open; then it is closed.
+    void RegistrarErro(const QString& descricao);
     QString Carimbo() const;
     QString TempoDecorrido() const;
     void VerificarParada() const;
@@ -91,7 +94,7 @@ private:
     std::unique_ptr<pivot::PivotCube> m_cubo;
     std::unique_ptr<clsBlowfish> m_criptografia;
     std::unique_ptr<LogProcessamento> m_log;
-    const Janela* m_janela = nullptr;
+    const Janela* m_janela = nullptr; // while a run is going
     QDateTime m_inicio;
     QString m_pacoteAtual;
 };

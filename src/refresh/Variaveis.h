@@ -26,16 +26,16 @@ QString SubstituirVariaveis(QString texto);
 // separator, dates as the short date (with the time when there is one). Null throws error 94.
 QString TextoDoValor(const platform::Variant& valor, const QLocale& locale = QLocale::system());
 
+// The first row of a data-source result (none when it has no row) as a snapshot that
+// AtualizarVariaveis walks; the result is read up to that row.
+platform::ado::Recordset PrimeiraLinha(platform::oledb::Recordset& resultado);
+
 // Writes one variable per field of the current row of the result, in field order: an existing
 // variable (found by name without regard to case) keeps its stored name, a new one is inserted;
 // both are marked as generated and stamped with the current time. aviso, when given, is called
 // with each field's name after its lookup and before its write. A refused write was reported by
 // the entity class and the next field follows; a result without a current row or a Null value
 // stops with an error, leaving the fields before it written.
-// The first row of a data-source result (none when it has no row) as a snapshot that
-// AtualizarVariaveis walks; the result is read up to that row.
-platform::ado::Recordset PrimeiraLinha(platform::oledb::Recordset& resultado);
-
 void AtualizarVariaveis(const platform::ado::Recordset& resultado,
                         const std::function<void(const QString&)>& aviso = {});
 
