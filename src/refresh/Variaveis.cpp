@@ -3,6 +3,7 @@
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
 #include "platform/ado/UpdatableRecordset.h"
+#include "platform/oledb/Recordset.h"
 #include "repository/clsVariaveis.h"
 
 #include <cmath>
@@ -64,6 +65,24 @@ QString TextoDoValor(const Variant& valor, const QLocale& locale)
         break;
     }
     return valor.toString();
+}
+
+platform::ado::Recordset PrimeiraLinha(platform::oledb::Recordset& resultado)
+{
+    QStringList nomes;
+    QList<int> tipos;
+    for (const platform::oledb::Field& f : resultado.fields()) {
+        nomes << f.name;
+        tipos << f.type;
+    }
+    QList<QList<Variant>> linhas;
+    if (resultado.next()) {
+        QList<Variant> valores;
+        for (int i = 0; i < nomes.size(); ++i)
+            valores << resultado.value(i);
+        linhas << valores;
+    }
+    return platform::ado::Recordset(nomes, tipos, linhas);
 }
 
 void AtualizarVariaveis(const platform::ado::Recordset& resultado, const std::function<void(const QString&)>& aviso)

@@ -8,6 +8,10 @@
 
 #include <functional>
 
+namespace platform::oledb {
+class Recordset;
+}
+
 // Variables of the open package: named texts that dashboard texts quote as "{Nome}".
 namespace modSistema {
 
@@ -21,6 +25,10 @@ QString SubstituirVariaveis(QString texto);
 // A field value as the text a variable holds: text unchanged, numbers with the locale's decimal
 // separator, dates as the short date (with the time when there is one). Null throws error 94.
 QString TextoDoValor(const platform::Variant& valor, const QLocale& locale = QLocale::system());
+
+// The first row of a data-source result (none when it has no row) as a snapshot that
+// AtualizarVariaveis walks; the result is read up to that row.
+platform::ado::Recordset PrimeiraLinha(platform::oledb::Recordset& resultado);
 
 // Writes one variable per field of the current row of the result, in field order: an existing
 // variable (found by name without regard to case) keeps its stored name, a new one is inserted;

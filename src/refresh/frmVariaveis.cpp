@@ -68,25 +68,6 @@ QTableView* grade(QWidget* dono, const QString& nome, const QRect& lugar, Modelo
     return g;
 }
 
-// The first row of a data-source result as a snapshot the variable writer walks.
-platform::ado::Recordset primeiraLinha(platform::oledb::Recordset& resultado)
-{
-    QStringList nomes;
-    QList<int> tipos;
-    for (const platform::oledb::Field& f : resultado.fields()) {
-        nomes << f.name;
-        tipos << f.type;
-    }
-    QList<QList<Variant>> linhas;
-    if (resultado.next()) {
-        QList<Variant> valores;
-        for (int i = 0; i < nomes.size(); ++i)
-            valores << resultado.value(i);
-        linhas << valores;
-    }
-    return platform::ado::Recordset(nomes, tipos, linhas);
-}
-
 // Excludes rows from a grid's selection, from the last so the indexes stay right.
 void excluirSelecionadas(QTableView* grade, ModeloRecordset* modelo)
 {
@@ -638,7 +619,7 @@ void frmVariaveis::grdConsultas_ClickCellButton(int linha)
             conexao.open(m_txtTextoConexao->text());
             std::unique_ptr<platform::oledb::Recordset> resultado =
                 conexao.execute(modGeral::RemoverPontoVirgula(instrucao), 1);
-            linhaLida = primeiraLinha(*resultado);
+            linhaLida = modSistema::PrimeiraLinha(*resultado);
         }
         modSistema::AtualizarVariaveis(linhaLida);
     } catch (const platform::RuntimeError& e) {

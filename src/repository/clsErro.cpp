@@ -1,6 +1,7 @@
 #include "repository/clsErro.h"
 
 #include "core/modSistema.h"
+#include "platform/RuntimeError.h"
 #include "platform/Services.h"
 #include "platform/ado/ErrorNumbers.h"
 #include "repository/modADO.h"
@@ -30,6 +31,8 @@ bool clsErro::Trata_Erro(qint32 pNumErro, const QString& pDescErro, const QStrin
 
 bool clsErro::Trata_Erro(qint32 pNumErro, const QString& pDescErro, const QString& pLocal, bool& pEncerrar)
 {
+    if (m_semMensagens > 0)
+        throw platform::RuntimeError(pNumErro, pDescErro, pLocal);
     using modSistema::ObterTexto;
     auto& services = platform::Services::instance();
 

@@ -18,7 +18,19 @@ public:
     bool Trata_Erro(qint32 pNumErro, const QString& pDescErro, const QString& pLocal, bool& pEncerrar);
     bool Trata_Erro(qint32 pNumErro, const QString& pDescErro, const QString& pLocal);
 
+    // While one lives, Trata_Erro shows nothing and ends nothing: it throws the failure as
+    // platform::RuntimeError (number, description, location) to the caller. An unattended run
+    // has nobody to answer a box and must not end the program under its own handler.
+    class SemMensagens {
+    public:
+        SemMensagens() { ++instance().m_semMensagens; }
+        ~SemMensagens() { --instance().m_semMensagens; }
+        SemMensagens(const SemMensagens&) = delete;
+        SemMensagens& operator=(const SemMensagens&) = delete;
+    };
+
 private:
     clsErro() = default;
     qint32 m_ultimoErro = 0;
+    int m_semMensagens = 0;
 };

@@ -1,0 +1,354 @@
+#include "refresh/Processamento.h"
+
+#include "core/ValorCampo.h"
+#include "core/modSistema.h"
+#include "datasources/clsBlowfish.h"
+#include "datasources/modTextoConexao.h"
+#include "pivot/PivotCube.h"
+#include "pivot/PivotError.h"
+#include "platform/DurableFile.h"
+#include "platform/ProgramFolder.h"
+#include "platform/RuntimeError.h"
+#include "platform/Services.h"
+#include "platform/VbCompat.h"
+#include "platform/ZipArchive.h"
+#include "platform/ado/Connection.h"
+#include "platform/oledb/Connection.h"
+#include "refresh/Variaveis.h"
+#include "repository/ArquivoPacote.h"
+#include "repository/VerificacaoPacote.h"
+#include "repository/clsCarga_Variaveis.h"
+#include "repository/clsCarga_Variaveis_Detalhe.h"
+#include "repository/clsConfiguracoes.h"
+#include "repository/clsErro.h"
+#include "repository/clsFonte_Dados.h"
+#include "repository/modADO.h"
+#include "shell/modGeral.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cmath>
+
+using modSistema::ObterTexto;
+using platform::RuntimeError;
+
+namespace {
+
+constexpr int E_FAIL = -2147467259;
+const QString kOrigem = QStringLiteral("frmProcessamento.Processar");
+
+// Stop was asked for: the run ends through its handler, which writes text 438.
+struct Cancelamento {};
+
+QString descricaoCarga(pivot::PivotCube::LoadStatus status)
+{
+    switch (status) {
+    case pivot::PivotCube::LoadStatus::NotACube: return QStringLiteral("the file is not a cube file");
+    case pivot::PivotCube::LoadStatus::FutureVersion: return QStringLiteral("the file was written by a newer program");
+    case pivot::PivotCube::LoadStatus::Authentication:
+        return QStringLiteral("the password does not match or the file was altered");
+    case pivot::PivotCube::LoadStatus::Truncated: return QStringLiteral("the file is incomplete");
+    case pivot::PivotCube::LoadStatus::Io: return QStringLiteral("the file could not be read");
+    case pivot::PivotCube::LoadStatus::Malformed:
+    case pivot::PivotCube::LoadStatus::Ok: break;
+    }
+    return QStringLiteral("the file is damaged");
+}
+
+// The regular visible files of a folder in name order, the way packages are packed and listed.
+QFileInfoList arquivosDe(const QString& pasta, const QStringList& filtro = {})
+{
+    QFileInfoList lista;
+    for (const QFileInfo& f : QDir(pasta).entryInfoList(filtro, QDir::Files | QDir::NoSymLinks, QDir::Name))
+        if (f.isFile() && !f.isSymLink() && !f.fileName().startsWith(QLatin1Char('.')))
+            lista << f;
+    return lista;
+}
+
+} // namespace
+
+Processamento::Processamento() = default;
+Processamento::~Processamento() = default;
+
+QString Processamento::CaminhoLog()
+{
+    return platform::ProgramFolder::filePath(QStringLiteral("Log.csv"));
+}
+
+platform::ado::RecordsetPtr Processamento::AbrirArquivosPacote(platform::ado::Connection& bancoSistema,
+                                                               qint32 idProcessamentoDetalhe)
+{
+    return bancoSistema.execute(
+        QStringLiteral("SELECT pd.ID_Processamento_Detalhe, pa.ID_Pacote, pa.Ordem, pa.Arquivo_Origem, pa.Arquivo_Destino "
+                       "FROM Processamento_Detalhe pd INNER JOIN Pacotes_Arquivos pa ON pd.ID_Pacote = pa.ID_Pacote "
+                       "WHERE pd.ID_Processamento_Detalhe = ? ORDER BY pa.Ordem"),
+        {platform::Variant(idProcessamentoDetalhe)});
+}
+
+QString Processamento::Carimbo() const
+{
+    return m_log->Carimbo(platform::Services::instance().now());
+}
+
+QString Processamento::TempoDecorrido() const
+{
+    // Whole dates on both sides, so a run across midnight counts its true length.
+    const qint64 ms = m_inicio.msecsTo(platform::Services::instance().now());
+    return modSistema::FormatarTempo(static_cast<qint32>(std::llround(double(ms) / 1000.0)));
+}
+
+void Processamento::Registrar(int nivel, const QString& texto)
+{
+    m_log->Escrever(nivel, texto);
+}
+
+void Processamento::RegistrarErro(const QString& descricao)
+{
+    if (!m_log->Aberto())
+        return;
+    try {
+        Registrar(0, ObterTexto(458) + QStringLiteral(": ") + descricao);
+        Registrar(0, ObterTexto(457) + QStringLiteral(": ") + Carimbo());
+    } catch (const RuntimeError&) {
+        // A log that cannot be written any more keeps the lines it has.
+    }
+    m_log->Fechar();
+}
+
+void Processamento::VerificarParada() const
+{
+    if (m_janela->pararPedido && m_janela->pararPedido())
+        throw Cancelamento{};
+}
+
+Processamento::Resultado Processamento::Processar(const QList<ItemPacote>& pacotes, const Janela& janela)
+{
+    m_janela = &janela;
+    const Resultado resultado = Executar(pacotes);
+    m_janela = nullptr;
+    return resultado;
+}
+
+Processamento::Resultado Processamento::Executar(const QList<ItemPacote>& pacotes)
+{
+    m_criptografia = std::make_unique<clsBlowfish>();
+    m_inicio = platform::Services::instance().now();
+    m_pacoteAtual.clear();
+    m_log = std::make_unique<LogProcessamento>(m_locale);
+
+    if (pacotes.isEmpty())
+        return {Desfecho::Concluido, ObterTexto(395) + QStringLiteral(" (") + TempoDecorrido() + QStringLiteral(").")};
+
+    // Nobody watches the run: the repository's failures come here instead of a box that would
+    // hold the run, or an end of the program.
+    const clsErro::SemMensagens semMensagens;
+    try {
+        // The package open in the main window loses its working copy: it is closed first, so that
+        // nothing writes to a repository that is gone.
+        if (!modSistema::ArquivoAtual.isEmpty()) {
+            if (ArquivoPacote::FecharPaineis)
+                ArquivoPacote::FecharPaineis();
+            if (ArquivoPacote::LimparArvore)
+                ArquivoPacote::LimparArvore();
+            modSistema::ArquivoAtual.clear();
+        }
+        modADO::Fecha_Conexao_ADO();
+        modSistema::CriarPastas();
+        modSistema::LimparPastaTemporaria();
+
+        m_log->Abrir(CaminhoLog());
+        Registrar(0, modSistema::Secao + QStringLiteral(" - ") + ObterTexto(451));
+        Registrar(0, QString());
+        Registrar(0, ObterTexto(452) + QStringLiteral(": ") + Carimbo());
+        Registrar(0, QString());
+
+        const int total = static_cast<int>(pacotes.size());
+        for (int i = 0; i < total; ++i) {
+            const ItemPacote& item = pacotes.at(i);
+            m_pacoteAtual = item.descricao;
+            Registrar(1, ObterTexto(453) + QLatin1Char(' ') + item.descricao + QStringLiteral(": ") + Carimbo());
+            platform::ado::RecordsetPtr pares = m_janela->abrirArquivosPacote(item.idProcessamentoDetalhe);
+            for (; !pares->isEOF(); pares->MoveNext()) {
+                const QString origem = modSistema::ValorCampo(pares->field(QStringLiteral("Arquivo_Origem"))).toString();
+                const QString destino = modSistema::ValorCampo(pares->field(QStringLiteral("Arquivo_Destino"))).toString();
+                if (!origem.isEmpty() && QFileInfo(origem).isFile())
+                    ProcessarPar(origem, destino, i + 1, total);
+            }
+            pares->Close();
+        }
+
+        Registrar(0, QString());
+        Registrar(0, ObterTexto(457) + QStringLiteral(": ") + Carimbo());
+        m_log->Fechar();
+        return {Desfecho::Concluido, ObterTexto(395) + QStringLiteral(" (") + TempoDecorrido() + QStringLiteral(").")};
+    } catch (const Cancelamento&) {
+        QString texto = ObterTexto(438);
+        RegistrarErro(texto);
+        if (texto.endsWith(QLatin1Char('.')))
+            texto.chop(1);
+        return {Desfecho::Cancelado, texto + QStringLiteral(" (") + TempoDecorrido() + QStringLiteral(").")};
+    } catch (const std::exception& e) {
+        const auto* erro = dynamic_cast<const RuntimeError*>(&e);
+        RegistrarErro(erro ? erro->description() : QString::fromUtf8(e.what()));
+        const QString andamento = (m_pacoteAtual.isEmpty() ? QString() : m_pacoteAtual + QStringLiteral(" - "))
+                                  + ObterTexto(404) + QStringLiteral(" (") + TempoDecorrido() + QStringLiteral(").");
+        return {erro && erro->number() == E_FAIL ? Desfecho::Falhou : Desfecho::Retido, andamento};
+    }
+}
+
+void Processamento::ProcessarPar(const QString& origem, const QString& destino, int posicao, int total)
+{
+    Registrar(2, ObterTexto(454) + QLatin1Char(' ') + origem + QStringLiteral(": ") + Carimbo());
+    if (m_janela->mostrarAndamento)
+        m_janela->mostrarAndamento(ObterTexto(396) + QStringLiteral(" '") + m_pacoteAtual + QStringLiteral("' (")
+                                   + QString::number(posicao) + QLatin1Char('/') + QString::number(total)
+                                   + QStringLiteral(") - ") + ObterTexto(233) + QStringLiteral(" '") + origem
+                                   + QStringLiteral("'..."));
+    if (m_janela->ceder)
+        m_janela->ceder();
+    VerificarParada();
+
+    // A package that does not unpack whole must not go on without its repository.
+    const QString temp = modSistema::PastaTemporaria();
+    const VerificacaoPacote::Limites limites = VerificacaoPacote::LimitesConfigurados();
+    platform::ZipArchive::Limits zip;
+    zip.maxTotalBytes = limites.totalMaximo;
+    zip.maxRatio = limites.razaoMaxima;
+    zip.ratioFloorBytes = limites.razaoAcimaDe;
+    zip.freeSpaceMarginBytes = limites.margemLivre;
+    const int desempacotado = platform::ZipArchive::unpack(origem, temp, modSistema::SenhaPacote, zip);
+    if (desempacotado != platform::ZipArchive::Ok)
+        throw RuntimeError(E_FAIL, platform::ZipArchive::describe(desempacotado), kOrigem);
+
+    modADO::Fecha_Conexao_ADO();
+    modADO::StringConexao = modADO::StringConexaoTemp();
+    modADO::Abre_Conexao_ADO();
+
+    AtualizarCubos();
+    ExecutarCargas();
+
+    auto& configuracoes = clsConfiguracoes::instance();
+    configuracoes.ID_Configuracao = 1;
+    configuracoes.Versao_Arquivo = ArquivoPacote::VersaoTexto();
+    configuracoes.Alterar();
+    modADO::Fecha_Conexao_ADO();
+
+    Compactar(destino);
+    modSistema::LimparPastaTemporaria();
+}
+
+void Processamento::AtualizarCubos()
+{
+    const QString temp = modSistema::PastaTemporaria();
+    for (const QFileInfo& arquivo : arquivosDe(temp, {QStringLiteral("*.cub")})) {
+        const qint32 id = platform::VbCompat::CLng(platform::Variant(modSistema::ObterNomeArquivo(arquivo.fileName(), true)),
+                                                   m_locale);
+        auto& fonte = clsFonte_Dados::instance();
+        fonte.ID_Fonte_Dados = id;
+        fonte.Consultar();
+        if (!fonte.Ativo)
+            continue;
+        if (!modTextoConexao::DecifrarTextoConexao(*m_criptografia, fonte.Texto_Conexao))
+            continue;
+        Registrar(3, ObterTexto(455) + QLatin1Char(' ') + fonte.Nome + QStringLiteral(": ") + Carimbo());
+
+        m_cubo = std::make_unique<pivot::PivotCube>();
+        m_cubo->setAutoDataRefresh(false);
+        m_cubo->setNumericSettingB(0);
+        m_cubo->setLoadProgressNotifyDelay(3000);
+        m_cubo->setDCQueryTimeOut(0);
+        if (!(fonte.Importar_Dados && fonte.Ativo))
+            continue;
+
+        const QString caminho = QDir(temp).filePath(arquivo.fileName());
+        m_cubo->setPassword(modSistema::SenhaCubo);
+        // A file that does not load must stay as it is: saving the blank engine would write an
+        // empty cube over it.
+        if (!m_cubo->Load(caminho))
+            throw RuntimeError(E_FAIL,
+                               QStringLiteral("The cube file %1 cannot be loaded: %2.")
+                                   .arg(arquivo.fileName(), descricaoCarga(m_cubo->lastLoadStatus())),
+                               kOrigem);
+        // The window keeps painting while the rows come; a Stop cancels the fetch, and the
+        // file then stays as it was.
+        pivot::connectDirect(m_cubo.get(), &pivot::PivotCube::LoadProgress,
+                             [this](qint32, pivot::CancelFlag* cancelar) {
+                                 if (m_janela->ceder)
+                                     m_janela->ceder();
+                                 if (m_janela->pararPedido && m_janela->pararPedido())
+                                     cancelar->Value = true;
+                             });
+        m_cubo->RefreshData();
+        VerificarParada();
+        int opcao = 3;
+        m_cubo->Save(caminho, &opcao);
+    }
+}
+
+void Processamento::ExecutarCargas()
+{
+    platform::ado::RecordsetPtr cargas = clsCarga_Variaveis::instance().Listar();
+    if (!cargas)
+        throw RuntimeError(91, QStringLiteral("The variable loads could not be read."), kOrigem);
+    for (; !cargas->isEOF(); cargas->MoveNext()) {
+        if (!modSistema::ValorCampo(cargas->field(QStringLiteral("Ativo"))).toBool())
+            continue;
+        const std::optional<QString> textoConexao = modTextoConexao::DecifrarTextoConexao(
+            *m_criptografia, modSistema::ValorCampo(cargas->field(QStringLiteral("Texto_Conexao"))).toString());
+        if (!textoConexao)
+            continue;
+        platform::oledb::Connection conexao;
+        conexao.setCommandTimeout(30);
+        conexao.setConnectionTimeout(30);
+        conexao.open(*textoConexao);
+
+        const qint32 idCarga = modSistema::ValorCampo(cargas->field(QStringLiteral("ID_Carga_Variavel"))).toInt();
+        auto consultas = clsCarga_Variaveis_Detalhe::instance().ListarPorID(idCarga);
+        if (!consultas)
+            throw RuntimeError(91, QStringLiteral("The statements of a variable load could not be read."), kOrigem);
+        for (; !consultas->isEOF(); consultas->MoveNext()) {
+            const QString instrucao = modSistema::ValorCampo(consultas->field(QStringLiteral("Instrucao_SQL"))).toString();
+            if (!modGeral::EhInstrucaoSelect(instrucao))
+                continue;
+            platform::ado::Recordset linha;
+            {
+                std::unique_ptr<platform::oledb::Recordset> resultado =
+                    conexao.execute(modGeral::RemoverPontoVirgula(instrucao), 1);
+                linha = modSistema::PrimeiraLinha(*resultado);
+            }
+            modSistema::AtualizarVariaveis(linha, [this](const QString& coluna) {
+                Registrar(3, ObterTexto(456) + QLatin1Char(' ') + coluna + QStringLiteral(": ") + Carimbo());
+            });
+        }
+        consultas->Close();
+        conexao.close();
+    }
+    cargas->Close();
+}
+
+void Processamento::Compactar(const QString& destino)
+{
+    if (destino.trimmed().isEmpty())
+        throw RuntimeError(E_FAIL, QStringLiteral("The pair names no destination file."), kOrigem);
+    QStringList arquivos;
+    for (const QFileInfo& f : arquivosDe(modSistema::PastaTemporaria()))
+        arquivos << f.absoluteFilePath();
+    // Written beside the destination under a name of its own and put in its place only when
+    // complete: a failure keeps the old destination whole.
+    const QFileInfo alvo(destino);
+    const QString provisorio = alvo.absoluteFilePath()
+                               + QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    const int resultado = platform::ZipArchive::pack(provisorio, arquivos, modSistema::SenhaPacote);
+    if (resultado != platform::ZipArchive::Ok) {
+        QFile::remove(provisorio);
+        throw RuntimeError(E_FAIL, platform::ZipArchive::describe(resultado), kOrigem);
+    }
+    if (!platform::DurableFile::replace(provisorio, alvo.absoluteFilePath())) {
+        QFile::remove(provisorio);
+        throw RuntimeError(E_FAIL, QStringLiteral("The package could not replace %1.").arg(alvo.absoluteFilePath()),
+                           kOrigem);
+    }
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "platform/ado/Recordset.h"
+#include "refresh/LogProcessamento.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QLocale>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class clsBlowfish;
+
+namespace platform::ado {
+class Connection;
+}
+namespace pivot {
+class PivotCube;
+}
+
+// The batch run: for every package of a processing and each of its source/destination pairs whose
+// source exists, it unpacks the source into Temp, opens the repository there, refreshes the cube
+// files of the active sources that import data, runs the active variable loads, stamps the file
+// version and packs Temp into the destination, writing Log.csv in the program folder as it goes.
+// It shows no message: every failure ends the run through its one handler and is written to the
+// log. The processing window drives it; tests call it directly.
+class Processamento {
+public:
+    // A package of the run: the text and item data of its entry in the selected-package list.
+    struct ItemPacote {
+        QString descricao;
+        qint32 idProcessamentoDetalhe = 0;
+    };
+
+    // How a run ended, which the window turns into its state.
+    enum class Desfecho {
+        Concluido, // every package was done, or there was none: Idle
+        Falhou,    // a failure numbered E_FAIL: Idle
+        Retido,    // any other failure: Held until Stop
+        Cancelado, // Stop was asked for: Idle
+    };
+    struct Resultado {
+        Desfecho desfecho = Desfecho::Concluido;
+        QString andamento; // the text the progress label shows afterwards
+    };
+
+    // What the run asks of its window.
+    struct Janela {
+        // The source/destination pairs of one package of the list, in ascending Ordem.
+        std::function<platform::ado::RecordsetPtr(qint32 idProcessamentoDetalhe)> abrirArquivosPacote;
+        std::function<void(const QString&)> mostrarAndamento; // the progress text of the pair begun
+        std::function<void()> ceder;                           // lets the window handle its waiting events once
+        std::function<bool()> pararPedido;                     // Stop was pressed
+    };
+
+    Processamento();
+    ~Processamento();
+    Processamento(const Processamento&) = delete;
+    Processamento& operator=(const Processamento&) = delete;
+
+    // The regional settings of the log's time stamps; the system's unless set.
+    void setLocale(const QLocale& locale) { m_locale = locale; }
+
+    // Runs the packages in order.
+    Resultado Processar(const QList<ItemPacote>& pacotes, const Janela& janela);
+
+    // The source/destination pairs of one package of a processing in the system database, in
+    // ascending Ordem.
+    static platform::ado::RecordsetPtr AbrirArquivosPacote(platform::ado::Connection& bancoSistema,
+                                                           qint32 idProcessamentoDetalhe);
+
+    // The engine of the cube file refreshed last; it stays until the next one replaces it.
+    pivot::PivotCube* Cubo() const { return m_cubo.get(); }
+
+    // Log.csv in the program folder.
+    static QString CaminhoLog();
+
+private:
+    Resultado Executar(const QList<ItemPacote>& pacotes);
+    void ProcessarPar(const QString& origem, const QString& destino, int posicao, int total);
+    void AtualizarCubos();
+    void ExecutarCargas();
+    void Compactar(const QString& destino);
+    void Registrar(int nivel, const QString& texto);
+    // The ERRO and FIM lines of a run that a failure ends, when the log is open; then it is closed.
+    void RegistrarErro(const QString& descricao);
+    QString Carimbo() const;
+    QString TempoDecorrido() const;
+    void VerificarParada() const;
+
+    QLocale m_locale = QLocale::system();
+    std::unique_ptr<pivot::PivotCube> m_cubo;
+    std::unique_ptr<clsBlowfish> m_criptografia;
+    std::unique_ptr<LogProcessamento> m_log;
+    const Janela* m_janela = nullptr; // while a run is going
+    QDateTime m_inicio;
+    QString m_pacoteAtual;
+};

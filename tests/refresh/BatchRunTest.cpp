@@ -1,0 +1,510 @@
+#include "refresh/LoteFixture.h"
+
+#include "core/modSistema.h"
+#include "pivot/PivotCube.h"
+#include "platform/ProgramFolder.h"
+#include "platform/ZipArchive.h"
+#include "refresh/Processamento.h"
+#include "refresh/frmProcessamento.h"
+#include "repository/ArquivoPacote.h"
+#include "repository/modADO.h"
+#include "shell/frmInicio.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+using platform::Variant;
+
+namespace {
+
+const QString kConcluido = QStringLiteral("Processamento concluído (00:00:00).");
+
+QString logCsv()
+{
+    return platform::ProgramFolder::filePath(QStringLiteral("Log.csv"));
+}
+
+QList<QByteArray> linhasLog()
+{
+    QList<QByteArray> linhas = LoteTest::ler(logCsv()).split('\n');
+    if (!linhas.isEmpty() && linhas.last().isEmpty())
+        linhas.removeLast();
+    return linhas;
+}
+
+// Takes from a root process, for this thread, the power to write where the permissions say no,
+// so that a read-only folder is read-only for the test too. Nothing changes for other users.
+class SemPoderDeDono {
+public:
+    SemPoderDeDono()
+    {
+        if (::geteuid() != 0) {
+            m_valido = true;
+            return;
+        }
+        if (::syscall(SYS_capget, &m_cabecalho, m_antes) != 0)
+            return;
+        __user_cap_data_struct depois[2] = {m_antes[0], m_antes[1]};
+        for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+            depois[0].effective &= ~(1u << cap);
+        m_valido = ::syscall(SYS_capset, &m_cabecalho, depois) == 0;
+        m_restaurar = m_valido;
+    }
+    ~SemPoderDeDono()
+    {
+        if (m_restaurar)
+            ::syscall(SYS_capset, &m_cabecalho, m_antes);
+    }
+    bool valido() const { return m_valido; }
+
+private:
+    __user_cap_header_struct m_cabecalho{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_antes[2]{};
+    bool m_valido = false;
+    bool m_restaurar = false;
+};
+
+class BatchRunTest : public LoteTest {
+protected:
+    void SetUp() override
+    {
+        LoteTest::SetUp();
+        criarFonte({{QStringLiteral("Norte"), 10}, {QStringLiteral("Sul"), 20}, {QStringLiteral("Norte"), 5}});
+    }
+
+    // Chooses the processing, schedules the clock's minute, presses Start and lets one tick come.
+    static void executar(frmProcessamento& f, const QString& processamento)
+    {
+        f.Rotina().setLocale(QLocale(QStringLiteral("pt_BR")));
+        f.cboProcessamento()->setCurrentIndex(f.cboProcessamento()->findText(processamento));
+        f.txtData()->setDateTime(kRelogio);
+        f.cmdIniciar()->click();
+        f.tmrProcessamento_Timer();
+    }
+    // One package with the pairs given, in one processing "Noite".
+    void umPacote(const QString& descricao, const QList<std::tuple<int, QString, QString>>& pares)
+    {
+        processamento(QStringLiteral("Noite"), {pacote(descricao, pares)});
+    }
+    QString stamp() const { return QStringLiteral("14/12/2024 10:30:00"); }
+};
+
+TEST_F(BatchRunTest, EndToEndFromTheStartPage)
+{
+    const QString p1 = caminho(QStringLiteral("P1.lum"));
+    const QString d1 = caminho(QStringLiteral("D1.lum"));
+    const QString d2 = caminho(QStringLiteral("D2.lum"));
+    Conteudo conteudo;
+    conteudo.fontes = {{QStringLiteral("Vendas ativa"), true, true, {}},
+                       {QStringLiteral("Vendas inativa"), false, true, {}},
+                       {QStringLiteral("Sem importação"), true, false, {}}};
+    conteudo.consultas = {QStringLiteral("SELECT COUNT(*) AS Linhas, SUM(Valor) AS Total FROM Vendas;"),
+                          QStringLiteral("SELECT MAX(Regiao) AS Ultima, MIN(Valor) AS Menor FROM Vendas")};
+    const PacoteFeito feito = fazerPacote(p1, conteudo);
+    ASSERT_EQ(feito.ids, (QList<qint32>{2, 3, 4}));
+    // The package stays open, as in the main window; the source's rows change after it was made.
+    ASSERT_EQ(modSistema::ArquivoAtual, p1);
+    criarFonte({{QStringLiteral("Norte"), 7}, {QStringLiteral("Sul"), 20}, {QStringLiteral("Leste"), 100},
+                {QStringLiteral("Oeste"), 1}});
+    umPacote(QStringLiteral("Diário"), {{1, p1, d1}, {2, caminho(QStringLiteral("faltando.lum")), d2}, {3, p1, p1}});
+
+    bool rodou = false;
+    QTimer::singleShot(0, [&] {
+        auto* f = qobject_cast<frmProcessamento*>(QApplication::activeModalWidget());
+        if (!f) {
+            ADD_FAILURE() << "the processing window did not open";
+            return;
+        }
+        executar(*f, QStringLiteral("Noite"));
+        EXPECT_EQ(f->EstadoAtual(), frmProcessamento::Estado::Ocioso);
+        EXPECT_EQ(f->lblAndamento()->text(), kConcluido);
+        EXPECT_TRUE(f->cmdFechar()->isEnabled());
+        EXPECT_NE(f->Cubo(), nullptr);
+        rodou = true;
+        if (f->EstadoAtual() != frmProcessamento::Estado::Ocioso)
+            f->cmdParar_Click();
+        f->cmdFechar()->click();
+    });
+    frmInicio inicio;
+    inicio.Menu_Execute(13);
+    ASSERT_TRUE(rodou);
+
+    // The open package was closed before its working copy went.
+    EXPECT_TRUE(modSistema::ArquivoAtual.isEmpty());
+    EXPECT_EQ(paineisFechados, 1);
+    EXPECT_EQ(arvoresLimpas, 1);
+    EXPECT_TRUE(arquivosTemp().isEmpty());
+    EXPECT_FALSE(modADO::ConexaoAberta());
+    EXPECT_FALSE(QFile::exists(d2));
+
+    const QDir aberto(desempacotar(d1));
+    // The active source that imports data has the new rows.
+    {
+        pivot::PivotCube cubo;
+        cubo.setPassword(kSenhaCubo);
+        ASSERT_TRUE(cubo.Load(aberto.filePath(QStringLiteral("2.cub"))));
+        const QMap<QString, double> esperado = somasPorRegiao();
+        QMap<QString, double> lido;
+        for (int linha = 0; linha < cubo.RowCount(); ++linha) {
+            if (cubo.GetRowDepth(linha) < 1)
+                continue; // the grand total
+            lido.insert(cubo.RowHeading(linha, 1).toString(), cubo.DataValue(linha, 0));
+        }
+        EXPECT_EQ(lido, esperado);
+        EXPECT_EQ(cubo.factRowCount(), 4);
+    }
+    // The inactive source and the one that does not import are packed as they were.
+    EXPECT_EQ(ler(aberto.filePath(QStringLiteral("3.cub"))), feito.cubos.value(QStringLiteral("3.cub")));
+    EXPECT_EQ(ler(aberto.filePath(QStringLiteral("4.cub"))), feito.cubos.value(QStringLiteral("4.cub")));
+    {
+        auto repositorio = platform::ado::Connection::create();
+        repositorio->open(aberto.filePath(QStringLiteral("Repository.dat")));
+        QStringList variaveis;
+        for (auto rs = repositorio->execute(QStringLiteral("SELECT Nome, Valor, Ind_Gerado FROM Variaveis ORDER BY ID_Variavel"));
+             !rs->isEOF(); rs->MoveNext()) {
+            variaveis << rs->value(0).toString() + QLatin1Char('=') + rs->value(1).toString();
+            EXPECT_TRUE(rs->value(2).toBool());
+        }
+        EXPECT_EQ(variaveis, (QStringList{QStringLiteral("Linhas=4"), QStringLiteral("Total=128"), QStringLiteral("Ultima=Sul"),
+                                          QStringLiteral("Menor=1")}));
+        EXPECT_EQ(repositorio->execute(QStringLiteral("SELECT Versao_Arquivo FROM Configuracoes WHERE ID_Configuracao = 1"))
+                      ->value(0)
+                      .toString(),
+                  modSistema::VersaoPrograma());
+        repositorio->close();
+    }
+    // The pair whose source is its destination wrote the refreshed package over itself.
+    {
+        pivot::PivotCube cubo;
+        cubo.setPassword(kSenhaCubo);
+        ASSERT_TRUE(cubo.Load(QDir(desempacotar(p1)).filePath(QStringLiteral("2.cub"))));
+        EXPECT_EQ(cubo.factRowCount(), 4);
+    }
+
+    QByteArray esperado;
+    const auto linha = [&](const QByteArray& texto) { esperado += texto + "\r\n"; };
+    const QByteArray s = stamp().toLatin1();
+    linha("Lumetra Dorodado Zarodoriruzo - ARQUIVO DE REGISTROS");
+    linha("");
+    linha("IN\xCD" "CIO: " + s);
+    linha("");
+    linha(";PACOTE Di\xE1rio: " + s);
+    for (int vez = 0; vez < 2; ++vez) {
+        linha(";;ARQUIVO " + p1.toLatin1() + ": " + s);
+        linha(";;;FONTE DE DADOS Vendas ativa: " + s);
+        linha(";;;FONTE DE DADOS Sem importa\xE7\xE3o: " + s);
+        for (const char* nome : {"Linhas", "Total", "Ultima", "Menor"})
+            linha(";;;VARI\xC1VEL " + QByteArray(nome) + ": " + s);
+    }
+    linha("");
+    linha("FIM: " + s);
+    EXPECT_EQ(ler(logCsv()), esperado);
+}
+
+TEST_F(BatchRunTest, TheScheduledMinuteStartsOneRunAndTicksDuringItDoNothing)
+{
+    const QString p1 = caminho(QStringLiteral("P1.lum"));
+    fazerPacote(p1, {});
+    umPacote(QStringLiteral("Leve"), {{1, p1, caminho(QStringLiteral("D1.lum"))}});
+    frmProcessamento f;
+    f.show();
+    f.Rotina().setLocale(QLocale(QStringLiteral("pt_BR")));
+    f.cboProcessamento()->setCurrentIndex(1);
+    f.txtData()->setDateTime(QDateTime(QDate(2024, 12, 14), QTime(10, 30)));
+    f.cmdIniciar()->click();
+
+    services->clock = QDateTime(QDate(2024, 12, 14), QTime(10, 29, 59));
+    f.tmrProcessamento_Timer();
+    EXPECT_EQ(f.EstadoAtual(), frmProcessamento::Estado::Aguardando);
+    EXPECT_FALSE(QFile::exists(logCsv()));
+
+    // The run yields once per pair; a tick that comes then starts nothing.
+    bool durante = false;
+    QTimer::singleShot(0, &f, [&] {
+        services->clock = QDateTime(QDate(2024, 12, 14), QTime(10, 30, 40));
+        EXPECT_EQ(f.EstadoAtual(), frmProcessamento::Estado::Executando);
+        const QString andamento = f.lblAndamento()->text();
+        EXPECT_EQ(andamento, QStringLiteral("Pacote 'Leve' (1/1) - Arquivo '%1'...").arg(p1));
+        f.tmrProcessamento_Timer();
+        EXPECT_EQ(f.lblAndamento()->text(), andamento);
+        EXPECT_FALSE(f.cmdFechar()->isEnabled());
+        EXPECT_FALSE(f.close());
+        durante = true;
+    });
+    services->clock = QDateTime(QDate(2024, 12, 14), QTime(10, 30, 0));
+    f.tmrProcessamento_Timer();
+    EXPECT_TRUE(durante);
+    EXPECT_EQ(f.EstadoAtual(), frmProcessamento::Estado::Ocioso);
+    EXPECT_EQ(f.lblAndamento()->text(), QStringLiteral("Processamento concluído (00:00:40)."));
+    EXPECT_EQ(linhasLog().count(QByteArray("IN\xCD" "CIO: 14/12/2024 10:30:00\r")), 1);
+    EXPECT_EQ(linhasLog().last(), QByteArray("FIM: 14/12/2024 10:30:40\r"));
+    EXPECT_TRUE(QFile::exists(caminho(QStringLiteral("D1.lum"))));
+
+    // A time in the past never comes.
+    f.txtData()->setDateTime(QDateTime(QDate(2024, 12, 14), QTime(10, 0)));
+    f.cmdIniciar()->click();
+    for (int i = 0; i < 3; ++i) {
+        services->clock = services->clock.addSecs(60);
+        f.tmrProcessamento_Timer();
+    }
+    EXPECT_EQ(f.EstadoAtual(), frmProcessamento::Estado::Aguardando);
+    EXPECT_EQ(f.lblAndamento()->text(), QStringLiteral("Aguardando..."));
+    f.cmdParar()->click();
+}
+
+TEST_F(BatchRunTest, AnEmptyListEndsAtOnceWithoutALogAndTheRealTimerStartsIt)
+{
+    gravar(QDir(modSistema::PastaTemporaria()).filePath(QStringLiteral("intocado.txt")), "x");
+    frmProcessamento f;
+    ASSERT_EQ(f.lstPacotesSelecionados()->count(), 0);
+    f.txtData()->setDateTime(kRelogio);
+    f.cmdIniciar()->click();
+    QElapsedTimer espera;
+    espera.start();
+    while (f.EstadoAtual() != frmProcessamento::Estado::Ocioso && espera.elapsed() < 20000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    EXPECT_EQ(f.EstadoAtual(), frmProcessamento::Estado::Ocioso);
+    EXPECT_EQ(f.lblAndamento()->text(), kConcluido);
+    EXPECT_FALSE(QFile::exists(logCsv()));
+    EXPECT_EQ(arquivosTemp(), QStringList{QStringLiteral("intocado.txt")});
+    EXPECT_TRUE(f.cmdIniciar()->isEnabled());
+}
+
+TEST_F(BatchRunTest, FailuresEndTheRunInTheLogWithoutABox)
+{
+    enum Estado { Ocioso, Retido };
+    struct Caso {
+        const char* nome;
+        std::function<QString()> preparar; // makes the source package; its path
+        const char* erro;                  // the ERRO line's text begins so
+        Estado estado;
+    };
+    const QString destino = caminho(QStringLiteral("destino.lum"));
+    const Caso casos[] = {
+        {"cube file whose name is no number",
+         [&] {
+             const QString p = caminho(QStringLiteral("abc.lum"));
+             fazerPacote(p, {.arquivosTemp = {{QStringLiteral("abc.cub"), "x"}}});
+             return p;
+         },
+         "ERRO: Type mismatch", Retido},
+        {"wrong package password",
+         [&] {
+             const QString repositorio = caminho(QStringLiteral("Repository.dat"));
+             QFile::copy(platform::ProgramFolder::filePath(QStringLiteral("Repository.dat")), repositorio);
+             const QString p = caminho(QStringLiteral("alheio.lum"));
+             EXPECT_EQ(platform::ZipArchive::pack(p, {repositorio}, QStringLiteral("outra-senha")), platform::ZipArchive::Ok);
+             return p;
+         },
+         "ERRO: The package password does not match.", Ocioso},
+        {"package without a repository",
+         [&] {
+             const QString avulso = caminho(QStringLiteral("leiame.txt"));
+             gravar(avulso, "sem banco");
+             const QString p = caminho(QStringLiteral("vazio.lum"));
+             EXPECT_EQ(platform::ZipArchive::pack(p, {avulso}, kSenhaPacote), platform::ZipArchive::Ok);
+             return p;
+         },
+         "ERRO: ", Retido},
+        {"damaged cube file",
+         [&] {
+             const QString p = caminho(QStringLiteral("estragado.lum"));
+             const PacoteFeito feito = fazerPacote(p, {.fontes = {{QStringLiteral("Vendas"), true, true, {}}}});
+             // The cube file is replaced by bytes that are no cube, and the package saved again.
+             gravar(QDir(modSistema::PastaTemporaria()).filePath(QStringLiteral("2.cub")), "nenhum cubo aqui");
+             services->fileAnswers.enqueue(p);
+             EXPECT_TRUE(ArquivoPacote::SalvarArquivo());
+             return p;
+         },
+         "ERRO: The cube file 2.cub cannot be loaded", Ocioso},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString origem = c.preparar();
+        modADO::Fecha_Conexao_ADO();
+        modSistema::ArquivoAtual.clear();
+        banco->execute(QStringLiteral("DELETE FROM Processamento WHERE ID_Processamento <> 1"));
+        umPacote(QStringLiteral("Falho"), {{1, origem, destino}});
+        services->requests.clear();
+        {
+            frmProcessamento f;
+            executar(f, QStringLiteral("Noite"));
+            EXPECT_TRUE(caixas().isEmpty());
+            EXPECT_FALSE(services->exitCode.has_value());
+            const QList<QByteArray> linhas = linhasLog();
+            ASSERT_GE(linhas.size(), 2);
+            EXPECT_TRUE(linhas[linhas.size() - 2].startsWith(c.erro)) << linhas[linhas.size() - 2].toStdString();
+            EXPECT_EQ(linhas.last(), QByteArray("FIM: 14/12/2024 10:30:00\r"));
+            EXPECT_EQ(f.lblAndamento()->text(), QStringLiteral("Falho - Foram encontrados erros. (00:00:00)."));
+            EXPECT_FALSE(QFile::exists(destino));
+            if (c.estado == Retido) {
+                EXPECT_EQ(f.EstadoAtual(), frmProcessamento::Estado::Retido);
+                EXPECT_TRUE(f.EmExecucao());
+                // Held: ticks start nothing, only Stop leads back.
+                f.tmrProcessamento_Timer();
+                EXPECT_EQ(f.lblAndamento()->text(), QStringLiteral("Falho - Foram encontrados erros. (00:00:00)."));
+                EXPECT_FALSE(f.cmdFechar()->isEnabled());
+                f.cmdParar()->click();
+            }
+            EXPECT_EQ(f.EstadoAtual(), frmProcessamento::Estado::Ocioso);
+            EXPECT_TRUE(f.cmdFechar()->isEnabled());
+            f.cmdFechar_Click();
+        }
+        if (QString::fromLatin1(c.nome) == QLatin1String("damaged cube file")) {
+            EXPECT_EQ(ler(QDir(modSistema::PastaTemporaria()).filePath(QStringLiteral("2.cub"))), QByteArray("nenhum cubo aqui"));
+        }
+        modADO::Fecha_Conexao_ADO();
+        modSistema::LimparPastaTemporaria();
+    }
+}
+
+TEST_F(BatchRunTest, AFailedPackKeepsTheOldDestinationWhole)
+{
+    const QString p1 = caminho(QStringLiteral("P1.lum"));
+    fazerPacote(p1, {});
+    const QString protegida = caminho(QStringLiteral("protegida"));
+    ASSERT_TRUE(QDir().mkpath(protegida));
+    const QString destino = QDir(protegida).filePath(QStringLiteral("D1.lum"));
+    gravar(destino, "o destino de antes");
+    ::chmod(QFile::encodeName(protegida).constData(), 0555);
+    umPacote(QStringLiteral("Leve"), {{1, p1, destino}});
+    {
+        SemPoderDeDono semPoder;
+        if (!semPoder.valido()) {
+            ::chmod(QFile::encodeName(protegida).constData(), 0755);
+            GTEST_SKIP() << "this process cannot give up its power over file permissions";
+        }
+        frmProcessamento f;
+        executar(f, QStringLiteral("Noite"));
+        EXPECT_EQ(f.EstadoAtual(), frmProcessamento::Estado::Ocioso);
+        EXPECT_EQ(f.lblAndamento()->text(), QStringLiteral("Leve - Foram encontrados erros. (00:00:00)."));
+    }
+    ::chmod(QFile::encodeName(protegida).constData(), 0755);
+    EXPECT_EQ(ler(destino), QByteArray("o destino de antes"));
+    EXPECT_EQ(QDir(protegida).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("D1.lum")});
+    const QList<QByteArray> linhas = linhasLog();
+    ASSERT_GE(linhas.size(), 2);
+    EXPECT_TRUE(linhas[linhas.size() - 2].startsWith("ERRO: ")) << linhas[linhas.size() - 2].toStdString();
+    EXPECT_EQ(linhas.last(), QByteArray("FIM: 14/12/2024 10:30:00\r"));
+}
+
+TEST_F(BatchRunTest, TheLogIsNotFollowedThroughALinkAndOutsideTextsStayInTheirLine)
+{
+    const QString p1 = caminho(QStringLiteral("P1.lum"));
+    fazerPacote(p1, {});
+    const QString alheio = caminho(QStringLiteral("alheio.txt"));
+    gravar(alheio, "de outra pessoa");
+    ASSERT_TRUE(QFile::link(alheio, logCsv()));
+    umPacote(QStringLiteral("a;b\r\nX"), {{1, p1, caminho(QStringLiteral("D1.lum"))}});
+    frmProcessamento f;
+    executar(f, QStringLiteral("Noite"));
+    EXPECT_EQ(f.lblAndamento()->text(), kConcluido);
+    EXPECT_EQ(ler(alheio), QByteArray("de outra pessoa"));
+    EXPECT_FALSE(QFileInfo(logCsv()).isSymLink());
+    const QList<QByteArray> linhas = linhasLog();
+    ASSERT_GE(linhas.size(), 5);
+    EXPECT_EQ(linhas[4], QByteArray(";\"PACOTE a;b X: 14/12/2024 10:30:00\"\r"));
+    EXPECT_EQ(linhas.size(), 8);
+}
+
+TEST_F(BatchRunTest, ALogThatCannotBeDeletedHoldsTheRunWithoutWritingAnything)
+{
+    const QString p1 = caminho(QStringLiteral("P1.lum"));
+    fazerPacote(p1, {});
+    ASSERT_TRUE(QDir().mkdir(logCsv()));
+    umPacote(QStringLiteral("Leve"), {{1, p1, caminho(QStringLiteral("D1.lum"))}});
+    frmProcessamento f;
+    executar(f, QStringLiteral("Noite"));
+    EXPECT_EQ(f.EstadoAtual(), frmProcessamento::Estado::Retido);
+    EXPECT_EQ(f.lblAndamento()->text(), QStringLiteral("Foram encontrados erros. (00:00:00)."));
+    EXPECT_TRUE(QFileInfo(logCsv()).isDir());
+    EXPECT_FALSE(QFile::exists(caminho(QStringLiteral("D1.lum"))));
+    f.cmdParar()->click();
+    EXPECT_EQ(f.EstadoAtual(), frmProcessamento::Estado::Ocioso);
+    QDir().rmdir(logCsv());
+}
+
+TEST_F(BatchRunTest, StopDuringTheRunCancelsItAtItsYield)
+{
+    const QString p1 = caminho(QStringLiteral("P1.lum"));
+    fazerPacote(p1, {});
+    const QByteArray antes = ler(p1);
+    umPacote(QStringLiteral("Leve"), {{1, p1, caminho(QStringLiteral("D1.lum"))}});
+    frmProcessamento f;
+    services->clock = kRelogio;
+    QTimer::singleShot(0, &f, [&] {
+        ASSERT_EQ(f.EstadoAtual(), frmProcessamento::Estado::Executando);
+        f.cmdParar()->click();
+        // Nothing else can be started, saved or closed while the run is going.
+        EXPECT_FALSE(f.cmdFechar()->isEnabled());
+        EXPECT_FALSE(f.cmdIniciar()->isEnabled());
+        EXPECT_FALSE(f.cmdSalvar()->isEnabled());
+        services->clock = kRelogio.addSecs(3);
+    });
+    executar(f, QStringLiteral("Noite"));
+    EXPECT_EQ(f.EstadoAtual(), frmProcessamento::Estado::Ocioso);
+    EXPECT_EQ(f.lblAndamento()->text(), QStringLiteral("O processamento foi cancelado (00:00:03)."));
+    EXPECT_TRUE(f.cmdFechar()->isEnabled());
+    EXPECT_FALSE(QFile::exists(caminho(QStringLiteral("D1.lum"))));
+    EXPECT_EQ(ler(p1), antes);
+    EXPECT_TRUE(arquivosTemp().isEmpty());
+    const QList<QByteArray> linhas = linhasLog();
+    ASSERT_GE(linhas.size(), 2);
+    EXPECT_EQ(linhas[linhas.size() - 2], QByteArray("ERRO: O processamento foi cancelado.\r"));
+    EXPECT_EQ(linhas.last(), QByteArray("FIM: 14/12/2024 10:30:03\r"));
+}
+
+TEST_F(BatchRunTest, StopInTheYieldOfTheLastPairLeavesItUnpacked)
+{
+    const QString p1 = caminho(QStringLiteral("P1.lum"));
+    const QString d1 = caminho(QStringLiteral("D1.lum"));
+    fazerPacote(p1, {.fontes = {{QStringLiteral("Vendas"), true, true, {}}}});
+    modADO::Fecha_Conexao_ADO();
+    modSistema::ArquivoAtual.clear();
+    const QByteArray antes = ler(p1);
+    criarFonte({{QStringLiteral("Leste"), 1}});
+    const qint32 idPacote = pacote(QStringLiteral("Diário"), {{1, p1, d1}, {2, caminho(QStringLiteral("faltando.lum")),
+                                                                caminho(QStringLiteral("D2.lum"))}, {3, p1, p1}});
+    processamento(QStringLiteral("Noite"), {idPacote});
+    const qint32 detalhe = contar(QStringLiteral("SELECT ID_Processamento_Detalhe FROM Processamento_Detalhe"));
+
+    Processamento rotina;
+    rotina.setLocale(QLocale(QStringLiteral("pt_BR")));
+    QStringList mostrados;
+    int cedidos = 0;
+    Processamento::Janela janela;
+    janela.abrirArquivosPacote = [&](qint32 id) { return Processamento::AbrirArquivosPacote(*banco, id); };
+    janela.mostrarAndamento = [&](const QString& texto) { mostrados << texto; };
+    janela.ceder = [&] { ++cedidos; };
+    janela.pararPedido = [&] { return mostrados.size() == 2; };
+    const Processamento::Resultado r = rotina.Processar({{QStringLiteral("Diário"), detalhe}}, janela);
+    EXPECT_EQ(r.desfecho, Processamento::Desfecho::Cancelado);
+    EXPECT_EQ(r.andamento, QStringLiteral("O processamento foi cancelado (00:00:00)."));
+    EXPECT_EQ(cedidos, 2);
+    EXPECT_EQ(mostrados.last(), QStringLiteral("Pacote 'Diário' (1/1) - Arquivo '%1'...").arg(p1));
+    // The first pair was done, the last not even unpacked.
+    EXPECT_TRUE(QFile::exists(d1));
+    EXPECT_EQ(ler(p1), antes);
+    EXPECT_TRUE(arquivosTemp().isEmpty());
+    const QList<QByteArray> linhas = linhasLog();
+    ASSERT_GE(linhas.size(), 3);
+    EXPECT_EQ(linhas[linhas.size() - 3], QByteArray(";;ARQUIVO ") + p1.toLatin1() + ": 14/12/2024 10:30:00\r");
+    EXPECT_EQ(linhas[linhas.size() - 2], QByteArray("ERRO: O processamento foi cancelado.\r"));
+    EXPECT_EQ(linhas.last(), QByteArray("FIM: 14/12/2024 10:30:00\r"));
+}
+
+} // namespace
