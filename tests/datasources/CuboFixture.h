@@ -14,21 +14,21 @@ class PivotCube;
 
 // One stored field row of a source, with the defaults a drop writes.
 struct CampoGuardado {
-    QString posicao;
+    QString posicao = QString();
     int ordem = 1;
-    QString nome;   // the column, date-part expression or formula
-    QString caption;
-    QString varName;
+    QString nome = QString();   // the column, date-part expression or formula
+    QString caption = QString();
+    QString varName = QString();
     int dataType = 1;
     int agregacao = -1;
-    QString formato;
+    QString formato = QString();
     int exibirComo = 0;
     int classificacao = 0;
     int ordenacao = 0;
     bool calculado = false;
     int tipoTotal = 0;
-    QString agregarPor;
-    QString expressaoTotal;
+    QString agregarPor = QString();
+    QString expressaoTotal = QString();
     QString tituloTotal = QStringLiteral("Total");
 };
 
