@@ -26,7 +26,6 @@
 #include "shell/modSistema.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -646,15 +645,6 @@ void frmFonteDados::done(int resultado)
         return;
     Descarregar();
     shell::FramedDialog::done(resultado);
-}
-
-void frmFonteDados::closeEvent(QCloseEvent* evento)
-{
-    if (m_processando) {
-        evento->ignore();
-        return;
-    }
-    shell::FramedDialog::closeEvent(evento);
 }
 
 void frmFonteDados::Descarregar()

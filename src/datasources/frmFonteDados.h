@@ -34,7 +34,8 @@ struct CancelFlag;
 // The data-source designer: the package's multidimensional data sources with their connection
 // texts (stored enciphered), their SELECT statements and their field layouts. Everything it
 // writes lies in one transaction on the repository connection, begun when the window opens,
-// committed and begun again by each Save that writes its row, rolled back by Close.
+// committed and begun again by each Save that writes its row, rolled back by Close. Between that
+// commit and the next transaction the Save builds the source's cube file.
 class frmFonteDados : public shell::FramedDialog {
     Q_OBJECT
 public:
@@ -126,9 +127,8 @@ public:
     QPushButton* cmdCancelar() const { return m_cmdCancelar; }
 
 protected:
-    // While a build runs the window stays: Escape and close requests are refused.
+    // While a build runs the window stays: Escape, Close and the window manager's close are refused.
     void done(int resultado) override;
-    void closeEvent(QCloseEvent* evento) override;
 
 private:
     void CriarControles();
@@ -148,6 +148,7 @@ private:
     // Save's build of the row it has just committed: the locked window, the build, the stamp and
     // the report. False when the window went meanwhile.
     bool Processar(qint32 idFonteDados);
+    // The building state: tabs, Save and Close off, Cancel shown just right of the label's text.
     void Bloquear(bool bloquear);
     // Rolls the edit transaction back once, however the window goes.
     void Descarregar();
