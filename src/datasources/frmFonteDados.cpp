@@ -8,7 +8,9 @@
 #include "datasources/RotuloLigacao.h"
 #include "datasources/frmAssistenteConexao.h"
 #include "datasources/frmFonteDadosConfig.h"
+#include "datasources/modCubo.h"
 #include "datasources/modTextoConexao.h"
+#include "pivot/PivotCube.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
@@ -88,11 +90,6 @@ ListaCampos* lista(QWidget* dono, const QString& nome, ListaCampos::Papel papel,
     return l;
 }
 
-QString caminhoCubo(qint32 id)
-{
-    return QDir(modSistema::PastaTemporaria()).filePath(QString::number(id) + QStringLiteral(".cub"));
-}
-
 } // namespace
 
 frmFonteDados::frmFonteDados(QWidget* dono)
@@ -130,6 +127,8 @@ void frmFonteDados::CriarControles()
 {
     m_lblAtualizacao = rotulo(this, QStringLiteral("lblAtualizacao"), twips(240, 7920, 6000, 255));
     m_cmdSalvar = botao(this, QStringLiteral("cmdSalvar"), twips(7440, 7680, 1335, 615));
+    m_cmdCancelar = botao(this, QStringLiteral("cmdCancelar"), twips(1080, 7920, 855, 240));
+    m_cmdCancelar->hide();
 
     m_tabOpcoes = new QTabWidget(this);
     m_tabOpcoes->setObjectName(QStringLiteral("tabOpcoes"));
@@ -236,6 +235,7 @@ void frmFonteDados::Conectar()
     ligar(m_chkExibirTextoConexao, &QCheckBox::toggled, QStringLiteral("chkExibirTextoConexao_Click"),
           [this](bool) { chkExibirTextoConexao_Click(); });
     ligar(m_cmdSalvar, &QPushButton::clicked, QStringLiteral("cmdSalvar_Click"), [this](bool) { cmdSalvar_Click(); });
+    ligar(m_cmdCancelar, &QPushButton::clicked, QStringLiteral("cmdCancelar_Click"), [this](bool) { cmdCancelar_Click(); });
     ligar(m_cmdExcluir, &QPushButton::clicked, QStringLiteral("cmdExcluir_Click"), [this](bool) { cmdExcluir_Click(); });
     ligar(m_tabOpcoes, &QTabWidget::currentChanged, QStringLiteral("tabOpcoes_Click"), [this](int aba) { tabOpcoes_Click(aba); });
     ligar(m_lblAssistente, &RotuloLigacao::clicado, QStringLiteral("lblAssistente_Click"), [this] { lblAssistente_Click(); });
@@ -294,6 +294,7 @@ void frmFonteDados::AplicarIdioma()
         {m_lblCarregarLista, 251},             {m_cmdTestarInstrucaoSQL, 45}, {m_lblDimensoes, 46},
         {m_lblMedidas, 47},                    {m_lblFiltros, 48},       {m_lblColunas, 49},
         {m_lblLinhas, 50},                     {m_lblDados, 51},         {m_cmdSalvar, 22},
+        {m_cmdCancelar, 250},
     };
     for (const auto& [controle, numero] : textos) {
         const QString texto = modSistema::ObterTexto(numero);
@@ -475,6 +476,7 @@ bool frmFonteDados::Validar()
 
 void frmFonteDados::cmdSalvar_Click()
 {
+    m_cancelarProcessamento = false;
     if (!Validar())
         return;
     clsFonte_Dados& fonte = clsFonte_Dados::instance();
@@ -510,11 +512,106 @@ void frmFonteDados::cmdSalvar_Click()
     }
     // The deletions are permanent now; so is the loss of their cube files.
     for (const qint32 id : std::as_const(m_cubosExcluidos))
-        QFile::remove(caminhoCubo(id));
+        QFile::remove(modCubo::CaminhoCubo(id));
     m_cubosExcluidos.clear();
-    // The cube of the source just written (clsFonte_Dados.ID_Fonte_Dados) is built here,
-    // between the commit and the next transaction.
+    // No transaction is open while the cube builds: its reads and its stamp are permanent at once.
+    if (!Processar(fonte.ID_Fonte_Dados))
+        return;
     ComecarTransacao();
+}
+
+bool frmFonteDados::Processar(qint32 idFonteDados)
+{
+    const QPointer<frmFonteDados> viva(this);
+    m_lblAtualizacao->setText(modSistema::ObterTexto(252));
+    Bloquear(true);
+    QCoreApplication::processEvents();
+    if (!viva)
+        return false;
+    Services& servicos = Services::instance();
+    const QDateTime inicio = servicos.now();
+    const bool gerado = GerarCubo(idFonteDados);
+    if (!viva)
+        return false;
+    m_lblAtualizacao->clear();
+    if (gerado) {
+        clsFonte_Dados& fonte = clsFonte_Dados::instance();
+        fonte.Atualizacao = fonte.Importar_Dados ? servicos.now() : kDataZero;
+        fonte.Alterar();
+        const QDateTime fim = servicos.now();
+        m_cmdCancelar->hide();
+        if (m_cancelarProcessamento)
+            Avisar(438);
+        else
+            servicos.messageBox(modSistema::ObterTexto(320) + QStringLiteral("\r\r") + modSistema::ObterTexto(321)
+                                    + QLatin1Char(' ') + modSistema::FormatarTempo(modCubo::SegundosDecorridos(inicio, fim)),
+                                platform::vbOKOnly | platform::vbInformation, modSistema::ObterTexto(268));
+    }
+    Bloquear(false);
+    return true;
+}
+
+void frmFonteDados::Bloquear(bool bloquear)
+{
+    m_processando = bloquear;
+    m_tabOpcoes->setEnabled(!bloquear);
+    m_cmdSalvar->setEnabled(!bloquear);
+    cmdFechar()->setEnabled(!bloquear);
+    if (bloquear) {
+        // Cancel stands just right of the label's text, as a label that sizes itself to its text.
+        const QRect rotulo = m_lblAtualizacao->geometry();
+        const int largura = m_lblAtualizacao->fontMetrics().horizontalAdvance(m_lblAtualizacao->text());
+        m_cmdCancelar->move(rotulo.left() + largura + TwipsPerPixel::toPixelsX(200), rotulo.top());
+    }
+    m_cmdCancelar->setVisible(bloquear);
+}
+
+bool frmFonteDados::GerarCubo(qint32 idFonteDados)
+{
+    // The engine stays with the window until the next build; the build holds it too, so it
+    // outlives the window should that go during a notice.
+    const QSharedPointer<pivot::PivotCube> cubo = QSharedPointer<pivot::PivotCube>::create();
+    m_cubo = cubo;
+    if (m_relogioCarga)
+        cubo->setFetchClock(m_relogioCarga);
+    pivot::connectDirect(cubo.data(), &pivot::PivotCube::LoadProgress, this,
+                         [this](qint32 registro, pivot::CancelFlag* cancelar) { Cubo_LoadProgress(registro, cancelar); });
+    const QPointer<frmFonteDados> viva(this);
+    const auto falhou = [&](const platform::RuntimeError& erro) {
+        if (!viva)
+            return false;
+        m_lblAtualizacao->clear();
+        if (erro.number() == modCubo::FalhaFonte)
+            Services::instance().messageBox(modSistema::ObterTexto(328) + QStringLiteral("\r\r") + modSistema::ObterTexto(449)
+                                                + QStringLiteral("\r\r") + erro.description(),
+                                            platform::vbOKOnly | platform::vbExclamation, modSistema::ObterTexto(267));
+        else
+            mdlPublic::ShowError(this, QStringLiteral("GerarCubo"), erro);
+        return false;
+    };
+    try {
+        return modCubo::GerarCubo(idFonteDados, *cubo);
+    } catch (const platform::RuntimeError& e) {
+        return falhou(e);
+    } catch (const std::bad_alloc&) {
+        return falhou(platform::RuntimeError(7, QStringLiteral("Out of memory"), QStringLiteral("Lumetra")));
+    } catch (const std::exception& e) {
+        return falhou(platform::RuntimeError(51, QString::fromLocal8Bit(e.what()), QStringLiteral("Lumetra")));
+    }
+}
+
+void frmFonteDados::Cubo_LoadProgress(qint32, pivot::CancelFlag* cancelLoad)
+{
+    const QPointer<frmFonteDados> viva(this);
+    QCoreApplication::processEvents();
+    // A window that went takes its build with it.
+    if (!viva || m_cancelarProcessamento)
+        cancelLoad->Value = true;
+}
+
+void frmFonteDados::cmdCancelar_Click()
+{
+    m_cancelarProcessamento = true;
 }
 
 void frmFonteDados::ComecarTransacao()
@@ -536,7 +633,7 @@ void frmFonteDados::cmdExcluir_Click()
     clsFonte_Dados& fonte = clsFonte_Dados::instance();
     fonte.ID_Fonte_Dados = m_cboFonteDadosMultidimensional->currentData().toInt();
     // The source's fields go with it (the schema cascades); its cube file once Save commits.
-    if (fonte.Excluir() && QFile::exists(caminhoCubo(fonte.ID_Fonte_Dados)))
+    if (fonte.Excluir() && QFile::exists(modCubo::CaminhoCubo(fonte.ID_Fonte_Dados)))
         m_cubosExcluidos << fonte.ID_Fonte_Dados;
     CarregarFontesDados();
     SelecionarFonte(0);
@@ -544,6 +641,8 @@ void frmFonteDados::cmdExcluir_Click()
 
 void frmFonteDados::done(int resultado)
 {
+    if (m_processando)
+        return;
     Descarregar();
     shell::FramedDialog::done(resultado);
 }

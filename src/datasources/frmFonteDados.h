@@ -3,6 +3,7 @@
 #include "shell/FramedDialog.h"
 
 #include <QList>
+#include <QSharedPointer>
 #include <QStringList>
 
 #include <functional>
@@ -25,10 +26,16 @@ namespace platform::oledb {
 class Connection;
 }
 
+namespace pivot {
+class PivotCube;
+struct CancelFlag;
+}
+
 // The data-source designer: the package's multidimensional data sources with their connection
 // texts (stored enciphered), their SELECT statements and their field layouts. Everything it
 // writes lies in one transaction on the repository connection, begun when the window opens,
-// committed and begun again by each Save that writes its row, rolled back by Close.
+// committed and begun again by each Save that writes its row, rolled back by Close. Between that
+// commit and the next transaction the Save builds the source's cube file.
 class frmFonteDados : public shell::FramedDialog {
     Q_OBJECT
 public:
@@ -50,6 +57,18 @@ public:
     void ListarCamposDisponiveis();
     // The key of the selected source; the new-source entry stands for the temporary source 1.
     qint32 FonteSelecionada() const;
+    // Builds the source's cube file on a new engine, kept in Cubo until the next build or the
+    // window goes. True when the file was saved, also after a cancel; false after a failure, whose
+    // message it has shown.
+    bool GerarCubo(qint32 idFonteDados);
+    // The engine's progress notice during a build: lets a Click of Cancel run, then stops the
+    // fetch when Cancel was clicked.
+    void Cubo_LoadProgress(qint32 recordIndex, pivot::CancelFlag* cancelLoad);
+    pivot::PivotCube* Cubo() const { return m_cubo.data(); }
+    bool CancelarProcessamento() const { return m_cancelarProcessamento; }
+    // The clock of the builds' progress notices in milliseconds (tests drive the notices with it);
+    // empty: the engine's own.
+    void setRelogioCarga(std::function<qint64()> relogio) { m_relogioCarga = std::move(relogio); }
     // The index of the item under a point of the list's viewport, or -1.
     static int ItemSobCursor(const QListWidget* lista, const QPoint& ponto);
 
@@ -59,6 +78,7 @@ public:
     void chkImportar_Click();
     void chkExibirTextoConexao_Click();
     void cmdSalvar_Click();
+    void cmdCancelar_Click();
     void cmdExcluir_Click();
     void tabOpcoes_Click(int aba);
     void lblAssistente_Click();
@@ -104,8 +124,10 @@ public:
     ListaCampos* lstDados() const { return m_lstDados; }
     QLabel* lblAtualizacao() const { return m_lblAtualizacao; }
     QPushButton* cmdSalvar() const { return m_cmdSalvar; }
+    QPushButton* cmdCancelar() const { return m_cmdCancelar; }
 
 protected:
+    // While a build runs the window stays: Escape, Close and the window manager's close are refused.
     void done(int resultado) override;
 
 private:
@@ -123,6 +145,11 @@ private:
     QString AreaDa(const QListWidget* lista) const;
     QListWidget* ListaDeNome(const QString& nome) const;
     void ComecarTransacao();
+    // Save's build of the row it has just committed: the locked window, the build, the stamp and
+    // the report. False when the window went meanwhile.
+    bool Processar(qint32 idFonteDados);
+    // The building state: tabs, Save and Close off, Cancel shown just right of the label's text.
+    void Bloquear(bool bloquear);
     // Rolls the edit transaction back once, however the window goes.
     void Descarregar();
 
@@ -132,6 +159,10 @@ private:
     // Cube files of deleted sources, removed once the next Save has committed the deletions.
     QList<qint32> m_cubosExcluidos;
     bool m_transacao = false;
+    bool m_cancelarProcessamento = false;
+    bool m_processando = false;
+    QSharedPointer<pivot::PivotCube> m_cubo;
+    std::function<qint64()> m_relogioCarga;
     bool m_assistenteAberto = false;
     std::unique_ptr<platform::oledb::Connection> m_conexaoOrigem;
     QStringList m_tabelasListadas;
@@ -184,4 +215,5 @@ private:
     ListaCampos* m_lstDados = nullptr;
     QLabel* m_lblAtualizacao = nullptr;
     QPushButton* m_cmdSalvar = nullptr;
+    QPushButton* m_cmdCancelar = nullptr;
 };

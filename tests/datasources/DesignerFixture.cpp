@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 
 using platform::Variant;
@@ -38,12 +39,19 @@ void DesignerTest::SetUp()
     modSistema::Idioma = 1;
     modSistema::ChaveTextoConexao = kChave;
     modSistema::SenhaDesenvolvedor = QStringLiteral("abc");
+    modSistema::SenhaCubo = QStringLiteral("Cb3$nR8uYq1W");
     clsErro::instance().setUltimoErro(0);
 
     const QDir home(testing_support::programFolder());
     QDir().mkpath(home.filePath(QStringLiteral("Temp")));
-    for (const QString& cubo : QDir(home.filePath(QStringLiteral("Temp"))).entryList({QStringLiteral("*.cub")}))
-        QFile::remove(home.filePath(QStringLiteral("Temp/") + cubo));
+    // Cube files of earlier tests, and the folders some put in their place.
+    for (const QFileInfo& cubo : QDir(home.filePath(QStringLiteral("Temp")))
+                                     .entryInfoList({QStringLiteral("*.cub")}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (cubo.isDir())
+            QDir(cubo.filePath()).removeRecursively();
+        else
+            QFile::remove(cubo.filePath());
+    }
     QFile schema(QStringLiteral(LUMETRA_SOURCE_DIR "/resources/repository.sql"));
     ASSERT_TRUE(schema.open(QIODevice::ReadOnly));
     createDatabase(home.filePath(QStringLiteral("Temp/Repository.dat")), QString::fromUtf8(schema.readAll()));
@@ -81,6 +89,7 @@ void DesignerTest::TearDown()
     modADO::Fecha_Conexao_ADO();
     modSistema::ChaveTextoConexao.clear();
     modSistema::SenhaDesenvolvedor.clear();
+    modSistema::SenhaCubo.clear();
     platform::TwipsPerPixel::setOverride(0);
     services.reset();
 }

@@ -24,7 +24,7 @@ class QPoint;
 // vendas.db: table Vendas (Data DATETIME, Loja TEXT, Valor REAL, Qtd INTEGER) with two rows, a
 // view vw, a table MSysX and a sheet-like table Folha$. Two stored sources: "Vendas" (kind 7,
 // reading vendas.db) and "Estoque" (kind 3), both saved under the developer password "abc",
-// which the run then has.
+// which the run then has. The cube password is set.
 class DesignerTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -2,7 +2,8 @@
 # The data-source designer in the real program on a virtual display: the start page's New tile
 # creates a package and opens the designer; the script types a name and a SQLite connection
 # text, lists the source's tables, double-clicks one for its SELECT, drags a dimension onto the
-# rows and a measure onto the values, saves, and reads the working copy's repository with sqlite3.
+# rows and a measure onto the values, saves, and reads the working copy's repository with sqlite3
+# and looks for the cube file the save built.
 # Usage: designer_xvfb.sh <Lumetra program> <source folder>
 # Places are pixels from the designer's top-left corner at 96 dpi (15 twips a pixel).
 set -euo pipefail
@@ -123,4 +124,15 @@ for _ in $(seq 1 120); do
   sleep 0.5
 done
 [ "$got" = "$expected" ] || fail "the saved fields are \"$got\", expected \"$expected\""
-echo "designer_xvfb: the source and its two fields were saved"
+
+# The build that follows the commit writes the cube file and stamps the source.
+id=$(sqlite3 "$repository" "SELECT ID_Fonte_Dados FROM Fonte_Dados WHERE Nome = 'Vendas' AND ID_Fonte_Dados <> 1")
+stamp=""
+for _ in $(seq 1 120); do
+  stamp=$(sqlite3 "$repository" "SELECT Atualizacao FROM Fonte_Dados WHERE ID_Fonte_Dados = $id" 2>/dev/null || true)
+  [ -s "$home/Temp/$id.cub" ] && [ -n "$stamp" ] && [ "${stamp:0:4}" != "1899" ] && break
+  sleep 0.5
+done
+[ -s "$home/Temp/$id.cub" ] || fail "the cube file Temp/$id.cub was not written"
+[ "${stamp:0:4}" != "1899" ] || fail "the source was not stamped after its build: \"$stamp\""
+echo "designer_xvfb: the source and its two fields were saved and its cube file built"

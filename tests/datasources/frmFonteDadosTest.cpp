@@ -252,8 +252,11 @@ TEST_F(frmFonteDadosTest, SavingANewSourceWritesOneRowGivesItTheTemporaryFieldsA
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Fonte_Dados_Campos WHERE ID_Fonte_Dados = 1")), 2);
     janela.txtInstrucaoSQL()->setText(QStringLiteral("  ") + statement + QStringLiteral(";"));
 
+    const QDateTime agora(QDate(2024, 7, 8), QTime(9, 10, 11));
+    services->clock = agora;
     janela.cmdSalvar()->click();
-    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+    // The only message is the build's report.
+    EXPECT_EQ(boxTexts(), QStringList{texto(320) + QStringLiteral("\r\r") + texto(321) + QStringLiteral(" 00:00:00")});
     ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Fonte_Dados WHERE Nome = 'Compras'")), 1);
     const qint32 id = count(QStringLiteral("SELECT ID_Fonte_Dados FROM Fonte_Dados WHERE Nome = 'Compras'"));
     auto row = modADO::Conexao->execute(
@@ -266,7 +269,8 @@ TEST_F(frmFonteDadosTest, SavingANewSourceWritesOneRowGivesItTheTemporaryFieldsA
     EXPECT_EQ(modTextoConexao::DecifrarTextoConexao(row->value(2).toString()), std::optional<QString>(connectionText));
     EXPECT_EQ(row->value(3).toString(), QStringLiteral("  ") + statement + QStringLiteral(";"));
     EXPECT_TRUE(row->value(4).toBool());
-    EXPECT_EQ(row->value(5).toDateTime(), QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+    // Written with the zero date, then stamped by the build that followed.
+    EXPECT_EQ(row->value(5).toDateTime(), agora);
     EXPECT_FALSE(row->value(6).toBool());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Fonte_Dados_Campos WHERE ID_Fonte_Dados = ?"), {Variant(id)}), 2);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Fonte_Dados_Campos WHERE ID_Fonte_Dados = 1")), 0);
@@ -286,6 +290,7 @@ TEST_F(frmFonteDadosTest, SavingANewSourceWritesOneRowGivesItTheTemporaryFieldsA
     EXPECT_TRUE(modADO::Conexao->inTransaction());
 
     // Save again with nothing typed is refused.
+    services->requests.clear();
     janela.cmdSalvar()->click();
     EXPECT_EQ(boxTexts(), QStringList{texto(322)});
 }

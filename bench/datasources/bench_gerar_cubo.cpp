@@ -1,0 +1,324 @@
+// The cube build of a data source as Save runs it (modCubo::GerarCubo): a fresh engine set up from the
+// stored source and field rows, every row fetched, the file saved with its data. The rows are the shape of
+// bench_pivot_data.h (3 text dimensions of 20, 1000 and 36 items, an integer and a double measure, seed 42).
+// Targets (wall time, fetch and save included): 10 million SQLite rows at least 1,000,000 rows/s; the same
+// rows in PostgreSQL at least 500,000 rows/s with a peak resident memory under 1 GB. The PostgreSQL case
+// needs the server of scripts/servers.sh (bash scripts/servers.sh <this program>) and is skipped otherwise.
+
+#include "../bench_pivot_data.h"
+
+#include "datasources/modCubo.h"
+#include "datasources/modTextoConexao.h"
+#include "pivot/PivotCube.h"
+#include "platform/Variant.h"
+#include "platform/ado/Connection.h"
+#include "repository/modADO.h"
+#include "shell/modSistema.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr std::size_t kRows = 10'000'000;
+
+// The program folder of the run (LUMETRA_HOME), with its Temp and the repository open there.
+struct Workplace {
+    QTemporaryDir home;
+    qint32 nextField = 1;
+
+    Workplace()
+    {
+        qputenv("LUMETRA_HOME", home.path().toUtf8());
+        QDir(home.path()).mkpath(QStringLiteral("Temp"));
+        modSistema::SenhaCubo = QStringLiteral("Cb3$nR8uYq1W");
+        modSistema::ChaveTextoConexao = QStringLiteral("Vm2&kHs7Ld4Qz9");
+        modSistema::SenhaDesenvolvedor.clear();
+        QFile schema(QStringLiteral(LUMETRA_SOURCE_DIR "/resources/repository.sql"));
+        if (!schema.open(QIODevice::ReadOnly))
+            throw std::runtime_error("resources/repository.sql not found");
+        auto c = platform::ado::Connection::create();
+        platform::ado::Connection::Options options;
+        options.create = true;
+        c->open(QDir(home.path()).filePath(QStringLiteral("Temp/Repository.dat")), options);
+        c->executeScript(QString::fromUtf8(schema.readAll()));
+        c->close();
+        modADO::StringConexao = modADO::StringConexaoTemp();
+        modADO::Abre_Conexao_ADO();
+    }
+    ~Workplace() { modADO::Fecha_Conexao_ADO(); }
+
+    // A source that imports its rows: region and product on rows, month on columns, two sums.
+    qint32 addSource(const QString& connection, const QString& statement)
+    {
+        using platform::Variant;
+        modADO::ExecutaGravacao(
+            QStringLiteral("INSERT INTO Fonte_Dados (Nome, Descricao, Fonte_Dados_Origem, Texto_Conexao, Instrucao_SQL, "
+                           "Importar_Dados, Atualizacao, Ativo) VALUES ('Sales', '', 7, ?, ?, 1, ?, 1)"),
+            {Variant(modTextoConexao::CifrarTextoConexao(connection)), Variant(statement),
+             Variant(QDateTime(QDate(1899, 12, 30), QTime(0, 0)))});
+        const qint32 id = modADO::Conexao->execute(QStringLiteral("SELECT MAX(ID_Fonte_Dados) FROM Fonte_Dados"))->value(0).toInt();
+        const struct {
+            const char* area;
+            int order;
+            const char* column;
+            int dataType;
+            int aggregate;
+        } fields[] = {{"1L", 1, "region", 1, -1}, {"1L", 2, "product", 1, -1}, {"2C", 1, "month", 1, -1},
+                      {"4D", 1, "quantity", 2, 0}, {"4D", 2, "amount", 2, 0}};
+        for (const auto& f : fields) {
+            const QString column = QString::fromLatin1(f.column);
+            modADO::ExecutaGravacao(
+                QStringLiteral("INSERT INTO Fonte_Dados_Campos (ID_Fonte_Dados, Nome, Posicao, Ordem, Caption, VarName, "
+                               "Name_Formula, AggregateFunc, NumberFormat, DataType, GroupFooterCaption, DisplayAs, RankStyle, "
+                               "RankOn, SortType, Calculado, GroupFooterType, AgregarPor, GroupFooterExpression) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, '', ?, 'Total', 0, 0, -1, 0, 0, 0, '', '')"),
+                {Variant(id), Variant(column), Variant(QString::fromLatin1(f.area)), Variant(f.order), Variant(column),
+                 Variant(QStringLiteral("ID%1_%2").arg(nextField++).arg(column)), Variant(column), Variant(f.aggregate),
+                 Variant(f.dataType)});
+        }
+        return id;
+    }
+};
+
+Workplace& workplace()
+{
+    static Workplace w;
+    return w;
+}
+
+// Peak resident memory since the last reset, in bytes (Linux: VmHWM, reset through clear_refs).
+void resetPeakMemory()
+{
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+double peakMemory()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() * 1024;
+    }
+    return 0;
+}
+
+// Builds the source's cube over and over, and reports rows per second and the peak memory of the builds.
+void runBuilds(benchmark::State& state, qint32 source, std::size_t rows, double peakLimit)
+{
+    double peak = 0;
+    double saveSeconds = 0;
+    for (auto _ : state) {
+        resetPeakMemory();
+        pivot::PivotCube cube;
+        if (!modCubo::GerarCubo(source, cube) || cube.factRowCount() != qint64(rows)) {
+            state.SkipWithError("the build did not keep every row");
+            return;
+        }
+        peak = std::max(peak, peakMemory());
+        // The save's share of the build, measured apart on the same cube (not in the timed figure).
+        state.PauseTiming();
+        const QString copy = modCubo::CaminhoCubo(source) + QStringLiteral(".copy");
+        int option = 3;
+        QElapsedTimer timer;
+        timer.start();
+        cube.Save(copy, &option);
+        saveSeconds += double(timer.nsecsElapsed()) / 1e9;
+        QFile::remove(copy);
+        state.ResumeTiming();
+    }
+    state.counters["save_s"] = saveSeconds / double(state.iterations());
+    const qint64 fileSize = QFileInfo(modCubo::CaminhoCubo(source)).size();
+    state.counters["rows_per_s"] = benchmark::Counter(double(rows), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["peak_rss_MB"] = peak / (1024.0 * 1024.0);
+    state.counters["file_MB"] = double(fileSize) / (1024.0 * 1024.0);
+    if (peakLimit > 0)
+        state.SetLabel(peak < peakLimit ? "peak memory within the limit" : "PEAK MEMORY ABOVE THE LIMIT");
+}
+
+// ---- SQLite -----------------------------------------------------------------------------------------
+
+// Writes the rows into a fresh SQLite file with the raw API (fast, and independent of the code measured).
+QString makeSqliteFile(std::size_t rows)
+{
+    const QString path = QDir(workplace().home.path()).filePath(QStringLiteral("sales-%1.db").arg(rows));
+    if (QFileInfo::exists(path))
+        return path;
+    const QString partial = path + QStringLiteral(".part");
+    QFile::remove(partial);
+    sqlite3* db = nullptr;
+    sqlite3_open(partial.toUtf8().constData(), &db);
+    sqlite3_exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; "
+                     "CREATE TABLE sales (region TEXT, product TEXT, month TEXT, quantity INTEGER, amount REAL)",
+                 nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO sales VALUES (?, ?, ?, ?, ?)", -1, &insert, nullptr);
+    const bench_pivot::Shape shape;
+    QList<QByteArray> regions, products, months;
+    for (const QString& s : shape.regions)
+        regions << s.toUtf8();
+    for (const QString& s : shape.products)
+        products << s.toUtf8();
+    for (const QString& s : shape.months)
+        months << s.toUtf8();
+    bench_pivot::Rng rng(42);
+    for (std::size_t i = 0; i < rows; ++i) {
+        const bench_pivot::Row r = bench_pivot::nextRow(rng);
+        sqlite3_bind_text(insert, 1, regions[int(r.region)].constData(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(insert, 2, products[int(r.product)].constData(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(insert, 3, months[int(r.month)].constData(), -1, SQLITE_STATIC);
+        sqlite3_bind_int(insert, 4, r.quantity);
+        sqlite3_bind_double(insert, 5, r.amount);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    QFile::rename(partial, path);
+    return path;
+}
+
+void BM_GerarCuboSqlite(benchmark::State& state)
+{
+    const std::size_t rows = std::size_t(state.range(0));
+    const QString file = makeSqliteFile(rows);
+    const qint32 source = workplace().addSource(QStringLiteral("Provider=QSQLITE;Data Source=%1").arg(file),
+                                                QStringLiteral("SELECT region, product, month, quantity, amount FROM sales"));
+    runBuilds(state, source, rows, 0);
+}
+BENCHMARK(BM_GerarCuboSqlite)->Arg(kRows)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// ---- PostgreSQL -------------------------------------------------------------------------------------
+
+struct PgServer {
+    QString host, port, user, password, database;
+    static PgServer fromEnvironment()
+    {
+        return {qEnvironmentVariable("LUMETRA_TEST_PG_HOST"), qEnvironmentVariable("LUMETRA_TEST_PG_PORT"),
+                qEnvironmentVariable("LUMETRA_TEST_PG_USER"), qEnvironmentVariable("LUMETRA_TEST_PG_PASSWORD"),
+                qEnvironmentVariable("LUMETRA_TEST_PG_DATABASE")};
+    }
+    bool available() const { return !host.isEmpty() && !port.isEmpty(); }
+};
+
+// A table of the rows on the server, loaded by COPY and dropped when the program ends.
+class PgTable {
+public:
+    PgTable(const PgServer& server, std::size_t rows)
+        : m_name(QStringLiteral("bench_sales_%1").arg(QCoreApplication::applicationPid()))
+    {
+        const char* keys[] = {"host", "port", "user", "password", "dbname", nullptr};
+        const QByteArray values[] = {server.host.toUtf8(), server.port.toUtf8(), server.user.toUtf8(),
+                                     server.password.toUtf8(), server.database.toUtf8()};
+        const char* v[] = {values[0].constData(), values[1].constData(), values[2].constData(), values[3].constData(),
+                           values[4].constData(), nullptr};
+        m_pg = PQconnectdbParams(keys, v, 0);
+        if (PQstatus(m_pg) != CONNECTION_OK)
+            throw std::runtime_error(PQerrorMessage(m_pg));
+        PQsetNoticeProcessor(m_pg, [](void*, const char*) {}, nullptr);
+        exec("DROP TABLE IF EXISTS " + m_name.toStdString());
+        exec("CREATE TABLE " + m_name.toStdString()
+             + " (region text, product text, month text, quantity integer, amount double precision)");
+        PGresult* copy = PQexec(m_pg, ("COPY " + m_name.toStdString() + " FROM STDIN").c_str());
+        const bool ready = PQresultStatus(copy) == PGRES_COPY_IN;
+        PQclear(copy);
+        if (!ready)
+            throw std::runtime_error(PQerrorMessage(m_pg));
+        const bench_pivot::Shape shape;
+        bench_pivot::Rng rng(42);
+        std::string chunk;
+        chunk.reserve(1 << 20);
+        char line[128];
+        for (std::size_t i = 0; i < rows; ++i) {
+            const bench_pivot::Row r = bench_pivot::nextRow(rng);
+            const int n = std::snprintf(line, sizeof line, "%s\t%s\t%s\t%d\t%.2f\n",
+                                        shape.regions[int(r.region)].toLatin1().constData(),
+                                        shape.products[int(r.product)].toLatin1().constData(),
+                                        shape.months[int(r.month)].toLatin1().constData(), r.quantity, r.amount);
+            chunk.append(line, std::size_t(n));
+            if (chunk.size() > (1 << 20) - 128) {
+                PQputCopyData(m_pg, chunk.data(), int(chunk.size()));
+                chunk.clear();
+            }
+        }
+        if (!chunk.empty())
+            PQputCopyData(m_pg, chunk.data(), int(chunk.size()));
+        PQputCopyEnd(m_pg, nullptr);
+        PGresult* done = PQgetResult(m_pg);
+        const bool loaded = PQresultStatus(done) == PGRES_COMMAND_OK;
+        PQclear(done);
+        if (!loaded)
+            throw std::runtime_error(PQerrorMessage(m_pg));
+        exec("ANALYZE " + m_name.toStdString());
+    }
+    ~PgTable()
+    {
+        exec("DROP TABLE IF EXISTS " + m_name.toStdString());
+        PQfinish(m_pg);
+    }
+    const QString& name() const { return m_name; }
+
+private:
+    void exec(const std::string& sql)
+    {
+        PGresult* r = PQexec(m_pg, sql.c_str());
+        PQclear(r);
+    }
+
+    QString m_name;
+    PGconn* m_pg = nullptr;
+};
+
+void BM_GerarCuboPostgres(benchmark::State& state)
+{
+    const PgServer server = PgServer::fromEnvironment();
+    if (!server.available()) {
+        state.SkipWithError("no PostgreSQL server: run this program under scripts/servers.sh to measure it");
+        return;
+    }
+    const std::size_t rows = std::size_t(state.range(0));
+    std::unique_ptr<PgTable> table;
+    try {
+        table = std::make_unique<PgTable>(server, rows);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    const QString connection = QStringLiteral("Provider=QPSQL;Server=%1;Port=%2;Database=%3;User ID=%4;Password=%5")
+                                   .arg(server.host, server.port, server.database, server.user, server.password);
+    const qint32 source = workplace().addSource(
+        connection, QStringLiteral("SELECT region, product, month, quantity, amount FROM %1").arg(table->name()));
+    runBuilds(state, source, rows, 1024.0 * 1024.0 * 1024.0);
+}
+BENCHMARK(BM_GerarCuboPostgres)->Arg(kRows)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

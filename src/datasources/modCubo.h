@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+namespace pivot {
+class PivotCube;
+}
+
+// The building of a data source's cube file Temp/<id>.cub, the file every view of the source loads:
+// a fresh engine is set up from the source's row and its field rows, fetches every row when the
+// source imports its data, and saves the file. No window: the designer, the tests and the benchmarks
+// call it alike; the caller listens to the engine's LoadProgress for notices and cancel.
+namespace modCubo {
+
+// The number of a source that cannot be read: no connection text, a connection that cannot be
+// opened, a statement or field expression refused or failing at the source.
+inline constexpr int FalhaFonte = -2147467259;
+
+// The cube file of a source: Temp/<id>.cub, the id in plain decimal digits.
+QString CaminhoCubo(qint32 idFonteDados);
+
+// Builds the cube of the source on the given engine, which should be new: sets it up (cube
+// password, load settings, connection, statement, look), declares one engine field per field row
+// of a known area, fetches all rows when the source imports its data (a cancel in LoadProgress
+// keeps the rows read so far) and saves the file with or without its data. The save replaces the
+// file whole or not at all, so a build that fails keeps the older file. Leaves clsFonte_Dados
+// holding the row as stored.
+// False: a repository read failed and was reported there. Throws platform::RuntimeError for every
+// other failure: FalhaFonte for the source, 75 for a file that cannot be written, others for field
+// settings the engine refuses.
+bool GerarCubo(qint32 idFonteDados, pivot::PivotCube& cubo);
+
+// The whole seconds between two readings of the clock, rounded. A clock whose second reading is
+// earlier (a time of day that went past midnight) counts on into the next day.
+qint32 SegundosDecorridos(const QDateTime& inicio, const QDateTime& fim);
+
+} // namespace modCubo

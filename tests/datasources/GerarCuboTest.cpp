@@ -1,0 +1,346 @@
+#include "datasources/CuboFixture.h"
+
+#include "common/TestMain.h"
+#include "datasources/frmFonteDados.h"
+#include "datasources/modCubo.h"
+#include "datasources/modTextoConexao.h"
+#include "pivot/PivotCube.h"
+#include "platform/ado/Connection.h"
+#include "repository/modADO.h"
+#include "shell/modSistema.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QQueue>
+#include <QTabWidget>
+
+using platform::Variant;
+
+namespace {
+
+const QDateTime kDataZero(QDate(1899, 12, 30), QTime(0, 0));
+const QDateTime kAgora(QDate(2024, 5, 6), QTime(7, 8, 9));
+const QDateTime kGravada(QDate(2024, 3, 4), QTime(5, 6, 7));
+
+// A clock that reads a list of times, then keeps giving the last one.
+class RelogioRoteirizado : public platform::ScriptedServices {
+public:
+    QQueue<QDateTime> leituras;
+    QDateTime now() override { return leituras.size() > 1 ? leituras.dequeue() : leituras.head(); }
+};
+
+// What a committed transaction left in the file, read through a connection of its own.
+Variant lerGravado(const QString& sql)
+{
+    auto c = platform::ado::Connection::create();
+    c->open(QDir(testing_support::programFolder()).filePath(QStringLiteral("Temp/Repository.dat")));
+    const Variant v = c->execute(sql)->value(0);
+    c->close();
+    return v;
+}
+
+} // namespace
+
+class GerarCuboTest : public CuboTest {
+protected:
+    void SetUp() override
+    {
+        CuboTest::SetUp();
+        services->clock = kAgora;
+    }
+
+    // Regions on rows, the sum of the value.
+    QList<CampoGuardado> regiaoValor()
+    {
+        return {{.posicao = QStringLiteral("1L"), .nome = QStringLiteral("Regiao"), .caption = QStringLiteral("Regiao"),
+                 .varName = novoVarName(QStringLiteral("Regiao"))},
+                {.posicao = QStringLiteral("4D"), .nome = QStringLiteral("Valor"), .caption = QStringLiteral("Valor"),
+                 .varName = novoVarName(QStringLiteral("Valor")), .dataType = 2, .agregacao = 0}};
+    }
+
+    static void selecionar(frmFonteDados& janela, qint32 id)
+    {
+        const int i = janela.cboFonteDadosMultidimensional()->findData(id);
+        ASSERT_GE(i, 0);
+        janela.cboFonteDadosMultidimensional()->setCurrentIndex(i);
+    }
+
+    static QString sucesso(const QString& tempo)
+    {
+        return texto(320) + QStringLiteral("\r\r") + texto(321) + QLatin1Char(' ') + tempo;
+    }
+    static QString falhaFonte() { return texto(328) + QStringLiteral("\r\r") + texto(449) + QStringLiteral("\r\r"); }
+
+    // The window is unlocked, Cancel hidden, the label empty and a new edit transaction open.
+    static void esperarDesbloqueada(frmFonteDados& janela)
+    {
+        EXPECT_TRUE(janela.tabOpcoes()->isEnabled());
+        EXPECT_TRUE(janela.cmdSalvar()->isEnabled());
+        EXPECT_TRUE(janela.cmdFechar()->isEnabled());
+        EXPECT_TRUE(janela.cmdCancelar()->isHidden());
+        EXPECT_TRUE(janela.lblAtualizacao()->text().isEmpty());
+        EXPECT_TRUE(modADO::Conexao->inTransaction());
+    }
+};
+
+TEST_F(GerarCuboTest, SaveBuildsInALockedWindowThenStampsAndReports)
+{
+    const qint32 id = incluirFonte(QStringLiteral("Vendas por regiao"), QStringLiteral("SELECT * FROM Vendas"), true, regiaoValor());
+    frmFonteDados janela;
+    janela.show();
+    EXPECT_EQ(janela.cmdCancelar()->text(), texto(250));
+    EXPECT_TRUE(janela.cmdCancelar()->isHidden());
+    // The state of the window as the fetch runs.
+    struct {
+        bool lido = false;
+        QString rotulo;
+        bool abas = true, salvar = true, fechar = true, cancelar = false;
+        QPoint lugarCancelar;
+        bool transacao = true;
+    } durante;
+    janela.setRelogioCarga([&] {
+        if (!durante.lido) {
+            durante.lido = true;
+            durante.rotulo = janela.lblAtualizacao()->text();
+            durante.abas = janela.tabOpcoes()->isEnabled();
+            durante.salvar = janela.cmdSalvar()->isEnabled();
+            durante.fechar = janela.cmdFechar()->isEnabled();
+            durante.cancelar = janela.cmdCancelar()->isVisible();
+            durante.lugarCancelar = janela.cmdCancelar()->pos();
+            durante.transacao = modADO::Conexao->inTransaction();
+        }
+        return qint64(0);
+    });
+    selecionar(janela, id);
+    janela.txtDescricao()->setPlainText(QStringLiteral("nova"));
+    janela.cmdSalvar()->click();
+
+    ASSERT_TRUE(durante.lido);
+    EXPECT_EQ(durante.rotulo, texto(252));
+    EXPECT_FALSE(durante.abas);
+    EXPECT_FALSE(durante.salvar);
+    EXPECT_FALSE(durante.fechar);
+    EXPECT_TRUE(durante.cancelar);
+    // Cancel stands at the label's top, 200 twips right of its text.
+    const QLabel* rotulo = janela.lblAtualizacao();
+    EXPECT_EQ(durante.lugarCancelar.y(), rotulo->y());
+    EXPECT_EQ(durante.lugarCancelar.x(), rotulo->x() + rotulo->fontMetrics().horizontalAdvance(texto(252)) + 200 / 15);
+    // Nothing of the build lies in a transaction: the committed row is read as the build runs.
+    EXPECT_FALSE(durante.transacao);
+
+    const auto caixas = services->requestsOf(QStringLiteral("messageBox"));
+    ASSERT_EQ(caixas.size(), 1);
+    EXPECT_EQ(caixas[0].text, sucesso(QStringLiteral("00:00:00")));
+    EXPECT_EQ(caixas[0].style, platform::vbOKOnly | platform::vbInformation);
+    EXPECT_EQ(caixas[0].title, texto(268));
+    esperarDesbloqueada(janela);
+    EXPECT_EQ(janela.cboFonteDadosMultidimensional()->currentIndex(), 0);
+    // The stamp is permanent at once, with the row the Save committed.
+    EXPECT_EQ(lerGravado(QStringLiteral("SELECT Atualizacao FROM Fonte_Dados WHERE ID_Fonte_Dados = %1").arg(id)).toDateTime(), kAgora);
+    EXPECT_EQ(lerGravado(QStringLiteral("SELECT Descricao FROM Fonte_Dados WHERE ID_Fonte_Dados = %1").arg(id)).toString(),
+              QStringLiteral("nova"));
+    // The engine stays with the window, holding what it saved.
+    ASSERT_NE(janela.Cubo(), nullptr);
+    EXPECT_EQ(janela.Cubo()->factRowCount(), 1000);
+    EXPECT_EQ(carregarCubo(id)->factRowCount(), 1000);
+
+    // The next build replaces the engine.
+    const pivot::PivotCube* anterior = janela.Cubo();
+    selecionar(janela, id);
+    janela.cmdSalvar()->click();
+    EXPECT_NE(janela.Cubo(), anterior);
+    EXPECT_EQ(services->requestsOf(QStringLiteral("messageBox")).size(), 2);
+}
+
+TEST_F(GerarCuboTest, ASourceThatDoesNotImportIsSavedWithoutDataAndTheZeroDate)
+{
+    const qint32 id = incluirFonte(QStringLiteral("Dinamica"), QStringLiteral("SELECT * FROM Vendas"), false, regiaoValor());
+    frmFonteDados janela;
+    int leituras = 0;
+    janela.setRelogioCarga([&] { return qint64(++leituras); });
+    selecionar(janela, id);
+    janela.cmdSalvar()->click();
+    EXPECT_EQ(leituras, 0);
+    EXPECT_EQ(boxTexts(), QStringList{sucesso(QStringLiteral("00:00:00"))});
+    EXPECT_EQ(atualizacao(id), kDataZero);
+    const std::unique_ptr<pivot::PivotCube> cubo = carregarCubo(id);
+    EXPECT_TRUE(cubo->isDynamic());
+    EXPECT_EQ(cubo->factRowCount(), 0);
+    esperarDesbloqueada(janela);
+}
+
+TEST_F(GerarCuboTest, TheReportedTimeIsTheBuildsOwnAcrossMidnightToo)
+{
+    const qint32 importa = incluirFonte(QStringLiteral("Importa"), QStringLiteral("SELECT * FROM Vendas"), true, regiaoValor());
+    const qint32 dinamica = incluirFonte(QStringLiteral("Dinamica"), QStringLiteral("SELECT * FROM Vendas"), false, regiaoValor());
+    const QDate dia(2024, 12, 31);
+    const struct {
+        const char* caso;
+        qint32 fonte;
+        QList<QDateTime> leituras;
+        const char* tempo;
+    } casos[] = {
+        {"past midnight", importa, {QDateTime(dia, QTime(23, 59, 50)), QDateTime(dia.addDays(1), QTime(0, 0, 5))}, "00:00:15"},
+        {"time of day only", dinamica, {QDateTime(dia, QTime(23, 59, 50)), QDateTime(dia, QTime(0, 0, 5))}, "00:00:15"},
+        {"an hour and more", importa, {QDateTime(dia, QTime(8, 0)), QDateTime(dia, QTime(9, 2, 5))}, "01:02:05"},
+    };
+    frmFonteDados janela;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        RelogioRoteirizado relogio;
+        for (const QDateTime& t : c.leituras)
+            relogio.leituras.enqueue(t);
+        selecionar(janela, c.fonte);
+        janela.cmdSalvar()->click();
+        const auto caixas = relogio.requestsOf(QStringLiteral("messageBox"));
+        ASSERT_EQ(caixas.size(), 1);
+        EXPECT_EQ(caixas[0].text, sucesso(QString::fromLatin1(c.tempo)));
+        // An importing source is stamped with the clock as the build ended.
+        EXPECT_EQ(atualizacao(c.fonte), c.fonte == importa ? c.leituras.last() : kDataZero);
+    }
+}
+
+TEST_F(GerarCuboTest, CancelInTheFirstNoticeSavesTheRowsSoFarAndStamps)
+{
+    // A million rows, so the fetch is far from done when Cancel runs.
+    const qint32 id = incluirFonte(QStringLiteral("Grande"),
+                                   QStringLiteral("SELECT a.Regiao, a.Valor FROM Vendas a, Vendas b"), true, regiaoValor());
+    const qint32 pequena = incluirFonte(QStringLiteral("Pequena"), QStringLiteral("SELECT * FROM Vendas"), true, regiaoValor());
+    frmFonteDados janela;
+    qint64 agora = 0;
+    bool clicado = false;
+    // Every reading of the clock is a notice interval later, so the first rows bring a notice; the
+    // click waits in the queue for the notice's yield.
+    janela.setRelogioCarga([&] {
+        if (!clicado) {
+            clicado = true;
+            QMetaObject::invokeMethod(janela.cmdCancelar(), [&janela] { janela.cmdCancelar()->click(); }, Qt::QueuedConnection);
+        }
+        return agora += 3000;
+    });
+    selecionar(janela, id);
+    janela.cmdSalvar()->click();
+    EXPECT_TRUE(janela.CancelarProcessamento());
+    const auto caixas = services->requestsOf(QStringLiteral("messageBox"));
+    ASSERT_EQ(caixas.size(), 1);
+    EXPECT_EQ(caixas[0].text, texto(438));
+    EXPECT_EQ(caixas[0].style, platform::vbOKOnly | platform::vbExclamation);
+    EXPECT_EQ(caixas[0].title, texto(267));
+    EXPECT_EQ(atualizacao(id), kAgora);
+    const std::unique_ptr<pivot::PivotCube> cubo = carregarCubo(id);
+    EXPECT_GT(cubo->factRowCount(), 0);
+    EXPECT_LT(cubo->factRowCount(), 1000000);
+    esperarDesbloqueada(janela);
+
+    // The next Save starts without the cancel.
+    services->requests.clear();
+    selecionar(janela, pequena);
+    janela.cmdSalvar()->click();
+    EXPECT_FALSE(janela.CancelarProcessamento());
+    EXPECT_EQ(boxTexts(), QStringList{sucesso(QStringLiteral("00:00:00"))});
+    EXPECT_EQ(carregarCubo(pequena)->factRowCount(), 1000);
+}
+
+TEST_F(GerarCuboTest, AConnectionOfAnotherDeveloperFailsTheFetchAndKeepsTheOlderFile)
+{
+    modSistema::SenhaDesenvolvedor = QStringLiteral("xyz");
+    const qint32 id = incluirFonte(QStringLiteral("Alheia"), QStringLiteral("SELECT * FROM Vendas"), true, regiaoValor());
+    modSistema::SenhaDesenvolvedor = QStringLiteral("abc");
+    gravar(arquivoCubo(id), "cubo antigo");
+    frmFonteDados janela;
+    selecionar(janela, id);
+    EXPECT_EQ(janela.txtTextoConexao()->text(), texto(442));
+    janela.txtDescricao()->setPlainText(QStringLiteral("gravada"));
+    janela.cmdSalvar()->click();
+    const QStringList caixas = boxTexts();
+    ASSERT_EQ(caixas.size(), 1);
+    EXPECT_TRUE(caixas[0].startsWith(falhaFonte())) << caixas[0].toStdString();
+    EXPECT_GT(caixas[0].size(), falhaFonte().size());
+    EXPECT_EQ(services->requestsOf(QStringLiteral("messageBox"))[0].style, platform::vbOKOnly | platform::vbExclamation);
+    EXPECT_EQ(services->requestsOf(QStringLiteral("messageBox"))[0].title, texto(267));
+    EXPECT_EQ(conteudo(arquivoCubo(id)), QByteArray("cubo antigo"));
+    EXPECT_EQ(atualizacao(id), kGravada);
+    EXPECT_EQ(lerGravado(QStringLiteral("SELECT Descricao FROM Fonte_Dados WHERE ID_Fonte_Dados = %1").arg(id)).toString(),
+              QStringLiteral("gravada"));
+    esperarDesbloqueada(janela);
+
+    // Without importing, the same source still gets its file, with no connection in it.
+    run(QStringLiteral("UPDATE Fonte_Dados SET Importar_Dados = 0 WHERE ID_Fonte_Dados = ?"), {Variant(id)});
+    services->requests.clear();
+    selecionar(janela, id);
+    janela.cmdSalvar()->click();
+    EXPECT_EQ(boxTexts(), QStringList{sucesso(QStringLiteral("00:00:00"))});
+    EXPECT_EQ(carregarCubo(id)->DCConnect(), QString());
+}
+
+TEST_F(GerarCuboTest, AFailedBuildSaysWhyAndLeavesTheStampAndTheOlderFile)
+{
+    const struct {
+        const char* caso;
+        QString instrucao;
+        QString conexao;
+        bool pasta;            // a folder stands where the file goes
+        QString mensagem;      // how the box begins
+        QString contem;        // what it holds besides
+    } casos[] = {
+        {"unknown column", QStringLiteral("SELECT Nada FROM Vendas"), QString(), false, falhaFonte(), QStringLiteral("Nada")},
+        {"missing file", QStringLiteral("SELECT * FROM Vendas"),
+         QStringLiteral("Provider=QSQLITE;Data Source=%1/faltando.db").arg(testing_support::programFolder()), false, falhaFonte(),
+         QString()},
+        {"folder in the file's place", QStringLiteral("SELECT * FROM Vendas"), QString(), true, QStringLiteral("Project: "),
+         QStringLiteral("Number: 75")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const qint32 id = incluirFonte(QString::fromUtf8(c.caso), c.instrucao, true, regiaoValor(), c.conexao);
+        if (c.pasta)
+            ASSERT_TRUE(QDir().mkpath(arquivoCubo(id)));
+        else
+            gravar(arquivoCubo(id), "cubo antigo");
+        services->requests.clear();
+        {
+            frmFonteDados janela;
+            selecionar(janela, id);
+            janela.cmdSalvar()->click();
+            const auto caixas = services->requestsOf(QStringLiteral("messageBox"));
+            ASSERT_EQ(caixas.size(), 1);
+            EXPECT_TRUE(caixas[0].text.startsWith(c.mensagem)) << caixas[0].text.toStdString();
+            EXPECT_TRUE(caixas[0].text.contains(c.contem)) << caixas[0].text.toStdString();
+            EXPECT_GT(caixas[0].text.size(), c.mensagem.size());
+            esperarDesbloqueada(janela);
+        }
+        EXPECT_EQ(atualizacao(id), kGravada);
+        if (c.pasta)
+            EXPECT_TRUE(QFileInfo(arquivoCubo(id)).isDir());
+        else
+            EXPECT_EQ(conteudo(arquivoCubo(id)), QByteArray("cubo antigo"));
+    }
+}
+
+TEST_F(GerarCuboTest, EscapeAndCloseDuringABuildAreRefused)
+{
+    const qint32 id = incluirFonte(QStringLiteral("Vendas"), QStringLiteral("SELECT * FROM Vendas"), true, regiaoValor());
+    frmFonteDados janela;
+    janela.show();
+    selecionar(janela, id);
+    // Both wait in the queue for the build's first yield.
+    QCoreApplication::postEvent(&janela, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    QMetaObject::invokeMethod(&janela, [&janela] { janela.close(); }, Qt::QueuedConnection);
+    janela.cmdSalvar()->click();
+    EXPECT_TRUE(janela.isVisible());
+    EXPECT_EQ(boxTexts(), QStringList{sucesso(QStringLiteral("00:00:00"))});
+    EXPECT_EQ(carregarCubo(id)->factRowCount(), 1000);
+    esperarDesbloqueada(janela);
+    // Once the build is over Escape closes the window again, rolling the new transaction back.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&janela, &escape);
+    EXPECT_FALSE(janela.isVisible());
+    EXPECT_FALSE(modADO::Conexao->inTransaction());
+}
