@@ -4,7 +4,7 @@
 #include "pivot/PivotCube.h"
 #include "platform/RuntimeError.h"
 #include "platform/VbCompat.h"
-#include "repository/ValorCampo.h"
+#include "core/ValorCampo.h"
 #include "repository/clsFonte_Dados.h"
 #include "repository/clsFonte_Dados_Campos.h"
 #include "core/modSistema.h"
