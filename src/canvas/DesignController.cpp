@@ -252,6 +252,7 @@ void DesignController::LimparSelecao()
     ShowHandles(false);
     m_estadoArraste = Parado;
     m_moldura->EsconderMoldura();
+    Capturar(false);
 }
 
 void DesignController::IniciarArraste(QWidget* controle)
@@ -264,6 +265,7 @@ void DesignController::IniciarArraste(QWidget* controle)
     m_deslocamentoArraste -= QPoint(m_retanguloArraste.Left, m_retanguloArraste.Top);
     DesenharRetanguloArraste();
     m_estadoArraste = Movendo;
+    Capturar(true);
 }
 
 void DesignController::picHandle_MouseDown(int indice, Qt::MouseButton botao)
@@ -277,6 +279,7 @@ void DesignController::picHandle_MouseDown(int indice, Qt::MouseButton botao)
     ShowHandles(false);
     m_estadoArraste = Redimensionando;
     DesenharRetanguloArraste();
+    Capturar(true);
 }
 
 void DesignController::Form_MouseDown(Qt::MouseButton botao, double x, double y)
@@ -348,6 +351,7 @@ void DesignController::Form_MouseUp(Qt::MouseButton botao)
 void DesignController::Soltar()
 {
     m_moldura->EsconderMoldura();
+    Capturar(false);
     QWidget* controle = m_controleSelecionado;
     if (!controle) {
         // The selection was cleared by a press on the bare canvas while the button was held.
@@ -395,6 +399,17 @@ void DesignController::DesenharRetanguloArraste()
 QRect DesignController::Moldura() const
 {
     return m_moldura && m_moldura->isVisible() ? m_moldura->Moldura() : QRect();
+}
+
+void DesignController::Capturar(bool capturar)
+{
+    // The window holds the mouse while the button is down, so the drag goes on whatever the
+    // pointer crosses (even when the pressed handle hides itself); the program's event filter
+    // then sees every move and the release at this window.
+    if (capturar && m_painel->isVisible() && !QWidget::mouseGrabber())
+        m_painel->grabMouse();
+    else if (!capturar && QWidget::mouseGrabber() == m_painel)
+        m_painel->releaseMouse();
 }
 
 QRect DesignController::AreaGlobal() const

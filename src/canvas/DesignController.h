@@ -101,6 +101,7 @@ private:
     QWidget* ObjetoSob(QWidget* widget) const;
     // The window's client area in screen pixels.
     QRect AreaGlobal() const;
+    void Capturar(bool capturar);
     void Soltar();
     void Rolar(bool horizontal);
     template <typename F>
