@@ -31,10 +31,10 @@ class Quadrixtended;
 // resizing objects on the screen's 8-pixel grid with the save at the drop, the scroll bars and
 // full screen. The window hands its menu items, bars and mouse events over to it.
 //
-// While a move or resize is under way the controller holds the mouse: it filters the events of
-// the whole program and takes every move and release (and every press on this window), whichever
-// object the press began on. Positions come from the events' own global positions, never from
-// the cursor, so a test drives a drag with the events it sends.
+// While a move or resize is under way the window holds the mouse and the controller, which filters
+// the events of the whole program, takes every move and release (and every press on this window),
+// whichever object the press began on. Positions come from the events' own global positions,
+// never from the cursor, so a test drives a drag with the events it sends.
 class DesignController : public QObject {
     Q_OBJECT
 public:

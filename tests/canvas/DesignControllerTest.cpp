@@ -231,6 +231,41 @@ TEST_F(DesignModeTest, TheFrameFollowsTheScreenGridAndTheDropStoresUnscrolledTwi
     }
 }
 
+TEST_F(DesignModeTest, TheFrameIsTwoPixelsInvertedOverWhateverLiesBeneath)
+{
+    const qint32 id = incluir({QStringLiteral("shpForma"), {1500, 1500, 1500, 1500}});
+    abrir(QPoint(16, 16));
+    QWidget* forma = objeto(id);
+    pressionar(forma, centro(forma));
+    // Half a shape to the right and down: the frame crosses the red shape and the white canvas.
+    mover(janela, centro(forma) + QPoint(56, 24));
+    const QRect moldura = desenho().Moldura();
+    ASSERT_EQ(moldura, QRect(janela->mapToGlobal(QPoint(152, 120)), QSize(100, 100)));
+    const QImage tela = janela->grab().toImage();
+    const QPoint canto = janela->mapFromGlobal(moldura.topLeft());
+    const struct {
+        QPoint ponto; // client pixels
+        QColor cor;
+    } pontos[] = {
+        {canto, QColor(0, 255, 255)},                        // the top edge over the red shape
+        {canto + QPoint(20, 1), QColor(0, 255, 255)},        // its second line
+        {canto + QPoint(20, 2), QColor(255, 0, 0)},          // inside, the shape as it is
+        {canto + QPoint(99, 90), QColor(0, 0, 0)},           // the right edge over the white canvas
+        {canto + QPoint(98, 90), QColor(0, 0, 0)},
+        {canto + QPoint(97, 90), QColor(255, 255, 255)},
+        {QPoint(120, 120), QColor(255, 0, 0)},               // the shape has not moved
+    };
+    for (const auto& p : pontos)
+        EXPECT_EQ(tela.pixelColor(p.ponto), p.cor) << p.ponto.x() << "," << p.ponto.y();
+    // The frame's layer lets every press through to what lies beneath.
+    auto* camada = janela->findChild<QWidget*>(QStringLiteral("DragFrameOverlay"));
+    ASSERT_NE(camada, nullptr);
+    EXPECT_TRUE(camada->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(camada->geometry(), janela->rect());
+    soltar(janela, centro(forma));
+    EXPECT_TRUE(camada->isHidden());
+}
+
 TEST_F(DesignModeTest, HandlesResizeNormaliseKeepOneGridStepAndStopAtTheWindowEdge)
 {
     // A shape whose screen edges lie on the grid: client 105..205 px at x, screen 108..208.
