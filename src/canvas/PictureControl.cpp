@@ -23,6 +23,12 @@ void PictureControl::setBorderColor(qint32 vbColor)
     update();
 }
 
+void PictureControl::setBorder(bool border)
+{
+    m_border = border;
+    update();
+}
+
 QImage PictureControl::LoadPicture(const QString& path)
 {
     QImageReader leitor(path);
@@ -33,14 +39,15 @@ QImage PictureControl::LoadPicture(const QString& path)
 void PictureControl::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    if (m_picture.isNull()) {
+    if (!m_picture.isNull()) {
+        QSize tamanho = m_picture.size();
+        tamanho.scale(size(), Qt::KeepAspectRatio);
+        const QRect alvo(QPoint((width() - tamanho.width()) / 2, (height() - tamanho.height()) / 2), tamanho);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(alvo, m_picture);
+    }
+    if (m_border || m_picture.isNull()) {
         p.setPen(platform::Color::fromVb(m_borderColor));
         p.drawRect(rect().adjusted(0, 0, -1, -1));
-        return;
     }
-    QSize tamanho = m_picture.size();
-    tamanho.scale(size(), Qt::KeepAspectRatio);
-    const QRect alvo(QPoint((width() - tamanho.width()) / 2, (height() - tamanho.height()) / 2), tamanho);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(alvo, m_picture);
 }

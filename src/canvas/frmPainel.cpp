@@ -1,5 +1,7 @@
 #include "canvas/frmPainel.h"
 
+#include "canvas/DesignController.h"
+#include "canvas/ImagemPainel.h"
 #include "canvas/PictureControl.h"
 #include "charts/chartcontrol/ChartControl.h"
 #include "core/ValorCampo.h"
@@ -42,6 +44,8 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTimer>
+
+#include <limits>
 
 
 using platform::TwipsPerPixel;
@@ -215,8 +219,10 @@ frmPainel::frmPainel()
     CriarMenus();
 
     // The window's own initialisation: design mode, handles, the empty slot 0, the texts, the wheel hook.
-    m_modoEdicaoAtivo = true;
+    m_desenho = std::make_unique<DesignController>(this);
     CriarAlcas();
+    connect(Menu(QStringLiteral("mnuCopiarImagem")), &QAction::triggered, this, &frmPainel::mnuCopiarImagem_Click);
+    connect(Menu(QStringLiteral("mnuExportarImagem")), &QAction::triggered, this, &frmPainel::mnuExportarImagem_Click);
     m_posicaoInicial.clear();
     m_posicaoInicial.push_back(std::make_unique<clsObjetos>());
     AplicarIdioma();
@@ -304,7 +310,8 @@ void frmPainel::CriarModelos()
     m_hScroll->setObjectName(QStringLiteral("HScroll1"));
     m_hScroll->resize(m_hScroll->width(), TwipsPerPixel::toPixelsY(EspessuraBarra));
     for (QScrollBar* barra : {m_vScroll, m_hScroll}) {
-        barra->setRange(0, 32767);
+        // Twips of 32 bits: a stored position beyond 32767 is restored before the opener sets the range.
+        barra->setRange(0, std::numeric_limits<int>::max());
         barra->setSingleStep(500);
         barra->setPageStep(500);
         barra->hide();
@@ -483,19 +490,7 @@ void frmPainel::CriarMenus()
 
 void frmPainel::CriarAlcas()
 {
-    auto* modelo = Elemento(kAlca, 0);
-    const int lado = 5;
-    for (int i = 0; i < 8; ++i) {
-        QWidget* alca = i == 0 ? modelo : CarregarElemento(kAlca);
-        alca->resize(TwipsPerPixel::toPixelsX(lado * TwipsPerPixel::x()), TwipsPerPixel::toPixelsY(lado * TwipsPerPixel::y()));
-        alca->raise();
-    }
-    static const Qt::CursorShape ponteiros[] = {Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor,
-                                                Qt::SizeHorCursor,   Qt::SizeFDiagCursor, Qt::SizeVerCursor,
-                                                Qt::SizeBDiagCursor, Qt::SizeHorCursor};
-    for (int i = 0; i < 8; ++i)
-        picHandle(i)->setCursor(ponteiros[i]);
-    m_controleSelecionado = nullptr;
+    m_desenho->CriarAlcas();
 }
 
 void frmPainel::AplicarIdioma()
@@ -576,6 +571,7 @@ QWidget* frmPainel::CarregarElemento(const QString& matriz)
     } else if (auto* imagem = qobject_cast<PictureControl*>(modelo)) {
         auto* copia = new PictureControl(this);
         copia->setBorderColor(imagem->BorderColor());
+        copia->setBorder(imagem->Border());
         copia->setPicture(imagem->Picture());
         novo = copia;
     } else if (qobject_cast<pivotcontrol::Quadrixtended*>(modelo)) {
@@ -682,8 +678,75 @@ void frmPainel::setBackColor(qint32 cor)
 
 void frmPainel::ModoEdicao(bool pHabilitado)
 {
-    m_modoEdicaoAtivo = pHabilitado;
-    mnuModoEdicao()->setChecked(pHabilitado);
+    m_desenho->ModoEdicao(pHabilitado);
+}
+
+bool frmPainel::EmModoEdicao() const
+{
+    return m_desenho->ModoEdicaoAtivo();
+}
+
+void frmPainel::mnuModoEdicao_Click()
+{
+    m_desenho->mnuModoEdicao_Click();
+}
+
+void frmPainel::IniciarArraste(QWidget* controle)
+{
+    m_desenho->IniciarArraste(controle);
+}
+
+void frmPainel::ShowHandles(bool bShowHandles)
+{
+    m_desenho->ShowHandles(bShowHandles);
+}
+
+void frmPainel::LimparSelecao()
+{
+    m_desenho->LimparSelecao();
+}
+
+void frmPainel::HScroll1_Change()
+{
+    m_desenho->HScroll1_Change();
+}
+
+void frmPainel::VScroll1_Change()
+{
+    m_desenho->VScroll1_Change();
+}
+
+void frmPainel::mnuExibirBarras_Click()
+{
+    m_desenho->mnuExibirBarras_Click(!mnuExibirBarras()->isChecked());
+}
+
+void frmPainel::mnuTelaCheia_Click()
+{
+    m_desenho->mnuTelaCheia_Click();
+}
+
+void frmPainel::mnuCopiarImagem_Click()
+{
+    ImagemPainel::Copiar(this);
+}
+
+void frmPainel::mnuExportarImagem_Click()
+{
+    ImagemPainel::Exportar(this);
+}
+
+void frmPainel::mousePressEvent(QMouseEvent* event)
+{
+    try {
+        m_desenho->Form_MouseDown(event->button(), event->position().x() * TwipsPerPixel::x(),
+                                  event->position().y() * TwipsPerPixel::y());
+    } catch (const platform::RuntimeError& e) {
+        mdlPublic::ShowError(this, QStringLiteral("Form_MouseDown"), e);
+    } catch (const std::exception& e) {
+        mdlPublic::ShowError(this, QStringLiteral("Form_MouseDown"),
+                             platform::RuntimeError(51, QString::fromLocal8Bit(e.what()), QStringLiteral("Lumetra")));
+    }
 }
 
 void frmPainel::CarregarFiltrosRapidos()
@@ -1007,9 +1070,8 @@ void frmPainel::CarregarVisao(const platform::ado::Recordset& linha)
 
 void frmPainel::LigarEventosVisao(pivotcontrol::Quadrixtended* visao)
 {
-    // The view's clicks, pivots and filters are handled by the view behaviour of this window;
-    // until it is connected a view answers only through its own control.
-    Q_UNUSED(visao);
+    // A press on the view's empty area moves it in design mode.
+    m_desenho->LigarVisao(visao);
 }
 
 QString frmPainel::EstadoItem(const QString& texto) const
@@ -1136,6 +1198,7 @@ void frmPainel::CarregarGrafico(const platform::ado::Recordset& linha)
     grafico->Highlight().setEnabled(false);
     grafico->setShowTips(false);
     grafico->SetMessage(QStringLiteral("NoData"), modSistema::ObterTexto(385));
+    m_desenho->LigarGrafico(grafico);
     const qint32 cor = corDaLinha(linha.value(QStringLiteral("Cor")), grafico->BackColor());
     grafico->setBackColor(cor);
     grafico->setInsideColor(cor);

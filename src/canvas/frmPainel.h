@@ -17,6 +17,7 @@ class QLabel;
 class QMenu;
 class QScrollBar;
 class QTimer;
+class DesignController;
 class PictureControl;
 
 namespace charts {
@@ -60,9 +61,24 @@ public:
     qint32 BackColor() const;
     void setBackColor(qint32 cor);
 
-    // Design mode on or off: the design-mode menu item follows.
+    // ---- design mode, moving and resizing, scrolling, full screen, the dashboard picture
+    // (behaviour in DesignController and ImagemPainel)
+    // Ends in the mode asked for, with every setting of that mode applied again.
     void ModoEdicao(bool pHabilitado);
-    bool EmModoEdicao() const { return m_modoEdicaoAtivo; }
+    bool EmModoEdicao() const;
+    void mnuModoEdicao_Click();
+    // Starts moving an object from the press being handled (design mode).
+    void IniciarArraste(QWidget* controle);
+    // Places the handles around the object dropped last (when asked to show them), then shows or hides them.
+    void ShowHandles(bool bShowHandles);
+    void LimparSelecao();
+    void HScroll1_Change();
+    void VScroll1_Change();
+    void mnuExibirBarras_Click();
+    void mnuTelaCheia_Click();
+    void mnuCopiarImagem_Click();
+    void mnuExportarImagem_Click();
+    DesignController* Desenho() const { return m_desenho.get(); }
 
     // Makes the quick-filter pane serve this window: emptied, then the captions of the dimension
     // fields of this window's views, each once.
@@ -134,11 +150,14 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    friend class DesignController;
+
     void CriarModelos();
     void CriarMenus();
     void CriarAlcas();
@@ -185,13 +204,7 @@ private:
     qint32 m_visaoOrigemFiltro = 0;
     qint32 m_pontoCliqueX = 0;
     qint32 m_pontoCliqueY = 0;
-    // The object being (or last) moved or resized, the drag state (0 idle, 1 moving, 2 resizing),
-    // the handle dragged, the rectangle dragged (made on first use) and, while moving, the cursor
-    // position less the object's corner in screen pixels.
-    QPointer<QWidget> m_controleSelecionado;
-    qint32 m_estadoArraste = 0;
-    int m_alcaAtiva = 0;
-    std::unique_ptr<CRect> m_retanguloArraste;
-    QPoint m_deslocamentoArraste;
-    bool m_modoEdicaoAtivo = false;
+    // Design mode and the drag state. Last, so that it goes first: it filters the program's
+    // mouse events while the rest of the window is still whole.
+    std::unique_ptr<DesignController> m_desenho;
 };

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using platform::TwipsPerPixel;
@@ -97,7 +99,7 @@ TEST_F(DashboardContainerTest, TemplatesAreHiddenUntaggedAndPlacedAsDesigned)
     EXPECT_TRUE(janela->picGrafico()->isHidden());
     EXPECT_EQ(janela->HScroll1()->singleStep(), 500);
     EXPECT_EQ(janela->VScroll1()->pageStep(), 500);
-    EXPECT_EQ(janela->HScroll1()->maximum(), 32767);
+    EXPECT_EQ(janela->HScroll1()->maximum(), std::numeric_limits<int>::max());
     EXPECT_TRUE(janela->EmModoEdicao());
     EXPECT_EQ(janela->Caption(), QString());
     EXPECT_EQ(janela->BackColor(), 0xFFFFFF);

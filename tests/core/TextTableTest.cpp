@@ -59,7 +59,7 @@ TEST(ObterTexto, UnknownNumberOrLanguageRaises)
         int number;
     } cases[] = {
         {1, 0, platform::RuntimeError::ResourceNotFound},
-        {2, 459, platform::RuntimeError::ResourceNotFound},
+        {2, 999, platform::RuntimeError::ResourceNotFound},
         {1, 8, platform::RuntimeError::ResourceNotFound},   // absent from the list
         {2, 115, platform::RuntimeError::ResourceNotFound}, // absent from the list
         {1, 1000, platform::RuntimeError::ResourceNotFound},

@@ -1,0 +1,65 @@
+#include "canvas/ImagemPainel.h"
+
+#include "canvas/frmPainel.h"
+#include "platform/RuntimeError.h"
+#include "platform/Services.h"
+#include "shell/mdlPublic.h"
+#include "shell/mdlSaveAs.h"
+#include "shell/modSistema.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPixmap>
+
+QImage ImagemPainel::CaptureForm(QWidget* janela)
+{
+    return janela->grab().toImage();
+}
+
+void ImagemPainel::Copiar(frmPainel* painel)
+{
+    try {
+        CopiarParaAreaTransferencia(painel);
+    } catch (const platform::RuntimeError& e) {
+        mdlPublic::ShowError(painel, QStringLiteral("mnuCopiarImagem_Click"), e);
+    } catch (const std::exception& e) {
+        mdlPublic::ShowError(painel, QStringLiteral("mnuCopiarImagem_Click"),
+                             platform::RuntimeError(51, QString::fromLocal8Bit(e.what()), QStringLiteral("Lumetra")));
+    }
+}
+
+void ImagemPainel::CopiarParaAreaTransferencia(frmPainel* painel)
+{
+    auto* caixa = static_cast<QLabel*>(painel->picGrafico());
+    caixa->clear();
+    const QImage imagem = CaptureForm(painel);
+    caixa->setPixmap(QPixmap::fromImage(imagem));
+    caixa->adjustSize();
+    QClipboard* area = QGuiApplication::clipboard();
+    area->clear();
+    area->setImage(caixa->pixmap().toImage());
+}
+
+void ImagemPainel::Exportar(frmPainel* painel)
+{
+    platform::Services& servicos = platform::Services::instance();
+    platform::FileDialogRequest pedido;
+    pedido.title = modSistema::ObterTexto(134);
+    pedido.filter = QStringLiteral("Portable Network Graphics (*.png)");
+    const QString arquivo = servicos.saveFileName(pedido);
+    if (arquivo.isEmpty())
+        return;
+    // A name the saver does not know, or a folder it cannot write, leaves no file: that is said,
+    // so that an old file of that name is not taken for the picture.
+    bool gravado = false;
+    try {
+        gravado = mdlSaveAs::SavePictureAs(painel, CaptureForm(painel), arquivo, 100);
+    } catch (const std::exception&) {
+        gravado = false;
+    }
+    if (gravado)
+        servicos.messageBox(modSistema::ObterTexto(337), platform::vbInformation, modSistema::ObterTexto(268));
+    else
+        servicos.messageBox(modSistema::ObterTexto(464), platform::vbExclamation, modSistema::ObterTexto(267));
+}
