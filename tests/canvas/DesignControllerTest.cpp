@@ -438,8 +438,9 @@ TEST_F(DesignModeTest, TheModeSwitchAppliesItsTableToEveryControlBothWays)
         EXPECT_EQ(cubo->AllowUserPivotFields(), !p.edicao);
         EXPECT_EQ(cubo->AllowFiltering(), janela->cubCubo(0)->AllowFiltering());
         EXPECT_EQ(temPonteiro(objeto(ligacao)), !p.edicao);
-        if (!p.edicao)
+        if (!p.edicao) {
             EXPECT_EQ(objeto(ligacao)->cursor().shape(), Qt::PointingHandCursor);
+        }
         EXPECT_FALSE(temPonteiro(objeto(texto)));
         EXPECT_EQ(imgLigada->Border(), p.edicao);
         EXPECT_EQ(imgSolta->Border(), p.edicao);
