@@ -957,6 +957,9 @@ void frmPainel::CarregarVisao(const platform::ado::Recordset& linha)
     if (QFileInfo(cubo).isFile())
         visao->Load(cubo);
     visao->setAutoDataRefresh(true);
+    // Until the view is built its cube raises nothing, not even the empty-result error a stored
+    // filter that leaves no data would bring.
+    const pivot::EventSuppressor quieto(ViewController::Cubo(visao));
     {
         // What the restore changes is the stored state itself: nothing may be stored back.
         const QSignalBlocker bloqueio(visao);

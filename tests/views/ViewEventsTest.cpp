@@ -65,6 +65,15 @@ QPoint celulaDe(Quadrixtended* visao, const char* dado)
 TEST_F(PainelVendasTest, InvertDoubleClickAndStoreWriteTheLayoutThatTheNextOpeningRestores)
 {
     Quadrixtended* a = visao('A');
+    // Without row fields a double click writes nothing.
+    janela->SincronizarCampos(1);
+    const QStringList guardado = layout(A);
+    a->GetFieldbyName(QStringLiteral("Regiao")).setOrientation(pivot::PageArea);
+    QTest::mouseDClick(grade(a)->viewport(), Qt::LeftButton, Qt::NoModifier, celulaDe(a, "Valor"));
+    EXPECT_EQ(layout(A), guardado);
+    a->GetFieldbyName(QStringLiteral("Regiao")).setOrientation(pivot::RowArea);
+    a->GetFieldbyName(QStringLiteral("Regiao")).setPosition(0);
+
     janela->Controle = a;
     janela->Menu(QStringLiteral("mnuInverter"))->trigger();
     EXPECT_EQ(layout(A), QStringList({QStringLiteral("ID7_Regiao 2C 1 shown []"), QStringLiteral("ID7_Produto 1L 1 shown [0, 0]"),
@@ -265,12 +274,12 @@ TEST_F(PainelVendasTest, ALeftClickOnAnEmptyViewTellsAMissingSourceFromAnEmptyFi
     clicar(visao('A'), Qt::LeftButton);
     EXPECT_TRUE(caixas().isEmpty());
 
+    // Opening the dashboard again restores the empty filter of C without a word.
     QFile::remove(QDir(modSistema::PastaTemporaria()).filePath(QStringLiteral("8.cub")));
     abrir();
-    for (const char* regiao : {"Norte", "Nordeste", "Sul", "Leste"})
-        mostrar(visao('C'), "Regiao", regiao, false);
     QApplication::processEvents();
-    services.requests.clear();
+    EXPECT_FALSE(visivel(visao('C'), "Regiao", "Sul"));
+    EXPECT_TRUE(caixas().isEmpty());
     const struct {
         char visao;
         int texto;
