@@ -2,8 +2,10 @@
 // (bench_pivot_data.h), all applying their filters. Each view's filter event is handled the way the
 // dashboard window handles it, without the widgets: the view collapses, stores its hidden items in
 // the working repository and, when it starts the chain, passes its item states to the other ten.
-// Timed from the write of the item in the first view to its return, then also with the forced
-// recompute of all eleven views (RowCount) that the next paint would do.
+// Timed from the write of the item in the first view to its return ("return"), then also with the
+// forced recompute of all eleven views (RowCount) that the next paint would do ("recompute"). The
+// "chain" runs turn the views' automatic recompute off, so that they time the handlers, the stores
+// and the propagation alone, without the engine.
 // Targets: hiding 1 of the 1000 products < 100 ms; keeping 1 (999 hidden in every view) < 250 ms;
 // each with the recompute of all 11 < 600 ms.
 
@@ -65,6 +67,11 @@ public:
     ~Painel() { modADO::Fecha_Conexao_ADO(); }
 
     pivot::PivotCube& origem() { return *m_cubos.front(); }
+    void recalcularSozinhas(bool sim)
+    {
+        for (const auto& cubo : m_cubos)
+            cubo->setAutoDataRefresh(sim);
+    }
     // A press on a view: the next filter starts a new chain.
     void pressionar() { m_propagacao.setVisaoOrigemFiltro(0); }
     void recalcularTodas()
@@ -133,16 +140,19 @@ void mostrarProdutos(pivot::PivotCube& cubo, const std::function<bool(int)>& vis
     cubo.endUpdate();
 }
 
-// range(0): 1 hides one product, 999 keeps one; range(1): 1 adds the recompute of all 11 views.
+enum Medida { Cadeia, Retorno, Recalculo };
+
+// range(0): 1 hides one product, 999 keeps one; range(1): what is timed (Medida).
 void BM_FilterAcrossElevenViews(benchmark::State& state)
 {
     Painel& p = painel();
     const int ocultos = int(state.range(0));
-    const bool recalcular = state.range(1) != 0;
+    const auto medida = Medida(state.range(1));
+    p.recalcularSozinhas(medida != Cadeia);
     for (auto _ : state) {
         p.pressionar();
         mostrarProdutos(p.origem(), [ocultos](int i) { return ocultos == 1 ? i != 17 : i == 17; });
-        if (recalcular)
+        if (medida == Recalculo)
             p.recalcularTodas();
         state.PauseTiming();
         p.pressionar();
@@ -150,15 +160,14 @@ void BM_FilterAcrossElevenViews(benchmark::State& state)
         p.recalcularTodas();
         state.ResumeTiming();
     }
+    p.recalcularSozinhas(true);
     state.counters["views"] = Visoes;
     state.counters["hidden"] = ocultos;
+    state.SetLabel(medida == Cadeia ? "chain" : medida == Retorno ? "return" : "recompute");
 }
 BENCHMARK(BM_FilterAcrossElevenViews)
-    ->ArgNames({"hidden", "recompute"})
-    ->Args({1, 0})
-    ->Args({999, 0})
-    ->Args({1, 1})
-    ->Args({999, 1})
+    ->ArgNames({"hidden", "timed"})
+    ->ArgsProduct({{1, 999}, {Cadeia, Retorno, Recalculo}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -219,11 +219,11 @@ void ViewController::MouseUp(int indice, pivot::MouseArgs* args)
             avisar(cubo && cubo->factRowCount() > 0 ? 333 : 334);
         }
     } else if (args->Button == 2) {
-        AbrirMenu(visao, *args);
+        AbrirMenu(visao);
     }
 }
 
-void ViewController::AbrirMenu(Quadrixtended* visao, const pivot::MouseArgs&)
+void ViewController::AbrirMenu(Quadrixtended* visao)
 {
     m_janela.Controle = visao;
     for (const char* nome : ItensDaVisao)

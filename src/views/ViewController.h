@@ -78,7 +78,7 @@ private:
     pivotcontrol::Quadrixtended* VisaoDoMenu() const;
     int Indice(const pivotcontrol::Quadrixtended* visao) const;
     qint32 Id(const pivotcontrol::Quadrixtended* visao) const;
-    void AbrirMenu(pivotcontrol::Quadrixtended* visao, const pivot::MouseArgs& args);
+    void AbrirMenu(pivotcontrol::Quadrixtended* visao);
     // The chart built on the view, refilled; true when there is one.
     bool PreencherGraficoVinculado(qint32 idVisao);
     // Runs a handler at an event boundary: a failure is shown, never passed on.
