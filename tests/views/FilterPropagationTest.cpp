@@ -157,6 +157,38 @@ TEST_F(PainelVendasTest, AViewThatAppliesNothingOrAQuickFilterAtWorkStoresAndPas
     }
 }
 
+// A view's filter stores its layout too, but only when a chart built on it is on the window.
+TEST_F(PainelVendasTest, AFilterStoresTheLayoutOnlyWhenAChartIsBuiltOnTheView)
+{
+    auto linhasDeLayout = [] {
+        return sql(QStringLiteral("SELECT COUNT(*) FROM Paineis_Objetos_Config WHERE ID_Painel_Objeto = 10"))->value(0).toInt();
+    };
+    const struct {
+        const char* caso;
+        bool linhaDoGrafico;
+        bool reabrir;
+        int linhas;
+    } casos[] = {
+        {"no chart on the view", false, false, 0},
+        {"a chart row whose chart is not on the window", true, false, 0},
+        {"a chart on the window", false, true, 5},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        if (c.linhaDoGrafico)
+            sql(QStringLiteral("INSERT INTO Paineis_Objetos (ID_Painel_Objeto, ID_Painel, Nome, Posicao_X, Posicao_Y, Largura, "
+                               "Altura, ID_Marcador, ID_Meta, ID_Painel_Objeto_Base, Visivel) "
+                               "VALUES (30, 1, 'crtGrafico', 0, 0, 3000, 3000, 1, 1, 10, 1)"));
+        if (c.reabrir)
+            abrir();
+        mostrar(visao('A'), "Regiao", "Norte", false);
+        EXPECT_EQ(ocultos(A), lista({"ID7_Regiao=Norte"}));
+        EXPECT_EQ(linhasDeLayout(), c.linhas);
+        clicar(visao('A'), Qt::LeftButton);
+        mostrar(visao('A'), "Regiao", "Norte", true);
+    }
+}
+
 // The flag commands store the reverse of the mark the menu showed and change no item at once.
 TEST_F(PainelVendasTest, FlagCommandsStoreTheReverseOfTheMarkShownAndFilterNothing)
 {
