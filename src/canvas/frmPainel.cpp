@@ -27,6 +27,7 @@
 #include "shell/modGeral.h"
 #include "shell/modSistema.h"
 #include "views/RestauracaoVisao.h"
+#include "views/ViewController.h"
 #include "views/frmFiltrosRapidos.h"
 
 #include <QAction>
@@ -172,7 +173,7 @@ QString arquivoEmTemp(const QString& nome)
 
 // The items of the two popup menus, in menu order. A template ("Modelo") is element 0 of a menu
 // array, found by Menu() as "name(0)".
-enum class TipoItem { Item, Marcavel, Submenu, FimSubmenu, Separador, Modelo };
+enum class TipoItem { Item, Marcavel, Submenu, FimSubmenu, Separador, SeparadorLista, Modelo };
 struct ItemMenu {
     const char* nome; // nullptr for a separator without a name
     int texto;        // text number; 0 keeps the caption below
@@ -215,8 +216,10 @@ frmPainel::frmPainel()
     setBackColor(0xFFFFFF);
     shell::WindowRegistry::instance().add(this, QStringLiteral("frmPainel"));
 
+    m_visoes = std::make_unique<ViewController>(*this);
     CriarModelos();
     CriarMenus();
+    LigarMenusVisao();
 
     // The window's own initialisation: design mode, handles, the empty slot 0, the texts, the wheel hook.
     m_desenho = std::make_unique<DesignController>(this);
@@ -337,7 +340,7 @@ void frmPainel::CriarMenus()
         {nullptr, 0, T::Separador},
         {"mnuInserirVisao", 70, T::Submenu},
         {"mnuAdicionarFonteDados", 71, T::Item},
-        {"mnu02", 0, T::Separador},
+        {"mnu02", 0, T::SeparadorLista},
         {"mnuOpcaoBases", 0, T::Modelo},
         {nullptr, 0, T::FimSubmenu},
         {"mnuInserirTexto", 72, T::Item},
@@ -349,33 +352,33 @@ void frmPainel::CriarMenus()
     };
     static const ItemMenu objeto[] = {
         {"mnuTipoObjeto", 0, T::Item},
-        {nullptr, 0, T::Separador},
+        {"mnu03", 0, T::Separador},
         {"mnuAplicarFiltros", 118, T::Marcavel},
         {"mnuIgnorarFiltros", 119, T::Marcavel},
-        {nullptr, 0, T::Separador},
+        {"mnu04", 0, T::Separador},
         {"mnuRecolher", 153, T::Item},
         {"mnuExpandir", 154, T::Item},
-        {nullptr, 0, T::Separador},
+        {"mnu05", 0, T::Separador},
         {"mnuOcultarTotais", 155, T::Marcavel},
         {"mnuInverter", 156, T::Item},
-        {nullptr, 0, T::Separador},
+        {"mnu06", 0, T::Separador},
         {"mnuFiltro", 157, T::Item},
         {"mnuLimparFiltros", 165, T::Item},
         {"mnuMarcador", 158, T::Submenu},
         {"mnuConfigurarMarcadores", 159, T::Item},
         {"mnuNenhumMarcador", 160, T::Item},
-        {"mnu07", 0, T::Separador},
+        {"mnu07", 0, T::SeparadorLista},
         {"mnuOpcaoMarcador", 0, T::Modelo},
         {nullptr, 0, T::FimSubmenu},
-        {nullptr, 0, T::Separador},
+        {"mnu08", 0, T::Separador},
         {"mnuExportar", 161, T::Item},
         {"mnuImprimir", 162, T::Item},
         {"mnuExibirGrafico", 163, T::Item},
-        {nullptr, 0, T::Separador},
+        {"mnu09", 0, T::Separador},
         {"mnuConverterGrafico", 212, T::Item},
-        {nullptr, 0, T::Separador},
+        {"mnu11", 0, T::Separador},
         {"mnuPropriedades", 215, T::Item},
-        {nullptr, 0, T::Separador},
+        {"mnu12", 0, T::Separador},
         {"mnuTipo", 184, T::Submenu},
         {"mnuArea", 185, T::Item},
         {"mnuBarras", 186, T::Item},
@@ -402,18 +405,18 @@ void frmPainel::CriarMenus()
         {"mnu3D", 0, T::Marcavel, "3D"},
         {"mnuGradiente", 235, T::Marcavel},
         {"mnuLegenda", 445, T::Marcavel},
-        {nullptr, 0, T::Separador},
+        {"mnu13", 0, T::Separador},
         {"mnuInteracao", 429, T::Marcavel},
         {"mnuNumeroMaximo", 362, T::Item, "..."},
-        {nullptr, 0, T::Separador},
+        {"mnu18", 0, T::Separador},
         {"mnuLinhaMeta", 193, T::Submenu},
         {"mnuNenhumaLinhaMeta", 105, T::Item},
-        {"mnu14", 0, T::Separador},
+        {"mnu14", 0, T::SeparadorLista},
         {"mnuOpcaoLinhaMeta", 0, T::Modelo},
         {nullptr, 0, T::FimSubmenu},
         {"mnuExibirGrade", 194, T::Marcavel},
         {"mnuExibirEtiquetas", 195, T::Marcavel},
-        {nullptr, 0, T::Separador},
+        {"mnu15", 0, T::Separador},
         {"mnuEixoX", 196, T::Submenu},
         {"mnuExibirLinhasX", 197, T::Marcavel},
         {"mnuEtiquetaHorizontal", 198, T::Marcavel},
@@ -421,12 +424,12 @@ void frmPainel::CriarMenus()
         {"mnuEixoY", 199, T::Submenu},
         {"mnuExibirLinhasY", 197, T::Marcavel},
         {nullptr, 0, T::FimSubmenu},
-        {nullptr, 0, T::Separador},
+        {"mnu16", 0, T::Separador},
         {"mnuCopiar", 200, T::Item},
         {"mnuExportarGrafico", 201, T::Item},
-        {nullptr, 0, T::Separador},
+        {"mnu17", 0, T::Separador},
         {"mnuPropriedadesGrafico", 215, T::Item},
-        {nullptr, 0, T::Separador},
+        {"mnu20", 0, T::Separador},
         {"mnuExcluir", 36, T::Item},
     };
 
@@ -451,9 +454,10 @@ void frmPainel::CriarMenus()
                 break;
             }
             case TipoItem::Separador:
+            case TipoItem::SeparadorLista:
                 acao = atual->addSeparator();
-                // The named separators stand before lists that may be empty: hidden until filled.
-                acao->setVisible(nome.isEmpty());
+                // A separator before a list that may be empty stays hidden until the list is filled.
+                acao->setVisible(item.tipo == TipoItem::Separador);
                 break;
             case TipoItem::Modelo:
                 acao = atual->addAction(QString());
@@ -1016,6 +1020,9 @@ void frmPainel::CarregarVisao(const platform::ado::Recordset& linha)
     if (QFileInfo(cubo).isFile())
         visao->Load(cubo);
     visao->setAutoDataRefresh(true);
+    // Until the view is built its cube raises nothing, not even the empty-result error a stored
+    // filter that leaves no data would bring.
+    const pivot::EventSuppressor quieto(ViewController::Cubo(visao));
     {
         // What the restore changes is the stored state itself: nothing may be stored back.
         const QSignalBlocker bloqueio(visao);
@@ -1053,7 +1060,7 @@ void frmPainel::CarregarVisao(const platform::ado::Recordset& linha)
     slot.Visivel = flag("Visivel");
     {
         const QSignalBlocker bloqueio(visao);
-        AplicarEstadoItens(m_controles.entryOf(visao)->index);
+        RestaurarItensOcultos(m_controles.entryOf(visao)->index);
         CopiarMarcador(slot, slot.ID_Marcador);
         if (slot.Ocultar_Totais) {
             const pivot::FieldCollection campos = visao->Fields();
@@ -1070,16 +1077,12 @@ void frmPainel::CarregarVisao(const platform::ado::Recordset& linha)
 
 void frmPainel::LigarEventosVisao(pivotcontrol::Quadrixtended* visao)
 {
+    m_visoes->LigarEventos(visao);
     // A press on the view's empty area moves it in design mode.
     m_desenho->LigarVisao(visao);
 }
 
-QString frmPainel::EstadoItem(const QString& texto) const
-{
-    return m_estadoItens.value(RestauracaoVisao::ChaveItem(texto), QStringLiteral("E"));
-}
-
-void frmPainel::AplicarEstadoItens(int pIndice)
+void frmPainel::RestaurarItensOcultos(int pIndice)
 {
     pivotcontrol::Quadrixtended* visao = cubCubo(pIndice);
     if (!visao)
@@ -1091,9 +1094,61 @@ void frmPainel::AplicarEstadoItens(int pIndice)
         const int orientacao = campo.Orientation();
         if (orientacao != pivot::ColumnArea && orientacao != pivot::RowArea && orientacao != pivot::PageArea)
             continue;
-        m_estadoItens = RestauracaoVisao::LerEstadoItens(idObjeto, campo.VarName());
-        RestauracaoVisao::AplicarEstadoItens(campo, [this](const QString& texto) { return EstadoItem(texto); });
+        m_visoes->Propagacao().EstadoItens() = RestauracaoVisao::LerEstadoItens(idObjeto, campo.VarName());
+        AplicarEstadoItens(campo);
     }
+}
+
+// ---- pivot views: the members below hand over to the view controller
+
+QString frmPainel::EstadoItem(const QString& texto) const { return m_visoes->Propagacao().EstadoItem(texto); }
+const QHash<QString, QString>& frmPainel::EstadoItens() const { return m_visoes->Propagacao().EstadoItens(); }
+void frmPainel::AplicarEstadoItens(const pivot::Field& campo) { m_visoes->Propagacao().AplicarEstadoItens(campo); }
+qint32 frmPainel::VisaoOrigemFiltro() const { return m_visoes->Propagacao().VisaoOrigemFiltro(); }
+void frmPainel::setVisaoOrigemFiltro(qint32 pIndice) { m_visoes->Propagacao().setVisaoOrigemFiltro(pIndice); }
+void frmPainel::SincronizarCampos(int pIndice) { m_visoes->SincronizarCampos(pIndice); }
+void frmPainel::GravarItensSelecionados(int pIndice, qint32 pID_Painel_Objeto)
+{
+    m_visoes->GravarItensSelecionados(pIndice, pID_Painel_Objeto);
+}
+void frmPainel::AplicarFiltrosOutrasVisoes(int pIndice) { m_visoes->AplicarFiltrosOutrasVisoes(pIndice); }
+void frmPainel::OcultarTotaisGerais(pivotcontrol::Quadrixtended* pVisao, bool pMostrar)
+{
+    m_visoes->OcultarTotaisGerais(pVisao, pMostrar);
+}
+void frmPainel::ExpandCollapseCube(int pIndice, bool pExpandir) { m_visoes->ExpandCollapseCube(pIndice, pExpandir); }
+void frmPainel::CarregarOpcoesMarcador(qint32 pID_Marcador) { m_visoes->CarregarOpcoesMarcador(pID_Marcador); }
+void frmPainel::mnuAplicarFiltros_Click(bool checked) { m_visoes->mnuAplicarFiltros_Click(checked); }
+void frmPainel::mnuIgnorarFiltros_Click(bool checked) { m_visoes->mnuIgnorarFiltros_Click(checked); }
+void frmPainel::mnuLimparFiltros_Click() { m_visoes->mnuLimparFiltros_Click(); }
+void frmPainel::mnuOcultarTotais_Click(bool checked) { m_visoes->mnuOcultarTotais_Click(checked); }
+void frmPainel::mnuRecolher_Click() { m_visoes->mnuRecolher_Click(); }
+void frmPainel::mnuExpandir_Click() { m_visoes->mnuExpandir_Click(); }
+void frmPainel::mnuInverter_Click() { m_visoes->mnuInverter_Click(); }
+void frmPainel::mnuImprimir_Click() { m_visoes->mnuImprimir_Click(); }
+void frmPainel::mnuExportar_Click() { m_visoes->mnuExportar_Click(); }
+
+void frmPainel::PreencherGrafico(qint32 pID_Painel_Objeto_Base, qint32 pID_Painel_Objeto_Grafico)
+{
+    // Charts are not filled from their base view yet; they stay as loaded.
+    Q_UNUSED(pID_Painel_Objeto_Base);
+    Q_UNUSED(pID_Painel_Objeto_Grafico);
+}
+
+void frmPainel::LigarMenusVisao()
+{
+    const auto ligar = [this](const char* nome, auto membro) {
+        connect(Menu(QString::fromLatin1(nome)), &QAction::triggered, this, membro);
+    };
+    ligar("mnuAplicarFiltros", &frmPainel::mnuAplicarFiltros_Click);
+    ligar("mnuIgnorarFiltros", &frmPainel::mnuIgnorarFiltros_Click);
+    ligar("mnuLimparFiltros", &frmPainel::mnuLimparFiltros_Click);
+    ligar("mnuOcultarTotais", &frmPainel::mnuOcultarTotais_Click);
+    ligar("mnuRecolher", &frmPainel::mnuRecolher_Click);
+    ligar("mnuExpandir", &frmPainel::mnuExpandir_Click);
+    ligar("mnuInverter", &frmPainel::mnuInverter_Click);
+    ligar("mnuImprimir", &frmPainel::mnuImprimir_Click);
+    ligar("mnuExportar", &frmPainel::mnuExportar_Click);
 }
 
 namespace {

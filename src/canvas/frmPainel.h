@@ -19,9 +19,13 @@ class QScrollBar;
 class QTimer;
 class DesignController;
 class PictureControl;
+class ViewController;
 
 namespace charts {
 class ChartControl;
+}
+namespace pivot {
+class Field;
 }
 namespace pivotcontrol {
 class Quadrixtended;
@@ -133,14 +137,36 @@ public:
     qint32 PontoCliqueX() const { return m_pontoCliqueX; }
     qint32 PontoCliqueY() const { return m_pontoCliqueY; }
 
-    // ---- hidden items of pivot views
+    // ---- pivot views: layout and hidden items, filters, view menu (handed to the view controller)
     // The state of an item text in EstadoItens: "S" shown, "N" hidden, "E" when the text has no
     // entry. Texts that differ only in case share one entry.
     QString EstadoItem(const QString& texto) const;
-    const QHash<QString, QString>& EstadoItens() const { return m_estadoItens; }
-    // Shows and hides the items of every row, column and page field of view element pIndice as
-    // stored for the view: per field EstadoItens is rebuilt from its stored rows and applied.
-    void AplicarEstadoItens(int pIndice);
+    const QHash<QString, QString>& EstadoItens() const;
+    // Shows and hides the field's items by EstadoItens; only real changes are written.
+    void AplicarEstadoItens(const pivot::Field& campo);
+    // Element number of the view whose filter started the current filter chain, 0 for none.
+    qint32 VisaoOrigemFiltro() const;
+    void setVisaoOrigemFiltro(qint32 pIndice);
+    // Rewrite the layout rows and the hidden-item rows of view element pIndice.
+    void SincronizarCampos(int pIndice);
+    void GravarItensSelecionados(int pIndice, qint32 pID_Painel_Objeto);
+    // Carries the item filter of view element pIndice to the other views.
+    void AplicarFiltrosOutrasVisoes(int pIndice);
+    void OcultarTotaisGerais(pivotcontrol::Quadrixtended* pVisao, bool pMostrar);
+    void ExpandCollapseCube(int pIndice, bool pExpandir);
+    // Refills the chart built on a view from that view.
+    void PreencherGrafico(qint32 pID_Painel_Objeto_Base, qint32 pID_Painel_Objeto_Grafico);
+    // The marker entries of the object menu, the object's marker checked.
+    void CarregarOpcoesMarcador(qint32 pID_Marcador);
+    void mnuAplicarFiltros_Click(bool checked);
+    void mnuIgnorarFiltros_Click(bool checked);
+    void mnuLimparFiltros_Click();
+    void mnuOcultarTotais_Click(bool checked);
+    void mnuRecolher_Click();
+    void mnuExpandir_Click();
+    void mnuInverter_Click();
+    void mnuImprimir_Click();
+    void mnuExportar_Click();
 
     // Menu captions and the captions of the two text templates in the current language.
     void AplicarIdioma();
@@ -157,6 +183,7 @@ protected:
 
 private:
     friend class DesignController;
+    friend class ViewController;
 
     void CriarModelos();
     void CriarMenus();
@@ -172,6 +199,10 @@ private:
     void DefinirTag(QObject* controle, const QString& tag);
 
     void CarregarVisao(const platform::ado::Recordset& linha);
+    // Restores the hidden items of view element pIndice: per row, column and page field its stored
+    // item states become EstadoItens and are applied.
+    void RestaurarItensOcultos(int pIndice);
+    void LigarMenusVisao();
     // Connects the handlers of a view's own events (clicks, pivots, filters) to this window.
     void LigarEventosVisao(pivotcontrol::Quadrixtended* visao);
     void CarregarTexto(const platform::ado::Recordset& linha);
@@ -197,11 +228,8 @@ private:
 
     // State shared by the view, chart and drag code living in this window.
     std::vector<std::unique_ptr<clsObjetos>> m_posicaoInicial;
-    // Item states "S"/"N" of one pivot field while its selection is restored or copied; keys
-    // are the item texts folded to one case.
-    QHash<QString, QString> m_estadoItens;
-    // Control index of the view whose filter started the current filter chain, 0 for none.
-    qint32 m_visaoOrigemFiltro = 0;
+    // The views' behaviour, with the filter chain and the item states of one field.
+    std::unique_ptr<ViewController> m_visoes;
     qint32 m_pontoCliqueX = 0;
     qint32 m_pontoCliqueY = 0;
     // Design mode and the drag state. Last, so that it goes first: it filters the program's

@@ -66,6 +66,9 @@ Quadrixtended::Quadrixtended(QWidget* parent, const GridFactory& makeGrid) : QWi
     m_cubCubo->setObjectName(QStringLiteral("cubCubo"));
     m_cubCubo->setVisible(false);
     m_cubCubo->installEventFilter(this);
+    // The relay listens first, then the scroller and the interaction object: the interaction's
+    // CancelDisplay True comes after the host's handler, so a host's own error message is the only one.
+    connectRelays();
 
     m_Scroller = std::make_unique<CCubeScroll>();
     m_Scroller->Init(m_cubCubo, m_picCubo, m_HScroll1);
@@ -80,7 +83,6 @@ Quadrixtended::Quadrixtended(QWidget* parent, const GridFactory& makeGrid) : QWi
 
     m_picCubo->onPaint = [this](QPainter& painter) { paintFrame(painter); };
     m_picCubo->onMouse = [this](QMouseEvent* event, bool down) { relayFrameMouse(event, down); };
-    connectRelays();
 }
 
 Quadrixtended::~Quadrixtended() = default;

@@ -171,6 +171,22 @@ TEST(QuadrixtendedRelay, ByReferenceArgumentsAreTheGridsOwnVariables)
     EXPECT_EQ(key.Value, 0);
 }
 
+// The host hears of an error before the control's interaction object, which then keeps the grid's
+// own message away: a host that shows a message of its own clears the flag and is still the only one.
+TEST(QuadrixtendedRelay, TheHostSeesAnErrorBeforeTheInteractionHidesTheGridsMessage)
+{
+    ScriptedControl c;
+    bool hostSawIt = false;
+    pivot::connectDirect(c.control.get(), &Quadrixtended::Error, [&](pivot::ErrorArgs* e) {
+        hostSawIt = true;
+        e->CancelDisplay.Value = false;
+    });
+    pivot::ErrorArgs error;
+    emit c.grid->Error(&error);
+    EXPECT_TRUE(hostSawIt);
+    EXPECT_TRUE(error.CancelDisplay.Value);
+}
+
 TEST(QuadrixtendedRelay, ValidateOnLeavingTheGridCanKeepTheFocus)
 {
     QWidget window;

@@ -1,0 +1,457 @@
+#include "views/ViewController.h"
+
+#include "canvas/frmPainel.h"
+#include "core/modSistema.h"
+#include "pivot/PivotCube.h"
+#include "pivot/PivotError.h"
+#include "pivotcontrol/Quadrixtended.h"
+#include "pivotgrid/PivotGrid.h"
+#include "platform/RuntimeError.h"
+#include "platform/Services.h"
+#include "repository/clsMarcadores.h"
+#include "repository/clsPaineis_Objetos.h"
+#include "repository/clsPaineis_Objetos_Config.h"
+#include "shell/mdlPublic.h"
+#include "views/frmExportar.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QMenu>
+#include <QPointer>
+
+using pivotcontrol::Quadrixtended;
+
+namespace {
+
+const QString kVisao = QStringLiteral("cubCubo");
+const QString kGrafico = QStringLiteral("crtGrafico");
+const QString kOpcaoMarcador = QStringLiteral("mnuOpcaoMarcador");
+
+// Key code of Delete.
+constexpr qint16 TeclaDelete = 46;
+
+// The view menu: the items of the object menu a view shows, and the chart items it hides. The
+// marker separator mnu07 follows the markers; Delete and the properties follow the mode.
+const char* const ItensDaVisao[] = {
+    "mnuTipoObjeto", "mnu03",     "mnuAplicarFiltros", "mnuIgnorarFiltros", "mnu04",
+    "mnuRecolher",   "mnuExpandir", "mnu05",           "mnuOcultarTotais",  "mnuInverter",
+    "mnu06",         "mnuFiltro", "mnuLimparFiltros",  "mnuMarcador",       "mnuConfigurarMarcadores",
+    "mnuNenhumMarcador", "mnu08", "mnuExportar",       "mnuImprimir",       "mnuExibirGrafico",
+    "mnu09",         "mnuConverterGrafico", "mnu11",   "mnuPropriedades",   "mnu12",
+    "mnuExcluir",
+};
+const char* const ItensDoGrafico[] = {
+    "mnuTipo",      "mnuPaleta",         "mnu3D",   "mnuGradiente", "mnuLegenda",  "mnu13",
+    "mnuInteracao", "mnuNumeroMaximo",   "mnu18",   "mnuLinhaMeta", "mnuExibirGrade", "mnuExibirEtiquetas",
+    "mnu15",        "mnuEixoX",          "mnuEixoY", "mnu16",       "mnuCopiar",   "mnuExportarGrafico",
+    "mnu17",        "mnuPropriedadesGrafico", "mnu20",
+};
+
+void avisar(int texto)
+{
+    platform::Services::instance().messageBox(modSistema::ObterTexto(texto), platform::vbExclamation | platform::vbOKOnly,
+                                              modSistema::ObterTexto(267));
+}
+
+} // namespace
+
+ViewController::ViewController(frmPainel& janela) : m_janela(janela) {}
+
+pivot::PivotCube* ViewController::Cubo(Quadrixtended* visao)
+{
+    auto* grade = visao ? qobject_cast<pivotgrid::PivotGrid*>(visao->cubCubo()) : nullptr;
+    return grade ? grade->cube() : nullptr;
+}
+
+Quadrixtended* ViewController::Visao(int indice) const
+{
+    Quadrixtended* visao = m_janela.cubCubo(indice);
+    if (!visao)
+        throw platform::RuntimeError(340, QStringLiteral("Control array element '%1' doesn't exist").arg(indice));
+    return visao;
+}
+
+Quadrixtended* ViewController::VisaoDoMenu() const
+{
+    return qobject_cast<Quadrixtended*>(m_janela.Controle.data());
+}
+
+int ViewController::Indice(const Quadrixtended* visao) const
+{
+    const ControlRegistry::Entry* entrada = m_janela.Controles().entryOf(visao);
+    if (!entrada)
+        throw platform::RuntimeError(340, QStringLiteral("The view is no element of this window"));
+    return entrada->index;
+}
+
+qint32 ViewController::Id(const Quadrixtended* visao) const
+{
+    return m_janela.TagDe(visao).toInt();
+}
+
+void ViewController::Protegido(const QString& rotina, const std::function<void()>& acao)
+{
+    try {
+        acao();
+    } catch (const platform::RuntimeError& e) {
+        mdlPublic::ShowError(&m_janela, rotina, e);
+    } catch (const std::exception& e) {
+        mdlPublic::ShowError(&m_janela, rotina,
+                             platform::RuntimeError(51, QString::fromLocal8Bit(e.what()), QStringLiteral("Lumetra")));
+    }
+}
+
+void ViewController::LigarEventos(Quadrixtended* visao)
+{
+    const int indice = Indice(visao);
+    const QPointer<frmPainel> janela(&m_janela);
+    // Each handler is an event boundary; a window already gone hears nothing more.
+    auto ligar = [this, visao, indice, janela](auto sinal, const QString& rotina, auto acao) {
+        pivot::connectDirect(visao, sinal, &m_janela, [this, indice, janela, rotina, acao](auto... argumentos) {
+            if (!janela)
+                return;
+            Protegido(rotina, [&] { acao(indice, argumentos...); });
+        });
+    };
+    ligar(&Quadrixtended::DblClick, QStringLiteral("cubCubo_DblClick"), [this](int i) { DblClick(i); });
+    ligar(&Quadrixtended::Error, QStringLiteral("cubCubo_Error"), [this](int i, pivot::ErrorArgs* e) { Error(i, e); });
+    ligar(&Quadrixtended::Filter, QStringLiteral("cubCubo_Filter"), [this](int i) { Filter(i); });
+    ligar(&Quadrixtended::InvalidFilter, QStringLiteral("cubCubo_InvalidFilter"), [this](int i) { InvalidFilter(i); });
+    ligar(&Quadrixtended::KeyUp, QStringLiteral("cubCubo_KeyUp"),
+          [this](int i, pivot::KeyArgs* tecla, qint16) { KeyUp(i, tecla); });
+    ligar(&Quadrixtended::MouseDown, QStringLiteral("cubCubo_MouseDown"),
+          [this](int i, pivot::MouseArgs* args) { MouseDown(i, args); });
+    ligar(&Quadrixtended::MouseUp, QStringLiteral("cubCubo_MouseUp"),
+          [this](int i, pivot::MouseArgs* args) { MouseUp(i, args); });
+    ligar(&Quadrixtended::Pivot, QStringLiteral("cubCubo_Pivot"), [this](int i) { Pivot(i); });
+}
+
+void ViewController::DblClick(int indice)
+{
+    Quadrixtended* visao = Visao(indice);
+    const pivot::FieldCollection linhas = visao->RowFields();
+    if (linhas.Count() <= 0)
+        return;
+    const pivot::Field primeiro = linhas.Item(0);
+    clsPaineis_Objetos_Config::instance().AtualizarOrdenacao(Id(visao), primeiro.RankOn() + 1, primeiro.RankStyle());
+}
+
+void ViewController::Error(int, pivot::ErrorArgs* erro)
+{
+    erro->CancelDisplay.Value = false;
+    if (erro->Number == pivot::PivotError::NoResults)
+        avisar(333);
+}
+
+bool ViewController::PreencherGraficoVinculado(qint32 idVisao)
+{
+    const qint32 idGrafico = clsPaineis_Objetos::instance().ObterGraficoVinculado(idVisao);
+    if (idGrafico == -1)
+        return false;
+    const int posicao = m_janela.IndiceGeral(idGrafico);
+    if (posicao == -1 || m_janela.Controles().at(posicao).name != kGrafico)
+        return false;
+    m_janela.PreencherGrafico(idVisao, idGrafico);
+    return true;
+}
+
+void ViewController::Filter(int indice)
+{
+    Quadrixtended* visao = Visao(indice);
+    const qint32 id = Id(visao);
+    m_janela.GravarItensSelecionados(indice, id);
+    if (PreencherGraficoVinculado(id))
+        m_janela.SincronizarCampos(indice);
+    if (!m_propagacao.PassaGuarda(indice, m_janela.ProcessandoFiltroRapido))
+        return;
+    if (m_janela.PosicaoInicial(m_janela.IndicePosicaoInicial(id, false)).Aplicar_Filtros) {
+        m_janela.AplicarFiltrosOutrasVisoes(indice);
+        m_janela.CarregarFiltrosRapidos();
+    }
+}
+
+void ViewController::InvalidFilter(int)
+{
+    avisar(333);
+}
+
+void ViewController::KeyUp(int indice, pivot::KeyArgs* tecla)
+{
+    // Whatever fails here ends the key's handling silently.
+    try {
+        if (tecla->Value != TeclaDelete)
+            return;
+        Quadrixtended* visao = Visao(indice);
+        const pivot::Field sobMouse = visao->GetFieldFromHitRecord(visao->CalcHit());
+        if (sobMouse.isNull())
+            return;
+        const pivot::FieldCollection dados = visao->DataFields();
+        for (int i = 0; i < dados.Count(); ++i) {
+            if (dados.Item(i).Name() == sobMouse.Name()) {
+                sobMouse.setVisible(false);
+                break;
+            }
+        }
+        m_janela.SincronizarCampos(indice);
+        const QPointer<frmPainel> janela(&m_janela);
+        QCoreApplication::processEvents();
+        if (!janela)
+            return;
+        m_janela.ExpandCollapseCube(indice, false);
+    } catch (const std::exception&) {
+    }
+}
+
+void ViewController::MouseDown(int, pivot::MouseArgs*)
+{
+    m_propagacao.setVisaoOrigemFiltro(0);
+}
+
+void ViewController::MouseUp(int indice, pivot::MouseArgs* args)
+{
+    Quadrixtended* visao = Visao(indice);
+    if (args->Button == 1) {
+        if (visao->ColCount() == 0 && visao->RowCount() == 0) {
+            // No data at all is a source that could not be reached; data that every row of the
+            // filters excludes is an empty filter.
+            const pivot::PivotCube* cubo = Cubo(visao);
+            avisar(cubo && cubo->factRowCount() > 0 ? 333 : 334);
+        }
+    } else if (args->Button == 2) {
+        AbrirMenu(visao);
+    }
+}
+
+void ViewController::AbrirMenu(Quadrixtended* visao)
+{
+    m_janela.Controle = visao;
+    for (const char* nome : ItensDaVisao)
+        m_janela.Menu(QString::fromLatin1(nome))->setVisible(true);
+    for (const char* nome : ItensDoGrafico)
+        m_janela.Menu(QString::fromLatin1(nome))->setVisible(false);
+    const clsObjetos& slot = m_janela.PosicaoInicial(m_janela.IndicePosicaoInicial(Id(visao), false));
+    CarregarOpcoesMarcador(slot.ID_Marcador);
+    const bool edicao = m_janela.EmModoEdicao();
+    for (const char* nome : {"mnuPropriedades", "mnuPropriedadesGrafico", "mnuExcluir"})
+        m_janela.Menu(QString::fromLatin1(nome))->setEnabled(edicao);
+    m_janela.Menu(QStringLiteral("mnuAplicarFiltros"))->setChecked(slot.Aplicar_Filtros);
+    m_janela.Menu(QStringLiteral("mnuIgnorarFiltros"))->setChecked(slot.Ignorar_Filtros_Externos);
+    m_janela.Menu(QStringLiteral("mnuOcultarTotais"))->setChecked(slot.Ocultar_Totais);
+    m_janela.Menu(QStringLiteral("mnuTipoObjeto"))->setText(modSistema::ObterTexto(120));
+    m_janela.mnuObjeto()->popup(QCursor::pos(), m_janela.Menu(QStringLiteral("mnuTipoObjeto")));
+}
+
+void ViewController::CarregarOpcoesMarcador(qint32 pID_Marcador)
+{
+    for (QObject* item : m_janela.Controles().elements(kOpcaoMarcador)) {
+        if (m_janela.Controles().entryOf(item)->index > 0)
+            delete item;
+    }
+    QAction* separador = m_janela.Menu(QStringLiteral("mnu07"));
+    auto marcadores = clsMarcadores::instance().Listar();
+    const bool algum = marcadores && !marcadores->isEOF();
+    separador->setVisible(algum);
+    if (!algum)
+        return;
+    QMenu* submenu = m_janela.Menu(QStringLiteral("mnuMarcador"))->menu();
+    for (int i = 1; !marcadores->isEOF(); ++i, marcadores->MoveNext()) {
+        const qint32 id = marcadores->value(QStringLiteral("ID_Marcador")).toInt();
+        auto* item = new QAction(marcadores->value(QStringLiteral("Nome")).toString(), submenu);
+        item->setObjectName(kOpcaoMarcador);
+        item->setCheckable(true);
+        item->setChecked(id == pID_Marcador);
+        submenu->addAction(item);
+        m_janela.Registrar(kOpcaoMarcador, i, item, true);
+        m_janela.m_controles.setTag(item, QString::number(id));
+    }
+}
+
+void ViewController::Pivot(int indice)
+{
+    Quadrixtended* visao = Visao(indice);
+    m_janela.SincronizarCampos(indice);
+    PreencherGraficoVinculado(Id(visao));
+}
+
+void ViewController::SincronizarCampos(int indice)
+{
+    Quadrixtended* visao = Visao(indice);
+    FilterPropagation::SincronizarCampos(Id(visao), visao->Fields());
+}
+
+void ViewController::GravarItensSelecionados(int indice, qint32 pID_Painel_Objeto)
+{
+    Quadrixtended* visao = Visao(indice);
+    // The object gets its slot if it has none yet.
+    m_janela.PosicaoInicial(m_janela.IndicePosicaoInicial(pID_Painel_Objeto, false)).ID = pID_Painel_Objeto;
+    FilterPropagation::GravarItensSelecionados(pID_Painel_Objeto, visao->Fields());
+}
+
+void ViewController::AplicarFiltrosOutrasVisoes(int indice)
+{
+    const FilterPropagation::Visao origem{indice, Cubo(Visao(indice)), false};
+    QList<FilterPropagation::Visao> visoes;
+    const ControlRegistry& controles = m_janela.Controles();
+    for (int i = 0; i < controles.count(); ++i) {
+        const ControlRegistry::Entry& e = controles.at(i);
+        if (e.menu || e.name != kVisao || e.index == 0 || e.index == indice)
+            continue;
+        auto* alvo = qobject_cast<Quadrixtended*>(e.object.data());
+        if (!alvo)
+            continue;
+        try {
+            const int slot = m_janela.IndicePosicaoInicial(e.tag.toInt(), false);
+            visoes.append({e.index, Cubo(alvo), m_janela.IgnorarFiltrosExternos(slot)});
+        } catch (const std::exception&) {
+            // A view whose slot cannot be read is left alone.
+        }
+    }
+    m_propagacao.AplicarFiltrosOutrasVisoes(origem, visoes);
+}
+
+void ViewController::OcultarTotaisGerais(Quadrixtended* visao, bool mostrar)
+{
+    const qint32 id = Id(visao);
+    clsObjetos& slot = m_janela.PosicaoInicial(m_janela.IndicePosicaoInicial(id, false));
+    slot.Ocultar_Totais = !mostrar;
+    auto& objeto = clsPaineis_Objetos::instance();
+    objeto.ID_Painel_Objeto = id;
+    objeto.Consultar();
+    objeto.Ocultar_Totais = slot.Ocultar_Totais;
+    objeto.Alterar();
+    const pivot::FieldCollection campos = visao->Fields();
+    for (int i = 0; i < campos.Count(); ++i) {
+        const pivot::Field campo = campos.Item(i);
+        if (campo.Orientation() != pivot::DataArea)
+            campo.setGroupFooterVisible(mostrar);
+    }
+    const QPointer<Quadrixtended> viva(visao);
+    QCoreApplication::processEvents();
+    if (!viva)
+        return;
+    m_janela.ExpandCollapseCube(Indice(visao), false);
+}
+
+void ViewController::ExpandCollapseCube(int indice, bool expandir)
+{
+    const pivot::FieldCollection campos = Visao(indice)->Fields();
+    for (int i = 0; i < campos.Count(); ++i)
+        campos.Item(i).setExpanded(expandir);
+}
+
+void ViewController::mnuAplicarFiltros_Click(bool marcado)
+{
+    Protegido(QStringLiteral("mnuAplicarFiltros_Click"), [&] {
+        Quadrixtended* visao = VisaoDoMenu();
+        if (!visao)
+            return;
+        const qint32 id = Id(visao);
+        clsObjetos& slot = m_janela.PosicaoInicial(m_janela.IndicePosicaoInicial(id, false));
+        slot.Aplicar_Filtros = marcado;
+        auto& objeto = clsPaineis_Objetos::instance();
+        objeto.ID_Painel_Objeto = id;
+        objeto.Consultar();
+        objeto.Aplicar_Filtros = slot.Aplicar_Filtros;
+        objeto.Alterar();
+    });
+}
+
+void ViewController::mnuIgnorarFiltros_Click(bool marcado)
+{
+    Protegido(QStringLiteral("mnuIgnorarFiltros_Click"), [&] {
+        Quadrixtended* visao = VisaoDoMenu();
+        if (!visao)
+            return;
+        const qint32 id = Id(visao);
+        clsObjetos& slot = m_janela.PosicaoInicial(m_janela.IndicePosicaoInicial(id, false));
+        slot.Ignorar_Filtros_Externos = marcado;
+        auto& objeto = clsPaineis_Objetos::instance();
+        objeto.ID_Painel_Objeto = id;
+        objeto.Consultar();
+        objeto.Ignorar_Filtros_Externos = slot.Ignorar_Filtros_Externos;
+        objeto.Alterar();
+    });
+}
+
+void ViewController::mnuLimparFiltros_Click()
+{
+    Protegido(QStringLiteral("mnuLimparFiltros_Click"), [&] {
+        if (pivot::PivotCube* cubo = Cubo(VisaoDoMenu()))
+            FilterPropagation::LimparFiltros(*cubo);
+    });
+}
+
+void ViewController::mnuOcultarTotais_Click(bool marcado)
+{
+    Protegido(QStringLiteral("mnuOcultarTotais_Click"), [&] {
+        if (Quadrixtended* visao = VisaoDoMenu())
+            m_janela.OcultarTotaisGerais(visao, !marcado);
+    });
+}
+
+void ViewController::mnuRecolher_Click()
+{
+    Protegido(QStringLiteral("mnuRecolher_Click"), [&] {
+        if (Quadrixtended* visao = VisaoDoMenu())
+            m_janela.ExpandCollapseCube(Indice(visao), false);
+    });
+}
+
+void ViewController::mnuExpandir_Click()
+{
+    Protegido(QStringLiteral("mnuExpandir_Click"), [&] {
+        if (Quadrixtended* visao = VisaoDoMenu())
+            m_janela.ExpandCollapseCube(Indice(visao), true);
+    });
+}
+
+void ViewController::mnuInverter_Click()
+{
+    Protegido(QStringLiteral("mnuInverter_Click"), [&] {
+        Quadrixtended* visao = VisaoDoMenu();
+        if (!visao)
+            return;
+        const int indice = Indice(visao);
+        const pivot::FieldCollection campos = visao->Fields();
+        for (int i = 0; i < campos.Count(); ++i) {
+            const pivot::Field campo = campos.Item(i);
+            if (campo.Orientation() == pivot::ColumnArea)
+                campo.setOrientation(pivot::RowArea);
+            else if (campo.Orientation() == pivot::RowArea)
+                campo.setOrientation(pivot::ColumnArea);
+        }
+        const QPointer<Quadrixtended> viva(visao);
+        QCoreApplication::processEvents();
+        if (!viva)
+            return;
+        m_janela.ExpandCollapseCube(indice, false);
+        m_janela.SincronizarCampos(indice);
+    });
+}
+
+void ViewController::mnuImprimir_Click()
+{
+    Quadrixtended* visao = VisaoDoMenu();
+    if (!visao)
+        return;
+    try {
+        visao->setPrinterOrientation(2);
+        visao->setHeaderCaption(m_janela.Caption());
+        visao->setFooterCaption(modSistema::ObterTexto(151) + QStringLiteral(" &P ") + modSistema::ObterTexto(152) +
+                                QStringLiteral(" &PP"));
+        visao->setPrinterJobName(QStringLiteral("Lumetra Dorodado Zarodoriruzo"));
+        visao->PrintPreview();
+    } catch (const platform::RuntimeError& e) {
+        // Only a missing printer is worth a word; any other failure ends the preview quietly.
+        if (e.number() == pivot::PivotError::NoPrinter)
+            platform::Services::instance().messageBox(modSistema::ObterTexto(338), platform::vbCritical | platform::vbOKOnly,
+                                                      modSistema::ObterTexto(266));
+    } catch (const std::exception&) {
+    }
+}
+
+void ViewController::mnuExportar_Click()
+{
+    Protegido(QStringLiteral("mnuExportar_Click"), [&] { frmExportar::Mostrar(&m_janela); });
+}
