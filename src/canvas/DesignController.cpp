@@ -509,8 +509,13 @@ bool DesignController::eventFilter(QObject* alvo, QEvent* evento)
             Protegido("Form_MouseMove", [&] { Form_MouseMove(global); });
             tomado = true;
         } else if (mouse->button() == Qt::LeftButton) {
+            // A view still hears the release of a move that began on it: its own left release (the
+            // empty-view notice) belongs to both modes.
+            const bool visao = m_controleSelecionado &&
+                               m_painel->Controles().entryOf(m_controleSelecionado) &&
+                               m_painel->Controles().entryOf(m_controleSelecionado)->name == kVisao;
             Protegido("Form_MouseUp", [&] { Form_MouseUp(Qt::LeftButton); });
-            tomado = true;
+            tomado = !visao;
         }
     }
     if (tomado)
