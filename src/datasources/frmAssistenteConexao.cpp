@@ -187,6 +187,29 @@ void frmAssistenteConexao::cboTipo_Click()
     m_cmdProcurar->setEnabled(campos & AssistenteConexao::Arquivo);
     m_lblServidor->setText(tipo == AssistenteConexao::OdbcDsn ? QStringLiteral("DSN:") : texto("Servidor:", "Server:"));
     m_lblArquivo->setText(tipo == AssistenteConexao::PastaTexto ? modSistema::ObterTexto(400) : texto("Arquivo:", "File:"));
+    DisporLegendas();
+}
+
+void frmAssistenteConexao::DisporLegendas()
+{
+    // The captions' column widens to its longest caption; the boxes beside it start that much
+    // further right and keep their right edges, the port's box its width.
+    const QList<QLabel*> rotulos = {m_lblTipo,    m_lblServidor, m_lblPorta,  m_lblBanco,
+                                    m_lblUsuario, m_lblSenha,    m_lblArquivo};
+    const QRect coluna = twips(240, 0, EsquerdaCaixa - 360, 0);
+    int largura = coluna.width();
+    for (const QLabel* l : rotulos)
+        largura = qMax(largura, l->sizeHint().width());
+    for (QLabel* l : rotulos)
+        l->resize(largura, l->height());
+    const int esquerda = twips(EsquerdaCaixa, 0, 0, 0).x() + largura - coluna.width();
+    for (QWidget* caixa :
+         std::initializer_list<QWidget*>{m_cboTipo, m_txtServidor, m_txtBanco, m_txtUsuario, m_txtSenha, m_txtArquivo}) {
+        QRect lugar = caixa->geometry();
+        lugar.setLeft(esquerda);
+        caixa->setGeometry(lugar);
+    }
+    m_txtPorta->move(esquerda, m_txtPorta->y());
 }
 
 void frmAssistenteConexao::cmdProcurar_Click()

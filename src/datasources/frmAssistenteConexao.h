@@ -59,6 +59,8 @@ private:
     bool ValoresAceitos();
     QLabel* rotulo(const QString& nome, int topo);
     QLineEdit* caixa(const QString& nome, int topo, int largura);
+    // Room for the captions in the language and font at hand.
+    void DisporLegendas();
 
     QString m_original;
     QString m_texto;

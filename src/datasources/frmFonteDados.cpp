@@ -305,6 +305,20 @@ void frmFonteDados::AplicarIdioma()
     }
     m_picExclamacao1->setToolTip(modSistema::ObterTexto(408));
     m_picInformacao1->setToolTip(modSistema::ObterTexto(403));
+    DisporLegendas();
+}
+
+void frmFonteDados::DisporLegendas()
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{m_cmdExcluir, m_lblNome, m_lblDescricao, m_lblFonteDadosOrigem,
+                                                      m_lblTextoConexao, m_chkExibirTextoConexao})
+        AjustarLinha({w});
+    AjustarLinha({m_chkImportar, m_chkAtivo});
+    // The statement's caption gives way to the tables' caption, and its box follows it.
+    AjustarLinha({m_lblTabelas, m_lblInstrucaoSQL});
+    QRect instrucao = m_txtInstrucaoSQL->geometry();
+    instrucao.setLeft(m_lblInstrucaoSQL->x());
+    m_txtInstrucaoSQL->setGeometry(instrucao);
 }
 
 void frmFonteDados::CarregarTiposOrigem()

@@ -132,6 +132,8 @@ protected:
 
 private:
     void CriarControles();
+    // Room for the captions in the language and font at hand.
+    void DisporLegendas();
     void Conectar();
     // Runs a handler at the edge of an event: a failure is shown, never passed on.
     void Protegido(const QString& rotina, const std::function<void()>& acao);

@@ -118,6 +118,13 @@ void frmLogin::AplicarIdioma()
     m_lblPasta->setText(modSistema::ObterTexto(400));
     m_cmdLocalizar->setText(modSistema::ObterTexto(226));
     m_cmdConectar->setText(modSistema::ObterTexto(171));
+    DisporLegendas();
+}
+
+void frmLogin::DisporLegendas()
+{
+    AjustarLinha({m_txtPasta, m_cmdLocalizar}, Qt::RightEdge);
+    AjustarLinha({m_cmdConectar, cmdFechar()}, Qt::RightEdge);
 }
 
 void frmLogin::showEvent(QShowEvent* evento)
@@ -140,6 +147,7 @@ bool frmLogin::eventFilter(QObject* objeto, QEvent* evento)
 void frmLogin::tabOpcoes_Click()
 {
     m_cmdConectar->setText(modSistema::ObterTexto(m_tabOpcoes->currentIndex() == 0 ? 171 : 399));
+    DisporLegendas();
 }
 
 bool frmLogin::Validar()

@@ -35,6 +35,8 @@ protected:
 
 private:
     void tabOpcoes_Click();
+    // Room for the captions in the language and font at hand.
+    void DisporLegendas();
 
     QTabWidget* m_tabOpcoes;
     QLabel* m_lblUsuario;

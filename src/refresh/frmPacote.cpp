@@ -146,6 +146,26 @@ void frmPacote::AplicarIdioma()
     m_cmdSalvar->setText(modSistema::ObterTexto(22));
     m_lblNovaLinha->setText(modSistema::ObterTexto(233));
     m_cmdAdicionarLinha->setText(modSistema::ObterTexto(53));
+    DisporLegendas();
+}
+
+void frmPacote::DisporLegendas()
+{
+    AjustarLinha({m_lblPacote});
+    AjustarLinha({m_lblDescricao});
+    AjustarLinha({m_cmdExcluir});
+    // The add-row area takes the height its button needs, rising from just above the footer into
+    // the grid's place.
+    const QRect rotulo = twips(240, 6390, 1200, 300);
+    const QRect botao = twips(1440, 6390, 1335, 300);
+    const int altura = qMax(botao.height(), m_cmdAdicionarLinha->sizeHint().height());
+    const int topo = botao.bottom() + 1 - altura;
+    QRect grade = twips(240, 3240, 9495, 3135);
+    grade.setBottom(qMin(grade.bottom(), topo - 2));
+    m_grdArquivos->setGeometry(grade);
+    m_lblNovaLinha->setGeometry(rotulo.x(), topo, rotulo.width(), altura);
+    m_cmdAdicionarLinha->setGeometry(botao.x(), topo, botao.width(), altura);
+    AjustarLinha({m_lblNovaLinha, m_cmdAdicionarLinha});
 }
 
 void frmPacote::CarregarPacotes()

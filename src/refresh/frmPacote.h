@@ -56,6 +56,8 @@ protected:
     void done(int resultado) override;
 
 private:
+    // Room for the captions in the language and font at hand.
+    void DisporLegendas();
     void cboPacote_Click();
     void grdArquivos_InitializeRow(int linha);
     void grdArquivos_BeforeRowUpdate(int linha);

@@ -302,6 +302,21 @@ void frmVariaveis::AplicarIdioma()
     m_cmdSalvar1->setText(modSistema::ObterTexto(22));
     m_cmdSalvar2->setText(modSistema::ObterTexto(22));
     m_botaoExecutar->DefinirTexto(modSistema::ObterTexto(420));
+    DisporLegendas();
+}
+
+void frmVariaveis::DisporLegendas()
+{
+    AjustarLinha({m_cmdExcluir});
+    // Each add-row area under a grid takes the height its button needs, growing downwards.
+    const std::pair<QWidget*, QWidget*> linhasNovas[] = {{m_lblNovaConsulta, m_cmdNovaConsulta},
+                                                         {m_lblNovaVariavel, m_cmdNovaVariavel}};
+    for (const auto& [rotulo, botao] : linhasNovas) {
+        const int altura = qMax(TwipsPerPixel::toPixelsY(300), botao->sizeHint().height());
+        rotulo->resize(rotulo->width(), altura);
+        botao->resize(botao->width(), altura);
+        AjustarLinha({rotulo, botao});
+    }
 }
 
 void frmVariaveis::CarregarCargas()

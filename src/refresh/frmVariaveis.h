@@ -83,6 +83,8 @@ private:
     // Close accepts: every change has gone to the repository already.
     void cmdFechar_Click() override;
     void tabOpcoes_Click(int aba);
+    // Room for the captions in the language and font at hand.
+    void DisporLegendas();
     void CarregarConsultas(qint32 idCarga);
     void CarregarVariaveis();
     void Avisar(int texto);

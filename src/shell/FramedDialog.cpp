@@ -7,12 +7,14 @@
 #include "shell/WindowRegistry.h"
 #include "shell/modSistema.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QSvgRenderer>
 
 using platform::TwipsPerPixel;
@@ -31,6 +33,46 @@ QRect FramedDialog::twips(int left, int top, int width, int height)
 {
     return QRect(TwipsPerPixel::toPixelsX(left), TwipsPerPixel::toPixelsY(top), TwipsPerPixel::toPixelsX(width),
                  TwipsPerPixel::toPixelsY(height));
+}
+
+void FramedDialog::AjustarLinha(const QList<QWidget*>& linha, Qt::Edge fixa)
+{
+    // Walked from the fixed edge. Edges are mirrored for a row fixed on the right, so that the walk
+    // always grows and pushes towards larger numbers: perto is a control's edge on the fixed side,
+    // longe the other one.
+    const bool daDireita = fixa == Qt::RightEdge;
+    const int espaco = QApplication::style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
+    int longeAnterior = 0;
+    int longeAnteriorAntes = 0;
+    for (qsizetype i = 0; i < linha.size(); ++i) {
+        QWidget* w = linha[daDireita ? linha.size() - 1 - i : i];
+        const bool legenda = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLabel*>(w);
+        QRect lugar = w->geometry();
+        int perto = daDireita ? -lugar.right() : lugar.left();
+        int longe = daDireita ? -lugar.left() : lugar.right();
+        const int longeAntes = longe;
+        if (i > 0) {
+            // Kept apart from the control before by their gap, or by the style's spacing when
+            // the gap was wider.
+            const int folga = qBound(0, perto - longeAnteriorAntes - 1, espaco);
+            const int empurrao = qMax(0, longeAnterior + 1 + folga - perto);
+            perto += empurrao;
+            if (legenda)
+                longe += empurrao;
+        }
+        if (legenda)
+            longe = qMax(longe, perto + w->sizeHint().width() - 1);
+        if (daDireita) {
+            lugar.setLeft(-longe);
+            lugar.setRight(-perto);
+        } else {
+            lugar.setLeft(perto);
+            lugar.setRight(longe);
+        }
+        w->setGeometry(lugar);
+        longeAnterior = longe;
+        longeAnteriorAntes = longeAntes;
+    }
 }
 
 QPixmap FramedDialog::drawPicture(const QString& resource, QSize size)

@@ -105,6 +105,13 @@ protected:
     // selected when it gets the focus, so that typing replaces it.
     void ConfirmarComEnter(QLineEdit* campo, std::function<void()> confirmar);
 
+    // Gives the captions of a row of controls the width they need, which the twips a control was
+    // placed with may not have in another language, font or density. A button, check box or label
+    // narrower than its size hint widens away from the row's fixed edge and pushes the controls
+    // after it as far as keeps them apart; a box or list takes the push by giving up that much of
+    // its width. Never narrows a control, so it can run again after the captions change. The row
+    // is listed left to right.
+    static void AjustarLinha(const QList<QWidget*>& linha, Qt::Edge fixa = Qt::LeftEdge);
     // A rectangle in twips, in pixels.
     static QRect twips(int left, int top, int width, int height);
     // A picture resource drawn at that size on a transparent background.

@@ -20,11 +20,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <ostream>
+
+// Readable rectangles in failure messages.
+inline void PrintTo(const QRect& r, std::ostream* out)
+{
+    *out << '(' << r.x() << ',' << r.y() << ' ' << r.width() << 'x' << r.height() << ')';
+}
 
 namespace {
 
@@ -119,6 +127,68 @@ public:
     QPushButton* falhar;
     int confirmacoes = 0;
 };
+
+// The frame's row fitting, open to the test.
+class Linha : public shell::FramedDialog {
+public:
+    using shell::FramedDialog::AjustarLinha;
+};
+
+TEST_F(FramedDialogTest, ARowGivesItsCaptionsTheirWidthFromItsFixedEdge)
+{
+    QWidget pai;
+    pai.resize(600, 100);
+    const int espaco = pai.style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
+    const auto rotulo = [&](const QString& texto, QRect lugar) {
+        auto* l = new QLabel(texto, &pai);
+        l->setGeometry(lugar);
+        return l;
+    };
+    const auto botao = [&](const QString& texto, QRect lugar) {
+        auto* b = new QPushButton(texto, &pai);
+        b->setGeometry(lugar);
+        return b;
+    };
+    const auto caixa = [&](QRect lugar) {
+        auto* c = new QLineEdit(&pai);
+        c->setGeometry(lugar);
+        return c;
+    };
+    const auto largura = [](const QWidget* w) { return w->sizeHint().width(); };
+
+    // A label too narrow pushes the close control after it, keeping their gap of 2 pixels.
+    QLabel* longo = rotulo(QStringLiteral("Tabelas e visões (origem):"), QRect(10, 0, 20, 20));
+    QPushButton* colado = botao(QStringLiteral("Excluir"), QRect(32, 0, 200, 20));
+    // A control far enough away stays where it is.
+    QLabel* curto = rotulo(QStringLiteral("Descrição:"), QRect(10, 30, 5, 20));
+    QLabel* distante = rotulo(QStringLiteral("Nome:"), QRect(300, 30, 200, 20));
+    // A wide gap shrinks to the style's spacing before the control after it moves.
+    QLabel* medio = rotulo(QStringLiteral("Fonte de dados (origem):"), QRect(10, 60, 5, 20));
+    QLabel* perto = rotulo(QStringLiteral("Nome:"), QRect(40, 60, 200, 20));
+    // Fixed on the right: the button widens leftwards and the box before it gives up the width;
+    // gaps of 4 pixels.
+    QLineEdit* campo = caixa(QRect(10, 90, 402, 20));
+    QPushButton* procurar = botao(QStringLiteral("Procurar"), QRect(416, 90, 10, 20));
+    QPushButton* fechar = botao(QStringLiteral("Fechar"), QRect(430, 90, 150, 20));
+
+    // A second run, as after the captions change, finds nothing more to do.
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);
+        Linha::AjustarLinha({longo, colado});
+        Linha::AjustarLinha({curto, distante});
+        Linha::AjustarLinha({medio, perto});
+        Linha::AjustarLinha({campo, procurar, fechar}, Qt::RightEdge);
+        EXPECT_EQ(longo->geometry(), QRect(10, 0, largura(longo), 20));
+        EXPECT_EQ(colado->geometry(), QRect(longo->geometry().right() + 3, 0, 200, 20));
+        EXPECT_EQ(curto->geometry(), QRect(10, 30, largura(curto), 20));
+        EXPECT_EQ(distante->geometry(), QRect(300, 30, 200, 20));
+        EXPECT_EQ(medio->geometry(), QRect(10, 60, largura(medio), 20));
+        EXPECT_EQ(perto->geometry(), QRect(medio->geometry().right() + 1 + espaco, 60, 200, 20));
+        EXPECT_EQ(fechar->geometry(), QRect(430, 90, 150, 20));
+        EXPECT_EQ(procurar->geometry(), QRect(QPoint(425 - largura(procurar) + 1, 90), QPoint(425, 109)));
+        EXPECT_EQ(campo->geometry(), QRect(QPoint(10, 90), QPoint(procurar->x() - 5, 109)));
+    }
+}
 
 TEST_F(FramedDialogTest, AFailedHandlerIsShownWithTheFramesErrorText)
 {

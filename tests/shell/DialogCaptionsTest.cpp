@@ -1,0 +1,276 @@
+#include "charts/frmMetas.h"
+#include "common/TestMain.h"
+#include "datasources/frmAssistenteConexao.h"
+#include "datasources/frmFonteDados.h"
+#include "datasources/frmFonteDadosConfig.h"
+#include "platform/ScriptedServices.h"
+#include "platform/TwipsPerPixel.h"
+#include "platform/ado/Connection.h"
+#include "refresh/frmListaFTP.h"
+#include "refresh/frmLogin.h"
+#include "refresh/frmPacote.h"
+#include "refresh/frmProcessamento.h"
+#include "refresh/frmVariaveis.h"
+#include "refresh/modBancoSistema.h"
+#include "repository/modADO.h"
+#include "shell/FramedDialog.h"
+#include "shell/frmEntradaDados.h"
+#include "shell/frmModoDesenvolvedor.h"
+#include "shell/frmSobre.h"
+#include "shell/modSistema.h"
+#include "views/frmMarcador.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProcess>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSet>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+void createDatabase(const QString& path, const QString& script)
+{
+    QFile::remove(path);
+    auto c = platform::ado::Connection::create();
+    platform::ado::Connection::Options options;
+    options.create = true;
+    c->open(path, options);
+    c->executeScript(script);
+    c->close();
+}
+
+QString readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// Every framed dialog in either language, at the screen's density: the suite runs it at 96 dpi, and
+// once more on a 144 dpi screen (LUMETRA_TEST_DPI names the density the run is meant to have).
+// A repository with a source and a field, and the system database, give the editors something to show.
+class DialogCaptionsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const qreal dpi = QGuiApplication::primaryScreen()->logicalDotsPerInch();
+        const QByteArray esperado = qgetenv("LUMETRA_TEST_DPI");
+        ASSERT_EQ(dpi, esperado.isEmpty() ? 96.0 : esperado.toDouble());
+        platform::TwipsPerPixel::setOverride(qRound(1440 / dpi));
+
+        const QDir home(testing_support::programFolder());
+        QDir().mkpath(home.filePath(QStringLiteral("Temp")));
+        createDatabase(home.filePath(QStringLiteral("Temp/Repository.dat")),
+                       readFile(QStringLiteral(LUMETRA_SOURCE_DIR "/resources/repository.sql")));
+        createDatabase(modBancoSistema::CaminhoBancoSistema(),
+                       readFile(QStringLiteral(LUMETRA_SOURCE_DIR "/resources/system.sql")));
+        modADO::StringConexao = modADO::StringConexaoTemp();
+        modADO::Abre_Conexao_ADO();
+        ASSERT_TRUE(modADO::ConexaoAberta());
+        modADO::Conexao->execute(QStringLiteral(
+            "INSERT INTO Fonte_Dados (Nome, Descricao, Fonte_Dados_Origem, Texto_Conexao, Instrucao_SQL, "
+            "Importar_Dados, Atualizacao, Ativo) VALUES ('Vendas', '', 7, '', 'SELECT 1 AS Valor', 1, 0, 1)"));
+        fonte = modADO::Conexao->execute(QStringLiteral("SELECT MAX(ID_Fonte_Dados) FROM Fonte_Dados"))->value(0).toInt();
+        modADO::Conexao->execute(
+            QStringLiteral("INSERT INTO Fonte_Dados_Campos (ID_Fonte_Dados, Nome, Posicao, Ordem, Caption, VarName, "
+                           "Name_Formula, AggregateFunc, NumberFormat, DataType, GroupFooterCaption, DisplayAs, RankStyle, "
+                           "RankOn, SortType, Calculado, GroupFooterType, AgregarPor, GroupFooterExpression) VALUES "
+                           "(?, 'Valor', '4D', 1, 'Valor', 'ID1_Valor', 'Valor', 0, '#,##0', 2, 'Total', 0, 0, -1, 0, 0, "
+                           "0, '', '')"),
+            {platform::Variant(fonte)});
+        campo = modADO::Conexao->execute(QStringLiteral("SELECT MAX(ID_Fonte_Dados_Campo) FROM Fonte_Dados_Campos"))
+                    ->value(0)
+                    .toInt();
+    }
+
+    void TearDown() override
+    {
+        modADO::Fecha_Conexao_ADO();
+        platform::TwipsPerPixel::setOverride(0);
+        modSistema::Idioma = 1;
+        qApp->setStyleSheet(QString());
+    }
+
+    platform::ScriptedServices services;
+    qint32 fonte = 0;
+    qint32 campo = 0;
+};
+
+QString tamanho(QSize s)
+{
+    return QStringLiteral("%1x%2").arg(s.width()).arg(s.height());
+}
+
+// A control the dialog placed itself, not one of the parts that Qt's compound controls are made of.
+bool daJanela(const QWidget* w)
+{
+    return !w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_"));
+}
+
+QString legendaDe(const QWidget* w)
+{
+    if (const auto* b = qobject_cast<const QAbstractButton*>(w))
+        return b->text();
+    if (const auto* l = qobject_cast<const QLabel*>(w))
+        return l->text();
+    if (const auto* g = qobject_cast<const QGroupBox*>(w))
+        return g->title();
+    if (const auto* t = qobject_cast<const QTabBar*>(w)) {
+        QStringList abas;
+        for (int i = 0; i < t->count(); ++i)
+            abas << t->tabText(i);
+        return abas.join(QLatin1Char('|'));
+    }
+    return {};
+}
+
+// The room a caption needs: its control's size hint; for a wrapped label, the height of its lines at
+// its width; for a check box or option, the height of its line (the hint adds a frame for the focus);
+// for a group box, its title's width; for a tab bar, the width of all its tabs.
+QSize necessidade(const QWidget* w)
+{
+    if (const auto* l = qobject_cast<const QLabel*>(w); l && l->wordWrap())
+        return QSize(0, l->heightForWidth(l->width()));
+    if (qobject_cast<const QGroupBox*>(w))
+        return QSize(w->minimumSizeHint().width(), 0);
+    if (qobject_cast<const QTabBar*>(w))
+        return QSize(w->sizeHint().width(), 0);
+    QSize precisa = w->sizeHint();
+    if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w))
+        precisa.setHeight(w->fontMetrics().height());
+    return precisa;
+}
+
+// What is wrong with the captions and places of the dialog's controls as they show now: a caption
+// needing more room than its control has, controls lying on each other or out of their parent, one
+// lying partly on the footer band.
+QStringList falhasDeLegenda(const shell::FramedDialog* d)
+{
+    QList<const QWidget*> controles;
+    for (const QWidget* w : d->findChildren<QWidget*>())
+        if (w->isVisibleTo(d) && w != d->shpTitulo() && w != d->shpRodape() && w != d->lblTitulo())
+            controles << w;
+    QStringList falhas;
+    const QRect rodape = d->shpRodape()->geometry();
+    for (qsizetype i = 0; i < controles.size(); ++i) {
+        const QWidget* w = controles[i];
+        const QString legenda = legendaDe(w);
+        const QSize precisa = necessidade(w);
+        if (!legenda.isEmpty() && (w->width() < precisa.width() || w->height() < precisa.height()))
+            falhas << QStringLiteral("%1 \"%2\": shown %3, needs %4")
+                          .arg(w->objectName(), legenda, tamanho(w->size()), tamanho(precisa));
+        const QWidget* pai = w->parentWidget();
+        if (!daJanela(w))
+            continue;
+        if (!QRect(QPoint(0, 0), pai->size()).contains(w->geometry()))
+            falhas << w->objectName() + QStringLiteral(" stands out of ") + pai->objectName();
+        if (pai == d && w->geometry().intersects(rodape) && !rodape.contains(w->geometry()))
+            falhas << w->objectName() + QStringLiteral(" lies partly on the footer");
+        for (qsizetype j = 0; j < i; ++j)
+            if (controles[j]->parentWidget() == pai && daJanela(controles[j])
+                && controles[j]->geometry().intersects(w->geometry()))
+                falhas << w->objectName() + QStringLiteral(" lies on ") + controles[j]->objectName();
+    }
+    return falhas;
+}
+
+// Puts a dialog in its state number n; false when it has no such state.
+using Estado = std::function<bool(shell::FramedDialog*, int)>;
+
+// The failures of the dialog in each of its states, on each page of its tab controls, each failure
+// once.
+QStringList falhasEmCadaPagina(shell::FramedDialog* d, const Estado& estado)
+{
+    QStringList falhas;
+    QSet<QString> vistas;
+    const auto juntar = [&](const QString& onde) {
+        QApplication::processEvents();
+        for (const QString& f : falhasDeLegenda(d))
+            if (!vistas.contains(f)) {
+                vistas.insert(f);
+                falhas << onde + QStringLiteral(": ") + f;
+            }
+    };
+    for (int e = 0; estado ? estado(d, e) : e == 0; ++e) {
+        juntar(QStringLiteral("state %1").arg(e));
+        for (QTabWidget* abas : d->findChildren<QTabWidget*>()) {
+            const int atual = abas->currentIndex();
+            for (int i = 0; i < abas->count(); ++i) {
+                abas->setCurrentIndex(i);
+                juntar(QStringLiteral("state %1, %2 page %3").arg(e).arg(abas->objectName()).arg(i));
+            }
+            abas->setCurrentIndex(atual);
+        }
+    }
+    return falhas;
+}
+
+TEST_F(DialogCaptionsTest, EveryCaptionHasItsRoomInEitherLanguageWithOrWithoutTheSkin)
+{
+    using Fabrica = std::function<std::unique_ptr<shell::FramedDialog>()>;
+    const struct {
+        const char* nome;
+        Fabrica criar;
+        Estado estado = {};
+    } casos[] = {
+        {"frmSobre", [] { return std::make_unique<frmSobre>(); }},
+        {"frmModoDesenvolvedor", [] { return std::make_unique<frmModoDesenvolvedor>(); }},
+        {"frmEntradaDados", [] { return std::make_unique<frmEntradaDados>(); }},
+        {"frmPacote", [] { return std::make_unique<frmPacote>(); }},
+        {"frmVariaveis", [] { return std::make_unique<frmVariaveis>(); }},
+        {"frmLogin", [] { return std::make_unique<frmLogin>(); }},
+        {"frmListaFTP", [] { return std::make_unique<frmListaFTP>(QStringLiteral("Pasta")); }},
+        {"frmFonteDados", [] { return std::make_unique<frmFonteDados>(); }},
+        {"frmFonteDadosConfig", [this] { return std::make_unique<frmFonteDadosConfig>(campo, fonte); }},
+        // The wizard in each of its connection kinds, whose captions differ.
+        {"frmAssistenteConexao",
+         [] { return std::make_unique<frmAssistenteConexao>(nullptr, AssistenteConexao::Dados(), QString()); },
+         [](shell::FramedDialog* d, int tipo) {
+             QComboBox* tipos = static_cast<frmAssistenteConexao*>(d)->cboTipo();
+             tipos->setCurrentIndex(tipo);
+             return tipo < tipos->count();
+         }},
+        {"frmMetas", [] { return std::make_unique<frmMetas>(); }},
+        {"frmMarcador", [] { return std::make_unique<frmMarcador>(); }},
+        {"frmProcessamento", [] { return std::make_unique<frmProcessamento>(); }},
+    };
+    // The program shows its dialogs under the skin it ships, or under none when the setting names none.
+    const QString skins[] = {QString(), readFile(QStringLiteral(LUMETRA_SOURCE_DIR "/resources/skins/Lumetra.qss"))};
+    ASSERT_FALSE(skins[1].isEmpty());
+    for (const QString& skin : skins) {
+        qApp->setStyleSheet(skin);
+        for (const int idioma : {1, 2}) {
+            modSistema::Idioma = idioma;
+            for (const auto& c : casos) {
+                SCOPED_TRACE(QStringLiteral("%1, language %2, %3")
+                                 .arg(QLatin1String(c.nome))
+                                 .arg(idioma)
+                                 .arg(skin.isEmpty() ? QStringLiteral("no skin") : QStringLiteral("skin"))
+                                 .toStdString());
+                services.requests.clear();
+                std::unique_ptr<shell::FramedDialog> d = c.criar();
+                d->show();
+                const QStringList falhas = falhasEmCadaPagina(d.get(), c.estado);
+                EXPECT_TRUE(falhas.isEmpty()) << falhas.join(QLatin1Char('\n')).toStdString();
+                // Each dialog opened as it does for the user, with no failure to tell.
+                EXPECT_TRUE(services.requestsOf(QStringLiteral("messageBox")).isEmpty());
+                d->hide();
+            }
+        }
+    }
+}
+
+} // namespace
