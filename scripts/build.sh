@@ -13,6 +13,10 @@ if command -v ccache >/dev/null && [ -z "${CCACHE_MAXSIZE:-}" ] && ccache -p 2>/
   export CCACHE_MAXSIZE=12G
 fi
 
+# rcc writes each resource's modification time into its output: a fixed time keeps that output, and so its
+# object in ccache, the same in every clone.
+export QT_RCC_SOURCE_DATE_OVERRIDE=${QT_RCC_SOURCE_DATE_OVERRIDE:-1}
+
 cmake -S "$root" -B "$build" -G Ninja ${CMAKE_ARGS:-} >/dev/null
 cmake --build "$build" -j "$jobs"
 
