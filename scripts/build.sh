@@ -10,7 +10,7 @@ jobs=${JOBS:-$(nproc)}
 # clones). ccache's own default keeps 5 GB; a few builds of both kinds need more, unless the machine's ccache
 # configuration sets a size of its own.
 if command -v ccache >/dev/null && [ -z "${CCACHE_MAXSIZE:-}" ] && ccache -p 2>/dev/null | grep -q '^(default) max_size'; then
-  export CCACHE_MAXSIZE=12G
+  export CCACHE_MAXSIZE=10G
 fi
 
 # rcc writes each resource's modification time into its output: a fixed time keeps that output, and so its
