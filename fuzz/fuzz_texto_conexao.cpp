@@ -1,9 +1,9 @@
 // Feeds the connection-text cipher and the stored-connection-text reader with arbitrary input:
 // texts that are not cipher texts, damaged cipher texts and well-formed cipher texts of arbitrary
 // plain texts. None may crash, read outside an array or lose a text on the way back.
+#include "core/modSistema.h"
 #include "datasources/clsBlowfish.h"
 #include "datasources/modTextoConexao.h"
-#include "shell/modSistema.h"
 
 #include <QByteArray>
 #include <QString>

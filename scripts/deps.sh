@@ -19,13 +19,15 @@ run    libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-mysql libqt6sql6-odbc libqsc
 # libraries of the platform layer; sqlite3 builds the templates of the program folder
 run    libsqlite3-dev sqlite3 libzip-dev libsodium-dev libzstd-dev libcurl4-openssl-dev
 run    libxlsxwriter-dev libgif-dev unixodbc-dev odbc-postgresql odbc-mariadb
+# client libraries of the source sessions (extended query protocol, multi-statement switch)
+run    libpq-dev libmariadb-dev
 # data-source drivers and file readers of the connection layer
 run    libsqliteodbc tdsodbc odbc-mdbtools libfreexl-dev
 # the sanitizers of the test build, GoogleTest, and 7z to check the archives written
 test   libasan8 libubsan1 libgtest-dev libgmock-dev p7zip-full
 # servers the tests start on 127.0.0.1; openssl makes the certificates of the FTP server
 test   postgresql mariadb-server vsftpd openssl libpam-pwdfile
-# a real display for screenshots of the running program, and input to it
+# a real display for screenshots and end-to-end runs of the program, and input to it
 test   xvfb xdotool
 # benchmarks, and the comparison script
 bench  libbenchmark-dev python3-pandas

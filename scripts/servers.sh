@@ -116,7 +116,8 @@ lumetra_start_mariadb() {
   mariadb --no-defaults -S "$dir/mysqld.sock" -u root -e "
       CREATE DATABASE lumetra_test;
       CREATE USER 'lumetra'@'%' IDENTIFIED BY '$password';
-      GRANT ALL PRIVILEGES ON lumetra_test.* TO 'lumetra'@'%';" \
+      GRANT ALL PRIVILEGES ON lumetra_test.* TO 'lumetra'@'%';
+      GRANT FILE ON *.* TO 'lumetra'@'%';" \
       || { echo "servers: cannot create the MariaDB test database"; return 1; }
   export LUMETRA_TEST_MARIADB_HOST=127.0.0.1 LUMETRA_TEST_MARIADB_PORT=$port LUMETRA_TEST_MARIADB_USER=lumetra
   export LUMETRA_TEST_MARIADB_PASSWORD=$password LUMETRA_TEST_MARIADB_DATABASE=lumetra_test

@@ -2,6 +2,7 @@
 
 #include "canvas/PictureControl.h"
 #include "charts/chartcontrol/ChartControl.h"
+#include "core/ValorCampo.h"
 #include "platform/Color.h"
 #include "platform/RuntimeError.h"
 #include "platform/TwipsPerPixel.h"
@@ -16,10 +17,9 @@
 #include "repository/clsMetas.h"
 #include "repository/clsPaineis.h"
 #include "repository/clsPaineis_Objetos_Config.h"
-#include "repository/ValorCampo.h"
 #include "repository/clsPaineis_Objetos.h"
+#include "shell/IMainWindow.h"
 #include "shell/WindowRegistry.h"
-#include "shell/frmPrincipal.h"
 #include "shell/frmProcessando.h"
 #include "shell/mdlPublic.h"
 #include "shell/modGeral.h"
@@ -699,7 +699,7 @@ bool frmPainel::AbrirPainel(const QString& nome, qint32 idPainel)
         return true;
 
     QPointer<frmPainel> janela;
-    QPointer<frmPrincipal> principal = frmPrincipal::Instancia();
+    QPointer<shell::IMainWindow> principal = shell::IMainWindow::Instancia();
     bool ocupado = false;
     try {
         janela = new frmPainel();

@@ -1,8 +1,8 @@
 #include "datasources/modTextoConexao.h"
 
+#include "core/modSistema.h"
 #include "datasources/clsBlowfish.h"
 #include "platform/RuntimeError.h"
-#include "shell/modSistema.h"
 
 #include <QStringList>
 

@@ -251,6 +251,8 @@ void work(const CubeFetcher::Request& request, const QString& statement, Channel
         platform::oledb::Connection connection;
         connection.setCommandTimeout(qMax(0, request.timeoutSeconds));
         connection.open(request.connectText);
+        // The source's own dialect decides what its quotes and comments hide from the wrapping.
+        connection.checkNestable(statement);
 
         // The result columns of the statement, so that a field named like one is quoted as a name.
         QStringList columns;

@@ -35,6 +35,8 @@ void CCubeScroll::Init(pivotgrid::IPivotGrid* theCube, QFrame* theBox, QScrollBa
     };
     pivot::connectDirect(theScroller, &QScrollBar::valueChanged, this, moved);
     pivot::connectDirect(theScroller, &QScrollBar::sliderMoved, this, moved);
+    // The grid's columns overflowing or fitting again shows or hides the bar.
+    pivot::connectDirect(theCube->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { UpdateVisibility(); });
     LayoutScroller();
 }
 
@@ -50,11 +52,20 @@ void CCubeScroll::LayoutScroller()
     using platform::TwipsPerPixel;
     const QRect scale = m_PictureBox->contentsRect();
     const int scaleHeightTwips = TwipsPerPixel::toTwipsY(scale.height());
-    m_Scrollbar->setVisible(true);
     m_Scrollbar->setGeometry(scale.left(), scale.top() + TwipsPerPixel::toPixelsY(scaleHeightTwips - kScrollBarHeight),
                              scale.width(), TwipsPerPixel::toPixelsY(kScrollBarHeight));
     UpdateScrollMax();
     PlaceCube();
+    UpdateVisibility();
+}
+
+void CCubeScroll::UpdateVisibility()
+{
+    // A bar with nothing to scroll is noise: it shows only while the grid's columns overflow it
+    // and there is a row-heading area to scroll by.
+    if (!m_Scrollbar || !m_Cube)
+        return;
+    m_Scrollbar->setVisible(m_Cube->horizontalScrollBar()->maximum() > 0 && m_Scrollbar->maximum() > 0);
 }
 
 void CCubeScroll::UpdateScrollMax()
@@ -62,6 +73,7 @@ void CCubeScroll::UpdateScrollMax()
     // The range is a 16-bit count of units; a wider row area keeps the largest range there is.
     const double units = std::nearbyint(double(GetRowAreaWidth()) / kTwipsPerUnit);
     m_Scrollbar->setMaximum(int(std::min<double>(units, std::numeric_limits<qint16>::max())));
+    UpdateVisibility();
 }
 
 // The grid always sits at 8, 8 inside the frame, 30 twips narrower and 240 twips lower; the scroll value

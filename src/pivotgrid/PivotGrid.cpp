@@ -516,6 +516,7 @@ void PivotGrid::setSelection(int startRow, int startCol, int endRow, int endCol,
     m_selStartCol = startCol;
     m_selEndRow = endRow;
     m_selEndCol = endCol;
+    m_selectionShown = m_selectionShown || byUser;
     viewport()->update();
     if (byUser && !same)
         emit SelChange();
@@ -1399,7 +1400,7 @@ void PivotGrid::paintCells(QPainter& p, int sx, int sy, int r0, int r1, int c0, 
 
     // Selection
     const int cursor = m_cube->CursorStyle();
-    if (cursor != 2 && g.rowCount > 0 && g.colCount > 0) {
+    if (cursor != 2 && m_selectionShown && g.rowCount > 0 && g.colCount > 0) {
         const int sr0 = std::clamp(std::min(m_selStartRow, m_selEndRow), 0, g.rowCount - 1);
         const int sr1 = std::clamp(std::max(m_selStartRow, m_selEndRow), 0, g.rowCount - 1);
         const int sc0 = std::clamp(std::min(m_selStartCol, m_selEndCol), 0, g.colCount - 1);

@@ -219,6 +219,8 @@ private:
 #undef LUMETRA_GRID_MEMBER
     int m_mousePointer = 0;
     qint32 m_selStartRow = 0, m_selStartCol = 0, m_selEndRow = 0, m_selEndCol = 1;
+    // The selection is drawn once the user has made one; a freshly opened view shows none.
+    bool m_selectionShown = false;
     QHash<int, float> m_colWidths;
     QHash<int, qint32> m_previewWidths;
 

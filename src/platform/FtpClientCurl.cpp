@@ -108,6 +108,9 @@ bool FtpClientCurl::failed(const QString& what, CURLcode code, const Transfer& t
         text += QStringLiteral("the local file could not be written");
     else if (code == CURLE_USE_SSL_FAILED)
         text += QStringLiteral("the server does not offer TLS");
+    else if (code == CURLE_OPERATION_TIMEDOUT)
+        // Whichever of the connect, response and low-speed limits ran out first, it is one fault.
+        text += QStringLiteral("timeout, the server did not answer in time");
     else
         text += m_errorBuffer[0] ? QString::fromUtf8(m_errorBuffer) : QString::fromUtf8(curl_easy_strerror(code));
     const QByteArray reply = transfer.reply.trimmed();

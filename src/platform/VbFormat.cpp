@@ -483,7 +483,7 @@ struct DateTok {
     QString text;   // literal, or the AM/PM spelling
 };
 
-QString formatDate(double v, const QString& section, const QLocale& locale)
+QString formatDate(double v, const QString& section, const QLocale& locale, bool withSign)
 {
     std::vector<DateTok> toks;
     bool ampm = false;
@@ -624,9 +624,18 @@ QString formatDate(double v, const QString& section, const QLocale& locale)
                                               : QString(pm ? QLatin1Char('P') : QLatin1Char('A'));
             break;
         }
-        case DateTok::ElapsedH: out += pad(qint64(totalSeconds / 3600), k.width); break;
-        case DateTok::ElapsedM: out += pad(qint64(totalSeconds / 60), k.width); break;
-        case DateTok::ElapsedS: out += pad(qint64(totalSeconds), k.width); break;
+        case DateTok::ElapsedH:
+        case DateTok::ElapsedM:
+        case DateTok::ElapsedS: {
+            // A negative duration keeps its sign before its first elapsed part.
+            if (withSign && rounded < 0 && totalSeconds > 0) {
+                out += QLatin1Char('-');
+                withSign = false;
+            }
+            const double per = k.kind == DateTok::ElapsedH ? 3600 : k.kind == DateTok::ElapsedM ? 60 : 1;
+            out += pad(qint64(totalSeconds / per), k.width);
+            break;
+        }
         }
     }
     return out;
@@ -653,7 +662,7 @@ QString format(double value, const QString& fmt, const QLocale& locale)
     if (section.trimmed() == QLatin1String("@"))
         return general(value, locale);
     if (isDateSection(section))
-        return formatDate(value, section, locale);
+        return formatDate(value, section, locale, !ownSign);
     bool allZero = false;
     const QString text = formatNumber(value, section, locale, &allZero);
     if (value < 0 && !ownSign && !allZero)

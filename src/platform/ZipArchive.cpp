@@ -7,6 +7,7 @@
 #include <QMessageAuthenticationCode>
 #include <QPasswordDigestor>
 #include <QSet>
+#include <QStorageInfo>
 
 #include <sys/stat.h>
 #include <zip.h>
@@ -172,7 +173,8 @@ int ZipArchive::unpack(const QString& zipPath, const QString& folder, const QStr
             !(st.valid & ZIP_STAT_SIZE))
             return NotAnArchive;
         const QString name = QString::fromUtf8(st.name);
-        if (!isBareFileName(name) || seen.contains(name))
+        // A dot-file would unpack hidden from the listings that empty and pack the folder.
+        if (!isBareFileName(name) || name.startsWith(QLatin1Char('.')) || seen.contains(name))
             return UnsafeEntry;
         zip_uint8_t system = 0;
         zip_uint32_t attributes = 0;
@@ -185,8 +187,13 @@ int ZipArchive::unpack(const QString& zipPath, const QString& folder, const QStr
         }
         if (attributes & 0x10) // the DOS directory attribute
             return UnsafeEntry;
+        if (limits.encryptedOnly && !isAesEntry(st))
+            return UnsafeEntry;
         total += static_cast<qint64>(st.size);
         if (st.size > static_cast<zip_uint64_t>(limits.maxTotalBytes) || total > limits.maxTotalBytes)
+            return UnsafeEntry;
+        if (static_cast<qint64>(st.size) > limits.ratioFloorBytes &&
+            (!(st.valid & ZIP_STAT_COMP_SIZE) || st.size / qMax<zip_uint64_t>(st.comp_size, 1) > static_cast<zip_uint64_t>(limits.maxRatio)))
             return UnsafeEntry;
         seen.insert(name);
         entries.append({static_cast<zip_uint64_t>(i), name, st.size,
@@ -196,6 +203,9 @@ int ZipArchive::unpack(const QString& zipPath, const QString& folder, const QStr
     QDir target(folder);
     if (!target.exists())
         return WriteFailed;
+    QStorageInfo disk(target.absolutePath());
+    if (disk.isValid() && total > disk.bytesAvailable() - limits.freeSpaceMarginBytes)
+        return UnsafeEntry;
     QStringList written;
     auto fail = [&](int result) {
         for (const QString& path : written)

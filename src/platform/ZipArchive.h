@@ -9,8 +9,10 @@ namespace platform {
 // under their bare names, each entry AES-256 encrypted (cube files stored, the rest deflated);
 // unpack every entry into a folder. Both stream through the files, never holding one whole in
 // memory. Unpacking refuses, before it writes anything, an archive whose entries are not bare
-// file names (folders, "..", drives, absolute paths, symlinks, directory entries, duplicates) or
-// whose size passes the limits; on any failure it removes what it wrote.
+// file names (folders, "..", drives, absolute paths, names beginning with ".", symlinks, directory
+// entries, duplicates), whose sizes pass the limits or the free space of the target's file system,
+// or whose entries expand far beyond what any real file compresses to; on any failure it removes
+// what it wrote.
 class ZipArchive {
 public:
     enum Result : int {
@@ -24,8 +26,15 @@ public:
     };
 
     struct Limits {
-        qint64 maxTotalBytes = qint64(16) << 30;
+        qint64 maxTotalBytes = qint64(8) << 30;
         int maxEntries = 10000;
+        // An entry larger than ratioFloorBytes may expand at most maxRatio times its packed size.
+        qint64 maxRatio = 200;
+        qint64 ratioFloorBytes = qint64(1) << 20;
+        // Space the unpacked entries must leave free on the target's file system.
+        qint64 freeSpaceMarginBytes = qint64(256) << 20;
+        // Every entry must be AES-encrypted (packages are; a plain entry was put in by someone else).
+        bool encryptedOnly = false;
     };
 
     // Writes the archive at zipPath (replacing a file there) from files, each under its bare name.

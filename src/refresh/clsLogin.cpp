@@ -1,7 +1,7 @@
 #include "refresh/clsLogin.h"
 
+#include "core/modSistema.h"
 #include "platform/Services.h"
-#include "shell/modSistema.h"
 
 using platform::FtpClient;
 

@@ -5,8 +5,6 @@
 #include "platform/TwipsPerPixel.h"
 #include "platform/Variant.h"
 #include "refresh/clsLogin.h"
-#include "shell/WindowDragger.h"
-#include "shell/WindowRegistry.h"
 #include "shell/modSistema.h"
 
 #include <QApplication>
@@ -29,43 +27,9 @@ using platform::TwipsPerPixel;
 
 namespace {
 
-QRect twips(int left, int top, int width, int height)
-{
-    return QRect(TwipsPerPixel::toPixelsX(left), TwipsPerPixel::toPixelsY(top), TwipsPerPixel::toPixelsX(width),
-                 TwipsPerPixel::toPixelsY(height));
-}
-
-QLabel* rotulo(QWidget* dono, const QString& nome, const QRect& lugar)
-{
-    auto* l = new QLabel(dono);
-    l->setObjectName(nome);
-    l->setGeometry(lugar);
-    return l;
-}
-
-QPushButton* botao(QWidget* dono, const QString& nome, const QRect& lugar)
-{
-    auto* b = new QPushButton(dono);
-    b->setObjectName(nome);
-    b->setGeometry(lugar);
-    return b;
-}
-
 void mensagem(const QString& texto, int estilo, int titulo)
 {
     Services::instance().messageBox(texto, estilo, modSistema::ObterTexto(titulo));
-}
-
-template <class F>
-auto protegido(F&& f)
-{
-    return [f = std::forward<F>(f)](auto&&...) {
-        try {
-            f();
-        } catch (const platform::RuntimeError& e) {
-            mensagem(e.description(), platform::vbOKOnly | platform::vbCritical, 266);
-        }
-    };
 }
 
 QString textoTamanho(qint64 bytes)
@@ -87,35 +51,17 @@ QString caminhoLocal(const QString& nome)
 } // namespace
 
 frmListaFTP::frmListaFTP(const QString& tipo, QWidget* dono)
-    : QDialog(dono, Qt::Dialog | Qt::FramelessWindowHint)
+    : shell::FramedDialog(dono, {.name = QStringLiteral("frmListaFTP"),
+                                 .width = 7125,
+                                 .height = 7080,
+                                 .titleText = 172,
+                                 .font = fontOf(QStringLiteral("Tahoma"), 8.25),
+                                 .titleFont = fontOf(QStringLiteral("Tahoma"), 15.75)})
     , m_tipo(tipo)
     , m_progresso(this)
 {
-    setObjectName(QStringLiteral("frmListaFTP"));
-    shell::WindowRegistry::instance().add(this, QStringLiteral("frmListaFTP"));
-    QFont fonte(QStringLiteral("Tahoma"));
-    fonte.setPointSizeF(8.25);
-    setFont(fonte);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::white);
-    setPalette(p);
-    setAutoFillBackground(true);
-    setFixedSize(twips(0, 0, 7125, 7080).size());
-
-    m_shpTitulo = new QWidget(this);
-    m_shpTitulo->setObjectName(QStringLiteral("shpTitulo"));
-    m_shpTitulo->setGeometry(twips(0, 0, 7215, 975));
-    m_shpTitulo->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_shpRodape = new QWidget(this);
-    m_shpRodape->setObjectName(QStringLiteral("shpRodape"));
-    m_shpRodape->setGeometry(twips(0, 6000, 7215, 1095));
-    m_shpRodape->setAttribute(Qt::WA_TransparentForMouseEvents);
-    rotulo(this, QStringLiteral("picSubTitulo"), twips(120, 0, 960, 960));
-    m_lblTitulo = rotulo(this, QStringLiteral("lblTitulo"), twips(1200, 240, 5775, 495));
-    QFont fonteTitulo = fonte;
-    fonteTitulo.setPointSizeF(15.75);
-    m_lblTitulo->setFont(fonteTitulo);
-    m_lblTitulo->setStyleSheet(QStringLiteral("color: white;"));
+    // Like the dialog's other buttons, Close may become the default button that Enter presses.
+    cmdFechar()->setAutoDefault(true);
 
     m_lstArquivosFTP = new QTreeWidget(this);
     m_lstArquivosFTP->setObjectName(QStringLiteral("lstArquivosFTP"));
@@ -133,20 +79,14 @@ frmListaFTP::frmListaFTP(const QString& tipo, QWidget* dono)
                 m_lstArquivosFTP->sortItems(coluna, ordem);
             },
             Qt::DirectConnection);
-    m_lblMensagem = rotulo(this, QStringLiteral("lblMensagem"), twips(240, 5400, 6615, 255));
-    m_cmdBaixar = botao(this, QStringLiteral("cmdBaixar"), twips(4080, 6240, 1335, 615));
+    m_lblMensagem = control<QLabel>(this, QStringLiteral("lblMensagem"), twips(240, 5400, 6615, 255));
+    m_cmdBaixar = control<QPushButton>(this, QStringLiteral("cmdBaixar"), twips(4080, 6240, 1335, 615));
     m_cmdBaixar->setEnabled(false);
-    m_cmdFechar = botao(this, QStringLiteral("cmdFechar"), twips(5520, 6240, 1335, 615));
-
-    new shell::WindowDragger(this);
 
     connect(m_cmdBaixar, &QPushButton::clicked, this, protegido([this] { cmdBaixar_Click(); }), Qt::DirectConnection);
-    connect(m_cmdFechar, &QPushButton::clicked, this, [this] { cmdFechar_Click(); }, Qt::DirectConnection);
     connect(&m_progresso, &platform::TransferFeedback::progressChanged, this,
             [this](double percentual) { MostrarProgresso(percentual); }, Qt::DirectConnection);
 
-    modSistema::CentralizarFormulario(this);
-    modSistema::PintarTituloRodape(m_shpTitulo, m_shpRodape);
     AplicarIdioma();
 }
 
@@ -160,15 +100,14 @@ void frmListaFTP::Mostrar(const QString& tipo)
 
 void frmListaFTP::AplicarIdioma()
 {
-    setWindowTitle(modSistema::ObterTexto(172));
-    m_lblTitulo->setText(modSistema::ObterTexto(172));
+    FramedDialog::AplicarIdioma();
     m_cmdBaixar->setText(modSistema::ObterTexto(173));
-    m_cmdFechar->setText(modSistema::ObterTexto(m_baixando ? 250 : 29));
+    cmdFechar()->setText(modSistema::ObterTexto(m_baixando ? 250 : 29));
 }
 
 void frmListaFTP::showEvent(QShowEvent* evento)
 {
-    QDialog::showEvent(evento);
+    FramedDialog::showEvent(evento);
     if (!m_ativado) {
         m_ativado = true;
         QTimer::singleShot(0, this, protegido([this] { Ativar(); }));
@@ -307,7 +246,7 @@ void frmListaFTP::HabilitarControles(bool habilitar)
     m_lstArquivosFTP->setEnabled(habilitar);
     m_cmdBaixar->setEnabled(habilitar);
     // While files arrive the Close button cancels the download.
-    m_cmdFechar->setText(modSistema::ObterTexto(habilitar ? 29 : 250));
+    cmdFechar()->setText(modSistema::ObterTexto(habilitar ? 29 : 250));
 }
 
 void frmListaFTP::MostrarProgresso(double percentual)
@@ -457,7 +396,7 @@ void frmListaFTP::cmdFechar_Click()
     }
     // A listing under way stops with the window.
     m_progresso.cancel();
-    QDialog::reject();
+    FramedDialog::reject();
 }
 
 void frmListaFTP::reject()

@@ -2,8 +2,7 @@
 
 #include "platform/FtpClient.h"
 #include "platform/TransferFeedback.h"
-
-#include <QDialog>
+#include "shell/FramedDialog.h"
 
 #include <memory>
 
@@ -15,7 +14,7 @@ class QTreeWidget;
 // with its size and its state against the Local Folder, and the download of the checked ones into
 // the Local Folder. A file arrives whole or not at all: each is written beside its place and put
 // there only when complete. During a download the Close button cancels it.
-class frmListaFTP : public QDialog {
+class frmListaFTP : public shell::FramedDialog {
     Q_OBJECT
 public:
     explicit frmListaFTP(const QString& tipo, QWidget* dono = nullptr);
@@ -32,7 +31,7 @@ public:
     bool ListarArquivosPasta();
     bool ExisteArquivoMarcado() const;
     void cmdBaixar_Click();
-    void AplicarIdioma();
+    void AplicarIdioma() override;
 
 private:
     struct Arquivo {
@@ -47,7 +46,8 @@ private:
     // Copies one file of the shared folder into the Local Folder, in chunks so that Cancel is seen.
     bool CopiarArquivo(const QString& origem, const QString& destino, QString* erro);
     void MostrarProgresso(double percentual);
-    void cmdFechar_Click();
+    // During a download Close cancels it; otherwise it stops a listing under way and closes.
+    void cmdFechar_Click() override;
 
     QString m_tipo;
     std::unique_ptr<platform::FtpClient> m_ftp;
@@ -57,13 +57,9 @@ private:
     int m_transferenciaAtual = 0;
     int m_totalTransferencias = 0;
 
-    QWidget* m_shpTitulo;
-    QWidget* m_shpRodape;
-    QLabel* m_lblTitulo;
     QTreeWidget* m_lstArquivosFTP;
     QLabel* m_lblMensagem;
     QPushButton* m_cmdBaixar;
-    QPushButton* m_cmdFechar;
 
 protected:
     void showEvent(QShowEvent* evento) override;

@@ -2,11 +2,8 @@
 
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
-#include "platform/TwipsPerPixel.h"
 #include "refresh/clsLogin.h"
 #include "refresh/frmListaFTP.h"
-#include "shell/WindowDragger.h"
-#include "shell/WindowRegistry.h"
 #include "shell/modSistema.h"
 
 #include <QApplication>
@@ -21,53 +18,8 @@
 #include <QTimer>
 
 using platform::Services;
-using platform::TwipsPerPixel;
 
 namespace {
-
-QRect twips(int left, int top, int width, int height)
-{
-    return QRect(TwipsPerPixel::toPixelsX(left), TwipsPerPixel::toPixelsY(top), TwipsPerPixel::toPixelsX(width),
-                 TwipsPerPixel::toPixelsY(height));
-}
-
-QLabel* rotulo(QWidget* dono, const QString& nome, const QRect& lugar)
-{
-    auto* l = new QLabel(dono);
-    l->setObjectName(nome);
-    l->setGeometry(lugar);
-    return l;
-}
-
-QLineEdit* caixa(QWidget* dono, const QString& nome, const QRect& lugar)
-{
-    auto* c = new QLineEdit(dono);
-    c->setObjectName(nome);
-    c->setGeometry(lugar);
-    return c;
-}
-
-QPushButton* botao(QWidget* dono, const QString& nome, const QRect& lugar)
-{
-    auto* b = new QPushButton(dono);
-    b->setObjectName(nome);
-    b->setGeometry(lugar);
-    return b;
-}
-
-// Runs a handler of the window's events; a failure is shown, never passed on to the event loop.
-template <class F>
-auto protegido(F&& f)
-{
-    return [f = std::forward<F>(f)](auto&&...) {
-        try {
-            f();
-        } catch (const platform::RuntimeError& e) {
-            Services::instance().messageBox(e.description(), platform::vbOKOnly | platform::vbCritical,
-                                            modSistema::ObterTexto(266));
-        }
-    };
-}
 
 void avisar(int texto)
 {
@@ -78,33 +30,15 @@ void avisar(int texto)
 } // namespace
 
 frmLogin::frmLogin(QWidget* dono)
-    : QDialog(dono, Qt::Dialog | Qt::FramelessWindowHint)
+    : shell::FramedDialog(dono, {.name = QStringLiteral("frmLogin"),
+                                 .width = 6405,
+                                 .height = 6120,
+                                 .titleText = 397,
+                                 .font = fontOf(QStringLiteral("Segoe UI"), 9.75),
+                                 .titleFont = fontOf(QStringLiteral("Segoe UI"), 15.75)})
 {
-    setObjectName(QStringLiteral("frmLogin"));
-    shell::WindowRegistry::instance().add(this, QStringLiteral("frmLogin"));
-    QFont fonte(QStringLiteral("Segoe UI"));
-    fonte.setPointSizeF(9.75);
-    setFont(fonte);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::white);
-    setPalette(p);
-    setAutoFillBackground(true);
-    setFixedSize(twips(0, 0, 6405, 6120).size());
-
-    m_shpTitulo = new QWidget(this);
-    m_shpTitulo->setObjectName(QStringLiteral("shpTitulo"));
-    m_shpTitulo->setGeometry(twips(0, 0, 7335, 975));
-    m_shpTitulo->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_shpRodape = new QWidget(this);
-    m_shpRodape->setObjectName(QStringLiteral("shpRodape"));
-    m_shpRodape->setGeometry(twips(0, 5040, 7335, 1095));
-    m_shpRodape->setAttribute(Qt::WA_TransparentForMouseEvents);
-    rotulo(this, QStringLiteral("picSubTitulo"), twips(120, 0, 960, 960));
-    m_lblTitulo = rotulo(this, QStringLiteral("lblTitulo"), twips(1200, 240, 5055, 495));
-    QFont fonteTitulo = fonte;
-    fonteTitulo.setPointSizeF(15.75);
-    m_lblTitulo->setFont(fonteTitulo);
-    m_lblTitulo->setStyleSheet(QStringLiteral("color: white;"));
+    // Like the dialog's other buttons, Close may become the default button that Enter presses.
+    cmdFechar()->setAutoDefault(true);
 
     m_tabOpcoes = new QTabWidget(this);
     m_tabOpcoes->setObjectName(QStringLiteral("tabOpcoes"));
@@ -113,25 +47,22 @@ frmLogin::frmLogin(QWidget* dono)
     auto* pasta = new QWidget;
     m_tabOpcoes->addTab(ftp, QString());
     m_tabOpcoes->addTab(pasta, QString());
-    m_lblUsuario = rotulo(ftp, QStringLiteral("lblUsuario"), twips(375, 240, 2400, 300));
-    m_txtUsuario = caixa(ftp, QStringLiteral("txtUsuario"), twips(360, 600, 2400, 360));
-    m_lblSenha = rotulo(ftp, QStringLiteral("lblSenha"), twips(3000, 240, 2400, 300));
-    m_txtSenha = caixa(ftp, QStringLiteral("txtSenha"), twips(3000, 600, 2400, 360));
+    m_lblUsuario = control<QLabel>(ftp, QStringLiteral("lblUsuario"), twips(375, 240, 2400, 300));
+    m_txtUsuario = control<QLineEdit>(ftp, QStringLiteral("txtUsuario"), twips(360, 600, 2400, 360));
+    m_lblSenha = control<QLabel>(ftp, QStringLiteral("lblSenha"), twips(3000, 240, 2400, 300));
+    m_txtSenha = control<QLineEdit>(ftp, QStringLiteral("txtSenha"), twips(3000, 600, 2400, 360));
     m_txtSenha->setEchoMode(QLineEdit::Password);
-    m_lblServidorFTP = rotulo(ftp, QStringLiteral("lblServidorFTP"), twips(375, 1200, 5040, 300));
-    m_txtServidorFTP = caixa(ftp, QStringLiteral("txtServidorFTP"), twips(375, 1560, 5040, 360));
-    m_lblPastaFTP = rotulo(ftp, QStringLiteral("lblPastaFTP"), twips(360, 2160, 2400, 300));
-    m_txtPastaFTP = caixa(ftp, QStringLiteral("txtPastaFTP"), twips(360, 2520, 2400, 360));
-    m_picAjuda1 = rotulo(ftp, QStringLiteral("picAjuda1"), twips(2880, 2520, 240, 240));
+    m_lblServidorFTP = control<QLabel>(ftp, QStringLiteral("lblServidorFTP"), twips(375, 1200, 5040, 300));
+    m_txtServidorFTP = control<QLineEdit>(ftp, QStringLiteral("txtServidorFTP"), twips(375, 1560, 5040, 360));
+    m_lblPastaFTP = control<QLabel>(ftp, QStringLiteral("lblPastaFTP"), twips(360, 2160, 2400, 300));
+    m_txtPastaFTP = control<QLineEdit>(ftp, QStringLiteral("txtPastaFTP"), twips(360, 2520, 2400, 360));
+    m_picAjuda1 = control<QLabel>(ftp, QStringLiteral("picAjuda1"), twips(2880, 2520, 240, 240));
     m_picAjuda1->setText(QStringLiteral("?"));
-    m_lblPasta = rotulo(pasta, QStringLiteral("lblPasta"), twips(360, 240, 3975, 300));
-    m_txtPasta = caixa(pasta, QStringLiteral("txtPasta"), twips(360, 600, 3975, 375));
-    m_cmdLocalizar = botao(pasta, QStringLiteral("cmdLocalizar"), twips(4440, 600, 975, 375));
+    m_lblPasta = control<QLabel>(pasta, QStringLiteral("lblPasta"), twips(360, 240, 3975, 300));
+    m_txtPasta = control<QLineEdit>(pasta, QStringLiteral("txtPasta"), twips(360, 600, 3975, 375));
+    m_cmdLocalizar = control<QPushButton>(pasta, QStringLiteral("cmdLocalizar"), twips(4440, 600, 975, 375));
 
-    m_cmdConectar = botao(this, QStringLiteral("cmdConectar"), twips(3360, 5280, 1335, 615));
-    m_cmdFechar = botao(this, QStringLiteral("cmdFechar"), twips(4800, 5280, 1335, 615));
-
-    new shell::WindowDragger(this);
+    m_cmdConectar = control<QPushButton>(this, QStringLiteral("cmdConectar"), twips(3360, 5280, 1335, 615));
 
     for (QLineEdit* c : {m_txtUsuario, m_txtSenha, m_txtServidorFTP, m_txtPastaFTP, m_txtPasta})
         c->installEventFilter(this);
@@ -145,13 +76,10 @@ frmLogin::frmLogin(QWidget* dono)
     connect(m_cmdConectar, &QPushButton::clicked, this, protegido([this] { cmdConectar_Click(); }), Qt::DirectConnection);
     connect(m_cmdLocalizar, &QPushButton::clicked, this, protegido([this] { cmdLocalizar_Click(); }),
             Qt::DirectConnection);
-    connect(m_cmdFechar, &QPushButton::clicked, this, [this] { reject(); }, Qt::DirectConnection);
     connect(m_tabOpcoes, &QTabWidget::currentChanged, this, protegido([this] { tabOpcoes_Click(); }),
             Qt::DirectConnection);
 
     // Load.
-    modSistema::CentralizarFormulario(this);
-    modSistema::PintarTituloRodape(m_shpTitulo, m_shpRodape);
     AplicarIdioma();
     m_tabOpcoes->setCurrentIndex(1);
     m_tabOpcoes->setCurrentIndex(0);
@@ -179,8 +107,7 @@ void frmLogin::Mostrar()
 
 void frmLogin::AplicarIdioma()
 {
-    setWindowTitle(modSistema::ObterTexto(397));
-    m_lblTitulo->setText(modSistema::ObterTexto(397));
+    FramedDialog::AplicarIdioma();
     m_tabOpcoes->setTabText(0, modSistema::ObterTexto(166));
     m_tabOpcoes->setTabText(1, modSistema::ObterTexto(398));
     m_lblUsuario->setText(modSistema::ObterTexto(167));
@@ -191,12 +118,11 @@ void frmLogin::AplicarIdioma()
     m_lblPasta->setText(modSistema::ObterTexto(400));
     m_cmdLocalizar->setText(modSistema::ObterTexto(226));
     m_cmdConectar->setText(modSistema::ObterTexto(171));
-    m_cmdFechar->setText(modSistema::ObterTexto(29));
 }
 
 void frmLogin::showEvent(QShowEvent* evento)
 {
-    QDialog::showEvent(evento);
+    FramedDialog::showEvent(evento);
     if (!m_txtUsuario->text().isEmpty())
         m_txtSenha->setFocus();
 }
@@ -208,7 +134,7 @@ bool frmLogin::eventFilter(QObject* objeto, QEvent* evento)
         if (auto* c = qobject_cast<QLineEdit*>(objeto))
             QTimer::singleShot(0, c, [c] { c->selectAll(); });
     }
-    return QDialog::eventFilter(objeto, evento);
+    return FramedDialog::eventFilter(objeto, evento);
 }
 
 void frmLogin::tabOpcoes_Click()

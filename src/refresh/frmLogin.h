@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "shell/FramedDialog.h"
 
 class QLabel;
 class QLineEdit;
@@ -10,7 +10,7 @@ class QTabWidget;
 // The sign-in of the download of package files: an FTP server (user, password, server, remote folder)
 // or a shared folder. Connect proves an FTP sign-in with a trial connection, remembers user, server
 // and folder (never the password) and closes; Mostrar then opens the download list in that mode.
-class frmLogin : public QDialog {
+class frmLogin : public shell::FramedDialog {
     Q_OBJECT
 public:
     explicit frmLogin(QWidget* dono = nullptr);
@@ -19,7 +19,7 @@ public:
     // was active gets the focus back.
     static void Mostrar();
 
-    void AplicarIdioma();
+    void AplicarIdioma() override;
     // True when the input of the selected tab may be used; else its message is shown and the box
     // gets the focus.
     bool Validar();
@@ -36,9 +36,6 @@ protected:
 private:
     void tabOpcoes_Click();
 
-    QWidget* m_shpTitulo;
-    QWidget* m_shpRodape;
-    QLabel* m_lblTitulo;
     QTabWidget* m_tabOpcoes;
     QLabel* m_lblUsuario;
     QLabel* m_lblSenha;
@@ -53,6 +50,5 @@ private:
     QLineEdit* m_txtPasta;
     QPushButton* m_cmdLocalizar;
     QPushButton* m_cmdConectar;
-    QPushButton* m_cmdFechar;
     QString m_tipo;
 };

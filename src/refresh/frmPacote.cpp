@@ -7,18 +7,14 @@
 #include "refresh/DelegadoBotaoCelula.h"
 #include "refresh/ModeloRecordset.h"
 #include "refresh/modBancoSistema.h"
-#include "shell/WindowDragger.h"
-#include "shell/WindowRegistry.h"
 #include "shell/modSistema.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableView>
@@ -31,28 +27,6 @@ using platform::Variant;
 
 namespace {
 
-QRect twips(int left, int top, int width, int height)
-{
-    return QRect(TwipsPerPixel::toPixelsX(left), TwipsPerPixel::toPixelsY(top), TwipsPerPixel::toPixelsX(width),
-                 TwipsPerPixel::toPixelsY(height));
-}
-
-QLabel* rotulo(QWidget* dono, const QString& nome, const QRect& lugar)
-{
-    auto* l = new QLabel(dono);
-    l->setObjectName(nome);
-    l->setGeometry(lugar);
-    return l;
-}
-
-QPushButton* botao(QWidget* dono, const QString& nome, const QRect& lugar)
-{
-    auto* b = new QPushButton(dono);
-    b->setObjectName(nome);
-    b->setGeometry(lugar);
-    return b;
-}
-
 const QString kOrdem = QStringLiteral("Ordem");
 const QString kOrigem = QStringLiteral("Arquivo_Origem");
 const QString kDestino = QStringLiteral("Arquivo_Destino");
@@ -61,62 +35,29 @@ const QString kIdPacote = QStringLiteral("ID_Pacote");
 // The folder the shared Open/Save dialog showed last; the Save dialog starts there.
 QString g_pastaDialogo;
 
-void mostrarErro(const platform::RuntimeError& e)
-{
-    Services::instance().messageBox(modSistema::ObterTexto(357) + QStringLiteral("\r\r") + e.description(),
-                                    platform::vbOKOnly | platform::vbCritical, modSistema::ObterTexto(266));
-}
-
-// Runs a handler of the window's events: a failure the handler leaves is shown, never passed on
-// to the event loop.
-template <class F>
-auto protegido(F&& f)
-{
-    return [f = std::forward<F>(f)](auto&&... argumentos) {
-        try {
-            f(std::forward<decltype(argumentos)>(argumentos)...);
-        } catch (const platform::RuntimeError& e) {
-            mostrarErro(e);
-        }
-    };
-}
-
 } // namespace
 
 frmPacote::frmPacote(QWidget* dono)
-    : QDialog(dono, Qt::Dialog | Qt::FramelessWindowHint)
+    : shell::FramedDialog(dono, {.name = QStringLiteral("frmPacote"),
+                                 .width = 9990,
+                                 .height = 7785,
+                                 .titleText = 382,
+                                 .font = fontOf(QStringLiteral("Segoe UI"), 9.75),
+                                 .titleFont = fontOf(QStringLiteral("Segoe UI"), 15.75),
+                                 .errorText = 357})
 {
-    setObjectName(QStringLiteral("frmPacote"));
-    shell::WindowRegistry::instance().add(this, QStringLiteral("frmPacote"));
-    QFont fonte(QStringLiteral("Segoe UI"));
-    fonte.setPointSizeF(9.75);
-    setFont(fonte);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::white);
-    setPalette(p);
-    setAutoFillBackground(true);
-    setFixedSize(twips(0, 0, 9990, 7785).size());
+    // The footer and Close sit a little lower than the frame puts them. Like the dialog's other
+    // buttons, Close may become the default button that Enter presses.
+    shpRodape()->setGeometry(twips(0, 6720, 9990, 1095));
+    cmdFechar()->setGeometry(twips(8400, 6960, 1335, 615));
+    cmdFechar()->setAutoDefault(true);
 
-    m_shpTitulo = new QWidget(this);
-    m_shpTitulo->setObjectName(QStringLiteral("shpTitulo"));
-    m_shpTitulo->setGeometry(twips(0, 0, 13815, 975));
-    m_shpTitulo->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_shpRodape = new QWidget(this);
-    m_shpRodape->setObjectName(QStringLiteral("shpRodape"));
-    m_shpRodape->setGeometry(twips(0, 6720, 13815, 1095));
-    m_shpRodape->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_picSubTitulo = rotulo(this, QStringLiteral("picSubTitulo"), twips(120, 0, 960, 960));
-    m_lblTitulo = rotulo(this, QStringLiteral("lblTitulo"), twips(1200, 240, 8655, 495));
-    QFont fonteTitulo = fonte;
-    fonteTitulo.setPointSizeF(15.75);
-    m_lblTitulo->setFont(fonteTitulo);
-    m_lblTitulo->setStyleSheet(QStringLiteral("color: white;"));
-    m_lblPacote = rotulo(this, QStringLiteral("lblPacote"), twips(240, 1200, 630, 255));
+    m_lblPacote = control<QLabel>(this, QStringLiteral("lblPacote"), twips(240, 1200, 630, 255));
     m_cboPacote = new QComboBox(this);
     m_cboPacote->setObjectName(QStringLiteral("cboPacote"));
     m_cboPacote->setGeometry(twips(240, 1560, 4815, 375));
-    m_cmdExcluir = botao(this, QStringLiteral("cmdExcluir"), twips(5160, 1560, 855, 360));
-    m_lblDescricao = rotulo(this, QStringLiteral("lblDescricao"), twips(240, 2160, 900, 255));
+    m_cmdExcluir = control<QPushButton>(this, QStringLiteral("cmdExcluir"), twips(5160, 1560, 855, 360));
+    m_lblDescricao = control<QLabel>(this, QStringLiteral("lblDescricao"), twips(240, 2160, 900, 255));
     m_txtDescricao = new QLineEdit(this);
     m_txtDescricao->setObjectName(QStringLiteral("txtDescricao"));
     m_txtDescricao->setGeometry(twips(240, 2520, 9495, 360));
@@ -130,20 +71,15 @@ frmPacote::frmPacote(QWidget* dono)
     m_grdArquivos->setModel(m_modelo);
     m_delegado = new DelegadoBotaoCelula(this);
     // The add-row area under the grid: its prompt and its button.
-    m_lblNovaLinha = rotulo(this, QStringLiteral("lblNovaLinha"), twips(240, 6390, 1200, 300));
-    m_cmdAdicionarLinha = botao(this, QStringLiteral("cmdAdicionarLinha"), twips(1440, 6390, 1335, 300));
-    m_cmdSalvar = botao(this, QStringLiteral("cmdSalvar"), twips(6960, 6960, 1335, 615));
-    m_cmdFechar = botao(this, QStringLiteral("cmdFechar"), twips(8400, 6960, 1335, 615));
-
-    // The labels and the picture leave the mouse to the window, which the dragger moves.
-    new shell::WindowDragger(this);
+    m_lblNovaLinha = control<QLabel>(this, QStringLiteral("lblNovaLinha"), twips(240, 6390, 1200, 300));
+    m_cmdAdicionarLinha = control<QPushButton>(this, QStringLiteral("cmdAdicionarLinha"), twips(1440, 6390, 1335, 300));
+    m_cmdSalvar = control<QPushButton>(this, QStringLiteral("cmdSalvar"), twips(6960, 6960, 1335, 615));
 
     connect(m_cboPacote, &QComboBox::currentIndexChanged, this, protegido([this](int) { cboPacote_Click(); }),
             Qt::DirectConnection);
     connect(m_cmdSalvar, &QPushButton::clicked, this, protegido([this](bool) { cmdSalvar_Click(); }), Qt::DirectConnection);
     connect(m_cmdExcluir, &QPushButton::clicked, this, protegido([this](bool) { cmdExcluir_Click(); }),
             Qt::DirectConnection);
-    connect(m_cmdFechar, &QPushButton::clicked, this, protegido([this](bool) { cmdFechar_Click(); }), Qt::DirectConnection);
     connect(m_cmdAdicionarLinha, &QPushButton::clicked, this, protegido([this](bool) { grdArquivos_AdicionarLinha(); }),
             Qt::DirectConnection);
     connect(m_delegado, &DelegadoBotaoCelula::botaoClicado, this,
@@ -169,8 +105,6 @@ frmPacote::frmPacote(QWidget* dono)
             Qt::DirectConnection);
 
     // Load.
-    modSistema::CentralizarFormulario(this);
-    modSistema::PintarTituloRodape(m_shpTitulo, m_shpRodape);
     try {
         m_conexao = modBancoSistema::AbrirBancoSistema();
         CarregarPacotes();
@@ -178,7 +112,7 @@ frmPacote::frmPacote(QWidget* dono)
         m_cboPacote->setCurrentIndex(0);
     } catch (const platform::RuntimeError& e) {
         m_conexao.reset();
-        mostrarErro(e);
+        MostrarErro(e);
         // Nothing to edit: the window only shows that and closes.
         for (QWidget* w : {static_cast<QWidget*>(m_cboPacote), static_cast<QWidget*>(m_txtDescricao),
                            static_cast<QWidget*>(m_grdArquivos), static_cast<QWidget*>(m_cmdAdicionarLinha),
@@ -195,13 +129,7 @@ frmPacote::~frmPacote()
 
 void frmPacote::Mostrar()
 {
-    QPointer<QWidget> anterior = QApplication::activeWindow();
-    {
-        frmPacote janela(anterior);
-        janela.exec();
-    }
-    if (anterior)
-        anterior->activateWindow();
+    showModal<frmPacote>();
 }
 
 bool frmPacote::Validar() const
@@ -211,13 +139,11 @@ bool frmPacote::Validar() const
 
 void frmPacote::AplicarIdioma()
 {
-    setWindowTitle(modSistema::ObterTexto(382));
-    m_lblTitulo->setText(modSistema::ObterTexto(382));
+    FramedDialog::AplicarIdioma();
     m_lblPacote->setText(modSistema::ObterTexto(383));
     m_cmdExcluir->setText(modSistema::ObterTexto(36));
     m_lblDescricao->setText(modSistema::ObterTexto(38));
     m_cmdSalvar->setText(modSistema::ObterTexto(22));
-    m_cmdFechar->setText(modSistema::ObterTexto(29));
     m_lblNovaLinha->setText(modSistema::ObterTexto(233));
     m_cmdAdicionarLinha->setText(modSistema::ObterTexto(53));
 }
@@ -439,13 +365,13 @@ void frmPacote::cmdExcluir_Click()
 
 void frmPacote::cmdFechar_Click()
 {
-    accept();
+    protegido([this] { accept(); })();
 }
 
 void frmPacote::done(int resultado)
 {
     Descarregar();
-    QDialog::done(resultado);
+    FramedDialog::done(resultado);
 }
 
 void frmPacote::Descarregar()

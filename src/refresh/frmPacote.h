@@ -2,8 +2,7 @@
 
 #include "platform/ado/Connection.h"
 #include "platform/ado/UpdatableRecordset.h"
-
-#include <QDialog>
+#include "shell/FramedDialog.h"
 
 #include <memory>
 
@@ -18,7 +17,7 @@ class QTableView;
 // The editor of processing packages in the system database: a package's description and its
 // source and destination package files. The file rows of a new package are held in the grid and
 // written only after Save has added the package, all under its new key.
-class frmPacote : public QDialog {
+class frmPacote : public shell::FramedDialog {
     Q_OBJECT
 public:
     explicit frmPacote(QWidget* dono = nullptr);
@@ -32,14 +31,14 @@ public:
     bool Carregado() const { return m_conexao != nullptr; }
 
     bool Validar() const;
-    void AplicarIdioma();
+    void AplicarIdioma() override;
     void CarregarPacotes();
     void CarregarArquivos(qint32 idPacote);
     void ConfigurarGrade();
 
     void cmdSalvar_Click();
     void cmdExcluir_Click();
-    void cmdFechar_Click();
+    void cmdFechar_Click() override;
     // Adds a row in the grid's add-row area.
     void grdArquivos_AdicionarLinha();
     // Deletes the selected rows of the grid, without a question.
@@ -69,10 +68,6 @@ private:
     std::shared_ptr<platform::ado::UpdatableRecordset> m_rsPacotes;
     std::shared_ptr<platform::ado::UpdatableRecordset> m_rsArquivos;
 
-    QWidget* m_shpTitulo = nullptr;
-    QWidget* m_shpRodape = nullptr;
-    QLabel* m_picSubTitulo = nullptr;
-    QLabel* m_lblTitulo = nullptr;
     QLabel* m_lblPacote = nullptr;
     QLabel* m_lblDescricao = nullptr;
     QLabel* m_lblNovaLinha = nullptr;
@@ -84,6 +79,5 @@ private:
     QPushButton* m_cmdAdicionarLinha = nullptr;
     QPushButton* m_cmdExcluir = nullptr;
     QPushButton* m_cmdSalvar = nullptr;
-    QPushButton* m_cmdFechar = nullptr;
     bool m_descarregado = false;
 };

@@ -1,5 +1,7 @@
 #include "refresh/frmVariaveis.h"
 
+#include "datasources/RotuloLigacao.h"
+#include "datasources/frmAssistenteConexao.h"
 #include "datasources/modTextoConexao.h"
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
@@ -13,8 +15,6 @@
 #include "repository/clsCarga_Variaveis.h"
 #include "repository/clsCarga_Variaveis_Detalhe.h"
 #include "repository/clsVariaveis.h"
-#include "shell/WindowDragger.h"
-#include "shell/WindowRegistry.h"
 #include "shell/modGeral.h"
 #include "shell/modSistema.h"
 
@@ -27,7 +27,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
@@ -52,58 +51,21 @@ const QString kInstrucao = QStringLiteral("Instrucao_SQL");
 const QString kIdDetalhe = QStringLiteral("ID_Carga_Variavel_Detalhe");
 const QString kIdCarga = QStringLiteral("ID_Carga_Variavel");
 
-QRect twips(int left, int top, int width, int height)
-{
-    return QRect(TwipsPerPixel::toPixelsX(left), TwipsPerPixel::toPixelsY(top), TwipsPerPixel::toPixelsX(width),
-                 TwipsPerPixel::toPixelsY(height));
-}
-
-QLabel* rotulo(QWidget* dono, const QString& nome, const QRect& lugar)
-{
-    auto* l = new QLabel(dono);
-    l->setObjectName(nome);
-    l->setGeometry(lugar);
-    return l;
-}
-
+// The editor's buttons leave Enter to the grids and boxes.
 QPushButton* botao(QWidget* dono, const QString& nome, const QRect& lugar)
 {
-    auto* b = new QPushButton(dono);
-    b->setObjectName(nome);
-    b->setGeometry(lugar);
+    auto* b = shell::FramedDialog::control<QPushButton>(dono, nome, lugar);
     b->setAutoDefault(false);
     return b;
 }
 
 QTableView* grade(QWidget* dono, const QString& nome, const QRect& lugar, ModeloRecordset* modelo)
 {
-    auto* g = new QTableView(dono);
-    g->setObjectName(nome);
-    g->setGeometry(lugar);
+    auto* g = shell::FramedDialog::control<QTableView>(dono, nome, lugar);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->verticalHeader()->hide();
     g->setModel(modelo);
     return g;
-}
-
-void mostrarErro(const platform::RuntimeError& e)
-{
-    Services::instance().messageBox(modSistema::ObterTexto(357) + QStringLiteral("\r\r") + e.description(),
-                                    platform::vbOKOnly | platform::vbCritical, modSistema::ObterTexto(266));
-}
-
-// Runs a handler of the window's events: a failure the handler leaves is shown, never passed on
-// to the event loop.
-template <class F>
-auto protegido(F&& f)
-{
-    return [f = std::forward<F>(f)](auto&&... argumentos) {
-        try {
-            f(std::forward<decltype(argumentos)>(argumentos)...);
-        } catch (const platform::RuntimeError& e) {
-            mostrarErro(e);
-        }
-    };
 }
 
 // The first row of a data-source result as a snapshot the variable writer walks.
@@ -140,34 +102,14 @@ void excluirSelecionadas(QTableView* grade, ModeloRecordset* modelo)
 } // namespace
 
 frmVariaveis::frmVariaveis(QWidget* dono)
-    : QDialog(dono, Qt::Dialog | Qt::FramelessWindowHint)
+    : shell::FramedDialog(dono, {.name = QStringLiteral("frmVariaveis"),
+                                 .width = Largura,
+                                 .height = Altura,
+                                 .titleText = 409,
+                                 .font = fontOf(QStringLiteral("Segoe UI"), 9.75),
+                                 .titleFont = fontOf(QStringLiteral("Segoe UI"), 15.75),
+                                 .errorText = 357})
 {
-    setObjectName(QStringLiteral("frmVariaveis"));
-    shell::WindowRegistry::instance().add(this, QStringLiteral("frmVariaveis"));
-    QFont fonte(QStringLiteral("Segoe UI"));
-    fonte.setPointSizeF(9.75);
-    setFont(fonte);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::white);
-    setPalette(p);
-    setAutoFillBackground(true);
-    setFixedSize(twips(0, 0, Largura, Altura).size());
-
-    m_shpTitulo = new QWidget(this);
-    m_shpTitulo->setObjectName(QStringLiteral("shpTitulo"));
-    m_shpTitulo->setGeometry(twips(0, 0, Largura, 975));
-    m_shpTitulo->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_shpRodape = new QWidget(this);
-    m_shpRodape->setObjectName(QStringLiteral("shpRodape"));
-    m_shpRodape->setGeometry(twips(0, Altura - 1080, Largura, 1095));
-    m_shpRodape->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_picSubTitulo = rotulo(this, QStringLiteral("picSubTitulo"), twips(120, 0, 960, 960));
-    m_lblTitulo = rotulo(this, QStringLiteral("lblTitulo"), twips(1200, 240, Largura - 1440, 495));
-    QFont fonteTitulo = fonte;
-    fonteTitulo.setPointSizeF(15.75);
-    m_lblTitulo->setFont(fonteTitulo);
-    m_lblTitulo->setStyleSheet(QStringLiteral("color: white;"));
-
     m_tabOpcoes = new QTabWidget(this);
     m_tabOpcoes->setObjectName(QStringLiteral("tabOpcoes"));
     m_tabOpcoes->setGeometry(twips(240, 1140, Largura - 480, 7080));
@@ -177,19 +119,19 @@ frmVariaveis::frmVariaveis(QWidget* dono)
     m_tabOpcoes->addTab(aba1, QString());
     const int larguraAba = Largura - 720;
 
-    m_lblFonteDados = rotulo(aba0, QStringLiteral("lblFonteDados"), twips(120, 120, 2000, 255));
+    m_lblFonteDados = control<QLabel>(aba0, QStringLiteral("lblFonteDados"), twips(120, 120, 2000, 255));
     m_cboFonteDados = new QComboBox(aba0);
     m_cboFonteDados->setObjectName(QStringLiteral("cboFonteDados"));
     m_cboFonteDados->setGeometry(twips(120, 420, 6000, 375));
     m_cmdExcluir = botao(aba0, QStringLiteral("cmdExcluir"), twips(6240, 420, 1000, 375));
-    m_lblDescricao = rotulo(aba0, QStringLiteral("lblDescricao"), twips(120, 900, 2000, 255));
+    m_lblDescricao = control<QLabel>(aba0, QStringLiteral("lblDescricao"), twips(120, 900, 2000, 255));
     m_txtDescricao = new QLineEdit(aba0);
     m_txtDescricao->setObjectName(QStringLiteral("txtDescricao"));
     m_txtDescricao->setGeometry(twips(120, 1200, 6000, 360));
     m_chkAtivo = new QCheckBox(aba0);
     m_chkAtivo->setObjectName(QStringLiteral("chkAtivo"));
     m_chkAtivo->setGeometry(twips(6240, 1200, 1500, 360));
-    m_lblTextoConexao = rotulo(aba0, QStringLiteral("lblTextoConexao"), twips(120, 1680, 2500, 255));
+    m_lblTextoConexao = control<QLabel>(aba0, QStringLiteral("lblTextoConexao"), twips(120, 1680, 2500, 255));
     m_lblTextoConexao->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
     m_lblTextoConexao->setCursor(Qt::PointingHandCursor);
     m_lblTextoConexao->installEventFilter(this);
@@ -197,34 +139,29 @@ frmVariaveis::frmVariaveis(QWidget* dono)
     m_txtTextoConexao->setObjectName(QStringLiteral("txtTextoConexao"));
     m_txtTextoConexao->setGeometry(twips(120, 1980, larguraAba - 720, 360));
     m_txtTextoConexao->setEchoMode(QLineEdit::Password);
-    m_picExclamacao1 = rotulo(aba0, QStringLiteral("picExclamacao1"), twips(larguraAba - 540, 1980, 360, 360));
+    m_picExclamacao1 = control<QLabel>(aba0, QStringLiteral("picExclamacao1"), twips(larguraAba - 540, 1980, 360, 360));
     m_picExclamacao1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16));
     m_chkExibirTextoConexao = new QCheckBox(aba0);
     m_chkExibirTextoConexao->setObjectName(QStringLiteral("chkExibirTextoConexao"));
     m_chkExibirTextoConexao->setGeometry(twips(120, 2400, 3500, 300));
+    m_lblAssistente = new RotuloLigacao(QStringLiteral("lblAssistente"), aba0);
+    m_lblAssistente->setGeometry(twips(larguraAba - 3840, 2400, 3600, 300));
+    m_lblAssistente->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     m_modeloConsultas = new ModeloRecordset(this);
     m_grdConsultas = grade(aba0, QStringLiteral("grdConsultas"), twips(120, 2820, larguraAba - 240, 3000),
                            m_modeloConsultas);
     m_botaoExecutar = new DelegadoBotaoExecutar(this);
-    m_lblNovaConsulta = rotulo(aba0, QStringLiteral("lblNovaConsulta"), twips(120, 5880, 600, 300));
+    m_lblNovaConsulta = control<QLabel>(aba0, QStringLiteral("lblNovaConsulta"), twips(120, 5880, 600, 300));
     m_cmdNovaConsulta = botao(aba0, QStringLiteral("cmdNovaConsulta"), twips(720, 5880, 1335, 300));
     m_cmdSalvar1 = botao(aba0, QStringLiteral("cmdSalvar1"), twips(larguraAba - 1455, 5880, 1335, 450));
 
     m_modeloVariaveis = new ModeloRecordset(this);
     m_grdVariaveis = grade(aba1, QStringLiteral("grdVariaveis"), twips(120, 120, larguraAba - 240, 5640),
                            m_modeloVariaveis);
-    m_lblNovaVariavel = rotulo(aba1, QStringLiteral("lblNovaVariavel"), twips(120, 5880, 900, 300));
+    m_lblNovaVariavel = control<QLabel>(aba1, QStringLiteral("lblNovaVariavel"), twips(120, 5880, 900, 300));
     m_cmdNovaVariavel = botao(aba1, QStringLiteral("cmdNovaVariavel"), twips(1020, 5880, 1335, 300));
     m_cmdSalvar2 = botao(aba1, QStringLiteral("cmdSalvar2"), twips(larguraAba - 1455, 5880, 1335, 450));
-
-    m_cmdFechar = botao(this, QStringLiteral("cmdFechar"), twips(Largura - 1605, Altura - 840, 1335, 615));
-
-    m_shpTitulo->lower();
-    m_shpRodape->lower();
-    // The labels and the picture leave the mouse to the window, which the dragger moves; the
-    // link label takes its clicks itself.
-    new shell::WindowDragger(this);
 
     connect(m_cboFonteDados, &QComboBox::currentIndexChanged, this,
             protegido([this](int) { cboFonteDados_Click(); }), Qt::DirectConnection);
@@ -236,9 +173,11 @@ frmVariaveis::frmVariaveis(QWidget* dono)
             Qt::DirectConnection);
     connect(m_cmdExcluir, &QPushButton::clicked, this, protegido([this](bool) { cmdExcluir_Click(); }),
             Qt::DirectConnection);
-    connect(m_cmdFechar, &QPushButton::clicked, this, &QDialog::accept, Qt::DirectConnection);
     connect(m_chkExibirTextoConexao, &QCheckBox::clicked, this,
             protegido([this](bool) { chkExibirTextoConexao_Click(); }), Qt::DirectConnection);
+    connect(m_lblAssistente, &RotuloLigacao::clicado, this, protegido([this] {
+                frmAssistenteConexao::Executar(m_txtTextoConexao, m_assistenteAberto, this);
+            }), Qt::DirectConnection);
     connect(m_cmdNovaConsulta, &QPushButton::clicked, this, protegido([this](bool) { grdConsultas_AdicionarLinha(); }),
             Qt::DirectConnection);
     connect(m_cmdNovaVariavel, &QPushButton::clicked, this, protegido([this](bool) { grdVariaveis_AdicionarLinha(); }),
@@ -308,8 +247,6 @@ frmVariaveis::frmVariaveis(QWidget* dono)
             Qt::DirectConnection);
 
     // Load.
-    modSistema::CentralizarFormulario(this);
-    modSistema::PintarTituloRodape(m_shpTitulo, m_shpRodape);
     AplicarIdioma();
     try {
         CarregarCargas();
@@ -317,7 +254,7 @@ frmVariaveis::frmVariaveis(QWidget* dono)
         m_tabOpcoes->setCurrentIndex(1);
         m_tabOpcoes->setCurrentIndex(0);
     } catch (const platform::RuntimeError& e) {
-        mostrarErro(e);
+        MostrarErro(e);
     }
     m_picExclamacao1->setToolTip(modSistema::ObterTexto(408));
     m_picExclamacao1->setVisible(modSistema::SenhaDesenvolvedor.isEmpty());
@@ -367,8 +304,7 @@ bool frmVariaveis::Validar()
 
 void frmVariaveis::AplicarIdioma()
 {
-    setWindowTitle(modSistema::ObterTexto(409));
-    m_lblTitulo->setText(modSistema::ObterTexto(409));
+    FramedDialog::AplicarIdioma();
     m_tabOpcoes->setTabText(0, modSistema::ObterTexto(414));
     m_tabOpcoes->setTabText(1, modSistema::ObterTexto(415));
     m_lblFonteDados->setText(modSistema::ObterTexto(410));
@@ -377,13 +313,13 @@ void frmVariaveis::AplicarIdioma()
     m_chkAtivo->setText(modSistema::ObterTexto(412));
     m_lblTextoConexao->setText(modSistema::ObterTexto(41));
     m_chkExibirTextoConexao->setText(modSistema::ObterTexto(42));
+    m_lblAssistente->setText(modSistema::ObterTexto(43));
     m_lblNovaConsulta->setText(QStringLiteral("SQL"));
     m_cmdNovaConsulta->setText(modSistema::ObterTexto(53));
     m_lblNovaVariavel->setText(modSistema::ObterTexto(422));
     m_cmdNovaVariavel->setText(modSistema::ObterTexto(53));
     m_cmdSalvar1->setText(modSistema::ObterTexto(22));
     m_cmdSalvar2->setText(modSistema::ObterTexto(22));
-    m_cmdFechar->setText(modSistema::ObterTexto(29));
     m_botaoExecutar->DefinirTexto(modSistema::ObterTexto(420));
 }
 
@@ -532,7 +468,7 @@ bool frmVariaveis::eventFilter(QObject* objeto, QEvent* evento)
 {
     // The link label opens the template menu on a click and moves the window when dragged.
     if (objeto != m_lblTextoConexao)
-        return QDialog::eventFilter(objeto, evento);
+        return FramedDialog::eventFilter(objeto, evento);
     switch (evento->type()) {
     case QEvent::MouseButtonPress: {
         const auto* mouse = static_cast<QMouseEvent*>(evento);
@@ -562,7 +498,7 @@ bool frmVariaveis::eventFilter(QObject* objeto, QEvent* evento)
     default:
         break;
     }
-    return QDialog::eventFilter(objeto, evento);
+    return FramedDialog::eventFilter(objeto, evento);
 }
 
 void frmVariaveis::chkExibirTextoConexao_Click()
@@ -621,7 +557,7 @@ void frmVariaveis::cmdSalvar1_Click()
                                                 + QStringLiteral("\r\r") + e.description(),
                                             platform::vbOKOnly | platform::vbCritical, modSistema::ObterTexto(266));
         else
-            mostrarErro(e);
+            MostrarErro(e);
         m_modeloConsultas->CancelarLinha();
     }
     CarregarCargas();
@@ -715,10 +651,15 @@ void frmVariaveis::grdConsultas_ClickCellButton(int linha)
                         modSistema::ObterTexto(268));
 }
 
+void frmVariaveis::cmdFechar_Click()
+{
+    accept();
+}
+
 void frmVariaveis::done(int resultado)
 {
     Descarregar();
-    QDialog::done(resultado);
+    FramedDialog::done(resultado);
 }
 
 void frmVariaveis::Descarregar()
@@ -733,11 +674,4 @@ void frmVariaveis::Descarregar()
     m_modeloVariaveis->DefinirRecordset(nullptr, false);
     m_rsConsultas.reset();
     m_rsVariaveis.reset();
-}
-
-void frmVariaveis::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setPen(QColor(0xB4, 0xB4, 0xB4));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }

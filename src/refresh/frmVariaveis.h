@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/ado/UpdatableRecordset.h"
+#include "shell/FramedDialog.h"
 
-#include <QDialog>
 #include <QPoint>
 
 #include <memory>
@@ -18,12 +18,13 @@ class QModelIndex;
 class QPushButton;
 class QTabWidget;
 class QTableView;
+class RotuloLigacao;
 
 // The editor of the variable loads of the open package and of its variables. A load is a
 // description, a stored connection text, an active flag and SELECT statements; running one
 // statement fills variables from the fields of its first row. Every change goes to the repository
 // at once.
-class frmVariaveis : public QDialog {
+class frmVariaveis : public shell::FramedDialog {
     Q_OBJECT
 public:
     explicit frmVariaveis(QWidget* dono = nullptr);
@@ -34,7 +35,7 @@ public:
 
     // Shows the reason and gives false when the load may not be saved.
     bool Validar();
-    void AplicarIdioma();
+    void AplicarIdioma() override;
     void CarregarCargas();
     void FormatarGradeConsultas();
     void FormatarGradeVariaveis();
@@ -64,25 +65,23 @@ public:
     QLineEdit* txtTextoConexao() const { return m_txtTextoConexao; }
     QLabel* picExclamacao1() const { return m_picExclamacao1; }
     QCheckBox* chkExibirTextoConexao() const { return m_chkExibirTextoConexao; }
+    RotuloLigacao* lblAssistente() const { return m_lblAssistente; }
     QTableView* grdConsultas() const { return m_grdConsultas; }
     QTableView* grdVariaveis() const { return m_grdVariaveis; }
     ModeloRecordset* modeloConsultas() const { return m_modeloConsultas; }
     ModeloRecordset* modeloVariaveis() const { return m_modeloVariaveis; }
     QPushButton* cmdSalvar1() const { return m_cmdSalvar1; }
     QPushButton* cmdSalvar2() const { return m_cmdSalvar2; }
-    QPushButton* cmdFechar() const { return m_cmdFechar; }
     QMenu* menuConexoes() const { return m_menuConexoes; }
-    QLabel* lblTitulo() const { return m_lblTitulo; }
-    QWidget* shpTitulo() const { return m_shpTitulo; }
-    QWidget* shpRodape() const { return m_shpRodape; }
 
 protected:
     void done(int resultado) override;
-    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     void cboFonteDados_Click();
+    // Close accepts: every change has gone to the repository already.
+    void cmdFechar_Click() override;
     void tabOpcoes_Click(int aba);
     void CarregarConsultas(qint32 idCarga);
     void CarregarVariaveis();
@@ -97,14 +96,12 @@ private:
     // unless the box was given a new text.
     QString m_textoIlegivel;
     bool m_descarregado = false;
+    // Keeps a second connection wizard from starting while one is open.
+    bool m_assistenteAberto = false;
     // A left press on the link label not yet turned into a drag.
     bool m_linkPressionado = false;
     QPoint m_cliqueLink;
 
-    QWidget* m_shpTitulo = nullptr;
-    QWidget* m_shpRodape = nullptr;
-    QLabel* m_picSubTitulo = nullptr;
-    QLabel* m_lblTitulo = nullptr;
     QTabWidget* m_tabOpcoes = nullptr;
     QLabel* m_lblFonteDados = nullptr;
     QComboBox* m_cboFonteDados = nullptr;
@@ -116,6 +113,7 @@ private:
     QLineEdit* m_txtTextoConexao = nullptr;
     QLabel* m_picExclamacao1 = nullptr;
     QCheckBox* m_chkExibirTextoConexao = nullptr;
+    RotuloLigacao* m_lblAssistente = nullptr;
     QTableView* m_grdConsultas = nullptr;
     ModeloRecordset* m_modeloConsultas = nullptr;
     DelegadoBotaoExecutar* m_botaoExecutar = nullptr;
@@ -127,6 +125,5 @@ private:
     QLabel* m_lblNovaVariavel = nullptr;
     QPushButton* m_cmdNovaVariavel = nullptr;
     QPushButton* m_cmdSalvar2 = nullptr;
-    QPushButton* m_cmdFechar = nullptr;
     QMenu* m_menuConexoes = nullptr;
 };

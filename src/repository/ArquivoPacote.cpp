@@ -1,5 +1,7 @@
 #include "repository/ArquivoPacote.h"
 
+#include "core/modSistema.h"
+#include "platform/DurableFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
@@ -7,19 +9,19 @@
 #include "platform/VbCompat.h"
 #include "platform/ZipArchive.h"
 #include "platform/ado/Connection.h"
+#include "repository/VerificacaoPacote.h"
 #include "repository/VersaoArquivo.h"
 #include "repository/clsConfiguracoes.h"
 #include "repository/clsPaineis.h"
 #include "repository/modADO.h"
-#include "shell/modSistema.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-
-#include <cstdio>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 std::function<int(const QString&, const QStringList&, const QString&)> ArquivoPacote::Compactar =
     [](const QString& zip, const QStringList& files, const QString& password) {
@@ -29,6 +31,8 @@ std::function<int(const QString&, const QStringList&, const QString&)> ArquivoPa
 namespace {
 
 const QString kRepositorio = QStringLiteral("Repository.dat");
+// The folder inside Temp where a package being opened is unpacked and checked.
+const QString kPreparo = QStringLiteral("abrindo-");
 const QString CR = QStringLiteral("\r");
 
 void chamar(const std::function<void()>& gancho)
@@ -69,6 +73,31 @@ bool dentroDe(const QString& caminho, const QString& pasta)
     return !alvo.isEmpty() && !base.isEmpty() && (alvo == base || alvo.startsWith(base + QLatin1Char('/')));
 }
 
+// Openings killed half-way leave their folder behind; Temp holds nothing else in folders.
+void removerPreparosInterrompidos(const QDir& temp)
+{
+    for (const QString& nome : temp.entryList({kPreparo + QLatin1Char('*')}, QDir::Dirs | QDir::NoSymLinks | QDir::Hidden))
+        QDir(temp.filePath(nome)).removeRecursively();
+}
+
+void mostrarRecusa()
+{
+    platform::Services::instance().messageBox(modSistema::ObterTexto(460), platform::vbExclamation | platform::vbOKOnly,
+                                              modSistema::ObterTexto(267));
+}
+
+// Temporary files of earlier saves of that package that were killed half-way: ours ("<name>.<8 hex
+// digits>.tmp") and the one the zip library writes beside it ("….tmp.XXXXXX").
+void removerSalvamentosInterrompidos(const QFileInfo& alvo)
+{
+    const QRegularExpression resto(QStringLiteral("^%1\\.[0-9a-f]{8}\\.tmp(\\.[A-Za-z0-9]+)?$")
+                                       .arg(QRegularExpression::escape(alvo.fileName())));
+    const QDir pasta = alvo.absoluteDir();
+    for (const QFileInfo& f : pasta.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks))
+        if (resto.match(f.fileName()).hasMatch())
+            QFile::remove(f.absoluteFilePath());
+}
+
 void mostrarErro(const QString& motivo)
 {
     platform::Services::instance().messageBox(motivo, platform::vbCritical | platform::vbOKOnly, modSistema::ObterTexto(266));
@@ -83,6 +112,7 @@ QString ArquivoPacote::VersaoTexto()
 
 bool ArquivoPacote::AbrirArquivo(const QString& pArquivo)
 {
+    bool substituindo = false;
     try {
         modSistema::CriarPastas();
         QString caminho = pArquivo;
@@ -95,42 +125,56 @@ bool ArquivoPacote::AbrirArquivo(const QString& pArquivo)
             if (caminho.isEmpty())
                 return false;
         }
-        chamar(FecharPaineis);
-        modADO::Fecha_Conexao_ADO();
-        modSistema::LimparPastaTemporaria();
-        int resultado = platform::ZipArchive::unpack(caminho, modSistema::PastaTemporaria(), modSistema::SenhaPacote);
-        modADO::StringConexao = modADO::StringConexaoTemp();
-        if (resultado == platform::ZipArchive::Ok && !repositorioLegivel(QDir(modSistema::PastaTemporaria()).filePath(kRepositorio)))
-            resultado = platform::ZipArchive::NotAnArchive;
-        if (resultado != platform::ZipArchive::Ok) {
-            fecharPacote();
+
+        // The package is unpacked and checked beside the open one, which stays as it is until the
+        // new one has passed every check.
+        const QDir temp(modSistema::PastaTemporaria());
+        removerPreparosInterrompidos(temp);
+        QTemporaryDir preparo(temp.filePath(kPreparo + QStringLiteral("XXXXXX")));
+        QString versaoArquivo, motivo;
+        if (!preparo.isValid()
+            || !VerificacaoPacote::Verificar(caminho, preparo.path(), modSistema::SenhaPacote,
+                                             VerificacaoPacote::LimitesConfigurados(), &versaoArquivo, &motivo)) {
+            mostrarRecusa();
             return false;
         }
-
-        modADO::Abre_Conexao_ADO();
-        modSistema::ArquivoAtual = caminho;
-        auto& configuracoes = clsConfiguracoes::instance();
-        configuracoes.ID_Configuracao = 1;
-        configuracoes.Consultar();
-        const QString versaoArquivo = configuracoes.Versao_Arquivo;
         const QString versao = VersaoTexto();
         bool maisNova = false;
         try {
             maisNova = modSistema::VersaoArquivoMaisNova(versao, versaoArquivo);
         } catch (const platform::RuntimeError&) {
-            fecharPacote();
+            mostrarRecusa();
             return false;
         }
         if (maisNova) {
             platform::Services::instance().messageBox(modSistema::ObterTexto(437), platform::vbExclamation | platform::vbOKOnly,
                                                       modSistema::ObterTexto(267));
-            fecharPacote();
             return false;
         }
+
+        substituindo = true;
+        chamar(FecharPaineis);
+        modADO::Fecha_Conexao_ADO();
+        modSistema::ArquivoAtual.clear();
+        const QDir pronto(preparo.path());
+        for (const QFileInfo& arquivo : temp.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+            QFile::remove(arquivo.absoluteFilePath());
+        for (const QString& nome : pronto.entryList(QDir::Files))
+            if (!QFile::rename(pronto.filePath(nome), temp.filePath(nome)))
+                throw platform::RuntimeError(platform::RuntimeError::PathFileAccessError,
+                                             QStringLiteral("The package could not be moved into the working folder."),
+                                             QStringLiteral("ArquivoPacote.AbrirArquivo"));
+
+        modADO::StringConexao = modADO::StringConexaoTemp();
+        modADO::Abre_Conexao_ADO();
+        modSistema::ArquivoAtual = caminho;
         modGeral::AtualizarVersaoArquivo(versao, versaoArquivo);
         return true;
     } catch (const std::exception&) {
-        fecharPacote();
+        // Before the open package was given up nothing has changed; after, none is left open.
+        if (substituindo)
+            fecharPacote();
+        mostrarRecusa();
         return false;
     }
 }
@@ -169,15 +213,16 @@ bool ArquivoPacote::SalvarArquivo()
             const QDir temp(modSistema::PastaTemporaria());
             for (const QString& nome : temp.entryList(QDir::Files | QDir::NoSymLinks, QDir::Name))
                 arquivos << temp.filePath(nome);
-            // Written beside the target under a name of its own, renamed over it only when complete.
+            removerSalvamentosInterrompidos(alvo);
+            // Written beside the target under a name of its own, renamed over it only when complete
+            // and on the disk.
             const QString provisorio = alvo.absoluteFilePath() +
                                        QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
             const int resultado = Compactar(provisorio, arquivos, modSistema::SenhaPacote);
             if (resultado != platform::ZipArchive::Ok || !QFileInfo(provisorio).isFile() || QFileInfo(provisorio).size() == 0) {
                 motivo = platform::ZipArchive::describe(resultado == platform::ZipArchive::Ok ? platform::ZipArchive::WriteFailed
                                                                                               : resultado);
-            } else if (std::rename(QFile::encodeName(provisorio).constData(),
-                                   QFile::encodeName(alvo.absoluteFilePath()).constData()) != 0) {
+            } else if (!platform::DurableFile::replace(provisorio, alvo.absoluteFilePath())) {
                 motivo = QStringLiteral("The package could not replace %1.").arg(alvo.absoluteFilePath());
             }
             if (!motivo.isEmpty())

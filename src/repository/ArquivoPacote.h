@@ -21,13 +21,15 @@ public:
     // The program's version text stamped into saved packages; "" takes the program's own.
     static inline QString VersaoPrograma;
 
-    // Opens the package at pArquivo, or asks for one when it is empty. True when it is open;
-    // False when cancelled, damaged or from a newer program (text 437), with no package open
-    // and Temp emptied (a cancelled dialog changes nothing).
+    // Opens the package at pArquivo, or asks for one when it is empty. True when it is open.
+    // The package is unpacked and checked before the open one is given up: False when cancelled,
+    // refused (damaged, hostile or with a version that cannot be read: text 460) or from a newer
+    // program (text 437), and then the open package, its windows and Temp are as they were.
     static bool AbrirArquivo(const QString& pArquivo = QString());
     // Asks for the target and writes the package there all or nothing: a failure keeps an earlier
-    // file as it was and shows the reason. The connection is open again afterwards in any case.
-    // True when the package was written.
+    // file as it was and shows the reason. The new file is on the disk before it replaces the old
+    // one, and temporary files that killed saves left beside the target go. The connection is open
+    // again afterwards in any case. True when the package was written.
     static bool SalvarArquivo();
     // A new package from the template Repository.dat of the program folder, with its first
     // dashboard. False, with a message and no package open, when the template cannot be read.

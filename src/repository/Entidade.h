@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/ValorCampo.h"
 #include "platform/RuntimeError.h"
 #include "platform/Variant.h"
 #include "platform/ado/Recordset.h"
-#include "repository/ValorCampo.h"
 #include "repository/clsErro.h"
 #include "repository/modADO.h"
 

@@ -1,9 +1,9 @@
 #include "repository/clsErro.h"
 
+#include "core/modSistema.h"
 #include "platform/Services.h"
 #include "platform/ado/ErrorNumbers.h"
 #include "repository/modADO.h"
-#include "shell/modSistema.h"
 
 #include <QCoreApplication>
 

@@ -56,7 +56,10 @@ qint32 clsFonte_Dados_Campos::ConsultarPorNome(const QString& pVarName)
 
 platform::ado::RecordsetPtr clsFonte_Dados_Campos::ListarPorID(qint32 pID_Fonte_Dados)
 {
-    return listar("ListarPorID", sqlSelecionar() + QStringLiteral(" WHERE ID_Fonte_Dados = ? ORDER BY Posicao, Ordem"),
+    // Fields that share a place (a removal leaves a gap that a drop may fill twice) keep the
+    // order in which they were made.
+    return listar("ListarPorID",
+                  sqlSelecionar() + QStringLiteral(" WHERE ID_Fonte_Dados = ? ORDER BY Posicao, Ordem, ID_Fonte_Dados_Campo"),
                   {Variant(pID_Fonte_Dados)});
 }
 

@@ -42,7 +42,7 @@ public:
     // whose VarName is pVarName, 0 when there is none. Reads no row into the properties (unlike
     // clsVariaveis::ConsultarPorNome).
     qint32 ConsultarPorNome(const QString& pVarName);
-    // The fields of one source by area code, then place.
+    // The fields of one source by area code, then place, then key.
     platform::ado::RecordsetPtr ListarPorID(qint32 pID_Fonte_Dados);
     // ID_Fonte_Dados_Campo, Caption, VarName of the source's data fields ("4D") by Caption, then VarName.
     platform::ado::RecordsetPtr ListarMedidasPorID(qint32 pID_Fonte_Dados);

@@ -1,8 +1,8 @@
 #include "repository/clsPaineis.h"
 
+#include "core/modSistema.h"
 #include "platform/ado/TransactionScope.h"
 #include "repository/clsPaineis_Objetos.h"
-#include "shell/modSistema.h"
 
 using platform::Variant;
 

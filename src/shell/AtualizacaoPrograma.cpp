@@ -1,20 +1,21 @@
 #include "shell/AtualizacaoPrograma.h"
 
+#include "core/modSistema.h"
 #include "platform/HttpClient.h"
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
 #include "platform/Signature.h"
+#include "platform/TransferFeedback.h"
+#include "platform/VbCompat.h"
 #include "platform/ZipArchive.h"
-#include "shell/WindowRegistry.h"
-#include "shell/frmInicio.h"
-#include "shell/frmPrincipal.h"
+#include "shell/IMainWindow.h"
 #include "shell/frmProcessando.h"
 #include "shell/mdlPublic.h"
-#include "shell/modSistema.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -133,7 +134,7 @@ QByteArray lerPequeno(const QString& caminho, qint64 limite)
 AtualizacaoPrograma::Configuracao AtualizacaoPrograma::configuracaoPadrao()
 {
     Configuracao c;
-    c.enderecoSite = frmInicio::EnderecoSite;
+    c.enderecoSite = EnderecoSite;
     c.chavePublica = QByteArray(reinterpret_cast<const char*>(ChaveMantenedor), sizeof ChaveMantenedor);
     return c;
 }
@@ -232,14 +233,55 @@ void AtualizacaoPrograma::Configurar(platform::HttpClient& cliente)
     cliente.addCaCertificates(configuracao().autoridades);
 }
 
-void AtualizacaoPrograma::Executar()
+void AtualizacaoPrograma::ExibirProgresso(const QString& percentual)
+{
+    if (frmProcessando* ocupado = frmProcessando::Instancia()) {
+        ocupado->lblMensagem()->setText(modSistema::ObterTexto(431) + QStringLiteral(" (") + percentual
+                                        + QStringLiteral("%)"));
+        ocupado->lblMensagem()->adjustSize();
+    }
+}
+
+bool AtualizacaoPrograma::BaixarArquivo(const QString& endereco, const QString& arquivo, bool* cancelado)
+{
+    if (cancelado)
+        *cancelado = false;
+    QCoreApplication::processEvents();
+    platform::TransferFeedback retorno;
+    // The busy window's Cancel sets CancelarDownload; the client sees it before its next chunk.
+    if (modSistema::CancelarDownload)
+        retorno.cancel();
+    if (frmProcessando* ocupado = frmProcessando::Instancia())
+        QObject::connect(ocupado->cmdCancelar(), &QPushButton::clicked, &retorno, &platform::TransferFeedback::cancel,
+                Qt::DirectConnection);
+    QObject::connect(&retorno, &platform::TransferFeedback::progressChanged, &retorno,
+            [&retorno](double percentual) {
+                if (modSistema::CancelarDownload)
+                    retorno.cancel();
+                ExibirProgresso(QString::number(qint64(platform::VbCompat::Round(percentual))));
+            },
+            Qt::DirectConnection);
+
+    platform::HttpClient cliente;
+    AtualizacaoPrograma::Configurar(cliente);
+    const platform::HttpClient::Download d = cliente.download(QUrl(endereco), arquivo, &retorno);
+    if (retorno.isCanceled() || modSistema::CancelarDownload) {
+        modSistema::CancelarDownload = false;
+        if (cancelado)
+            *cancelado = true;
+        return false;
+    }
+    return d.ok();
+}
+
+void AtualizacaoPrograma::Executar(const std::function<void()>& descarregarInicio)
 {
     static bool emAndamento = false;
     if (emAndamento)
         return;
     emAndamento = true;
     try {
-        executar();
+        executar(descarregarInicio);
     } catch (const platform::RuntimeError& e) {
         frmProcessando::Descarregar();
         mdlPublic::ShowError(nullptr, QStringLiteral("lblAtualizacao_Click"), e);
@@ -251,10 +293,17 @@ void AtualizacaoPrograma::Executar()
     emAndamento = false;
 }
 
-void AtualizacaoPrograma::executar()
+void AtualizacaoPrograma::executar(const std::function<void()>& descarregarInicio)
 {
     auto& services = platform::Services::instance();
     const QString oferecida = modSistema::ObterVersaoAtual();
+    // A failed query reads as no text, or as version 0.0.0 when the service is missing: the check
+    // was not made, which is no news of "no updates".
+    if (!modSistema::partesVersao(oferecida) || oferecida.trimmed() == QLatin1String("0.0.0")) {
+        services.messageBox(modSistema::ObterTexto(465), platform::vbExclamation | platform::vbOKOnly,
+                            modSistema::ObterTexto(267));
+        return;
+    }
     if (!modSistema::VersaoMaisNova(modSistema::VersaoPrograma(), oferecida)) {
         services.messageBox(modSistema::ObterTexto(436), platform::vbInformation | platform::vbOKOnly,
                             modSistema::ObterTexto(268));
@@ -267,7 +316,7 @@ void AtualizacaoPrograma::executar()
     if (resposta != platform::vbYes)
         return;
 
-    frmProcessando* ocupado = frmProcessando::Carregar(frmPrincipal::Instancia());
+    frmProcessando* ocupado = frmProcessando::Carregar(shell::IMainWindow::Instancia());
     ocupado->cmdCancelar()->setVisible(true);
     ocupado->show();
     QCoreApplication::processEvents();
@@ -282,14 +331,14 @@ void AtualizacaoPrograma::executar()
     }
     const QString endereco = configuracao().enderecoSite + QStringLiteral("/downloads/") + NomeArquivo;
     const QString arquivo = QDir(pasta.path()).filePath(NomeArquivo);
-    if (!frmInicio::BaixarArquivo(endereco, arquivo)) {
+    if (!BaixarArquivo(endereco, arquivo)) {
         frmProcessando::Descarregar();
         return;
     }
     const QString arquivoAssinatura = QDir(pasta.path()).filePath(NomeAssinaturaArquivo);
     bool cancelado = false;
     const bool assinaturaBaixada =
-        frmInicio::BaixarArquivo(endereco + QStringLiteral(".sig"), arquivoAssinatura, &cancelado);
+        BaixarArquivo(endereco + QStringLiteral(".sig"), arquivoAssinatura, &cancelado);
     if (cancelado) {
         frmProcessando::Descarregar();
         return;
@@ -315,11 +364,9 @@ void AtualizacaoPrograma::executar()
     pasta.setAutoRemove(false);
 
     modSistema::SairSemConfirmar = true;
-    for (QWidget* w : shell::WindowRegistry::instance().windowsOfKind(QStringLiteral("frmInicio"))) {
-        if (auto* inicio = qobject_cast<frmInicio*>(w))
-            inicio->Descarregar();
-    }
+    if (descarregarInicio)
+        descarregarInicio();
     // Closed once the event that started the update is over.
-    if (frmPrincipal* principal = frmPrincipal::Instancia())
+    if (shell::IMainWindow* principal = shell::IMainWindow::Instancia())
         QTimer::singleShot(0, principal, [principal] { principal->close(); });
 }

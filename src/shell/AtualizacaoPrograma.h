@@ -5,6 +5,8 @@
 #include <QSslCertificate>
 #include <QString>
 
+#include <functional>
+
 namespace platform {
 class HttpClient;
 }
@@ -32,6 +34,8 @@ public:
     static inline const QString NomeAssinaturaArquivo = QStringLiteral("Lumetra_Setup.zip.sig");
     static inline const QString NomeInstalador = QStringLiteral("Lumetra_Setup");
     static inline const QString NomeAssinaturaInstalador = QStringLiteral("Lumetra_Setup.sig");
+    // The maker's site (scheme and host, no path), which the start page and About link to too.
+    static inline const QString EnderecoSite = QStringLiteral("https://lumetra.example.com");
 
     // What the update reaches and trusts. The defaults are the program's own; tests point them at
     // a server of theirs and a key of theirs.
@@ -69,12 +73,20 @@ public:
     // Sets a client up for the maker's service as the configuration says.
     static void Configurar(platform::HttpClient& cliente);
 
+    // Downloads the address into the file, showing the progress in the busy window; its Cancel
+    // (CancelarDownload) stops the download between chunks and is cleared. True only for the
+    // whole body as announced; otherwise no file is left and cancelado tells whether Cancel ended it.
+    static bool BaixarArquivo(const QString& endereco, const QString& arquivo, bool* cancelado = nullptr);
+    // The busy window's message: text 431 and the percentage in parentheses.
+    static void ExibirProgresso(const QString& percentual);
+
     // The update command of the start page's link: asks the service, offers a newer version,
     // downloads the archive and its signature into a private temporary folder with the busy
     // window's progress and Cancel, checks them, starts the setup and closes the program without
-    // the exit question. A second click while an update runs is ignored. Never throws.
-    static void Executar();
+    // the exit question, the start page (descarregarInicio) first. A second click while an update
+    // runs is ignored. Never throws.
+    static void Executar(const std::function<void()>& descarregarInicio);
 
 private:
-    static void executar();
+    static void executar(const std::function<void()>& descarregarInicio);
 };

@@ -1,5 +1,6 @@
 #include "shell/FramedDialog.h"
 
+#include "platform/Services.h"
 #include "platform/TwipsPerPixel.h"
 #include "shell/ShellResources.h"
 #include "shell/WindowDragger.h"
@@ -7,7 +8,9 @@
 #include "shell/modSistema.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QSvgRenderer>
@@ -16,15 +19,29 @@ using platform::TwipsPerPixel;
 
 namespace shell {
 
-namespace {
+QFont FramedDialog::fontOf(const QString& family, double points, bool bold)
+{
+    QFont font(family);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
 
-QRect twips(int left, int top, int width, int height)
+QRect FramedDialog::twips(int left, int top, int width, int height)
 {
     return QRect(TwipsPerPixel::toPixelsX(left), TwipsPerPixel::toPixelsY(top), TwipsPerPixel::toPixelsX(width),
                  TwipsPerPixel::toPixelsY(height));
 }
 
-} // namespace
+QPixmap FramedDialog::drawPicture(const QString& resource, QSize size)
+{
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    QSvgRenderer(resource).render(&painter);
+    painter.end();
+    return pixmap;
+}
 
 FramedDialog::FramedDialog(QWidget* owner, Frame frame)
     : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint)
@@ -34,7 +51,7 @@ FramedDialog::FramedDialog(QWidget* owner, Frame frame)
     const int largura = m_frame.width;
     const int altura = m_frame.height;
     setObjectName(m_frame.name);
-    setFont(QFont(QStringLiteral("Segoe UI"), 10));
+    setFont(m_frame.font);
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::white);
     setPalette(p);
@@ -42,30 +59,24 @@ FramedDialog::FramedDialog(QWidget* owner, Frame frame)
     setFixedSize(twips(0, 0, largura, altura).size());
     WindowRegistry::instance().add(this, m_frame.name);
 
+    // The bands leave the mouse to the window, which the dragger moves.
     m_shpTitulo = new QWidget(this);
     m_shpTitulo->setObjectName(QStringLiteral("shpTitulo"));
     m_shpTitulo->setGeometry(twips(0, 0, largura, 975));
     m_shpTitulo->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    if (!m_frame.emblem.isEmpty()) {
-        m_picSubTitulo = new QLabel(this);
-        m_picSubTitulo->setObjectName(QStringLiteral("picSubTitulo"));
-        const QRect emblema = twips(120, 0, 960, 960);
-        QPixmap pixmap(emblema.size());
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        QSvgRenderer(m_frame.emblem).render(&painter);
-        painter.end();
-        m_picSubTitulo->setPixmap(pixmap);
-        m_picSubTitulo->setGeometry(emblema);
-    }
+    m_picSubTitulo = new QLabel(this);
+    m_picSubTitulo->setObjectName(QStringLiteral("picSubTitulo"));
+    const QRect emblema = twips(120, 0, 960, 960);
+    m_picSubTitulo->setGeometry(emblema);
+    if (!m_frame.emblem.isEmpty())
+        m_picSubTitulo->setPixmap(drawPicture(m_frame.emblem, emblema.size()));
 
     m_lblTitulo = new QLabel(this);
     m_lblTitulo->setObjectName(QStringLiteral("lblTitulo"));
-    m_lblTitulo->setGeometry(twips(1200, 240, largura - 1440, 495));
-    QFont fonteTitulo(QStringLiteral("Segoe UI"), 12);
-    fonteTitulo.setBold(true);
-    m_lblTitulo->setFont(fonteTitulo);
+    m_lblTitulo->setTextFormat(Qt::PlainText);
+    m_lblTitulo->setGeometry(twips(1200, 240, largura - 1305, 495));
+    m_lblTitulo->setFont(m_frame.titleFont);
     QPalette pt = m_lblTitulo->palette();
     pt.setColor(QPalette::WindowText, Qt::white);
     m_lblTitulo->setPalette(pt);
@@ -79,7 +90,7 @@ FramedDialog::FramedDialog(QWidget* owner, Frame frame)
     m_cmdFechar->setObjectName(QStringLiteral("cmdFechar"));
     m_cmdFechar->setGeometry(twips(largura - 1605, altura - 840, 1335, 615));
     m_cmdFechar->setAutoDefault(false);
-    connect(m_cmdFechar, &QPushButton::clicked, this, &QDialog::reject, Qt::DirectConnection);
+    connect(m_cmdFechar, &QPushButton::clicked, this, [this] { cmdFechar_Click(); }, Qt::DirectConnection);
 
     m_shpTitulo->lower();
     m_shpRodape->lower();
@@ -91,10 +102,69 @@ FramedDialog::FramedDialog(QWidget* owner, Frame frame)
 
 void FramedDialog::AplicarIdioma()
 {
-    const QString titulo = modSistema::ObterTexto(m_frame.titleText);
-    setWindowTitle(titulo);
-    m_lblTitulo->setText(titulo);
-    m_cmdFechar->setText(modSistema::ObterTexto(29));
+    if (m_frame.titleText > 0) {
+        const QString titulo = modSistema::ObterTexto(m_frame.titleText);
+        setWindowTitle(titulo);
+        m_lblTitulo->setText(titulo);
+    }
+    m_cmdFechar->setText(modSistema::ObterTexto(m_frame.closeText));
+}
+
+void FramedDialog::cmdFechar_Click()
+{
+    reject();
+}
+
+void FramedDialog::MostrarErro(const platform::RuntimeError& erro) const
+{
+    const QString texto = m_frame.errorText > 0
+                              ? modSistema::ObterTexto(m_frame.errorText) + QStringLiteral("\r\r") + erro.description()
+                              : erro.description();
+    platform::Services::instance().messageBox(texto, platform::vbOKOnly | platform::vbCritical,
+                                              modSistema::ObterTexto(266));
+}
+
+void FramedDialog::setVisible(bool visible)
+{
+    // Close ends the tab order, although the frame is built before the dialog's own controls.
+    if (visible) {
+        QWidget* ultimo = previousInFocusChain();
+        while (ultimo != this && ultimo != m_cmdFechar && ultimo->focusPolicy() == Qt::NoFocus)
+            ultimo = ultimo->previousInFocusChain();
+        if (ultimo != this && ultimo != m_cmdFechar) {
+            // Qt looks for Close's predecessor backwards past everything that takes no focus; only
+            // the bands stand before Close, so without a stop at the window it would wrap around to
+            // the last control and take the order for done.
+            const Qt::FocusPolicy politica = focusPolicy();
+            setFocusPolicy(Qt::TabFocus);
+            QWidget::setTabOrder(ultimo, m_cmdFechar);
+            setFocusPolicy(politica);
+        }
+    }
+    QDialog::setVisible(visible);
+}
+
+void FramedDialog::ConfirmarComEnter(QLineEdit* campo, std::function<void()> confirmar)
+{
+    m_campoConfirmacao = campo;
+    m_confirmar = std::move(confirmar);
+    campo->installEventFilter(this);
+}
+
+bool FramedDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_campoConfirmacao) {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* e = static_cast<QKeyEvent*>(event);
+            if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+                m_confirmar();
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusIn) {
+            m_campoConfirmacao->selectAll();
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 QWidget* FramedDialog::activeWindow()

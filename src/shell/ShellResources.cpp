@@ -6,6 +6,7 @@
 static void registrar()
 {
     Q_INIT_RESOURCE(shell);
+    Q_INIT_RESOURCE(frmInicio);
 }
 
 namespace shell {

@@ -2,8 +2,9 @@
 
 namespace shell {
 
-// Registers the pictures of the shell's windows (":/icons/...") once; every window that shows
-// one calls it first, since a static library's resources are not registered on their own.
+// Registers the pictures of the shell's windows (":/icons/...", and ":/inicio/..." of the start
+// page and its dialogs) once; every window that shows one calls it first, since a static library's
+// resources are not registered on their own.
 void CarregarRecursos();
 
 } // namespace shell

@@ -2,17 +2,11 @@
 
 #include "canvas/frmPainel.h"
 #include "platform/RuntimeError.h"
-#include "repository/ValorCampo.h"
-#include "repository/clsCategorias.h"
 #include "shell/ShellResources.h"
 #include "shell/WindowRegistry.h"
-#include "shell/frmMenu.h"
-#include "shell/frmPrincipal.h"
 #include "shell/frmProcessando.h"
 #include "shell/mdlPublic.h"
 
-#include <QAction>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -119,57 +113,24 @@ void frmBarraLateral::tvwBarraLateral_MouseUp(Qt::MouseButton botao, const QPoin
         return;
     if (m_tvwBarraLateral->topLevelItemCount() == 0)
         return;
-    frmMenu* menu = frmMenu::Instancia();
+    Menu* menu = ObterMenu ? ObterMenu() : nullptr;
+    if (!menu)
+        return;
     try {
         IgnorarClique = true;
         if (QTreeWidgetItem* no = m_tvwBarraLateral->itemAt(posicao))
             m_tvwBarraLateral->setCurrentItem(no);
         else
             IgnorarClique = false;
-        PrepararMenu(m_tvwBarraLateral->currentItem());
+        menu->PrepararMenu(m_tvwBarraLateral->currentItem());
         if (EhPainel(m_tvwBarraLateral->currentItem()))
-            CarregarMoverPara();
+            menu->CarregarMoverPara();
     } catch (const platform::RuntimeError&) {
         // The menu still opens, for the node that is selected.
         IgnorarClique = false;
-        PrepararMenu(m_tvwBarraLateral->currentItem());
+        menu->PrepararMenu(m_tvwBarraLateral->currentItem());
     }
-    menu->mnuBarraLateral()->setDefaultAction(menu->mnuNovoPainel());
-    menu->mnuBarraLateral()->popup(m_tvwBarraLateral->viewport()->mapToGlobal(posicao));
-}
-
-void frmBarraLateral::PrepararMenu(const QTreeWidgetItem* no)
-{
-    frmMenu* menu = frmMenu::Instancia();
-    const bool painel = EhPainel(no);
-    const bool area = no && !painel;
-    menu->mnuNovaCategoria()->setEnabled(true);
-    menu->mnuAlterarNomeCategoria()->setEnabled(area);
-    // Business area 1 is the first area of every package and stays.
-    menu->mnuDeletarCategoria()->setEnabled(area && Chave(no) != QLatin1String("C1"));
-    menu->mnuNovoPainel()->setEnabled(no != nullptr);
-    for (QAction* entrada : {menu->mnuDuplicarPainel(), menu->mnuMoverPara()->menuAction(), menu->mnuAlterarNomePainel(),
-                             menu->mnuAlterarDescricaoPainel(), menu->mnuDeletarPainel()})
-        entrada->setEnabled(painel);
-}
-
-void frmBarraLateral::CarregarMoverPara()
-{
-    frmMenu* menu = frmMenu::Instancia();
-    menu->mnuMoverItem(0)->setVisible(true);
-    menu->RemoverMoverItens();
-    platform::ado::RecordsetPtr rs = clsCategorias::instance().Listar();
-    if (!rs || !rs->isOpen())
-        return;
-    int listadas = 0;
-    for (rs->MoveFirst(); !rs->isEOF(); rs->MoveNext()) {
-        menu->CarregarMoverItem(modSistema::ValorCampo(rs->field(QStringLiteral("Nome"))).toString(),
-                                modSistema::ValorCampo(rs->field(QStringLiteral("ID_Categoria"))).toInt());
-        ++listadas;
-    }
-    rs->Close();
-    if (listadas > 0)
-        menu->mnuMoverItem(0)->setVisible(false);
+    menu->AbrirMenu(m_tvwBarraLateral->viewport()->mapToGlobal(posicao));
 }
 
 void frmBarraLateral::tvwBarraLateral_NodeClick(QTreeWidgetItem* no)

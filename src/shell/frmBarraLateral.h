@@ -12,10 +12,25 @@ class QTreeWidgetItem;
 // The window of the main window's left-hand docking pane: the dashboard tree, business areas at
 // the top level (key "C" and the area's id) and their dashboards under them (key "P" and the
 // dashboard's id). frmPrincipal::CriarArvore fills it. A click on a dashboard opens it; the right
-// button opens the tree menu of frmMenu with the entries that fit the node.
+// button opens the tree menu with the entries that fit the node.
 class frmBarraLateral : public QWidget {
     Q_OBJECT
 public:
+    // The tree menu as the right button needs it. frmMenu serves it; the main window hands it over
+    // through ObterMenu, so the tree does not know the window that holds the menu.
+    class Menu {
+    public:
+        virtual ~Menu() = default;
+        // Enables the entries for the kind of node (none: only what needs no node).
+        virtual void PrepararMenu(const QTreeWidgetItem* no) = 0;
+        // Lists every business area under "Move to", the dashboard's own included.
+        virtual void CarregarMoverPara() = 0;
+        // Pops the menu up at that point of the screen, New dashboard its default entry.
+        virtual void AbrirMenu(const QPoint& global) = 0;
+    };
+    // The tree menu of the run, loaded on first use; nothing while no main window has set it.
+    static inline std::function<Menu*()> ObterMenu;
+
     // The window of the run, loaded on first use; it lives until the program ends.
     static frmBarraLateral* Instancia();
     static frmBarraLateral* InstanciaCarregada();
@@ -47,10 +62,6 @@ protected:
 
 private:
     frmBarraLateral();
-    // Enables the tree menu's entries for the kind of node (none: only what needs no node).
-    void PrepararMenu(const QTreeWidgetItem* no);
-    // "Move to" lists every business area, the dashboard's own included.
-    void CarregarMoverPara();
     void Protegido(const QString& rotina, const std::function<void()>& acao);
 
     QTreeWidget* m_tvwBarraLateral;

@@ -1,29 +1,23 @@
 #include "shell/frmInicio.h"
 
+#include "core/modSistema.h"
 #include "datasources/frmFonteDados.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
-#include "platform/HttpClient.h"
-#include "platform/TransferFeedback.h"
 #include "platform/TwipsPerPixel.h"
-#include "platform/VbCompat.h"
 #include "refresh/frmLogin.h"
 #include "refresh/frmPacote.h"
 #include "refresh/frmProcessamento.h"
+#include "shell/IMainWindow.h"
 #include "shell/ShellResources.h"
-#include "shell/AtualizacaoPrograma.h"
 #include "shell/WindowRegistry.h"
 #include "shell/frmModoDesenvolvedor.h"
-#include "shell/frmPrincipal.h"
-#include "shell/frmProcessando.h"
 #include "shell/mdlPublic.h"
-#include "shell/modSistema.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -37,12 +31,6 @@
 #include <QUrl>
 
 using platform::TwipsPerPixel;
-
-// Outside any namespace, as the registration macro needs.
-static void registrarFiguras()
-{
-    Q_INIT_RESOURCE(frmInicio);
-}
 
 namespace {
 
@@ -107,16 +95,9 @@ QPixmap desenhar(const QString& recurso, QSize tamanho)
 
 } // namespace
 
-void frmInicio::CarregarFiguras()
-{
-    static const bool registrado = (registrarFiguras(), true);
-    Q_UNUSED(registrado);
-}
-
 frmInicio::frmInicio()
 {
     shell::CarregarRecursos();
-    CarregarFiguras();
     setObjectName(QStringLiteral("frmInicio"));
     setAttribute(Qt::WA_DeleteOnClose);
     QPalette p = palette();
@@ -243,7 +224,7 @@ void frmInicio::CriarMenuOpcoes()
 
 void frmInicio::AplicarIdioma()
 {
-    if (frmPrincipal* principal = frmPrincipal::Instancia()) {
+    if (shell::IMainWindow* principal = shell::IMainWindow::Instancia()) {
         principal->picNovo()->setToolTip(modSistema::ObterTexto(21));
         principal->picAbrir()->setToolTip(modSistema::ObterTexto(25));
         principal->picSalvar()->setToolTip(modSistema::ObterTexto(22));
@@ -414,7 +395,7 @@ void frmInicio::ClicarOpcao(const QString& nome)
     if (!o)
         return;
     const QString opcao = o->nome;
-    frmPrincipal* principal = frmPrincipal::Instancia();
+    shell::IMainWindow* principal = shell::IMainWindow::Instancia();
     if (opcao == QLatin1String("Novo")) {
         if (!principal)
             return;
@@ -503,7 +484,7 @@ QPointF frmInicio::PosicaoMenuOpcoes() const
                                               double(m_cmdOpcoes->y()) * TwipsPerPixel::y()),
                                       emTwips(m_cmdOpcoes->size()));
     double cabecalho = 0;
-    if (frmPrincipal* principal = frmPrincipal::Instancia())
+    if (shell::IMainWindow* principal = shell::IMainWindow::Instancia())
         cabecalho = double(principal->picCabecalho()->height()) * TwipsPerPixel::y();
     return QPointF(botao.left(), botao.top() + cabecalho + 2 * botao.height() + 10);
 }
@@ -512,7 +493,7 @@ void frmInicio::cmdOpcoes_Click()
 {
     const QPointF twips = PosicaoMenuOpcoes();
     const QPoint ponto(pixelsX(twips.x()), pixelsY(twips.y()));
-    frmPrincipal* principal = frmPrincipal::Instancia();
+    shell::IMainWindow* principal = shell::IMainWindow::Instancia();
     m_menu->popup(principal && principal->isAncestorOf(this) ? principal->mapToGlobal(ponto) : mapToGlobal(ponto));
 }
 
@@ -550,48 +531,25 @@ void frmInicio::Protegido(const QString& rotina, const std::function<void()>& ac
 
 void frmInicio::lblAtualizacao_Click()
 {
-    AtualizacaoPrograma::Executar();
+    AtualizacaoPrograma::Executar(&frmInicio::DescarregarPaginas);
 }
 
 void frmInicio::ExibirProgresso(const QString& percentual)
 {
-    if (frmProcessando* ocupado = frmProcessando::Instancia()) {
-        ocupado->lblMensagem()->setText(modSistema::ObterTexto(431) + QStringLiteral(" (") + percentual
-                                        + QStringLiteral("%)"));
-        ocupado->lblMensagem()->adjustSize();
-    }
+    AtualizacaoPrograma::ExibirProgresso(percentual);
 }
 
 bool frmInicio::BaixarArquivo(const QString& endereco, const QString& arquivo, bool* cancelado)
 {
-    if (cancelado)
-        *cancelado = false;
-    QCoreApplication::processEvents();
-    platform::TransferFeedback retorno;
-    // The busy window's Cancel sets CancelarDownload; the client sees it before its next chunk.
-    if (modSistema::CancelarDownload)
-        retorno.cancel();
-    if (frmProcessando* ocupado = frmProcessando::Instancia())
-        connect(ocupado->cmdCancelar(), &QPushButton::clicked, &retorno, &platform::TransferFeedback::cancel,
-                Qt::DirectConnection);
-    connect(&retorno, &platform::TransferFeedback::progressChanged, &retorno,
-            [&retorno](double percentual) {
-                if (modSistema::CancelarDownload)
-                    retorno.cancel();
-                ExibirProgresso(QString::number(qint64(platform::VbCompat::Round(percentual))));
-            },
-            Qt::DirectConnection);
+    return AtualizacaoPrograma::BaixarArquivo(endereco, arquivo, cancelado);
+}
 
-    platform::HttpClient cliente;
-    AtualizacaoPrograma::Configurar(cliente);
-    const platform::HttpClient::Download d = cliente.download(QUrl(endereco), arquivo, &retorno);
-    if (retorno.isCanceled() || modSistema::CancelarDownload) {
-        modSistema::CancelarDownload = false;
-        if (cancelado)
-            *cancelado = true;
-        return false;
+void frmInicio::DescarregarPaginas()
+{
+    for (QWidget* w : shell::WindowRegistry::instance().windowsOfKind(QStringLiteral("frmInicio"))) {
+        if (auto* inicio = qobject_cast<frmInicio*>(w))
+            inicio->Descarregar();
     }
-    return d.ok();
 }
 
 bool frmInicio::eventFilter(QObject* watched, QEvent* event)
@@ -604,7 +562,7 @@ bool frmInicio::eventFilter(QObject* watched, QEvent* event)
             if (e->button() != Qt::LeftButton || !m_lblAtualizacao->rect().contains(e->position().toPoint()))
                 return false;
             // Run from the event loop: the update may close this page and the main window.
-            QTimer::singleShot(0, this, [] { AtualizacaoPrograma::Executar(); });
+            QTimer::singleShot(0, this, [] { AtualizacaoPrograma::Executar(&frmInicio::DescarregarPaginas); });
             return true;
         }
         return QWidget::eventFilter(watched, event);

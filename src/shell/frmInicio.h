@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/AtualizacaoPrograma.h"
+
 #include <QColor>
 #include <QList>
 #include <QMap>
@@ -26,14 +28,11 @@ public:
     ~frmInicio() override;
 
     // The maker's site (scheme and host, no path) and contact mail address.
-    static inline const QString EnderecoSite = QStringLiteral("https://lumetra.example.com");
+    static inline const QString& EnderecoSite = AtualizacaoPrograma::EnderecoSite;
     static inline const QString EmailContato = QStringLiteral("contato@lumetra.example.com");
     // Help pages in the program folder, Portuguese and English.
     static inline const QString AjudaPortugues = QStringLiteral("Lumetra-PtBr.html");
     static inline const QString AjudaIngles = QStringLiteral("Lumetra-Eng.html");
-
-    // Registers the pictures of the start page and of its dialogs.
-    static void CarregarFiguras();
 
     // The layout in twips for a window W by H: every control's place by name. tamanhos gives the
     // current size of the controls that keep theirs (the six pictures, lblTitulo, lblAtualizacao,
@@ -57,17 +56,16 @@ public:
     // Where the options popup opens, in twips of the main window.
     QPointF PosicaoMenuOpcoes() const;
 
-    // Downloads the address into the file, showing the progress in the busy window; its Cancel
-    // (CancelarDownload) stops the download between chunks and is cleared. True only for the
-    // whole body as announced; otherwise no file is left and cancelado tells whether Cancel ended it.
+    // The program update's download and its progress text (AtualizacaoPrograma does the work).
     static bool BaixarArquivo(const QString& endereco, const QString& arquivo, bool* cancelado = nullptr);
-    // The busy window's message: text 431 and the percentage in parentheses.
     static void ExibirProgresso(const QString& percentual);
-    // The update link: the program update.
+    // The update link: the program update, which unloads the start page before it ends the program.
     void lblAtualizacao_Click();
 
     // Unloads the page from code (a close the user asks for is refused).
     void Descarregar();
+    // Unloads every start page that is loaded.
+    static void DescarregarPaginas();
 
     bool ObjetosPosicionados() const { return m_objetosPosicionados; }
     // The place of a control in twips, as the layout set it.

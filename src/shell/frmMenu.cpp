@@ -1,7 +1,7 @@
 #include "shell/frmMenu.h"
-#include "shell/frmModoDesenvolvedor.h"
 
 #include "charts/frmMetas.h"
+#include "core/ValorCampo.h"
 #include "datasources/frmFonteDados.h"
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
@@ -9,9 +9,9 @@
 #include "refresh/frmVariaveis.h"
 #include "repository/clsCategorias.h"
 #include "repository/clsPaineis.h"
+#include "shell/IMainWindow.h"
 #include "shell/WindowRegistry.h"
-#include "shell/frmBarraLateral.h"
-#include "shell/frmPrincipal.h"
+#include "shell/frmModoDesenvolvedor.h"
 #include "shell/mdlPublic.h"
 #include "shell/modSistema.h"
 #include "views/frmMarcador.h"
@@ -42,7 +42,7 @@ QTreeWidgetItem* noAtual(const QString& chave)
 
 void criarArvore()
 {
-    if (frmPrincipal* principal = frmPrincipal::Instancia())
+    if (shell::IMainWindow* principal = shell::IMainWindow::Instancia())
         principal->CriarArvore();
 }
 
@@ -194,14 +194,52 @@ void frmMenu::RemoverMoverItens()
         delete m_mnuMoverItem.takeLast();
 }
 
+void frmMenu::PrepararMenu(const QTreeWidgetItem* no)
+{
+    const bool painel = frmBarraLateral::EhPainel(no);
+    const bool area = no && !painel;
+    m_mnuNovaCategoria->setEnabled(true);
+    m_mnuAlterarNomeCategoria->setEnabled(area);
+    // Business area 1 is the first area of every package and stays.
+    m_mnuDeletarCategoria->setEnabled(area && frmBarraLateral::Chave(no) != QLatin1String("C1"));
+    m_mnuNovoPainel->setEnabled(no != nullptr);
+    for (QAction* entrada : {m_mnuDuplicarPainel, m_mnuMoverPara->menuAction(), m_mnuAlterarNomePainel,
+                             m_mnuAlterarDescricaoPainel, m_mnuDeletarPainel})
+        entrada->setEnabled(painel);
+}
+
+void frmMenu::CarregarMoverPara()
+{
+    mnuMoverItem(0)->setVisible(true);
+    RemoverMoverItens();
+    platform::ado::RecordsetPtr rs = clsCategorias::instance().Listar();
+    if (!rs || !rs->isOpen())
+        return;
+    int listadas = 0;
+    for (rs->MoveFirst(); !rs->isEOF(); rs->MoveNext()) {
+        CarregarMoverItem(modSistema::ValorCampo(rs->field(QStringLiteral("Nome"))).toString(),
+                          modSistema::ValorCampo(rs->field(QStringLiteral("ID_Categoria"))).toInt());
+        ++listadas;
+    }
+    rs->Close();
+    if (listadas > 0)
+        mnuMoverItem(0)->setVisible(false);
+}
+
+void frmMenu::AbrirMenu(const QPoint& global)
+{
+    m_mnuBarraLateral->setDefaultAction(m_mnuNovoPainel);
+    m_mnuBarraLateral->popup(global);
+}
+
 void frmMenu::Protegido(const QString& rotina, const std::function<void()>& acao)
 {
     try {
         acao();
     } catch (const platform::RuntimeError& e) {
-        mdlPublic::ShowError(frmPrincipal::Instancia(), rotina, e);
+        mdlPublic::ShowError(shell::IMainWindow::Instancia(), rotina, e);
     } catch (const std::exception& e) {
-        mdlPublic::ShowError(frmPrincipal::Instancia(), rotina,
+        mdlPublic::ShowError(shell::IMainWindow::Instancia(), rotina,
                              platform::RuntimeError(51, QString::fromLocal8Bit(e.what()), QStringLiteral("Lumetra")));
     }
 }
@@ -351,7 +389,7 @@ void frmMenu::mnuAlterarNomePainel_Click()
     // Window captions and the node follow only a name the repository has taken.
     if (!paineis.Alterar())
         return;
-    if (frmPrincipal* principal = frmPrincipal::Instancia())
+    if (shell::IMainWindow* principal = shell::IMainWindow::Instancia())
         principal->AlterarTituloJanela(chave, *nome);
     if (QTreeWidgetItem* atual = noAtual(chave))
         atual->setText(0, *nome);
@@ -388,14 +426,14 @@ void frmMenu::mnuDeletarPainel_Click()
     auto& paineis = clsPaineis::instance();
     paineis.ID_Painel = id;
     paineis.Excluir();
-    if (frmPrincipal* principal = frmPrincipal::Instancia())
+    if (shell::IMainWindow* principal = shell::IMainWindow::Instancia())
         principal->FecharJanela(chave);
     criarArvore();
 }
 
 void frmMenu::mnuTelaCheia_Click()
 {
-    if (frmPrincipal* principal = frmPrincipal::Instancia())
+    if (shell::IMainWindow* principal = shell::IMainWindow::Instancia())
         modSistema::AlternarTelaCheia(principal->picCabecalho(), modSistema::BarraLateralEsquerda);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/frmBarraLateral.h"
+
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -8,12 +10,11 @@
 
 class QAction;
 class QMenu;
-class QTreeWidgetItem;
 
 // A hidden window that is never shown: it holds the shell's two popup menus, the dashboard tree's
 // menu and the settings menu, and their commands. The tree commands act on the tree's selected
 // node and keep the repository, the tree and the open dashboard windows in step.
-class frmMenu : public QWidget {
+class frmMenu : public QWidget, public frmBarraLateral::Menu {
     Q_OBJECT
 public:
     // Loaded on first use; it stays until the main window unloads the windows.
@@ -23,6 +24,11 @@ public:
     ~frmMenu() override;
 
     void AplicarIdioma();
+
+    // The tree menu as the tree's right button opens it.
+    void PrepararMenu(const QTreeWidgetItem* no) override;
+    void CarregarMoverPara() override;
+    void AbrirMenu(const QPoint& global) override;
 
     QMenu* mnuBarraLateral() const { return m_mnuBarraLateral; }
     QAction* mnuAtualizar() const { return m_mnuAtualizar; }

@@ -1,6 +1,7 @@
 #include "shell/frmPrincipal.h"
 
 #include "canvas/frmPainel.h"
+#include "core/ValorCampo.h"
 #include "datasources/frmFonteDados.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
@@ -8,7 +9,6 @@
 #include "platform/TwipsPerPixel.h"
 #include "platform/Variant.h"
 #include "repository/ArquivoPacote.h"
-#include "repository/ValorCampo.h"
 #include "repository/clsPaineis.h"
 #include "repository/modADO.h"
 #include "shell/DockingPane.h"
@@ -40,8 +40,6 @@
 #include <QTreeWidget>
 
 using platform::TwipsPerPixel;
-
-QPointer<frmPrincipal> frmPrincipal::s_instancia;
 
 namespace {
 
@@ -84,7 +82,6 @@ frmPrincipal::frmPrincipal(QString linhaComando)
     : m_linhaComandoPrograma(std::move(linhaComando))
 {
     shell::CarregarRecursos();
-    s_instancia = this;
     setObjectName(QStringLiteral("frmPrincipal"));
     setAttribute(Qt::WA_DeleteOnClose);
     shell::WindowRegistry::instance().add(this, QStringLiteral("frmPrincipal"));
@@ -178,6 +175,8 @@ frmPrincipal::frmPrincipal(QString linhaComando)
         if (frmBarraLateral* barra = frmBarraLateral::InstanciaCarregada())
             barra->tvwBarraLateral()->clear();
     };
+    // The tree's right button opens the tree menu of the menu window.
+    frmBarraLateral::ObterMenu = []() -> frmBarraLateral::Menu* { return frmMenu::Instancia(); };
     // Maximized; without a window manager to maximize it, the window takes the screen's free area.
     if (const QScreen* tela = QGuiApplication::primaryScreen())
         setGeometry(tela->availableGeometry());
@@ -188,13 +187,14 @@ frmPrincipal::~frmPrincipal()
 {
     ArquivoPacote::FecharPaineis = nullptr;
     ArquivoPacote::LimparArvore = nullptr;
+    frmBarraLateral::ObterMenu = nullptr;
     modSistema::BarraLateralEsquerda = nullptr;
     modSistema::BarraLateralDireita = nullptr;
 }
 
 frmPrincipal* frmPrincipal::Instancia()
 {
-    return s_instancia;
+    return qobject_cast<frmPrincipal*>(shell::IMainWindow::Instancia());
 }
 
 QToolButton* frmPrincipal::criarBotao(const QString& nome, const QString& nomeIcone, int esquerda)

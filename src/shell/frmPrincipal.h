@@ -1,9 +1,7 @@
 #pragma once
 
+#include "shell/IMainWindow.h"
 #include "shell/clsAutoPositioner.h"
-
-#include <QMainWindow>
-#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -21,7 +19,7 @@ class DockingPane;
 // page and the dashboard windows live, and the two docking panes (the dashboard tree on the left,
 // the quick filters on the right, folded at first). It opens the package named on the command line
 // at its first activation and asks before the program ends.
-class frmPrincipal : public QMainWindow {
+class frmPrincipal : public shell::IMainWindow {
     Q_OBJECT
 public:
     // linhaComando: the program's command-line text, read at the first activation.
@@ -32,26 +30,26 @@ public:
     static frmPrincipal* Instancia();
 
     // Window management over the loaded windows, last loaded first, never this window.
-    void FecharJanela(const QString& pTag);
-    void AlterarTituloJanela(const QString& pTag, const QString& pTitulo);
+    void FecharJanela(const QString& pTag) override;
+    void AlterarTituloJanela(const QString& pTag, const QString& pTitulo) override;
     // Unloads every window but the tree, the quick filters and the start page.
     void FecharPaineis();
 
     void CriarBarraLateralEsquerda();
     void CriarBarraLateralDireita();
     // Empties the dashboard tree and fills it again from the repository.
-    void CriarArvore();
+    void CriarArvore() override;
     // The workspace after the first package of the run: both panes, the tree, the four buttons.
-    void PrepararAreaTrabalho();
+    void PrepararAreaTrabalho() override;
     void AplicarIdioma();
 
     // The package operations of the header buttons and the first activation.
-    bool AbrirArquivo(const QString& pArquivo);
+    bool AbrirArquivo(const QString& pArquivo) override;
     bool SalvarArquivo();
-    bool CriarArquivo();
+    bool CriarArquivo() override;
 
     // Puts a child window (the start page, a dashboard) into the client area, maximized.
-    QMdiSubWindow* MostrarNaAreaCliente(QWidget* janela);
+    QMdiSubWindow* MostrarNaAreaCliente(QWidget* janela) override;
 
     // Runs at every activation; only the first one acts (command line or start page).
     void Form_Activate();
@@ -63,14 +61,14 @@ public:
     // Opens the settings menu below the button.
     void picConfiguracoes_Click();
 
-    QWidget* picCabecalho() const { return m_picCabecalho; }
+    QWidget* picCabecalho() const override { return m_picCabecalho; }
     QLabel* picLogo() const { return m_picLogo; }
     QLabel* picCurvas() const { return m_picCurvas; }
-    QToolButton* picConfiguracoes() const { return m_picConfiguracoes; }
-    QToolButton* picNovo() const { return m_picNovo; }
-    QToolButton* picAbrir() const { return m_picAbrir; }
-    QToolButton* picSalvar() const { return m_picSalvar; }
-    QToolButton* picSobre() const { return m_picSobre; }
+    QToolButton* picConfiguracoes() const override { return m_picConfiguracoes; }
+    QToolButton* picNovo() const override { return m_picNovo; }
+    QToolButton* picAbrir() const override { return m_picAbrir; }
+    QToolButton* picSalvar() const override { return m_picSalvar; }
+    QToolButton* picSobre() const override { return m_picSobre; }
     QMdiArea* mdiArea() const { return m_mdiArea; }
     shell::DockingPane* painelEsquerdo() const { return m_painelEsquerdo; }
     shell::DockingPane* painelDireito() const { return m_painelDireito; }
@@ -110,6 +108,4 @@ private:
     shell::DockingPane* m_painelEsquerdo = nullptr;
     shell::DockingPane* m_painelDireito = nullptr;
     std::unique_ptr<clsAutoPositioner> m_posicionador;
-
-    static QPointer<frmPrincipal> s_instancia;
 };

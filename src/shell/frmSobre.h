@@ -1,13 +1,12 @@
 #pragma once
 
-#include <QDialog>
+#include "shell/FramedDialog.h"
 
 class QLabel;
-class QPushButton;
 
 // The About window: product title, version, copyright and rights lines, the mail and site links
 // and Close. Moved by dragging its title band, labels or pictures with the left button.
-class frmSobre : public QDialog {
+class frmSobre : public shell::FramedDialog {
     Q_OBJECT
 public:
     explicit frmSobre(QWidget* dono = nullptr);
@@ -15,15 +14,11 @@ public:
     // Shows the window modally; Close gives the focus back to the main window.
     static void Mostrar();
 
-    void AplicarIdioma();
+    void AplicarIdioma() override;
     void lblFaleConosco_Click();
     void lblSite_Click();
-    void cmdFechar_Click();
+    void cmdFechar_Click() override;
 
-    QWidget* shpTitulo() const { return m_shpTitulo; }
-    QWidget* shpRodape() const { return m_shpRodape; }
-    QLabel* picSubTitulo() const { return m_picSubTitulo; }
-    QLabel* lblTitulo() const { return m_lblTitulo; }
     QLabel* picLogo() const { return m_picLogo; }
     QLabel* lblVersao() const { return m_lblVersao; }
     QLabel* lblDesenvolvimento() const { return m_lblDesenvolvimento; }
@@ -31,7 +26,6 @@ public:
     QLabel* lblFaleConosco() const { return m_lblFaleConosco; }
     QLabel* lblSite() const { return m_lblSite; }
     QLabel* picLogo1() const { return m_picLogo1; }
-    QPushButton* cmdFechar() const { return m_cmdFechar; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -39,10 +33,8 @@ protected:
 
 private:
     QLabel* rotulo(const QString& nome, int esquerda, int topo, int largura, int altura);
+    QLabel* figura(const QString& nome, const QString& recurso, const QRect& lugar);
 
-    QWidget* m_shpTitulo;
-    QLabel* m_picSubTitulo;
-    QLabel* m_lblTitulo;
     QLabel* m_picLogo;
     QLabel* m_lblVersao;
     QLabel* m_lblDesenvolvimento;
@@ -50,6 +42,4 @@ private:
     QLabel* m_lblFaleConosco;
     QLabel* m_lblSite;
     QLabel* m_picLogo1;
-    QWidget* m_shpRodape;
-    QPushButton* m_cmdFechar;
 };

@@ -1,5 +1,6 @@
 #include "shell/frmSplash.h"
 
+#include "core/modSistema.h"
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
 #include "platform/TwipsPerPixel.h"
@@ -36,7 +37,7 @@ QLabel* label(QWidget* parent, const QString& name, const QColor& colour)
 
 } // namespace
 
-frmSplash::frmSplash(modSistema::FabricaJanelaPrincipal fabricaJanelaPrincipal)
+frmSplash::frmSplash(std::function<QWidget*()> fabricaJanelaPrincipal)
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint)
     , m_fabricaJanelaPrincipal(std::move(fabricaJanelaPrincipal))
 {
@@ -78,7 +79,6 @@ frmSplash::frmSplash(modSistema::FabricaJanelaPrincipal fabricaJanelaPrincipal)
     connect(m_tmrSplash, &QTimer::timeout, this, &frmSplash::tmrSplash_Timer, Qt::DirectConnection);
 
     setFixedSize(art.size());
-    modSistema::CentralizarFormulario(this);
     AplicarIdioma();
 }
 

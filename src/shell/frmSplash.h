@@ -1,20 +1,21 @@
 #pragma once
 
-#include "shell/modSistema.h"
-
 #include <QWidget>
+
+#include <functional>
 
 class QLabel;
 class QTimer;
 
 // The splash window: the artwork with the version and copyright lines. It closes itself 3000 ms
-// after it first shows or becomes active and hands over to the main window.
+// after it first shows or becomes active and hands over to the main window, which the factory
+// builds (nothing built ends the program).
 class frmSplash : public QWidget {
     Q_OBJECT
 public:
     static constexpr int IntervaloMs = 3000;
 
-    explicit frmSplash(modSistema::FabricaJanelaPrincipal fabricaJanelaPrincipal);
+    explicit frmSplash(std::function<QWidget*()> fabricaJanelaPrincipal);
 
     void AplicarIdioma();
 
@@ -30,7 +31,7 @@ protected:
 private:
     void tmrSplash_Timer();
 
-    modSistema::FabricaJanelaPrincipal m_fabricaJanelaPrincipal;
+    std::function<QWidget*()> m_fabricaJanelaPrincipal;
     QLabel* m_picSplash;
     QLabel* m_lblVersao;
     QLabel* m_lblDesenvolvimento;

@@ -1,7 +1,7 @@
 #include "views/frmFiltrosRapidos.h"
 
+#include "core/modSistema.h"
 #include "shell/WindowRegistry.h"
-#include "shell/modSistema.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

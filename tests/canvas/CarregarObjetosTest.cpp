@@ -3,6 +3,7 @@
 #include "canvas/frmPainel.h"
 #include "charts/chartcontrol/ChartControl.h"
 #include "common/TestMain.h"
+#include "core/modSistema.h"
 #include "platform/Color.h"
 #include "platform/ScriptedServices.h"
 #include "platform/TwipsPerPixel.h"
@@ -13,7 +14,6 @@
 #include "repository/clsVariaveis.h"
 #include "shell/WindowRegistry.h"
 #include "shell/frmPrincipal.h"
-#include "shell/modSistema.h"
 
 #include <QApplication>
 #include <QCoreApplication>

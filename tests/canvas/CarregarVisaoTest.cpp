@@ -1,6 +1,7 @@
 #include "canvas/RepositorioTeste.h"
 #include "canvas/frmPainel.h"
 #include "common/TestMain.h"
+#include "core/modSistema.h"
 #include "pivot/PivotCube.h"
 #include "pivotcontrol/Quadrixtended.h"
 #include "platform/ScriptedServices.h"
@@ -10,7 +11,6 @@
 #include "repository/clsPaineis_Objetos.h"
 #include "shell/WindowRegistry.h"
 #include "shell/frmPrincipal.h"
-#include "shell/modSistema.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -220,8 +220,9 @@ TEST_F(ViewLoaderTest, AViewGetsItsCubeStoredLayoutHiddenItemsColoursPlaceAndSlo
         EXPECT_EQ(campo.Orientation(), esperado.orientacao);
         EXPECT_EQ(campo.Position(), esperado.posicao);
         // Footers of every non-data field are hidden by the view's option.
-        if (esperado.orientacao != pivot::DataArea)
+        if (esperado.orientacao != pivot::DataArea) {
             EXPECT_FALSE(campo.GroupFooterVisible());
+        }
     }
     EXPECT_TRUE(v->GetFieldbyVarName(QStringLiteral("Vendas")).Visible());
     EXPECT_FALSE(v->GetFieldbyVarName(QStringLiteral("Custo")).Visible());

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "common/TestPaths.h"
+#include "core/modSistema.h"
 #include "platform/ado/Connection.h"
 #include "repository/modADO.h"
-#include "shell/modSistema.h"
 
 #include <QDir>
 #include <QFile>

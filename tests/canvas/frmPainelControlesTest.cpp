@@ -2,11 +2,11 @@
 #include "canvas/RepositorioTeste.h"
 #include "canvas/frmPainel.h"
 #include "charts/chartcontrol/ChartControl.h"
+#include "core/modSistema.h"
 #include "platform/RuntimeError.h"
 #include "platform/ScriptedServices.h"
 #include "platform/TwipsPerPixel.h"
 #include "repository/clsFonte_Dados.h"
-#include "shell/modSistema.h"
 #include "views/frmFiltrosRapidos.h"
 
 #include <QAction>

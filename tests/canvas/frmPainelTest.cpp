@@ -1,6 +1,7 @@
 #include "canvas/frmPainel.h"
 #include "canvas/RepositorioTeste.h"
 #include "common/TestMain.h"
+#include "core/modSistema.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ScriptedServices.h"
 #include "platform/TwipsPerPixel.h"
@@ -10,7 +11,6 @@
 #include "shell/WindowRegistry.h"
 #include "shell/frmPrincipal.h"
 #include "shell/frmProcessando.h"
-#include "shell/modSistema.h"
 #include "views/frmFiltrosRapidos.h"
 
 #include <QAction>

@@ -1,8 +1,8 @@
+#include "core/modSistema.h"
 #include "datasources/clsBlowfish.h"
 #include "datasources/modTextoConexao.h"
 #include "common/TestMain.h"
 #include "platform/RuntimeError.h"
-#include "shell/modSistema.h"
 
 #include <QDir>
 #include <QFile>

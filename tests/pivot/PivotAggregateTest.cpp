@@ -73,6 +73,13 @@ struct Tuning {
     int threads;
 };
 
+// How a test name's parameter shows in the output.
+void PrintTo(const Tuning& t, std::ostream* out)
+{
+    *out << t.name << " (dense cell limit " << t.denseCellLimit << ", " << t.minRowsPerThread << " rows per thread, "
+         << t.threads << " threads)";
+}
+
 class AggregateVsSqlite : public ::testing::TestWithParam<Tuning> {
 protected:
     void SetUp() override

@@ -66,10 +66,22 @@ TEST(CCubeScroll, LoadingDoesNotRecomputeTheRangeAPivotDoes)
     EXPECT_EQ(f.bar.maximum(), 20);
 }
 
+TEST(CCubeScroll, TheBarShowsOnlyWhileTheColumnsOverflow)
+{
+    ScrollFixture f;
+    EXPECT_FALSE(f.bar.isVisibleTo(&f.box));  // nothing loaded, nothing to scroll
+    f.grid->cube.Fields().Add("Region", "Region", pivot::RowArea).setWidth(1800);
+    emit f.grid->Pivot();
+    EXPECT_FALSE(f.bar.isVisibleTo(&f.box));  // a row area, but the columns fit
+    f.grid->horizontalScrollBar()->setRange(0, 300);
+    EXPECT_TRUE(f.bar.isVisibleTo(&f.box));
+    f.grid->horizontalScrollBar()->setRange(0, 0);
+    EXPECT_FALSE(f.bar.isVisibleTo(&f.box));
+}
+
 TEST(CCubeScroll, ResizingTheFrameMovesTheBarAndTheGrid)
 {
     ScrollFixture f;
-    EXPECT_TRUE(f.bar.isVisibleTo(&f.box));
     EXPECT_EQ(f.bar.geometry(), QRect(0, 185, 400, 15));
     f.box.resize(600, 300);
     QApplication::processEvents();

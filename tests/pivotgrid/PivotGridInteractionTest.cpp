@@ -53,6 +53,25 @@ TEST(PivotGridSelection, MousePressDragShiftClickAndHeadingsRaiseSelChange)
     EXPECT_EQ(spy.count(), before);
 }
 
+TEST(PivotGridSelection, AFreshGridDrawsNoSelectionUntilTheUserMakesOne)
+{
+    SalesGrid t;
+    const QRect first = t.grid.cellRect(0, 0).united(t.grid.cellRect(0, 1));
+    const QColor highlight = t.grid.palette().color(QPalette::Highlight);
+    // The frame of a drawn selection runs along the top edge of its cells.
+    const auto framed = [&] {
+        const QImage shot = t.grid.viewport()->grab().toImage();
+        return shot.pixelColor(first.center().x(), first.top() + 1) == highlight;
+    };
+    EXPECT_EQ(t.grid.SelEndCol(), 1);  // the stored selection is kept, only not drawn
+    EXPECT_FALSE(framed());
+    t.grid.setSelEndCol(1);  // a write by code shows nothing either
+    EXPECT_FALSE(framed());
+    t.click(t.grid.cellRect(0, 0).center());
+    t.click(t.grid.cellRect(0, 1).center(), Qt::ShiftModifier);
+    EXPECT_TRUE(framed());
+}
+
 TEST(PivotGridSelection, ArrowKeysMoveAndShiftExtendsWithinTheData)
 {
     SalesGrid t;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -199,6 +200,46 @@ TEST_F(ZipArchiveTest, SizeLimitsAreEnforcedBeforeUnpacking)
     few.maxEntries = 2;
     EXPECT_EQ(ZipArchive::unpack(archive(), target(), kPassword, few), ZipArchive::UnsafeEntry);
     EXPECT_TRUE(targetNames().isEmpty());
+}
+
+TEST_F(ZipArchiveTest, HiddenNamesBombsPlainEntriesAndAFullDiskAreRefused)
+{
+    const QString bomb = m_dir.filePath(QStringLiteral("bomb.lum"));
+    writeFile(m_dir.filePath(QStringLiteral("zeros.dat")), QByteArray(4 << 20, '\0'));
+    ASSERT_EQ(ZipArchive::pack(bomb, {m_dir.filePath(QStringLiteral("zeros.dat"))}, kPassword), ZipArchive::Ok);
+    ASSERT_EQ(ZipArchive::pack(archive(), sourceFiles(), kPassword), ZipArchive::Ok);
+    const QString plain = m_dir.filePath(QStringLiteral("plain.lum"));
+    craftArchive(plain, "Repository.dat");
+    const QString dotted = m_dir.filePath(QStringLiteral("dot.lum"));
+    craftArchive(dotted, ".bashrc");
+
+    struct Case {
+        const char* name;
+        QString archive;
+        std::function<void(ZipArchive::Limits&)> limit;
+        int expected;
+    };
+    const QList<Case> cases = {
+        {"a name beginning with a dot", dotted, [](ZipArchive::Limits&) {}, ZipArchive::UnsafeEntry},
+        {"4 MiB of zeros, some thousand times its packed size", bomb, [](ZipArchive::Limits&) {}, ZipArchive::UnsafeEntry},
+        {"the same under a wider ratio", bomb, [](ZipArchive::Limits& l) { l.maxRatio = 100000; }, ZipArchive::Ok},
+        {"small entries need no ratio", archive(), [](ZipArchive::Limits& l) { l.maxRatio = 1; l.ratioFloorBytes = 1 << 20; }, ZipArchive::Ok},
+        {"a plain entry where all must be encrypted", plain, [](ZipArchive::Limits& l) { l.encryptedOnly = true; }, ZipArchive::UnsafeEntry},
+        {"encrypted entries where all must be", archive(), [](ZipArchive::Limits& l) { l.encryptedOnly = true; }, ZipArchive::Ok},
+        {"no room left on the disk", archive(),
+         [&](ZipArchive::Limits& l) { l.freeSpaceMarginBytes = QStorageInfo(target()).bytesAvailable(); }, ZipArchive::UnsafeEntry},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(target()).removeRecursively();
+        QDir().mkpath(target());
+        ZipArchive::Limits limits;
+        c.limit(limits);
+        EXPECT_EQ(ZipArchive::unpack(c.archive, target(), kPassword, limits), c.expected);
+        if (c.expected != ZipArchive::Ok) {
+            EXPECT_TRUE(targetNames().isEmpty());
+        }
+    }
 }
 
 TEST_F(ZipArchiveTest, PackFailsOnAMissingFileOrFolder)

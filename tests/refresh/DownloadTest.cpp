@@ -1,13 +1,13 @@
 // The download of package files: the sign-in window and the download list, against the vsftpd servers
 // that scripts/ftpserver.sh starts on 127.0.0.1 and against a shared folder in a temporary folder.
 #include "common/TestMain.h"
+#include "core/modSistema.h"
 #include "platform/ScriptedServices.h"
 #include "platform/Services.h"
 #include "platform/TransferFeedback.h"
 #include "refresh/clsLogin.h"
 #include "refresh/frmListaFTP.h"
 #include "refresh/frmLogin.h"
-#include "shell/modSistema.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
 #include "refresh/RefreshFixture.h"
 
+#include "core/modSistema.h"
 #include "platform/ScriptedServices.h"
 #include "platform/ado/Connection.h"
 #include "refresh/ModeloRecordset.h"
 #include "refresh/frmPacote.h"
 #include "refresh/modBancoSistema.h"
-#include "shell/modSistema.h"
 
 #include <QComboBox>
 #include <QFile>

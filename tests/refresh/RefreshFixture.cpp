@@ -2,11 +2,11 @@
 
 #include "common/TestMain.h"
 #include "common/TestPaths.h"
+#include "core/modSistema.h"
 #include "platform/ado/Connection.h"
 #include "refresh/modBancoSistema.h"
 #include "repository/clsErro.h"
 #include "repository/modADO.h"
-#include "shell/modSistema.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,7 @@
 #include "refresh/RefreshFixture.h"
 
 #include "common/TestMain.h"
+#include "core/modSistema.h"
 #include "datasources/modTextoConexao.h"
 #include "platform/Services.h"
 #include "platform/ado/Connection.h"
@@ -8,7 +9,6 @@
 #include "refresh/ModeloRecordset.h"
 #include "refresh/frmVariaveis.h"
 #include "repository/modADO.h"
-#include "shell/modSistema.h"
 
 #include <QAction>
 #include <QApplication>

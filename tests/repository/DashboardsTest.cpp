@@ -1,10 +1,10 @@
+#include "core/modSistema.h"
 #include "repository/RepositoryFixture.h"
 #include "repository/clsCategorias.h"
 #include "repository/clsItens_Selecionados.h"
 #include "repository/clsPaineis.h"
 #include "repository/clsPaineis_Objetos.h"
 #include "repository/clsPaineis_Objetos_Config.h"
-#include "shell/modSistema.h"
 
 using platform::Variant;
 

@@ -1,10 +1,10 @@
+#include "core/ValorCampo.h"
+#include "core/modSistema.h"
 #include "platform/ado/ErrorNumbers.h"
 #include "platform/ado/Field.h"
 #include "repository/RepositoryFixture.h"
-#include "repository/ValorCampo.h"
 #include "repository/clsErro.h"
 #include "repository/modADO.h"
-#include "shell/modSistema.h"
 
 #include <QFile>
 

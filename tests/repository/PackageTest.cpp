@@ -1,4 +1,5 @@
 #include "common/TestMain.h"
+#include "core/modSistema.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ScriptedServices.h"
 #include "platform/TwipsPerPixel.h"
@@ -9,21 +10,29 @@
 #include "repository/clsCategorias.h"
 #include "repository/clsPaineis.h"
 #include "repository/modADO.h"
-#include "shell/modSistema.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <zip.h>
+#include <cstring>
+#include <sqlite3.h>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using platform::Variant;
 
 namespace {
 
 const QString kSenha = QStringLiteral("Pk9#zX2!qa");
+
+QString kRepositorio() { return QStringLiteral("Repository.dat"); }
 
 QByteArray lerArquivo(const QString& path)
 {
@@ -94,13 +103,6 @@ protected:
         const QString destino = alvo(QStringLiteral("v%1.lum").arg(versao));
         EXPECT_EQ(platform::ZipArchive::pack(destino, {repo}, kSenha), platform::ZipArchive::Ok);
         return destino;
-    }
-
-    void esperarNenhumPacoteAberto()
-    {
-        EXPECT_FALSE(modADO::ConexaoAberta());
-        EXPECT_TRUE(modSistema::ArquivoAtual.isEmpty());
-        EXPECT_TRUE(arquivosTemp().isEmpty());
     }
 
     std::unique_ptr<platform::ScriptedServices> services;
@@ -192,20 +194,25 @@ TEST_F(PackageTest, VersionCheckOnOpen)
         const QString pacote = pacoteComVersao(QString::fromLatin1(c.pacote));
         services->requests.clear();
         arvoresLimpas = 0;
+        paineisFechados = 0;
+        const QString antes = modSistema::ArquivoAtual;
+        const QStringList tempAntes = arquivosTemp();
         EXPECT_EQ(ArquivoPacote::AbrirArquivo(pacote), c.abre);
         if (c.abre) {
             EXPECT_TRUE(modADO::ConexaoAberta());
             EXPECT_EQ(modSistema::ArquivoAtual, pacote);
             EXPECT_TRUE(caixas().isEmpty());
         } else {
-            esperarNenhumPacoteAberto();
-            EXPECT_EQ(arvoresLimpas, 1);
-            ASSERT_EQ(caixas().size(), c.aviso ? 1 : 0);
-            if (c.aviso) {
-                EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(437));
-                EXPECT_EQ(caixas().first().title, modSistema::ObterTexto(267));
-                EXPECT_EQ(caixas().first().style, platform::vbExclamation);
-            }
+            // Refused before anything open was given up.
+            EXPECT_EQ(modSistema::ArquivoAtual, antes);
+            EXPECT_EQ(modADO::ConexaoAberta(), !antes.isEmpty());
+            EXPECT_EQ(arquivosTemp(), tempAntes);
+            EXPECT_EQ(arvoresLimpas, 0);
+            EXPECT_EQ(paineisFechados, 0);
+            ASSERT_EQ(caixas().size(), 1);
+            EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(c.aviso ? 437 : 460));
+            EXPECT_EQ(caixas().first().title, modSistema::ObterTexto(267));
+            EXPECT_EQ(caixas().first().style, platform::vbExclamation);
         }
     }
 }
@@ -221,7 +228,7 @@ TEST(VersaoArquivoMaisNova, ReadsPositionsAsTheComparisonNeedsThem)
     EXPECT_THROW(modSistema::VersaoArquivoMaisNova("1.0.0", "1.-1.0"), platform::RuntimeError);
 }
 
-TEST_F(PackageTest, BadPackagesLeaveNoPackageOpenAndWriteNothingOutsideTemp)
+TEST_F(PackageTest, BadPackagesAreRefusedKeepTheOpenPackageAndWriteNothingOutsideTemp)
 {
     ASSERT_TRUE(ArquivoPacote::CriarArquivo());
     ASSERT_TRUE(salvarComo(alvo()));
@@ -261,11 +268,17 @@ TEST_F(PackageTest, BadPackagesLeaveNoPackageOpenAndWriteNothingOutsideTemp)
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         ASSERT_TRUE(ArquivoPacote::AbrirArquivo(alvo()));
+        const QStringList tempAntes = arquivosTemp();
+        services->requests.clear();
         c.montar(ruim);
         modSistema::SenhaPacote = c.senha;
         EXPECT_FALSE(ArquivoPacote::AbrirArquivo(ruim));
         modSistema::SenhaPacote = kSenha;
-        esperarNenhumPacoteAberto();
+        EXPECT_TRUE(modADO::ConexaoAberta());
+        EXPECT_EQ(modSistema::ArquivoAtual, alvo());
+        EXPECT_EQ(arquivosTemp(), tempAntes);
+        ASSERT_EQ(caixas().size(), 1);
+        EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(460));
         EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/lumetra-evil")));
         EXPECT_FALSE(QFile::exists(pasta.filePath(QStringLiteral("evil"))));
         EXPECT_FALSE(QFile::exists(QDir(testing_support::programFolder()).filePath(QStringLiteral("evil"))));
@@ -365,4 +378,246 @@ TEST_F(PackageTest, NewWithoutAReadableTemplateShowsAMessageAndOpensNothing)
         EXPECT_TRUE(QFile::exists(marca.fileName()));
         EXPECT_FALSE(services->exitCode.has_value());
     }
+}
+
+namespace {
+
+// One entry of a package made by hand: a file under a name, encrypted or not, deflated or stored.
+struct Entrada {
+    QString nome;
+    QString arquivo;
+    bool cifrar = true;
+    bool comprimir = true;
+};
+
+void montarPacote(const QString& destino, const QList<Entrada>& entradas)
+{
+    int erro = 0;
+    zip_t* z = zip_open(QFile::encodeName(destino).constData(), ZIP_CREATE | ZIP_TRUNCATE, &erro);
+    ASSERT_NE(z, nullptr);
+    const QByteArray senha = kSenha.toUtf8();
+    for (const Entrada& e : entradas) {
+        zip_source_t* fonte = zip_source_file(z, QFile::encodeName(e.arquivo).constData(), 0, 0);
+        ASSERT_NE(fonte, nullptr);
+        const zip_int64_t i = zip_file_add(z, e.nome.toUtf8().constData(), fonte, ZIP_FL_ENC_UTF_8);
+        ASSERT_GE(i, 0);
+        zip_set_file_compression(z, zip_uint64_t(i), e.comprimir ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
+        if (e.cifrar)
+            zip_file_set_encryption(z, zip_uint64_t(i), ZIP_EM_AES_256, senha.constData());
+    }
+    ASSERT_EQ(zip_close(z), 0);
+}
+
+// Changes a repository the way someone else's tool could, around our own connection's limits.
+void alterarRepositorio(const QString& caminho, const char* sql)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(caminho).constData(), &db), SQLITE_OK);
+    char* erro = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &erro), SQLITE_OK) << (erro ? erro : "");
+    sqlite3_free(erro);
+    sqlite3_close(db);
+}
+
+void gravar(const QString& caminho, const QByteArray& dados)
+{
+    QFile f(caminho);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(dados);
+}
+
+QByteArray aoAcaso(qsizetype tamanho)
+{
+    QByteArray b(tamanho, Qt::Uninitialized);
+    QRandomGenerator gerador(7);
+    gerador.fillRange(reinterpret_cast<quint32*>(b.data()), tamanho / 4);
+    return b;
+}
+
+qint64 kbDe(const char* campo)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& linha : status.readAll().split('\n'))
+        if (linha.startsWith(campo))
+            return linha.mid(qstrlen(campo)).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// What a refused open cost, measured in a child process so that nothing earlier in this one counts.
+struct Medida {
+    bool aberto = true;
+    qint64 milissegundos = 0;
+    qint64 picoKb = 0;  // resident memory beyond what the child started with
+    char texto[512] = {};
+};
+
+Medida abrirEmOutroProcesso(const QString& pacote, const platform::ScriptedServices& servicos)
+{
+    Medida m;
+    int canal[2];
+    if (pipe(canal) != 0)
+        return m;
+    const pid_t filho = fork();
+    if (filho == 0) {
+        close(canal[0]);
+        QFile limpar(QStringLiteral("/proc/self/clear_refs"));
+        if (limpar.open(QIODevice::WriteOnly))
+            limpar.write("5");  // the peak starts again from what is resident now
+        limpar.close();
+        const qint64 inicio = kbDe("VmRSS:");
+        QElapsedTimer relogio;
+        relogio.start();
+        Medida r;
+        r.aberto = ArquivoPacote::AbrirArquivo(pacote);
+        r.milissegundos = relogio.elapsed();
+        r.picoKb = kbDe("VmHWM:") - inicio;
+        const auto caixas = servicos.requestsOf(QStringLiteral("messageBox"));
+        const QByteArray texto = (caixas.isEmpty() ? QString() : caixas.last().text).toUtf8().left(int(sizeof r.texto) - 1);
+        std::memcpy(r.texto, texto.constData(), size_t(texto.size()));
+        (void)!write(canal[1], &r, sizeof r);
+        _exit(0);
+    }
+    close(canal[1]);
+    if (read(canal[0], &m, sizeof m) != ssize_t(sizeof m))
+        m.aberto = true;
+    close(canal[0]);
+    int estado = 0;
+    waitpid(filho, &estado, 0);
+    return m;
+}
+
+} // namespace
+
+TEST_F(PackageTest, HostilePackagesAreRefusedQuicklyInLittleMemoryLeavingTempEmpty)
+{
+    modSistema::LimparPastaTemporaria();
+    QTemporaryDir oficina;
+    auto arquivo = [&](const char* nome) { return QDir(oficina.path()).filePath(QString::fromUtf8(nome)); };
+    const QString modelo = arquivo("modelo/Repository.dat");
+    QDir().mkpath(QFileInfo(modelo).absolutePath());
+    RepositoryTest::buildTemplate(modelo);
+    auto repositorio = [&](const char* nome, const char* sql) {
+        const QString caminho = arquivo(nome);
+        QFile::remove(caminho);
+        QFile::copy(modelo, caminho);
+        alterarRepositorio(caminho, sql);
+        return caminho;
+    };
+    const QString visao = repositorio("visao.dat",
+        "DROP TABLE Configuracoes;"
+        "CREATE VIEW Configuracoes AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
+        "SELECT n AS ID_Configuracao, zeroblob(100000000) AS Versao_Arquivo FROM r;");
+    const QString gatilho = repositorio("gatilho.dat",
+        "CREATE TRIGGER Zerar AFTER UPDATE ON Configuracoes BEGIN DELETE FROM Paineis; DELETE FROM Categorias; END;");
+    const QString bolha = repositorio("bolha.dat",
+        "UPDATE Configuracoes SET Versao_Arquivo = randomblob(17 * 1024 * 1024) WHERE ID_Configuracao = 1;");
+    gravar(arquivo(".profile"), "echo hi\n");
+    gravar(arquivo("zeros.cub"), QByteArray(4 << 20, '\0'));
+    gravar(arquivo("grande.cub"), aoAcaso(2 << 20));
+
+    struct Caso {
+        const char* nome;
+        QList<Entrada> entradas;
+        const char* limiteMb;  // "Package Size Limit MB" for this case
+    };
+    const QList<Caso> casos = {
+        {"a view in place of a table", {{kRepositorio(), visao}}, ""},
+        {"a trigger of its own", {{kRepositorio(), gatilho}}, ""},
+        {"a value larger than any the program writes", {{kRepositorio(), bolha, true, false}}, ""},
+        {"an entry whose name begins with a dot", {{kRepositorio(), modelo}, {QStringLiteral(".profile"), arquivo(".profile")}}, ""},
+        {"an entry that expands a thousand times", {{kRepositorio(), modelo}, {QStringLiteral("1.cub"), arquivo("zeros.cub")}}, ""},
+        {"a total above the limit", {{kRepositorio(), modelo}, {QStringLiteral("1.cub"), arquivo("grande.cub"), true, false}}, "1"},
+        {"an entry without encryption", {{kRepositorio(), modelo, false}}, ""},
+    };
+    const QString hostil = alvo(QStringLiteral("hostil.lum"));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        montarPacote(hostil, c.entradas);
+        modSistema::GravarIni(QStringLiteral("Package Size Limit MB"), QString::fromLatin1(c.limiteMb));
+        const Medida m = abrirEmOutroProcesso(hostil, *services);
+        EXPECT_FALSE(m.aberto);
+        EXPECT_EQ(QString::fromUtf8(m.texto), modSistema::ObterTexto(460));
+        EXPECT_LT(m.milissegundos, 5000);
+        EXPECT_LT(m.picoKb, 200 * 1024);
+        EXPECT_TRUE(arquivosTemp().isEmpty()) << arquivosTemp().join(QLatin1Char(' ')).toStdString();
+    }
+    modSistema::GravarIni(QStringLiteral("Package Size Limit MB"), QString());
+
+    // The template's own repository, packed by hand the same way, opens and saves.
+    montarPacote(hostil, {{kRepositorio(), modelo}});
+    ASSERT_TRUE(ArquivoPacote::AbrirArquivo(hostil));
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Configuracoes")), 1);
+    ASSERT_TRUE(salvarComo(alvo(QStringLiteral("de novo.lum"))));
+    EXPECT_TRUE(ArquivoPacote::AbrirArquivo(alvo(QStringLiteral("de novo.lum"))));
+    EXPECT_TRUE(caixas().isEmpty());
+}
+
+TEST_F(PackageTest, ADamagedFileOpenedOverUnsavedChangesKeepsThem)
+{
+    ASSERT_TRUE(ArquivoPacote::CriarArquivo());
+    auto& c = clsCategorias::instance();
+    c.Nome = "Ainda não salva";
+    ASSERT_TRUE(c.Incluir());
+    const QString ruim = alvo(QStringLiteral("ruim.lum"));
+    gravar(ruim, aoAcaso(4096));
+    paineisFechados = 0;
+    arvoresLimpas = 0;
+    EXPECT_FALSE(ArquivoPacote::AbrirArquivo(ruim));
+    EXPECT_EQ(modSistema::ArquivoAtual, QStringLiteral("NOVO"));
+    ASSERT_TRUE(modADO::ConexaoAberta());
+    EXPECT_TRUE(clsCategorias::instance().ConsultarPorNome(QStringLiteral("Ainda não salva")));
+    EXPECT_EQ(paineisFechados, 0);
+    EXPECT_EQ(arvoresLimpas, 0);
+    ASSERT_EQ(caixas().size(), 1);
+    EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(460));
+    EXPECT_EQ(caixas().first().title, modSistema::ObterTexto(267));
+    EXPECT_EQ(arquivosTemp(), QStringList{QStringLiteral("Repository.dat")});
+}
+
+TEST_F(PackageTest, AKilledSaveKeepsTheOldPackageAndTheNextSaveClearsWhatItLeft)
+{
+    ASSERT_TRUE(ArquivoPacote::CriarArquivo());
+    ASSERT_TRUE(salvarComo(alvo()));
+    const QByteArray antes = lerArquivo(alvo());
+    gravar(QDir(modSistema::PastaTemporaria()).filePath(QStringLiteral("7.cub")), aoAcaso(8 << 20));
+
+    int canal[2];
+    ASSERT_EQ(pipe(canal), 0);
+    const pid_t filho = fork();
+    if (filho == 0) {
+        close(canal[0]);
+        modADO::Abre_Conexao_ADO();  // a connection of its own on the same working copy
+        ArquivoPacote::Compactar = [&](const QString& zip, const QStringList& arquivos, const QString& senha) {
+            const int r = platform::ZipArchive::pack(zip, arquivos, senha);
+            (void)!write(canal[1], "k", 1);
+            for (;;)
+                pause();  // killed here, with the new package written but not yet in place
+            return r;
+        };
+        services->fileAnswers.enqueue(alvo());
+        ArquivoPacote::SalvarArquivo();
+        _exit(1);
+    }
+    close(canal[1]);
+    char sinal = 0;
+    ASSERT_EQ(read(canal[0], &sinal, 1), 1);
+    close(canal[0]);
+    kill(filho, SIGKILL);
+    int estado = 0;
+    waitpid(filho, &estado, 0);
+
+    EXPECT_EQ(lerArquivo(alvo()), antes);
+    // What the zip library leaves when killed while it writes.
+    gravar(alvo(QStringLiteral("x.lum.0badf00d.tmp.Ab12Cd")), "partial");
+    const QStringList restos = QDir(pasta.path()).entryList({QStringLiteral("x.lum.*.tmp*")}, QDir::Files);
+    EXPECT_EQ(restos.size(), 2) << restos.join(QLatin1Char(' ')).toStdString();
+    ASSERT_TRUE(ArquivoPacote::AbrirArquivo(alvo()));
+
+    gravar(QDir(modSistema::PastaTemporaria()).filePath(QStringLiteral("7.cub")), "novo");
+    ASSERT_TRUE(salvarComo(alvo()));
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files), QStringList{QStringLiteral("x.lum")});
+    ASSERT_TRUE(ArquivoPacote::AbrirArquivo(alvo()));
+    EXPECT_EQ(lerArquivo(QDir(modSistema::PastaTemporaria()).filePath(QStringLiteral("7.cub"))), QByteArray("novo"));
 }

@@ -2,10 +2,10 @@
 
 #include "common/TestMain.h"
 #include "common/TestPaths.h"
+#include "core/modSistema.h"
 #include "platform/ado/Connection.h"
 #include "repository/clsErro.h"
 #include "repository/modADO.h"
-#include "shell/modSistema.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
+#include "core/modSistema.h"
 #include "repository/RepositoryFixture.h"
 #include "repository/clsCarga_Variaveis.h"
 #include "repository/clsCarga_Variaveis_Detalhe.h"
 #include "repository/clsFonte_Dados.h"
 #include "repository/clsFonte_Dados_Campos.h"
 #include "repository/clsVariaveis.h"
-#include "shell/modSistema.h"
 
 using platform::Variant;
 

@@ -108,7 +108,7 @@ TEST_F(RepositoryTest, StatementsOfDashboardsSourcesAndVariables)
         {[&] { c.Consultar(); }, C, kCamposSelect + " WHERE ID_Fonte_Dados_Campo = ?"},
         {[&] { c.ConsultarPorNome("x"); }, C, "SELECT ID_Fonte_Dados_Campo FROM Fonte_Dados_Campos WHERE VarName = ?"},
         {[&] { c.Listar(); }, C, kCamposSelect + " ORDER BY Posicao, Ordem"},
-        {[&] { c.ListarPorID(1); }, C, kCamposSelect + " WHERE ID_Fonte_Dados = ? ORDER BY Posicao, Ordem"},
+        {[&] { c.ListarPorID(1); }, C, kCamposSelect + " WHERE ID_Fonte_Dados = ? ORDER BY Posicao, Ordem, ID_Fonte_Dados_Campo"},
         {[&] { c.ListarMedidasPorID(1); }, C,
          "SELECT ID_Fonte_Dados_Campo, Caption, VarName FROM Fonte_Dados_Campos WHERE ID_Fonte_Dados = ? AND Posicao = '4D' ORDER BY Caption, VarName"},
         {[&] { c.ID_Fonte_Dados = 1; c.VarName = "ID1_X"; c.Incluir(); }, C,

@@ -1,7 +1,7 @@
+#include "core/modSistema.h"
 #include "datasources/modTextoConexao.h"
 #include "repository/RepositoryFixture.h"
 #include "repository/clsFonte_Dados.h"
-#include "shell/modSistema.h"
 
 #include <gtest/gtest.h>
 

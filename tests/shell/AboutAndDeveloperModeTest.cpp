@@ -1,9 +1,9 @@
 #include "shell/MainWindowFixture.h"
 
+#include "core/modSistema.h"
 #include "shell/frmModoDesenvolvedor.h"
 #include "shell/frmPrincipal.h"
 #include "shell/frmSobre.h"
-#include "shell/modSistema.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,6 +2,7 @@
 
 #include "canvas/frmPainel.h"
 #include "common/TestPaths.h"
+#include "core/modSistema.h"
 #include "platform/TwipsPerPixel.h"
 #include "platform/ado/Connection.h"
 #include "repository/clsCategorias.h"
@@ -13,7 +14,6 @@
 #include "shell/frmMenu.h"
 #include "shell/frmPrincipal.h"
 #include "shell/frmProcessando.h"
-#include "shell/modSistema.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,6 +2,7 @@
 
 #include "common/TestMain.h"
 #include "common/TestPaths.h"
+#include "core/modSistema.h"
 #include "platform/ProgramFolder.h"
 #include "platform/TwipsPerPixel.h"
 #include "platform/ado/Connection.h"
@@ -10,7 +11,6 @@
 #include "repository/clsPaineis.h"
 #include "repository/modADO.h"
 #include "shell/frmPrincipal.h"
-#include "shell/modSistema.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,11 +1,11 @@
 #include "shell/MainWindowFixture.h"
 
 #include "common/TestPaths.h"
+#include "core/modSistema.h"
 #include "platform/ProgramFolder.h"
 #include "shell/DockingPane.h"
 #include "shell/frmBarraLateral.h"
 #include "shell/frmPrincipal.h"
-#include "shell/modSistema.h"
 
 #include <QApplication>
 #include <QDir>

@@ -310,7 +310,9 @@ TEST_F(MainWindowTest, WithNoPackageOpenSaveDoesNothingAndOpenAsksNoQuestion)
 {
     const QString bom = criarPacote();
     frmPrincipal* j = abrirJanela(bom);
-    // A refused open leaves the workspace without a package.
+    // A refused open keeps the package that is open, with its tree, and says why.
+    const QStringList arvore = textosArvore();
+    ASSERT_FALSE(arvore.isEmpty());
     QFile ruim(QDir(pasta).filePath(QStringLiteral("ruim.lum")));
     ASSERT_TRUE(ruim.open(QIODevice::WriteOnly));
     ruim.write("PK\x03\x04 broken");
@@ -318,8 +320,17 @@ TEST_F(MainWindowTest, WithNoPackageOpenSaveDoesNothingAndOpenAsksNoQuestion)
     services->messageBoxAnswers.enqueue(platform::vbYes);
     services->fileAnswers.enqueue(ruim.fileName());
     j->picAbrir_Click();
+    EXPECT_EQ(modSistema::ArquivoAtual, bom);
+    EXPECT_TRUE(modADO::ConexaoAberta());
+    EXPECT_EQ(textosArvore(), arvore);
+    ASSERT_FALSE(caixas().isEmpty());
+    EXPECT_EQ(caixas().last().text, modSistema::ObterTexto(460));
+
+    // A window that starts with no package open.
+    modADO::Fecha_Conexao_ADO();
+    modSistema::ArquivoAtual.clear();
+    j = abrirJanela(QString());
     ASSERT_TRUE(modSistema::ArquivoAtual.isEmpty());
-    EXPECT_TRUE(textosArvore().isEmpty());
     const QByteArray antes = [&] {
         QFile f(bom);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

@@ -1,13 +1,13 @@
 #include "shell/MainWindowFixture.h"
 
 #include "common/TestPaths.h"
+#include "core/modSistema.h"
 #include "platform/ProgramFolder.h"
 #include "shell/WindowRegistry.h"
 #include "shell/frmInicio.h"
 #include "shell/frmModoDesenvolvedor.h"
 #include "shell/frmPrincipal.h"
 #include "shell/frmSobre.h"
-#include "shell/modSistema.h"
 
 #include <QApplication>
 #include <QComboBox>

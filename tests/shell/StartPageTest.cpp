@@ -1,13 +1,13 @@
 #include "shell/MainWindowFixture.h"
 
 #include "common/TestPaths.h"
+#include "core/modSistema.h"
 #include "platform/ProgramFolder.h"
 #include "shell/WindowRegistry.h"
 #include "shell/frmInicio.h"
 #include "shell/frmModoDesenvolvedor.h"
 #include "shell/frmPrincipal.h"
 #include "shell/frmSobre.h"
-#include "shell/modSistema.h"
 
 #include <QAction>
 #include <QApplication>
@@ -476,8 +476,9 @@ TEST_F(StartPageTest, OptionsPopupOpensItsWindows)
                 a->trigger();
         }
         EXPECT_EQ(modal.nome, c.nome);
-        if (!c.titulo.isEmpty())
+        if (!c.titulo.isEmpty()) {
             EXPECT_EQ(modal.titulo, c.titulo);
+        }
     }
     // The download tile opens the login window.
     ObservadorModal login;

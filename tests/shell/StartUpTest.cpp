@@ -168,6 +168,22 @@ TEST(StartUp, EmptyLocalFolderBecomesRepositoryInTheProgramFolderAndIsWrittenBac
     EXPECT_TRUE(services.requests.isEmpty());
 }
 
+TEST(StartUp, TempLeftByAKilledRunIsEmptiedAndMadeTheOwnersOnly)
+{
+    platform::ScriptedServices services;
+    ProgramFolder folder(iniWith("Language=1\r\n", ""));
+    const QString temp = folder.file(QStringLiteral("Temp"));
+    ASSERT_TRUE(QDir().mkpath(temp));
+    ASSERT_EQ(::chmod(QFile::encodeName(temp).constData(), 0755), 0);
+    writeFile(QDir(temp).filePath(QStringLiteral("Repository.dat")), "unpacked by the run that was killed");
+    writeFile(QDir(temp).filePath(QStringLiteral("3.cub")), "cube");
+    ASSERT_EQ(modSistema::Main(noMainWindow), ResultadoInicio::Executando);
+    EXPECT_TRUE(QDir(temp).entryList(QDir::Files).isEmpty());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(temp).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
 TEST(StartUp, SecretsMissingOrIncompleteEndWithAClearMessage)
 {
     const struct {

@@ -1,13 +1,13 @@
 #include "shell/MainWindowFixture.h"
 
 #include "common/TestMain.h"
+#include "core/modSistema.h"
 #include "platform/net/HttpTestServer.h"
 #include "shell/AtualizacaoPrograma.h"
 #include "shell/WindowRegistry.h"
 #include "shell/frmInicio.h"
 #include "shell/frmPrincipal.h"
 #include "shell/frmProcessando.h"
-#include "shell/modSistema.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -307,7 +307,7 @@ TEST_F(UpdateTest, LinkRunsTheUpdateOnlyForASignedArchive)
     const QByteArray comExtra = zip({{s, setup}, {sig, assinar(setup)}, {QStringLiteral("outro"), "x"}});
     const QByteArray comSubida = zip({{QStringLiteral("../") + s, setup}, {sig, assinar(setup)}});
 
-    enum Fim { Informa, Recusa, Quieto, Instala };
+    enum Fim { Informa, NaoVerifica, Recusa, Quieto, Instala };
     const struct {
         const char* caso;
         QByteArray versao;
@@ -319,7 +319,8 @@ TEST_F(UpdateTest, LinkRunsTheUpdateOnlyForASignedArchive)
         R motivo;
     } casos[] = {
         {"same version", "1.0.0", 0, bom, assinar(bom), 200, Informa, R::Ok},
-        {"service down", "", 0, bom, assinar(bom), 200, Informa, R::Ok},
+        {"service down", "", 0, bom, assinar(bom), 200, NaoVerifica, R::Ok},
+        {"an answer that is no version", "<html>", 0, bom, assinar(bom), 200, NaoVerifica, R::Ok},
         {"newer, answer No", "1.0.1", platform::vbNo, bom, assinar(bom), 200, Quieto, R::Ok},
         {"archive missing", "1.0.1", platform::vbYes, bom, assinar(bom), 404, Quieto, R::Ok},
         {"tampered archive", "1.0.1", platform::vbYes, adulterado, assinar(bom), 200, Recusa, R::AssinaturaArquivo},
@@ -383,6 +384,12 @@ TEST_F(UpdateTest, LinkRunsTheUpdateOnlyForASignedArchive)
             EXPECT_EQ(caixas[0].title, QStringLiteral("Informação"));
             EXPECT_EQ(caixas[0].style, platform::vbInformation | platform::vbOKOnly);
             break;
+        case NaoVerifica:
+            ASSERT_EQ(caixas.size(), 1);
+            EXPECT_EQ(caixas[0].text, QStringLiteral("Não foi possível verificar se há atualizações."));
+            EXPECT_EQ(caixas[0].title, QStringLiteral("Atenção"));
+            EXPECT_EQ(caixas[0].style, platform::vbExclamation | platform::vbOKOnly);
+            break;
         case Quieto:
         case Recusa:
         case Instala:
@@ -397,7 +404,7 @@ TEST_F(UpdateTest, LinkRunsTheUpdateOnlyForASignedArchive)
             ASSERT_EQ(caixas.size(), 2);
             EXPECT_EQ(caixas[1].text, AtualizacaoPrograma::Mensagem(c.motivo));
             EXPECT_EQ(caixas[1].title, QStringLiteral("Atenção"));
-        } else if (c.fim != Informa) {
+        } else if (c.fim != Informa && c.fim != NaoVerifica) {
             EXPECT_EQ(caixas.size(), 1);
         }
         if (c.fim == Instala) {

@@ -1,4 +1,4 @@
-#include "shell/modSistema.h"
+#include "core/modSistema.h"
 #include "views/frmFiltrosRapidos.h"
 
 #include <QComboBox>

@@ -52,6 +52,9 @@ void Connection::open(const QString& path, const Options& options)
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 30000);
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, MaxValueBytes);
+    sqlite3_limit(db, SQLITE_LIMIT_SQL_LENGTH, MaxStatementBytes);
+    sqlite3_limit(db, SQLITE_LIMIT_COLUMN, MaxColumns);
     UnicodeText::registerOn(db);
     m_db = db;
     m_path = path;
@@ -65,6 +68,18 @@ void Connection::open(const QString& path, const Options& options)
         close();
         throw;
     }
+}
+
+void Connection::setTimeLimit(int milliseconds)
+{
+    m_deadline = milliseconds > 0 ? QDeadlineTimer(milliseconds) : QDeadlineTimer(QDeadlineTimer::Forever);
+    if (m_db)
+        sqlite3_progress_handler(m_db, milliseconds > 0 ? 1000 : 0, milliseconds > 0 ? &Connection::onProgress : nullptr, this);
+}
+
+int Connection::onProgress(void* self)
+{
+    return static_cast<Connection*>(self)->m_deadline.hasExpired() ? 1 : 0;
 }
 
 void Connection::close()

@@ -3,6 +3,7 @@
 #include "platform/Variant.h"
 #include "platform/ado/Recordset.h"
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QString>
 
@@ -17,6 +18,8 @@ class UpdatableRecordset;
 // A connection to one SQLite database file with the behaviour the program's statements were
 // written for: "?" marks bound in order, client-side recordsets, "SELECT @@identity", UCASE and
 // a Unicode case-insensitive NOCASE collation, foreign keys enforced, a rollback journal.
+// Values, statement texts and result widths are held to what the program's own files need, so a
+// file made elsewhere cannot make a read allocate without bound.
 // Failures throw RuntimeError carrying the ADO error number (see ErrorNumbers.h).
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
@@ -24,6 +27,10 @@ public:
         bool create = false;        // create the file when it is missing
         bool synchronousOff = false; // a working copy: no fsync, the package save makes it durable
     };
+
+    static constexpr int MaxValueBytes = 16 << 20;
+    static constexpr int MaxStatementBytes = 1 << 20;
+    static constexpr int MaxColumns = 200;
 
     static std::shared_ptr<Connection> create();
     ~Connection();
@@ -56,12 +63,17 @@ public:
 
     sqlite3* handle() const { return m_db; }
 
+    // Interrupts any statement still running after this many milliseconds from now; 0 removes the limit.
+    void setTimeLimit(int milliseconds);
+
 private:
     Connection() = default;
     sqlite3* checkedHandle() const;
+    static int onProgress(void* self);
 
     sqlite3* m_db = nullptr;
     QString m_path;
+    QDeadlineTimer m_deadline = QDeadlineTimer::Forever;
 };
 
 } // namespace platform::ado

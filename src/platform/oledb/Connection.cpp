@@ -58,15 +58,15 @@ QList<TableEntry> Connection::tables()
 std::unique_ptr<Recordset> Connection::execute(const QString& statement, int maxRecords)
 {
     Session& s = session();
-    StatementScanner::check(statement, s.plan().dialect == ProviderPlan::Dialect::MariaDB);
+    StatementScanner::check(statement, s.plan().dialect);
     s.beginStatement();
     try {
-        QSqlQuery query(s.database());
+        QSqlQuery query = s.newQuery();
         // The PostgreSQL driver streams forward-only results, which leaves no room for a second
         // statement while one is walked; its results are read whole instead, as its ODBC driver does.
         query.setForwardOnly(s.plan().backend != ProviderPlan::Backend::Postgres);
         query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-        if (!query.exec(statement))
+        if (!s.run(query, statement))
             s.fail(query.lastError(), true);
         if (!query.isSelect())
             throw OleDbError(OleDbError::ErrorsInCommand,
@@ -85,7 +85,7 @@ namespace platform::oledb {
 std::unique_ptr<RowStream> Connection::stream(const QString& statement)
 {
     Session& s = session();
-    StatementScanner::check(statement, s.plan().dialect == ProviderPlan::Dialect::MariaDB);
+    StatementScanner::check(statement, s.plan().dialect);
     s.beginStatement();
     try {
         return std::make_unique<RowStream>(m_session, statement);
@@ -93,6 +93,11 @@ std::unique_ptr<RowStream> Connection::stream(const QString& statement)
         s.endStatement();
         throw;
     }
+}
+
+void Connection::checkNestable(const QString& statement)
+{
+    StatementScanner::checkNestable(statement, session().plan().dialect);
 }
 
 QString Connection::quoteName(const QString& name)

@@ -45,6 +45,9 @@ public:
     std::unique_ptr<Recordset> execute(const QString& statement, int maxRecords = 0);
     // Runs one statement for a bulk read of all its rows (same checks as execute).
     std::unique_ptr<RowStream> stream(const QString& statement);
+    // Refuses a statement that could not stand inside "(" ... ")" in this source's dialect (a ";",
+    // parentheses that do not balance); OleDbError (ErrorsInCommand).
+    void checkNestable(const QString& statement);
     // A column name quoted for this source's SQL.
     QString quoteName(const QString& name);
 

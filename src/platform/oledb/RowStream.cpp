@@ -9,8 +9,6 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 
-#include <sql.h>
-#include <sqlext.h>
 #include <sqlite3.h>
 
 namespace platform::oledb {
@@ -28,14 +26,22 @@ QSqlError sqliteError(sqlite3* db, const QString& what)
 RowStream::RowStream(std::shared_ptr<Session> session, const QString& statement)
     : m_session(std::move(session))
 {
-    const int timeout = m_session->commandTimeout();
     if (sqlite3* db = m_session->sqliteHandle()) {
         const QByteArray text = statement.toUtf8();
-        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK || !m_stmt) {
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_stmt, &tail) != SQLITE_OK || !m_stmt) {
             const QSqlError error = sqliteError(db, QStringLiteral("Unable to execute statement"));
             sqlite3_finalize(m_stmt);
             m_stmt = nullptr;
             m_session->fail(error, true);
+        }
+        // SQLite compiles the first statement only; whatever follows it must be nothing.
+        const QByteArray rest = tail ? QByteArray(tail, text.constData() + text.size() - tail).trimmed() : QByteArray();
+        if (!rest.isEmpty() && rest.count(';') != rest.size()) {
+            sqlite3_finalize(m_stmt);
+            m_stmt = nullptr;
+            throw OleDbError(OleDbError::ErrorsInCommand,
+                             QStringLiteral("Only one statement may run at a time; the text holds several."));
         }
         for (int i = 0; i < sqlite3_column_count(m_stmt); ++i) {
             Field f;
@@ -46,29 +52,12 @@ RowStream::RowStream(std::shared_ptr<Session> session, const QString& statement)
                 f.type = adVariant;
             m_fields.append(f);
         }
-        if (timeout > 0) {
-            m_deadline = QDeadlineTimer(qint64(timeout) * 1000);
-            sqlite3_progress_handler(db, 4096, &RowStream::onProgress, this);
-        }
         return;
     }
-    m_query = QSqlQuery(m_session->database());
+    m_query = m_session->newQuery();
     m_query.setForwardOnly(true);
     m_query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    bool ran = false;
-    if (m_session->plan().backend == ProviderPlan::Backend::Odbc && timeout > 0) {
-        // ODBC takes the limit as an attribute of the statement handle, which exists once prepared.
-        if (!m_query.prepare(statement))
-            m_session->fail(m_query.lastError(), true);
-        const QVariant h = m_query.result() ? m_query.result()->handle() : QVariant();
-        if (h.isValid() && h.metaType() == QMetaType::fromType<SQLHANDLE>())
-            SQLSetStmtAttr(*static_cast<const SQLHANDLE*>(h.constData()), SQL_ATTR_QUERY_TIMEOUT,
-                           reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeout)), 0);
-        ran = m_query.exec();
-    } else {
-        ran = m_query.exec(statement);
-    }
-    if (!ran)
+    if (!m_session->run(m_query, statement))
         m_session->fail(m_query.lastError(), true);
     if (!m_query.isSelect())
         throw OleDbError(OleDbError::ErrorsInCommand,
@@ -80,21 +69,11 @@ RowStream::RowStream(std::shared_ptr<Session> session, const QString& statement)
 
 RowStream::~RowStream()
 {
-    if (m_stmt) {
-        sqlite3_progress_handler(sqlite3_db_handle(m_stmt), 0, nullptr, nullptr);
+    if (m_stmt)
         sqlite3_finalize(m_stmt);
-    }
     m_query.finish();
     m_query = QSqlQuery();
     m_session->endStatement();
-}
-
-int RowStream::onProgress(void* self)
-{
-    RowStream* s = static_cast<RowStream*>(self);
-    if (s->m_deadline.hasExpired())
-        s->m_timedOut = true;
-    return s->m_timedOut ? 1 : 0;
 }
 
 bool RowStream::next()
@@ -108,10 +87,6 @@ bool RowStream::next()
         m_done = true;
         if (rc == SQLITE_DONE)
             return false;
-        if (m_timedOut)
-            throw OleDbError(OleDbError::ErrorsInCommand,
-                             QStringLiteral("The statement ran longer than its time limit of %1 s.")
-                                 .arg(m_session->commandTimeout()));
         m_session->fail(sqliteError(sqlite3_db_handle(m_stmt), QStringLiteral("Unable to fetch row")), true);
     }
     if (m_query.next())

@@ -3,7 +3,6 @@
 #include "platform/oledb/Recordset.h"
 
 #include <QByteArrayView>
-#include <QDeadlineTimer>
 #include <QList>
 #include <QSqlQuery>
 #include <QString>
@@ -20,8 +19,8 @@ class Session;
 // A forward-only read of one statement for bulk loads. Sources served by SQLite are stepped directly,
 // and each value's storage class and raw form can be read without building a QVariant, so a loader can
 // recognise values it has seen before cheaply; every other source reads through its Qt driver.
-// The statement's time limit (the connection's command time-out) holds for SQLite and ODBC sources
-// here, and for the servers through their session settings.
+// The statement's time limit (the connection's command time-out) holds through the session: its
+// progress handler for SQLite, the statement attribute for ODBC, the session settings of the servers.
 class RowStream {
 public:
     enum class Cell { Null, Integer, Real, Text, Other };
@@ -45,14 +44,10 @@ public:
     QVariant value(int i) const;
 
 private:
-    static int onProgress(void* self);
-
     std::shared_ptr<Session> m_session;
     QList<Field> m_fields;
     sqlite3_stmt* m_stmt = nullptr;
     QSqlQuery m_query;
-    QDeadlineTimer m_deadline;
-    bool m_timedOut = false;
     bool m_done = false;
 };
 

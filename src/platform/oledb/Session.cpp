@@ -1,7 +1,9 @@
 #include "platform/oledb/Session.h"
 
 #include "platform/oledb/OleDbError.h"
+#include "platform/oledb/PgExtendedResult.h"
 #include "platform/oledb/SqliteDateFunctions.h"
+#include "platform/oledb/StatementScanner.h"
 #include "platform/oledb/TableLoader.h"
 #include "platform/oledb/TextFolderReader.h"
 #include "platform/oledb/XlsReader.h"
@@ -9,9 +11,14 @@
 
 #include <QAtomicInteger>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <QSqlResult>
 
+#include <mysql.h>
+#include <sql.h>
+#include <sqlext.h>
 #include <sqlite3.h>
 
 namespace platform::oledb {
@@ -27,18 +34,28 @@ QString nextConnectionName()
     return QStringLiteral("lumetra-oledb-%1").arg(++counter);
 }
 
-// Lets a statement read and nothing else: no writes, no schema changes, no ATTACH, no PRAGMA.
-int readOnlyAuthorizer(void*, int action, const char*, const char*, const char*, const char*)
+// The plain scalar, aggregate and window functions a source statement may call on SQLite: no
+// extension loading, no tokenizer pointers, no blobs of any size the statement names.
+bool allowedSqliteFunction(const char* name)
 {
-    switch (action) {
-    case SQLITE_SELECT:
-    case SQLITE_READ:
-    case SQLITE_FUNCTION:
-    case SQLITE_RECURSIVE:
-        return SQLITE_OK;
-    default:
-        return SQLITE_DENY;
-    }
+    static const QSet<QByteArray> allowed = [] {
+        QSet<QByteArray> set;
+        for (const char* f :
+             {"abs", "avg", "char", "coalesce", "concat", "concat_ws", "count", "cume_dist", "date", "datetime",
+              "dense_rank", "first_value", "format", "glob", "group_concat", "hex", "ifnull", "iif", "instr",
+              "julianday", "lag", "last_value", "lead", "length", "like", "likelihood", "likely", "lower", "ltrim",
+              "max", "min", "nth_value", "ntile", "nullif", "octet_length", "percent_rank", "printf", "quote",
+              "random", "rank", "replace", "round", "row_number", "rtrim", "sign", "strftime", "string_agg",
+              "substr", "substring", "sum", "time", "timediff", "total", "trim", "typeof", "unhex", "unicode",
+              "unixepoch", "unlikely", "upper", "acos", "acosh", "asin", "asinh", "atan", "atan2", "atanh", "ceil",
+              "ceiling", "cos", "cosh", "degrees", "exp", "floor", "ln", "log", "log10", "log2", "mod", "pi", "pow",
+              "power", "radians", "sin", "sinh", "sqrt", "tan", "tanh", "trunc", "json", "json_array",
+              "json_array_length", "json_extract", "json_object", "json_type", "json_valid", "json_quote",
+              "json_group_array", "json_group_object", "datepart", "to_char"})
+            set.insert(QByteArray(f));
+        return set;
+    }();
+    return name && allowed.contains(QByteArray(name).toLower());
 }
 
 sqlite3* sqliteOf(const QSqlDatabase& db)
@@ -108,7 +125,7 @@ Session::~Session()
 {
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
-        if (m_openStatements > 0)
+        if (m_openStatements > 0 && usesTransaction())
             db.rollback();
         db.close();
     }
@@ -146,10 +163,23 @@ void Session::openServer(QSqlDatabase& db, const QString& driver)
             options << (driver == QLatin1String("QPSQL") ? QStringLiteral("connect_timeout=%1")
                                                         : QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1"))
                            .arg(m_connectionTimeout);
+        // Read-only from the first moment, before any statement could run.
+        if (driver == QLatin1String("QPSQL"))
+            options << QStringLiteral("options='-c default_transaction_read_only=on'");
     }
     db.setConnectOptions(options.join(QLatin1Char(';')));
     if (!db.open())
         fail(db.lastError(), false);
+    if (driver == QLatin1String("QMYSQL")) {
+        // The Qt driver asks for multi-statements at connect; a source session never runs them.
+        const QVariant h = db.driver()->handle();
+        const bool isMysql = h.isValid() && (qstrcmp(h.typeName(), "MYSQL*") == 0 || qstrcmp(h.typeName(), "st_mysql*") == 0);
+        MYSQL* mysql = isMysql ? *static_cast<MYSQL* const*>(h.constData()) : nullptr;
+        if (!mysql || mysql_set_server_option(mysql, MYSQL_OPTION_MULTI_STATEMENTS_OFF) != 0)
+            throw OleDbError(OleDbError::ProviderFailure, QStringLiteral("The MariaDB session cannot be limited to one statement."));
+    }
+    if (driver == QLatin1String("QPSQL") && !PgExtendedResult::connectionOf(db.driver()))
+        throw OleDbError(OleDbError::ProviderFailure, QStringLiteral("The PostgreSQL session cannot be reached."));
     makeReadOnly(db);
 }
 
@@ -193,6 +223,41 @@ void Session::exec(QSqlDatabase& db, const QString& statement)
         fail(q.lastError(), false);
 }
 
+void Session::keepDefaultQuoting(QSqlDatabase& db)
+{
+    // Quotes must read as the statement check reads them: "..." a text, a backslash an escape in
+    // texts. The modes that change that (and the combined modes that imply them) leave the session.
+    static const QStringList changesQuoting = {
+        QStringLiteral("ANSI_QUOTES"), QStringLiteral("NO_BACKSLASH_ESCAPES"), QStringLiteral("ANSI"),
+        QStringLiteral("ORACLE"), QStringLiteral("POSTGRESQL"), QStringLiteral("MSSQL"), QStringLiteral("DB2"),
+        QStringLiteral("MAXDB")};
+    const auto modes = [&] {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT @@SESSION.sql_mode")) || !q.next())
+            fail(q.lastError(), false);
+        return q.value(0).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+    };
+    QStringList kept;
+    bool changed = false;
+    for (const QString& m : modes()) {
+        const QString mode = m.trimmed().toUpper();
+        if (changesQuoting.contains(mode)) {
+            changed = true;
+            continue;
+        }
+        for (const QChar c : mode)
+            if (!(c.isLetterOrNumber() || c == QLatin1Char('_')))
+                throw OleDbError(OleDbError::ProviderFailure, QStringLiteral("The server reports an unknown SQL mode."));
+        kept << mode;
+    }
+    if (!changed)
+        return;
+    exec(db, QStringLiteral("SET SESSION sql_mode = '%1'").arg(kept.join(QLatin1Char(','))));
+    for (const QString& m : modes())
+        if (changesQuoting.contains(m.trimmed().toUpper()))
+            throw OleDbError(OleDbError::ProviderFailure, QStringLiteral("The server's SQL mode cannot be set for a data source."));
+}
+
 void Session::makeReadOnly(QSqlDatabase& db)
 {
     switch (m_plan.dialect) {
@@ -200,7 +265,8 @@ void Session::makeReadOnly(QSqlDatabase& db)
         if (m_plan.backend == Backend::Odbc)
             break;  // guarded by the rolled-back transaction instead
         if (sqlite3* h = sqliteOf(db)) {
-            sqlite3_set_authorizer(h, readOnlyAuthorizer, nullptr);
+            sqlite3_set_authorizer(h, &Session::authorize, this);
+            sqlite3_progress_handler(h, 1000, &Session::onProgress, this);
             SqliteDateFunctions::install(h);
         } else {
             throw OleDbError(OleDbError::ProviderFailure, QStringLiteral("The SQLite session cannot be made read-only."));
@@ -208,11 +274,14 @@ void Session::makeReadOnly(QSqlDatabase& db)
         break;
     case Dialect::PostgreSQL:
         exec(db, QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
+        // Texts read as the statement check reads them: a backslash in '...' is a plain character.
+        exec(db, QStringLiteral("SET standard_conforming_strings = on"));
         if (m_commandTimeout > 0)
             exec(db, QStringLiteral("SET statement_timeout = %1").arg(qint64(m_commandTimeout) * 1000));
         break;
     case Dialect::MariaDB: {
         exec(db, QStringLiteral("SET SESSION TRANSACTION READ ONLY"));
+        keepDefaultQuoting(db);
         if (m_commandTimeout <= 0)
             break;
         // The time limit is MariaDB's, or MySQL's (in milliseconds) for the MySQL kinds; a server
@@ -227,18 +296,82 @@ void Session::makeReadOnly(QSqlDatabase& db)
     }
 }
 
-void Session::beginStatement()
+bool Session::usesTransaction() const
 {
     // SQLite is guarded by its authorizer and a read-only driver needs nothing; every other
     // backend runs its statements in a transaction that is rolled back when the last one ends.
-    if ((m_plan.dialect == Dialect::SQLite && m_plan.backend != Backend::Odbc) || m_plan.dialect == Dialect::ReadOnlyFile)
-        return;
+    return !((m_plan.dialect == Dialect::SQLite && m_plan.backend != Backend::Odbc) || m_plan.dialect == Dialect::ReadOnlyFile);
+}
+
+int Session::authorize(void* self, int action, const char*, const char* a2, const char*, const char*)
+{
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_READ:
+    case SQLITE_RECURSIVE:
+        return SQLITE_OK;
+    case SQLITE_FUNCTION:
+        if (allowedSqliteFunction(a2))
+            return SQLITE_OK;
+        static_cast<Session*>(self)->m_deniedFunction = QString::fromUtf8(a2);
+        return SQLITE_DENY;
+    default:
+        return SQLITE_DENY;
+    }
+}
+
+int Session::onProgress(void* self)
+{
+    Session* s = static_cast<Session*>(self);
+    if (s->m_openStatements > 0 && s->m_deadline.hasExpired())
+        s->m_timedOut = true;
+    return s->m_timedOut ? 1 : 0;
+}
+
+QSqlQuery Session::newQuery() const
+{
+    const QSqlDatabase db = database();
+    if (m_plan.backend == Backend::Postgres)
+        return QSqlQuery(new PgExtendedResult(db.driver(), PgExtendedResult::connectionOf(db.driver())));
+    return QSqlQuery(db);
+}
+
+bool Session::run(QSqlQuery& query, const QString& statement) const
+{
+    if (m_plan.backend == Backend::MariaDb)
+        return query.prepare(statement) && query.exec();
+    if (m_plan.backend != Backend::Odbc)
+        return query.exec(statement);
+    QString text = statement;
+    if (m_plan.dialect == Dialect::PostgreSQL) {
+        // The PostgreSQL ODBC driver splits a text at each ";" and sends the parts as one batch. As
+        // a sub-query, any part before a ";" is broken, so the server refuses the batch whole.
+        text = QStringLiteral("SELECT * FROM (\n") + StatementScanner::withoutTrailingSemicolons(statement, m_plan.dialect)
+            + QStringLiteral("\n) lumetra_one");
+    }
+    if (!query.prepare(text))
+        return false;
+    // ODBC takes the time limit as an attribute of the statement handle, which exists once prepared.
+    const QVariant h = query.result() ? query.result()->handle() : QVariant();
+    if (m_commandTimeout > 0 && h.isValid() && h.metaType() == QMetaType::fromType<SQLHANDLE>())
+        SQLSetStmtAttr(*static_cast<const SQLHANDLE*>(h.constData()), SQL_ATTR_QUERY_TIMEOUT,
+                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(m_commandTimeout)), 0);
+    return query.exec();
+}
+
+void Session::beginStatement()
+{
     if (m_openStatements == 0) {
-        QSqlDatabase db = database();
-        if (!db.transaction())
-            throw OleDbError(OleDbError::ProviderFailure,
-                             redact(QStringLiteral("The data source cannot run a read-only transaction: %1")
-                                        .arg(db.lastError().text())));
+        m_timedOut = false;
+        m_deniedFunction.clear();
+        m_deadline = m_commandTimeout > 0 ? QDeadlineTimer(qint64(m_commandTimeout) * 1000) : QDeadlineTimer(QDeadlineTimer::Forever);
+        if (usesTransaction()) {
+            QSqlDatabase db = database();
+            if (!db.transaction())
+                throw OleDbError(OleDbError::ProviderFailure,
+                                 redact(QStringLiteral("The data source cannot run a read-only transaction: %1")
+                                            .arg(db.lastError().text())));
+        }
     }
     ++m_openStatements;
 }
@@ -247,12 +380,18 @@ void Session::endStatement()
 {
     if (m_openStatements == 0)
         return;
-    if (--m_openStatements == 0)
+    if (--m_openStatements == 0 && usesTransaction())
         database().rollback();
 }
 
 void Session::fail(const QSqlError& error, bool statement) const
 {
+    if (statement && m_timedOut)
+        throw OleDbError(OleDbError::ErrorsInCommand,
+                         QStringLiteral("The statement ran longer than its time limit of %1 s.").arg(m_commandTimeout));
+    if (statement && !m_deniedFunction.isEmpty())
+        throw OleDbError(OleDbError::ErrorsInCommand,
+                         QStringLiteral("The function \"%1\" may not be used in the statement of a data source.").arg(m_deniedFunction));
     QString text = error.databaseText().trimmed();
     const QString driverText = error.driverText().trimmed();
     if (text.isEmpty())

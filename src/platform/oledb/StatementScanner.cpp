@@ -1,162 +1,165 @@
 #include "platform/oledb/StatementScanner.h"
 
 #include "platform/oledb/OleDbError.h"
+#include "platform/oledb/SqlTokenizer.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 namespace platform::oledb {
 
 namespace {
 
-bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
+using Dialect = ProviderPlan::Dialect;
+using Kind = SqlToken::Kind;
 
-// The tag of a PostgreSQL dollar quote starting at i ("$$" or "$tag$"), or an empty text.
-QString dollarTag(const QString& s, qsizetype i)
+[[noreturn]] void refuse(const QString& reason)
 {
-    if (s[i] != QLatin1Char('$') || (i > 0 && isWordChar(s[i - 1])))
-        return QString();
-    qsizetype j = i + 1;
-    while (j < s.size() && isWordChar(s[j]) && !s[j].isDigit())
-        ++j;
-    if (j < s.size() && s[j] == QLatin1Char('$'))
-        return s.mid(i, j - i + 1);
-    return QString();
+    throw OleDbError(OleDbError::ErrorsInCommand, reason);
+}
+
+struct DenyList {
+    QStringList exact;
+    QStringList prefixes;
+
+    bool matches(const QString& lower) const
+    {
+        if (exact.contains(lower))
+            return true;
+        for (const QString& p : prefixes)
+            if (lower.startsWith(p))
+                return true;
+        return false;
+    }
+};
+
+const DenyList& denyListOf(Dialect dialect)
+{
+    // Large objects and server files, other databases (dblink), locks and sleeps that hold the
+    // server, settings that undo the read-only session, other sessions, and the XML helpers that
+    // run a query given as text.
+    static const DenyList postgres{
+        {QStringLiteral("lowrite"), QStringLiteral("loread"), QStringLiteral("set_config"),
+         QStringLiteral("pg_terminate_backend"), QStringLiteral("pg_cancel_backend"), QStringLiteral("pg_stat_file"),
+         QStringLiteral("pg_reload_conf"), QStringLiteral("pg_rotate_logfile"), QStringLiteral("pg_notify"),
+         QStringLiteral("pg_logical_emit_message"), QStringLiteral("pg_switch_wal"), QStringLiteral("pg_promote"),
+         QStringLiteral("pg_drop_replication_slot"), QStringLiteral("pg_import_system_collations"),
+         QStringLiteral("pg_logdir_ls"), QStringLiteral("pg_current_logfile")},
+        {QStringLiteral("lo_"), QStringLiteral("dblink"), QStringLiteral("pg_read"), QStringLiteral("pg_ls_"),
+         QStringLiteral("pg_advisory"), QStringLiteral("pg_try_advisory"), QStringLiteral("pg_sleep"),
+         QStringLiteral("pg_file_"), QStringLiteral("pg_create_"), QStringLiteral("query_to_xml"),
+         QStringLiteral("cursor_to_xml"), QStringLiteral("pg_replication_origin")}};
+    static const DenyList mariadb{
+        {QStringLiteral("load_file"), QStringLiteral("sleep"), QStringLiteral("benchmark"), QStringLiteral("get_lock"),
+         QStringLiteral("release_lock"), QStringLiteral("release_all_locks"), QStringLiteral("master_pos_wait"),
+         QStringLiteral("master_gtid_wait"), QStringLiteral("sys_exec"), QStringLiteral("sys_eval")},
+        {}};
+    static const DenyList sqlite{{QStringLiteral("load_extension"), QStringLiteral("fts3_tokenizer")}, {}};
+    static const DenyList sqlServer{
+        {QStringLiteral("openrowset"), QStringLiteral("opendatasource"), QStringLiteral("openquery"),
+         QStringLiteral("openxml")},
+        {QStringLiteral("xp_")}};
+    static const DenyList none;
+    switch (dialect) {
+    case Dialect::PostgreSQL: return postgres;
+    case Dialect::MariaDB: return mariadb;
+    case Dialect::SQLite: return sqlite;
+    case Dialect::SqlServer: return sqlServer;
+    default: return none;
+    }
+}
+
+// SQL Server runs a batch of statements that need no ";" between them: a word that can only begin
+// a statement starts a second one there.
+bool beginsTransactSqlStatement(const SqlToken& t)
+{
+    static const QSet<QString> words = {
+        QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE"), QStringLiteral("MERGE"),
+        QStringLiteral("EXEC"), QStringLiteral("EXECUTE"), QStringLiteral("COMMIT"), QStringLiteral("ROLLBACK"),
+        QStringLiteral("BEGIN"), QStringLiteral("SAVE"), QStringLiteral("CREATE"), QStringLiteral("DROP"),
+        QStringLiteral("ALTER"), QStringLiteral("TRUNCATE"), QStringLiteral("GRANT"), QStringLiteral("REVOKE"),
+        QStringLiteral("DENY"), QStringLiteral("DECLARE"), QStringLiteral("SET"), QStringLiteral("USE"),
+        QStringLiteral("BACKUP"), QStringLiteral("RESTORE"), QStringLiteral("DBCC"), QStringLiteral("KILL"),
+        QStringLiteral("SHUTDOWN"), QStringLiteral("RECONFIGURE"), QStringLiteral("WAITFOR"), QStringLiteral("BULK"),
+        QStringLiteral("CHECKPOINT"), QStringLiteral("PRINT"), QStringLiteral("RAISERROR"), QStringLiteral("THROW")};
+    return t.kind == Kind::Word && words.contains(t.text.toUpper());
+}
+
+QList<SqlToken> statementTokens(const QString& statement, Dialect dialect)
+{
+    QList<SqlToken> tokens = SqlTokenizer::tokenize(statement, dialect);
+    while (!tokens.isEmpty() && tokens.last().is(QLatin1Char(';')))
+        tokens.removeLast();
+    for (const SqlToken& t : tokens)
+        if (t.is(QLatin1Char(';')))
+            refuse(QStringLiteral("Only one statement may run at a time; the text holds several."));
+    return tokens;
 }
 
 } // namespace
 
-QString StatementScanner::skeleton(const QString& s, bool backslashEscapes, bool* complete)
+bool StatementScanner::deniedFunction(const QString& name, ProviderPlan::Dialect dialect)
 {
-    QString out = s;
-    const qsizetype n = s.size();
-    qsizetype i = 0;
-    auto blank = [&](qsizetype from, qsizetype to) {
-        for (qsizetype k = from; k < to && k < n; ++k)
-            out[k] = QLatin1Char(' ');
-    };
-    *complete = true;
-    while (i < n) {
-        const QChar c = s[i];
-        const QChar next = i + 1 < n ? s[i + 1] : QChar();
-        if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
-            const qsizetype end = s.indexOf(QLatin1Char('\n'), i);
-            blank(i, end < 0 ? n : end);
-            i = end < 0 ? n : end;
-        } else if (c == QLatin1Char('#') && backslashEscapes) {
-            const qsizetype end = s.indexOf(QLatin1Char('\n'), i);
-            blank(i, end < 0 ? n : end);
-            i = end < 0 ? n : end;
-        } else if (c == QLatin1Char('/') && next == QLatin1Char('*') && backslashEscapes
-                   && (s.mid(i, 3) == QLatin1String("/*!") || s.mid(i, 4) == QLatin1String("/*M!"))) {
-            // MariaDB runs the text of /*! ... */ as part of the statement: only the markers go.
-            const qsizetype end = s.indexOf(QLatin1String("*/"), i + 2);
-            if (end < 0) {
-                *complete = false;
-                return QString();
-            }
-            qsizetype body = s.indexOf(QLatin1Char('!'), i) + 1;
-            while (body < end && s[body].isDigit())
-                ++body;
-            blank(i, body);
-            blank(end, end + 2);
-            i = body;
-        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
-            // Nested comments (PostgreSQL) are closed by counting.
-            int depth = 1;
-            qsizetype j = i + 2;
-            while (j < n && depth > 0) {
-                if (s[j] == QLatin1Char('/') && j + 1 < n && s[j + 1] == QLatin1Char('*')) {
-                    ++depth;
-                    j += 2;
-                } else if (s[j] == QLatin1Char('*') && j + 1 < n && s[j + 1] == QLatin1Char('/')) {
-                    --depth;
-                    j += 2;
-                } else {
-                    ++j;
-                }
-            }
-            if (depth > 0) {
-                *complete = false;
-                return QString();
-            }
-            blank(i, j);
-            i = j;
-        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
-            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
-            // E'...' strings of PostgreSQL take backslash escapes too.
-            const bool escapes = c == QLatin1Char('\'')
-                && (backslashEscapes || (i > 0 && (s[i - 1] == QLatin1Char('E') || s[i - 1] == QLatin1Char('e'))
-                                         && (i < 2 || !isWordChar(s[i - 2]))));
-            qsizetype j = i + 1;
-            bool closed = false;
-            while (j < n) {
-                if (escapes && s[j] == QLatin1Char('\\')) {
-                    j += 2;
-                    continue;
-                }
-                if (s[j] == close) {
-                    if (j + 1 < n && s[j + 1] == close) {
-                        j += 2;
-                        continue;
-                    }
-                    closed = true;
-                    ++j;
-                    break;
-                }
-                ++j;
-            }
-            if (!closed) {
-                *complete = false;
-                return QString();
-            }
-            blank(i, j);
-            i = j;
-        } else if (c == QLatin1Char('$') && !dollarTag(s, i).isEmpty()) {
-            const QString tag = dollarTag(s, i);
-            const qsizetype end = s.indexOf(tag, i + tag.size());
-            if (end < 0) {
-                *complete = false;
-                return QString();
-            }
-            blank(i, end + tag.size());
-            i = end + tag.size();
-        } else {
-            ++i;
-        }
-    }
-    return out;
+    const QString lower = name.toLower();
+    // Loading code is refused whatever the dialect claims to be.
+    return lower == QLatin1String("load_extension") || denyListOf(dialect).matches(lower);
 }
 
-void StatementScanner::check(const QString& statement, bool backslashEscapes)
+void StatementScanner::check(const QString& statement, ProviderPlan::Dialect dialect)
 {
-    bool complete = false;
-    QString bare = skeleton(statement, backslashEscapes, &complete);
-    if (!complete)
-        throw OleDbError(OleDbError::ErrorsInCommand,
-                         QStringLiteral("The statement has a quote or a comment that is not closed."));
-    bare = bare.trimmed();
-    while (bare.endsWith(QLatin1Char(';')))
-        bare = bare.chopped(1).trimmed();
-    if (bare.contains(QLatin1Char(';')))
-        throw OleDbError(OleDbError::ErrorsInCommand,
-                         QStringLiteral("Only one statement may run at a time; the text holds several."));
-    static const QRegularExpression firstWord(QStringLiteral("^[\\s(]*([A-Za-z]+)"));
-    const QString word = firstWord.match(bare).captured(1).toUpper();
+    const QList<SqlToken> tokens = statementTokens(statement, dialect);
+    qsizetype first = 0;
+    while (first < tokens.size() && tokens[first].is(QLatin1Char('(')))
+        ++first;
+    const QString word = first < tokens.size() && tokens[first].kind == Kind::Word ? tokens[first].text.toUpper() : QString();
     if (word != QLatin1String("SELECT") && word != QLatin1String("WITH") && word != QLatin1String("VALUES")
         && word != QLatin1String("TABLE"))
-        throw OleDbError(OleDbError::ErrorsInCommand,
-                         QStringLiteral("Only queries can serve as a source; the statement begins with \"%1\".")
-                             .arg(word.isEmpty() ? bare.left(20) : word));
-    // Some SQLite drivers leave extension loading on; a statement must never load code. The raw
-    // text is searched, since SQLite also takes a quoted function name.
+        refuse(QStringLiteral("Only queries can serve as a source; the statement begins with \"%1\".")
+                   .arg(word.isEmpty() ? statement.trimmed().left(20) : word));
+
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const SqlToken& t = tokens[i];
+        const bool call = i + 1 < tokens.size() && tokens[i + 1].is(QLatin1Char('('));
+        if ((t.kind == Kind::Word || t.kind == Kind::QuotedName) && call && deniedFunction(t.text, dialect))
+            refuse(QStringLiteral("The function \"%1\" may not be used in the statement of a data source.").arg(t.text));
+        if (dialect == Dialect::SqlServer && beginsTransactSqlStatement(t))
+            refuse(QStringLiteral("Only one statement may run at a time; \"%1\" begins another.").arg(t.text));
+        if (dialect == Dialect::PostgreSQL && t.isWord(QLatin1String("COPY")))
+            refuse(QStringLiteral("A statement of a data source may not copy data to or from files."));
+        if (dialect == Dialect::MariaDB && t.isWord(QLatin1String("INTO")) && i + 1 < tokens.size()
+            && (tokens[i + 1].isWord(QLatin1String("OUTFILE")) || tokens[i + 1].isWord(QLatin1String("DUMPFILE"))))
+            refuse(QStringLiteral("A statement of a data source may not write files."));
+    }
+    // Some SQLite drivers leave extension loading on, and a function name can reach it in many
+    // spellings: the raw text is searched.
     static const QRegularExpression loadsCode(QStringLiteral("load_extension"), QRegularExpression::CaseInsensitiveOption);
     if (loadsCode.match(statement).hasMatch())
-        throw OleDbError(OleDbError::ErrorsInCommand, QStringLiteral("A statement of a data source may not load code."));
-    static const QRegularExpression intoFile(QStringLiteral("\\bINTO\\s+(OUTFILE|DUMPFILE)\\b"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    if (intoFile.match(bare).hasMatch())
-        throw OleDbError(OleDbError::ErrorsInCommand,
-                         QStringLiteral("A statement of a data source may not write files."));
+        refuse(QStringLiteral("A statement of a data source may not load code."));
+}
+
+QString StatementScanner::withoutTrailingSemicolons(const QString& statement, ProviderPlan::Dialect dialect)
+{
+    const QList<SqlToken> tokens = SqlTokenizer::tokenize(statement, dialect);
+    qsizetype last = tokens.size();
+    while (last > 0 && tokens[last - 1].is(QLatin1Char(';')))
+        --last;
+    return last == tokens.size() ? statement : statement.left(tokens[last].position);
+}
+
+void StatementScanner::checkNestable(const QString& statement, ProviderPlan::Dialect dialect)
+{
+    const QList<SqlToken> tokens = SqlTokenizer::tokenize(statement, dialect);
+    int depth = 0;
+    for (const SqlToken& t : tokens) {
+        if (t.is(QLatin1Char(';')))
+            refuse(QStringLiteral("Invalid statement: it holds a \";\"."));
+        if (t.is(QLatin1Char('(')))
+            ++depth;
+        if (t.is(QLatin1Char(')')) && --depth < 0)
+            refuse(QStringLiteral("Invalid statement: a \")\" has no \"(\"."));
+    }
+    if (depth != 0)
+        refuse(QStringLiteral("Invalid statement: a \"(\" is not closed."));
 }
 
 } // namespace platform::oledb

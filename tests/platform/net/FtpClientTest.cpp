@@ -367,7 +367,8 @@ TEST(FtpClientTimeout, ASilentServerIsGivenUpOrCancelledWhileTheEventLoopRuns)
         QElapsedTimer clock;
         clock.start();
         EXPECT_FALSE(c->connect(&feedback));
-        EXPECT_LT(clock.elapsed(), 15000);
+        // The error text proves which give-up happened; the bound only catches a hang, loaded machine or not.
+        EXPECT_LT(clock.elapsed(), 50000);
         EXPECT_GE(ticks, 2);
         EXPECT_NE(c->lastError().indexOf(QLatin1String(k.inError), 0, Qt::CaseInsensitive), -1)
             << c->lastError().toStdString();

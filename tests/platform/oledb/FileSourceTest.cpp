@@ -2,6 +2,7 @@
 #include "platform/oledb/OleDbError.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -352,6 +353,51 @@ TEST(SqliteSource, StatementsCannotLoadExtensions)
             EXPECT_EQ(e.number(), OleDbError::ErrorsInCommand);
         }
     }
+}
+
+TEST(SqliteSource, ARunawayQueryStopsAtItsTimeLimitAndOnlyPlainFunctionsRun)
+{
+    QTemporaryDir dir;
+    const QString path = makeSqliteFile(dir);
+    const QString text = sqliteTexts(path).first();
+    const QString endless = QStringLiteral("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c) SELECT max(n) FROM c");
+    Connection c;
+    c.setCommandTimeout(1);
+    c.open(text);
+    for (bool streamed : {false, true}) {
+        SCOPED_TRACE(streamed ? "streamed" : "recordset");
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            if (streamed)
+                c.stream(endless)->next();
+            else
+                c.execute(endless)->readAll();
+            ADD_FAILURE() << "the query ran to its end";
+        } catch (const OleDbError& e) {
+            EXPECT_EQ(e.number(), OleDbError::ErrorsInCommand);
+            EXPECT_TRUE(e.description().contains(QStringLiteral("time limit"))) << e.description().toStdString();
+        }
+        EXPECT_LT(clock.elapsed(), 60000);  // stopped, not run for ever
+    }
+
+    for (const char* sql : {"SELECT randomblob(1000000000)", "SELECT \"zeroblob\"(5) FROM vendas", "SELECT sqlite_compileoption_get(1)"}) {
+        SCOPED_TRACE(sql);
+        try {
+            c.execute(QString::fromUtf8(sql))->readAll();
+            ADD_FAILURE() << "a denied function ran";
+        } catch (const OleDbError& e) {
+            EXPECT_EQ(e.number(), OleDbError::ErrorsInCommand);
+            EXPECT_TRUE(e.description().contains(QStringLiteral("may not be used"))) << e.description().toStdString();
+        }
+    }
+    // Plain functions, aggregates and window functions still serve, on the same connection.
+    auto rs = c.execute(QStringLiteral("SELECT upper(loja), count(*), round(sum(coalesce(valor, 0)), 1), "
+                                       "row_number() OVER (ORDER BY loja), datepart('yyyy', data) FROM vendas "
+                                       "WHERE loja LIKE 'C%' GROUP BY loja"));
+    const auto rows = rs->readAll();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][0].toString(), QStringLiteral("CENTRO"));
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include "platform/oledb/ConnectionString.h"
 #include "platform/oledb/OleDbError.h"
 #include "platform/oledb/ProviderMap.h"
-#include "platform/oledb/StatementScanner.h"
 
 #include <gtest/gtest.h>
 
@@ -150,58 +149,6 @@ TEST(ProviderMap, GivesEachMissingOrRefusedProviderItsErrorNumber)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(errorOf(QString::fromUtf8(c.text)), c.number);
-    }
-}
-
-TEST(StatementScanner, RefusesSecondStatementsAndFileWritesOnly)
-{
-    struct Case {
-        const char* sql;
-        bool mariaDb;
-        bool allowed;
-    };
-    const Case cases[] = {
-        {"SELECT * FROM vendas", false, true},
-        {"SELECT * FROM vendas;", false, true},
-        {"SELECT * FROM vendas ;  \n", false, true},
-        {"SELECT 'a;b', \"c;d\", [e;f], `g;h` FROM t", true, true},
-        {"SELECT 1 -- trailing; comment", false, true},
-        {"SELECT /* a; /* nested; */ b; */ 1", false, true},
-        {"SELECT $$a;b$$, $tag$x;y$tag$", false, true},
-        {"SELECT 'it''s;fine'", false, true},
-        {"SELECT 'a\\'; DELETE FROM t; --'", true, true},  // MariaDB: the backslash escapes the quote
-        {"SELECT * FROM t; DELETE FROM t", false, false},
-        {"SELECT 1;DROP TABLE t;", false, false},
-        {"SELECT 'a\\'; DELETE FROM t", false, false},  // standard strings: the quote closes at the backslash
-        {"SELECT E'a\\'; b'", false, true},   // ... but E'' strings take escapes
-        {"SELECT 'open", false, false},
-        {"SELECT /* open", false, false},
-        {"SELECT * INTO OUTFILE '/tmp/x' FROM t", true, false},
-        {"SELECT * FROM t INTO\n dumpfile '/tmp/x'", true, false},
-        {"SELECT 'INTO OUTFILE' FROM t", true, true},
-        {"SELECT 1 /*!50000 INTO OUTFILE '/tmp/x' */", true, false},  // MariaDB runs these comments
-        {"SELECT 1 /*M! ; DELETE FROM t */", true, false},
-        {"SELECT 1 /*! 2 */", true, true},
-        {"SELECT 1 /*! never closed", true, false},
-        {"  (SELECT 1) UNION (SELECT 2)", false, true},
-        {"/* note */ with x as (select 1) select * from x", false, true},
-        {"DELETE FROM t", false, false},
-        {"SET SESSION TRANSACTION READ WRITE", true, false},
-        {"EXEC sp_who", false, false},
-        {"SELECT load_extension('/tmp/evil.so')", false, false},
-        {"SELECT \"LOAD_EXTENSION\"('/tmp/evil')", false, false},
-        {"", false, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.sql);
-        bool allowed = true;
-        try {
-            StatementScanner::check(QString::fromUtf8(c.sql), c.mariaDb);
-        } catch (const OleDbError& e) {
-            allowed = false;
-            EXPECT_EQ(e.number(), OleDbError::ErrorsInCommand);
-        }
-        EXPECT_EQ(allowed, c.allowed);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "common/TestServers.h"
 #include "platform/oledb/Connection.h"
 #include "platform/oledb/OleDbError.h"
 
@@ -16,69 +17,8 @@ using namespace platform::oledb;
 
 namespace {
 
-// One server started by scripts/servers.sh, reached with its administrator for fixtures.
-struct Server {
-    QString name;      // PG or MARIADB
-    QString qtDriver;  // QPSQL or QMYSQL
-    QString host, user, password, database;
-    int port = 0;
-
-    static Server fromEnvironment(const QString& name, const QString& qtDriver)
-    {
-        auto env = [&](const char* key) {
-            return qEnvironmentVariable(QStringLiteral("LUMETRA_TEST_%1_%2").arg(name, QLatin1String(key)).toUtf8().constData());
-        };
-        return Server{name, qtDriver, env("HOST"), env("USER"), env("PASSWORD"), env("DATABASE"), env("PORT").toInt()};
-    }
-    bool available() const { return !host.isEmpty() && port > 0; }
-};
-
-// A fixture table with a name of this process, made and dropped through the administrator.
-class AdminSession {
-public:
-    explicit AdminSession(const Server& s)
-        : m_name(QStringLiteral("admin-%1").arg(s.name))
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(s.qtDriver, m_name);
-        db.setHostName(s.host);
-        db.setPort(s.port);
-        db.setUserName(s.user);
-        db.setPassword(s.password);
-        db.setDatabaseName(s.database);
-        if (!db.open())
-            ADD_FAILURE() << db.lastError().text().toStdString();
-    }
-    ~AdminSession()
-    {
-        for (const QString& t : m_tables)
-            exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(t));
-        QSqlDatabase::database(m_name, false).close();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    void exec(const QString& sql)
-    {
-        QSqlQuery q(QSqlDatabase::database(m_name, false));
-        if (!q.exec(sql))
-            ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
-    }
-    int count(const QString& sql)
-    {
-        QSqlQuery q(QSqlDatabase::database(m_name, false));
-        if (!q.exec(sql) || !q.next())
-            return -1;
-        return q.value(0).toInt();
-    }
-    QString table(const QString& stem)
-    {
-        const QString t = QStringLiteral("%1_%2").arg(stem).arg(QCoreApplication::applicationPid());
-        m_tables.append(t);
-        return t;
-    }
-
-private:
-    QString m_name;
-    QStringList m_tables;
-};
+using testing_support::AdminSession;
+using testing_support::Server;
 
 void makeSales(const std::function<void(const QString&)>& exec, const QString& table, const QString& doubleType)
 {
@@ -109,32 +49,6 @@ QList<QList<Variant>> query(const QString& connectionText, const QString& sql, Q
     return rs->readAll();
 }
 
-// Connection texts of one server: through its Qt driver and through its ODBC driver.
-QList<QPair<QString, QString>> textsFor(const Server& s, const QString& password)
-{
-    if (s.name == QLatin1String("PG")) {
-        return {
-            {QStringLiteral("Qt driver"),
-             QStringLiteral("Provider=QPSQL;Server=%1;Port=%2;Database=%3;User ID=%4;Password=%5")
-                 .arg(s.host).arg(s.port).arg(s.database, s.user, password)},
-            {QStringLiteral("ODBC"),
-             QStringLiteral("Provider=MSDASQL;Extended Properties='Driver={PostgreSQL Unicode};Server=%1;Port=%2;"
-                            "Database=%3;UID=%4;PWD=%5'")
-                 .arg(s.host).arg(s.port).arg(s.database, s.user, password)},
-        };
-    }
-    return {
-        {QStringLiteral("Qt driver"),
-         QStringLiteral("Provider=QMYSQL;Server=%1;Port=%2;Database=%3;User ID=%4;Password=%5")
-             .arg(s.host).arg(s.port).arg(s.database, s.user, password)},
-        // The MySQL kind's own template shape, served by the MariaDB driver.
-        {QStringLiteral("ODBC"),
-         QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Extended Properties='Driver={MySQL ODBC 3.51 Driver};"
-                        "Server=%1;Port=%2;Database=%3;User=%4;Password=%5;Option=3'")
-             .arg(s.host).arg(s.port).arg(s.database, s.user, password)},
-    };
-}
-
 class ServerTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override
@@ -154,7 +68,7 @@ TEST_P(ServerTest, SameRowsThroughTheQtDriverAndOdbc)
     AdminSession admin(m_server);
     const QString table = admin.table(QStringLiteral("vendas"));
     makeSales([&](const QString& sql) { admin.exec(sql); }, table, doubleType());
-    for (const auto& [how, text] : textsFor(m_server, m_server.password)) {
+    for (const auto& [how, text] : testing_support::connectionTexts(m_server, m_server.password)) {
         SCOPED_TRACE(how.toStdString());
         QList<Field> fields;
         const auto rows = query(text, QStringLiteral("SELECT id, loja, valor, data FROM %1 ORDER BY id").arg(table), &fields);
@@ -172,7 +86,7 @@ TEST_P(ServerTest, MaxRecordsStopsAfterThatManyRows)
     const QString table = admin.table(QStringLiteral("limite"));
     makeSales([&](const QString& sql) { admin.exec(sql); }, table, doubleType());
     Connection c;
-    c.open(textsFor(m_server, m_server.password).first().second);
+    c.open(testing_support::connectionTexts(m_server, m_server.password).first().second);
     auto rs = c.execute(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(table), 1);
     EXPECT_EQ(rs->readAll().size(), 1);
     bool listed = false;
@@ -194,7 +108,7 @@ TEST_P(ServerTest, WritingStatementsFailAndLeaveTheDatabaseUnchanged)
         QStringLiteral("SELECT 1; DELETE FROM %1").arg(table),
         QStringLiteral("UPDATE %1 SET loja = 'y'").arg(table),
     };
-    for (const auto& [how, text] : textsFor(m_server, m_server.password)) {
+    for (const auto& [how, text] : testing_support::connectionTexts(m_server, m_server.password)) {
         for (const QString& sql : statements) {
             SCOPED_TRACE((how + QStringLiteral(": ") + sql).toStdString());
             Connection c;
@@ -225,7 +139,7 @@ TEST_P(ServerTest, QueriesThatWriteThroughAFunctionFailInTheReadOnlySession)
     QStringList statements = {QStringLiteral("SELECT %1()").arg(function)};
     if (m_server.name == QLatin1String("PG"))
         statements << QStringLiteral("WITH gone AS (DELETE FROM %1 RETURNING id) SELECT * FROM gone").arg(table);
-    for (const auto& [how, text] : textsFor(m_server, m_server.password)) {
+    for (const auto& [how, text] : testing_support::connectionTexts(m_server, m_server.password)) {
         for (const QString& sql : statements) {
             SCOPED_TRACE((how + QStringLiteral(": ") + sql).toStdString());
             Connection c;
@@ -245,7 +159,7 @@ TEST_P(ServerTest, ReadOnlySessionCannotBeSwitchedBackByAStatement)
     const QString reopen = m_server.name == QLatin1String("PG")
         ? QStringLiteral("SELECT set_config('default_transaction_read_only', 'off', false)")
         : QStringLiteral("SET SESSION TRANSACTION READ WRITE");
-    for (const auto& [how, text] : textsFor(m_server, m_server.password)) {
+    for (const auto& [how, text] : testing_support::connectionTexts(m_server, m_server.password)) {
         SCOPED_TRACE(how.toStdString());
         Connection c;
         c.open(text);
@@ -261,7 +175,7 @@ TEST_P(ServerTest, ReadOnlySessionCannotBeSwitchedBackByAStatement)
 TEST_P(ServerTest, WrongPasswordAndUnknownHostGiveProviderFailureWithoutThePassword)
 {
     const QString wrong = QStringLiteral("Wr0ng-Pass-7731");
-    for (const auto& [how, text] : textsFor(m_server, wrong)) {
+    for (const auto& [how, text] : testing_support::connectionTexts(m_server, wrong)) {
         SCOPED_TRACE(how.toStdString());
         try {
             Connection c;
@@ -275,7 +189,7 @@ TEST_P(ServerTest, WrongPasswordAndUnknownHostGiveProviderFailureWithoutThePassw
     }
     Server nowhere = m_server;
     nowhere.host = QStringLiteral("no-such-host.invalid");
-    for (const auto& [how, text] : textsFor(nowhere, m_server.password)) {
+    for (const auto& [how, text] : testing_support::connectionTexts(nowhere, m_server.password)) {
         SCOPED_TRACE(how.toStdString());
         try {
             Connection c;
@@ -294,7 +208,7 @@ TEST_P(ServerTest, FaultyStatementsGiveTheStatementErrorNumbers)
     AdminSession admin(m_server);
     const QString table = admin.table(QStringLiteral("erros"));
     makeSales([&](const QString& sql) { admin.exec(sql); }, table, doubleType());
-    for (const auto& [how, text] : textsFor(m_server, m_server.password)) {
+    for (const auto& [how, text] : testing_support::connectionTexts(m_server, m_server.password)) {
         SCOPED_TRACE(how.toStdString());
         Connection c;
         c.open(text);
@@ -332,7 +246,7 @@ TEST_P(ServerTest, TwoRecordsetsOfOneConnectionCanBeWalkedTogether)
     AdminSession admin(m_server);
     const QString table = admin.table(QStringLiteral("duas"));
     makeSales([&](const QString& sql) { admin.exec(sql); }, table, doubleType());
-    for (const auto& [how, text] : textsFor(m_server, m_server.password)) {
+    for (const auto& [how, text] : testing_support::connectionTexts(m_server, m_server.password)) {
         SCOPED_TRACE(how.toStdString());
         Connection c;
         c.open(text);

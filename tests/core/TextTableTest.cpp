@@ -1,5 +1,5 @@
+#include "core/modSistema.h"
 #include "platform/RuntimeError.h"
-#include "shell/modSistema.h"
 
 #include <gtest/gtest.h>
 

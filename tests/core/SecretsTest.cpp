@@ -1,7 +1,7 @@
 #include "common/TestMain.h"
 #include "common/TestPaths.h"
+#include "core/modSistema.h"
 #include "platform/RuntimeError.h"
-#include "shell/modSistema.h"
 
 #include <QDir>
 #include <QFile>

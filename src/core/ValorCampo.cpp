@@ -1,4 +1,4 @@
-#include "repository/ValorCampo.h"
+#include "core/ValorCampo.h"
 
 namespace modSistema {
 

@@ -1,7 +1,7 @@
+#include "core/modSistema.h"
 #include "platform/RuntimeError.h"
 #include "platform/ado/Field.h"
 #include "platform/ado/UpdatableRecordset.h"
-#include "shell/modSistema.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <QHash>
 #include <QString>
 
-namespace shell {
+namespace core {
 
 // The bilingual text table compiled into the program. Texts are found by string id: the
 // language number followed by the text number in three digits (1007 is text 7 in Portuguese).
@@ -23,4 +23,4 @@ private:
     QHash<qint64, QString> m_texts;
 };
 
-} // namespace shell
+} // namespace core

@@ -1,6 +1,6 @@
 #include "common/TestMain.h"
+#include "core/modSistema.h"
 #include "platform/RuntimeError.h"
-#include "shell/modSistema.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "shell/TextTable.h"
+#include "core/TextTable.h"
 
 #include "platform/RuntimeError.h"
 
 #include <QFile>
 
-namespace shell {
+namespace core {
 
 TextTable::TextTable()
 {
@@ -47,4 +47,4 @@ const QString& TextTable::text(qint64 id) const
     return *it;
 }
 
-} // namespace shell
+} // namespace core

@@ -1,0 +1,114 @@
+#include "datasources/ConsultaOrigem.h"
+
+#include "platform/oledb/OleDbError.h"
+#include "platform/oledb/Recordset.h"
+#include "shell/modGeral.h"
+
+#include <QRegularExpression>
+
+using platform::oledb::Connection;
+using platform::oledb::OleDbError;
+
+namespace {
+
+// Opens the connection afresh on the box's text, for one row at most.
+std::unique_ptr<platform::oledb::Recordset> executar(Connection& conexao, const QString& textoConexao,
+                                                     const QString& instrucao)
+{
+    conexao.close();
+    conexao.open(textoConexao);
+    return conexao.execute(instrucao, 1);
+}
+
+QStringList nomesDe(const platform::oledb::Recordset& rs)
+{
+    QStringList nomes;
+    for (const platform::oledb::Field& f : rs.fields()) {
+        if (!f.name.isEmpty())
+            nomes << f.name;
+    }
+    return nomes;
+}
+
+} // namespace
+
+bool ConsultaOrigem::TabelaListavel(const platform::oledb::TableEntry& tabela)
+{
+    if (tabela.name.isNull() || tabela.type.isNull())
+        return false;
+    if (tabela.type == QLatin1String("SYSTEM TABLE") || tabela.type == QLatin1String("SYSTEM VIEW")
+        || tabela.type == QLatin1String("ACCESS TABLE"))
+        return false;
+    return !tabela.name.startsWith(QLatin1String("MSys")) && !tabela.name.endsWith(QLatin1Char('$'));
+}
+
+QString ConsultaOrigem::TextoSelect(const QStringList& colunas, const QString& tabela,
+                                    const std::function<QString(const QString&)>& citar)
+{
+    const QChar cr(13);
+    QString texto;
+    for (qsizetype i = 0; i < colunas.size(); ++i) {
+        texto += (i == 0 ? QStringLiteral("SELECT ") : QString(7, QLatin1Char(' '))) + citar(colunas.at(i));
+        texto += i + 1 < colunas.size() ? QStringLiteral(", ") + cr : QStringLiteral(" ");
+    }
+    return texto + cr + QStringLiteral("  FROM ") + citar(tabela);
+}
+
+QString ConsultaOrigem::MontarSelect(Connection& conexao, const QString& textoConexao, const QString& tabela)
+{
+    try {
+        conexao.close();
+        conexao.open(textoConexao);
+        const auto citar = [&](const QString& nome) { return conexao.quoteName(nome); };
+        auto rs = conexao.execute(QStringLiteral("SELECT * FROM ") + citar(tabela), 1);
+        return TextoSelect(nomesDe(*rs), tabela, citar);
+    } catch (const platform::RuntimeError&) {
+        // A bare name is only tried when it cannot change what the statement says.
+        static const QRegularExpression simples(QStringLiteral("^[A-Za-z0-9_]+$"));
+        if (!simples.match(tabela).hasMatch())
+            throw;
+    }
+    const auto nu = [](const QString& nome) { return nome; };
+    auto rs = executar(conexao, textoConexao, QStringLiteral("SELECT * FROM ") + tabela);
+    return TextoSelect(nomesDe(*rs), tabela, nu);
+}
+
+void ConsultaOrigem::Testar(Connection& conexao, const QString& textoConexao, const QString& instrucao)
+{
+    executar(conexao, textoConexao, modGeral::RemoverPontoVirgula(instrucao));
+}
+
+bool ConsultaOrigem::EhDimensao(int tipo)
+{
+    switch (tipo) {
+    case 7:    // adDate
+    case 11:   // adBoolean
+    case 129:  // adChar
+    case 135:  // adDBTimeStamp
+    case 200:  // adVarChar
+    case 201:  // adLongVarChar
+    case 202:  // adVarWChar
+    case 203:  // adLongVarWChar
+        return true;
+    default:
+        return false;
+    }
+}
+
+ConsultaOrigem::Campos ConsultaOrigem::ListarCampos(Connection& conexao, const QString& textoConexao,
+                                                    const QString& instrucao)
+{
+    auto rs = executar(conexao, textoConexao, modGeral::RemoverPontoVirgula(instrucao));
+    Campos campos;
+    for (const platform::oledb::Field& f : rs->fields()) {
+        if (f.name.isEmpty())
+            continue;
+        (EhDimensao(f.type) ? campos.dimensoes : campos.medidas) << f.name;
+    }
+    return campos;
+}
+
+bool ConsultaOrigem::ErroDaInstrucao(const platform::RuntimeError& erro)
+{
+    return erro.number() == OleDbError::ParameterMissing || erro.number() == OleDbError::ErrorsInCommand;
+}

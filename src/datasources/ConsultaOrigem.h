@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/RuntimeError.h"
+#include "platform/oledb/Connection.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// What the designer's statement tab asks of a data source, on the designer's own connection:
+// which tables to list, the SELECT of a whole table, the statement test and the result columns
+// sorted into dimensions and measures. Failures are platform::RuntimeError (OleDbError numbers).
+class ConsultaOrigem {
+public:
+    // Seconds the listings and the test wait for the connection and for the statement.
+    static constexpr int Espera = 30;
+
+    // False for system tables and views, Access's own tables, names beginning "MSys" and sheet
+    // names ending "$" (exact comparisons), and for an entry without a name or a type.
+    static bool TabelaListavel(const platform::oledb::TableEntry& tabela);
+
+    // The statement of every column of the table, one column a line (lines end in a carriage
+    // return alone), names quoted for the source. When the source refuses the quoted form, a name
+    // of letters, digits and "_" alone is tried once more unquoted. Opens the connection with the
+    // text first.
+    static QString MontarSelect(platform::oledb::Connection& conexao, const QString& textoConexao,
+                                const QString& tabela);
+    // The text for quoted or bare names, without touching a source.
+    static QString TextoSelect(const QStringList& colunas, const QString& tabela,
+                               const std::function<QString(const QString&)>& citar);
+
+    // Runs the statement without its ";" for one row; throws on failure.
+    static void Testar(platform::oledb::Connection& conexao, const QString& textoConexao, const QString& instrucao);
+
+    // True for the result types that give a dimension: dates, booleans and the variable and
+    // fixed single-byte and wide texts that are not fixed wide (adWChar gives a measure).
+    static bool EhDimensao(int tipo);
+
+    struct Campos {
+        QStringList dimensoes;
+        QStringList medidas;
+    };
+    // The statement's result columns (names that are not empty) in their order, sorted by type.
+    static Campos ListarCampos(platform::oledb::Connection& conexao, const QString& textoConexao,
+                               const QString& instrucao);
+
+    // True for a failure of the statement itself rather than of the connection.
+    static bool ErroDaInstrucao(const platform::RuntimeError& erro);
+};

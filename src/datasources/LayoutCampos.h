@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// The field rows behind the designer's four layout lists: what a dropped column writes, the
+// items the lists show, the order a reorder stores and the removals. Every write goes through
+// the shared clsFonte_Dados_Campos instance on the repository connection, so it lies in
+// whatever transaction the caller holds open.
+class LayoutCampos {
+public:
+    // Area codes of the four lists.
+    static inline const QString Filtros = QStringLiteral("3F");
+    static inline const QString Colunas = QStringLiteral("2C");
+    static inline const QString Linhas = QStringLiteral("1L");
+    static inline const QString Dados = QStringLiteral("4D");
+    // A list takes at most this many fields.
+    static constexpr int MaximoItens = 15;
+    // The source whose fields wait for the first save of a new source.
+    static constexpr qint32 FonteTemporaria = 1;
+
+    struct Item {
+        qint32 id = 0;
+        QString posicao;
+        QString texto;  // Caption " (" Nome ")"
+    };
+
+    // Writes the field of a column placed in the list of that area code, with the list's
+    // defaults; ordem is its place (the list's count before the drop plus 1). A calculated field
+    // is named by text 361. False when the repository refused the row.
+    static bool Incluir(qint32 idFonte, const QString& posicao, qint32 ordem, const QString& coluna, bool calculado);
+    // The source's fields by area code, then place, then key.
+    static QList<Item> Listar(qint32 idFonte);
+    // Gives the fields their places 1..n in the order given.
+    static void GravarOrdem(const QList<qint32>& ids);
+    static void Excluir(qint32 id);
+    // Removes every field kept under the temporary source.
+    static void ExcluirTemporarios();
+};

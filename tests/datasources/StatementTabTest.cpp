@@ -1,0 +1,258 @@
+#include "datasources/DesignerFixture.h"
+
+#include "datasources/ConsultaOrigem.h"
+#include "datasources/EditorSql.h"
+#include "datasources/ListaCampos.h"
+#include "datasources/RotuloLigacao.h"
+#include "datasources/frmFonteDados.h"
+#include "platform/ado/Connection.h"
+#include "platform/oledb/Connection.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace {
+
+const QChar CR(13);
+
+} // namespace
+
+class StatementTabTest : public DesignerTest {
+protected:
+    void addTable(const QString& sql) const
+    {
+        auto c = platform::ado::Connection::create();
+        c->open(sourceFile);
+        c->executeScript(sql);
+        c->close();
+    }
+};
+
+TEST_F(StatementTabTest, TheListingShowsEachUserTableAndViewOnce)
+{
+    frmFonteDados janela;
+    // An empty box lists nothing and says nothing.
+    janela.txtTextoConexao()->setText(QStringLiteral("   "));
+    emit janela.lblCarregarLista()->clicado();
+    EXPECT_EQ(janela.lstTabelas()->count(), 0);
+
+    janela.txtTextoConexao()->setText(connectionText);
+    emit janela.lblCarregarLista()->clicado();
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(items(janela.lstTabelas()), (QStringList{QStringLiteral("Vendas"), QStringLiteral("vw")}));
+    // Selecting the statement tab empties it again.
+    janela.tabOpcoes()->setCurrentIndex(1);
+    EXPECT_EQ(janela.lstTabelas()->count(), 0);
+
+    struct Caso {
+        const char* nome;
+        const char* tipo;
+        bool listada;
+    };
+    const Caso casos[] = {
+        {"Vendas", "TABLE", true},          {"vw", "VIEW", true},
+        {"sqlite_master", "SYSTEM TABLE", false}, {"x", "SYSTEM VIEW", false},
+        {"x", "ACCESS TABLE", false},       {"MSysObjects", "TABLE", false},
+        {"msysX", "TABLE", true},           {"Folha1$", "TABLE", false},
+        {"Folha$1", "TABLE", true},         {"x", "system table", true},
+        {nullptr, "TABLE", false},          {"x", nullptr, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.nome ? c.nome : "(null)") + "/" + (c.tipo ? c.tipo : "(null)"));
+        const platform::oledb::TableEntry t{c.nome ? QString::fromUtf8(c.nome) : QString(),
+                                            c.tipo ? QString::fromUtf8(c.tipo) : QString()};
+        EXPECT_EQ(ConsultaOrigem::TabelaListavel(t), c.listada);
+    }
+}
+
+TEST_F(StatementTabTest, AListingThatCannotConnectSaysWhyAndDisablesTest)
+{
+    struct Caso {
+        QString conexao;
+        int texto;
+        int titulo;
+        int icone;
+    };
+    const Caso casos[] = {
+        {QStringLiteral("Provider=Nenhum.1;Data Source=x"), 317, 266, platform::vbCritical},
+        {QStringLiteral("Provider=QSQLITE;Data Source=/nao/existe.db"), 318, 267, platform::vbExclamation},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.texto);
+        services->requests.clear();
+        frmFonteDados janela;
+        janela.txtInstrucaoSQL()->setText(QStringLiteral("SELECT 1"));
+        EXPECT_TRUE(janela.cmdTestarInstrucaoSQL()->isEnabled());
+        janela.txtTextoConexao()->setText(c.conexao);
+        janela.ListarTabelas();
+        const auto caixas = services->requestsOf(QStringLiteral("messageBox"));
+        ASSERT_EQ(caixas.size(), 1);
+        EXPECT_EQ(caixas.first().text, texto(c.texto));
+        EXPECT_EQ(caixas.first().title, texto(c.titulo));
+        EXPECT_EQ(caixas.first().style, platform::vbOKOnly | c.icone);
+        EXPECT_FALSE(janela.cmdTestarInstrucaoSQL()->isEnabled());
+    }
+}
+
+TEST_F(StatementTabTest, DoubleClickingATableWritesTheSelectOfAllItsColumns)
+{
+    addTable(QStringLiteral("CREATE TABLE \"a\"\"b]\" (X INTEGER); CREATE TABLE Um (Data DATETIME);"));
+    frmFonteDados janela;
+    janela.txtTextoConexao()->setText(connectionText);
+    janela.ListarTabelas();
+    EXPECT_EQ(items(janela.lstTabelas()),
+              (QStringList{QStringLiteral("Um"), QStringLiteral("Vendas"), QStringLiteral("a\"b]"), QStringLiteral("vw")}));
+
+    struct Caso {
+        QString tabela;
+        QString esperado;
+    };
+    const Caso casos[] = {
+        {QStringLiteral("Vendas"), QStringLiteral("SELECT \"Data\", ") + CR + QStringLiteral("       \"Loja\", ") + CR
+                                       + QStringLiteral("       \"Valor\", ") + CR + QStringLiteral("       \"Qtd\" ") + CR
+                                       + QStringLiteral("  FROM \"Vendas\"")},
+        {QStringLiteral("Um"), QStringLiteral("SELECT \"Data\" ") + CR + QStringLiteral("  FROM \"Um\"")},
+        {QStringLiteral("a\"b]"), QStringLiteral("SELECT \"X\" ") + CR + QStringLiteral("  FROM \"a\"\"b]\"")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.tabela.toStdString());
+        janela.txtInstrucaoSQL()->setText(QStringLiteral("antes"));
+        janela.cmdTestarInstrucaoSQL()->setEnabled(false);
+        select(janela.lstTabelas(), c.tabela);
+        janela.lstTabelas_DblClick();
+        EXPECT_EQ(janela.txtInstrucaoSQL()->text(), c.esperado);
+        EXPECT_TRUE(janela.cmdTestarInstrucaoSQL()->isEnabled());
+    }
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+
+    // A table that cannot be read, quoted or bare, and no selection at all: text 330, an empty editor.
+    janela.lstTabelas()->addItem(QStringLiteral("Sumiu"));
+    select(janela.lstTabelas(), QStringLiteral("Sumiu"));
+    janela.lstTabelas_DblClick();
+    janela.lstTabelas()->clearSelection();
+    janela.lstTabelas_DblClick();
+    EXPECT_EQ(boxTexts(), (QStringList{texto(330), texto(330)}));
+    EXPECT_TRUE(janela.txtInstrucaoSQL()->text().isEmpty());
+    const auto caixas = services->requestsOf(QStringLiteral("messageBox"));
+    EXPECT_EQ(caixas.first().title, texto(266));
+    EXPECT_EQ(caixas.first().style, platform::vbOKOnly | platform::vbCritical);
+}
+
+TEST_F(StatementTabTest, ATableNameDroppedOnTheEditorGoesInAtTheCaret)
+{
+    frmFonteDados janela;
+    janela.txtTextoConexao()->setText(connectionText);
+    janela.ListarTabelas();
+    janela.txtInstrucaoSQL()->setText(QStringLiteral("SELECT * FROM  x"));
+    janela.txtInstrucaoSQL()->setCursorPosition(0, 14);
+    // With nothing selected, or from any other list, a drop does nothing.
+    janela.txtInstrucaoSQL_DragDrop(QStringLiteral("lstTabelas"));
+    select(janela.lstTabelas(), QStringLiteral("vw"));
+    janela.txtInstrucaoSQL_DragDrop(QStringLiteral("lstDimensoes"));
+    EXPECT_EQ(janela.txtInstrucaoSQL()->text(), QStringLiteral("SELECT * FROM  x"));
+    janela.txtInstrucaoSQL_DragDrop(QStringLiteral("lstTabelas"));
+    EXPECT_EQ(janela.txtInstrucaoSQL()->text(), QStringLiteral("SELECT * FROM vw x"));
+
+    // The edit notice keeps Test enabled exactly while there is a statement.
+    janela.txtInstrucaoSQL()->setText(QStringLiteral(" \t "));
+    EXPECT_FALSE(janela.cmdTestarInstrucaoSQL()->isEnabled());
+    janela.txtInstrucaoSQL()->setText(QStringLiteral("x"));
+    EXPECT_TRUE(janela.cmdTestarInstrucaoSQL()->isEnabled());
+}
+
+TEST_F(StatementTabTest, TestSaysWhetherTheStatementRuns)
+{
+    struct Caso {
+        const char* instrucao;
+        bool conexaoBoa;
+        int texto;
+        int titulo;
+        int icone;
+    };
+    const Caso casos[] = {
+        {"  ", true, 324, 267, platform::vbExclamation},
+        {" SELECT Loja FROM Vendas", true, 443, 267, platform::vbExclamation},
+        {"UPDATE Vendas SET Qtd = 0", true, 443, 267, platform::vbExclamation},
+        {"SELECT Nada FROM Vendas", true, 326, 267, platform::vbExclamation},
+        {"SELECT Loja FROM", true, 326, 267, platform::vbExclamation},
+        {"SELECT Loja FROM Vendas", false, 327, 267, platform::vbExclamation},
+        {"SELECT Loja FROM Vendas", true, 325, 268, platform::vbInformation},
+        {";select Loja FROM Vendas;", true, 325, 268, platform::vbInformation},
+    };
+    frmFonteDados janela;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.instrucao);
+        services->requests.clear();
+        janela.txtTextoConexao()->setText(c.conexaoBoa ? connectionText : QStringLiteral("Provider=QSQLITE;Data Source=/nao/ha.db"));
+        janela.txtInstrucaoSQL()->setText(QString::fromUtf8(c.instrucao));
+        janela.cmdTestarInstrucaoSQL_Click();
+        const auto caixas = services->requestsOf(QStringLiteral("messageBox"));
+        ASSERT_EQ(caixas.size(), 1);
+        EXPECT_EQ(caixas.first().text, texto(c.texto));
+        EXPECT_EQ(caixas.first().title, texto(c.titulo));
+        EXPECT_EQ(caixas.first().style, platform::vbOKOnly | c.icone);
+    }
+}
+
+TEST_F(StatementTabTest, TheThirdTabSortsTheResultColumnsIntoDimensionsAndMeasures)
+{
+    frmFonteDados janela;
+    janela.txtTextoConexao()->setText(connectionText);
+    janela.txtInstrucaoSQL()->setText(statement + QStringLiteral(";"));
+    janela.tabOpcoes()->setCurrentIndex(2);
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(items(janela.lstDimensoes()), (QStringList{QStringLiteral("Data"), QStringLiteral("Loja")}));
+    EXPECT_EQ(items(janela.lstMedidas()),
+              (QStringList{QStringLiteral("<Campo Calculado>"), QStringLiteral("Qtd"), QStringLiteral("Valor")}));
+    EXPECT_EQ(janela.lstMedidas()->item(0)->data(Qt::UserRole).toInt(), -1);
+
+    struct Caso {
+        const char* instrucao;
+        bool conexaoBoa;
+        int texto;  // 0: no message
+    };
+    const Caso casos[] = {
+        {" SELECT Loja FROM Vendas", true, 0},
+        {"", true, 0},
+        {"SELECT Nada FROM Vendas", true, 315},
+        {"SELECT Loja FROM Vendas", false, 316},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.instrucao);
+        services->requests.clear();
+        janela.tabOpcoes()->setCurrentIndex(0);
+        janela.txtTextoConexao()->setText(c.conexaoBoa ? connectionText : QStringLiteral("Provider=QSQLITE;Data Source=/nao/ha.db"));
+        janela.txtInstrucaoSQL()->setText(QString::fromUtf8(c.instrucao));
+        janela.tabOpcoes()->setCurrentIndex(2);
+        EXPECT_EQ(janela.lstDimensoes()->count(), 0);
+        EXPECT_EQ(janela.lstMedidas()->count(), 0);
+        EXPECT_EQ(boxTexts(), c.texto ? QStringList{texto(c.texto)} : QStringList{});
+    }
+
+    struct Tipo {
+        int codigo;
+        bool dimensao;
+    };
+    const Tipo tipos[] = {{7, true},   {11, true},   {129, true},  {135, true}, {200, true},  {201, true},
+                          {202, true}, {203, true},  {130, false}, {133, false}, {134, false}, {72, false},
+                          {5, false},  {3, false},   {131, false}, {205, false}};
+    for (const Tipo& t : tipos)
+        EXPECT_EQ(ConsultaOrigem::EhDimensao(t.codigo), t.dimensao) << t.codigo;
+}
+
+TEST_F(StatementTabTest, TheAvailableListsNameTheItemUnderThePointer)
+{
+    frmFonteDados janela;
+    janela.show();
+    janela.txtTextoConexao()->setText(connectionText);
+    janela.txtInstrucaoSQL()->setText(statement);
+    janela.tabOpcoes()->setCurrentIndex(2);
+    janela.lstOrigem_MouseMove(janela.lstMedidas(), pointOf(janela.lstMedidas(), 2));
+    EXPECT_EQ(janela.lstMedidas()->viewport()->toolTip(), QStringLiteral("Valor"));
+    const QRect ultimo = janela.lstMedidas()->visualItemRect(janela.lstMedidas()->item(2));
+    janela.lstOrigem_MouseMove(janela.lstMedidas(), QPoint(ultimo.center().x(), ultimo.bottom() + 10));
+    EXPECT_TRUE(janela.lstMedidas()->viewport()->toolTip().isEmpty());
+    EXPECT_EQ(frmFonteDados::ItemSobCursor(janela.lstDimensoes(), pointOf(janela.lstDimensoes(), 1)), 1);
+    EXPECT_EQ(frmFonteDados::ItemSobCursor(janela.lstFiltros(), QPoint(5, 5)), -1);
+}

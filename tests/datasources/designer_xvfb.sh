@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# The data-source designer in the real program on a virtual display: the start page's New tile
+# creates a package and opens the designer; the script types a name and a SQLite connection
+# text, lists the source's tables, double-clicks one for its SELECT, drags a dimension onto the
+# rows and a measure onto the values, saves, and reads the working copy's repository with sqlite3.
+# Usage: designer_xvfb.sh <Lumetra program> <source folder>
+# Places are pixels from the designer's top-left corner at 96 dpi (15 twips a pixel).
+set -euo pipefail
+
+program=$1
+source_dir=$2
+for tool in Xvfb xdotool sqlite3; do
+  command -v "$tool" >/dev/null || { echo "designer_xvfb: $tool is missing (scripts/deps.sh installs it)" >&2; exit 1; }
+done
+
+work=$(mktemp -d /tmp/lumetra-designer.XXXXXX)
+xvfb_pid=""
+program_pid=""
+cleanup() {
+  local status=$?
+  if [ -n "$program_pid" ]; then kill -TERM "$program_pid" 2>/dev/null || true; wait "$program_pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ]; then kill -TERM "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+  exit "$status"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "designer_xvfb: $*" >&2
+  [ -f "$work/program.log" ] && sed 's/^/  program: /' "$work/program.log" >&2
+  exit 1
+}
+
+# A program folder of its own: settings, secrets, skins and the repository template.
+home=$work/home
+mkdir -p "$home/Skins"
+install -m 0644 "$source_dir/resources/Lumetra.ini" "$home/Lumetra.ini"
+install -m 0600 "$source_dir/resources/Lumetra.secrets" "$home/Lumetra.secrets"
+install -m 0644 "$source_dir"/resources/skins/*.qss "$home/Skins/"
+sqlite3 -bail "$home/Repository.dat" < "$source_dir/resources/repository.sql" >/dev/null
+sqlite3 -bail "$work/vendas.db" "CREATE TABLE Vendas (Loja TEXT, Valor REAL);
+  INSERT INTO Vendas VALUES ('Centro', 10.5), ('Norte', 20);"
+
+# A display of its own; Xvfb writes its number once it accepts clients.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 1 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=:$(head -n 1 "$work/display")
+
+LUMETRA_HOME=$home QT_QPA_PLATFORM=xcb "$program" >"$work/program.log" 2>&1 &
+program_pid=$!
+
+timeout 120 xdotool search --sync --name '^Lumetra Dorodado Zarodoriruzo$' >/dev/null \
+  || fail "the main window did not appear"
+
+# The start page shows once the main window is active; the New tile (centre of its left tile on
+# a 1280 x 1024 screen) creates the package and opens the designer. Clicked until the designer is
+# there, since the page may still be on its way.
+title='^Fonte de dados - Armazenamento multidimensional$'
+designer=""
+for _ in $(seq 1 60); do
+  xdotool search --name '^Lumetra Dorodado Zarodoriruzo$' windowfocus 2>/dev/null || true
+  xdotool mousemove 313 345 click 1
+  sleep 1
+  designer=$(xdotool search --name "$title" 2>/dev/null | head -n 1 || true)
+  [ -n "$designer" ] && break
+  kill -0 "$program_pid" 2>/dev/null || fail "the program ended"
+done
+[ -n "$designer" ] || fail "the designer did not open"
+eval "$(xdotool getwindowgeometry --shell "$designer")"
+sleep 1
+
+at() { xdotool mousemove $((X + $1)) $((Y + $2)); }
+click() { at "$1" "$2"; xdotool click 1; sleep 0.4; }
+# Drags with the left button in small steps, so the program sees the pointer travel.
+drag() {
+  at "$1" "$2"
+  xdotool sleep 0.3 mousedown 1 sleep 0.4
+  for i in 1 2 3 4 5 6 7 8; do
+    at $(($1 + ($3 - $1) * i / 8)) $(($2 + ($4 - $2) * i / 8))
+    sleep 0.08
+  done
+  xdotool sleep 0.4 mouseup 1 sleep 0.8
+}
+
+# First tab: the name and the connection text.
+click 194 223
+xdotool type --delay 20 "Vendas"
+click 300 399
+xdotool type --delay 20 "Provider=QSQLITE;Data Source=$work/vendas.db"
+sleep 0.3
+# Second tab: list the tables and double-click the only one.
+xdotool key ctrl+Tab
+sleep 0.8
+click 205 451
+sleep 1
+at 81 157
+xdotool click --repeat 2 --delay 80 1
+sleep 1
+# Third tab: Loja (first dimension) onto the rows, Valor (second measure, after the calculated
+# field's entry) onto the values.
+xdotool key ctrl+Tab
+sleep 1.5
+drag 81 156 373 392
+drag 81 358 565 392
+# Save.
+click 540 532
+
+repository=$home/Temp/Repository.dat
+expected=$'1L|Loja|1|\n4D|Valor|1|#,##0'
+got=""
+for _ in $(seq 1 120); do
+  got=$(sqlite3 "$repository" "SELECT c.Posicao, c.Nome, c.Ordem, IFNULL(c.NumberFormat, '')
+    FROM Fonte_Dados_Campos c JOIN Fonte_Dados f ON f.ID_Fonte_Dados = c.ID_Fonte_Dados
+    WHERE f.Nome = 'Vendas' AND f.ID_Fonte_Dados <> 1 ORDER BY c.Posicao" 2>/dev/null || true)
+  [ "$got" = "$expected" ] && break
+  sleep 0.5
+done
+[ "$got" = "$expected" ] || fail "the saved fields are \"$got\", expected \"$expected\""
+echo "designer_xvfb: the source and its two fields were saved"
