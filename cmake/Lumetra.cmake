@@ -1,6 +1,17 @@
 # Helpers shared by every folder: a library or test binary takes every source file of its folders,
 # so a new class needs no edit of the build files.
 
+# Headers that most units include, precompiled once for the libraries and once for the tests. Only <...>
+# names: the generated header then holds no path of this clone, and ccache can share its work between clones.
+set(LUMETRA_PCH_HEADERS
+    <algorithm> <cmath> <cstdint> <cstring> <functional> <limits> <memory> <optional> <vector>
+    <QByteArray> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QList> <QLocale> <QMap> <QObject>
+    <QPointer> <QRegularExpression> <QSet> <QString> <QStringList> <QTimer> <QVariant>
+    <QSqlDatabase> <QSqlError> <QSqlQuery>
+    <QAction> <QApplication> <QColor> <QComboBox> <QDialog> <QImage> <QKeyEvent> <QLabel> <QLineEdit>
+    <QMenu> <QMouseEvent> <QPainter> <QPushButton> <QScrollBar> <QToolButton> <QWidget>)
+set(LUMETRA_TEST_PCH_HEADERS ${LUMETRA_PCH_HEADERS} <QSignalSpy> <QTemporaryDir> <gtest/gtest.h>)
+
 function(lumetra_sources out)
   set(files)
   foreach(dir IN LISTS ARGN)
@@ -11,7 +22,152 @@ function(lumetra_sources out)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
-# A static library over the given folders; a folder with no code yet still gives a valid target.
+# The names a source file keeps to itself: declared at the top level of its anonymous namespaces, or static at
+# file scope. Two files that share one cannot be compiled in the same unity batch. The code's layout is relied
+# on: top-level declarations start in column 0 and an anonymous namespace ends with "} // namespace".
+function(lumetra_local_names out file)
+  file(STRINGS ${file} lines REGEX "^[A-Za-z_}]" ENCODING UTF-8)
+  set(names)
+  set(anonymous FALSE)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^namespace *{")
+      set(anonymous TRUE)
+    elseif(line MATCHES "^} *// *(anonymous )?namespace *$")
+      set(anonymous FALSE)
+    elseif(anonymous OR line MATCHES "^static ")
+      set(name)
+      if(line MATCHES "^(template|namespace|using namespace|}|public:|private:|protected:)")
+      elseif(line MATCHES "^(enum class|enum struct|enum|struct|class|union) +([A-Za-z_][A-Za-z0-9_]*)")
+        set(name ${CMAKE_MATCH_2})
+      elseif(line MATCHES "^using +([A-Za-z_][A-Za-z0-9_]*) *=")
+        set(name ${CMAKE_MATCH_1})
+      # A declaration has a type before its name; a line that starts with the name is a macro call (TEST_F ...).
+      elseif(line MATCHES "^([^(={[]*[^A-Za-z0-9_:(={[])([A-Za-z_][A-Za-z0-9_]*) *[(={[]")
+        set(name ${CMAKE_MATCH_2})
+      elseif(NOT line MATCHES "[(={[]" AND line MATCHES "[^A-Za-z0-9_:]([A-Za-z_][A-Za-z0-9_]*) *$")
+        set(name ${CMAKE_MATCH_1})
+      endif()
+      if(name AND NOT name STREQUAL "operator")
+        list(APPEND names ${name})
+      endif()
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES names)
+  set(${out} ${names} PARENT_SCOPE)
+endfunction()
+
+# Unity build of a target's own sources: the .cpp files of each folder are compiled in batches of at most
+# LUMETRA_UNITY_BATCH_SIZE, a file going into the first batch whose files keep none of its own local names.
+# CMake's own unity build names the sources by absolute path, which would tie every object to this clone's
+# folder; these batch files name them relative to the batch file, so that another clone hits the compiler
+# cache. A source with the SKIP_UNITY_BUILD_INCLUSION property is compiled alone.
+function(lumetra_unity target)
+  if(NOT LUMETRA_UNITY)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "^${CMAKE_SOURCE_DIR}/.*\\.cpp$")
+  list(SORT sources)
+  set(unity_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_unity)
+  set(folders)
+  foreach(src IN LISTS sources)
+    get_source_file_property(skip ${src} SKIP_UNITY_BUILD_INCLUSION)
+    if(NOT skip)
+      get_filename_component(folder ${src} DIRECTORY)
+      string(MAKE_C_IDENTIFIER "${folder}" key)
+      list(APPEND folders ${key})
+      list(APPEND files_${key} ${src})
+      set(path_${key} ${folder})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES folders)
+  set(written)
+  foreach(key IN LISTS folders)
+    list(LENGTH files_${key} count)
+    if(count LESS 2)
+      continue()
+    endif()
+    set(batches 0)
+    foreach(src IN LISTS files_${key})
+      lumetra_local_names(names ${src})
+      set(chosen -1)
+      set(i 0)
+      while(i LESS batches AND chosen EQUAL -1)
+        list(LENGTH batch_${i}_files size)
+        set(clash FALSE)
+        foreach(name IN LISTS names)
+          if(name IN_LIST batch_${i}_names)
+            set(clash TRUE)
+            break()
+          endif()
+        endforeach()
+        if(size LESS LUMETRA_UNITY_BATCH_SIZE AND NOT clash)
+          set(chosen ${i})
+        endif()
+        math(EXPR i "${i} + 1")
+      endwhile()
+      if(chosen EQUAL -1)
+        set(chosen ${batches})
+        math(EXPR batches "${batches} + 1")
+        set(batch_${chosen}_files)
+        set(batch_${chosen}_names)
+      endif()
+      list(APPEND batch_${chosen}_files ${src})
+      list(APPEND batch_${chosen}_names ${names})
+    endforeach()
+    file(RELATIVE_PATH name ${CMAKE_SOURCE_DIR} ${path_${key}})
+    string(MAKE_C_IDENTIFIER "${name}" name)
+    math(EXPR last "${batches} - 1")
+    foreach(i RANGE ${last})
+      list(LENGTH batch_${i}_files size)
+      if(size LESS 2)
+        continue()
+      endif()
+      set(content)
+      foreach(src IN LISTS batch_${i}_files)
+        file(RELATIVE_PATH rel ${unity_dir} ${src})
+        string(APPEND content "#include \"${rel}\"\n")
+      endforeach()
+      set_source_files_properties(${batch_${i}_files} PROPERTIES HEADER_FILE_ONLY ON)
+      file(CONFIGURE OUTPUT ${unity_dir}/${name}_${i}.cpp CONTENT "${content}")
+      target_sources(${target} PRIVATE ${unity_dir}/${name}_${i}.cpp)
+      list(APPEND written ${unity_dir}/${name}_${i}.cpp)
+    endforeach()
+  endforeach()
+  # Batches of an earlier layout are removed.
+  file(GLOB stale ${unity_dir}/*.cpp)
+  if(written)
+    list(REMOVE_ITEM stale ${written})
+  endif()
+  if(stale)
+    file(REMOVE ${stale})
+  endif()
+endfunction()
+
+# The libraries' precompiled header is built with the first library and reused by the others, which share
+# its compile options; likewise the tests' with the test main.
+function(lumetra_precompile target owner)
+  if(NOT LUMETRA_PCH)
+    return()
+  endif()
+  # A shared library's <name>_EXPORTS definition would make the header of one library unusable in another.
+  set_target_properties(${target} PROPERTIES DEFINE_SYMBOL "")
+  get_property(pch_owner GLOBAL PROPERTY ${owner})
+  if(pch_owner)
+    target_precompile_headers(${target} REUSE_FROM ${pch_owner})
+  else()
+    if(owner STREQUAL "LUMETRA_TEST_PCH_OWNER")
+      target_precompile_headers(${target} PRIVATE ${LUMETRA_TEST_PCH_HEADERS})
+    else()
+      target_precompile_headers(${target} PRIVATE ${LUMETRA_PCH_HEADERS})
+    endif()
+    set_property(GLOBAL PROPERTY ${owner} ${target})
+  endif()
+endfunction()
+
+# A library over the given folders: static in the program's build, shared where the test binaries link it
+# (LUMETRA_SHARED_LIBS), so that each of them does not carry its own copy. A folder with no code yet still
+# gives a valid target.
 function(lumetra_static_library name)
   cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE;LINK" ${ARGN})
   lumetra_sources(files ${ARG_DIRS})
@@ -26,12 +182,19 @@ function(lumetra_static_library name)
     file(WRITE ${stub} "// ${name} has no sources yet\n")
     list(APPEND files ${stub})
   endif()
-  add_library(${name} STATIC ${files})
+  if(LUMETRA_SHARED_LIBS)
+    add_library(${name} SHARED ${files})
+  else()
+    add_library(${name} STATIC ${files})
+  endif()
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_LINK})
+  lumetra_unity(${name})
+  lumetra_precompile(${name} LUMETRA_PCH_OWNER)
 endfunction()
 
-# One GoogleTest binary for a tests/<folder>, with the shared main.
+# One GoogleTest binary for a tests/<folder>, with the shared main. The tests find the source tree and the build
+# folder at run time (tests/common/TestPaths.h), so that no object holds this clone's path.
 function(lumetra_test name)
   cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
   lumetra_sources(files ${CMAKE_CURRENT_SOURCE_DIR})
@@ -42,11 +205,11 @@ function(lumetra_test name)
   add_executable(${name} ${files})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
-  target_link_libraries(${name} PRIVATE lumetra_testmain ${ARG_LINK} GTest::gtest GTest::gmock)
-  target_compile_definitions(${name} PRIVATE
-      LUMETRA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-      LUMETRA_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
-      LUMETRA_DIST_DIR="${LUMETRA_DIST_DIR}")
+  # lumetra_testmain brings the whole project and QtTest; Qt6::Test itself would add path definitions.
+  list(TRANSFORM ARG_LINK REPLACE "^Qt6::Test$" lumetra_qttest)
+  target_link_libraries(${name} PRIVATE lumetra_testmain ${ARG_LINK})
+  lumetra_unity(${name})
+  lumetra_precompile(${name} LUMETRA_TEST_PCH_OWNER)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()

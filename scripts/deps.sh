@@ -1,34 +1,73 @@
 #!/usr/bin/env bash
-# The one list of system packages that the build, the tests and the program need (Debian 12).
+# The one list of system packages (Debian 12), by the set that needs them; installs what is missing of the sets
+# named on the command line. Every set builds the program, so each one brings the run set with it:
+#   run    build and run the program
+#   test   the tests: sanitizer runtimes, GoogleTest, the servers they start and what they call
+#   bench  the benchmarks under bench/
+#   fuzz   the libFuzzer targets under fuzz/ (clang)
 # Quick when everything is installed already.
 set -euo pipefail
 
-PACKAGES=(
-  # toolchain
-  g++ cmake ninja-build pkg-config git
-  # Qt 6 and its SQL drivers
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins libgl-dev
-  libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-mysql libqt6sql6-odbc
-  libqscintilla2-qt6-dev
-  # libraries of the platform layer
-  libsqlite3-dev sqlite3 libzip-dev libsodium-dev libzstd-dev libcurl4-openssl-dev
-  libxlsxwriter-dev libgif-dev unixodbc-dev odbc-postgresql odbc-mariadb
-  # client libraries of the source sessions (extended query protocol, multi-statement switch)
-  libpq-dev libmariadb-dev
-  # data-source drivers and file readers of the connection layer
-  libsqliteodbc tdsodbc odbc-mdbtools libfreexl-dev
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev p7zip-full python3-pandas
-  # servers the tests start on 127.0.0.1
-  postgresql mariadb-server vsftpd openssl
-  # a real display for screenshots and end-to-end runs of the program
-  xvfb xdotool
-  # the FTP test server's virtual user
-  libpam-pwdfile
-)
+SETS=(run test bench fuzz)
+
+LIST='
+# toolchain (ccache and lld are used when present; they make rebuilds and links faster)
+run    g++ cmake ninja-build pkg-config ccache lld
+# Qt 6 and its SQL drivers, through which the program reaches the data sources
+run    qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins libgl-dev
+run    libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-mysql libqt6sql6-odbc libqscintilla2-qt6-dev
+# libraries of the platform layer; sqlite3 builds the templates of the program folder
+run    libsqlite3-dev sqlite3 libzip-dev libsodium-dev libzstd-dev libcurl4-openssl-dev
+run    libxlsxwriter-dev libgif-dev unixodbc-dev odbc-postgresql odbc-mariadb
+# client libraries of the source sessions (extended query protocol, multi-statement switch)
+run    libpq-dev libmariadb-dev
+# data-source drivers and file readers of the connection layer
+run    libsqliteodbc tdsodbc odbc-mdbtools libfreexl-dev
+# the sanitizers of the test build, GoogleTest, and 7z to check the archives written
+test   libasan8 libubsan1 libgtest-dev libgmock-dev p7zip-full
+# servers the tests start on 127.0.0.1; openssl makes the certificates of the FTP server
+test   postgresql mariadb-server vsftpd openssl libpam-pwdfile
+# a real display for screenshots and end-to-end runs of the program, and input to it
+test   xvfb xdotool
+# benchmarks, and the comparison script
+bench  libbenchmark-dev python3-pandas
+# libFuzzer
+fuzz   clang libclang-rt-14-dev
+'
+
+usage() {
+  echo "usage: scripts/deps.sh SET... (sets: ${SETS[*]})" >&2
+  exit 2
+}
+
+[ $# -gt 0 ] || usage
+wanted=(run)
+for set in "$@"; do
+  known=0
+  for s in "${SETS[@]}"; do
+    [ "$set" = "$s" ] && known=1
+  done
+  if [ "$known" -eq 0 ]; then
+    echo "deps: unknown set '$set'" >&2
+    usage
+  fi
+  wanted+=("$set")
+done
+
+packages=()
+while read -r set names; do
+  case "$set" in '' | '#'*) continue ;; esac
+  for w in "${wanted[@]}"; do
+    if [ "$w" = "$set" ]; then
+      # shellcheck disable=SC2206 # the names are single words
+      packages+=($names)
+      break
+    fi
+  done
+done <<< "$LIST"
 
 missing=()
-for p in "${PACKAGES[@]}"; do
+for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
     missing+=("$p")
   fi

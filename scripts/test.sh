@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with the sanitizers and runs every test.
+# Installs what the tests need, builds with the sanitizers, runs every test with local servers up, and reports
+# the wall time. Extra arguments go to ctest.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/deps.sh"
+"$root/scripts/deps.sh" test
 
 export BUILD_DIR=${BUILD_DIR:-$root/build/test}
 export CMAKE_ARGS="-DLUMETRA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug ${CMAKE_ARGS:-}"
 "$root/scripts/build.sh"
+built=$SECONDS
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=offscreen
-# PostgreSQL and MariaDB on 127.0.0.1 for the tests, stopped when this script exits.
+# PostgreSQL, MariaDB and FTP servers on 127.0.0.1 for the tests, stopped when this script exits.
 source "$root/scripts/servers.sh"
 source "$root/scripts/ftpserver.sh"
 cd "$BUILD_DIR"
-ctest --output-on-failure -j "${JOBS:-$(nproc)}" "$@"
+rc=0
+ctest --output-on-failure -j "${JOBS:-$(nproc)}" "$@" || rc=$?
+echo "test.sh: wall time $((SECONDS / 60))m $((SECONDS % 60))s (build $((built / 60))m $((built % 60))s)"
+exit "$rc"

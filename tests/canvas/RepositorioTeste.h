@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/TestPaths.h"
 #include "core/modSistema.h"
 #include "platform/ado/Connection.h"
 #include "repository/modADO.h"
@@ -17,7 +18,7 @@ inline void abrirRepositorioVazio()
     const QString temp = modSistema::PastaTemporaria();
     QDir().mkpath(temp);
     const QString repositorio = QDir(temp).filePath(QStringLiteral("Repository.dat"));
-    QFile esquema(QStringLiteral(LUMETRA_SOURCE_DIR "/resources/repository.sql"));
+    QFile esquema(testing_support::sourcePath(QStringLiteral("resources/repository.sql")));
     ASSERT_TRUE(esquema.open(QIODevice::ReadOnly));
     QFile::remove(repositorio);
     auto c = platform::ado::Connection::create();

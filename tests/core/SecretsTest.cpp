@@ -1,4 +1,5 @@
 #include "common/TestMain.h"
+#include "common/TestPaths.h"
 #include "core/modSistema.h"
 #include "platform/RuntimeError.h"
 
@@ -16,7 +17,7 @@ QString secretsPath()
 TEST(CarregarSegredos, ReadsTheInstalledSecrets)
 {
     QFile::remove(secretsPath());
-    ASSERT_TRUE(QFile::copy(QStringLiteral(LUMETRA_SOURCE_DIR "/resources/Lumetra.secrets"), secretsPath()));
+    ASSERT_TRUE(QFile::copy(testing_support::sourcePath(QStringLiteral("resources/Lumetra.secrets")), secretsPath()));
     modSistema::SenhaDesenvolvedor = QStringLiteral("left over");
     modSistema::CarregarSegredos();
     EXPECT_EQ(modSistema::SenhaBancoSistema.size(), 10);

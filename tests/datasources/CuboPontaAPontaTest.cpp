@@ -1,3 +1,4 @@
+#include "common/TestPaths.h"
 #include "datasources/CuboFixture.h"
 
 #include "canvas/frmPainel.h"
@@ -86,7 +87,7 @@ protected:
         ArquivoPacote::VersaoPrograma = QStringLiteral("1.0.0");
         QDir().mkpath(modSistema::PastaLocal);
         QDir().mkpath(home.filePath(QStringLiteral("Temp")));
-        QFile esquema(QStringLiteral(LUMETRA_SOURCE_DIR "/resources/repository.sql"));
+        QFile esquema(testing_support::sourcePath(QStringLiteral("resources/repository.sql")));
         ASSERT_TRUE(esquema.open(QIODevice::ReadOnly));
         const QString modelo = platform::ProgramFolder::filePath(QStringLiteral("Repository.dat"));
         QFile::remove(modelo);

@@ -1,6 +1,7 @@
 #include "datasources/DesignerFixture.h"
 
 #include "common/TestMain.h"
+#include "common/TestPaths.h"
 #include "datasources/modTextoConexao.h"
 #include "platform/TwipsPerPixel.h"
 #include "platform/ado/Connection.h"
@@ -52,7 +53,7 @@ void DesignerTest::SetUp()
         else
             QFile::remove(cubo.filePath());
     }
-    QFile schema(QStringLiteral(LUMETRA_SOURCE_DIR "/resources/repository.sql"));
+    QFile schema(testing_support::sourcePath(QStringLiteral("resources/repository.sql")));
     ASSERT_TRUE(schema.open(QIODevice::ReadOnly));
     createDatabase(home.filePath(QStringLiteral("Temp/Repository.dat")), QString::fromUtf8(schema.readAll()));
     modADO::StringConexao = modADO::StringConexaoTemp();

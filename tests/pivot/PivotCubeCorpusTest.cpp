@@ -4,6 +4,7 @@
 #include "PivotTestSupport.h"
 
 #include "common/TestMain.h"
+#include "common/TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,7 +57,7 @@ QByteArray sealPayload(const QByteArray& payload)
 TEST(PivotCubeCorpus, EveryInputLoadsOrFailsCleanly)
 {
     ASSERT_GE(sodium_init(), 0);
-    const QDir dir(QStringLiteral(LUMETRA_TEST_DATA "/pivot/cube_corpus"));
+    const QDir dir(testing_support::sourcePath(QStringLiteral("tests/data/pivot/cube_corpus")));
     const QStringList files = dir.entryList(QDir::Files);
     ASSERT_FALSE(files.isEmpty());
     const QString path = QDir(testing_support::programFolder()).filePath("corpus.cub");

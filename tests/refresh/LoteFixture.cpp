@@ -1,3 +1,4 @@
+#include "common/TestPaths.h"
 #include "refresh/LoteFixture.h"
 
 #include "common/TestMain.h"
@@ -52,7 +53,7 @@ void LoteTest::SetUp()
     // The repository template that new packages start from.
     const QString modelo = platform::ProgramFolder::filePath(QStringLiteral("Repository.dat"));
     if (!QFile::exists(modelo)) {
-        QFile esquema(QStringLiteral(LUMETRA_SOURCE_DIR "/resources/repository.sql"));
+        QFile esquema(testing_support::sourcePath(QStringLiteral("resources/repository.sql")));
         ASSERT_TRUE(esquema.open(QIODevice::ReadOnly));
         auto c = platform::ado::Connection::create();
         platform::ado::Connection::Options opcoes;

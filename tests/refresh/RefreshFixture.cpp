@@ -1,6 +1,7 @@
 #include "refresh/RefreshFixture.h"
 
 #include "common/TestMain.h"
+#include "common/TestPaths.h"
 #include "core/modSistema.h"
 #include "platform/ado/Connection.h"
 #include "refresh/modBancoSistema.h"
@@ -16,7 +17,7 @@ void construirBancoSistema()
     const QString destino = modBancoSistema::CaminhoBancoSistema();
     QFile::remove(destino);
     QProcess sqlite;
-    sqlite.setStandardInputFile(QStringLiteral(LUMETRA_SOURCE_DIR "/resources/system.sql"));
+    sqlite.setStandardInputFile(testing_support::sourcePath(QStringLiteral("resources/system.sql")));
     sqlite.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), destino});
     ASSERT_TRUE(sqlite.waitForFinished());
     ASSERT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().toStdString();
@@ -30,7 +31,7 @@ void RefreshTest::SetUp()
     const QString temp = QDir(testing_support::programFolder()).filePath(QStringLiteral("Temp"));
     QDir().mkpath(temp);
     const QString path = QDir(temp).filePath(QStringLiteral("Repository.dat"));
-    QFile schema(QStringLiteral(LUMETRA_SOURCE_DIR "/resources/repository.sql"));
+    QFile schema(testing_support::sourcePath(QStringLiteral("resources/repository.sql")));
     ASSERT_TRUE(schema.open(QIODevice::ReadOnly));
     QFile::remove(path);
     {

@@ -1,6 +1,7 @@
 #include "repository/RepositoryFixture.h"
 
 #include "common/TestMain.h"
+#include "common/TestPaths.h"
 #include "core/modSistema.h"
 #include "platform/ado/Connection.h"
 #include "repository/clsErro.h"
@@ -21,7 +22,7 @@ QString RepositoryTest::repositoryPath()
 
 void RepositoryTest::buildTemplate(const QString& path)
 {
-    QFile schema(QStringLiteral(LUMETRA_SOURCE_DIR "/resources/repository.sql"));
+    QFile schema(testing_support::sourcePath(QStringLiteral("resources/repository.sql")));
     ASSERT_TRUE(schema.open(QIODevice::ReadOnly));
     QFile::remove(path);
     auto c = platform::ado::Connection::create();

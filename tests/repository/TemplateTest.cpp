@@ -1,7 +1,7 @@
+#include "common/TestPaths.h"
 #include "repository/RepositoryFixture.h"
 #include "repository/modADO.h"
 
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -50,7 +50,7 @@ TEST(RepositoryTemplate, TheShellBuildsAndChecksTheTemplate)
 {
     QTemporaryDir dir;
     const QString db = dir.filePath(QStringLiteral("Repository.dat"));
-    QFile schema(QStringLiteral(LUMETRA_SOURCE_DIR "/resources/repository.sql"));
+    QFile schema(testing_support::sourcePath(QStringLiteral("resources/repository.sql")));
     ASSERT_TRUE(schema.open(QIODevice::ReadOnly));
     QProcess p;
     p.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), db});
@@ -63,7 +63,7 @@ TEST(RepositoryTemplate, TheShellBuildsAndChecksTheTemplate)
 
 TEST(RepositoryTemplate, TheProgramFolderTemplateWhenBuilt)
 {
-    const QString db = QDir(QStringLiteral(LUMETRA_DIST_DIR)).filePath(QStringLiteral("Repository.dat"));
+    const QString db = testing_support::buildPath(QStringLiteral("dist/Repository.dat"));
     if (!QFile::exists(db))
         GTEST_SKIP() << "scripts/build.sh has not laid out the program folder";
     checkTemplate(db);

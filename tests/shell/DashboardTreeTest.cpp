@@ -1,6 +1,7 @@
 #include "shell/MainWindowFixture.h"
 
 #include "canvas/frmPainel.h"
+#include "common/TestPaths.h"
 #include "core/modSistema.h"
 #include "platform/TwipsPerPixel.h"
 #include "platform/ado/Connection.h"
@@ -727,7 +728,7 @@ int tintaMaisEscura(const QImage& imagem, const QRect& area)
 TEST_F(DashboardTreeTest, TreeMenuPictureShowsWhatItOffers)
 {
     // The shipped skin, as the main window applies it.
-    QFile skin(QStringLiteral(LUMETRA_SOURCE_DIR "/resources/skins/Lumetra.qss"));
+    QFile skin(testing_support::sourcePath(QStringLiteral("resources/skins/Lumetra.qss")));
     ASSERT_TRUE(skin.open(QIODevice::ReadOnly | QIODevice::Text));
     qApp->setStyleSheet(QString::fromUtf8(skin.readAll()));
     QApplication::processEvents();
@@ -738,7 +739,7 @@ TEST_F(DashboardTreeTest, TreeMenuPictureShowsWhatItOffers)
     for (int i = 0; i < 3; ++i)
         QApplication::processEvents();
     const QImage imagem = m->grab().toImage();
-    const QString pasta = QStringLiteral(LUMETRA_DIST_DIR "/../screenshots");
+    const QString pasta = testing_support::buildPath(QStringLiteral("screenshots"));
     QDir().mkpath(pasta);
     EXPECT_TRUE(imagem.save(QDir(pasta).filePath(QStringLiteral("mnuBarraLateral.png"))));
 

@@ -1,3 +1,4 @@
+#include "common/TestPaths.h"
 #include "charts/frmMetas.h"
 #include "common/TestMain.h"
 #include "datasources/frmAssistenteConexao.h"
@@ -74,9 +75,9 @@ protected:
         const QDir home(testing_support::programFolder());
         QDir().mkpath(home.filePath(QStringLiteral("Temp")));
         createDatabase(home.filePath(QStringLiteral("Temp/Repository.dat")),
-                       readFile(QStringLiteral(LUMETRA_SOURCE_DIR "/resources/repository.sql")));
+                       readFile(testing_support::sourcePath(QStringLiteral("resources/repository.sql"))));
         createDatabase(modBancoSistema::CaminhoBancoSistema(),
-                       readFile(QStringLiteral(LUMETRA_SOURCE_DIR "/resources/system.sql")));
+                       readFile(testing_support::sourcePath(QStringLiteral("resources/system.sql"))));
         modADO::StringConexao = modADO::StringConexaoTemp();
         modADO::Abre_Conexao_ADO();
         ASSERT_TRUE(modADO::ConexaoAberta());
@@ -248,7 +249,7 @@ TEST_F(DialogCaptionsTest, EveryCaptionHasItsRoomInEitherLanguageWithOrWithoutTh
         {"frmProcessamento", [] { return std::make_unique<frmProcessamento>(); }},
     };
     // The program shows its dialogs under the skin it ships, or under none when the setting names none.
-    const QString skins[] = {QString(), readFile(QStringLiteral(LUMETRA_SOURCE_DIR "/resources/skins/Lumetra.qss"))};
+    const QString skins[] = {QString(), readFile(testing_support::sourcePath(QStringLiteral("resources/skins/Lumetra.qss")))};
     ASSERT_FALSE(skins[1].isEmpty());
     for (const QString& skin : skins) {
         qApp->setStyleSheet(skin);

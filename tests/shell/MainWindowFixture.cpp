@@ -1,6 +1,7 @@
 #include "shell/MainWindowFixture.h"
 
 #include "common/TestMain.h"
+#include "common/TestPaths.h"
 #include "core/modSistema.h"
 #include "platform/ProgramFolder.h"
 #include "platform/TwipsPerPixel.h"
@@ -19,7 +20,7 @@ namespace {
 
 void construirModelo(const QString& caminho)
 {
-    QFile esquema(QStringLiteral(LUMETRA_SOURCE_DIR "/resources/repository.sql"));
+    QFile esquema(testing_support::sourcePath(QStringLiteral("resources/repository.sql")));
     ASSERT_TRUE(esquema.open(QIODevice::ReadOnly));
     QFile::remove(caminho);
     auto c = platform::ado::Connection::create();

@@ -1,5 +1,6 @@
 #include "shell/MainWindowFixture.h"
 
+#include "common/TestPaths.h"
 #include "core/modSistema.h"
 #include "platform/ProgramFolder.h"
 #include "shell/DockingPane.h"
@@ -37,7 +38,7 @@ TEST_F(MainWindowTest, PictureWithAPackageOpen)
 {
     QDir().mkpath(platform::ProgramFolder::filePath(QStringLiteral("Skins")));
     QFile::remove(platform::ProgramFolder::filePath(QStringLiteral("Skins/Lumetra.qss")));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(LUMETRA_SOURCE_DIR "/resources/skins/Lumetra.qss"),
+    ASSERT_TRUE(QFile::copy(testing_support::sourcePath(QStringLiteral("resources/skins/Lumetra.qss")),
                             platform::ProgramFolder::filePath(QStringLiteral("Skins/Lumetra.qss"))));
     modSistema::ConfigSkin = QStringLiteral("Lumetra.qss");
 
@@ -53,7 +54,7 @@ TEST_F(MainWindowTest, PictureWithAPackageOpen)
     const QImage imagem = j->grab().toImage();
     ASSERT_EQ(imagem.size(), QSize(1280, 800));
 
-    const QString pasta = QStringLiteral(LUMETRA_DIST_DIR "/../screenshots");
+    const QString pasta = testing_support::buildPath(QStringLiteral("screenshots"));
     QDir().mkpath(pasta);
     EXPECT_TRUE(imagem.save(QDir(pasta).filePath(QStringLiteral("frmPrincipal.png"))));
 

@@ -1,5 +1,6 @@
 #include "shell/MainWindowFixture.h"
 
+#include "common/TestPaths.h"
 #include "core/modSistema.h"
 #include "platform/ProgramFolder.h"
 #include "shell/WindowRegistry.h"
@@ -19,13 +20,13 @@
 
 namespace {
 
-const QString PastaFotos = QStringLiteral(LUMETRA_DIST_DIR "/../screenshots");
+const QString PastaFotos = testing_support::buildPath(QStringLiteral("screenshots"));
 
 void instalarSkin()
 {
     QDir().mkpath(platform::ProgramFolder::filePath(QStringLiteral("Skins")));
     QFile::remove(platform::ProgramFolder::filePath(QStringLiteral("Skins/Lumetra.qss")));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(LUMETRA_SOURCE_DIR "/resources/skins/Lumetra.qss"),
+    ASSERT_TRUE(QFile::copy(testing_support::sourcePath(QStringLiteral("resources/skins/Lumetra.qss")),
                             platform::ProgramFolder::filePath(QStringLiteral("Skins/Lumetra.qss"))));
     modSistema::ConfigSkin = QStringLiteral("Lumetra.qss");
 }

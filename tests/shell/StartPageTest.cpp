@@ -1,5 +1,6 @@
 #include "shell/MainWindowFixture.h"
 
+#include "common/TestPaths.h"
 #include "core/modSistema.h"
 #include "platform/ProgramFolder.h"
 #include "shell/WindowRegistry.h"
@@ -158,7 +159,7 @@ TEST(HelpPages, EachLanguageCoversTheFourTasks)
     };
     for (const auto& p : paginas) {
         SCOPED_TRACE(p.arquivo);
-        QFile f(QStringLiteral(LUMETRA_SOURCE_DIR "/resources/help/") + QString::fromLatin1(p.arquivo));
+        QFile f(testing_support::sourcePath(QStringLiteral("resources/help/") + QString::fromLatin1(p.arquivo)));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QString html = QString::fromUtf8(f.readAll());
         EXPECT_TRUE(html.startsWith(QStringLiteral("<!DOCTYPE html>")));

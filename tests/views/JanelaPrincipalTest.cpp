@@ -1,6 +1,7 @@
 // The views of a dashboard in the real main window: a package opened from the command line, the
 // dashboard opened from the tree, the view menu used with the mouse, the working copy read with sqlite3.
 
+#include "common/TestPaths.h"
 #include "views/PainelVendas.h"
 
 #include "canvas/frmPainel.h"
@@ -34,7 +35,7 @@ using namespace painel;
 
 void construirModelo(const QString& caminho)
 {
-    QFile esquema(QStringLiteral(LUMETRA_SOURCE_DIR "/resources/repository.sql"));
+    QFile esquema(testing_support::sourcePath(QStringLiteral("resources/repository.sql")));
     ASSERT_TRUE(esquema.open(QIODevice::ReadOnly));
     QFile::remove(caminho);
     auto c = platform::ado::Connection::create();
