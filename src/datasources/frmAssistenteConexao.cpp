@@ -25,12 +25,6 @@ constexpr int Largura = 7800;
 constexpr int Altura = 6300;
 constexpr int EsquerdaCaixa = 2880;
 
-QRect twips(int left, int top, int width, int height)
-{
-    return QRect(TwipsPerPixel::toPixelsX(left), TwipsPerPixel::toPixelsY(top), TwipsPerPixel::toPixelsX(width),
-                 TwipsPerPixel::toPixelsY(height));
-}
-
 // The wizard's own texts, which the text table does not hold.
 QString texto(const char* portugues, const char* ingles)
 {

@@ -49,12 +49,6 @@ constexpr int Altura = 8520;
 const QColor kAmarelo(0xFF, 0xFF, 0xED);
 const QDateTime kDataZero(QDate(1899, 12, 30), QTime(0, 0));
 
-QRect twips(int left, int top, int width, int height)
-{
-    return QRect(TwipsPerPixel::toPixelsX(left), TwipsPerPixel::toPixelsY(top), TwipsPerPixel::toPixelsX(width),
-                 TwipsPerPixel::toPixelsY(height));
-}
-
 QLabel* rotulo(QWidget* dono, const QString& nome, const QRect& lugar)
 {
     auto* l = new QLabel(dono);

@@ -26,6 +26,8 @@
 #include <QStyle>
 #include <QTimer>
 
+#include <algorithm>
+
 using platform::Services;
 using platform::TwipsPerPixel;
 using platform::Variant;
@@ -103,7 +105,7 @@ frmProcessamento::frmProcessamento(QWidget* dono)
     m_cmdIniciar = botao(m_grpAgendamento, QStringLiteral("cmdIniciar"), twips(3720, 360, 1095, 375));
     m_cmdParar = botao(m_grpAgendamento, QStringLiteral("cmdParar"), twips(3720, 840, 1095, 375));
     m_cmdParar->setEnabled(false);
-    m_lblAndamento = control<QLabel>(m_grpAgendamento, QStringLiteral("lblAndamento"), twips(5040, 360, 4515, 855));
+    m_lblAndamento = control<QLabel>(m_grpAgendamento, QStringLiteral("lblAndamento"), twips(5040, 360, 4335, 855));
     m_lblAndamento->setTextFormat(Qt::PlainText);
     m_lblAndamento->setWordWrap(true);
     m_lblAndamento->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -181,9 +183,20 @@ void frmProcessamento::AplicarIdioma()
     m_lblAbrir->setText(modSistema::ObterTexto(450));
     m_cmdSalvar->setText(modSistema::ObterTexto(22));
     // The captions keep their places but grow to their text where the font runs wider.
-    for (QLabel* l : {m_lblProcessamento, m_lblDescricao, m_lblPacotes, m_lblPacotesSelecionados, m_lblData,
+    for (QLabel* l : {m_lblProcessamento, m_lblDescricao, m_lblPacotes, m_lblPacotesSelecionados,
                       static_cast<QLabel*>(m_lblAbrir)})
         l->resize(qMax(l->width(), l->sizeHint().width()), l->height());
+    AjustarLinha({m_cboProcessamento, m_cmdExcluir});
+    // The date box gives up what its caption needs.
+    AjustarLinha({m_lblData, m_txtData});
+    // Start and Stop share one width that fits both captions; the progress text begins after them
+    // and still ends before the warning sign.
+    const int largura = std::max({m_cmdIniciar->width(), m_cmdIniciar->sizeHint().width(), m_cmdParar->sizeHint().width()});
+    m_cmdIniciar->resize(largura, m_cmdIniciar->height());
+    m_cmdParar->resize(largura, m_cmdParar->height());
+    const int direita = m_lblAndamento->geometry().right();
+    const int esquerda = std::max(m_lblAndamento->x(), m_cmdIniciar->geometry().right() + twips(0, 0, 225, 0).width());
+    m_lblAndamento->setGeometry(esquerda, m_lblAndamento->y(), direita - esquerda + 1, m_lblAndamento->height());
 }
 
 void frmProcessamento::CarregarProcessamentos()
