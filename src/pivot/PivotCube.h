@@ -224,7 +224,8 @@ private:
     int m_workerThreads = 0;
     std::size_t m_denseCellLimit = std::size_t(1) << 24;
     std::size_t m_minRowsPerThread = 100000;
-    std::vector<std::vector<double>> m_scratch;   // aggregation work arrays reused between recomputes
+    struct ComputeCache;
+    std::unique_ptr<ComputeCache> m_cache;   // what the last recompute leaves to the next
 
     int m_updateDepth = 0;
     int m_suppressDepth = 0;
