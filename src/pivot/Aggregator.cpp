@@ -4,6 +4,7 @@
 #include "pivot/Parallel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <barrier>
 #include <cmath>
 #include <thread>
@@ -19,7 +20,7 @@ constexpr std::uint32_t kDroppedId = 0xFFFFFFFFu;
 constexpr std::size_t kRoundRows = 32768;
 constexpr std::size_t kSliceBytes = std::size_t(256) << 10;
 // Groups a hash partition should hold, so that its table and states stay in a core's cache.
-constexpr double kGroupsPerPartition = 16384;
+constexpr double kGroupsPerPartition = 32768;
 // Per-thread arrays are used while all of them together stay this small.
 constexpr std::size_t kLocalBytes = std::size_t(4) << 20;
 
@@ -118,6 +119,19 @@ struct CellLayout {
                 s[p + 1] += delta * (x - s[p]);
             }
         }
+    }
+
+    // The add of a sums-only layout, short enough for the loops that call it to keep many cache misses in flight.
+    static void addSums(double* c, const double* vals, std::size_t stride, std::size_t M)
+    {
+        c[0] += 1;
+        if (M == 2) {
+            c[1] += vals[0];
+            c[2] += vals[stride];
+            return;
+        }
+        for (std::size_t m = 0; m < M; ++m)
+            c[1 + m] += vals[m * stride];
     }
 
     // Merges cell b into cell a.
@@ -368,13 +382,22 @@ void aggregateLocal(const Keyer& keyer, const CellLayout& layout, std::size_t ro
             keyer.keys(start, n, key);
             gatherValues(layout, start, n, vals.data(), kChunk);
             double* base = a.data();
+            const std::uint64_t last = space - 1;
+            // The cells are scattered over a large array: fetch ahead (a dropped row fetches a harmless line).
+            if (layout.sumsOnly) {
+                for (std::size_t j = 0; j < n; ++j) {
+                    if (j + 16 < n)
+                        __builtin_prefetch(base + std::min<std::uint64_t>(key[j + 16], last) * W, 1);
+                    if (key[j] != kDropped)
+                        CellLayout::addSums(base + key[j] * W, vals.data() + j, kChunk, M);
+                }
+                continue;
+            }
             for (std::size_t j = 0; j < n; ++j) {
-                if (key[j] == kDropped)
-                    continue;
-                // The cells are scattered over a large array: fetch ahead.
-                if (j + 16 < n && key[j + 16] != kDropped)
-                    __builtin_prefetch(base + key[j + 16] * W, 1);
-                layout.add(base + key[j] * W, vals.data() + j, kChunk, std::uint32_t(start + j));
+                if (j + 16 < n)
+                    __builtin_prefetch(base + std::min<std::uint64_t>(key[j + 16], last) * W, 1);
+                if (key[j] != kDropped)
+                    layout.add(base + key[j] * W, vals.data() + j, kChunk, std::uint32_t(start + j));
             }
         }
     });
@@ -400,35 +423,23 @@ struct Exchange {
     std::size_t count = 0;
 };
 
-// A partition of a sparse key space: its groups in first-seen order.
-struct HashPart {
-    FlatMap64 map;
-    Buffer<std::uint64_t> keys;
-    std::vector<double> cells;
-};
-
-class Partitioned {
+// Dense key spaces with several threads: in rounds, every thread sorts its rows by partition (a range of the
+// key space), then each thread accumulates the partitions it owns into their slices of one shared array.
+class DensePass {
 public:
-    Partitioned(const Keyer& keyer, const CellLayout& layout, std::size_t rows, int threads, bool dense,
-                double expectedGroups)
-        : m_keyer(keyer), m_layout(layout), m_rows(rows), m_threads(threads), m_dense(dense)
+    DensePass(const Keyer& keyer, const CellLayout& layout, std::size_t rows, int threads)
+        : m_keyer(keyer), m_layout(layout), m_rows(rows), m_threads(threads)
     {
         const std::uint64_t space = keyer.space();
         const int keyBits = space <= 1 ? 1 : bitsFor(space);
-        std::uint64_t want = dense ? (space * layout.width * 8 + kSliceBytes - 1) / kSliceBytes
-                                   : std::uint64_t(expectedGroups / kGroupsPerPartition);
-        want = std::max<std::uint64_t>(want, std::uint64_t(threads) * 4);
-        want = std::min<std::uint64_t>(nextPow2(want), 4096);
+        std::uint64_t want = (space * layout.width * 8 + kSliceBytes - 1) / kSliceBytes;
+        want = std::min<std::uint64_t>(nextPow2(std::max<std::uint64_t>(want, std::uint64_t(threads) * 4)), 4096);
         int partBits = 0;
         while ((std::uint64_t(1) << partBits) < want && partBits < keyBits)
             ++partBits;
         m_shift = keyBits - partBits;
         m_parts = std::size_t(((space - 1) >> m_shift) + 1);
-        if (dense)
-            m_cells.resize(space * layout.width);
-        else
-            m_hash.resize(m_parts);
-        m_expectedPerPart = expectedGroups / double(m_parts);
+        m_cells.resize(space * layout.width);
         m_exchange.resize(std::size_t(threads) * 2);
     }
 
@@ -437,7 +448,12 @@ public:
         std::barrier sync(m_threads);
         runThreads(m_threads, [&](int t) {
             const std::size_t first = ownedBegin(t), last = ownedBegin(t + 1);
-            prepare(first, last);
+            // Each thread first touches the states of its own partitions.
+            for (std::size_t p = first; p < last; ++p) {
+                const auto [b, e] = range(p);
+                for (std::uint64_t c = b; c < e; ++c)
+                    m_layout.init(m_cells.data() + c * m_layout.width);
+            }
             std::vector<std::uint64_t> keys;
             std::vector<std::uint32_t> pos;
             const std::size_t round = kRoundRows * std::size_t(m_threads);
@@ -455,7 +471,7 @@ public:
         });
     }
 
-    // Copies the groups into out, partition by partition.
+    // Copies the cells that hold rows into out, in key order.
     void collect(GroupSet& out) const
     {
         const std::size_t W = m_layout.width;
@@ -463,16 +479,11 @@ public:
         std::vector<std::size_t> count(std::size_t(m_threads) + 1, 0);
         parallelFor(m_threads, std::size_t(m_threads), [&](int, std::size_t lo, std::size_t hi) {
             for (std::size_t t = lo; t < hi; ++t) {
+                const auto b = range(ownedBegin(int(t))).first;
+                const auto e = ownedBegin(int(t) + 1) > ownedBegin(int(t)) ? range(ownedBegin(int(t) + 1) - 1).second : b;
                 std::size_t n = 0;
-                for (std::size_t p = ownedBegin(int(t)); p < ownedBegin(int(t) + 1); ++p) {
-                    if (!m_dense) {
-                        n += m_hash[p].keys.size();
-                        continue;
-                    }
-                    const auto [b, e] = denseRange(p);
-                    for (std::uint64_t c = b; c < e; ++c)
-                        n += m_cells[c * W] != 0;
-                }
+                for (std::uint64_t c = b; c < e; ++c)
+                    n += m_cells[c * W] != 0;
                 count[t + 1] = n;
             }
         });
@@ -486,23 +497,16 @@ public:
         parallelFor(m_threads, std::size_t(m_threads), [&](int, std::size_t lo, std::size_t hi) {
             for (std::size_t t = lo; t < hi; ++t) {
                 std::size_t g = count[t];
-                const auto put = [&](std::uint64_t key, const double* c) {
-                    out.rows[g] = std::uint32_t(c[0]);
-                    m_keyer.decode(key, out.keys.data() + g * K);
-                    m_layout.store(c, out.measures, g);
+                const auto b = range(ownedBegin(int(t))).first;
+                const auto e = ownedBegin(int(t) + 1) > ownedBegin(int(t)) ? range(ownedBegin(int(t) + 1) - 1).second : b;
+                for (std::uint64_t c = b; c < e; ++c) {
+                    const double* cell = m_cells.data() + c * W;
+                    if (cell[0] == 0)
+                        continue;
+                    out.rows[g] = std::uint32_t(cell[0]);
+                    m_keyer.decode(c, out.keys.data() + g * K);
+                    m_layout.store(cell, out.measures, g);
                     ++g;
-                };
-                for (std::size_t p = ownedBegin(int(t)); p < ownedBegin(int(t) + 1); ++p) {
-                    if (m_dense) {
-                        const auto [b, e] = denseRange(p);
-                        for (std::uint64_t c = b; c < e; ++c)
-                            if (m_cells[c * W] != 0)
-                                put(c, m_cells.data() + c * W);
-                    } else {
-                        const HashPart& part = m_hash[p];
-                        for (std::size_t i = 0; i < part.keys.size(); ++i)
-                            put(part.keys[i], part.cells.data() + i * W);
-                    }
                 }
             }
         });
@@ -510,28 +514,10 @@ public:
 
 private:
     std::size_t ownedBegin(int t) const { return m_parts * std::size_t(t) / std::size_t(m_threads); }
-    std::pair<std::uint64_t, std::uint64_t> denseRange(std::size_t p) const
+    std::pair<std::uint64_t, std::uint64_t> range(std::size_t p) const
     {
         const std::uint64_t b = std::uint64_t(p) << m_shift;
         return {b, std::min<std::uint64_t>(m_keyer.space(), (std::uint64_t(p) + 1) << m_shift)};
-    }
-
-    // Each thread first touches the states of its own partitions.
-    void prepare(std::size_t first, std::size_t last)
-    {
-        const std::size_t W = m_layout.width;
-        for (std::size_t p = first; p < last; ++p) {
-            if (m_dense) {
-                const auto [b, e] = denseRange(p);
-                for (std::uint64_t c = b; c < e; ++c)
-                    m_layout.init(m_cells.data() + c * W);
-            } else {
-                const std::size_t expect = std::size_t(m_expectedPerPart * 1.2) + 16;
-                m_hash[p].map = FlatMap64(expect);
-                m_hash[p].keys.reserve(expect);
-                m_hash[p].cells.reserve(expect * W);
-            }
-        }
     }
 
     void scatter(std::size_t lo, std::size_t hi, Exchange& e, std::vector<std::uint64_t>& keys,
@@ -579,38 +565,199 @@ private:
     void consume(const Exchange& e, std::size_t p)
     {
         const std::size_t W = m_layout.width;
+        const std::size_t M = m_layout.columns.size();
+        double* base = m_cells.data();
         const std::uint32_t b = e.start[p], end = e.start[p + 1];
-        if (m_dense) {
-            double* base = m_cells.data();
+        if (m_layout.sumsOnly) {
             for (std::uint32_t q = b; q < end; ++q)
-                m_layout.add(base + e.keys[q] * W, e.vals.data() + q, e.count, m_layout.needRows ? e.rows[q] : 0);
+                CellLayout::addSums(base + e.keys[q] * W, e.vals.data() + q, e.count, M);
             return;
         }
-        HashPart& part = m_hash[p];
-        for (std::uint32_t q = b; q < end; ++q) {
-            bool inserted = false;
-            const std::int32_t g = part.map.findOrInsert(e.keys[q], std::int32_t(part.keys.size()), &inserted);
-            if (inserted) {
-                part.keys.push_back(e.keys[q]);
-                part.cells.resize(part.cells.size() + W);
-                m_layout.init(part.cells.data() + std::size_t(g) * W);
-            }
-            m_layout.add(part.cells.data() + std::size_t(g) * W, e.vals.data() + q, e.count,
-                         m_layout.needRows ? e.rows[q] : 0);
-        }
+        for (std::uint32_t q = b; q < end; ++q)
+            m_layout.add(base + e.keys[q] * W, e.vals.data() + q, e.count, m_layout.needRows ? e.rows[q] : 0);
     }
 
     const Keyer& m_keyer;
     const CellLayout& m_layout;
     std::size_t m_rows;
     int m_threads;
-    bool m_dense;
+    int m_shift = 0;
+    std::size_t m_parts = 1;
+    Buffer<double> m_cells;
+    std::vector<Exchange> m_exchange;
+};
+
+// Sparse key spaces: every passing row is first sorted by partition (a range of the key space, sized so that
+// its groups fit a core's cache), then the partitions are aggregated one by one in hash tables sized from the
+// rows they got, by whichever thread is free.
+class HashPass {
+public:
+    HashPass(const Keyer& keyer, const CellLayout& layout, std::size_t rows, int threads, double expectedGroups)
+        : m_keyer(keyer), m_layout(layout), m_rows(rows), m_threads(threads)
+    {
+        const std::uint64_t space = keyer.space();
+        const int keyBits = space <= 1 ? 1 : bitsFor(space);
+        std::uint64_t want = std::uint64_t(expectedGroups / kGroupsPerPartition);
+        want = std::min<std::uint64_t>(nextPow2(std::max<std::uint64_t>(want, std::uint64_t(threads) * 8)), 65536);
+        int partBits = 0;
+        while ((std::uint64_t(1) << partBits) < want && partBits < keyBits)
+            ++partBits;
+        m_shift = keyBits - partBits;
+        m_parts = std::size_t(((space - 1) >> m_shift) + 1);
+        m_expectedPerPart = expectedGroups / double(m_parts);
+    }
+
+    void run()
+    {
+        const std::size_t M = m_layout.columns.size();
+        const std::size_t T = std::size_t(m_threads);
+        // Count the rows of each partition per thread, place them, then scatter them (keys computed twice:
+        // cheaper than keeping them).
+        std::vector<std::vector<std::uint64_t>> cursor(T);
+        parallelFor(m_threads, m_rows, [&](int t, std::size_t lo, std::size_t hi) {
+            std::vector<std::uint64_t>& c = cursor[std::size_t(t)];
+            c.assign(m_parts, 0);
+            std::uint64_t key[kChunk];
+            for (std::size_t at = lo; at < hi; at += kChunk) {
+                const std::size_t n = std::min(kChunk, hi - at);
+                m_keyer.keys(at, n, key);
+                for (std::size_t j = 0; j < n; ++j)
+                    if (key[j] != kDropped)
+                        ++c[std::size_t(key[j] >> m_shift)];
+            }
+        });
+        m_start.assign(m_parts + 1, 0);
+        std::uint64_t total = 0;
+        for (std::size_t p = 0; p < m_parts; ++p) {
+            m_start[p] = total;
+            for (std::size_t t = 0; t < T; ++t) {
+                const std::uint64_t n = cursor[t][p];
+                cursor[t][p] = total;
+                total += n;
+            }
+        }
+        m_start[m_parts] = total;
+        m_total = total;
+        m_keys.resize(total);
+        m_vals.resize(total * M);
+        if (m_layout.needRows)
+            m_rowOf.resize(total);
+        parallelFor(m_threads, m_rows, [&](int t, std::size_t lo, std::size_t hi) {
+            std::vector<std::uint64_t>& c = cursor[std::size_t(t)];
+            std::uint64_t key[kChunk];
+            std::uint64_t pos[kChunk];
+            for (std::size_t at = lo; at < hi; at += kChunk) {
+                const std::size_t n = std::min(kChunk, hi - at);
+                m_keyer.keys(at, n, key);
+                for (std::size_t j = 0; j < n; ++j) {
+                    if (key[j] == kDropped) {
+                        pos[j] = kDropped;
+                        continue;
+                    }
+                    const std::uint64_t q = c[std::size_t(key[j] >> m_shift)]++;
+                    pos[j] = q;
+                    m_keys[q] = key[j];
+                    if (m_layout.needRows)
+                        m_rowOf[q] = std::uint32_t(at + j);
+                }
+                for (std::size_t m = 0; m < M; ++m) {
+                    double* o = m_vals.data() + m * total;
+                    m_layout.columns[m]->visit([&](const auto* v) {
+                        for (std::size_t j = 0; j < n; ++j)
+                            if (pos[j] != kDropped)
+                                o[pos[j]] = double(v[at + j]);
+                    });
+                }
+            }
+        });
+        m_out.resize(m_parts);
+        std::atomic<std::size_t> next{0};
+        runThreads(m_threads, [&](int) {
+            FlatMap64 map;
+            std::vector<double> cells;
+            std::vector<std::uint64_t> keys;
+            for (std::size_t p = next++; p < m_parts; p = next++)
+                aggregatePart(p, map, cells, keys);
+        });
+        m_keys = {};
+        m_vals = {};
+        m_rowOf = {};
+    }
+
+    // Copies the groups into out, partition by partition.
+    void collect(GroupSet& out) const
+    {
+        const std::size_t W = m_layout.width;
+        const std::size_t K = out.keyWidth;
+        std::vector<std::size_t> first(m_parts + 1, 0);
+        for (std::size_t p = 0; p < m_parts; ++p)
+            first[p + 1] = first[p] + m_out[p].keys.size();
+        const std::size_t G = first.back();
+        out.rows.resize(G);
+        out.keys.resize(G * K);
+        for (MeasureStates& m : out.measures)
+            m.resizeUnset(G);
+        std::atomic<std::size_t> next{0};
+        runThreads(m_threads, [&](int) {
+            for (std::size_t p = next++; p < m_parts; p = next++) {
+                const Part& part = m_out[p];
+                for (std::size_t i = 0; i < part.keys.size(); ++i) {
+                    const std::size_t g = first[p] + i;
+                    const double* cell = part.cells.data() + i * W;
+                    out.rows[g] = std::uint32_t(cell[0]);
+                    m_keyer.decode(part.keys[i], out.keys.data() + g * K);
+                    m_layout.store(cell, out.measures, g);
+                }
+            }
+        });
+    }
+
+private:
+    struct Part {
+        Buffer<std::uint64_t> keys;
+        Buffer<double> cells;
+    };
+
+    void aggregatePart(std::size_t p, FlatMap64& map, std::vector<double>& cells, std::vector<std::uint64_t>& keys)
+    {
+        const std::size_t W = m_layout.width;
+        const std::size_t M = m_layout.columns.size();
+        const std::uint64_t b = m_start[p], e = m_start[p + 1];
+        map.reset(std::min<std::size_t>(std::size_t(e - b), std::size_t(m_expectedPerPart * 2) + 64));
+        cells.clear();
+        keys.clear();
+        for (std::uint64_t q = b; q < e; ++q) {
+            bool inserted = false;
+            const std::int32_t g = map.findOrInsert(m_keys[q], std::int32_t(keys.size()), &inserted);
+            if (inserted) {
+                keys.push_back(m_keys[q]);
+                cells.resize(cells.size() + W);
+                m_layout.init(cells.data() + std::size_t(g) * W);
+            }
+            if (m_layout.sumsOnly)
+                CellLayout::addSums(cells.data() + std::size_t(g) * W, m_vals.data() + q, m_total, M);
+            else
+                m_layout.add(cells.data() + std::size_t(g) * W, m_vals.data() + q, m_total,
+                             m_layout.needRows ? m_rowOf[q] : 0);
+        }
+        Part& out = m_out[p];
+        out.keys.assign(keys.begin(), keys.end());
+        out.cells.assign(cells.begin(), cells.end());
+    }
+
+    const Keyer& m_keyer;
+    const CellLayout& m_layout;
+    std::size_t m_rows;
+    int m_threads;
     int m_shift = 0;
     std::size_t m_parts = 1;
     double m_expectedPerPart = 0;
-    Buffer<double> m_cells;
-    std::vector<HashPart> m_hash;
-    std::vector<Exchange> m_exchange;
+    std::vector<std::uint64_t> m_start;
+    std::uint64_t m_total = 0;
+    Buffer<std::uint64_t> m_keys;
+    Buffer<double> m_vals;
+    Buffer<std::uint32_t> m_rowOf;
+    std::vector<Part> m_out;
 };
 
 } // namespace
@@ -705,9 +852,15 @@ GroupSet aggregate(const AggregateInput& in)
         }
         return out;
     }
+    if (dense) {
+        DensePass pass(keyer, layout, rows, threads);
+        pass.run();
+        pass.collect(out);
+        return out;
+    }
     // Groups to expect when rows fall evenly over the key space.
     const double expected = cells * -std::expm1(-double(rows) / cells);
-    Partitioned pass(keyer, layout, rows, threads, dense, expected);
+    HashPass pass(keyer, layout, rows, threads, expected);
     pass.run();
     pass.collect(out);
     return out;

@@ -721,6 +721,15 @@ const CubeResult& PivotCube::result()
     return *m_result;
 }
 
+void PivotCube::setAggregateLimits(std::size_t denseCellLimit, std::size_t minRowsPerThread)
+{
+    m_denseCellLimit = denseCellLimit;
+    m_minRowsPerThread = minRowsPerThread ? minRowsPerThread : 1;
+    m_cache.reset();
+    m_result.reset();
+    m_stale = true;
+}
+
 void PivotCube::RecalcData()
 {
     recompute();

@@ -112,13 +112,8 @@ public:
     void setWorkerThreads(int n) { m_workerThreads = n < 0 ? 0 : n; }
     int workerThreads() const { return m_workerThreads; }
     // Aggregation limits (ours; tests and benchmarks force either path with them): the largest dense key space
-    // and node matrix, and the fewest rows worth a worker thread.
-    void setAggregateLimits(std::size_t denseCellLimit, std::size_t minRowsPerThread)
-    {
-        m_denseCellLimit = denseCellLimit;
-        m_minRowsPerThread = minRowsPerThread ? minRowsPerThread : 1;
-        m_stale = true;
-    }
+    // and node matrix, and the fewest rows worth a worker thread. Forgets every computed state.
+    void setAggregateLimits(std::size_t denseCellLimit, std::size_t minRowsPerThread);
     // Recomputes performed so far (diagnostics for batch tests).
     int recomputeCount() const { return m_recomputes; }
 
