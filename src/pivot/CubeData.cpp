@@ -70,7 +70,7 @@ void CodeColumn::fill(std::size_t rows, std::uint32_t code)
         push(code);
 }
 
-void CodeColumn::assign(int width, std::vector<std::uint8_t>&& bytes)
+void CodeColumn::assign(int width, Buffer<std::uint8_t>&& bytes)
 {
     m_width = width;
     m_bytes = std::move(bytes);
@@ -79,7 +79,7 @@ void CodeColumn::assign(int width, std::vector<std::uint8_t>&& bytes)
 
 void CodeColumn::widen(int width)
 {
-    std::vector<std::uint8_t> out(m_size * width);
+    Buffer<std::uint8_t> out(m_size * width);
     for (std::size_t i = 0; i < m_size; ++i) {
         const std::uint32_t c = get(i);
         if (width == 2) {
@@ -94,7 +94,7 @@ void CodeColumn::widen(int width)
     m_width = width;
 }
 
-void MeasureColumn::setBit(std::vector<std::uint64_t>& bits, std::size_t row)
+void MeasureColumn::setBit(Buffer<std::uint64_t>& bits, std::size_t row)
 {
     bits[row >> 6] |= std::uint64_t(1) << (row & 63);
 }
@@ -114,7 +114,7 @@ MeasureColumn::Encoding MeasureColumn::encodingFor(double v)
 
 void MeasureColumn::widen(Encoding to)
 {
-    std::vector<std::uint8_t> out(m_size * std::size_t(to));
+    Buffer<std::uint8_t> out(m_size * std::size_t(to));
     out.reserve(m_bytes.capacity() / std::size_t(m_encoding) * std::size_t(to));
     for (std::size_t i = 0; i < m_size; ++i) {
         const double v = value(i);
@@ -166,8 +166,8 @@ void MeasureColumn::fillNull(std::size_t rows)
         push(0, Kind::Null);
 }
 
-void MeasureColumn::assign(Encoding encoding, std::vector<std::uint8_t>&& bytes, std::vector<std::uint64_t>&& nulls,
-                           std::vector<std::uint64_t>&& nonNumeric)
+void MeasureColumn::assign(Encoding encoding, Buffer<std::uint8_t>&& bytes, Buffer<std::uint64_t>&& nulls,
+                           Buffer<std::uint64_t>&& nonNumeric)
 {
     m_encoding = encoding;
     m_bytes = std::move(bytes);

@@ -14,7 +14,9 @@
 #include "platform/VbFormat.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <unistd.h>
 
 namespace pivot {
 
@@ -38,6 +40,15 @@ void registerTypes()
     }();
     Q_UNUSED(done);
 }
+
+std::size_t defaultLoadMemoryLimit()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long size = sysconf(_SC_PAGESIZE);
+    return pages > 0 && size > 0 ? std::size_t(pages) * std::size_t(size) / 2 : std::size_t(1) << 31;
+}
+
+std::atomic<std::size_t> g_loadMemoryLimit{0};
 
 [[noreturn]] void invalid()
 {
@@ -504,6 +515,17 @@ bool PivotCube::Load(const QString& file)
     if (m_suppressDepth == 0)
         emit LoadCompleted();
     return status == LoadStatus::Ok;
+}
+
+void PivotCube::setLoadMemoryLimit(std::size_t bytes)
+{
+    g_loadMemoryLimit = bytes;
+}
+
+std::size_t PivotCube::loadMemoryLimit()
+{
+    const std::size_t set = g_loadMemoryLimit;
+    return set ? set : defaultLoadMemoryLimit();
 }
 
 bool PivotCube::Save(const QString& file, int* options)

@@ -28,7 +28,7 @@ namespace pivot {
 class PivotCube : public QObject {
     Q_OBJECT
 public:
-    enum class LoadStatus { Ok, NotACube, FutureVersion, Authentication, Truncated, Malformed, Io };
+    enum class LoadStatus { Ok, NotACube, FutureVersion, Authentication, Truncated, Malformed, Io, TooLarge };
     // Kinds of the internal change notice.
     enum ChangeKind { LayoutChanged = 1, FilterChanged = 2, DataChanged = 4, LookChanged = 8 };
 
@@ -103,6 +103,10 @@ public:
     bool Load(const QString& file);
     bool Save(const QString& file, int* options);
     LoadStatus lastLoadStatus() const { return m_lastLoadStatus; }
+    // Most memory the data of one file may take (ours); Load refuses a larger file (TooLarge) before allocating
+    // it. Shared by every cube; 0 restores the default, half of the machine's physical memory.
+    static void setLoadMemoryLimit(std::size_t bytes);
+    static std::size_t loadMemoryLimit();
     QString lastFetchError() const { return m_lastFetchError; }
     bool isDynamic() const { return m_dynamic; }
 
