@@ -1,6 +1,7 @@
 // Full recompute (finest cells, every total, both axes) of the benchmark cubes at one thread and at all cores,
-// the first recompute of a new cube against its aggregation alone, and one item visibility toggle on a
-// 1-million-row cube with its recompute.
+// with the time of its aggregation alone as a counter; a recompute that reuses the last aggregation; one item
+// visibility toggle on a 1-million-row cube with its recompute. Run with --benchmark_repetitions for several
+// samples of the one-iteration recomputes.
 // Arguments of BM_Recompute: shape (0 Sales, 1 TenMeasures, 2 HighCardinality), millions of rows, threads (0 all).
 // "--write-csv=<file> [--shape=<name>] [--rows=<n>]" writes the rows of a shape as CSV for the side-by-side
 // script and exits.
@@ -59,6 +60,8 @@ double aggregateMs(pivot::PivotCube& cube, int threads)
 
 } // namespace
 
+// A recompute from the fact rows with nothing kept from an earlier one (as after new data): aggregation, both
+// axes, every cell and total.
 static void BM_Recompute(benchmark::State& state)
 {
     const auto kind = bench_pivot::Kind(state.range(0));
@@ -66,12 +69,9 @@ static void BM_Recompute(benchmark::State& state)
     const int threads = int(state.range(2));
     pivot::PivotCube& cube = cubeOf(kind, rows);
     cube.setWorkerThreads(threads);
-    // Setting the limits forgets every computed state: the next recompute is a first one.
-    cube.setAggregateLimits(std::size_t(1) << 24, 100000);
-    const auto t0 = std::chrono::steady_clock::now();
-    cube.RecalcData();
-    const double firstMs = msSince(t0);
     for (auto _ : state) {
+        // Setting the limits forgets every computed state.
+        cube.setAggregateLimits(std::size_t(1) << 24, 100000);
         cube.RecalcData();
         benchmark::DoNotOptimize(cube.RowCount());
     }
@@ -79,7 +79,6 @@ static void BM_Recompute(benchmark::State& state)
     state.counters["rows"] = cube.RowCount();
     state.counters["cols"] = cube.ColCount();
     state.counters["threads"] = pivot::resolveThreads(threads);
-    state.counters["first_ms"] = firstMs;
     state.counters["aggregate_ms"] = aggregateMs(cube, threads);
 }
 BENCHMARK(BM_Recompute)
@@ -87,7 +86,26 @@ BENCHMARK(BM_Recompute)
     ->ArgsProduct({{int(bench_pivot::Kind::TenMeasures), int(bench_pivot::Kind::HighCardinality)}, {10}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->MinTime(1.0);
+    ->Iterations(1);
+
+// A recompute after a change that keeps the grouping (expansion, totals, captions, formats): the groups of the
+// last aggregation are reused, only the axes and cells are built again.
+static void BM_RecomputeKeptGroups(benchmark::State& state)
+{
+    const auto kind = bench_pivot::Kind(state.range(0));
+    pivot::PivotCube& cube = cubeOf(kind, std::size_t(state.range(1)) * 1'000'000);
+    cube.setWorkerThreads(int(state.range(2)));
+    cube.RecalcData();
+    for (auto _ : state) {
+        cube.RecalcData();
+        benchmark::DoNotOptimize(cube.RowCount());
+    }
+    state.SetLabel(bench_pivot::kindName(kind));
+}
+BENCHMARK(BM_RecomputeKeptGroups)
+    ->ArgsProduct({{int(bench_pivot::Kind::Sales), int(bench_pivot::Kind::HighCardinality)}, {10}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 static void BM_ToggleVisible1M(benchmark::State& state)
 {

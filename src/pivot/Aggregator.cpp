@@ -384,12 +384,29 @@ void aggregateLocal(const Keyer& keyer, const CellLayout& layout, std::size_t ro
             double* base = a.data();
             const std::uint64_t last = space - 1;
             // The cells are scattered over a large array: fetch ahead (a dropped row fetches a harmless line).
-            if (layout.sumsOnly) {
+            if (layout.sumsOnly && M == 2) {
+                // The common case spelled out, so that the loop keeps everything in registers.
+                const double* v0 = vals.data();
+                const double* v1 = vals.data() + kChunk;
                 for (std::size_t j = 0; j < n; ++j) {
                     if (j + 16 < n)
-                        __builtin_prefetch(base + std::min<std::uint64_t>(key[j + 16], last) * W, 1);
+                        __builtin_prefetch(base + std::min<std::uint64_t>(key[j + 16], last) * 3, 1);
+                    if (key[j] == kDropped)
+                        continue;
+                    double* c = base + key[j] * 3;
+                    c[0] += 1;
+                    c[1] += v0[j];
+                    c[2] += v1[j];
+                }
+                continue;
+            }
+            if (layout.sumsOnly) {
+                const std::size_t w = W, measures = M;
+                for (std::size_t j = 0; j < n; ++j) {
+                    if (j + 16 < n)
+                        __builtin_prefetch(base + std::min<std::uint64_t>(key[j + 16], last) * w, 1);
                     if (key[j] != kDropped)
-                        CellLayout::addSums(base + key[j] * W, vals.data() + j, kChunk, M);
+                        CellLayout::addSums(base + key[j] * w, vals.data() + j, kChunk, measures);
                 }
                 continue;
             }
@@ -568,9 +585,21 @@ private:
         const std::size_t M = m_layout.columns.size();
         double* base = m_cells.data();
         const std::uint32_t b = e.start[p], end = e.start[p + 1];
+        const std::uint64_t* keys = e.keys.data();
+        const double* vals = e.vals.data();
+        const std::size_t stride = e.count;
+        if (m_layout.sumsOnly && M == 2) {
+            for (std::uint32_t q = b; q < end; ++q) {
+                double* c = base + keys[q] * 3;
+                c[0] += 1;
+                c[1] += vals[q];
+                c[2] += vals[stride + q];
+            }
+            return;
+        }
         if (m_layout.sumsOnly) {
             for (std::uint32_t q = b; q < end; ++q)
-                CellLayout::addSums(base + e.keys[q] * W, e.vals.data() + q, e.count, M);
+                CellLayout::addSums(base + keys[q] * W, vals + q, stride, M);
             return;
         }
         for (std::uint32_t q = b; q < end; ++q)
