@@ -21,6 +21,9 @@ constexpr std::size_t kRoundRows = 32768;
 constexpr std::size_t kSliceBytes = std::size_t(256) << 10;
 // Groups a hash partition should hold, so that its table and states stay in a core's cache.
 constexpr double kGroupsPerPartition = 32768;
+// Digits of the radix sort of a partition's groups.
+constexpr int kRadixBits = 11;
+constexpr std::size_t kRadix = std::size_t(1) << kRadixBits;
 // Per-thread arrays are used while all of them together stay this small.
 constexpr std::size_t kLocalBytes = std::size_t(4) << 20;
 
@@ -705,8 +708,9 @@ public:
             FlatMap64 map;
             std::vector<double> cells;
             std::vector<std::uint64_t> keys;
+            std::vector<std::uint32_t> order, spare;
             for (std::size_t p = next++; p < m_parts; p = next++)
-                aggregatePart(p, map, cells, keys);
+                aggregatePart(p, map, cells, keys, order, spare);
         });
         m_keys = {};
         m_vals = {};
@@ -747,7 +751,8 @@ private:
         Buffer<double> cells;
     };
 
-    void aggregatePart(std::size_t p, FlatMap64& map, std::vector<double>& cells, std::vector<std::uint64_t>& keys)
+    void aggregatePart(std::size_t p, FlatMap64& map, std::vector<double>& cells, std::vector<std::uint64_t>& keys,
+                       std::vector<std::uint32_t>& order, std::vector<std::uint32_t>& spare)
     {
         const std::size_t W = m_layout.width;
         const std::size_t M = m_layout.columns.size();
@@ -769,9 +774,32 @@ private:
                 m_layout.add(cells.data() + std::size_t(g) * W, m_vals.data() + q, m_total,
                              m_layout.needRows ? m_rowOf[q] : 0);
         }
+        // The groups leave in key order (row fields first), so that the axes and the cells are built from runs
+        // of neighbouring groups: an LSD radix sort on the key bits below the partition's.
+        const std::size_t n = keys.size();
+        order.resize(n);
+        spare.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            order[i] = std::uint32_t(i);
+        const std::uint64_t mask = m_shift >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << m_shift) - 1;
+        std::uint32_t count[kRadix + 1];
+        for (int bit = 0; bit < m_shift; bit += kRadixBits) {
+            std::fill(count, count + kRadix + 1, 0u);
+            for (std::uint32_t i : order)
+                ++count[((keys[i] & mask) >> bit & (kRadix - 1)) + 1];
+            for (std::size_t d = 0; d < kRadix; ++d)
+                count[d + 1] += count[d];
+            for (std::uint32_t i : order)
+                spare[count[(keys[i] & mask) >> bit & (kRadix - 1)]++] = i;
+            order.swap(spare);
+        }
         Part& out = m_out[p];
-        out.keys.assign(keys.begin(), keys.end());
-        out.cells.assign(cells.begin(), cells.end());
+        out.keys.resize(n);
+        out.cells.resize(n * W);
+        for (std::size_t i = 0; i < n; ++i) {
+            out.keys[i] = keys[order[i]];
+            std::copy_n(cells.data() + std::size_t(order[i]) * W, W, out.cells.data() + i * W);
+        }
     }
 
     const Keyer& m_keyer;

@@ -46,6 +46,23 @@ struct MeasureStates {
         }
     }
 
+    void reserve(std::size_t cells)
+    {
+        sum.reserve(cells);
+        if (layout.counts) {
+            nonNull.reserve(cells);
+            numeric.reserve(cells);
+        }
+        if (layout.minMax) {
+            min.reserve(cells);
+            max.reserve(cells);
+        }
+        if (layout.variance) {
+            mean.reserve(cells);
+            m2.reserve(cells);
+        }
+    }
+
     // Sets every cell empty, keeping the arrays' memory (a recompute reuses the pages of the last one).
     void reset(std::size_t cells)
     {

@@ -239,6 +239,12 @@ void ResultBuilder::buildSparse(const Axis& rows, const Axis& cols)
     out.cellRows.clear();
     initStates(m_states, 0);
 
+    // Row levels from the deepest up; a level's nodes are contiguous (the tree is built level by level).
+    std::vector<std::size_t> levelStart;
+    for (std::size_t n = 0; n < RN; ++n)
+        if (n == 0 || rows.nodes[n].level != rows.nodes[n - 1].level)
+            levelStart.push_back(n);
+    levelStart.push_back(RN);
     // Scratch states over every column node, per thread; with very many column nodes fewer threads share.
     std::size_t bytesPerCell = 4;
     for (const MeasureStates& st : m_groups.measures)
@@ -308,7 +314,18 @@ void ResultBuilder::buildSparse(const Axis& rows, const Axis& cols)
         }
         s.touched.clear();
     };
+    std::size_t reserved = 0;
     const auto grow = [&](std::size_t slotTotal) {
+        if (slotTotal > reserved) {
+            // Room for every level at once: no level copies the slots of the levels before it. The memory
+            // is only touched where slots are written.
+            reserved = std::max(slotTotal * (levelStart.size() - 1), reserved * 2);
+            out.slotRow.reserve(reserved);
+            out.slotCol.reserve(reserved);
+            out.cellRows.reserve(reserved);
+            for (MeasureStates& st : m_states)
+                st.reserve(reserved);
+        }
         out.slotRow.resize(slotTotal);
         out.slotCol.resize(slotTotal);
         out.cellRows.resize(slotTotal);
@@ -316,12 +333,6 @@ void ResultBuilder::buildSparse(const Axis& rows, const Axis& cols)
             st.resizeUnset(slotTotal);
     };
 
-    // Row levels from the deepest up; a level's nodes are contiguous (the tree is built level by level).
-    std::vector<std::size_t> levelStart;
-    for (std::size_t n = 0; n < RN; ++n)
-        if (n == 0 || rows.nodes[n].level != rows.nodes[n - 1].level)
-            levelStart.push_back(n);
-    levelStart.push_back(RN);
     for (std::size_t li = levelStart.size() - 1; li-- > 0;) {
         const std::size_t a = levelStart[li], b = levelStart[li + 1];
         std::size_t inputs = 0;
