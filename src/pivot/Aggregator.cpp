@@ -294,8 +294,19 @@ public:
                 codes[k] = m_in.data->columns[std::size_t(m_in.keyColumns[k])].codes.get(m_firstRow[key]);
             return;
         }
-        for (std::size_t k = 0; k < m_stride.size(); ++k)
-            codes[k] = std::uint32_t(key / m_stride[k] % m_card[k]);
+        // Peel the codes off from the first: one division per code but the last (stride 1), in 32 bits when
+        // the numbers fit (far quicker than 64-bit division).
+        std::uint64_t rest = key;
+        const std::size_t K = m_stride.size();
+        for (std::size_t k = 0; k + 1 < K; ++k) {
+            const std::uint64_t stride = m_stride[k];
+            const std::uint64_t code = (rest >> 32) == 0 && (stride >> 32) == 0
+                ? std::uint32_t(rest) / std::uint32_t(stride) : rest / stride;
+            codes[k] = std::uint32_t(code);
+            rest -= code * stride;
+        }
+        if (K > 0)
+            codes[K - 1] = std::uint32_t(rest);
     }
 
 private:

@@ -288,13 +288,27 @@ void ResultBuilder::buildSparse(const Axis& rows, const Axis& cols)
             return {bucket[n], bucket[n + 1]};
         return {0, rows.nodes[n].children.size()};
     };
+    const bool sumsOnly = std::all_of(m_groups.measures.begin(), m_groups.measures.end(), [](const MeasureStates& st) {
+        return !st.layout.counts && !st.layout.minMax && !st.layout.variance;
+    });
     const auto gather = [&](Scratch& s, std::size_t n, std::size_t lo, std::size_t hi) {
+        std::uint32_t* rowsOf = s.rows.data();
+        if (sumsOnly) {
+            forInputs(n, lo, hi, [&](std::uint32_t cn, const std::vector<MeasureStates>& src, std::size_t i, std::uint32_t r) {
+                if (rowsOf[cn] == 0)
+                    s.touched.push_back(cn);
+                for (std::size_t m = 0; m < M; ++m)
+                    s.states[m].sum[cn] += src[m].sum[i];
+                rowsOf[cn] += r;
+            });
+            return;
+        }
         forInputs(n, lo, hi, [&](std::uint32_t cn, const std::vector<MeasureStates>& src, std::size_t i, std::uint32_t r) {
-            if (s.rows[cn] == 0)
+            if (rowsOf[cn] == 0)
                 s.touched.push_back(cn);
             for (std::size_t m = 0; m < M; ++m)
-                s.states[m].merge(cn, s.rows[cn], src[m], i, r);
-            s.rows[cn] += r;
+                s.states[m].merge(cn, rowsOf[cn], src[m], i, r);
+            rowsOf[cn] += r;
         });
     };
     // Writes the touched cells of s as the slotTotal of node n from `first`, clearing them.
@@ -307,6 +321,11 @@ void ResultBuilder::buildSparse(const Axis& rows, const Axis& cols)
             out.slotCol[slot] = cn;
             out.cellRows[slot] = s.rows[cn];
             for (std::size_t m = 0; m < M; ++m) {
+                if (sumsOnly) {
+                    m_states[m].sum[slot] = s.states[m].sum[cn];
+                    s.states[m].sum[cn] = 0;
+                    continue;
+                }
                 m_states[m].copyCell(slot, s.states[m], cn);
                 s.states[m].clearCell(cn);
             }
