@@ -43,7 +43,7 @@ def stats(times):
 
 class Bench:
     def __init__(self, build, threads, runs):
-        self.build = build
+        self.build = os.path.abspath(build)
         self.threads = threads
         self.runs = runs
         self.exe = os.path.join(build, "bench")
