@@ -38,6 +38,21 @@ std::uint32_t Dictionary::intern(DictValue&& v)
     return code;
 }
 
+std::uint32_t Dictionary::internInteger(qint64 v)
+{
+    const std::int32_t known = m_integers.find(std::uint64_t(v));
+    if (known >= 0)
+        return std::uint32_t(known);
+    DictValue d;
+    d.tag = ValueTag::Int64;
+    d.num = double(v);
+    d.name = QString::number(v);
+    const std::uint32_t code = intern(std::move(d));
+    bool inserted = false;
+    m_integers.findOrInsert(std::uint64_t(v), std::int32_t(code), &inserted);
+    return code;
+}
+
 qint64 Dictionary::find(const QString& name) const
 {
     auto it = m_index.constFind(name);

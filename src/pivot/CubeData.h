@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pivot/DefaultInitAllocator.h"
+#include "pivot/FlatMap64.h"
 
 #include <QHash>
 #include <QString>
@@ -33,12 +34,15 @@ public:
     const DictValue& value(std::uint32_t code) const { return m_values[code]; }
     // Code of the value, adding it when new.
     std::uint32_t intern(DictValue&& v);
+    // Code of a whole number, adding it when new; a number met before costs no name (no allocation).
+    std::uint32_t internInteger(qint64 v);
     // Code of a name, or -1.
     qint64 find(const QString& name) const;
 
 private:
     std::vector<DictValue> m_values;
     QHash<QString, std::uint32_t> m_index;
+    FlatMap64 m_integers;   // whole numbers seen through internInteger, by value
 };
 
 // Dictionary codes of one dimension, 1, 2 or 4 bytes each by the dictionary size.

@@ -433,7 +433,11 @@ void PivotCube::appendRecord(CubeData& data, const QVariantList& record)
             c.values.push(v, m_fields[i].calculated ? MeasureColumn::Kind::Null : kind);
         } else {
             const std::uint32_t before = c.dict.size();
-            const std::uint32_t code = c.dict.intern(values::toDictValue(record[int(i)]));
+            const QVariant& v = record[int(i)];
+            const int type = v.metaType().id();
+            const bool whole = (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::UInt
+                                || type == QMetaType::Short || type == QMetaType::UShort) && !v.isNull();
+            const std::uint32_t code = whole ? c.dict.internInteger(v.toLongLong()) : c.dict.intern(values::toDictValue(v));
             c.codes.push(code);
             FieldDef& d = m_fields[i];
             if (code == before && (!d.pendingHidden.isEmpty() || !d.pendingCaptions.isEmpty()))
