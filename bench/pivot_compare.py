@@ -101,7 +101,17 @@ def main():
     b = Bench(args.build_dir, args.threads, max(3, args.runs))
     b.prepare()
     n = args.threads
-    rows = []   # (shape, threads, ours (min, median), duck (min, median), our peak MiB, duck peak MiB, note)
+    print("%-28s %7s %19s %19s %7s %17s  %s" % ("shape", "threads", "engine min/med ms", "DuckDB min/med ms",
+                                                "ratio", "peak MiB eng/Duck", "notes"), flush=True)
+
+    class Rows(list):
+        def append(self, row):
+            shape, t, ours, duck, op, dp, note = row
+            print("%-28s %7d %19s %19s %7.2f %17s  %s" % (shape, t, fmt(ours), fmt(duck), ours[1] / duck[1],
+                                                          "%.0f / %.0f" % (op, dp), note), flush=True)
+            super().append(row)
+
+    rows = Rows()   # (shape, threads, ours (min, median), duck (min, median), our peak MiB, duck peak MiB, note)
 
     recompute = [("sales", 10), ("ten_measures", 10), ("high_cardinality", 10)]
     if not args.quick:
@@ -131,7 +141,7 @@ def main():
     parquet = os.path.join(args.build_dir, "pivot_sales_10m.parquet")
     duck, duck_peak = b.duckdb(b.csv("sales", 10), "sales", "parquet=" + parquet)
     for t, arg in ((1, 1), (n, 0)):
-        runs, peak = b.google("bench_pivot_file", "BM_Load10M/%d$" % arg, ["--file=" + cube])
+        runs, peak = b.google("bench_pivot_file", "BM_Load10M/%d/" % arg, ["--file=" + cube])
         reps = runs["BM_Load10M/%d/real_time" % arg]
         note = "file %.1f MiB, data %.1f MiB, Load's own peak %.1f MiB" % (
             reps[0]["file_MiB"], reps[0]["data_MiB"], reps[0]["load_peak_MiB"])
@@ -142,12 +152,6 @@ def main():
         reps = runs["BM_Save10M/%d/iterations:3/real_time" % arg]
         rows.append(("Save vs Parquet write", t, stats([r["real_time"] for r in reps]), stats(duck[str(t)]["write"]),
                      peak, duck_peak, ""))
-
-    print("%-28s %7s %19s %19s %7s %17s  %s" % ("shape", "threads", "engine min/med ms", "DuckDB min/med ms",
-                                                "ratio", "peak MiB eng/Duck", "notes"))
-    for shape, t, ours, duck, op, dp, note in rows:
-        print("%-28s %7d %19s %19s %7.2f %17s  %s" % (shape, t, fmt(ours), fmt(duck), ours[1] / duck[1],
-                                                      "%.0f / %.0f" % (op, dp), note))
 
     out, _ = measured([os.path.join(b.exe, "bench_pivot_addrow"), "--benchmark_format=json",
                        "--benchmark_filter=BM_AddRow10M"])
