@@ -147,9 +147,11 @@ void MeasureColumn::push(double v, Kind kind)
 {
     if (kind != Kind::Number)
         v = 0;
-    const Encoding need = encodingFor(v);
-    if (std::size_t(need) > std::size_t(m_encoding))
-        widen(need);
+    if (m_encoding != Encoding::Double) {
+        const Encoding need = encodingFor(v);
+        if (std::size_t(need) > std::size_t(m_encoding))
+            widen(need);
+    }
     const std::size_t at = m_bytes.size();
     m_bytes.resize(at + std::size_t(m_encoding));
     switch (m_encoding) {
@@ -325,11 +327,23 @@ bool parseCNumber(const QString& text, double* out)
 double toMeasure(const QVariant& v, MeasureColumn::Kind* kind)
 {
     *kind = MeasureColumn::Kind::Number;
+    // The usual kinds read in place, without the conversion machinery (appends call this for every value).
+    const int type = v.metaType().id();
+    if ((type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Double) && !v.isNull()) {
+        if (type == QMetaType::Int)
+            return double(*static_cast<const int*>(v.constData()));
+        if (type == QMetaType::LongLong)
+            return double(*static_cast<const qlonglong*>(v.constData()));
+        const double d = *static_cast<const double*>(v.constData());
+        if (std::isnan(d))
+            *kind = MeasureColumn::Kind::Null;
+        return std::isnan(d) ? 0 : d;
+    }
     if (!v.isValid() || v.isNull()) {
         *kind = MeasureColumn::Kind::Null;
         return 0;
     }
-    switch (v.metaType().id()) {
+    switch (type) {
     case QMetaType::Bool: return v.toBool() ? -1.0 : 0.0;
     case QMetaType::Double:
     case QMetaType::Float: {

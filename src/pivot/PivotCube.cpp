@@ -437,7 +437,10 @@ void PivotCube::appendRecord(CubeData& data, const QVariantList& record)
             const int type = v.metaType().id();
             const bool whole = (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::UInt
                                 || type == QMetaType::Short || type == QMetaType::UShort) && !v.isNull();
-            const std::uint32_t code = whole ? c.dict.internInteger(v.toLongLong()) : c.dict.intern(values::toDictValue(v));
+            const std::uint32_t code = whole ? c.dict.internInteger(type == QMetaType::Int
+                                                                        ? *static_cast<const int*>(v.constData())
+                                                                        : v.toLongLong())
+                                             : c.dict.intern(values::toDictValue(v));
             c.codes.push(code);
             FieldDef& d = m_fields[i];
             if (code == before && (!d.pendingHidden.isEmpty() || !d.pendingCaptions.isEmpty()))
@@ -479,8 +482,12 @@ void PivotCube::AddRowEx(const QVariantList& records)
     if (m_fields.empty())
         invalid();
     // Check every record first so that a bad one appends nothing.
+    // Records are read in place (a QVariant holding a list hands it out without a copy).
+    const auto recordOf = [](const QVariant& r) -> const QVariantList& {
+        return *static_cast<const QVariantList*>(r.constData());
+    };
     for (const QVariant& r : records) {
-        if (r.metaType().id() != QMetaType::QVariantList || std::size_t(r.toList().size()) != m_fields.size())
+        if (r.metaType().id() != QMetaType::QVariantList || std::size_t(recordOf(r).size()) != m_fields.size())
             invalid();
     }
     const std::size_t have = m_data ? m_data->rows : 0;
@@ -488,7 +495,7 @@ void PivotCube::AddRowEx(const QVariantList& records)
         invalid();
     CubeData& data = mutableData();
     for (const QVariant& r : records)
-        appendRecord(data, r.toList());
+        appendRecord(data, recordOf(r));
     ++m_itemGen;
     markStale();
 }
