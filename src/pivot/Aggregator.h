@@ -39,7 +39,7 @@ struct GroupSet {
     std::vector<MeasureStates> measures; // one per input measure, same order
 
     std::size_t size() const { return rows.size(); }
-    // The groups whose key passes keep(key), in the same order.
+    // The groups none of whose key codes is hidden (per key column: its hidden flags by code, or null), in order.
     GroupSet filtered(const std::vector<const std::vector<std::uint8_t>*>& hiddenByKey) const;
 };
 
