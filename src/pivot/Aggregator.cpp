@@ -838,36 +838,52 @@ int resolveThreads(int n)
     return hw ? int(hw) : 1;
 }
 
-GroupSet GroupSet::filtered(const std::vector<const std::vector<std::uint8_t>*>& hiddenByKey) const
+GroupSet GroupSet::filtered(const std::vector<const std::vector<std::uint8_t>*>& hiddenByKey, int threads) const
 {
     GroupSet out;
     out.keyWidth = keyWidth;
     out.measures.resize(measures.size());
     for (std::size_t m = 0; m < measures.size(); ++m)
         out.measures[m].layout = measures[m].layout;
-    std::vector<std::uint32_t> keep;
-    keep.reserve(size());
-    for (std::size_t g = 0; g < size(); ++g) {
-        bool hidden = false;
-        for (std::size_t k = 0; k < keyWidth && !hidden; ++k) {
+    // Count the kept groups of each slice, then copy each slice to its place, slices split over threads.
+    const std::size_t G = size();
+    threads = G < 65536 ? 1 : resolveThreads(threads);
+    const std::size_t slices = std::size_t(threads);
+    const auto kept = [&](std::size_t g) {
+        for (std::size_t k = 0; k < keyWidth; ++k) {
             const std::vector<std::uint8_t>* h = hiddenByKey[k];
             const std::uint32_t code = keys[g * keyWidth + k];
-            hidden = h && code < h->size() && (*h)[code];
+            if (h && code < h->size() && (*h)[code])
+                return false;
         }
-        if (!hidden)
-            keep.push_back(std::uint32_t(g));
-    }
-    out.rows.resize(keep.size());
-    out.keys.resize(keep.size() * keyWidth);
+        return true;
+    };
+    std::vector<std::size_t> first(slices + 1, 0);
+    parallelFor(threads, G, [&](int t, std::size_t lo, std::size_t hi) {
+        std::size_t n = 0;
+        for (std::size_t g = lo; g < hi; ++g)
+            n += kept(g);
+        first[std::size_t(t) + 1] = n;
+    });
+    for (std::size_t t = 0; t < slices; ++t)
+        first[t + 1] += first[t];
+    out.rows.resize(first.back());
+    out.keys.resize(first.back() * keyWidth);
     for (MeasureStates& m : out.measures)
-        m.resizeUnset(keep.size());
-    for (std::size_t i = 0; i < keep.size(); ++i) {
-        const std::size_t g = keep[i];
-        out.rows[i] = rows[g];
-        std::copy_n(keys.begin() + std::ptrdiff_t(g * keyWidth), keyWidth, out.keys.begin() + std::ptrdiff_t(i * keyWidth));
-        for (std::size_t m = 0; m < measures.size(); ++m)
-            out.measures[m].copyCell(i, measures[m], g);
-    }
+        m.resizeUnset(first.back());
+    parallelFor(threads, G, [&](int t, std::size_t lo, std::size_t hi) {
+        std::size_t i = first[std::size_t(t)];
+        for (std::size_t g = lo; g < hi; ++g) {
+            if (!kept(g))
+                continue;
+            out.rows[i] = rows[g];
+            std::copy_n(keys.begin() + std::ptrdiff_t(g * keyWidth), keyWidth,
+                        out.keys.begin() + std::ptrdiff_t(i * keyWidth));
+            for (std::size_t m = 0; m < measures.size(); ++m)
+                out.measures[m].copyCell(i, measures[m], g);
+            ++i;
+        }
+    });
     return out;
 }
 

@@ -39,8 +39,9 @@ struct GroupSet {
     std::vector<MeasureStates> measures; // one per input measure, same order
 
     std::size_t size() const { return rows.size(); }
-    // The groups none of whose key codes is hidden (per key column: its hidden flags by code, or null), in order.
-    GroupSet filtered(const std::vector<const std::vector<std::uint8_t>*>& hiddenByKey) const;
+    // The groups none of whose key codes is hidden (per key column: its hidden flags by code, or null), in order;
+    // threads as for aggregate (0 = all cores).
+    GroupSet filtered(const std::vector<const std::vector<std::uint8_t>*>& hiddenByKey, int threads) const;
 };
 
 // One pass over the fact rows. Rows are keyed by the mixed-radix index of their codes. Small key spaces are

@@ -1007,7 +1007,7 @@ void PivotCube::recompute()
     }
     GroupSet filtered;
     if (axisFilters)
-        filtered = m_cache->groups.filtered(hiddenByKey);
+        filtered = m_cache->groups.filtered(hiddenByKey, m_workerThreads);
     const GroupSet& groups = axisFilters ? filtered : m_cache->groups;
     res->anyPassing = groups.size() > 0;
     ResultBuilder builder(groups, std::move(rowLayout), std::move(colLayout), requests, m_cache->slotStates,

@@ -61,9 +61,17 @@ void ResultBuilder::buildTree(Axis& axis, const AxisLayout& layout, std::size_t 
         else
             sparse = FlatMap64(G);
         std::size_t created = 0;
+        // Groups come in key order, so neighbours often share their node: the last one is tried first.
+        int lastParent = -1;
+        std::uint32_t lastCode = 0;
+        std::int32_t lastChild = -1;
         for (std::size_t g = 0; g < G; ++g) {
             const std::uint32_t code = m_groups.keys[g * m_groups.keyWidth + keyOffset + l];
             const int parent = current[g];
+            if (parent == lastParent && code == lastCode) {
+                current[g] = lastChild;
+                continue;
+            }
             const std::size_t pi = std::size_t(indexInLevel[std::size_t(parent)]);
             std::int32_t child;
             bool inserted = false;
@@ -87,6 +95,9 @@ void ResultBuilder::buildTree(Axis& axis, const AxisLayout& layout, std::size_t 
                 indexInLevel.push_back(int(created++));
             }
             current[g] = child;
+            lastParent = parent;
+            lastCode = code;
+            lastChild = child;
         }
         parents = created;
     }
@@ -561,7 +572,15 @@ void ResultBuilder::build(CubeResult& out)
         }
         const MeasureStates& st = m_states[std::size_t(m_data[d].measure)];
         const std::uint32_t* rowsOf = out.cellRows.data();
+        const bool plainSum = m_data[d].aggregate == Sum && !st.layout.counts;
         parallelFor(slotTotal < m_minWork ? 1 : m_threads, slotTotal, [&](int, std::size_t lo, std::size_t hi) {
+            if (plainSum) {
+                // A sum over rows that all hold numbers: the state is the value.
+                const double* sum = st.sum.data();
+                for (std::size_t s = lo; s < hi; ++s)
+                    v[s] = rowsOf[s] ? sum[s] : CubeResult::Empty;
+                return;
+            }
             for (std::size_t s = lo; s < hi; ++s)
                 v[s] = rowsOf[s] ? finalValue(st, s, rowsOf[s], m_data[d].aggregate) : CubeResult::Empty;
         });
