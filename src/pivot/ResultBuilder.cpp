@@ -507,31 +507,40 @@ void ResultBuilder::orderChildren(Axis& axis, const AxisLayout& layout, bool isR
     }
 }
 
-void ResultBuilder::walk(Axis& axis, const AxisLayout& layout, int node)
+void ResultBuilder::walk(Axis& axis, const AxisLayout& layout, int node, int level)
 {
     const int L = int(layout.fields.size());
-    const int level = axis.nodes[std::size_t(node)].level;
     if (node != 0 && (level == L || !layout.expanded(axis, node))) {
         axis.lines.push_back(AxisLine{node, false});
+        axis.maxDepth = std::max(axis.maxDepth, level);
         return;
     }
-    for (std::size_t i = 0; i < axis.nodes[std::size_t(node)].children.size(); ++i)
-        walk(axis, layout, axis.nodes[std::size_t(node)].children[i]);
+    const std::vector<int>& children = axis.nodes[std::size_t(node)].children;
+    if (level + 1 == L) {
+        // Last-level children are item lines: no need to visit them (they lie all over the node array).
+        for (int c : children)
+            axis.lines.push_back(AxisLine{c, false});
+        if (!children.empty())
+            axis.maxDepth = std::max(axis.maxDepth, L);
+    } else {
+        for (int c : children)
+            walk(axis, layout, c, level + 1);
+    }
     const bool footer = node == 0 ? (L == 0 || layout.footerVisible[0]) : layout.footerVisible[std::size_t(level - 1)];
-    if (footer)
+    if (footer) {
         axis.lines.push_back(AxisLine{node, true});
+        axis.maxDepth = std::max(axis.maxDepth, level);
+    }
 }
 
 void ResultBuilder::buildLines(Axis& axis, const AxisLayout& layout)
 {
     axis.lines.clear();
-    walk(axis, layout, 0);
-    axis.nodeLine.assign(axis.nodes.size(), -1);
     axis.maxDepth = 0;
-    for (std::size_t i = 0; i < axis.lines.size(); ++i) {
+    walk(axis, layout, 0, 0);
+    axis.nodeLine.assign(axis.nodes.size(), -1);
+    for (std::size_t i = 0; i < axis.lines.size(); ++i)
         axis.nodeLine[std::size_t(axis.lines[i].node)] = int(i);
-        axis.maxDepth = std::max(axis.maxDepth, axis.nodes[std::size_t(axis.lines[i].node)].level);
-    }
 }
 
 void ResultBuilder::build(CubeResult& out)

@@ -58,7 +58,7 @@ private:
     void buildSparse(const Axis& rows, const Axis& cols);
     void orderChildren(Axis& axis, const AxisLayout& layout, bool isRow);
     void buildLines(Axis& axis, const AxisLayout& layout);
-    void walk(Axis& axis, const AxisLayout& layout, int node);
+    void walk(Axis& axis, const AxisLayout& layout, int node, int level);
     void initStates(std::vector<MeasureStates>& states, std::size_t n) const;
 
     const GroupSet& m_groups;
