@@ -1028,7 +1028,7 @@ void PivotCube::evaluateFormulas(CubeResult& res, const ResultBuilder& builder, 
     // evaluated on them (memoised; a field met again while being evaluated is a cycle).
     enum class State { None, Busy, Done };
     std::vector<State> state(m_fields.size(), State::None);
-    std::vector<std::vector<double>> fieldValues(m_fields.size());
+    std::vector<Buffer<double>> fieldValues(m_fields.size());
     std::vector<CellError> fieldError(m_fields.size(), CellError::None);
 
     const std::function<void(int)> evaluateField = [&](int id) {
@@ -1041,7 +1041,7 @@ void PivotCube::evaluateFormulas(CubeResult& res, const ResultBuilder& builder, 
             return;
         }
         state[std::size_t(id)] = State::Busy;
-        std::vector<double>& out = fieldValues[std::size_t(id)];
+        Buffer<double>& out = fieldValues[std::size_t(id)];
         out.assign(nSlots, kNull);
         const FieldDef& d = m_fields[std::size_t(id)];
         if (!d.calculated) {
@@ -1098,11 +1098,14 @@ void PivotCube::evaluateFormulas(CubeResult& res, const ResultBuilder& builder, 
             continue;
         evaluateField(id);
         res.errors[d] = fieldError[std::size_t(id)];
-        res.values[d] = res.errors[d] == CellError::None ? fieldValues[std::size_t(id)] : std::vector<double>(nSlots, kNull);
+        if (res.errors[d] == CellError::None)
+            res.values[d] = fieldValues[std::size_t(id)];
+        else
+            res.values[d].assign(nSlots, kNull);
     }
 
     // Denominators of percentages come from the plain values, before footers replace total cells.
-    std::vector<std::vector<double>> plain(res.dataFields.size());
+    std::vector<Buffer<double>> plain(res.dataFields.size());
     for (std::size_t d = 0; d < res.dataFields.size(); ++d)
         if (m_fields[std::size_t(res.dataFields[d])].effectiveDisplayAs() != 0)
             plain[d] = res.values[d];

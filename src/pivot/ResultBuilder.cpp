@@ -4,6 +4,7 @@
 #include "pivot/Parallel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace pivot {
@@ -61,6 +62,45 @@ void ResultBuilder::buildTree(Axis& axis, const AxisLayout& layout, std::size_t 
         else
             sparse = FlatMap64(G);
         std::size_t created = 0;
+        if (useDense && m_threads > 1 && G >= m_minWork) {
+            // In parallel: mark the (parent, code) pairs that occur, number them in that order (so the level's
+            // nodes stay contiguous, parents first), then look every group's node up.
+            const std::size_t parentBase = axis.nodes.size() - parents;
+            const auto slotOf = [&](std::size_t g) {
+                return std::size_t(indexInLevel[std::size_t(current[g])]) * card
+                    + m_groups.keys[g * m_groups.keyWidth + keyOffset + l];
+            };
+            parallelFor(m_threads, G, [&](int, std::size_t lo, std::size_t hi) {
+                for (std::size_t g = lo; g < hi; ++g) {
+                    // Read first: few columns shared by every thread are written once, not once per group.
+                    std::atomic_ref<std::int32_t> mark(dense[slotOf(g)]);
+                    if (mark.load(std::memory_order_relaxed) < 0)
+                        mark.store(0, std::memory_order_relaxed);
+                }
+            });
+            for (std::size_t pi = 0; pi < parents; ++pi) {
+                const int parent = int(parentBase + pi);
+                for (std::size_t code = 0; code < card; ++code) {
+                    std::int32_t& slot = dense[pi * card + code];
+                    if (slot < 0)
+                        continue;
+                    slot = std::int32_t(axis.nodes.size());
+                    AxisNode n;
+                    n.parent = parent;
+                    n.level = int(l) + 1;
+                    n.code = std::uint32_t(code);
+                    axis.nodes.push_back(std::move(n));
+                    axis.nodes[std::size_t(parent)].children.push_back(slot);
+                    indexInLevel.push_back(int(created++));
+                }
+            }
+            parallelFor(m_threads, G, [&](int, std::size_t lo, std::size_t hi) {
+                for (std::size_t g = lo; g < hi; ++g)
+                    current[g] = dense[slotOf(g)];
+            });
+            parents = created;
+            continue;
+        }
         // Groups come in key order, so neighbours often share their node: the last one is tried first.
         int lastParent = -1;
         std::uint32_t lastCode = 0;
@@ -573,7 +613,7 @@ void ResultBuilder::build(CubeResult& out)
     const std::size_t slotTotal = out.slotCount();
     out.values.resize(m_data.size());
     for (std::size_t d = 0; d < m_data.size(); ++d) {
-        std::vector<double>& v = out.values[d];
+        Buffer<double>& v = out.values[d];
         v.resize(slotTotal);
         if (m_data[d].measure < 0) {
             std::fill(v.begin(), v.end(), CubeResult::Empty);
