@@ -1,6 +1,7 @@
 #include "PivotTestSupport.h"
 
 #include "common/TestMain.h"
+#include "common/TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -486,7 +487,7 @@ long peakResidentKiB()
 
 TEST(PivotCubeFile, FilesOfTheEarlierLayoutStillLoad)
 {
-    const QString fixture = QStringLiteral(LUMETRA_TEST_DATA "/pivot/cube_v1.cub");
+    const QString fixture = testing_support::sourcePath(QStringLiteral("tests/data/pivot/cube_v1.cub"));
     const QByteArray bytes = readAll(fixture);
     ASSERT_GT(bytes.size(), 52);
     ASSERT_EQ(bytes[10] & 2, 0) << "the fixture holds one frame across its chunks";
