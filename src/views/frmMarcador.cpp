@@ -45,7 +45,7 @@ frmMarcador::frmMarcador(QWidget* pFormularioAtivo, QWidget* dono)
     m_cboMedida = control<QComboBox>(this, QStringLiteral("cboMedida"), twips(720, 3480, 1695, 375));
     m_cboMedida->setEditable(true);
     m_cboMedida->setInsertPolicy(QComboBox::NoInsert);
-    m_cboMedida->lineEdit()->installEventFilter(this);
+    m_cboMedida->installEventFilter(this);
     m_lblVermelho = rotulo("lblVermelho", 720, 4080, 1005, 255);
     m_txtVermelho = texto("txtVermelho", 720, 4440, 3375, 360);
     m_lblCorRuim = rotulo("lblCorRuim", 4440, 4080, 1740, 255);
@@ -268,6 +268,8 @@ bool frmMarcador::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::FocusIn) {
         if (auto* campo = qobject_cast<QLineEdit*>(watched))
             campo->selectAll();
+        else if (watched == m_cboMedida)
+            m_cboMedida->lineEdit()->selectAll();
     }
     return FramedDialog::eventFilter(watched, event);
 }
