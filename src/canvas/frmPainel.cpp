@@ -1086,7 +1086,10 @@ void frmPainel::mnuExpandir_Click() { m_visoes->mnuExpandir_Click(); }
 void frmPainel::mnuInverter_Click() { m_visoes->mnuInverter_Click(); }
 void frmPainel::mnuImprimir_Click() { m_visoes->mnuImprimir_Click(); }
 void frmPainel::mnuExportar_Click() { m_visoes->mnuExportar_Click(); }
-qint32 frmPainel::CorMarcador(int pIndice, float pValor) const { return Marcadores::CorMarcador(PosicaoInicial(pIndice), pValor); }
+qint32 frmPainel::CorMarcador(int pIndice, float pValor) const
+{
+    return Marcadores::CorMarcador(PosicaoInicial(pIndice), pValor);
+}
 void frmPainel::mnuOpcaoMarcador_Click(int Index) { m_visoes->mnuOpcaoMarcador_Click(Index); }
 void frmPainel::mnuNenhumMarcador_Click() { m_visoes->mnuNenhumMarcador_Click(); }
 void frmPainel::mnuConfigurarMarcadores_Click() { m_visoes->mnuConfigurarMarcadores_Click(); }

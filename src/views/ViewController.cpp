@@ -130,14 +130,15 @@ void ViewController::LigarEventos(Quadrixtended* visao)
     ligar(&Quadrixtended::Pivot, QStringLiteral("cubCubo_Pivot"), [this](int i) { Pivot(i); });
     // Raised for every cell drawn, inside the paint: kept light, and a cell that cannot be coloured
     // keeps its colours rather than stopping the paint with a message.
-    pivot::connectDirect(visao, &Quadrixtended::FetchAttributes, &m_janela, [this, indice, janela](pivot::CellAttributes* celula) {
+    const auto colorir = [this, indice, janela](pivot::CellAttributes* celula) {
         if (!janela)
             return;
         try {
             FetchAttributes(indice, celula);
         } catch (const std::exception&) {
         }
-    });
+    };
+    pivot::connectDirect(visao, &Quadrixtended::FetchAttributes, &m_janela, colorir);
 }
 
 void ViewController::DblClick(int indice)

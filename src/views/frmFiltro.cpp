@@ -33,7 +33,8 @@ frmFiltro::frmFiltro(frmPainel* pFormularioAtivo, QWidget* dono)
     m_lblItens = control<QLabel>(this, QStringLiteral("lblItens"), twips(720, 2280, 450, 255));
     m_txtItem = control<QLineEdit>(this, QStringLiteral("txtItem"), twips(720, 2640, 3495, 360));
     m_cmdLocalizar = control<QPushButton>(this, QStringLiteral("cmdLocalizar"), twips(4320, 2640, 1095, 360));
-    m_chkSelecionarEncontrados = control<QCheckBox>(this, QStringLiteral("chkSelecionarEncontrados"), twips(720, 3120, 3615, 255));
+    m_chkSelecionarEncontrados =
+        control<QCheckBox>(this, QStringLiteral("chkSelecionarEncontrados"), twips(720, 3120, 3615, 255));
     m_lstItens = control<QListWidget>(this, QStringLiteral("lstItens"), twips(720, 3720, 4695, 2655));
     m_chkSelecionar = control<QCheckBox>(this, QStringLiteral("chkSelecionar"), twips(720, 6480, 3255, 255));
     m_cmdAplicar = control<QPushButton>(this, QStringLiteral("cmdAplicar"), twips(3120, 7320, 1335, 615));
@@ -200,7 +201,9 @@ void frmFiltro::chkSelecionarEncontrados_Click()
 void frmFiltro::cmdLocalizar_Click()
 {
     const QString procura = m_txtItem->text();
-    const auto encontra = [&procura](const QListWidgetItem* item) { return item->text().contains(procura, Qt::CaseInsensitive); };
+    const auto encontra = [&procura](const QListWidgetItem* item) {
+        return item->text().contains(procura, Qt::CaseInsensitive);
+    };
     int primeiro = -1;
     if (m_chkSelecionarEncontrados->isChecked()) {
         // On a list with everything checked the find narrows the checks to what it finds; on one

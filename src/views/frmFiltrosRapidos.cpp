@@ -206,8 +206,8 @@ bool frmFiltrosRapidos::Validar()
         return true;
     for (QLineEdit* texto : {m_txtTexto1, m_txtTexto2}) {
         if (texto->text().trimmed().isEmpty()) {
-            platform::Services::instance().messageBox(modSistema::ObterTexto(269), platform::vbExclamation | platform::vbOKOnly,
-                                                      modSistema::ObterTexto(267));
+            platform::Services::instance().messageBox(modSistema::ObterTexto(269),
+                                                      platform::vbExclamation | platform::vbOKOnly, modSistema::ObterTexto(267));
             texto->setFocus();
             return false;
         }

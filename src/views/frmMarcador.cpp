@@ -20,8 +20,8 @@
 #include <QToolButton>
 
 frmMarcador::frmMarcador(QWidget* pFormularioAtivo, QWidget* dono)
-    : shell::FramedDialog(dono, {QStringLiteral("frmMarcador"), 7380, 8160, 125, QStringLiteral(":/icons/configuracoes.svg"),
-                                 fontOf(QStringLiteral("Segoe UI"), 9.75)})
+    : shell::FramedDialog(dono, {QStringLiteral("frmMarcador"), 7380, 8160, 125,
+                                 QStringLiteral(":/icons/configuracoes.svg"), fontOf(QStringLiteral("Segoe UI"), 9.75)})
 {
     const auto rotulo = [this](const char* nome, int left, int top, int largura, int altura) {
         auto* l = control<QLabel>(this, QString::fromLatin1(nome), twips(left, top, largura, altura));
@@ -209,8 +209,8 @@ bool frmMarcador::Validar()
     for (const auto& p : passos) {
         if (!p.falha)
             continue;
-        platform::Services::instance().messageBox(modSistema::ObterTexto(p.texto), platform::vbExclamation | platform::vbOKOnly,
-                                                  modSistema::ObterTexto(267));
+        platform::Services::instance().messageBox(modSistema::ObterTexto(p.texto),
+                                                  platform::vbExclamation | platform::vbOKOnly, modSistema::ObterTexto(267));
         p.foco->setFocus();
         return false;
     }
