@@ -188,11 +188,12 @@ TEST_F(PainelMarcadoresTest, TheMeasureListHoldsTheDataFieldsOfTheDashboardsCurr
     // From the settings menu without a dashboard: a measure is typed.
     QStringList vistas;
     QTimer::singleShot(0, [&vistas] {
-        auto* d = qobject_cast<frmMarcador*>(QApplication::activeModalWidget());
-        if (!d)
-            return;
-        vistas << QString::number(d->cboMedida()->count());
-        d->cmdFechar()->click();
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* d = qobject_cast<frmMarcador*>(w); d && d->isVisible()) {
+                vistas << QString::number(d->cboMedida()->count());
+                d->cmdFechar()->click();
+            }
+        }
     });
     frmMarcador::Mostrar();
     EXPECT_EQ(vistas, QStringList({"0"}));
