@@ -31,6 +31,8 @@ public:
     QQueue<int> messageBoxAnswers;
     QQueue<std::optional<QString>> inputBoxAnswers;
     QQueue<QString> fileAnswers;
+    // The filter a save dialog leaves selected, taken in order; with none left the one asked for stays.
+    QQueue<int> filterAnswers;
     bool openResult = true;
     bool startResult = true;
     QSize screen{1920, 1080};
