@@ -31,10 +31,12 @@ class Matriz {
 public:
     explicit Matriz(const QVariant& dados)
     {
+        if (!lista(dados))
+            return;
         const QVariantList linhas = dados.toList();
         m_linhas.reserve(static_cast<size_t>(linhas.size()));
         for (const QVariant& linha : linhas)
-            m_linhas.push_back(linha.toList());
+            m_linhas.push_back(lista(linha) ? linha.toList() : QVariantList());
     }
     // Upper bounds of the two dimensions; -1 when there is no row.
     int m() const { return static_cast<int>(m_linhas.size()) - 1; }
@@ -46,6 +48,9 @@ public:
     }
 
 private:
+    // Only a real list counts: a text would convert to one.
+    static bool lista(const QVariant& v) { return v.typeId() == QMetaType::QVariantList; }
+
     std::vector<QVariantList> m_linhas;
 };
 
