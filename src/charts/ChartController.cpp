@@ -482,8 +482,8 @@ void ChartController::MouseUp(ChartControl* grafico, ChartMouseArgs* args)
 void ChartController::Drill(ChartControl* grafico, qint32 id, const ChartMouseArgs& args)
 {
     const bool noItem = args.HitType == 3 || args.HitType == 12;
-    const bool ao_lado = args.HitType == 0 || args.HitType == 1;
-    if (!noItem && !ao_lado)
+    const bool aoLado = args.HitType == 0 || args.HitType == 1;
+    if (!noItem && !aoLado)
         return;
     const int base = m_janela.IndiceGeral(clsPaineis_Objetos::instance().ObterCuboVinculado(id));
     if (base < 0)
