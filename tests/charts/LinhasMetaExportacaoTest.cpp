@@ -75,7 +75,7 @@ TEST_F(LinhasMetaTest, EachStoredValueIsALine)
     EXPECT_EQ(g.ConstantLines().Count(), 4);
 }
 
-class ExportacaoTest : public ::testing::Test {
+class ExportacaoGraficoTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -98,7 +98,7 @@ protected:
     QTemporaryDir pasta;
 };
 
-TEST_F(ExportacaoTest, TheFilterChoosesTheFormatAndOnlyAWrittenFileIsReported)
+TEST_F(ExportacaoGraficoTest, TheFilterChoosesTheFormatAndOnlyAWrittenFileIsReported)
 {
     QFile(pasta.filePath(QStringLiteral("arquivo"))).open(QIODevice::WriteOnly);
     const QByteArray png("\x89PNG", 4), jpeg("\xFF\xD8\xFF", 3), bmp("BM", 2), wmf("\xD7\xCD\xC6\x9A", 4);
@@ -151,7 +151,7 @@ TEST_F(ExportacaoTest, TheFilterChoosesTheFormatAndOnlyAWrittenFileIsReported)
     EXPECT_EQ(imagem.size(), grafico.size());
 }
 
-TEST_F(ExportacaoTest, CopyPutsAChartSizedPictureOnTheClipboard)
+TEST_F(ExportacaoGraficoTest, CopyPutsAChartSizedPictureOnTheClipboard)
 {
     QApplication::clipboard()->clear();
     ASSERT_TRUE(PG::Copiar(grafico));
