@@ -3,6 +3,7 @@
 #include "canvas/DesignController.h"
 #include "canvas/ImagemPainel.h"
 #include "canvas/PictureControl.h"
+#include "charts/ChartController.h"
 #include "charts/chartcontrol/ChartControl.h"
 #include "core/ValorCampo.h"
 #include "platform/Color.h"
@@ -15,7 +16,6 @@
 #include "pivotcontrol/Quadrixtended.h"
 #include "refresh/Variaveis.h"
 #include "repository/clsFonte_Dados.h"
-#include "repository/clsMetas.h"
 #include "repository/clsPaineis.h"
 #include "repository/clsPaineis_Objetos_Config.h"
 #include "repository/clsPaineis_Objetos.h"
@@ -172,29 +172,6 @@ struct ItemMenu {
     const char* legenda = nullptr; // a fixed caption, or what follows the text
 };
 
-// The chart type codes stored with a chart: gallery, stacking (-1 unchanged), labels inside (-1 unchanged).
-struct TipoGrafico {
-    int gallery;
-    int stacked;
-    int labelsInside;
-};
-const TipoGrafico* tipoGrafico(qint32 codigo)
-{
-    static const TipoGrafico tipos[] = {
-        {3, -1, -1}, {2, 0, -1}, {2, 1, -1}, {20, -1, -1}, {1, -1, -1}, {5, -1, 0}, {14, -1, -1}, {13, -1, 0}, {4, -1, -1},
-    };
-    return codigo >= 1 && codigo <= 9 ? &tipos[codigo - 1] : nullptr;
-}
-
-QString paletaGrafico(qint32 codigo)
-{
-    static const char* const paletas[] = {
-        "Default.Windows",     "Nature.Sky", "Default.EarthTones", "Default.ModernBusiness",    "DarkPastels.Pastels",
-        "Mesa.Mesa",           "Nature.Adventure", "ChartFX5.ChartFX5", "HighContrast.HighContrast", "Vivid.Vivid",
-    };
-    return codigo >= 1 && codigo <= 10 ? QString::fromLatin1(paletas[codigo - 1]) : QString();
-}
-
 } // namespace
 
 frmPainel::frmPainel()
@@ -211,6 +188,8 @@ frmPainel::frmPainel()
     CriarModelos();
     CriarMenus();
     LigarMenusVisao();
+    m_graficos = std::make_unique<ChartController>(*this);
+    m_graficos->Ligar();
 
     // The window's own initialisation: design mode, handles, the empty slot 0, the texts, the wheel hook.
     m_desenho = std::make_unique<DesignController>(this);
@@ -371,27 +350,27 @@ void frmPainel::CriarMenus()
         {"mnuPropriedades", 215, T::Item},
         {"mnu12", 0, T::Separador},
         {"mnuTipo", 184, T::Submenu},
-        {"mnuArea", 185, T::Item},
-        {"mnuBarras", 186, T::Item},
-        {"mnuBarrasEmpilhadas", 187, T::Item},
-        {"mnuBarrasHorizontais", 188, T::Item},
-        {"mnuDispersao", 446, T::Item},
-        {"mnuLinhas", 189, T::Item},
-        {"mnuPiramide", 440, T::Item},
-        {"mnuPizza", 190, T::Item},
-        {"mnuRosca", 439, T::Item},
+        {"mnuArea", 185, T::Marcavel},
+        {"mnuBarras", 186, T::Marcavel},
+        {"mnuBarrasEmpilhadas", 187, T::Marcavel},
+        {"mnuBarrasHorizontais", 188, T::Marcavel},
+        {"mnuDispersao", 446, T::Marcavel},
+        {"mnuLinhas", 189, T::Marcavel},
+        {"mnuPiramide", 440, T::Marcavel},
+        {"mnuPizza", 190, T::Marcavel},
+        {"mnuRosca", 439, T::Marcavel},
         {nullptr, 0, T::FimSubmenu},
         {"mnuPaleta", 191, T::Submenu},
-        {"mnuPaleta1", 192, T::Item, " 1"},
-        {"mnuPaleta2", 192, T::Item, " 2"},
-        {"mnuPaleta3", 192, T::Item, " 3"},
-        {"mnuPaleta4", 192, T::Item, " 4"},
-        {"mnuPaleta5", 192, T::Item, " 5"},
-        {"mnuPaleta6", 192, T::Item, " 6"},
-        {"mnuPaleta7", 192, T::Item, " 7"},
-        {"mnuPaleta8", 192, T::Item, " 8"},
-        {"mnuPaleta9", 192, T::Item, " 9"},
-        {"mnuPaleta10", 192, T::Item, " 10"},
+        {"mnuPaleta1", 192, T::Marcavel, " 1"},
+        {"mnuPaleta2", 192, T::Marcavel, " 2"},
+        {"mnuPaleta3", 192, T::Marcavel, " 3"},
+        {"mnuPaleta4", 192, T::Marcavel, " 4"},
+        {"mnuPaleta5", 192, T::Marcavel, " 5"},
+        {"mnuPaleta6", 192, T::Marcavel, " 6"},
+        {"mnuPaleta7", 192, T::Marcavel, " 7"},
+        {"mnuPaleta8", 192, T::Marcavel, " 8"},
+        {"mnuPaleta9", 192, T::Marcavel, " 9"},
+        {"mnuPaleta10", 192, T::Marcavel, " 10"},
         {nullptr, 0, T::FimSubmenu},
         {"mnu3D", 0, T::Marcavel, "3D"},
         {"mnuGradiente", 235, T::Marcavel},
@@ -746,7 +725,7 @@ void frmPainel::mousePressEvent(QMouseEvent* event)
 
 void frmPainel::CarregarFiltrosRapidos() { frmFiltrosRapidos::Instancia()->CarregarFiltrosRapidos(this); }
 
-bool frmPainel::AbrirPainel(const QString& nome, qint32 idPainel)
+bool frmPainel::AbrirPainel(const QString& nome, qint32 idPainel, const std::function<void(frmPainel&)>& aoAbrir)
 {
     if (modSistema::AtivarJanelaAberta(nome))
         return true;
@@ -785,15 +764,27 @@ bool frmPainel::AbrirPainel(const QString& nome, qint32 idPainel)
         janela->m_vScroll->setValue(barraVertical);
         janela->CarregarFiltrosRapidos();
         janela->Carregado = true;
+        const auto definirMaximos = [&janela] {
+            janela->m_vScroll->setMaximum(TwipsPerPixel::toTwipsY(janela->height()));
+            janela->m_hScroll->setMaximum(TwipsPerPixel::toTwipsX(janela->width()));
+        };
+        if (aoAbrir)
+            definirMaximos();
         janela->ModoEdicao(modSistema::EdicaoNovoArquivo);
+        if (aoAbrir) {
+            aoAbrir(*janela);
+            // What the hook set off may have closed the window.
+            if (!janela)
+                throw Desistencia();
+        }
         frmProcessando::Descarregar();
         ocupado = false;
         if (principal)
             principal->MostrarNaAreaCliente(janela);
         else
             janela->show();
-        janela->m_vScroll->setMaximum(TwipsPerPixel::toTwipsY(janela->height()));
-        janela->m_hScroll->setMaximum(TwipsPerPixel::toTwipsX(janela->width()));
+        if (!aoAbrir)
+            definirMaximos();
         return true;
     } catch (const Desistencia&) {
         DesfazerAbertura(janela, ocupado);
@@ -1111,12 +1102,17 @@ void frmPainel::PassarCheck(int pControleTag, const QString& pDimensao, int pInd
     m_visoes->PassarCheck(pControleTag, pDimensao, pIndice, pMarcado);
 }
 
+// ---- charts: the members below hand over to the chart controller
+
 void frmPainel::PreencherGrafico(qint32 pID_Painel_Objeto_Base, qint32 pID_Painel_Objeto_Grafico)
 {
-    // Charts are not filled from their base view yet; they stay as loaded.
-    Q_UNUSED(pID_Painel_Objeto_Base);
-    Q_UNUSED(pID_Painel_Objeto_Grafico);
+    m_graficos->PreencherGrafico(pID_Painel_Objeto_Base, pID_Painel_Objeto_Grafico);
 }
+void frmPainel::DetalharVisaoBase(int pIndice, const QString& pRotulo, bool pAbaixo)
+{
+    m_graficos->DetalharVisaoBase(pIndice, pRotulo, pAbaixo);
+}
+void frmPainel::CarregarGrafico(const platform::ado::Recordset& linha) { m_graficos->CarregarGrafico(linha); }
 
 void frmPainel::LigarMenusVisao()
 {
@@ -1230,97 +1226,4 @@ void frmPainel::CarregarForma(const platform::ado::Recordset& linha)
     clsObjetos& slot = SlotDoControle(forma);
     slot.ID_Painel_Objeto_Base = linha.value(QStringLiteral("ID_Painel_Objeto_Base")).toInt();
     slot.Visivel = visivel;
-}
-
-void frmPainel::CarregarGrafico(const platform::ado::Recordset& linha)
-{
-    auto* grafico = static_cast<charts::ChartControl*>(CarregarElemento(kGrafico));
-    PosicionarDaLinha(grafico, linha);
-    grafico->Highlight().setEnabled(false);
-    grafico->setShowTips(false);
-    grafico->SetMessage(QStringLiteral("NoData"), modSistema::ObterTexto(385));
-    m_desenho->LigarGrafico(grafico);
-    const qint32 cor = corDaLinha(linha.value(QStringLiteral("Cor")), grafico->BackColor());
-    grafico->setBackColor(cor);
-    grafico->setInsideColor(cor);
-    grafico->lower();
-
-    clsObjetos& slot = SlotDoControle(grafico);
-    auto flag = [&linha](const char* coluna) { return linha.value(QString::fromLatin1(coluna)).toBool(); };
-    auto numero = [&linha](const char* coluna) { return linha.value(QString::fromLatin1(coluna)).toInt(); };
-    slot.ID_Painel_Objeto_Base = numero("ID_Painel_Objeto_Base");
-    slot.Visivel = flag("Visivel");
-    slot.Aplicar_Filtros = flag("Aplicar_Filtros");
-    slot.Ignorar_Filtros_Externos = flag("Ignorar_Filtros_Externos");
-    slot.Ocultar_Totais = flag("Ocultar_Totais");
-    slot.ID_Meta = numero("ID_Meta");
-    slot.ID_Painel_Ligacao = linha.value(QStringLiteral("ID_Painel_Ligacao")).toString();
-    slot.Tipo_Grafico = numero("Tipo_Grafico");
-    slot.Paleta_Grafico = numero("Paleta_Grafico");
-    slot.Gradiente = flag("Gradiente");
-    slot.Exibir_Grade = flag("Exibir_Grade");
-    slot.Exibir_Valores = flag("Exibir_Valores");
-    slot.Exibir_Linhas_X = flag("Exibir_Linhas_X");
-    slot.Etiqueta_Horizontal = flag("Etiqueta_Horizontal");
-    slot.Exibir_Linhas_Y = flag("Exibir_Linhas_Y");
-    slot.TopMaximo = numero("TopMaximo");
-    slot.Interacao = flag("Interacao");
-    slot.Visao_3D = flag("Visao_3D");
-    slot.Legenda = flag("Legenda");
-
-    grafico->setView3D(slot.Visao_3D);
-    grafico->setView3DDepth(slot.Visao_3D ? 20 : 0);
-    if (const TipoGrafico* tipo = tipoGrafico(slot.Tipo_Grafico)) {
-        grafico->setGallery(tipo->gallery);
-        if (tipo->stacked >= 0)
-            grafico->setStacked(tipo->stacked);
-        if (tipo->labelsInside >= 0)
-            grafico->GalleryObj().setLabelsInside(tipo->labelsInside != 0);
-    }
-    const QString paleta = paletaGrafico(slot.Paleta_Grafico);
-    if (!paleta.isEmpty())
-        grafico->setPalette(paleta);
-    // The chart is filled from its base view by the chart code; it stays empty until then.
-    AplicarLinhasMeta(grafico, slot.ID_Meta);
-    grafico->setScheme(slot.Gradiente ? 3 : 0);
-    grafico->setDataEditor(slot.Exibir_Grade);
-    grafico->setPointLabels(slot.Exibir_Valores);
-    grafico->AxisX().setGridlines(slot.Exibir_Linhas_X);
-    grafico->AxisX().setInterlaced(false);
-    grafico->AxisX().setLabelAngle(slot.Etiqueta_Horizontal ? 0 : 90);
-    grafico->AxisY().setGridlines(slot.Exibir_Linhas_Y);
-    grafico->AxisY().setInterlaced(false);
-    const bool variasSeries = grafico->NSeries() >= 2;
-    const bool dispersao = grafico->Gallery() == 4;
-    grafico->setLegendBox(slot.Legenda && (!variasSeries || dispersao));
-    grafico->setSerLegBox(slot.Legenda && variasSeries && !dispersao);
-    grafico->setVisible(slot.Visivel);
-}
-
-void frmPainel::AplicarLinhasMeta(charts::ChartControl* grafico, qint32 idMeta)
-{
-    charts::ChartConstantLines& linhas = grafico->ConstantLines();
-    linhas.Clear();
-    auto& metas = clsMetas::instance();
-    metas.ID_Meta = idMeta;
-    metas.Consultar();
-    const QString nome = metas.Nome;
-    const qint32 cor = metas.Cor;
-    const int eixo = metas.Eixo == QStringLiteral("X") ? 2 : 0;
-    const int espessura = metas.Espessura;
-    const int estilo = metas.Estilo == 2 ? 1 : 0;
-    for (const QString& parte : metas.Valor.split(QLatin1Char(';'))) {
-        // Targets are stored in invariant form; a part that is no number draws nothing.
-        bool numero = false;
-        const double valor = QLocale::c().toDouble(parte.trimmed(), &numero);
-        if (!numero)
-            continue;
-        charts::ChartConstantLine& linha = linhas.item(linhas.Count());
-        linha.setValue(valor);
-        linha.setColor(cor);
-        linha.setAxis(eixo);
-        linha.setText(nome);
-        linha.setWidth(espessura);
-        linha.setStyle(estilo);
-    }
 }

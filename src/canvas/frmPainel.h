@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,7 @@ class QLabel;
 class QMenu;
 class QScrollBar;
 class QTimer;
+class ChartController;
 class DesignController;
 class PictureControl;
 class ViewController;
@@ -50,8 +52,10 @@ public:
     // Opens the dashboard: an open window with that caption only gets the focus; otherwise a new
     // window takes caption, tag, colour and scroll bars from the dashboard's row, builds its
     // objects and is shown. False when it could not be opened: the failure is shown, and neither
-    // the busy window nor a half-built dashboard window is left behind.
-    static bool AbrirPainel(const QString& nome, qint32 idPainel);
+    // the busy window nor a half-built dashboard window is left behind. A new window is handed to
+    // aoAbrir once it is in its mode, before it shows (its scroll ranges are then set first).
+    static bool AbrirPainel(const QString& nome, qint32 idPainel,
+                            const std::function<void(frmPainel&)>& aoAbrir = {});
 
     // Builds every stored object of the dashboard on this (still hidden) window, ascending id:
     // one element of its kind's array and one registry slot each. Rows of an unknown kind are
@@ -154,8 +158,12 @@ public:
     void AplicarFiltrosOutrasVisoes(int pIndice);
     void OcultarTotaisGerais(pivotcontrol::Quadrixtended* pVisao, bool pMostrar);
     void ExpandCollapseCube(int pIndice, bool pExpandir);
+    // ---- charts (handed to the chart controller)
     // Refills the chart built on a view from that view.
     void PreencherGrafico(qint32 pID_Painel_Objeto_Base, qint32 pID_Painel_Objeto_Grafico);
+    // Drills the view at position pIndice of Controles() down to an item of its first row field, or up.
+    void DetalharVisaoBase(int pIndice, const QString& pRotulo, bool pAbaixo);
+    ChartController* Graficos() const { return m_graficos.get(); }
     // The marker entries of the object menu, the object's marker checked.
     void CarregarOpcoesMarcador(qint32 pID_Marcador);
     void mnuAplicarFiltros_Click(bool checked);
@@ -193,6 +201,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    friend class ChartController;
     friend class DesignController;
     friend class ViewController;
 
@@ -225,7 +234,6 @@ private:
     clsObjetos& SlotDoControle(const QWidget* controle);
     void CopiarMarcador(clsObjetos& slot, qint32 idMarcador);
     void AplicarCorMarcador(QLabel* rotulo, const clsObjetos& slot);
-    void AplicarLinhasMeta(charts::ChartControl* grafico, qint32 idMeta);
     static void DesfazerAbertura(QPointer<frmPainel>& janela, bool ocupado);
 
     ControlRegistry m_controles;
@@ -241,6 +249,8 @@ private:
     std::vector<std::unique_ptr<clsObjetos>> m_posicaoInicial;
     // The views' behaviour, with the filter chain and the item states of one field.
     std::unique_ptr<ViewController> m_visoes;
+    // The charts' behaviour.
+    std::unique_ptr<ChartController> m_graficos;
     qint32 m_pontoCliqueX = 0;
     qint32 m_pontoCliqueY = 0;
     // Design mode and the drag state. Last, so that it goes first: it filters the program's

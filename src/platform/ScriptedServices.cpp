@@ -57,6 +57,8 @@ QString ScriptedServices::openFileName(const FileDialogRequest& request)
 QString ScriptedServices::saveFileName(const FileDialogRequest& request)
 {
     requests.append({QStringLiteral("saveFileName"), request.fileName, request.title, 0, {}, request});
+    if (!filterAnswers.isEmpty())
+        request.filterIndex = filterAnswers.dequeue();
     return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
 }
 

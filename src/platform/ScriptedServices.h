@@ -33,6 +33,8 @@ public:
     QQueue<QString> fileAnswers;
     // A colour dialog with no scripted answer is cancelled.
     QQueue<std::optional<QColor>> colorAnswers;
+    // The filter a save dialog leaves selected, taken in order; with none left the one asked for stays.
+    QQueue<int> filterAnswers;
     bool openResult = true;
     bool startResult = true;
     QSize screen{1920, 1080};

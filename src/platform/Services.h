@@ -39,6 +39,9 @@ struct FileDialogRequest {
     QString folder;    // the folder shown first
     QString fileName;  // the name proposed
     QString defaultSuffix;
+    // The filter shown first, counted from 1 (0: the first); a save dialog writes back the one the
+    // user left selected.
+    mutable int filterIndex = 0;
 };
 
 // Every interaction with the desktop goes through this seam, so that tests can answer dialogs

@@ -440,7 +440,7 @@ TEST_F(ObjectLoaderTest, ChartsTakeTheirTypePaletteOptionsGoalLinesAndLegendUnfi
         EXPECT_EQ(g->AxisX().LabelAngle(), c.tipo == 2 ? 0 : 90);
         EXPECT_FALSE(g->AxisX().Gridlines());
         EXPECT_TRUE(g->AxisY().Gridlines());
-        // Not filled yet: no series, so the legend is the points' box.
+        // No base view, so no series: the legend is the points' box.
         EXPECT_EQ(g->NSeries(), 0);
         EXPECT_TRUE(g->LegendBox());
         EXPECT_FALSE(g->SerLegBox());

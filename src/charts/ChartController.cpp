@@ -1,0 +1,718 @@
+#include "charts/ChartController.h"
+
+#include "canvas/DesignController.h"
+#include "canvas/frmPainel.h"
+#include "charts/DetalheVisao.h"
+#include "charts/PreenchimentoGrafico.h"
+#include "charts/chartcontrol/ChartControl.h"
+#include "platform/Color.h"
+#include "platform/RuntimeError.h"
+#include "platform/TwipsPerPixel.h"
+#include "platform/Variant.h"
+#include "platform/VbCompat.h"
+#include "platform/ado/Recordset.h"
+#include "pivotcontrol/Quadrixtended.h"
+#include "repository/clsMetas.h"
+#include "repository/clsPaineis.h"
+#include "repository/clsPaineis_Objetos.h"
+#include "shell/mdlPublic.h"
+#include "shell/modSistema.h"
+#include "views/ViewController.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QMenu>
+#include <QPointer>
+#include <QScrollBar>
+
+using charts::ChartControl;
+using charts::ChartMouseArgs;
+using platform::TwipsPerPixel;
+using pivotcontrol::Quadrixtended;
+
+namespace {
+
+const QString kVisao = QStringLiteral("cubCubo");
+const QString kGrafico = QStringLiteral("crtGrafico");
+const QString kOpcaoLinhaMeta = QStringLiteral("mnuOpcaoLinhaMeta");
+// White, the colour a converted chart is stored with.
+const QString kBranco = QStringLiteral("16777215");
+
+// The object menu of a chart: the view items it hides and the chart items it shows. The first item
+// and the separator below it stay as they are; the goal-line separator follows the goal lines.
+const char* const ItensOcultos[] = {
+    "mnuAplicarFiltros", "mnuIgnorarFiltros", "mnu04",      "mnuRecolher",       "mnuExpandir",
+    "mnu05",             "mnuOcultarTotais",  "mnuInverter", "mnu06",            "mnuFiltro",
+    "mnuLimparFiltros",  "mnuMarcador",       "mnuConfigurarMarcadores", "mnu07", "mnu08",
+    "mnuExportar",       "mnuImprimir",       "mnuExibirGrafico", "mnu09",        "mnuConverterGrafico",
+    "mnu11",             "mnuPropriedades",   "mnu12",
+};
+const char* const ItensMostrados[] = {
+    "mnuTipo",           "mnuPaleta",      "mnu3D",          "mnuGradiente", "mnuLegenda",
+    "mnu13",             "mnuInteracao",   "mnuNumeroMaximo", "mnu18",       "mnuLinhaMeta",
+    "mnuNenhumaLinhaMeta", "mnuExibirGrade", "mnuExibirEtiquetas", "mnu15",  "mnuEixoX",
+    "mnuEixoY",          "mnu16",          "mnuCopiar",      "mnuExportarGrafico", "mnu17",
+    "mnu20",             "mnuPropriedadesGrafico", "mnuExcluir",
+};
+
+// The type items by their Tipo_Grafico code (index + 1).
+const char* const ItensTipo[] = {
+    "mnuArea", "mnuBarras", "mnuBarrasEmpilhadas", "mnuBarrasHorizontais", "mnuLinhas",
+    "mnuPizza", "mnuPiramide", "mnuRosca", "mnuDispersao",
+};
+constexpr int Paletas = 10;
+
+// The on/off options of the chart menu: the item, the setting in slot and row, and what it sets on
+// the chart.
+struct Opcao {
+    const char* item;
+    bool clsObjetos::*campo;
+    bool clsPaineis_Objetos::*coluna;
+    void (*aplicar)(ChartControl&, bool);
+};
+const Opcao Opcoes[] = {
+    {"mnu3D", &clsObjetos::Visao_3D, &clsPaineis_Objetos::Visao_3D,
+     [](ChartControl& g, bool v) {
+         g.setView3D(v);
+         g.setView3DDepth(v ? 20 : 0);
+     }},
+    {"mnuGradiente", &clsObjetos::Gradiente, &clsPaineis_Objetos::Gradiente,
+     [](ChartControl& g, bool v) { g.setScheme(v ? 3 : 0); }},
+    {"mnuLegenda", &clsObjetos::Legenda, &clsPaineis_Objetos::Legenda,
+     [](ChartControl& g, bool v) { PreenchimentoGrafico::AplicarLegenda(g, v); }},
+    {"mnuInteracao", &clsObjetos::Interacao, &clsPaineis_Objetos::Interacao,
+     [](ChartControl& g, bool v) { g.Highlight().setEnabled(v); }},
+    {"mnuExibirGrade", &clsObjetos::Exibir_Grade, &clsPaineis_Objetos::Exibir_Grade,
+     [](ChartControl& g, bool v) { g.setDataEditor(v); }},
+    {"mnuExibirEtiquetas", &clsObjetos::Exibir_Valores, &clsPaineis_Objetos::Exibir_Valores,
+     [](ChartControl& g, bool v) { g.setPointLabels(v); }},
+    {"mnuExibirLinhasX", &clsObjetos::Exibir_Linhas_X, &clsPaineis_Objetos::Exibir_Linhas_X,
+     [](ChartControl& g, bool v) {
+         g.AxisX().setGridlines(v);
+         g.AxisX().setInterlaced(false);
+     }},
+    {"mnuEtiquetaHorizontal", &clsObjetos::Etiqueta_Horizontal, &clsPaineis_Objetos::Etiqueta_Horizontal,
+     [](ChartControl& g, bool v) { g.AxisX().setLabelAngle(v ? 0 : 90); }},
+    {"mnuExibirLinhasY", &clsObjetos::Exibir_Linhas_Y, &clsPaineis_Objetos::Exibir_Linhas_Y,
+     [](ChartControl& g, bool v) {
+         g.AxisY().setGridlines(v);
+         g.AxisY().setInterlaced(false);
+     }},
+};
+
+// The common steps of a chart setting: the value into the chart's slot, then into its row (the
+// whole row read and written back; neither result is examined).
+template <typename T>
+void gravar(frmPainel& janela, qint32 id, T clsObjetos::*campo, T clsPaineis_Objetos::*coluna, T valor)
+{
+    clsObjetos& slot = janela.PosicaoInicial(janela.IndicePosicaoInicial(id, false));
+    slot.*campo = valor;
+    auto& objeto = clsPaineis_Objetos::instance();
+    objeto.ID_Painel_Objeto = id;
+    objeto.Consultar();
+    objeto.*coluna = slot.*campo;
+    objeto.Alterar();
+}
+
+// The look the stored defaults of a new chart give: bars, the first palette, gradient, values on the
+// points, horizontal labels, no grid, white, flat.
+void aparenciaPadrao(ChartControl& g)
+{
+    PreenchimentoGrafico::AplicarTipo(g, 2);
+    PreenchimentoGrafico::AplicarPaleta(g, 1);
+    g.setScheme(3);
+    g.setDataEditor(false);
+    g.setPointLabels(true);
+    g.AxisX().setGridlines(false);
+    g.AxisX().setInterlaced(false);
+    g.AxisX().setLabelAngle(0);
+    g.AxisY().setGridlines(false);
+    g.AxisY().setInterlaced(false);
+    g.setBackColor(0xFFFFFF);
+    g.setInsideColor(0xFFFFFF);
+    g.setView3D(false);
+    g.setView3DDepth(0);
+}
+
+// A new element starts with the look of the template element.
+void copiarAparencia(const ChartControl& de, ChartControl& para)
+{
+    para.setGallery(de.Gallery());
+    para.setStacked(de.Stacked());
+    para.GalleryObj().setLabelsInside(de.model().GalleryObj().LabelsInside());
+    para.setChart3D(de.Chart3D());
+    para.setView3D(de.View3D());
+    para.setView3DDepth(de.View3DDepth());
+    para.setPalette(de.Palette());
+    para.setScheme(de.Scheme());
+    para.setDataEditor(de.DataEditor());
+    para.setPointLabels(de.PointLabels());
+    para.setBackColor(de.BackColor());
+    para.setInsideColor(de.InsideColor());
+    for (auto [origem, destino] : {std::pair{&de.model().AxisX(), &para.AxisX()}, std::pair{&de.model().AxisY(), &para.AxisY()}}) {
+        destino->setGridlines(origem->Gridlines());
+        destino->setInterlaced(origem->Interlaced());
+        destino->setLabelAngle(origem->LabelAngle());
+    }
+}
+
+} // namespace
+
+ChartController::ChartController(frmPainel& janela) : m_janela(janela) {}
+
+void ChartController::Protegido(const QString& rotina, const std::function<void()>& acao)
+{
+    try {
+        acao();
+    } catch (const platform::RuntimeError& e) {
+        mdlPublic::ShowError(&m_janela, rotina, e);
+    } catch (const std::exception& e) {
+        mdlPublic::ShowError(&m_janela, rotina,
+                             platform::RuntimeError(51, QString::fromLocal8Bit(e.what()), QStringLiteral("Lumetra")));
+    }
+}
+
+void ChartController::Ligar()
+{
+    aparenciaPadrao(*m_janela.crtGrafico(0));
+
+    const auto ligar = [this](const char* nome, auto acao) {
+        QObject::connect(m_janela.Menu(QString::fromLatin1(nome)), &QAction::triggered, &m_janela, acao);
+    };
+    ligar("mnuConverterGrafico", [this] { mnuConverterGrafico_Click(); });
+    ligar("mnuCopiar", [this] { mnuCopiar_Click(); });
+    for (int i = 0; i < 9; ++i)
+        ligar(ItensTipo[i], [this, i] { mnuTipo_Click(i + 1); });
+    for (int i = 1; i <= Paletas; ++i) {
+        const QByteArray nome = "mnuPaleta" + QByteArray::number(i);
+        ligar(nome.constData(), [this, i] { mnuPaleta_Click(i); });
+    }
+    ligar("mnu3D", [this](bool v) { mnu3D_Click(v); });
+    ligar("mnuGradiente", [this](bool v) { mnuGradiente_Click(v); });
+    ligar("mnuLegenda", [this](bool v) { mnuLegenda_Click(v); });
+    ligar("mnuInteracao", [this](bool v) { mnuInteracao_Click(v); });
+    ligar("mnuExibirGrade", [this](bool v) { mnuExibirGrade_Click(v); });
+    ligar("mnuExibirEtiquetas", [this](bool v) { mnuExibirEtiquetas_Click(v); });
+    ligar("mnuExibirLinhasX", [this](bool v) { mnuExibirLinhasX_Click(v); });
+    ligar("mnuEtiquetaHorizontal", [this](bool v) { mnuEtiquetaHorizontal_Click(v); });
+    ligar("mnuExibirLinhasY", [this](bool v) { mnuExibirLinhasY_Click(v); });
+    ligar("mnuNumeroMaximo", [this] { mnuNumeroMaximo_Click(); });
+    ligar("mnuNenhumaLinhaMeta", [this] { mnuNenhumaLinhaMeta_Click(); });
+    ligar("mnuExportarGrafico", [this] { mnuExportarGrafico_Click(); });
+}
+
+qint32 ChartController::Id(const QObject* controle) const
+{
+    return m_janela.TagDe(controle).toInt();
+}
+
+clsObjetos& ChartController::Slot(qint32 id)
+{
+    return m_janela.PosicaoInicial(m_janela.IndicePosicaoInicial(id, false));
+}
+
+ChartControl* ChartController::GraficoDoMenu() const
+{
+    auto* grafico = qobject_cast<ChartControl*>(m_janela.Controle.data());
+    return grafico && m_janela.Controles().entryOf(grafico) ? grafico : nullptr;
+}
+
+ChartControl* ChartController::NovoGrafico()
+{
+    auto* grafico = static_cast<ChartControl*>(m_janela.CarregarElemento(kGrafico));
+    copiarAparencia(*m_janela.crtGrafico(0), *grafico);
+    // A left press moves the chart in design mode; a release drills or opens the menu.
+    m_janela.m_desenho->LigarGrafico(grafico);
+    QObject::connect(
+        grafico, &ChartControl::MouseUp, &m_janela,
+        [this, grafico](ChartMouseArgs* args) {
+            Protegido(QStringLiteral("crtGrafico_MouseUp"), [&] { MouseUp(grafico, args); });
+        },
+        Qt::DirectConnection);
+    return grafico;
+}
+
+// ---- loading and filling
+
+void ChartController::CarregarGrafico(const platform::ado::Recordset& linha)
+{
+    ChartControl* grafico = NovoGrafico();
+    m_janela.PosicionarDaLinha(grafico, linha);
+    grafico->Highlight().setEnabled(false);
+    grafico->setShowTips(false);
+    grafico->SetMessage(QStringLiteral("NoData"), modSistema::ObterTexto(385));
+    const qint32 cor = platform::Color::parseDecimal(linha.value(QStringLiteral("Cor")).toString(), grafico->BackColor());
+    grafico->setBackColor(cor);
+    grafico->setInsideColor(cor);
+    grafico->lower();
+
+    clsObjetos& slot = m_janela.SlotDoControle(grafico);
+    auto flag = [&linha](const char* coluna) { return linha.value(QString::fromLatin1(coluna)).toBool(); };
+    auto numero = [&linha](const char* coluna) { return linha.value(QString::fromLatin1(coluna)).toInt(); };
+    slot.Aplicar_Filtros = flag("Aplicar_Filtros");
+    slot.Ignorar_Filtros_Externos = flag("Ignorar_Filtros_Externos");
+    slot.Ocultar_Totais = flag("Ocultar_Totais");
+    slot.ID_Meta = numero("ID_Meta");
+    slot.ID_Painel_Objeto_Base = numero("ID_Painel_Objeto_Base");
+    slot.ID_Painel_Ligacao = linha.value(QStringLiteral("ID_Painel_Ligacao")).toString();
+    slot.Visivel = flag("Visivel");
+    slot.Tipo_Grafico = numero("Tipo_Grafico");
+    slot.Paleta_Grafico = numero("Paleta_Grafico");
+    slot.Gradiente = flag("Gradiente");
+    slot.Exibir_Grade = flag("Exibir_Grade");
+    slot.Exibir_Valores = flag("Exibir_Valores");
+    slot.Exibir_Linhas_X = flag("Exibir_Linhas_X");
+    slot.Etiqueta_Horizontal = flag("Etiqueta_Horizontal");
+    slot.Exibir_Linhas_Y = flag("Exibir_Linhas_Y");
+    slot.TopMaximo = numero("TopMaximo");
+    slot.Interacao = flag("Interacao");
+    slot.Visao_3D = flag("Visao_3D");
+    slot.Legenda = flag("Legenda");
+
+    grafico->setView3D(slot.Visao_3D);
+    grafico->setView3DDepth(slot.Visao_3D ? 20 : 0);
+    PreenchimentoGrafico::AplicarTipo(*grafico, slot.Tipo_Grafico);
+    PreenchimentoGrafico::AplicarPaleta(*grafico, slot.Paleta_Grafico);
+
+    const qint32 id = slot.ID;
+    const QPointer<frmPainel> janela(&m_janela);
+    const QPointer<ChartControl> vivo(grafico);
+    PreencherGrafico(slot.ID_Painel_Objeto_Base, id);
+    if (!janela || !vivo)
+        return;
+
+    // The slot is read again: the fill let other events run.
+    const clsObjetos& s = Slot(id);
+    // Drawn again so that a chart whose fill found no data still shows its goal lines.
+    PreenchimentoGrafico::DesenharLinhasMeta(*grafico, s.ID_Meta, m_locale);
+    grafico->setScheme(s.Gradiente ? 3 : 0);
+    grafico->setDataEditor(s.Exibir_Grade);
+    grafico->setPointLabels(s.Exibir_Valores);
+    grafico->AxisX().setGridlines(s.Exibir_Linhas_X);
+    grafico->AxisX().setInterlaced(false);
+    grafico->AxisX().setLabelAngle(s.Etiqueta_Horizontal ? 0 : 90);
+    grafico->AxisY().setGridlines(s.Exibir_Linhas_Y);
+    grafico->AxisY().setInterlaced(false);
+    PreenchimentoGrafico::AplicarLegenda(*grafico, s.Legenda);
+    grafico->setVisible(s.Visivel);
+}
+
+void ChartController::PreencherGrafico(qint32 idBase, qint32 idGrafico)
+{
+    auto controle = [this](qint32 id) -> QObject* {
+        const int posicao = m_janela.IndiceGeral(id);
+        return posicao < 0 ? nullptr : m_janela.Controles().at(posicao).object.data();
+    };
+    const QPointer<ChartControl> grafico = qobject_cast<ChartControl*>(controle(idGrafico));
+    if (!grafico)
+        return;
+    const QPointer<Quadrixtended> visao = qobject_cast<Quadrixtended*>(controle(idBase));
+    if (!visao) {
+        // Without its view the chart has nothing to show.
+        bool formato = Slot(idGrafico).FormatoMonetario;
+        PreenchimentoGrafico::PreencherDados(*grafico, QVariant(), 0, formato, m_locale);
+        return;
+    }
+    const QPointer<frmPainel> janela(&m_janela);
+    m_janela.OcultarTotaisGerais(visao, false);
+    if (!janela || !grafico || !visao)
+        return;
+
+    clsObjetos& slot = Slot(idGrafico);
+    QVariant dados;
+    const qint32 colunas = visao->ColCount();
+    const qint32 linhas = visao->RowCount();
+    if (colunas != 0 && linhas != 0)
+        dados = visao->ExportToChartEx(0, colunas - 1, 0, linhas - 1);
+    if (!PreenchimentoGrafico::PreencherDados(*grafico, dados, slot.TopMaximo, slot.FormatoMonetario, m_locale))
+        return;
+    PreenchimentoGrafico::AplicarLegenda(*grafico, slot.Legenda);
+    PreenchimentoGrafico::DesenharLinhasMeta(*grafico, slot.ID_Meta, m_locale);
+}
+
+// ---- conversion and copy
+
+void ChartController::mnuConverterGrafico_Click()
+{
+    Protegido(QStringLiteral("mnuConverterGrafico_Click"), [&] {
+        auto* visao = qobject_cast<Quadrixtended*>(m_janela.Controle.data());
+        if (!visao || !m_janela.Controles().entryOf(visao))
+            return;
+        const qint32 idVisao = Id(visao);
+        const QPointer<frmPainel> janela(&m_janela);
+        const QPointer<Quadrixtended> vivaVisao(visao);
+        const QPointer<ChartControl> grafico = NovoGrafico();
+
+        m_janela.OcultarTotaisGerais(visao, false);
+        if (!janela)
+            return;
+        if (!vivaVisao || !grafico) {
+            delete grafico.data();
+            return;
+        }
+
+        clsObjetos& slotVisao = Slot(idVisao);
+        slotVisao.Visivel = false;
+        visao->setVisible(false);
+        auto& objeto = clsPaineis_Objetos::instance();
+        objeto.ID_Painel_Objeto = idVisao;
+        objeto.Consultar();
+        objeto.Visivel = false;
+        objeto.Alterar();
+
+        grafico->setGeometry(visao->geometry());
+        const bool exibicao = !m_janela.EmModoEdicao();
+        grafico->Highlight().setEnabled(exibicao);
+        grafico->setShowTips(exibicao);
+        grafico->setView3D(false);
+        grafico->setView3DDepth(0);
+        grafico->SetMessage(QStringLiteral("NoData"), modSistema::ObterTexto(385));
+        grafico->raise();
+
+        // The chart's row is the view's row with the chart's own columns: what a view does not use
+        // comes along unchanged.
+        objeto.ID_Painel = m_janela.Tag().mid(1).toInt();
+        objeto.Nome = kGrafico;
+        objeto.Posicao_X = TwipsPerPixel::toTwipsX(grafico->x()) + m_janela.HScroll1()->value();
+        objeto.Posicao_Y = TwipsPerPixel::toTwipsY(grafico->y()) + m_janela.VScroll1()->value();
+        objeto.Largura = TwipsPerPixel::toTwipsX(grafico->width());
+        objeto.Altura = TwipsPerPixel::toTwipsY(grafico->height());
+        objeto.Aplicar_Filtros = slotVisao.Aplicar_Filtros;
+        objeto.Ignorar_Filtros_Externos = slotVisao.Ignorar_Filtros_Externos;
+        objeto.Ocultar_Totais = slotVisao.Ocultar_Totais;
+        objeto.ID_Marcador = 1;
+        objeto.ID_Meta = 1;
+        objeto.ID_Painel_Objeto_Base = idVisao;
+        objeto.Visivel = true;
+        objeto.Tipo_Grafico = 2;
+        objeto.Paleta_Grafico = 1;
+        objeto.Gradiente = true;
+        objeto.Exibir_Grade = false;
+        objeto.Exibir_Valores = true;
+        objeto.Exibir_Linhas_X = false;
+        objeto.Etiqueta_Horizontal = true;
+        objeto.Exibir_Linhas_Y = false;
+        objeto.TopMaximo = 0;
+        objeto.Interacao = true;
+        objeto.Visao_3D = false;
+        objeto.Legenda = true;
+        objeto.Cor = kBranco;
+        if (!objeto.Incluir()) {
+            // Refused (the reporter has said why): the view comes back as it was.
+            delete grafico.data();
+            visao->setVisible(true);
+            Slot(idVisao).Visivel = true;
+            objeto.ID_Painel_Objeto = idVisao;
+            objeto.Consultar();
+            objeto.Visivel = true;
+            objeto.Alterar();
+            return;
+        }
+        const qint32 id = objeto.ID_Painel_Objeto;
+        m_janela.DefinirTag(grafico, QString::number(id));
+
+        clsObjetos& slot = Slot(id);
+        slot.ID = id;
+        slot.X_Inicial = objeto.Posicao_X;
+        slot.Y_Inicial = objeto.Posicao_Y;
+        slot.Aplicar_Filtros = objeto.Aplicar_Filtros;
+        slot.Ignorar_Filtros_Externos = objeto.Ignorar_Filtros_Externos;
+        slot.Ocultar_Totais = objeto.Ocultar_Totais;
+        slot.ID_Meta = 1;
+        slot.ID_Painel_Objeto_Base = idVisao;
+        slot.Visivel = true;
+        slot.Tipo_Grafico = 2;
+        slot.Paleta_Grafico = 1;
+        slot.Gradiente = true;
+        slot.Exibir_Grade = false;
+        slot.Exibir_Valores = true;
+        slot.Exibir_Linhas_X = false;
+        slot.Etiqueta_Horizontal = true;
+        slot.Exibir_Linhas_Y = false;
+        slot.TopMaximo = 0;
+        slot.Interacao = true;
+        slot.Visao_3D = false;
+        slot.Legenda = true;
+
+        PreencherGrafico(idVisao, id);
+        if (!janela || !grafico)
+            return;
+        PreenchimentoGrafico::AplicarLegenda(*grafico, Slot(id).Legenda);
+        grafico->setVisible(true);
+        m_janela.HScroll1()->raise();
+        m_janela.VScroll1()->raise();
+    });
+}
+
+void ChartController::mnuCopiar_Click()
+{
+    Protegido(QStringLiteral("mnuCopiar_Click"), [&] {
+        if (ChartControl* grafico = GraficoDoMenu())
+            PreenchimentoGrafico::Copiar(*grafico);
+    });
+}
+
+// ---- mouse and drill
+
+void ChartController::MouseUp(ChartControl* grafico, ChartMouseArgs* args)
+{
+    if (args->Button == ChartMouseArgs::RightButton) {
+        AbrirMenu(grafico);
+        return;
+    }
+    if (args->Button != ChartMouseArgs::LeftButton || m_janela.EmModoEdicao())
+        return;
+    const qint32 id = Id(grafico);
+    clsObjetos& slot = Slot(id);
+    // A link saved by the properties dialog counts from the next click on.
+    auto& objeto = clsPaineis_Objetos::instance();
+    objeto.ID_Painel_Objeto = id;
+    objeto.Consultar();
+    if (objeto.ID_Painel_Ligacao != slot.ID_Painel_Ligacao)
+        slot.ID_Painel_Ligacao = objeto.ID_Painel_Ligacao;
+    if (!slot.ID_Painel_Ligacao.isEmpty()) {
+        DrillThrough(grafico, *args, slot.ID_Painel_Ligacao);
+        return;
+    }
+    m_janela.setVisaoOrigemFiltro(0);
+    if (slot.Interacao)
+        Drill(grafico, id, *args);
+}
+
+void ChartController::Drill(ChartControl* grafico, qint32 id, const ChartMouseArgs& args)
+{
+    const bool noItem = args.HitType == 3 || args.HitType == 12;
+    const bool aoLado = args.HitType == 0 || args.HitType == 1;
+    if (!noItem && !aoLado)
+        return;
+    const int base = m_janela.IndiceGeral(clsPaineis_Objetos::instance().ObterCuboVinculado(id));
+    if (base < 0)
+        return;
+    if (noItem)
+        DetalharVisaoBase(base, PreenchimentoGrafico::RotuloClicado(*grafico, args), true);
+    else
+        DetalharVisaoBase(base, QString(), false);
+}
+
+void ChartController::DrillThrough(ChartControl* grafico, const ChartMouseArgs& args, const QString& ligacao)
+{
+    if (args.HitType != 3 && args.HitType != 12)
+        return;
+    // Read now: opening the dashboard lets events run, and this window may be gone by then.
+    const QString rotulo = PreenchimentoGrafico::RotuloClicado(*grafico, args);
+    const QString legenda = PreenchimentoGrafico::LegendaClicada(*grafico);
+    bool numero = false;
+    const qint32 idPainel = ligacao.trimmed().toInt(&numero);
+    if (!numero)
+        return;
+    const QString nome = clsPaineis::instance().ObterNome(idPainel);
+    if (nome.isEmpty())
+        return;
+    frmPainel::AbrirPainel(nome, idPainel, [legenda, rotulo](frmPainel& nova) {
+        nova.ProcessandoFiltroRapido = true;
+        try {
+            FiltrarMembro(nova, legenda, rotulo);
+        } catch (...) {
+            nova.ProcessandoFiltroRapido = false;
+            throw;
+        }
+        nova.ProcessandoFiltroRapido = false;
+    });
+}
+
+void ChartController::FiltrarMembro(frmPainel& janela, const QString& legenda, const QString& rotulo)
+{
+    // The views are taken first: the filter events they raise may change the window's controls.
+    QList<QPointer<Quadrixtended>> visoes;
+    const ControlRegistry& controles = janela.Controles();
+    for (int i = 0; i < controles.count(); ++i) {
+        const ControlRegistry::Entry& e = controles.at(i);
+        if (e.menu || e.name != kVisao || e.index == 0)
+            continue;
+        auto* visao = qobject_cast<Quadrixtended*>(e.object.data());
+        if (visao && !janela.IgnorarFiltrosExternos(janela.IndicePosicaoInicial(e.tag.toInt(), false)))
+            visoes.append(visao);
+    }
+    const QPointer<frmPainel> viva(&janela);
+    for (const QPointer<Quadrixtended>& visao : std::as_const(visoes)) {
+        if (!viva)
+            return;
+        if (pivot::PivotCube* cubo = visao ? ViewController::Cubo(visao) : nullptr)
+            DetalheVisao::FiltrarMembro(*cubo, legenda, rotulo);
+    }
+}
+
+void ChartController::DetalharVisaoBase(int indice, const QString& rotulo, bool abaixo)
+{
+    const ControlRegistry& controles = m_janela.Controles();
+    if (indice < 0 || indice >= controles.count())
+        return;
+    auto* visao = qobject_cast<Quadrixtended*>(controles.at(indice).object.data());
+    pivot::PivotCube* cubo = visao ? ViewController::Cubo(visao) : nullptr;
+    if (!cubo)
+        return;
+    if (abaixo)
+        DetalheVisao::Descer(*cubo, rotulo);
+    else
+        DetalheVisao::Subir(*cubo);
+}
+
+// ---- the chart menu
+
+void ChartController::AbrirMenu(ChartControl* grafico)
+{
+    m_janela.Controle = grafico;
+    for (const char* nome : ItensOcultos)
+        m_janela.Menu(QString::fromLatin1(nome))->setVisible(false);
+    for (const char* nome : ItensMostrados)
+        m_janela.Menu(QString::fromLatin1(nome))->setVisible(true);
+    const bool edicao = m_janela.EmModoEdicao();
+    for (const char* nome : {"mnuExcluir", "mnuPropriedadesGrafico", "mnuPropriedades"})
+        m_janela.Menu(QString::fromLatin1(nome))->setEnabled(edicao);
+    QAction* tipoObjeto = m_janela.Menu(QStringLiteral("mnuTipoObjeto"));
+    tipoObjeto->setText(modSistema::ObterTexto(213));
+
+    const clsObjetos& slot = Slot(Id(grafico));
+
+    // The goal lines, one item each, the chart's own checked.
+    for (QObject* item : m_janela.Controles().elements(kOpcaoLinhaMeta)) {
+        if (m_janela.Controles().entryOf(item)->index > 0)
+            delete item;
+    }
+    auto metas = clsMetas::instance().Listar();
+    const bool algum = metas && !metas->isEOF();
+    m_janela.Menu(QStringLiteral("mnu14"))->setVisible(algum);
+    if (algum) {
+        QMenu* submenu = m_janela.Menu(QStringLiteral("mnuLinhaMeta"))->menu();
+        for (int i = 1; !metas->isEOF(); ++i, metas->MoveNext()) {
+            const qint32 id = metas->value(QStringLiteral("ID_Meta")).toInt();
+            auto* item = new QAction(metas->value(QStringLiteral("Nome")).toString(), submenu);
+            item->setObjectName(kOpcaoLinhaMeta);
+            item->setCheckable(true);
+            item->setChecked(id == slot.ID_Meta);
+            submenu->addAction(item);
+            m_janela.Registrar(kOpcaoLinhaMeta, i, item, true);
+            m_janela.m_controles.setTag(item, QString::number(id));
+            QObject::connect(item, &QAction::triggered, &m_janela, [this, i] { mnuOpcaoLinhaMeta_Click(i); });
+        }
+    }
+
+    for (int codigo = 1; codigo <= 9; ++codigo)
+        m_janela.Menu(QString::fromLatin1(ItensTipo[codigo - 1]))->setChecked(codigo == slot.Tipo_Grafico);
+    for (int codigo = 1; codigo <= Paletas; ++codigo)
+        m_janela.Menu(QStringLiteral("mnuPaleta%1").arg(codigo))->setChecked(codigo == slot.Paleta_Grafico);
+    for (const Opcao& opcao : Opcoes)
+        m_janela.Menu(QString::fromLatin1(opcao.item))->setChecked(slot.*opcao.campo);
+
+    m_janela.mnuObjeto()->popup(QCursor::pos(), tipoObjeto);
+}
+
+// ---- commands
+
+void ChartController::mnuTipo_Click(qint32 tipo)
+{
+    Protegido(QStringLiteral("mnuTipo_Click"), [&] {
+        ChartControl* grafico = GraficoDoMenu();
+        if (!grafico)
+            return;
+        const qint32 id = Id(grafico);
+        gravar(m_janela, id, &clsObjetos::Tipo_Grafico, &clsPaineis_Objetos::Tipo_Grafico, tipo);
+        PreenchimentoGrafico::AplicarTipo(*grafico, tipo);
+        grafico->setChart3D(m_janela.Menu(QStringLiteral("mnu3D"))->isChecked());
+        // After the type: the fill reads the Gallery to choose its layout and legend.
+        PreencherGrafico(Slot(id).ID_Painel_Objeto_Base, id);
+    });
+}
+
+void ChartController::mnuPaleta_Click(qint32 paleta)
+{
+    Protegido(QStringLiteral("mnuPaleta_Click"), [&] {
+        ChartControl* grafico = GraficoDoMenu();
+        if (!grafico)
+            return;
+        gravar(m_janela, Id(grafico), &clsObjetos::Paleta_Grafico, &clsPaineis_Objetos::Paleta_Grafico, paleta);
+        PreenchimentoGrafico::AplicarPaleta(*grafico, paleta);
+    });
+}
+
+void ChartController::MudarOpcao(const char* item, bool marcado)
+{
+    Protegido(QString::fromLatin1(item) + QStringLiteral("_Click"), [&] {
+        ChartControl* grafico = GraficoDoMenu();
+        if (!grafico)
+            return;
+        for (const Opcao& opcao : Opcoes) {
+            if (qstrcmp(opcao.item, item) != 0)
+                continue;
+            gravar(m_janela, Id(grafico), opcao.campo, opcao.coluna, marcado);
+            opcao.aplicar(*grafico, marcado);
+        }
+    });
+}
+
+void ChartController::mnu3D_Click(bool marcado) { MudarOpcao("mnu3D", marcado); }
+void ChartController::mnuGradiente_Click(bool marcado) { MudarOpcao("mnuGradiente", marcado); }
+void ChartController::mnuLegenda_Click(bool marcado) { MudarOpcao("mnuLegenda", marcado); }
+void ChartController::mnuInteracao_Click(bool marcado) { MudarOpcao("mnuInteracao", marcado); }
+void ChartController::mnuExibirGrade_Click(bool marcado) { MudarOpcao("mnuExibirGrade", marcado); }
+void ChartController::mnuExibirEtiquetas_Click(bool marcado) { MudarOpcao("mnuExibirEtiquetas", marcado); }
+void ChartController::mnuExibirLinhasX_Click(bool marcado) { MudarOpcao("mnuExibirLinhasX", marcado); }
+void ChartController::mnuEtiquetaHorizontal_Click(bool marcado) { MudarOpcao("mnuEtiquetaHorizontal", marcado); }
+void ChartController::mnuExibirLinhasY_Click(bool marcado) { MudarOpcao("mnuExibirLinhasY", marcado); }
+
+void ChartController::mnuNumeroMaximo_Click()
+{
+    Protegido(QStringLiteral("mnuNumeroMaximo_Click"), [&] {
+        ChartControl* grafico = GraficoDoMenu();
+        if (!grafico)
+            return;
+        const qint32 id = Id(grafico);
+        const QString resposta = modSistema::SolicitarTexto(modSistema::ObterTexto(363), modSistema::ObterTexto(362),
+                                                            QString::number(Slot(id).TopMaximo), 0);
+        const platform::Variant texto(resposta);
+        if (resposta == modSistema::TextoCancelado || resposta.trimmed().isEmpty() ||
+            !platform::VbCompat::IsNumeric(texto, m_locale))
+            return;
+        // A count: below 0, or beyond 32 bits, changes nothing.
+        qint32 limite = 0;
+        try {
+            limite = platform::VbCompat::CLng(texto, m_locale);
+        } catch (const platform::RuntimeError&) {
+            return;
+        }
+        if (limite < 0)
+            return;
+        gravar(m_janela, id, &clsObjetos::TopMaximo, &clsPaineis_Objetos::TopMaximo, limite);
+        PreencherGrafico(clsPaineis_Objetos::instance().ObterCuboVinculado(id), id);
+    });
+}
+
+void ChartController::mnuNenhumaLinhaMeta_Click()
+{
+    Protegido(QStringLiteral("mnuNenhumaLinhaMeta_Click"), [&] {
+        ChartControl* grafico = GraficoDoMenu();
+        if (!grafico)
+            return;
+        gravar(m_janela, Id(grafico), &clsObjetos::ID_Meta, &clsPaineis_Objetos::ID_Meta, qint32(1));
+        grafico->ConstantLines().Clear();
+    });
+}
+
+void ChartController::mnuOpcaoLinhaMeta_Click(int indice)
+{
+    Protegido(QStringLiteral("mnuOpcaoLinhaMeta_Click"), [&] {
+        ChartControl* grafico = GraficoDoMenu();
+        QObject* item = m_janela.Controles().control(kOpcaoLinhaMeta, indice);
+        if (!grafico || !item)
+            return;
+        const qint32 meta = platform::VbCompat::CLng(platform::Variant(m_janela.TagDe(item)), m_locale);
+        gravar(m_janela, Id(grafico), &clsObjetos::ID_Meta, &clsPaineis_Objetos::ID_Meta, meta);
+        PreenchimentoGrafico::DesenharLinhasMeta(*grafico, meta, m_locale);
+    });
+}
+
+void ChartController::mnuExportarGrafico_Click()
+{
+    if (ChartControl* grafico = GraficoDoMenu())
+        PreenchimentoGrafico::Exportar(&m_janela, *grafico);
+}

@@ -1,0 +1,370 @@
+#include "charts/PreenchimentoGrafico.h"
+
+#include "charts/chartcontrol/ChartControl.h"
+#include "core/modSistema.h"
+#include "platform/Services.h"
+#include "platform/Variant.h"
+#include "platform/VbCompat.h"
+#include "repository/NumeroDigitado.h"
+#include "repository/clsMetas.h"
+#include "shell/mdlSaveAs.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <exception>
+#include <vector>
+
+using charts::ChartControl;
+
+namespace PreenchimentoGrafico {
+
+namespace {
+
+const QString kFonte = QStringLiteral("Segoe UI");
+constexpr int ClearAll = 0x4000000;
+// RGB(224, 223, 223) as &HBBGGRR.
+constexpr qint32 CorBorda = 0xDFDFE0;
+
+// The export array as rows of cells; anything that is no list of rows is no data.
+class Matriz {
+public:
+    explicit Matriz(const QVariant& dados)
+    {
+        if (!lista(dados))
+            return;
+        const QVariantList linhas = dados.toList();
+        m_linhas.reserve(static_cast<size_t>(linhas.size()));
+        for (const QVariant& linha : linhas)
+            m_linhas.push_back(lista(linha) ? linha.toList() : QVariantList());
+    }
+    // Upper bounds of the two dimensions; -1 when there is no row.
+    int m() const { return static_cast<int>(m_linhas.size()) - 1; }
+    int n() const { return m_linhas.empty() ? -1 : static_cast<int>(m_linhas.front().size()) - 1; }
+    QString operator()(int a, int b) const
+    {
+        const QVariantList& linha = m_linhas[static_cast<size_t>(a)];
+        return b < linha.size() ? linha.at(b).toString() : QString();
+    }
+
+private:
+    // Only a real list counts: a text would convert to one.
+    static bool lista(const QVariant& v) { return v.typeId() == QMetaType::QVariantList; }
+
+    std::vector<QVariantList> m_linhas;
+};
+
+// How many items of the second side are written: all for 0, the first limite for a positive limit,
+// none for a negative one.
+int limitar(int n, qint32 limite)
+{
+    if (limite < 0)
+        return 0;
+    return limite == 0 ? n : std::min(n, limite);
+}
+
+// The cell read as a value; the number format follows its text when it is a number.
+double valorDe(const QString& texto, const QLocale& locale, bool& formatoMonetario)
+{
+    const Numero numero = LerNumero(texto, locale);
+    if (!numero.valido)
+        return charts::ChartModel::nullValue();
+    formatoMonetario = numero.decimais;
+    return numero.valor;
+}
+
+void testarFormato(const QString& texto, const QLocale& locale, bool& formatoMonetario)
+{
+    const Numero numero = LerNumero(texto, locale);
+    if (numero.valido)
+        formatoMonetario = numero.decimais;
+}
+
+void reiniciar(ChartControl& g)
+{
+    g.ClearData(ClearAll);
+    g.BorderObject().setType(1);
+    g.BorderObject().setColor(CorBorda);
+    g.setPointLabels(true);
+    g.AxisX().setPixPerUnit(20);
+    g.PointLabelFont().setName(kFonte);
+    g.PointLabelFont().setSize(8);
+}
+
+void formatarEixos(ChartControl& g, bool formatoMonetario)
+{
+    for (charts::ChartAxis* eixo : {&g.AxisX(), &g.AxisY()}) {
+        eixo->Font().setName(kFonte);
+        eixo->Font().setSize(8);
+    }
+    g.AxisY().LabelsFormat().setCustomFormat(formatoMonetario ? QStringLiteral("#,##0.00") : QStringLiteral("#,##0"));
+}
+
+void intitular(ChartControl& g, int indice, const QString& texto, int doca)
+{
+    charts::ChartTitle& titulo = g.Titles(indice);
+    titulo.setText(texto);
+    titulo.Font().setName(kFonte);
+    titulo.Font().setBold(false);
+    titulo.Font().setSize(10);
+    titulo.setLineGap(30);
+    titulo.setDockArea(doca);
+}
+
+void umaSerie(ChartControl& g, const Matriz& v, qint32 limite, bool& formato, const QLocale& locale)
+{
+    g.setSerLegBox(false);
+    g.setMultipleColors(true);
+    const int pontos = limitar(v.n(), limite);
+    g.OpenData(charts::ValuesData, 1, pontos);
+    for (int b = 1; b <= pontos; ++b) {
+        g.setValue(0, b - 1, valorDe(v(1, b), locale, formato));
+        g.setLegend(b - 1, v(0, b));
+    }
+    formatarEixos(g, formato);
+    g.CloseData(charts::ValuesData);
+    LegendarCaixa(g.LegendBoxObj(), v(0, 0));
+    intitular(g, 0, v(1, 0), charts::ChartTitle::Top);
+}
+
+void variasSeries(ChartControl& g, const Matriz& v, qint32 limite, bool& formato, const QLocale& locale)
+{
+    g.setSerLegBox(true);
+    g.setMultipleColors(false);
+    const int series = limitar(v.n(), limite);
+    const int pontos = v.m();
+    g.OpenData(charts::ValuesData, series, pontos);
+    for (int b = 1; b <= series; ++b) {
+        for (int a = 1; a <= pontos; ++a) {
+            g.setValue(b - 1, a - 1, valorDe(v(a, b), locale, formato));
+            g.setLegend(a - 1, v(a, 0));
+        }
+        g.series(b - 1).setLegend(v(0, b));
+    }
+    formatarEixos(g, formato);
+    g.CloseData(charts::ValuesData);
+    LegendarCaixa(g.SerLegBoxObj(), v(0, 0));
+}
+
+void dispersao(ChartControl& g, const Matriz& v, qint32 limite, bool& formato, const QLocale& locale)
+{
+    g.ClearData(ClearAll);
+    g.setSerLegBox(false);
+    g.setLegendBox(true);
+    g.setMultipleColors(false);
+    // One series of the limited points: a click on a point then drills by its label.
+    const int pontos = limitar(v.n(), limite);
+    g.OpenData(charts::ValuesData, 1, pontos);
+    g.OpenData(charts::XValuesData, 1, pontos);
+    for (int b = 1; b <= pontos; ++b) {
+        for (int a = 1; a <= v.m(); ++a)
+            testarFormato(v(a, b), locale, formato);
+        const Numero y = LerNumero(v(2, b), locale);
+        const Numero x = LerNumero(v(1, b), locale);
+        g.setValue(0, b - 1, y.valido ? y.valor : charts::ChartModel::nullValue());
+        g.setXValue(0, b - 1, x.valido ? x.valor : charts::ChartModel::nullValue());
+        g.setLegend(b - 1, v(0, b));
+    }
+    formatarEixos(g, formato);
+    LegendarCaixa(g.LegendBoxObj(), v(0, 0));
+    intitular(g, 0, v(2, 0), charts::ChartTitle::Top);
+    intitular(g, 1, v(1, 0), charts::ChartTitle::Bottom);
+}
+
+struct TipoGrafico {
+    int gallery;
+    int stacked;      // -1: left as it is
+    int labelsInside; // -1: left as it is
+};
+
+const TipoGrafico* tipo(qint32 codigo)
+{
+    static const TipoGrafico tipos[] = {
+        {charts::Area, -1, -1},    {charts::Bars, 0, -1},     {charts::Bars, 1, -1},
+        {charts::HorizontalBars, -1, -1}, {charts::Lines, -1, -1}, {charts::Pie, -1, 0},
+        {charts::Pyramid, -1, -1}, {charts::Doughnut, -1, 0}, {charts::Scatter, -1, -1},
+    };
+    return codigo >= 1 && codigo <= 9 ? &tipos[codigo - 1] : nullptr;
+}
+
+} // namespace
+
+Numero LerNumero(const QString& texto, const QLocale& locale)
+{
+    Numero numero;
+    const QString reduzido = modSistema::ExtrairNumero(texto);
+    double valor = 0;
+    if (reduzido.isEmpty() || !platform::VbCompat::parseNumber(reduzido, locale, &valor))
+        return numero;
+    // The reduction drops the sign; a minus before the first digit still makes the number negative.
+    for (const QChar c : texto) {
+        if (c.isDigit())
+            break;
+        if (c == QLatin1Char('-')) {
+            valor = -valor;
+            break;
+        }
+    }
+    numero.valido = true;
+    numero.valor = valor;
+    numero.decimais = texto.contains(locale.decimalPoint());
+    return numero;
+}
+
+bool PreencherDados(ChartControl& grafico, const QVariant& dados, qint32 limite, bool& formatoMonetario,
+                    const QLocale& locale)
+{
+    const Matriz v(dados);
+    reiniciar(grafico);
+    if (v.m() < 1)
+        return false;
+    if (v.m() == 1)
+        umaSerie(grafico, v, limite, formatoMonetario, locale);
+    else if (grafico.Gallery() != charts::Scatter)
+        variasSeries(grafico, v, limite, formatoMonetario, locale);
+    else
+        dispersao(grafico, v, limite, formatoMonetario, locale);
+    return true;
+}
+
+void LegendarCaixa(charts::ChartLegendBox& caixa, const QString& titulo)
+{
+    caixa.setAlignment(1);
+    charts::ChartTitle& t = caixa.Titles(0);
+    t.setText(titulo);
+    t.Font().setName(kFonte);
+    t.Font().setItalic(true);
+    t.Font().setSize(8);
+    caixa.Font().setName(kFonte);
+    caixa.Font().setItalic(true);
+    caixa.Font().setSize(8);
+}
+
+void AplicarLegenda(ChartControl& grafico, bool legenda)
+{
+    const bool series = legenda && grafico.NSeries() > 1 && grafico.Gallery() != charts::Scatter;
+    grafico.setLegendBox(legenda && !series);
+    grafico.setSerLegBox(series);
+}
+
+void AcrescentarLinhasMeta(ChartControl& grafico, qint32 idMeta, const QLocale& locale)
+{
+    auto& metas = clsMetas::instance();
+    metas.ID_Meta = idMeta;
+    metas.Consultar();
+    const int eixo = metas.Eixo == QStringLiteral("X") ? charts::ChartConstantLine::CategoryAxis
+                                                      : charts::ChartConstantLine::ValueAxis;
+    charts::ChartConstantLines& linhas = grafico.ConstantLines();
+    for (const QString& parte : metas.Valor.split(QLatin1Char(';'))) {
+        const std::optional<double> valor = NumeroDigitado::ler(platform::Variant(parte), locale);
+        if (!valor)
+            continue;
+        charts::ChartConstantLine& linha = linhas.item(linhas.Count());
+        linha.setValue(*valor);
+        linha.setColor(metas.Cor);
+        linha.setAxis(eixo);
+        linha.setText(metas.Nome);
+        linha.setWidth(metas.Espessura);
+        linha.setStyle(metas.Estilo == 2 ? 1 : 0);
+    }
+}
+
+void DesenharLinhasMeta(ChartControl& grafico, qint32 idMeta, const QLocale& locale)
+{
+    grafico.ConstantLines().Clear();
+    AcrescentarLinhasMeta(grafico, idMeta, locale);
+}
+
+bool AplicarTipo(ChartControl& grafico, qint32 codigo)
+{
+    const TipoGrafico* t = tipo(codigo);
+    if (!t)
+        return false;
+    grafico.setGallery(t->gallery);
+    if (t->stacked >= 0)
+        grafico.setStacked(t->stacked);
+    if (t->labelsInside >= 0)
+        grafico.GalleryObj().setLabelsInside(t->labelsInside != 0);
+    return true;
+}
+
+int GalleryDoTipo(qint32 codigo)
+{
+    const TipoGrafico* t = tipo(codigo);
+    return t ? t->gallery : 0;
+}
+
+QString NomePaleta(qint32 codigo)
+{
+    static const char* const paletas[] = {
+        "Default.Windows",  "Nature.Sky",        "Default.EarthTones",        "Default.ModernBusiness",
+        "DarkPastels.Pastels", "Mesa.Mesa",      "Nature.Adventure",          "ChartFX5.ChartFX5",
+        "HighContrast.HighContrast", "Vivid.Vivid",
+    };
+    return codigo >= 1 && codigo <= 10 ? QString::fromLatin1(paletas[codigo - 1]) : QString();
+}
+
+bool AplicarPaleta(ChartControl& grafico, qint32 codigo)
+{
+    const QString nome = NomePaleta(codigo);
+    return !nome.isEmpty() && grafico.setPalette(nome);
+}
+
+QString RotuloClicado(const ChartControl& grafico, const charts::ChartMouseArgs& args)
+{
+    const charts::ChartModel& modelo = grafico.model();
+    if (modelo.NSeries() == 1)
+        return modelo.Legend(args.PointIndex);
+    const int indice = args.HitType == 3 ? args.SeriesIndex : args.HitType == 12 ? args.PointIndex : -1;
+    const charts::ChartSeries* serie = modelo.seriesAt(indice);
+    return serie ? serie->Legend() : QString();
+}
+
+QString LegendaClicada(const ChartControl& grafico)
+{
+    const charts::ChartModel& modelo = grafico.model();
+    const charts::ChartLegendBox& caixa = modelo.NSeries() == 1 ? modelo.LegendBoxObj() : modelo.SerLegBoxObj();
+    const charts::ChartTitle* titulo = caixa.title(0);
+    return titulo ? titulo->Text() : QString();
+}
+
+bool Copiar(ChartControl& grafico)
+{
+    return grafico.Export(ChartControl::BitmapFormat, platform::Variant::null());
+}
+
+void Exportar(QWidget* janela, ChartControl& grafico)
+{
+    // Whatever fails on the way ends the export without a word; a file written stays.
+    try {
+        platform::Services& servicos = platform::Services::instance();
+        platform::FileDialogRequest pedido;
+        pedido.title = modSistema::ObterTexto(305);
+        pedido.filter = QStringLiteral("Portable Network Graphics (*.png);;Microsoft Windows Bitmap (*.bmp);;"
+                                       "Windows Metafile (*.wmf)");
+        pedido.filterIndex = 1;
+        const QString arquivo = servicos.saveFileName(pedido);
+        if (arquivo.isEmpty())
+            return;
+        bool gravado = false;
+        switch (pedido.filterIndex) {
+        case 1:
+            // The picture goes by way of the clipboard; its file format follows the name's ending.
+            gravado = Copiar(grafico) && mdlSaveAs::SavePictureAs(janela, grafico.renderImage(), arquivo, 100);
+            break;
+        case 2:
+            gravado = grafico.Export(ChartControl::BitmapFormat, platform::Variant(arquivo));
+            break;
+        case 3:
+            gravado = grafico.Export(ChartControl::MetafileFormat, platform::Variant(arquivo));
+            break;
+        default:
+            break;
+        }
+        if (gravado)
+            servicos.messageBox(modSistema::ObterTexto(304), platform::vbInformation, modSistema::ObterTexto(268));
+    } catch (const std::exception&) {
+    }
+}
+
+} // namespace PreenchimentoGrafico

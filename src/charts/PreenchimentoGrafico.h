@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <QVariant>
+
+class QWidget;
+
+namespace charts {
+class ChartControl;
+class ChartLegendBox;
+struct ChartMouseArgs;
+} // namespace charts
+
+// Drawing a chart from a pivot view's chart export array, and the chart settings every chart of the
+// program shares: how cell texts become numbers, the three layouts, the legend rule, goal lines,
+// the type and palette codes, copy and export. Nothing here knows a window: the dashboard's charts
+// and the chart window of selected cells both use it.
+//
+// The export array is a QVariantList of rows: row a is index a of the first dimension, element b of
+// a row index b of the second; row 0 and element 0 hold the headings, the rest the cell texts. An
+// empty QVariant reads as "".
+namespace PreenchimentoGrafico {
+
+// A cell text read as a chart value: its digits, commas and points read as a number under the
+// locale, negative when a "-" comes before its first digit. `decimais` is whether the text holds
+// the locale's decimal separator (the value axis then shows two decimals).
+struct Numero {
+    bool valido = false;
+    double valor = 0;
+    bool decimais = false;
+};
+Numero LerNumero(const QString& texto, const QLocale& locale = QLocale::system());
+
+// Rebuilds the chart's data from the array: the reset every fill starts with, then one series
+// (one item on the first side), several series, or a scatter chart when the chart's Gallery is 4.
+// A positive limite keeps the first limite items of the second side; 0 keeps them all. Each
+// numeric tested cell sets formatoMonetario (the last one decides; a fill without one keeps it).
+// False when there was nothing to draw: the chart is left empty, showing its no-data message,
+// with its titles, legend boxes and goal lines as they were.
+bool PreencherDados(charts::ChartControl& grafico, const QVariant& dados, qint32 limite, bool& formatoMonetario,
+                    const QLocale& locale = QLocale::system());
+
+// Alignment, title and fonts of a legend box.
+void LegendarCaixa(charts::ChartLegendBox& caixa, const QString& titulo);
+
+// The legend rule: none; the series legend for several series that are not a scatter chart; else
+// the points' legend.
+void AplicarLegenda(charts::ChartControl& grafico, bool legenda);
+
+// The goal line idMeta (a Metas row) appended: one constant line per ";"-separated value. Values
+// are stored in invariant form; older rows written in the user's locale still read. A value that
+// is no number draws nothing.
+void AcrescentarLinhasMeta(charts::ChartControl& grafico, qint32 idMeta, const QLocale& locale = QLocale::system());
+// The chart's constant lines replaced by those of the goal line idMeta.
+void DesenharLinhasMeta(charts::ChartControl& grafico, qint32 idMeta, const QLocale& locale = QLocale::system());
+
+// The chart type codes 1-9 (Tipo_Grafico): Gallery, and Stacked or labels inside where the code
+// sets them. False, and the chart unchanged, for another code.
+bool AplicarTipo(charts::ChartControl& grafico, qint32 codigo);
+// The Gallery of a type code; 0 for another code.
+int GalleryDoTipo(qint32 codigo);
+// The palette codes 1-10 (Paleta_Grafico); "" for another code.
+QString NomePaleta(qint32 codigo);
+bool AplicarPaleta(charts::ChartControl& grafico, qint32 codigo);
+
+// The label of the item a mouse event hit: the point label with one series, else the name of the
+// series hit ("" when there is none).
+QString RotuloClicado(const charts::ChartControl& grafico, const charts::ChartMouseArgs& args);
+// The title of the legend box that names what the chart shows.
+QString LegendaClicada(const charts::ChartControl& grafico);
+
+// Copies a picture of the chart to the clipboard.
+bool Copiar(charts::ChartControl& grafico);
+// Asks for a file (PNG, BMP or WMF by the filter chosen) and writes the chart's picture there,
+// then says so. Cancel, or a picture that could not be written, ends it silently.
+void Exportar(QWidget* janela, charts::ChartControl& grafico);
+
+} // namespace PreenchimentoGrafico
