@@ -138,8 +138,9 @@ constexpr qint32 FonteEquipe = 3;
 constexpr qint32 FonteCatalogo = 4;
 
 // The designer's way: the fields are dropped into the temporary source, the source is saved and
-// takes them over, the field dialog sets caption and format, and the cube file is built.
-void gravarFonte(const Fonte& f, const QString& textoConexao, const DemoServices& servicos)
+// takes them over, the field dialog sets caption and format, and the cube file is built. The
+// source's id.
+qint32 gravarFonte(const Fonte& f, const QString& textoConexao, const DemoServices& servicos)
 {
     const QString nome = QString::fromUtf8(f.nome);
     const auto passo = [&nome](const char* o) { return QStringLiteral("%1 of data source \"%2\"").arg(QLatin1String(o), nome); };
@@ -184,13 +185,16 @@ void gravarFonte(const Fonte& f, const QString& textoConexao, const DemoServices
     }
 
     pivot::PivotCube cubo;
+    bool gerado = false;
     try {
-        exigir(modCubo::GerarCubo(id, cubo), passo("The cube"), servicos);
+        gerado = modCubo::GerarCubo(id, cubo);
     } catch (const platform::RuntimeError& e) {
         falhar(QStringLiteral("The cube of data source \"%1\" could not be built: %2").arg(nome, e.description()));
     }
+    exigir(gerado, passo("The cube"), servicos);
     fonte.Atualizacao = platform::Services::instance().now();
     exigir(fonte.Alterar(), passo("The update stamp"), servicos);
+    return id;
 }
 
 // ---- the dashboards and their objects
@@ -214,7 +218,7 @@ clsPaineis_Objetos& novoObjeto(qint32 painel, const char* tipo, const Lugar& lug
     o.Fonte = QStringLiteral("Segoe UI");
     o.Fonte_Tamanho = 10;
     o.Cor = cor(Tinta);
-    // The look of a view as the cube builder gives it, kept on every row.
+    // The look of a view, kept on every row: the cube builder's colours, the headings in the band's blue.
     o.BackColor = cor(Branco);
     o.CubeBackColor = cor(Branco);
     o.FieldsBackColor = cor(0xA67A68);
@@ -232,7 +236,6 @@ struct Texto {
     int tamanho = 10;
     bool negrito = false;
     qint32 tinta = Tinta;
-    int alinhamento = 0;  // 0 left, 1 right, 2 centre
     qint32 marcador = 1;
 };
 
@@ -249,12 +252,11 @@ public:
         incluir(o, "A shape");
     }
 
-    qint32 texto(const Lugar& lugar, const QString& conteudo, const Texto& t)
+    void texto(const Lugar& lugar, const QString& conteudo, const Texto& t)
     {
         clsPaineis_Objetos& o = novoObjeto(m_id, "lblTexto", lugar);
         estilo(o, conteudo, t);
-        o.Alinhamento = t.alinhamento;
-        return incluir(o, "A text");
+        incluir(o, "A text");
     }
 
     void ligacao(const Lugar& lugar, const QString& conteudo, qint32 painel, const Texto& t)
@@ -282,7 +284,7 @@ public:
         qint32 marcador = 1;
     };
 
-    qint32 visao(const Visao& v) { return gravarVisao(v, true, false); }
+    void visao(const Visao& v) { gravarVisao(v, true, false); }
 
     // A chart and its base view: the view hidden at the chart's place, its totals hidden, as the
     // conversion of a view leaves them; then the chart row over the view's row.
@@ -290,11 +292,10 @@ public:
         qint32 tipo;
         qint32 paleta;
         qint32 topMaximo = 0;
-        bool valores = true;
         bool linhasY = false;
         bool legenda = true;
     };
-    qint32 grafico(const Visao& base, const Grafico& g)
+    void grafico(const Visao& base, const Grafico& g)
     {
         const qint32 idBase = gravarVisao(base, false, true);
         clsPaineis_Objetos& o = clsPaineis_Objetos::instance();
@@ -309,7 +310,7 @@ public:
         o.Paleta_Grafico = g.paleta;
         o.Gradiente = false;
         o.Exibir_Grade = false;
-        o.Exibir_Valores = g.valores;
+        o.Exibir_Valores = true;
         o.Exibir_Linhas_X = false;
         o.Etiqueta_Horizontal = true;
         o.Exibir_Linhas_Y = g.linhasY;
@@ -318,7 +319,7 @@ public:
         o.Visao_3D = false;
         o.Legenda = g.legenda;
         o.Cor = cor(Branco);
-        return incluir(o, "A chart");
+        incluir(o, "A chart");
     }
 
 private:
@@ -354,6 +355,20 @@ private:
         cubo.setPassword(modSistema::SenhaCubo);
         if (!cubo.Load(modCubo::CaminhoCubo(v.fonte)))
             falhar(QStringLiteral("The cube file %1 could not be read back").arg(modCubo::CaminhoCubo(v.fonte)));
+        try {
+            arrumar(cubo, v);
+            FilterPropagation::SincronizarCampos(id, cubo.Fields());
+            if (!v.ocultos.isEmpty())
+                FilterPropagation::GravarItensSelecionados(id, cubo.Fields());
+        } catch (const platform::RuntimeError& e) {
+            falhar(QStringLiteral("The layout of a view could not be stored: %1").arg(e.description()));
+        }
+        return id;
+    }
+
+    // The fields in the areas the view lists, the row field ranked, the items hidden.
+    static void arrumar(pivot::PivotCube& cubo, const Visao& v)
+    {
         const pivot::FieldCollection campos = cubo.Fields();
         for (int i = 0; i < campos.Count(); ++i) {
             if (campos.Item(i).Orientation() == pivot::DataArea)
@@ -378,14 +393,6 @@ private:
         }
         for (const auto& [coluna, item] : v.ocultos)
             campos.Item(QString::fromLatin1(coluna)).DataItems().Item(QString::fromUtf8(item)).setVisible(false);
-        try {
-            FilterPropagation::SincronizarCampos(id, campos);
-            if (!v.ocultos.isEmpty())
-                FilterPropagation::GravarItensSelecionados(id, campos);
-        } catch (const platform::RuntimeError& e) {
-            falhar(QStringLiteral("The layout of a view could not be stored: %1").arg(e.description()));
-        }
-        return id;
     }
 
     qint32 m_id;
@@ -406,6 +413,9 @@ void gravarPainel(qint32 id, const QString& nome, qint32 area, const DemoService
     p.Largura = 965 * TwipsPorPixel;
     p.Altura = 701 * TwipsPorPixel;
     exigir(id == 1 ? p.Alterar() : p.Incluir(), QStringLiteral("The dashboard \"%1\"").arg(nome), servicos);
+    // The links and the tree name dashboards by id: a template that gives other ids is refused.
+    if (p.ObterNome(id) != nome)
+        falhar(QStringLiteral("The dashboard \"%1\" did not get the id %2").arg(nome).arg(id));
 }
 
 // The band, the title and, when given, the link to the other dashboard at the band's right end.
@@ -440,6 +450,9 @@ void gravarMarcadores(const DemoServices& servicos)
         m.Cor_Bom = Bom;
         exigir(m.Incluir(), QStringLiteral("A marker"), servicos);
     }
+    m.Nome = QString::fromUtf8(marcadores[1].nome);
+    if (!m.ConsultarPorNome() || m.ID_Marcador != MarcadorFaturas)
+        falhar(QStringLiteral("The markers did not get the ids %1 and %2").arg(MarcadorVendedor).arg(MarcadorFaturas));
 }
 
 // The dashboards fill a window of 965 by 701 pixels: the main window at 1280 by 800 less its header,
@@ -629,8 +642,11 @@ void DemoPackage::Build(const QString& chinook, const QString& destino)
         gravarPainel(2, QString::fromUtf8(PainelEquipe), 1, servicos);
         gravarPainel(3, QString::fromUtf8(PainelCatalogo), 2, servicos);
 
-        for (const Fonte& f : fontes())
-            gravarFonte(f, modTextoConexao::CifrarTextoConexao(cifra, conexao), servicos);
+        qint32 esperada = FonteVendas;
+        for (const Fonte& f : fontes()) {
+            if (gravarFonte(f, modTextoConexao::CifrarTextoConexao(cifra, conexao), servicos) != esperada++)
+                falhar(QStringLiteral("The data source \"%1\" did not get the id %2").arg(QString::fromUtf8(f.nome)).arg(esperada - 1));
+        }
         gravarMarcadores(servicos);
         gravarVariaveis(origemDados, modTextoConexao::CifrarTextoConexao(cifra, conexao), servicos);
 
