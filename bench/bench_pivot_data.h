@@ -1,7 +1,11 @@
 #pragma once
 
-// The benchmark cube shared by the pivot benchmarks and the side-by-side script: 3 text dimensions of
-// 20, 1000 and 36 items, an integer measure 1-100 and a double measure with 2 decimals, seed 42.
+// The benchmark cubes shared by the pivot benchmarks and the side-by-side script, all generated from seed 42:
+// - Sales: 3 text dimensions of 20, 1000 and 36 items (region and product on rows, month on columns), an integer
+//   measure 1-100 and a double measure with 2 decimals;
+// - TenMeasures: the same dimensions with 10 measures (integers 1-100 and doubles with 2 decimals, alternating);
+// - HighCardinality: a customer number of 1,000,000 values on rows, a text category of 100 items on columns and
+//   the two measures of Sales.
 
 #include "pivot/PivotCube.h"
 
@@ -10,6 +14,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace bench_pivot {
 
@@ -27,11 +32,27 @@ struct Rng {
     std::uint32_t below(std::uint32_t n) { return std::uint32_t(next() % n); }
 };
 
-struct Row {
-    std::uint32_t region, product, month;
-    int quantity;
-    double amount;
-};
+enum class Kind { Sales, TenMeasures, HighCardinality };
+
+inline const char* kindName(Kind k)
+{
+    switch (k) {
+    case Kind::Sales: return "sales";
+    case Kind::TenMeasures: return "ten_measures";
+    default: return "high_cardinality";
+    }
+}
+
+inline bool kindFromName(const char* name, Kind* out)
+{
+    for (Kind k : {Kind::Sales, Kind::TenMeasures, Kind::HighCardinality}) {
+        if (std::strcmp(name, kindName(k)) == 0) {
+            *out = k;
+            return true;
+        }
+    }
+    return false;
+}
 
 inline QStringList labels(const char* prefix, int n, int width)
 {
@@ -41,52 +62,130 @@ inline QStringList labels(const char* prefix, int n, int width)
     return out;
 }
 
+// One generated row: the dimension codes and up to 10 measures (integers in the even places).
+struct Row {
+    std::uint32_t dim[3] = {0, 0, 0};
+    double measure[10] = {};
+};
+
+// Items and column names of a shape.
 struct Shape {
+    Kind kind;
     QStringList regions = labels("Region ", 20, 2);
     QStringList products = labels("Product ", 1000, 4);
     QStringList months = labels("Month ", 36, 2);
+    QStringList categories = labels("Category ", 100, 3);
+
+    explicit Shape(Kind k = Kind::Sales) : kind(k) {}
+
+    int dimensions() const { return kind == Kind::HighCardinality ? 2 : 3; }
+    int measures() const { return kind == Kind::TenMeasures ? 10 : 2; }
+    QStringList dimensionNames() const
+    {
+        return kind == Kind::HighCardinality ? QStringList{"customer", "category"}
+                                             : QStringList{"region", "product", "month"};
+    }
+    QStringList measureNames() const
+    {
+        if (kind != Kind::TenMeasures)
+            return {"quantity", "amount"};
+        QStringList out;
+        for (int i = 0; i < 10; ++i)
+            out << QStringLiteral("m%1").arg(i);
+        return out;
+    }
+
+    Row next(Rng& rng) const
+    {
+        Row r;
+        if (kind == Kind::HighCardinality) {
+            r.dim[0] = rng.below(1000000);
+            r.dim[1] = rng.below(100);
+        } else {
+            r.dim[0] = rng.below(20);
+            r.dim[1] = rng.below(1000);
+            r.dim[2] = rng.below(36);
+        }
+        for (int m = 0; m < measures(); ++m)
+            r.measure[m] = m % 2 == 0 ? double(rng.below(100) + 1) : double(rng.below(1000000)) / 100.0;
+        return r;
+    }
+
+    // The value of dimension d as the source gives it: a customer number or an item text.
+    QVariant dimension(const Row& r, int d) const
+    {
+        if (kind == Kind::HighCardinality)
+            return d == 0 ? QVariant(int(r.dim[0]) + 1) : QVariant(categories[int(r.dim[1])]);
+        const QStringList& items = d == 0 ? regions : d == 1 ? products : months;
+        return items[int(r.dim[d])];
+    }
+    QVariant measure(const Row& r, int m) const
+    {
+        return m % 2 == 0 ? QVariant(int(r.measure[m])) : QVariant(r.measure[m]);
+    }
+
+    // Declares the fields: every dimension but the last on rows, the last on columns, one sum per measure.
+    void declare(pivot::PivotCube& cube) const
+    {
+        const QStringList dims = dimensionNames();
+        for (int d = 0; d < dims.size(); ++d)
+            cube.Fields().Add(dims[d], dims[d], d + 1 < dims.size() ? pivot::RowArea : pivot::ColumnArea);
+        for (const QString& m : measureNames())
+            cube.Fields().Add(m, m, pivot::DataArea);
+    }
+
+    // Fills a declared cube with n generated rows through the public AddRowEx, in batches.
+    void fill(pivot::PivotCube& cube, std::size_t n, std::uint64_t seed = 42) const
+    {
+        Rng rng(seed);
+        cube.reserveRows(n);
+        QVariantList batch;
+        batch.reserve(65536);
+        for (std::size_t i = 0; i < n; ++i) {
+            const Row r = next(rng);
+            QVariantList rec;
+            rec.reserve(dimensions() + measures());
+            for (int d = 0; d < dimensions(); ++d)
+                rec << dimension(r, d);
+            for (int m = 0; m < measures(); ++m)
+                rec << measure(r, m);
+            batch << QVariant(rec);
+            if (batch.size() == 65536) {
+                cube.AddRowEx(batch);
+                batch.clear();
+            }
+        }
+        if (!batch.isEmpty())
+            cube.AddRowEx(batch);
+    }
+
+    // Writes the same rows as CSV with a header line.
+    bool writeCsv(const char* path, std::size_t n, std::uint64_t seed = 42) const
+    {
+        FILE* f = std::fopen(path, "w");
+        if (!f)
+            return false;
+        std::fputs(qPrintable((dimensionNames() + measureNames()).join(',') + '\n'), f);
+        Rng rng(seed);
+        for (std::size_t i = 0; i < n; ++i) {
+            const Row r = next(rng);
+            for (int d = 0; d < dimensions(); ++d)
+                std::fprintf(f, "%s,", qPrintable(dimension(r, d).toString()));
+            for (int m = 0; m < measures(); ++m)
+                std::fprintf(f, m % 2 == 0 ? "%.0f%s" : "%.2f%s", r.measure[m], m + 1 < measures() ? "," : "\n");
+        }
+        return std::fclose(f) == 0;
+    }
 };
 
-inline Row nextRow(Rng& rng)
-{
-    Row r;
-    r.region = rng.below(20);
-    r.product = rng.below(1000);
-    r.month = rng.below(36);
-    r.quantity = int(rng.below(100)) + 1;
-    r.amount = double(rng.below(1000000)) / 100.0;
-    return r;
-}
-
-// Declares the fields: region and product on rows, month on columns, two sums.
+// The Sales cube, the default of every benchmark.
 inline void declare(pivot::PivotCube& cube)
 {
-    cube.Fields().Add("region", "Region", pivot::RowArea);
-    cube.Fields().Add("product", "Product", pivot::RowArea);
-    cube.Fields().Add("month", "Month", pivot::ColumnArea);
-    cube.Fields().Add("quantity", "Quantity", pivot::DataArea);
-    cube.Fields().Add("amount", "Amount", pivot::DataArea);
+    Shape().declare(cube);
 }
-
-// Fills a declared cube with n generated rows through the public AddRowEx, in batches.
 inline void fill(pivot::PivotCube& cube, std::size_t n, std::uint64_t seed = 42)
 {
-    const Shape shape;
-    Rng rng(seed);
-    cube.reserveRows(n);
-    QVariantList batch;
-    batch.reserve(65536);
-    for (std::size_t i = 0; i < n; ++i) {
-        const Row r = nextRow(rng);
-        batch << QVariant(QVariantList{shape.regions[int(r.region)], shape.products[int(r.product)],
-                                       shape.months[int(r.month)], r.quantity, r.amount});
-        if (batch.size() == 65536) {
-            cube.AddRowEx(batch);
-            batch.clear();
-        }
-    }
-    if (!batch.isEmpty())
-        cube.AddRowEx(batch);
+    Shape().fill(cube, n, seed);
 }
 
 } // namespace bench_pivot

@@ -35,12 +35,12 @@ QString makeFile(const QTemporaryDir& dir, std::size_t rows)
         months << s.toUtf8();
     bench_pivot::Rng rng(42);
     for (std::size_t i = 0; i < rows; ++i) {
-        const bench_pivot::Row r = bench_pivot::nextRow(rng);
-        sqlite3_bind_text(insert, 1, regions[int(r.region)].constData(), -1, SQLITE_STATIC);
-        sqlite3_bind_text(insert, 2, products[int(r.product)].constData(), -1, SQLITE_STATIC);
-        sqlite3_bind_text(insert, 3, months[int(r.month)].constData(), -1, SQLITE_STATIC);
-        sqlite3_bind_int(insert, 4, r.quantity);
-        sqlite3_bind_double(insert, 5, r.amount);
+        const bench_pivot::Row r = shape.next(rng);
+        sqlite3_bind_text(insert, 1, regions[int(r.dim[0])].constData(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(insert, 2, products[int(r.dim[1])].constData(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(insert, 3, months[int(r.dim[2])].constData(), -1, SQLITE_STATIC);
+        sqlite3_bind_int(insert, 4, int(r.measure[0]));
+        sqlite3_bind_double(insert, 5, r.measure[1]);
         sqlite3_step(insert);
         sqlite3_reset(insert);
     }

@@ -1,6 +1,10 @@
-// Full recompute (finest cells, every total, both axes) of the 10-million-row benchmark cube at one thread
-// and at all cores, and one item visibility toggle on a 1-million-row cube with its recompute.
-// "--write-csv=<file>" writes the same rows as CSV for the side-by-side script and exits.
+// Full recompute (finest cells, every total, both axes) of the benchmark cubes at one thread and at all cores,
+// with the time of its aggregation alone as a counter; a recompute that reuses the last aggregation; one item
+// visibility toggle on a 1-million-row cube with its recompute. Run with --benchmark_repetitions for several
+// samples of the one-iteration recomputes.
+// Arguments of BM_Recompute: shape (0 Sales, 1 TenMeasures, 2 HighCardinality), millions of rows, threads (0 all).
+// "--write-csv=<file> [--shape=<name>] [--rows=<n>]" writes the rows of a shape as CSV for the side-by-side
+// script and exits.
 
 #include "bench_pivot_data.h"
 
@@ -10,62 +14,102 @@
 
 #include <QCoreApplication>
 
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <memory>
-#include <thread>
+#include <string>
 
 namespace {
 
-pivot::PivotCube& cubeOf(std::size_t rows)
+double msSince(std::chrono::steady_clock::time_point t0)
 {
-    static std::map<std::size_t, std::unique_ptr<pivot::PivotCube>> cubes;
-    auto& c = cubes[rows];
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+pivot::PivotCube& cubeOf(bench_pivot::Kind kind, std::size_t rows)
+{
+    static std::map<std::pair<int, std::size_t>, std::unique_ptr<pivot::PivotCube>> cubes;
+    auto& c = cubes[{int(kind), rows}];
     if (!c) {
         c = std::make_unique<pivot::PivotCube>();
-        bench_pivot::declare(*c);
-        bench_pivot::fill(*c, rows);
+        const bench_pivot::Shape shape(kind);
+        shape.declare(*c);
+        shape.fill(*c, rows);
         c->setAutoDataRefresh(true);
     }
     return *c;
 }
 
-int writeCsv(const char* path, std::size_t rows)
+// One aggregation pass over the cube's rows with its current layout, as a recompute starts it.
+double aggregateMs(pivot::PivotCube& cube, int threads)
 {
-    FILE* f = std::fopen(path, "w");
-    if (!f)
-        return 1;
-    const bench_pivot::Shape shape;
-    bench_pivot::Rng rng(42);
-    std::fputs("region,product,month,quantity,amount\n", f);
-    for (std::size_t i = 0; i < rows; ++i) {
-        const bench_pivot::Row r = bench_pivot::nextRow(rng);
-        std::fprintf(f, "%s,%s,%s,%d,%.2f\n", qPrintable(shape.regions[int(r.region)]),
-                     qPrintable(shape.products[int(r.product)]), qPrintable(shape.months[int(r.month)]), r.quantity,
-                     r.amount);
-    }
-    return std::fclose(f) == 0 ? 0 : 1;
+    pivot::AggregateInput in;
+    in.data = static_cast<const pivot::CubeData*>(cube.dataIdentity());
+    in.threads = threads;
+    // The shapes declare their row fields first, then the column field, then the measures.
+    for (int i = 0; i <= cube.RowFields().Count(); ++i)
+        in.keyColumns.push_back(i);
+    for (int i = 0; i < cube.DataFields().Count(); ++i)
+        in.measures.push_back({cube.RowFields().Count() + cube.ColFields().Count() + i, false, false});
+    const auto t0 = std::chrono::steady_clock::now();
+    const pivot::GroupSet groups = pivot::aggregate(in);
+    benchmark::DoNotOptimize(groups.size());
+    return msSince(t0);
 }
 
 } // namespace
 
-static void BM_Recompute10M(benchmark::State& state)
+// A recompute from the fact rows with nothing kept from an earlier one (as after new data): aggregation, both
+// axes, every cell and total.
+static void BM_Recompute(benchmark::State& state)
 {
-    pivot::PivotCube& cube = cubeOf(10'000'000);
-    cube.setWorkerThreads(int(state.range(0)));
+    const auto kind = bench_pivot::Kind(state.range(0));
+    const std::size_t rows = std::size_t(state.range(1)) * 1'000'000;
+    const int threads = int(state.range(2));
+    pivot::PivotCube& cube = cubeOf(kind, rows);
+    cube.setWorkerThreads(threads);
+    for (auto _ : state) {
+        // Setting the limits forgets every computed state.
+        cube.setAggregateLimits(std::size_t(1) << 24, 100000);
+        cube.RecalcData();
+        benchmark::DoNotOptimize(cube.RowCount());
+    }
+    state.SetLabel(bench_pivot::kindName(kind));
+    state.counters["rows"] = cube.RowCount();
+    state.counters["cols"] = cube.ColCount();
+    state.counters["threads"] = pivot::resolveThreads(threads);
+    state.counters["aggregate_ms"] = aggregateMs(cube, threads);
+}
+BENCHMARK(BM_Recompute)
+    ->ArgsProduct({{int(bench_pivot::Kind::Sales)}, {1, 10, 30}, {1, 0}})
+    ->ArgsProduct({{int(bench_pivot::Kind::TenMeasures), int(bench_pivot::Kind::HighCardinality)}, {10}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+// A recompute after a change that keeps the grouping (expansion, totals, captions, formats): the groups of the
+// last aggregation are reused, only the axes and cells are built again.
+static void BM_RecomputeKeptGroups(benchmark::State& state)
+{
+    const auto kind = bench_pivot::Kind(state.range(0));
+    pivot::PivotCube& cube = cubeOf(kind, std::size_t(state.range(1)) * 1'000'000);
+    cube.setWorkerThreads(int(state.range(2)));
+    cube.RecalcData();
     for (auto _ : state) {
         cube.RecalcData();
         benchmark::DoNotOptimize(cube.RowCount());
     }
-    state.counters["rows"] = cube.RowCount();
-    state.counters["cols"] = cube.ColCount();
-    state.counters["threads"] = pivot::resolveThreads(int(state.range(0)));
+    state.SetLabel(bench_pivot::kindName(kind));
 }
-BENCHMARK(BM_Recompute10M)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RecomputeKeptGroups)
+    ->ArgsProduct({{int(bench_pivot::Kind::Sales), int(bench_pivot::Kind::HighCardinality)}, {10}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 static void BM_ToggleVisible1M(benchmark::State& state)
 {
-    pivot::PivotCube& cube = cubeOf(1'000'000);
+    pivot::PivotCube& cube = cubeOf(bench_pivot::Kind::Sales, 1'000'000);
     cube.setWorkerThreads(0);
     const pivot::DataItem item = cube.Fields().Item("product").DataItems().Item(17);
     bool visible = true;
@@ -80,10 +124,19 @@ BENCHMARK(BM_ToggleVisible1M)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    const char* csv = nullptr;
+    bench_pivot::Kind kind = bench_pivot::Kind::Sales;
+    std::size_t rows = 10'000'000;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--write-csv=", 12) == 0)
-            return writeCsv(argv[i] + 12, 10'000'000);
+            csv = argv[i] + 12;
+        else if (std::strncmp(argv[i], "--shape=", 8) == 0 && !bench_pivot::kindFromName(argv[i] + 8, &kind))
+            return 2;
+        else if (std::strncmp(argv[i], "--rows=", 7) == 0)
+            rows = std::stoull(argv[i] + 7);
     }
+    if (csv)
+        return bench_pivot::Shape(kind).writeCsv(csv, rows) ? 0 : 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

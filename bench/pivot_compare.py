@@ -1,116 +1,164 @@
 #!/usr/bin/python3
-"""Side-by-side pivot comparison on one machine, in one run, with the same thread count.
+"""Side-by-side pivot comparison on one machine, in one run: our engine and DuckDB on the same generated rows.
 
-Builds bench_pivot_recompute (Release, -DLUMETRA_BENCH=ON), writes the 10-million-row benchmark data once as
-CSV, then times the same pivot (3 text dimensions, 2 sums) in our engine, DuckDB (@duckdb/node-api, ENUM
-dimensions, result kept in DuckDB), pandas (category dimensions) and SQLite, and prints each time and its ratio
-to ours. Our engine and DuckDB run at 1 thread and at all cores; pandas and SQLite are single-threaded.
-The times are medians of runs 2-4 (DuckDB, pandas, SQLite) or Google Benchmark's mean of its repetitions.
+Builds the pivot benchmarks (Release, -DLUMETRA_BENCH=ON, in build/bench), writes each shape's rows once as CSV,
+then measures, for every shape, the full recompute of our engine (aggregation from the fact rows, both axes, every
+cell and subtotal, nothing kept from an earlier recompute) against DuckDB computing the same levels (GROUPING SETS
+of the finest cells and every subtotal, ENUM dimensions, result kept in DuckDB), at 1 thread and at all cores;
+hiding one item on 1M rows; the cube file's Load and Save against a zstd Parquet read and write of the same rows;
+and the append rate. Each figure is the minimum and median of RUNS runs (after a warm-up for DuckDB); each
+process's peak memory comes from the kernel (ru_maxrss). Shapes (seed 42): sales (3 text dimensions of 20, 1000
+and 36 items, 2 measures) at 1M, 10M and 30M rows; ten_measures (the same with 10 measures) and high_cardinality
+(a customer number of 1M values by a category of 100, 2 measures) at 10M rows.
 
-Usage: bench/pivot_compare.py [--build-dir DIR] [--threads N]
+DuckDB comes from the npm registry (@duckdb/node-api, installed into the build folder on first use).
+
+Usage: bench/pivot_compare.py [--build-dir DIR] [--threads N] [--runs N] [--quick]
 """
 import argparse
 import json
 import os
-import sqlite3
 import statistics
 import subprocess
 import sys
-import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SHAPES = {"sales": 0, "ten_measures": 1, "high_cardinality": 2}
 
 
-def run(cmd, **kw):
-    return subprocess.run(cmd, check=True, text=True, **kw)
+def measured(cmd, cwd=None):
+    """Runs cmd, returns (stdout, peak resident MiB of the process)."""
+    p = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, cwd=cwd)
+    out = p.stdout.read()
+    _, status, usage = os.wait4(p.pid, 0)
+    p.returncode = os.waitstatus_to_exitcode(status)
+    if p.returncode != 0:
+        raise RuntimeError("%s failed (%d)" % (" ".join(cmd), p.returncode))
+    return out, usage.ru_maxrss / 1024.0
 
 
-def median_of_runs_2_to_4(fn):
-    times = []
-    for _ in range(4):
-        t0 = time.perf_counter()
-        fn()
-        times.append((time.perf_counter() - t0) * 1000.0)
-    return statistics.median(times[1:])
+def stats(times):
+    return min(times), statistics.median(times)
 
 
-def ours(build, threads):
-    exe = os.path.join(build, "dist", "bench_pivot_recompute")
-    out = run([exe, "--benchmark_format=json", "--benchmark_filter=Recompute10M|Toggle"],
-              capture_output=True).stdout
-    result = {}
-    for b in json.loads(out)["benchmarks"]:
-        result[b["name"]] = b["real_time"]
-    return (result["BM_Recompute10M/1/real_time"], result["BM_Recompute10M/0/real_time"],
-            result["BM_ToggleVisible1M/real_time"])
+class Bench:
+    def __init__(self, build, threads, runs):
+        self.build = os.path.abspath(build)
+        self.threads = threads
+        self.runs = runs
+        self.exe = os.path.join(build, "bench")
+
+    def prepare(self):
+        subprocess.run(["cmake", "-S", ROOT, "-B", self.build, "-G", "Ninja", "-DLUMETRA_BENCH=ON",
+                        "-DLUMETRA_TESTS=OFF", "-DCMAKE_BUILD_TYPE=Release"], check=True, stdout=subprocess.DEVNULL)
+        subprocess.run(["cmake", "--build", self.build, "--target", "bench_pivot_recompute", "bench_pivot_file",
+                        "bench_pivot_addrow"], check=True, stdout=subprocess.DEVNULL)
+        moddir = os.path.join(self.build, "duckdb")
+        os.makedirs(moddir, exist_ok=True)
+        if not os.path.isdir(os.path.join(moddir, "node_modules", "@duckdb", "node-api")):
+            subprocess.run(["npm", "install", "--no-audit", "--no-fund", "@duckdb/node-api"], cwd=moddir, check=True,
+                           stdout=subprocess.DEVNULL)
+        with open(os.path.join(ROOT, "bench", "pivot_duckdb.mjs")) as src, \
+                open(os.path.join(moddir, "pivot_duckdb.mjs"), "w") as dst:
+            dst.write(src.read())
+        self.moddir = moddir
+
+    def csv(self, shape, millions):
+        path = os.path.join(self.build, "pivot_%s_%dm.csv" % (shape, millions))
+        if not os.path.exists(path):
+            subprocess.run([os.path.join(self.exe, "bench_pivot_recompute"), "--write-csv=" + path + ".part",
+                            "--shape=" + shape, "--rows=%d" % (millions * 1000000)], check=True)
+            os.rename(path + ".part", path)
+        return path
+
+    def google(self, program, pattern, extra=()):
+        out, peak = measured([os.path.join(self.exe, program), "--benchmark_format=json",
+                              "--benchmark_filter=" + pattern, "--benchmark_repetitions=%d" % self.runs] + list(extra))
+        runs = {}
+        for b in json.loads(out)["benchmarks"]:
+            if b.get("run_type") != "iteration":
+                continue
+            runs.setdefault(b["run_name"], []).append(b)
+        return runs, peak
+
+    def duckdb(self, csv, shape, mode="query"):
+        out, peak = measured(["node", "pivot_duckdb.mjs", csv, shape, "1,%d" % self.threads, str(self.runs), mode],
+                             cwd=self.moddir)
+        return json.loads(out), peak
 
 
-def duckdb(build, csv, threads):
-    moddir = os.path.join(build, "duckdb")
-    os.makedirs(moddir, exist_ok=True)
-    if not os.path.isdir(os.path.join(moddir, "node_modules", "@duckdb", "node-api")):
-        run(["npm", "install", "--no-audit", "--no-fund", "@duckdb/node-api"], cwd=moddir,
-            stdout=subprocess.DEVNULL)
-    script = os.path.join(moddir, "pivot_duckdb.mjs")
-    with open(os.path.join(ROOT, "bench", "pivot_duckdb.mjs")) as src, open(script, "w") as dst:
-        dst.write(src.read())
-    return [float(run(["node", script, csv, str(t)], capture_output=True, cwd=moddir).stdout.strip())
-            for t in (1, threads)]
-
-
-def pandas_time(csv):
-    import pandas as pd
-    df = pd.read_csv(csv, dtype={"region": "category", "product": "category", "month": "category",
-                                 "quantity": "int32", "amount": "float64"})
-    return median_of_runs_2_to_4(
-        lambda: df.groupby(["region", "product", "month"], observed=True)[["quantity", "amount"]].sum())
-
-
-def sqlite_time(build, csv):
-    db = os.path.join(build, "pivot_10m.sqlite")
-    if not os.path.exists(db):
-        run(["sqlite3", db], input="CREATE TABLE facts(region TEXT, product TEXT, month TEXT, quantity INTEGER,"
-            " amount REAL);\n.mode csv\n.import --skip 1 '%s' facts\n" % csv)
-    con = sqlite3.connect(db)
-
-    def query():
-        con.execute("DROP TABLE IF EXISTS temp.result")
-        con.execute("CREATE TEMP TABLE result AS SELECT region, product, month, SUM(quantity), SUM(amount)"
-                    " FROM facts GROUP BY region, product, month")
-    return median_of_runs_2_to_4(query)
+def fmt(pair):
+    return "%.1f / %.1f" % pair
 
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--build-dir", default=os.path.join(ROOT, "build", "bench"))
     ap.add_argument("--threads", type=int, default=os.cpu_count())
+    ap.add_argument("--runs", type=int, default=5)
+    ap.add_argument("--quick", action="store_true", help="the 10M shapes only")
     args = ap.parse_args()
-    build = args.build_dir
-    run(["cmake", "-S", ROOT, "-B", build, "-G", "Ninja", "-DLUMETRA_BENCH=ON", "-DLUMETRA_TESTS=OFF",
-         "-DCMAKE_BUILD_TYPE=Release"], stdout=subprocess.DEVNULL)
-    run(["cmake", "--build", build, "-j", str(args.threads), "--target", "bench_pivot_recompute"],
-        stdout=subprocess.DEVNULL)
-    csv = os.path.join(build, "pivot_10m.csv")
-    if not os.path.exists(csv):
-        run([os.path.join(build, "dist", "bench_pivot_recompute"), "--write-csv=" + csv])
+    b = Bench(args.build_dir, args.threads, max(3, args.runs))
+    b.prepare()
+    n = args.threads
+    print("%-28s %7s %19s %19s %7s %17s  %s" % ("shape", "threads", "engine min/med ms", "DuckDB min/med ms",
+                                                "ratio", "peak MiB eng/Duck", "notes"), flush=True)
 
-    ours1, oursN, toggle = ours(build, args.threads)
-    duck1, duckN = duckdb(build, csv, args.threads)
-    rows = [("ours", 1, ours1, ours1), ("ours", args.threads, oursN, oursN),
-            ("duckdb", 1, duck1, ours1), ("duckdb", args.threads, duckN, oursN)]
-    try:
-        rows.append(("pandas", 1, pandas_time(csv), ours1))
-    except ImportError:
-        print("pandas is not installed (python3-pandas); skipped")
-    rows.append(("sqlite", 1, sqlite_time(build, csv), ours1))
+    class Rows(list):
+        def append(self, row):
+            shape, t, ours, duck, op, dp, note = row
+            print("%-28s %7d %19s %19s %7.2f %17s  %s" % (shape, t, fmt(ours), fmt(duck), ours[1] / duck[1],
+                                                          "%.0f / %.0f" % (op, dp), note), flush=True)
+            super().append(row)
 
-    print("%-8s %8s %10s %14s" % ("engine", "threads", "ms", "ratio to ours"))
-    for name, t, ms, base in rows:
-        print("%-8s %8d %10.1f %14.2f" % (name, t, ms, ms / base))
-    print("toggle of one item on 1M rows, recompute included: %.1f ms" % toggle)
-    ok = duck1 >= 2 * ours1 and duckN >= 2 * oursN and toggle < 50
-    print("targets (2x DuckDB at 1 and %d threads, toggle < 50 ms): %s" % (args.threads, "met" if ok else "NOT met"))
-    return 0 if ok else 1
+    rows = Rows()   # (shape, threads, ours (min, median), duck (min, median), our peak MiB, duck peak MiB, note)
+
+    recompute = [("sales", 10), ("ten_measures", 10), ("high_cardinality", 10)]
+    if not args.quick:
+        recompute[1:1] = [("sales", 1), ("sales", 30)]
+    for shape, millions in recompute:
+        csv = b.csv(shape, millions)
+        runs, ours_peak = b.google("bench_pivot_recompute", "BM_Recompute/%d/%d/" % (SHAPES[shape], millions))
+        duck, duck_peak = b.duckdb(csv, shape)
+        for t, arg in ((1, 1), (n, 0)):
+            reps = runs["BM_Recompute/%d/%d/%d/iterations:1/real_time" % (SHAPES[shape], millions, arg)]
+            ours = stats([r["real_time"] for r in reps])
+            aggregate = statistics.median([r["aggregate_ms"] for r in reps])
+            rows.append(("%s %dM" % (shape, millions), t, ours, stats(duck[str(t)]["query"]), ours_peak, duck_peak,
+                         "aggregation alone %.1f ms" % aggregate))
+
+    # One item hidden on 1M rows: our toggle (the recompute included) against DuckDB's full result with the filter.
+    csv = b.csv("sales", 1)
+    runs, ours_peak = b.google("bench_pivot_recompute", "BM_ToggleVisible1M")
+    toggle = stats([r["real_time"] for r in runs["BM_ToggleVisible1M/real_time"]])
+    duck, duck_peak = b.duckdb(csv, "sales", "hidden=Product 0018")
+    rows.append(("one item hidden, sales 1M", n, toggle, stats(duck[str(n)]["query"]), ours_peak, duck_peak, ""))
+
+    # Cube file against Parquet, same rows (sales 10M).
+    cube = os.path.join(args.build_dir, "pivot_sales_10m.cub")
+    if not os.path.exists(cube):
+        subprocess.run([os.path.join(b.exe, "bench_pivot_file"), "--make-file=" + cube], check=True)
+    parquet = os.path.join(args.build_dir, "pivot_sales_10m.parquet")
+    duck, duck_peak = b.duckdb(b.csv("sales", 10), "sales", "parquet=" + parquet)
+    for t, arg in ((1, 1), (n, 0)):
+        runs, peak = b.google("bench_pivot_file", "BM_Load10M/%d/" % arg, ["--file=" + cube])
+        reps = runs["BM_Load10M/%d/real_time" % arg]
+        note = "file %.1f MiB, data %.1f MiB, Load's own peak %.1f MiB" % (
+            reps[0]["file_MiB"], reps[0]["data_MiB"], reps[0]["load_peak_MiB"])
+        rows.append(("Load vs Parquet read", t, stats([r["real_time"] for r in reps]), stats(duck[str(t)]["read"]),
+                     peak, duck_peak, note))
+    for t, arg in ((1, 1), (n, 0)):
+        runs, peak = b.google("bench_pivot_file", "BM_Save10M/%d/" % arg, ["--file=" + cube])
+        reps = runs["BM_Save10M/%d/iterations:3/real_time" % arg]
+        rows.append(("Save vs Parquet write", t, stats([r["real_time"] for r in reps]), stats(duck[str(t)]["write"]),
+                     peak, duck_peak, ""))
+
+    out, _ = measured([os.path.join(b.exe, "bench_pivot_addrow"), "--benchmark_format=json",
+                       "--benchmark_filter=BM_AddRow10M"])
+    for r in json.loads(out)["benchmarks"]:
+        print("append %-20s %.2fM rows/s, %.1f bytes per row" % (r["label"], r["rows_per_s"] / 1e6,
+                                                                  r["bytes_per_row"]))
+    return 0
 
 
 if __name__ == "__main__":

@@ -15,7 +15,6 @@
 #include "pivotcontrol/Quadrixtended.h"
 #include "refresh/Variaveis.h"
 #include "repository/clsFonte_Dados.h"
-#include "repository/clsMarcadores.h"
 #include "repository/clsMetas.h"
 #include "repository/clsPaineis.h"
 #include "repository/clsPaineis_Objetos_Config.h"
@@ -26,6 +25,7 @@
 #include "shell/mdlPublic.h"
 #include "shell/modGeral.h"
 #include "shell/modSistema.h"
+#include "views/Marcadores.h"
 #include "views/RestauracaoVisao.h"
 #include "views/ViewController.h"
 #include "views/frmFiltrosRapidos.h"
@@ -124,15 +124,6 @@ void prepararVisao(pivotcontrol::Quadrixtended* visao)
     visao->setSQLQuarterPart(QStringLiteral("datepart(\"q\",<field>)"));
     visao->setSQLMonthPart(QStringLiteral("datepart(\"m\",<field>)"));
     visao->setSQLWeekPart(QStringLiteral("datepart(\"ww\",<field>)"));
-}
-
-// A marker threshold, stored in invariant form; the empty text of the "no marker" row and any
-// other text that is no number read as 0.
-float limiar(const Variant& valor)
-{
-    if (!platform::VbCompat::IsNumeric(valor, QLocale::c()))
-        return 0;
-    return platform::VbCompat::CSng(valor, QLocale::c());
 }
 
 // A VB label's alignment: 0 left, 1 right, 2 centre, on the first line.
@@ -753,12 +744,7 @@ void frmPainel::mousePressEvent(QMouseEvent* event)
     }
 }
 
-void frmPainel::CarregarFiltrosRapidos()
-{
-    frmFiltrosRapidos* filtros = frmFiltrosRapidos::Instancia();
-    filtros->LimparFiltrosRapidos();
-    filtros->FormularioPainel = this;
-}
+void frmPainel::CarregarFiltrosRapidos() { frmFiltrosRapidos::Instancia()->CarregarFiltrosRapidos(this); }
 
 bool frmPainel::AbrirPainel(const QString& nome, qint32 idPainel)
 {
@@ -977,35 +963,8 @@ clsObjetos& frmPainel::SlotDoControle(const QWidget* controle)
     return slot;
 }
 
-void frmPainel::CopiarMarcador(clsObjetos& slot, qint32 idMarcador)
-{
-    auto& marcadores = clsMarcadores::instance();
-    marcadores.ID_Marcador = idMarcador;
-    marcadores.Consultar();
-    slot.Marcador_Nome = marcadores.Nome;
-    slot.Marcador_Medida = marcadores.Medida;
-    slot.Marcador_Vermelho = limiar(marcadores.Valor_Vermelho);
-    slot.Marcador_Verde = limiar(marcadores.Valor_Verde);
-    slot.Marcador_Cor_Ruim = marcadores.Cor_Ruim;
-    slot.Marcador_Cor_Regular = marcadores.Cor_Regular;
-    slot.Marcador_Cor_Bom = marcadores.Cor_Bom;
-}
-
-void frmPainel::AplicarCorMarcador(QLabel* rotulo, const clsObjetos& slot)
-{
-    if (slot.Marcador_Nome.isEmpty() || slot.Marcador_Nome == QStringLiteral("Novo"))
-        return;
-    const Variant legenda(rotulo->text());
-    if (!platform::VbCompat::IsNumeric(legenda))
-        return;
-    const float valor = platform::VbCompat::CSng(legenda);
-    qint32 cor = slot.Marcador_Cor_Regular;
-    if (valor <= slot.Marcador_Vermelho)
-        cor = slot.Marcador_Cor_Ruim;
-    else if (valor >= slot.Marcador_Verde)
-        cor = slot.Marcador_Cor_Bom;
-    definirCor(rotulo, QPalette::WindowText, cor);
-}
+void frmPainel::CopiarMarcador(clsObjetos& slot, qint32 idMarcador) { Marcadores::CopiarMarcador(slot, idMarcador); }
+void frmPainel::AplicarCorMarcador(QLabel* rotulo, const clsObjetos& slot) { Marcadores::ColorirTexto(rotulo, slot); }
 
 void frmPainel::CarregarVisao(const platform::ado::Recordset& linha)
 {
@@ -1127,6 +1086,30 @@ void frmPainel::mnuExpandir_Click() { m_visoes->mnuExpandir_Click(); }
 void frmPainel::mnuInverter_Click() { m_visoes->mnuInverter_Click(); }
 void frmPainel::mnuImprimir_Click() { m_visoes->mnuImprimir_Click(); }
 void frmPainel::mnuExportar_Click() { m_visoes->mnuExportar_Click(); }
+qint32 frmPainel::CorMarcador(int pIndice, float pValor) const
+{
+    return Marcadores::CorMarcador(PosicaoInicial(pIndice), pValor);
+}
+void frmPainel::mnuOpcaoMarcador_Click(int Index) { m_visoes->mnuOpcaoMarcador_Click(Index); }
+void frmPainel::mnuNenhumMarcador_Click() { m_visoes->mnuNenhumMarcador_Click(); }
+void frmPainel::mnuConfigurarMarcadores_Click() { m_visoes->mnuConfigurarMarcadores_Click(); }
+void frmPainel::mnuFiltro_Click() { m_visoes->mnuFiltro_Click(); }
+int frmPainel::PegarNumeroItens(int pControleTag, const QString& pDimensao) const
+{
+    return m_visoes->PegarNumeroItens(pControleTag, pDimensao);
+}
+QString frmPainel::PegarCaptionItem(int pControleTag, const QString& pDimensao, int pIndice) const
+{
+    return m_visoes->PegarCaptionItem(pControleTag, pDimensao, pIndice);
+}
+bool frmPainel::PegarCheckItem(int pControleTag, const QString& pDimensao, int pIndice) const
+{
+    return m_visoes->PegarCheckItem(pControleTag, pDimensao, pIndice);
+}
+void frmPainel::PassarCheck(int pControleTag, const QString& pDimensao, int pIndice, bool pMarcado)
+{
+    m_visoes->PassarCheck(pControleTag, pDimensao, pIndice, pMarcado);
+}
 
 void frmPainel::PreencherGrafico(qint32 pID_Painel_Objeto_Base, qint32 pID_Painel_Objeto_Grafico)
 {
@@ -1149,6 +1132,9 @@ void frmPainel::LigarMenusVisao()
     ligar("mnuInverter", &frmPainel::mnuInverter_Click);
     ligar("mnuImprimir", &frmPainel::mnuImprimir_Click);
     ligar("mnuExportar", &frmPainel::mnuExportar_Click);
+    ligar("mnuNenhumMarcador", &frmPainel::mnuNenhumMarcador_Click);
+    ligar("mnuConfigurarMarcadores", &frmPainel::mnuConfigurarMarcadores_Click);
+    ligar("mnuFiltro", &frmPainel::mnuFiltro_Click);
 }
 
 namespace {

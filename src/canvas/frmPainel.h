@@ -85,7 +85,7 @@ public:
     DesignController* Desenho() const { return m_desenho.get(); }
 
     // Makes the quick-filter pane serve this window: emptied, then the captions of the dimension
-    // fields of this window's views, each once.
+    // fields of this window's views, each once (handed to the pane).
     void CarregarFiltrosRapidos();
 
     // ---- state shared with the other windows
@@ -167,6 +167,17 @@ public:
     void mnuInverter_Click();
     void mnuImprimir_Click();
     void mnuExportar_Click();
+    // ---- performance markers and the advanced filter (handed to the view controller)
+    // The marker colour of a value by the marker copy of slot pIndice.
+    qint32 CorMarcador(int pIndice, float pValor) const;
+    void mnuOpcaoMarcador_Click(int Index);
+    void mnuNenhumMarcador_Click();
+    void mnuConfigurarMarcadores_Click();
+    void mnuFiltro_Click();
+    int PegarNumeroItens(int pControleTag, const QString& pDimensao) const;
+    QString PegarCaptionItem(int pControleTag, const QString& pDimensao, int pIndice) const;
+    bool PegarCheckItem(int pControleTag, const QString& pDimensao, int pIndice) const;
+    void PassarCheck(int pControleTag, const QString& pDimensao, int pIndice, bool pMarcado);
 
     // Menu captions and the captions of the two text templates in the current language.
     void AplicarIdioma();

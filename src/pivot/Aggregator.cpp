@@ -4,8 +4,9 @@
 #include "pivot/Parallel.h"
 
 #include <algorithm>
+#include <atomic>
+#include <barrier>
 #include <cmath>
-#include <functional>
 #include <thread>
 
 namespace pivot {
@@ -13,21 +14,198 @@ namespace pivot {
 namespace {
 
 constexpr std::size_t kChunk = 2048;
+constexpr std::uint64_t kDropped = ~std::uint64_t(0);
+constexpr std::uint32_t kDroppedId = 0xFFFFFFFFu;
+// Rows each thread sorts by partition in one round, and the bytes a partition of a dense array should fill.
+constexpr std::size_t kRoundRows = 32768;
+constexpr std::size_t kSliceBytes = std::size_t(256) << 10;
+// Groups a hash partition should hold, so that its table and states stay in a core's cache.
+constexpr double kGroupsPerPartition = 32768;
+// Digits of the radix sort of a partition's groups.
+constexpr int kRadixBits = 11;
+constexpr std::size_t kRadix = std::size_t(1) << kRadixBits;
+// Per-thread arrays are used while all of them together stay this small.
+constexpr std::size_t kLocalBytes = std::size_t(4) << 20;
 
-template <typename T>
-void addCodes(const T* codes, std::size_t n, std::uint64_t stride, std::uint32_t* idx)
+int bitsFor(std::uint64_t card)
 {
-    for (std::size_t j = 0; j < n; ++j)
-        idx[j] += std::uint32_t(codes[j] * stride);
+    int b = 1;
+    while (b < 64 && (std::uint64_t(1) << b) < card)
+        ++b;
+    return b;
 }
 
-void addKey(const CodeColumn& c, std::size_t start, std::size_t n, std::uint64_t stride, std::uint32_t* idx)
+std::uint64_t nextPow2(std::uint64_t n)
 {
-    switch (c.width()) {
-    case 1: addCodes(static_cast<const std::uint8_t*>(c.data()) + start, n, stride, idx); break;
-    case 2: addCodes(static_cast<const std::uint16_t*>(c.data()) + start, n, stride, idx); break;
-    default: addCodes(static_cast<const std::uint32_t*>(c.data()) + start, n, stride, idx); break;
+    std::uint64_t p = 1;
+    while (p < n)
+        p <<= 1;
+    return p;
+}
+
+// Where the states of one cell sit in its interleaved record of doubles: the row count, then per measure
+// its sum, then (non-null, numeric) counts, (min, max) and (mean, M2) as its layout asks.
+struct CellLayout {
+    std::size_t width = 1;
+    std::vector<std::size_t> offset;
+    std::vector<StateLayout> states;
+    std::vector<const MeasureColumn*> columns;
+    bool sumsOnly = true;
+    bool needRows = false;   // some measure tests null or non-numeric bits by row
+
+    explicit CellLayout(const AggregateInput& in)
+    {
+        for (const auto& m : in.measures) {
+            const MeasureColumn& col = in.data->columns[std::size_t(m.column)].values;
+            StateLayout l;
+            // Welford needs the numeric count of each cell as it goes, so variance keeps counts.
+            l.counts = col.hasNulls() || col.hasNonNumeric() || m.variance;
+            l.minMax = m.minMax;
+            l.variance = m.variance;
+            offset.push_back(width);
+            width += 1 + (l.counts ? 2 : 0) + (l.minMax ? 2 : 0) + (l.variance ? 2 : 0);
+            states.push_back(l);
+            columns.push_back(&col);
+            sumsOnly = sumsOnly && !l.counts && !l.minMax;
+            needRows = needRows || l.counts;
+        }
     }
+
+    void init(double* c) const
+    {
+        std::fill(c, c + width, 0.0);
+        if (sumsOnly)
+            return;
+        for (std::size_t m = 0; m < states.size(); ++m) {
+            if (!states[m].minMax)
+                continue;
+            double* s = c + offset[m] + (states[m].counts ? 3 : 1);
+            s[0] = std::numeric_limits<double>::infinity();
+            s[1] = -std::numeric_limits<double>::infinity();
+        }
+    }
+
+    // Adds row `row`, whose measure values are vals[m * stride], to cell c.
+    void add(double* c, const double* vals, std::size_t stride, std::uint32_t row) const
+    {
+        c[0] += 1;
+        if (sumsOnly) {
+            for (std::size_t m = 0; m < states.size(); ++m)
+                c[1 + m] += vals[m * stride];
+            return;
+        }
+        for (std::size_t m = 0; m < states.size(); ++m) {
+            const StateLayout& l = states[m];
+            double* s = c + offset[m];
+            const double x = vals[m * stride];
+            std::size_t p = 1;
+            if (l.counts) {
+                if (columns[m]->isNull(row))
+                    continue;
+                s[1] += 1;
+                if (columns[m]->isNonNumeric(row))
+                    continue;
+                s[2] += 1;
+                p = 3;
+            }
+            s[0] += x;
+            if (l.minMax) {
+                if (x < s[p])
+                    s[p] = x;
+                if (x > s[p + 1])
+                    s[p + 1] = x;
+                p += 2;
+            }
+            if (l.variance) {
+                const double delta = x - s[p];
+                s[p] += delta / s[2];
+                s[p + 1] += delta * (x - s[p]);
+            }
+        }
+    }
+
+    // The add of a sums-only layout, short enough for the loops that call it to keep many cache misses in flight.
+    static void addSums(double* c, const double* vals, std::size_t stride, std::size_t M)
+    {
+        c[0] += 1;
+        if (M == 2) {
+            c[1] += vals[0];
+            c[2] += vals[stride];
+            return;
+        }
+        for (std::size_t m = 0; m < M; ++m)
+            c[1 + m] += vals[m * stride];
+    }
+
+    // Merges cell b into cell a.
+    void merge(double* a, const double* b) const
+    {
+        if (sumsOnly) {
+            for (std::size_t i = 0; i < width; ++i)
+                a[i] += b[i];
+            return;
+        }
+        const double rowsA = a[0], rowsB = b[0];
+        a[0] += b[0];
+        for (std::size_t m = 0; m < states.size(); ++m) {
+            const StateLayout& l = states[m];
+            double* s = a + offset[m];
+            const double* t = b + offset[m];
+            const double na = l.counts ? s[2] : rowsA;
+            const double nb = l.counts ? t[2] : rowsB;
+            s[0] += t[0];
+            std::size_t p = 1;
+            if (l.counts) {
+                s[1] += t[1];
+                s[2] += t[2];
+                p = 3;
+            }
+            if (l.minMax) {
+                s[p] = std::min(s[p], t[p]);
+                s[p + 1] = std::max(s[p + 1], t[p + 1]);
+                p += 2;
+            }
+            if (l.variance && nb > 0) {
+                const double n = na + nb;
+                const double delta = t[p] - s[p];
+                s[p] += delta * nb / n;
+                s[p + 1] += t[p + 1] + delta * delta * na * nb / n;
+            }
+        }
+    }
+
+    // Writes cell c as group g of the output states.
+    void store(const double* c, std::vector<MeasureStates>& out, std::size_t g) const
+    {
+        for (std::size_t m = 0; m < states.size(); ++m) {
+            const StateLayout& l = states[m];
+            const double* s = c + offset[m];
+            MeasureStates& d = out[m];
+            d.sum[g] = s[0];
+            std::size_t p = 1;
+            if (l.counts) {
+                d.nonNull[g] = std::uint32_t(s[1]);
+                d.numeric[g] = std::uint32_t(s[2]);
+                p = 3;
+            }
+            if (l.minMax) {
+                d.min[g] = s[p];
+                d.max[g] = s[p + 1];
+                p += 2;
+            }
+            if (l.variance) {
+                d.mean[g] = s[p];
+                d.m2[g] = s[p + 1];
+            }
+        }
+    }
+};
+
+template <typename T>
+void addCodes(const T* codes, std::size_t n, std::uint64_t stride, std::uint64_t* key)
+{
+    for (std::size_t j = 0; j < n; ++j)
+        key[j] += std::uint64_t(codes[j]) * stride;
 }
 
 template <typename T>
@@ -44,7 +222,7 @@ void applyFilters(const AggregateInput& in, std::size_t start, std::size_t n, st
 {
     std::fill(drop, drop + n, std::uint8_t(0));
     for (const auto& f : in.filters) {
-        const CodeColumn& c = in.data->columns[f.column].codes;
+        const CodeColumn& c = in.data->columns[std::size_t(f.column)].codes;
         const std::uint8_t* h = f.hidden->data();
         const std::size_t hs = f.hidden->size();
         switch (c.width()) {
@@ -55,229 +233,600 @@ void applyFilters(const AggregateInput& in, std::size_t start, std::size_t n, st
     }
 }
 
-struct Partial {
-    std::vector<std::uint32_t> rows;
-    std::vector<MeasureStates> measures;
+// The key of every row: the mixed-radix index of its codes, or (when that does not fit 64 bits) a group id
+// given by a first pass. Dropped rows get kDropped.
+class Keyer {
+public:
+    Keyer(const AggregateInput& in, std::vector<std::uint64_t> card) : m_in(in), m_card(std::move(card))
+    {
+        const std::size_t K = m_card.size();
+        int bits = 0;
+        for (std::uint64_t c : m_card)
+            bits += bitsFor(c);
+        if (bits <= 62) {
+            m_stride.assign(K, 1);
+            m_space = 1;
+            for (std::size_t k = K; k-- > 0;) {
+                m_stride[k] = m_space;
+                m_space *= m_card[k];
+            }
+        } else {
+            assignIds();
+        }
+    }
+
+    std::uint64_t space() const { return m_space; }
+
+    void keys(std::size_t start, std::size_t n, std::uint64_t* out) const
+    {
+        if (!m_ids.empty()) {
+            for (std::size_t j = 0; j < n; ++j) {
+                const std::uint32_t id = m_ids[start + j];
+                out[j] = id == kDroppedId ? kDropped : id;
+            }
+            return;
+        }
+        std::fill(out, out + n, std::uint64_t(0));
+        for (std::size_t k = 0; k < m_stride.size(); ++k) {
+            const CodeColumn& c = m_in.data->columns[std::size_t(m_in.keyColumns[k])].codes;
+            switch (c.width()) {
+            case 1: addCodes(static_cast<const std::uint8_t*>(c.data()) + start, n, m_stride[k], out); break;
+            case 2: addCodes(static_cast<const std::uint16_t*>(c.data()) + start, n, m_stride[k], out); break;
+            default: addCodes(static_cast<const std::uint32_t*>(c.data()) + start, n, m_stride[k], out); break;
+            }
+        }
+        if (!m_in.filters.empty()) {
+            std::uint8_t drop[kChunk];
+            for (std::size_t at = 0; at < n; at += kChunk) {
+                const std::size_t m = std::min(kChunk, n - at);
+                applyFilters(m_in, start + at, m, drop);
+                for (std::size_t j = 0; j < m; ++j)
+                    if (drop[j])
+                        out[at + j] = kDropped;
+            }
+        }
+    }
+
+    void decode(std::uint64_t key, std::uint32_t* codes) const
+    {
+        if (!m_ids.empty()) {
+            for (std::size_t k = 0; k < m_in.keyColumns.size(); ++k)
+                codes[k] = m_in.data->columns[std::size_t(m_in.keyColumns[k])].codes.get(m_firstRow[key]);
+            return;
+        }
+        // Peel the codes off from the first: one division per code but the last (stride 1), in 32 bits when
+        // the numbers fit (far quicker than 64-bit division).
+        std::uint64_t rest = key;
+        const std::size_t K = m_stride.size();
+        for (std::size_t k = 0; k + 1 < K; ++k) {
+            const std::uint64_t stride = m_stride[k];
+            const std::uint64_t code = (rest >> 32) == 0 && (stride >> 32) == 0
+                ? std::uint32_t(rest) / std::uint32_t(stride) : rest / stride;
+            codes[k] = std::uint32_t(code);
+            rest -= code * stride;
+        }
+        if (K > 0)
+            codes[K - 1] = std::uint32_t(rest);
+    }
+
+private:
+    // Group ids for keys wider than 64 bits: rounds that pack the previous round's id with as many further
+    // codes as fit.
+    void assignIds()
+    {
+        const CubeData& data = *m_in.data;
+        const std::size_t rows = data.rows;
+        const std::size_t K = m_card.size();
+        m_ids.assign(rows, 0);
+        if (!m_in.filters.empty()) {
+            std::uint8_t drop[kChunk];
+            for (std::size_t start = 0; start < rows; start += kChunk) {
+                const std::size_t n = std::min(kChunk, rows - start);
+                applyFilters(m_in, start, n, drop);
+                for (std::size_t j = 0; j < n; ++j)
+                    if (drop[j])
+                        m_ids[start + j] = kDroppedId;
+            }
+        }
+        std::size_t groups = 1;
+        std::size_t k = 0;
+        bool firstRound = true;
+        while (k < K || firstRound) {
+            int bits = firstRound ? 0 : bitsFor(groups);
+            const std::size_t from = k;
+            while (k < K && bits + bitsFor(m_card[k]) <= 64)
+                bits += bitsFor(m_card[k++]);
+            FlatMap64 map(1024);
+            std::vector<std::uint64_t> nextFirst;
+            for (std::size_t r = 0; r < rows; ++r) {
+                if (m_ids[r] == kDroppedId)
+                    continue;
+                std::uint64_t key = firstRound ? 0 : m_ids[r];
+                for (std::size_t f = from; f < k; ++f)
+                    key = (key << bitsFor(m_card[f])) | data.columns[std::size_t(m_in.keyColumns[f])].codes.get(r);
+                bool inserted = false;
+                const std::int32_t id = map.findOrInsert(key, std::int32_t(nextFirst.size()), &inserted);
+                if (inserted)
+                    nextFirst.push_back(r);
+                m_ids[r] = std::uint32_t(id);
+            }
+            groups = std::max<std::size_t>(1, nextFirst.size());
+            m_firstRow = std::move(nextFirst);
+            firstRound = false;
+        }
+        m_space = std::max<std::uint64_t>(1, m_firstRow.size());
+    }
+
+    const AggregateInput& m_in;
+    std::vector<std::uint64_t> m_card;
+    std::vector<std::uint64_t> m_stride;
+    std::uint64_t m_space = 1;
+    std::vector<std::uint32_t> m_ids;
+    std::vector<std::uint64_t> m_firstRow;
 };
 
-std::vector<StateLayout> layoutsOf(const AggregateInput& in)
+// Gathers the measure values of rows [start, start + n) as doubles, measure m at out[m * stride].
+void gatherValues(const CellLayout& layout, std::size_t start, std::size_t n, double* out, std::size_t stride)
 {
-    std::vector<StateLayout> out;
-    for (const auto& m : in.measures) {
-        const MeasureColumn& col = in.data->columns[m.column].values;
-        StateLayout l;
-        // Welford needs the numeric count of each cell as it goes, so variance keeps counts.
-        l.counts = col.hasNulls() || col.hasNonNumeric() || m.variance;
-        l.minMax = m.minMax;
-        l.variance = m.variance;
-        out.push_back(l);
-    }
-    return out;
-}
-
-void initPartial(Partial& p, std::size_t cells, const std::vector<StateLayout>& layouts)
-{
-    p.rows.assign(cells, 0);
-    p.measures.resize(layouts.size());
-    for (std::size_t m = 0; m < layouts.size(); ++m) {
-        p.measures[m].layout = layouts[m];
-        p.measures[m].resize(cells);
+    for (std::size_t m = 0; m < layout.columns.size(); ++m) {
+        double* o = out + m * stride;
+        layout.columns[m]->visit([&](const auto* v) {
+            for (std::size_t j = 0; j < n; ++j)
+                o[j] = double(v[start + j]);
+        });
     }
 }
 
-template <typename T>
-void accumulateMeasure(const MeasureColumn& col, const T* v, const std::uint32_t* idx, std::size_t start,
-                       std::size_t n, MeasureStates& s)
+// Each thread accumulates its rows into its own dense array; the arrays are merged at the end.
+void aggregateLocal(const Keyer& keyer, const CellLayout& layout, std::size_t rows, std::size_t space, int threads,
+                    std::vector<Buffer<double>>& arrays)
 {
-    double* sum = s.sum.data();
-    if (!s.layout.counts && !s.layout.minMax) {
-        for (std::size_t j = 0; j < n; ++j)
-            sum[idx[j]] += double(v[j]);
-        return;
-    }
-    const bool nulls = col.hasNulls();
-    const bool nonNumeric = col.hasNonNumeric();
-    for (std::size_t j = 0; j < n; ++j) {
-        const std::uint32_t c = idx[j];
-        const std::size_t r = start + j;
-        if (nulls && col.isNull(r))
-            continue;
-        if (s.layout.counts)
-            ++s.nonNull[c];
-        if (nonNumeric && col.isNonNumeric(r))
-            continue;
-        const double x = double(v[j]);
-        std::uint32_t k = 0;
-        if (s.layout.counts)
-            k = ++s.numeric[c];
-        sum[c] += x;
-        if (s.layout.minMax) {
-            if (x < s.min[c])
-                s.min[c] = x;
-            if (x > s.max[c])
-                s.max[c] = x;
-        }
-        if (s.layout.variance) {
-            const double delta = x - s.mean[c];
-            s.mean[c] += delta / double(k);
-            s.m2[c] += delta * (x - s.mean[c]);
-        }
-    }
-}
-
-// Adds the rows [start, start + n) to the cells idx (one per row).
-void accumulate(const AggregateInput& in, const std::uint32_t* idx, std::size_t start, std::size_t n, Partial& p)
-{
-    std::uint32_t* rows = p.rows.data();
-    for (std::size_t j = 0; j < n; ++j)
-        ++rows[idx[j]];
-    for (std::size_t m = 0; m < in.measures.size(); ++m) {
-        const MeasureColumn& col = in.data->columns[in.measures[m].column].values;
-        col.visit([&](const auto* values) { accumulateMeasure(col, values + start, idx, start, n, p.measures[m]); });
-    }
-}
-
-// Merges the partial arrays of threads 1.. into thread 0's, split over cell ranges.
-void mergePartials(std::vector<Partial>& parts, std::size_t cells, int threads)
-{
-    if (parts.size() < 2)
-        return;
-    parallelFor(threads, cells, [&](int, std::size_t lo, std::size_t hi) {
-        Partial& dst = parts[0];
-        for (std::size_t t = 1; t < parts.size(); ++t) {
-            const Partial& src = parts[t];
-            for (std::size_t c = lo; c < hi; ++c) {
-                if (!src.rows[c])
-                    continue;
-                for (std::size_t m = 0; m < dst.measures.size(); ++m)
-                    dst.measures[m].merge(c, dst.rows[c], src.measures[m], c, src.rows[c]);
-                dst.rows[c] += src.rows[c];
-            }
-        }
-    });
-}
-
-// Copies the cells that hold rows into the group set (in cell order).
-void compact(const Partial& p, std::size_t cells, GroupSet& out, const std::vector<StateLayout>& layouts,
-             const std::function<void(std::size_t cell, std::uint32_t* key)>& decode)
-{
-    std::size_t groups = 0;
-    for (std::size_t c = 0; c < cells; ++c)
-        groups += p.rows[c] != 0;
-    out.rows.reserve(groups);
-    out.keys.resize(groups * out.keyWidth);
-    out.measures.resize(layouts.size());
-    for (std::size_t m = 0; m < layouts.size(); ++m) {
-        out.measures[m].layout = layouts[m];
-        out.measures[m].resize(groups);
-    }
-    std::size_t g = 0;
-    for (std::size_t c = 0; c < cells; ++c) {
-        if (!p.rows[c])
-            continue;
-        out.rows.push_back(p.rows[c]);
-        decode(c, out.keys.data() + g * out.keyWidth);
-        for (std::size_t m = 0; m < layouts.size(); ++m) {
-            const MeasureStates& s = p.measures[m];
-            MeasureStates& d = out.measures[m];
-            d.sum[g] = s.sum[c];
-            if (d.layout.counts) {
-                d.nonNull[g] = s.nonNull[c];
-                d.numeric[g] = s.numeric[c];
-            }
-            if (d.layout.minMax) {
-                d.min[g] = s.min[c];
-                d.max[g] = s.max[c];
-            }
-            if (d.layout.variance) {
-                d.mean[g] = s.mean[c];
-                d.m2[g] = s.m2[c];
-            }
-        }
-        ++g;
-    }
-}
-
-// Dense aggregation when every measure needs only its sum: one interleaved array of (rows, sum...) per
-// cell, so each fact row touches one cache line instead of one per array.
-void denseSums(const AggregateInput& in, const std::vector<std::uint64_t>& stride, std::size_t nCells, int threads,
-               std::vector<std::vector<double>>& local, const double*& acc)
-{
-    const CubeData& data = *in.data;
-    const std::size_t K = in.keyColumns.size();
-    const std::size_t M = in.measures.size();
-    const std::size_t W = 1 + M;
-    std::vector<std::vector<double>>& parts = in.scratch ? *in.scratch : local;
-    if (parts.size() < std::size_t(threads))
-        parts.resize(std::size_t(threads));
-    parallelFor(threads, data.rows, [&](int t, std::size_t lo, std::size_t hi) {
-        std::vector<double>& a = parts[std::size_t(t)];
-        a.assign((nCells + 1) * W, 0.0);
-        std::uint32_t idx[kChunk];
-        std::uint8_t drop[kChunk];
-        std::vector<double> vbuf(M * kChunk);
+    const std::size_t W = layout.width;
+    const std::size_t M = layout.columns.size();
+    arrays.resize(std::size_t(threads));
+    parallelFor(threads, rows, [&](int t, std::size_t lo, std::size_t hi) {
+        Buffer<double>& a = arrays[std::size_t(t)];
+        a.resize(space * W);
+        for (std::size_t c = 0; c < space; ++c)
+            layout.init(a.data() + c * W);
+        std::uint64_t key[kChunk];
+        std::vector<double> vals(M * kChunk);
         for (std::size_t start = lo; start < hi; start += kChunk) {
             const std::size_t n = std::min(kChunk, hi - start);
-            std::fill(idx, idx + n, 0u);
-            for (std::size_t k = 0; k < K; ++k)
-                addKey(data.columns[in.keyColumns[k]].codes, start, n, stride[k], idx);
-            if (!in.filters.empty()) {
-                applyFilters(in, start, n, drop);
-                for (std::size_t j = 0; j < n; ++j)
-                    idx[j] = drop[j] ? std::uint32_t(nCells) : idx[j];
-            }
-            for (std::size_t m = 0; m < M; ++m) {
-                double* out = vbuf.data() + m * kChunk;
-                data.columns[in.measures[m].column].values.visit([&](const auto* v) {
-                    for (std::size_t j = 0; j < n; ++j)
-                        out[j] = double(v[start + j]);
-                });
-            }
+            keyer.keys(start, n, key);
+            gatherValues(layout, start, n, vals.data(), kChunk);
             double* base = a.data();
-            if (M == 2) {
-                const double* v0 = vbuf.data();
-                const double* v1 = vbuf.data() + kChunk;
+            const std::uint64_t last = space - 1;
+            // The cells are scattered over a large array: fetch ahead (a dropped row fetches a harmless line).
+            if (layout.sumsOnly && M == 2) {
+                // The common case spelled out, so that the loop keeps everything in registers.
+                const double* v0 = vals.data();
+                const double* v1 = vals.data() + kChunk;
                 for (std::size_t j = 0; j < n; ++j) {
-                    // The cells are scattered over a large array: fetch ahead.
                     if (j + 16 < n)
-                        __builtin_prefetch(base + std::size_t(idx[j + 16]) * 3, 1);
-                    double* c = base + std::size_t(idx[j]) * 3;
+                        __builtin_prefetch(base + std::min<std::uint64_t>(key[j + 16], last) * 3, 1);
+                    if (key[j] == kDropped)
+                        continue;
+                    double* c = base + key[j] * 3;
                     c[0] += 1;
                     c[1] += v0[j];
                     c[2] += v1[j];
                 }
-            } else {
+                continue;
+            }
+            if (layout.sumsOnly) {
+                const std::size_t w = W, measures = M;
                 for (std::size_t j = 0; j < n; ++j) {
                     if (j + 16 < n)
-                        __builtin_prefetch(base + std::size_t(idx[j + 16]) * W, 1);
-                    double* c = base + std::size_t(idx[j]) * W;
-                    c[0] += 1;
-                    for (std::size_t m = 0; m < M; ++m)
-                        c[1 + m] += vbuf[m * kChunk + j];
+                        __builtin_prefetch(base + std::min<std::uint64_t>(key[j + 16], last) * w, 1);
+                    if (key[j] != kDropped)
+                        CellLayout::addSums(base + key[j] * w, vals.data() + j, kChunk, measures);
                 }
+                continue;
+            }
+            for (std::size_t j = 0; j < n; ++j) {
+                if (j + 16 < n)
+                    __builtin_prefetch(base + std::min<std::uint64_t>(key[j + 16], last) * W, 1);
+                if (key[j] != kDropped)
+                    layout.add(base + key[j] * W, vals.data() + j, kChunk, std::uint32_t(start + j));
             }
         }
     });
     if (threads > 1) {
-        parallelFor(threads, nCells * W, [&](int, std::size_t lo, std::size_t hi) {
-            double* dst = parts[0].data();
+        parallelFor(threads, space, [&](int, std::size_t lo, std::size_t hi) {
+            double* dst = arrays[0].data();
             for (int t = 1; t < threads; ++t) {
-                const double* src = parts[std::size_t(t)].data();
-                for (std::size_t i = lo; i < hi; ++i)
-                    dst[i] += src[i];
+                const double* src = arrays[std::size_t(t)].data();
+                for (std::size_t c = lo; c < hi; ++c)
+                    if (src[c * W] != 0)
+                        layout.merge(dst + c * W, src + c * W);
             }
         });
     }
-    acc = parts[0].data();
 }
 
-int bitsFor(std::uint64_t card)
-{
-    int b = 1;
-    while (b < 64 && (std::uint64_t(1) << b) < card)
-        ++b;
-    return b;
-}
+// Rows of one thread for one round, sorted by partition.
+struct Exchange {
+    Buffer<std::uint64_t> keys;
+    Buffer<double> vals;             // measure m of entry i at vals[m * count + i]
+    Buffer<std::uint32_t> rows;      // only when the layout tests bits by row
+    std::vector<std::uint32_t> start; // per partition, plus the end
+    std::size_t count = 0;
+};
+
+// Dense key spaces with several threads: in rounds, every thread sorts its rows by partition (a range of the
+// key space), then each thread accumulates the partitions it owns into their slices of one shared array.
+class DensePass {
+public:
+    DensePass(const Keyer& keyer, const CellLayout& layout, std::size_t rows, int threads)
+        : m_keyer(keyer), m_layout(layout), m_rows(rows), m_threads(threads)
+    {
+        const std::uint64_t space = keyer.space();
+        const int keyBits = space <= 1 ? 1 : bitsFor(space);
+        std::uint64_t want = (space * layout.width * 8 + kSliceBytes - 1) / kSliceBytes;
+        want = std::min<std::uint64_t>(nextPow2(std::max<std::uint64_t>(want, std::uint64_t(threads) * 4)), 4096);
+        int partBits = 0;
+        while ((std::uint64_t(1) << partBits) < want && partBits < keyBits)
+            ++partBits;
+        m_shift = keyBits - partBits;
+        m_parts = std::size_t(((space - 1) >> m_shift) + 1);
+        m_cells.resize(space * layout.width);
+        m_exchange.resize(std::size_t(threads) * 2);
+    }
+
+    void run()
+    {
+        std::barrier sync(m_threads);
+        runThreads(m_threads, [&](int t) {
+            const std::size_t first = ownedBegin(t), last = ownedBegin(t + 1);
+            // Each thread first touches the states of its own partitions.
+            for (std::size_t p = first; p < last; ++p) {
+                const auto [b, e] = range(p);
+                for (std::uint64_t c = b; c < e; ++c)
+                    m_layout.init(m_cells.data() + c * m_layout.width);
+            }
+            std::vector<std::uint64_t> keys;
+            std::vector<std::uint32_t> pos;
+            const std::size_t round = kRoundRows * std::size_t(m_threads);
+            std::size_t buffer = 0;
+            for (std::size_t at = 0; at < m_rows; at += round, buffer ^= 1) {
+                const std::size_t lo = std::min(m_rows, at + kRoundRows * std::size_t(t));
+                const std::size_t hi = std::min(m_rows, lo + kRoundRows);
+                scatter(lo, hi, m_exchange[buffer * std::size_t(m_threads) + std::size_t(t)], keys, pos);
+                // Everyone's rows of this round are sorted; the other buffer is free again for the next round.
+                sync.arrive_and_wait();
+                for (std::size_t p = first; p < last; ++p)
+                    for (int s = 0; s < m_threads; ++s)
+                        consume(m_exchange[buffer * std::size_t(m_threads) + std::size_t(s)], p);
+            }
+        });
+    }
+
+    // Copies the cells that hold rows into out, in key order.
+    void collect(GroupSet& out) const
+    {
+        const std::size_t W = m_layout.width;
+        const std::size_t K = out.keyWidth;
+        std::vector<std::size_t> count(std::size_t(m_threads) + 1, 0);
+        parallelFor(m_threads, std::size_t(m_threads), [&](int, std::size_t lo, std::size_t hi) {
+            for (std::size_t t = lo; t < hi; ++t) {
+                const auto b = range(ownedBegin(int(t))).first;
+                const auto e = ownedBegin(int(t) + 1) > ownedBegin(int(t)) ? range(ownedBegin(int(t) + 1) - 1).second : b;
+                std::size_t n = 0;
+                for (std::uint64_t c = b; c < e; ++c)
+                    n += m_cells[c * W] != 0;
+                count[t + 1] = n;
+            }
+        });
+        for (std::size_t t = 0; t < std::size_t(m_threads); ++t)
+            count[t + 1] += count[t];
+        const std::size_t G = count.back();
+        out.rows.resize(G);
+        out.keys.resize(G * K);
+        for (MeasureStates& m : out.measures)
+            m.resizeUnset(G);
+        parallelFor(m_threads, std::size_t(m_threads), [&](int, std::size_t lo, std::size_t hi) {
+            for (std::size_t t = lo; t < hi; ++t) {
+                std::size_t g = count[t];
+                const auto b = range(ownedBegin(int(t))).first;
+                const auto e = ownedBegin(int(t) + 1) > ownedBegin(int(t)) ? range(ownedBegin(int(t) + 1) - 1).second : b;
+                for (std::uint64_t c = b; c < e; ++c) {
+                    const double* cell = m_cells.data() + c * W;
+                    if (cell[0] == 0)
+                        continue;
+                    out.rows[g] = std::uint32_t(cell[0]);
+                    m_keyer.decode(c, out.keys.data() + g * K);
+                    m_layout.store(cell, out.measures, g);
+                    ++g;
+                }
+            }
+        });
+    }
+
+private:
+    std::size_t ownedBegin(int t) const { return m_parts * std::size_t(t) / std::size_t(m_threads); }
+    std::pair<std::uint64_t, std::uint64_t> range(std::size_t p) const
+    {
+        const std::uint64_t b = std::uint64_t(p) << m_shift;
+        return {b, std::min<std::uint64_t>(m_keyer.space(), (std::uint64_t(p) + 1) << m_shift)};
+    }
+
+    void scatter(std::size_t lo, std::size_t hi, Exchange& e, std::vector<std::uint64_t>& keys,
+                 std::vector<std::uint32_t>& pos) const
+    {
+        const std::size_t n = hi - lo;
+        const std::size_t M = m_layout.columns.size();
+        keys.resize(n);
+        pos.resize(n);
+        for (std::size_t at = 0; at < n; at += kChunk)
+            m_keyer.keys(lo + at, std::min(kChunk, n - at), keys.data() + at);
+        e.start.assign(m_parts + 1, 0);
+        for (std::size_t j = 0; j < n; ++j)
+            if (keys[j] != kDropped)
+                ++e.start[std::size_t(keys[j] >> m_shift) + 1];
+        for (std::size_t p = 0; p < m_parts; ++p)
+            e.start[p + 1] += e.start[p];
+        e.count = e.start[m_parts];
+        e.keys.resize(e.count);
+        e.vals.resize(e.count * M);
+        if (m_layout.needRows)
+            e.rows.resize(e.count);
+        std::vector<std::uint32_t> cursor(e.start.begin(), e.start.end() - 1);
+        for (std::size_t j = 0; j < n; ++j) {
+            if (keys[j] == kDropped) {
+                pos[j] = kDroppedId;
+                continue;
+            }
+            const std::uint32_t q = cursor[std::size_t(keys[j] >> m_shift)]++;
+            pos[j] = q;
+            e.keys[q] = keys[j];
+            if (m_layout.needRows)
+                e.rows[q] = std::uint32_t(lo + j);
+        }
+        for (std::size_t m = 0; m < M; ++m) {
+            double* o = e.vals.data() + m * e.count;
+            m_layout.columns[m]->visit([&](const auto* v) {
+                for (std::size_t j = 0; j < n; ++j)
+                    if (pos[j] != kDroppedId)
+                        o[pos[j]] = double(v[lo + j]);
+            });
+        }
+    }
+
+    void consume(const Exchange& e, std::size_t p)
+    {
+        const std::size_t W = m_layout.width;
+        const std::size_t M = m_layout.columns.size();
+        double* base = m_cells.data();
+        const std::uint32_t b = e.start[p], end = e.start[p + 1];
+        const std::uint64_t* keys = e.keys.data();
+        const double* vals = e.vals.data();
+        const std::size_t stride = e.count;
+        if (m_layout.sumsOnly && M == 2) {
+            for (std::uint32_t q = b; q < end; ++q) {
+                double* c = base + keys[q] * 3;
+                c[0] += 1;
+                c[1] += vals[q];
+                c[2] += vals[stride + q];
+            }
+            return;
+        }
+        if (m_layout.sumsOnly) {
+            for (std::uint32_t q = b; q < end; ++q)
+                CellLayout::addSums(base + keys[q] * W, vals + q, stride, M);
+            return;
+        }
+        for (std::uint32_t q = b; q < end; ++q)
+            m_layout.add(base + e.keys[q] * W, e.vals.data() + q, e.count, m_layout.needRows ? e.rows[q] : 0);
+    }
+
+    const Keyer& m_keyer;
+    const CellLayout& m_layout;
+    std::size_t m_rows;
+    int m_threads;
+    int m_shift = 0;
+    std::size_t m_parts = 1;
+    Buffer<double> m_cells;
+    std::vector<Exchange> m_exchange;
+};
+
+// Sparse key spaces: every passing row is first sorted by partition (a range of the key space, sized so that
+// its groups fit a core's cache), then the partitions are aggregated one by one in hash tables sized from the
+// rows they got, by whichever thread is free.
+class HashPass {
+public:
+    HashPass(const Keyer& keyer, const CellLayout& layout, std::size_t rows, int threads, double expectedGroups)
+        : m_keyer(keyer), m_layout(layout), m_rows(rows), m_threads(threads)
+    {
+        const std::uint64_t space = keyer.space();
+        const int keyBits = space <= 1 ? 1 : bitsFor(space);
+        std::uint64_t want = std::uint64_t(expectedGroups / kGroupsPerPartition);
+        want = std::min<std::uint64_t>(nextPow2(std::max<std::uint64_t>(want, std::uint64_t(threads) * 8)), 65536);
+        int partBits = 0;
+        while ((std::uint64_t(1) << partBits) < want && partBits < keyBits)
+            ++partBits;
+        m_shift = keyBits - partBits;
+        m_parts = std::size_t(((space - 1) >> m_shift) + 1);
+        m_expectedPerPart = expectedGroups / double(m_parts);
+    }
+
+    void run()
+    {
+        const std::size_t M = m_layout.columns.size();
+        const std::size_t T = std::size_t(m_threads);
+        // Count the rows of each partition per thread, place them, then scatter them (keys computed twice:
+        // cheaper than keeping them).
+        std::vector<std::vector<std::uint64_t>> cursor(T);
+        parallelFor(m_threads, m_rows, [&](int t, std::size_t lo, std::size_t hi) {
+            std::vector<std::uint64_t>& c = cursor[std::size_t(t)];
+            c.assign(m_parts, 0);
+            std::uint64_t key[kChunk];
+            for (std::size_t at = lo; at < hi; at += kChunk) {
+                const std::size_t n = std::min(kChunk, hi - at);
+                m_keyer.keys(at, n, key);
+                for (std::size_t j = 0; j < n; ++j)
+                    if (key[j] != kDropped)
+                        ++c[std::size_t(key[j] >> m_shift)];
+            }
+        });
+        m_start.assign(m_parts + 1, 0);
+        std::uint64_t total = 0;
+        for (std::size_t p = 0; p < m_parts; ++p) {
+            m_start[p] = total;
+            for (std::size_t t = 0; t < T; ++t) {
+                const std::uint64_t n = cursor[t][p];
+                cursor[t][p] = total;
+                total += n;
+            }
+        }
+        m_start[m_parts] = total;
+        m_total = total;
+        m_keys.resize(total);
+        m_vals.resize(total * M);
+        if (m_layout.needRows)
+            m_rowOf.resize(total);
+        parallelFor(m_threads, m_rows, [&](int t, std::size_t lo, std::size_t hi) {
+            std::vector<std::uint64_t>& c = cursor[std::size_t(t)];
+            std::uint64_t key[kChunk];
+            std::uint64_t pos[kChunk];
+            for (std::size_t at = lo; at < hi; at += kChunk) {
+                const std::size_t n = std::min(kChunk, hi - at);
+                m_keyer.keys(at, n, key);
+                for (std::size_t j = 0; j < n; ++j) {
+                    if (key[j] == kDropped) {
+                        pos[j] = kDropped;
+                        continue;
+                    }
+                    const std::uint64_t q = c[std::size_t(key[j] >> m_shift)]++;
+                    pos[j] = q;
+                    m_keys[q] = key[j];
+                    if (m_layout.needRows)
+                        m_rowOf[q] = std::uint32_t(at + j);
+                }
+                for (std::size_t m = 0; m < M; ++m) {
+                    double* o = m_vals.data() + m * total;
+                    m_layout.columns[m]->visit([&](const auto* v) {
+                        for (std::size_t j = 0; j < n; ++j)
+                            if (pos[j] != kDropped)
+                                o[pos[j]] = double(v[at + j]);
+                    });
+                }
+            }
+        });
+        m_out.resize(m_parts);
+        std::atomic<std::size_t> next{0};
+        runThreads(m_threads, [&](int) {
+            FlatMap64 map;
+            std::vector<double> cells;
+            std::vector<std::uint64_t> keys;
+            std::vector<std::uint32_t> order, spare;
+            for (std::size_t p = next++; p < m_parts; p = next++)
+                aggregatePart(p, map, cells, keys, order, spare);
+        });
+        m_keys = {};
+        m_vals = {};
+        m_rowOf = {};
+    }
+
+    // Copies the groups into out, partition by partition.
+    void collect(GroupSet& out) const
+    {
+        const std::size_t W = m_layout.width;
+        const std::size_t K = out.keyWidth;
+        std::vector<std::size_t> first(m_parts + 1, 0);
+        for (std::size_t p = 0; p < m_parts; ++p)
+            first[p + 1] = first[p] + m_out[p].keys.size();
+        const std::size_t G = first.back();
+        out.rows.resize(G);
+        out.keys.resize(G * K);
+        for (MeasureStates& m : out.measures)
+            m.resizeUnset(G);
+        std::atomic<std::size_t> next{0};
+        runThreads(m_threads, [&](int) {
+            for (std::size_t p = next++; p < m_parts; p = next++) {
+                const Part& part = m_out[p];
+                for (std::size_t i = 0; i < part.keys.size(); ++i) {
+                    const std::size_t g = first[p] + i;
+                    const double* cell = part.cells.data() + i * W;
+                    out.rows[g] = std::uint32_t(cell[0]);
+                    m_keyer.decode(part.keys[i], out.keys.data() + g * K);
+                    m_layout.store(cell, out.measures, g);
+                }
+            }
+        });
+    }
+
+private:
+    struct Part {
+        Buffer<std::uint64_t> keys;
+        Buffer<double> cells;
+    };
+
+    void aggregatePart(std::size_t p, FlatMap64& map, std::vector<double>& cells, std::vector<std::uint64_t>& keys,
+                       std::vector<std::uint32_t>& order, std::vector<std::uint32_t>& spare)
+    {
+        const std::size_t W = m_layout.width;
+        const std::size_t M = m_layout.columns.size();
+        const std::uint64_t b = m_start[p], e = m_start[p + 1];
+        map.reset(std::min<std::size_t>(std::size_t(e - b), std::size_t(m_expectedPerPart * 2) + 64));
+        cells.clear();
+        keys.clear();
+        for (std::uint64_t q = b; q < e; ++q) {
+            bool inserted = false;
+            const std::int32_t g = map.findOrInsert(m_keys[q], std::int32_t(keys.size()), &inserted);
+            if (inserted) {
+                keys.push_back(m_keys[q]);
+                cells.resize(cells.size() + W);
+                m_layout.init(cells.data() + std::size_t(g) * W);
+            }
+            if (m_layout.sumsOnly)
+                CellLayout::addSums(cells.data() + std::size_t(g) * W, m_vals.data() + q, m_total, M);
+            else
+                m_layout.add(cells.data() + std::size_t(g) * W, m_vals.data() + q, m_total,
+                             m_layout.needRows ? m_rowOf[q] : 0);
+        }
+        // The groups leave in key order (row fields first), so that the axes and the cells are built from runs
+        // of neighbouring groups: an LSD radix sort on the key bits below the partition's.
+        const std::size_t n = keys.size();
+        order.resize(n);
+        spare.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            order[i] = std::uint32_t(i);
+        const std::uint64_t mask = m_shift >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << m_shift) - 1;
+        std::uint32_t count[kRadix + 1];
+        for (int bit = 0; bit < m_shift; bit += kRadixBits) {
+            std::fill(count, count + kRadix + 1, 0u);
+            for (std::uint32_t i : order)
+                ++count[((keys[i] & mask) >> bit & (kRadix - 1)) + 1];
+            for (std::size_t d = 0; d < kRadix; ++d)
+                count[d + 1] += count[d];
+            for (std::uint32_t i : order)
+                spare[count[(keys[i] & mask) >> bit & (kRadix - 1)]++] = i;
+            order.swap(spare);
+        }
+        Part& out = m_out[p];
+        out.keys.resize(n);
+        out.cells.resize(n * W);
+        for (std::size_t i = 0; i < n; ++i) {
+            out.keys[i] = keys[order[i]];
+            std::copy_n(cells.data() + std::size_t(order[i]) * W, W, out.cells.data() + i * W);
+        }
+    }
+
+    const Keyer& m_keyer;
+    const CellLayout& m_layout;
+    std::size_t m_rows;
+    int m_threads;
+    int m_shift = 0;
+    std::size_t m_parts = 1;
+    double m_expectedPerPart = 0;
+    std::vector<std::uint64_t> m_start;
+    std::uint64_t m_total = 0;
+    Buffer<std::uint64_t> m_keys;
+    Buffer<double> m_vals;
+    Buffer<std::uint32_t> m_rowOf;
+    std::vector<Part> m_out;
+};
 
 } // namespace
 
@@ -289,169 +838,115 @@ int resolveThreads(int n)
     return hw ? int(hw) : 1;
 }
 
+GroupSet GroupSet::filtered(const std::vector<const std::vector<std::uint8_t>*>& hiddenByKey, int threads) const
+{
+    GroupSet out;
+    out.keyWidth = keyWidth;
+    out.measures.resize(measures.size());
+    for (std::size_t m = 0; m < measures.size(); ++m)
+        out.measures[m].layout = measures[m].layout;
+    // Count the kept groups of each slice, then copy each slice to its place, slices split over threads.
+    const std::size_t G = size();
+    threads = G < 65536 ? 1 : resolveThreads(threads);
+    const std::size_t slices = std::size_t(threads);
+    const auto kept = [&](std::size_t g) {
+        for (std::size_t k = 0; k < keyWidth; ++k) {
+            const std::vector<std::uint8_t>* h = hiddenByKey[k];
+            const std::uint32_t code = keys[g * keyWidth + k];
+            if (h && code < h->size() && (*h)[code])
+                return false;
+        }
+        return true;
+    };
+    std::vector<std::size_t> first(slices + 1, 0);
+    parallelFor(threads, G, [&](int t, std::size_t lo, std::size_t hi) {
+        std::size_t n = 0;
+        for (std::size_t g = lo; g < hi; ++g)
+            n += kept(g);
+        first[std::size_t(t) + 1] = n;
+    });
+    for (std::size_t t = 0; t < slices; ++t)
+        first[t + 1] += first[t];
+    out.rows.resize(first.back());
+    out.keys.resize(first.back() * keyWidth);
+    for (MeasureStates& m : out.measures)
+        m.resizeUnset(first.back());
+    parallelFor(threads, G, [&](int t, std::size_t lo, std::size_t hi) {
+        std::size_t i = first[std::size_t(t)];
+        for (std::size_t g = lo; g < hi; ++g) {
+            if (!kept(g))
+                continue;
+            out.rows[i] = rows[g];
+            std::copy_n(keys.begin() + std::ptrdiff_t(g * keyWidth), keyWidth,
+                        out.keys.begin() + std::ptrdiff_t(i * keyWidth));
+            for (std::size_t m = 0; m < measures.size(); ++m)
+                out.measures[m].copyCell(i, measures[m], g);
+            ++i;
+        }
+    });
+    return out;
+}
+
 GroupSet aggregate(const AggregateInput& in)
 {
     const CubeData& data = *in.data;
     const std::size_t rows = data.rows;
     const std::size_t K = in.keyColumns.size();
-    const auto layouts = layoutsOf(in);
+    const CellLayout layout(in);
     GroupSet out;
     out.keyWidth = K;
+    out.measures.resize(layout.states.size());
+    for (std::size_t m = 0; m < layout.states.size(); ++m)
+        out.measures[m].layout = layout.states[m];
+    if (rows == 0)
+        return out;
 
     std::vector<std::uint64_t> card(K);
-    double cells = 1;
-    for (std::size_t k = 0; k < K; ++k) {
-        card[k] = std::max<std::uint64_t>(1, data.columns[in.keyColumns[k]].dict.size());
-        cells *= double(card[k]);
-    }
-    std::size_t bytesPerCell = 4;
-    for (const auto& l : layouts) {
-        MeasureStates probe;
-        probe.layout = l;
-        bytesPerCell += probe.bytesPerCell();
-    }
+    for (std::size_t k = 0; k < K; ++k)
+        card[k] = std::max<std::uint64_t>(1, data.columns[std::size_t(in.keyColumns[k])].dict.size());
+    const Keyer keyer(in, card);
+    const std::uint64_t space = keyer.space();
+    const std::size_t W = layout.width;
     int threads = resolveThreads(in.threads);
     threads = int(std::min<std::size_t>(std::size_t(threads), std::max<std::size_t>(1, rows / in.minRowsPerThread)));
 
-    const bool dense = cells <= double(in.denseCellLimit) && (cells + 1) * bytesPerCell <= double(in.denseBytesPerThread)
+    const double cells = double(space);
+    const bool dense = cells <= double(in.denseCellLimit) && cells * double(W) * 8 <= double(in.denseBytes)
         && cells <= double(rows) * 2 + 65536;
-
-    if (dense) {
-        // Each worker clears and merges arrays of every cell; with few rows per cell that costs more than it saves.
-        threads = int(std::max(1.0, std::min(double(threads), double(rows) / (cells * 2))));
-        const std::size_t nCells = std::size_t(cells);
-        std::vector<std::uint64_t> stride(K);
-        std::uint64_t s = 1;
-        for (std::size_t k = K; k-- > 0;) {
-            stride[k] = s;
-            s *= card[k];
+    if (dense && (threads == 1 || cells * double(W) * 8 * threads <= double(kLocalBytes))) {
+        std::vector<Buffer<double>> arrays;
+        aggregateLocal(keyer, layout, rows, std::size_t(space), threads, arrays);
+        const double* acc = arrays[0].data();
+        std::size_t groups = 0;
+        for (std::size_t c = 0; c < space; ++c)
+            groups += acc[c * W] != 0;
+        out.rows.resize(groups);
+        out.keys.resize(groups * K);
+        for (MeasureStates& m : out.measures)
+            m.resizeUnset(groups);
+        std::size_t g = 0;
+        for (std::size_t c = 0; c < space; ++c) {
+            const double* a = acc + c * W;
+            if (a[0] == 0)
+                continue;
+            out.rows[g] = std::uint32_t(a[0]);
+            keyer.decode(c, out.keys.data() + g * K);
+            layout.store(a, out.measures, g);
+            ++g;
         }
-        const auto decode = [&](std::size_t cell, std::uint32_t* key) {
-            for (std::size_t k = 0; k < K; ++k)
-                key[k] = std::uint32_t(cell / stride[k] % card[k]);
-        };
-        const bool sumsOnly = std::all_of(layouts.begin(), layouts.end(), [](const StateLayout& l) {
-            return !l.counts && !l.minMax && !l.variance;
-        });
-        if (sumsOnly) {
-            std::vector<std::vector<double>> local;
-            const double* acc = nullptr;
-            denseSums(in, stride, nCells, threads, local, acc);
-            const std::size_t W = 1 + layouts.size();
-            std::size_t groups = 0;
-            for (std::size_t c = 0; c < nCells; ++c)
-                groups += acc[c * W] != 0;
-            // Keys in cell order: a mixed-radix counter instead of a division per key.
-            std::vector<std::uint32_t> counter(K, 0);
-            out.rows.resize(groups);
-            out.keys.resize(groups * K);
-            out.measures.resize(layouts.size());
-            for (std::size_t m = 0; m < layouts.size(); ++m) {
-                out.measures[m].layout = layouts[m];
-                out.measures[m].resize(groups);
-            }
-            std::size_t g = 0;
-            for (std::size_t c = 0; c < nCells; ++c) {
-                const double* a = acc + c * W;
-                if (a[0] != 0) {
-                    out.rows[g] = std::uint32_t(a[0]);
-                    std::copy(counter.begin(), counter.end(), out.keys.begin() + std::ptrdiff_t(g * K));
-                    for (std::size_t m = 0; m < layouts.size(); ++m)
-                        out.measures[m].sum[g] = a[1 + m];
-                    ++g;
-                }
-                for (std::size_t k = K; k-- > 0;) {
-                    if (++counter[k] < card[k])
-                        break;
-                    counter[k] = 0;
-                }
-            }
-            return out;
-        }
-
-        std::vector<Partial> parts(threads);
-        parallelFor(threads, rows, [&](int t, std::size_t lo, std::size_t hi) {
-            Partial& p = parts[t];
-            initPartial(p, nCells + 1, layouts);   // the extra cell takes filtered rows
-            std::uint32_t idx[kChunk];
-            std::uint8_t drop[kChunk];
-            for (std::size_t start = lo; start < hi; start += kChunk) {
-                const std::size_t n = std::min(kChunk, hi - start);
-                std::fill(idx, idx + n, 0u);
-                for (std::size_t k = 0; k < K; ++k)
-                    addKey(data.columns[in.keyColumns[k]].codes, start, n, stride[k], idx);
-                if (!in.filters.empty()) {
-                    applyFilters(in, start, n, drop);
-                    for (std::size_t j = 0; j < n; ++j)
-                        idx[j] = drop[j] ? std::uint32_t(nCells) : idx[j];
-                }
-                accumulate(in, idx, start, n, p);
-            }
-        });
-        mergePartials(parts, nCells, threads);
-        compact(parts[0], nCells, out, layouts, decode);
         return out;
     }
-
-    // Hash path: give every passing row a group id, packing as many key codes as fit in 64 bits per round
-    // (later rounds pack the previous round's id with the next codes).
-    constexpr std::uint32_t kDropped = 0xFFFFFFFFu;
-    std::vector<std::uint32_t> ids(rows, 0);
-    std::vector<std::uint8_t> dropBuf(kChunk);
-    if (!in.filters.empty()) {
-        for (std::size_t start = 0; start < rows; start += kChunk) {
-            const std::size_t n = std::min(kChunk, rows - start);
-            applyFilters(in, start, n, dropBuf.data());
-            for (std::size_t j = 0; j < n; ++j)
-                if (dropBuf[j])
-                    ids[start + j] = kDropped;
-        }
+    if (dense) {
+        DensePass pass(keyer, layout, rows, threads);
+        pass.run();
+        pass.collect(out);
+        return out;
     }
-    std::size_t groups = 1;
-    std::vector<std::uint64_t> firstRow;   // a row of each group, to read its key back
-    std::size_t k = 0;
-    bool firstRound = true;
-    while (k < K || firstRound) {
-        int bits = firstRound ? 0 : bitsFor(groups);
-        const std::size_t from = k;
-        while (k < K && bits + bitsFor(card[k]) <= 64)
-            bits += bitsFor(card[k++]);
-        FlatMap64 map(1024);
-        std::vector<std::uint64_t> nextFirst;
-        for (std::size_t r = 0; r < rows; ++r) {
-            if (ids[r] == kDropped)
-                continue;
-            std::uint64_t key = firstRound ? 0 : ids[r];
-            for (std::size_t f = from; f < k; ++f)
-                key = (key << bitsFor(card[f])) | data.columns[in.keyColumns[f]].codes.get(r);
-            bool inserted = false;
-            const std::int32_t id = map.findOrInsert(key, std::int32_t(nextFirst.size()), &inserted);
-            if (inserted)
-                nextFirst.push_back(r);
-            ids[r] = std::uint32_t(id);
-        }
-        groups = std::max<std::size_t>(1, nextFirst.size());
-        firstRow = std::move(nextFirst);
-        firstRound = false;
-    }
-    const std::size_t nGroups = firstRow.size();
-    std::vector<Partial> parts(threads);
-    parallelFor(threads, rows, [&](int t, std::size_t lo, std::size_t hi) {
-        Partial& p = parts[t];
-        initPartial(p, nGroups + 1, layouts);
-        std::uint32_t idx[kChunk];
-        for (std::size_t start = lo; start < hi; start += kChunk) {
-            const std::size_t n = std::min(kChunk, hi - start);
-            for (std::size_t j = 0; j < n; ++j)
-                idx[j] = ids[start + j] == kDropped ? std::uint32_t(nGroups) : ids[start + j];
-            accumulate(in, idx, start, n, p);
-        }
-    });
-    mergePartials(parts, nGroups, threads);
-    compact(parts[0], nGroups, out, layouts, [&](std::size_t g, std::uint32_t* key) {
-        for (std::size_t f = 0; f < K; ++f)
-            key[f] = data.columns[in.keyColumns[f]].codes.get(firstRow[g]);
-    });
+    // Groups to expect when rows fall evenly over the key space.
+    const double expected = cells * -std::expm1(-double(rows) / cells);
+    HashPass pass(keyer, layout, rows, threads, expected);
+    pass.run();
+    pass.collect(out);
     return out;
 }
 

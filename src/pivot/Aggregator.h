@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pivot/CubeData.h"
+#include "pivot/DefaultInitAllocator.h"
 #include "pivot/MeasureStates.h"
 
 #include <cstdint>
@@ -26,25 +27,28 @@ struct AggregateInput {
     std::vector<Measure> measures;
     int threads = 1;                               // 0 = all cores
     std::size_t denseCellLimit = std::size_t(1) << 24;
-    std::size_t denseBytesPerThread = std::size_t(64) << 20;
+    std::size_t denseBytes = std::size_t(64) << 20; // the one dense state array of a pass
     std::size_t minRowsPerThread = 100000;         // smaller inputs are not worth a thread
-    // Work arrays kept by the caller between passes, so that repeated recomputes of a large cube do not pay
-    // for fresh pages (first-touch faults serialise the worker threads). May be null.
-    std::vector<std::vector<double>>* scratch = nullptr;
 };
 
 // The finest cells that hold at least one passing fact row: their key codes and their states.
 struct GroupSet {
     std::size_t keyWidth = 0;
-    std::vector<std::uint32_t> keys;     // keyWidth codes per group
-    std::vector<std::uint32_t> rows;     // passing fact rows per group
+    Buffer<std::uint32_t> keys;          // keyWidth codes per group
+    Buffer<std::uint32_t> rows;          // passing fact rows per group
     std::vector<MeasureStates> measures; // one per input measure, same order
 
     std::size_t size() const { return rows.size(); }
+    // The groups none of whose key codes is hidden (per key column: its hidden flags by code, or null), in order;
+    // threads as for aggregate (0 = all cores).
+    GroupSet filtered(const std::vector<const std::vector<std::uint8_t>*>& hiddenByKey, int threads) const;
 };
 
-// One pass over the fact rows: dense mixed-radix arrays when the key space fits the budget, else group
-// ids assigned through a hash map; rows split over worker threads with partial states merged at the end.
+// One pass over the fact rows. Rows are keyed by the mixed-radix index of their codes. Small key spaces are
+// accumulated by each thread into its own array; larger ones are partitioned by key range: in rounds, every
+// thread sorts its rows by partition, then each thread accumulates the partitions it owns (into one shared
+// dense array, or into hash tables sized from the dictionaries when the key space is sparse), so no state is
+// held twice and the partitions stay cache-sized.
 GroupSet aggregate(const AggregateInput& input);
 
 // Worker threads to use for a request of n (0 = all cores).

@@ -38,6 +38,21 @@ std::uint32_t Dictionary::intern(DictValue&& v)
     return code;
 }
 
+std::uint32_t Dictionary::internInteger(qint64 v)
+{
+    const std::int32_t known = m_integers.find(std::uint64_t(v));
+    if (known >= 0)
+        return std::uint32_t(known);
+    DictValue d;
+    d.tag = ValueTag::Int64;
+    d.num = double(v);
+    d.name = QString::number(v);
+    const std::uint32_t code = intern(std::move(d));
+    bool inserted = false;
+    m_integers.findOrInsert(std::uint64_t(v), std::int32_t(code), &inserted);
+    return code;
+}
+
 qint64 Dictionary::find(const QString& name) const
 {
     auto it = m_index.constFind(name);
@@ -70,7 +85,7 @@ void CodeColumn::fill(std::size_t rows, std::uint32_t code)
         push(code);
 }
 
-void CodeColumn::assign(int width, std::vector<std::uint8_t>&& bytes)
+void CodeColumn::assign(int width, Buffer<std::uint8_t>&& bytes)
 {
     m_width = width;
     m_bytes = std::move(bytes);
@@ -79,7 +94,7 @@ void CodeColumn::assign(int width, std::vector<std::uint8_t>&& bytes)
 
 void CodeColumn::widen(int width)
 {
-    std::vector<std::uint8_t> out(m_size * width);
+    Buffer<std::uint8_t> out(m_size * width);
     for (std::size_t i = 0; i < m_size; ++i) {
         const std::uint32_t c = get(i);
         if (width == 2) {
@@ -94,7 +109,7 @@ void CodeColumn::widen(int width)
     m_width = width;
 }
 
-void MeasureColumn::setBit(std::vector<std::uint64_t>& bits, std::size_t row)
+void MeasureColumn::setBit(Buffer<std::uint64_t>& bits, std::size_t row)
 {
     bits[row >> 6] |= std::uint64_t(1) << (row & 63);
 }
@@ -114,7 +129,7 @@ MeasureColumn::Encoding MeasureColumn::encodingFor(double v)
 
 void MeasureColumn::widen(Encoding to)
 {
-    std::vector<std::uint8_t> out(m_size * std::size_t(to));
+    Buffer<std::uint8_t> out(m_size * std::size_t(to));
     out.reserve(m_bytes.capacity() / std::size_t(m_encoding) * std::size_t(to));
     for (std::size_t i = 0; i < m_size; ++i) {
         const double v = value(i);
@@ -132,9 +147,11 @@ void MeasureColumn::push(double v, Kind kind)
 {
     if (kind != Kind::Number)
         v = 0;
-    const Encoding need = encodingFor(v);
-    if (std::size_t(need) > std::size_t(m_encoding))
-        widen(need);
+    if (m_encoding != Encoding::Double) {
+        const Encoding need = encodingFor(v);
+        if (std::size_t(need) > std::size_t(m_encoding))
+            widen(need);
+    }
     const std::size_t at = m_bytes.size();
     m_bytes.resize(at + std::size_t(m_encoding));
     switch (m_encoding) {
@@ -166,8 +183,8 @@ void MeasureColumn::fillNull(std::size_t rows)
         push(0, Kind::Null);
 }
 
-void MeasureColumn::assign(Encoding encoding, std::vector<std::uint8_t>&& bytes, std::vector<std::uint64_t>&& nulls,
-                           std::vector<std::uint64_t>&& nonNumeric)
+void MeasureColumn::assign(Encoding encoding, Buffer<std::uint8_t>&& bytes, Buffer<std::uint64_t>&& nulls,
+                           Buffer<std::uint64_t>&& nonNumeric)
 {
     m_encoding = encoding;
     m_bytes = std::move(bytes);
@@ -310,11 +327,23 @@ bool parseCNumber(const QString& text, double* out)
 double toMeasure(const QVariant& v, MeasureColumn::Kind* kind)
 {
     *kind = MeasureColumn::Kind::Number;
+    // The usual kinds read in place, without the conversion machinery (appends call this for every value).
+    const int type = v.metaType().id();
+    if ((type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Double) && !v.isNull()) {
+        if (type == QMetaType::Int)
+            return double(*static_cast<const int*>(v.constData()));
+        if (type == QMetaType::LongLong)
+            return double(*static_cast<const qlonglong*>(v.constData()));
+        const double d = *static_cast<const double*>(v.constData());
+        if (std::isnan(d))
+            *kind = MeasureColumn::Kind::Null;
+        return std::isnan(d) ? 0 : d;
+    }
     if (!v.isValid() || v.isNull()) {
         *kind = MeasureColumn::Kind::Null;
         return 0;
     }
-    switch (v.metaType().id()) {
+    switch (type) {
     case QMetaType::Bool: return v.toBool() ? -1.0 : 0.0;
     case QMetaType::Double:
     case QMetaType::Float: {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "pivot/DefaultInitAllocator.h"
+#include "pivot/FlatMap64.h"
+
 #include <QHash>
 #include <QString>
 #include <QVariant>
@@ -31,12 +34,15 @@ public:
     const DictValue& value(std::uint32_t code) const { return m_values[code]; }
     // Code of the value, adding it when new.
     std::uint32_t intern(DictValue&& v);
+    // Code of a whole number, adding it when new; a number met before costs no name (no allocation).
+    std::uint32_t internInteger(qint64 v);
     // Code of a name, or -1.
     qint64 find(const QString& name) const;
 
 private:
     std::vector<DictValue> m_values;
     QHash<QString, std::uint32_t> m_index;
+    FlatMap64 m_integers;   // whole numbers seen through internInteger, by value
 };
 
 // Dictionary codes of one dimension, 1, 2 or 4 bytes each by the dictionary size.
@@ -58,8 +64,8 @@ public:
     // Fills the column with n rows of one code (a field added to a cube that already holds rows).
     void fill(std::size_t rows, std::uint32_t code);
     // Sets the width and raw bytes at once (decoding a cube file); the caller checked the size.
-    void assign(int width, std::vector<std::uint8_t>&& bytes);
-    const std::vector<std::uint8_t>& bytes() const { return m_bytes; }
+    void assign(int width, Buffer<std::uint8_t>&& bytes);
+    const Buffer<std::uint8_t>& bytes() const { return m_bytes; }
     std::size_t memoryBytes() const { return m_bytes.capacity(); }
 
 private:
@@ -67,7 +73,7 @@ private:
 
     int m_width = 1;
     std::size_t m_size = 0;
-    std::vector<std::uint8_t> m_bytes;
+    Buffer<std::uint8_t> m_bytes;
 };
 
 // A measure in the narrowest exact encoding (int8, int16, int32 while every value is a whole number in range,
@@ -107,28 +113,28 @@ public:
     {
         return !m_nonNumeric.empty() && (m_nonNumeric[row >> 6] >> (row & 63) & 1);
     }
-    const std::vector<std::uint64_t>& nullBits() const { return m_null; }
-    const std::vector<std::uint64_t>& nonNumericBits() const { return m_nonNumeric; }
-    const std::vector<std::uint8_t>& bytes() const { return m_bytes; }
+    const Buffer<std::uint64_t>& nullBits() const { return m_null; }
+    const Buffer<std::uint64_t>& nonNumericBits() const { return m_nonNumeric; }
+    const Buffer<std::uint8_t>& bytes() const { return m_bytes; }
 
     void push(double v, Kind kind);
     void reserve(std::size_t rows) { m_bytes.reserve(rows * std::size_t(m_encoding)); }
     void fillNull(std::size_t rows);
     // Sets everything at once (decoding a cube file); the caller checked the sizes.
-    void assign(Encoding encoding, std::vector<std::uint8_t>&& bytes, std::vector<std::uint64_t>&& nulls,
-                std::vector<std::uint64_t>&& nonNumeric);
+    void assign(Encoding encoding, Buffer<std::uint8_t>&& bytes, Buffer<std::uint64_t>&& nulls,
+                Buffer<std::uint64_t>&& nonNumeric);
     std::size_t memoryBytes() const { return m_bytes.capacity() + (m_null.capacity() + m_nonNumeric.capacity()) * 8; }
 
 private:
     static Encoding encodingFor(double v);
     void widen(Encoding to);
-    static void setBit(std::vector<std::uint64_t>& bits, std::size_t row);
+    static void setBit(Buffer<std::uint64_t>& bits, std::size_t row);
 
     Encoding m_encoding = Encoding::Int8;
     std::size_t m_size = 0;
-    std::vector<std::uint8_t> m_bytes;
-    std::vector<std::uint64_t> m_null;
-    std::vector<std::uint64_t> m_nonNumeric;
+    Buffer<std::uint8_t> m_bytes;
+    Buffer<std::uint64_t> m_null;
+    Buffer<std::uint64_t> m_nonNumeric;
 };
 
 // The column of one field: a dimension (dictionary and codes) or a measure.

@@ -1,5 +1,7 @@
 #include "pivot/CubeFile.h"
 
+#include "pivot/Aggregator.h"
+#include "pivot/Parallel.h"
 #include "pivot/PivotError.h"
 
 #include <QDir>
@@ -9,6 +11,7 @@
 #include <sodium.h>
 #include <zstd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -24,6 +27,8 @@ namespace {
 using Status = PivotCube::LoadStatus;
 constexpr unsigned char kMagic[8] = {0x4C, 0x55, 0x4D, 0x43, 0x55, 0x42, 0x45, 0x1A};
 constexpr quint16 kVersion = 1;
+// Flags bit 1: every chunk holds an independent zstd frame (files without it hold one frame across the chunks).
+constexpr quint16 kBlocked = 2;
 constexpr std::size_t kAbytes = crypto_secretstream_xchacha20poly1305_ABYTES;
 constexpr quint32 kMaxFields = 1024;
 constexpr quint64 kMaxCount = 0x7FFFFFFF;
@@ -70,20 +75,38 @@ public:
     void bytes(const void* p, std::size_t n) override { buffer.append(static_cast<const char*>(p), qsizetype(n)); }
 };
 
+// The compressing, encrypting file stream. Every chunk holds one independent zstd frame, so that frames compress
+// and decompress in parallel: structure bytes gather into frames of up to BlockBytes, and each raw array of the
+// columns starts frames of its own, BlockBytes of it per frame.
 class Writer : public Out {
 public:
     // Fills the stream header (bytes 28-51 of header); the whole header is then the chunks' associated data.
-    Writer(int fd, unsigned char* header, const unsigned char key[32]) : m_fd(fd)
+    Writer(int fd, unsigned char* header, const unsigned char key[32], int threads) : m_fd(fd), m_threads(threads)
     {
         crypto_secretstream_xchacha20poly1305_init_push(&m_state, header + 28, key);
         std::memcpy(m_ad, header, CubeFile::HeaderSize);
-        m_cctx = ZSTD_createCCtx();
-        ZSTD_CCtx_setParameter(m_cctx, ZSTD_c_compressionLevel, 3);
-        m_out.resize(ZSTD_CStreamOutSize());
+        for (int t = 0; t < threads; ++t)
+            m_cctx.push_back(ZSTD_createCCtx());
+        m_out.resize(std::size_t(threads) * kBatchPerThread);
     }
-    ~Writer() override { ZSTD_freeCCtx(m_cctx); }
+    ~Writer() override
+    {
+        for (ZSTD_CCtx* c : m_cctx)
+            ZSTD_freeCCtx(c);
+    }
 
-    void bytes(const void* p, std::size_t n) override { compress(p, n, ZSTD_e_continue); }
+    void bytes(const void* p, std::size_t n) override
+    {
+        const char* b = static_cast<const char*>(p);
+        while (n > 0) {
+            const std::size_t step = std::min(n, CubeFile::BlockBytes - m_pending.size());
+            m_pending.insert(m_pending.end(), b, b + step);
+            b += step;
+            n -= step;
+            if (m_pending.size() == CubeFile::BlockBytes)
+                flushPending(false);
+        }
+    }
     // A section measured in memory first.
     void section(quint16 id, const MemOut& m)
     {
@@ -91,41 +114,64 @@ public:
         u64(quint64(m.buffer.size()));
         bytes(m.buffer.constData(), std::size_t(m.buffer.size()));
     }
-    void finish()
+    // A raw array of the fact data: its blocks are compressed in parallel, then sealed in order.
+    void array(const void* p, std::size_t n)
     {
-        compress(nullptr, 0, ZSTD_e_end);
-        emitChunk(true);
-    }
-
-private:
-    void compress(const void* p, std::size_t n, ZSTD_EndDirective mode)
-    {
-        ZSTD_inBuffer in{p, n, 0};
-        for (;;) {
-            ZSTD_outBuffer out{m_out.data(), m_out.size(), 0};
-            const std::size_t left = ZSTD_compressStream2(m_cctx, &out, &in, mode);
-            if (ZSTD_isError(left))
+        flushPending(false);
+        const auto* src = static_cast<const unsigned char*>(p);
+        const std::size_t blocks = (n + CubeFile::BlockBytes - 1) / CubeFile::BlockBytes;
+        for (std::size_t first = 0; first < blocks; first += m_out.size()) {
+            const std::size_t count = std::min(m_out.size(), blocks - first);
+            std::atomic<bool> failed{false};
+            parallelFor(std::min<int>(m_threads, int(count)), count, [&](int t, std::size_t lo, std::size_t hi) {
+                for (std::size_t i = lo; i < hi; ++i) {
+                    const std::size_t at = (first + i) * CubeFile::BlockBytes;
+                    const std::size_t len = std::min(CubeFile::BlockBytes, n - at);
+                    if (!compress(m_cctx[std::size_t(t)], src + at, len, m_out[i]))
+                        failed = true;
+                }
+            });
+            if (failed)
                 throw PivotError::fileAccess(QStringLiteral("compression failed"));
-            m_plain.insert(m_plain.end(), m_out.data(), m_out.data() + out.pos);
-            while (m_plain.size() > CubeFile::ChunkSize)
-                emitChunk(false);
-            if (mode == ZSTD_e_end ? left == 0 : in.pos == in.size)
-                break;
+            for (std::size_t i = 0; i < count; ++i)
+                seal(m_out[i], false);
         }
     }
-    // Encrypts one chunk: the first ChunkSize bytes, or everything as the final chunk.
-    void emitChunk(bool final)
+    void finish() { flushPending(true); }
+
+private:
+    static constexpr std::size_t kBatchPerThread = 4;
+
+    static bool compress(ZSTD_CCtx* cctx, const void* src, std::size_t n, std::vector<unsigned char>& out)
     {
-        const std::size_t n = final ? m_plain.size() : CubeFile::ChunkSize;
-        std::vector<unsigned char> c(n + kAbytes);
+        out.resize(ZSTD_compressBound(n));
+        const std::size_t r = ZSTD_compressCCtx(cctx, out.data(), out.size(), src, n, 3);
+        if (ZSTD_isError(r))
+            return false;
+        out.resize(r);
+        return true;
+    }
+    void flushPending(bool final)
+    {
+        if (m_pending.empty() && !final)
+            return;
+        std::vector<unsigned char> frame;
+        if (!compress(m_cctx[0], m_pending.data(), m_pending.size(), frame))
+            throw PivotError::fileAccess(QStringLiteral("compression failed"));
+        seal(frame, final);
+        m_pending.clear();
+    }
+    // Encrypts one frame as one chunk.
+    void seal(const std::vector<unsigned char>& frame, bool final)
+    {
+        m_cipher.resize(frame.size() + kAbytes);
         unsigned long long clen = 0;
-        crypto_secretstream_xchacha20poly1305_push(&m_state, c.data(), &clen, m_plain.data(), n, m_ad,
+        crypto_secretstream_xchacha20poly1305_push(&m_state, m_cipher.data(), &clen, frame.data(), frame.size(), m_ad,
                                                    CubeFile::HeaderSize,
                                                    final ? crypto_secretstream_xchacha20poly1305_TAG_FINAL : 0);
         const quint32 len = quint32(clen);
         write(&len, 4);
-        write(c.data(), std::size_t(clen));
-        m_plain.erase(m_plain.begin(), m_plain.begin() + std::ptrdiff_t(n));
+        write(m_cipher.data(), std::size_t(clen));
     }
     void write(const void* p, std::size_t n)
     {
@@ -142,11 +188,13 @@ private:
     }
 
     int m_fd;
+    int m_threads;
     unsigned char m_ad[CubeFile::HeaderSize];
     crypto_secretstream_xchacha20poly1305_state m_state;
-    ZSTD_CCtx* m_cctx;
-    std::vector<char> m_out;
-    std::vector<unsigned char> m_plain;
+    std::vector<ZSTD_CCtx*> m_cctx;
+    std::vector<std::vector<unsigned char>> m_out;
+    std::vector<unsigned char> m_pending;
+    std::vector<unsigned char> m_cipher;
 };
 
 // A property list: count, then (name, tag, value). Items are collected, then written with their count.
@@ -225,16 +273,16 @@ struct LoadFailure {
     Status status;
 };
 
-class Reader {
+// The payload as a byte stream: chunks are read and authenticated in order; the subclasses decompress them.
+class Input {
 public:
-    Reader(QFile& file, const unsigned char* header, const unsigned char key[32]) : m_file(file)
+    Input(QFile& file, const unsigned char* header, const unsigned char key[32]) : m_file(file)
     {
         std::memcpy(m_ad, header, CubeFile::HeaderSize);
         if (crypto_secretstream_xchacha20poly1305_init_pull(&m_state, m_ad + 28, key) != 0)
             throw LoadFailure{Status::Authentication};
-        m_dctx = ZSTD_createDCtx();
     }
-    ~Reader() { ZSTD_freeDCtx(m_dctx); }
+    virtual ~Input() = default;
 
     // Payload bytes delivered so far.
     quint64 consumed() const { return m_consumed; }
@@ -242,21 +290,13 @@ public:
     void bytes(void* dst, std::size_t n)
     {
         m_consumed += n;
-        ZSTD_outBuffer out{dst, n, 0};
-        while (out.pos < out.size) {
-            if (m_in.pos == m_in.size) {
-                if (m_final)
-                    throw LoadFailure{Status::Truncated};
-                nextChunk();
-                continue;
-            }
-            const std::size_t r = ZSTD_decompressStream(m_dctx, &out, &m_in);
-            if (ZSTD_isError(r))
-                throw LoadFailure{Status::Malformed};
-            m_frameDone = r == 0;
-            if (r == 0 && out.pos < out.size)
-                throw LoadFailure{Status::Truncated};   // the frame ended before the payload did
-        }
+        read(static_cast<unsigned char*>(dst), n);
+    }
+    // A raw array of the fact data, decoded straight into dst.
+    void array(void* dst, std::size_t n)
+    {
+        m_consumed += n;
+        readArray(static_cast<unsigned char*>(dst), n);
     }
     quint8 u8() { quint8 v; bytes(&v, 1); return v; }
     quint16 u16() { quint16 v; bytes(&v, 2); return v; }
@@ -274,21 +314,6 @@ public:
         bytes(b.data(), n);
         return QString::fromUtf8(b);
     }
-    // Reads n bytes into a vector that grows as the data arrives, so a lying length cannot allocate more than
-    // the file really holds.
-    void array(std::vector<std::uint8_t>& out, quint64 n)
-    {
-        out.clear();
-        out.reserve(std::size_t(std::min<quint64>(n, quint64(64) << 20)));
-        while (out.size() < n) {
-            const std::size_t step = std::size_t(std::min<quint64>(n - out.size(), quint64(8) << 20));
-            const std::size_t at = out.size();
-            if (at + step > out.capacity())   // grow towards n, never beyond it
-                out.reserve(std::size_t(std::min<quint64>(n, std::max<quint64>(out.capacity() * 2, at + step))));
-            out.resize(at + step);
-            bytes(out.data() + at, step);
-        }
-    }
     void skip(quint64 n)
     {
         char buf[4096];
@@ -298,35 +323,18 @@ public:
             n -= step;
         }
     }
-    // After the end section: the zstd frame is complete, the final chunk was read and nothing follows it.
-    void finish()
-    {
-        char probe;
-        ZSTD_outBuffer out{&probe, 1, 0};
-        while (!m_frameDone) {
-            const std::size_t r = ZSTD_decompressStream(m_dctx, &out, &m_in);
-            if (ZSTD_isError(r) || out.pos != 0)
-                throw LoadFailure{Status::Malformed};
-            m_frameDone = r == 0;
-            if (m_frameDone)
-                break;
-            if (m_in.pos == m_in.size) {
-                if (m_final)
-                    throw LoadFailure{Status::Truncated};
-                nextChunk();
-            }
-        }
-        if (m_in.pos != m_in.size)
-            throw LoadFailure{Status::Malformed};   // data after the frame
-        while (!m_final)
-            nextChunk(), m_in.pos = m_in.size;   // chunks after the frame must still authenticate
-        if (!m_file.atEnd())
-            throw LoadFailure{Status::Malformed};
-    }
+    // After the end section: the stream is complete, the final chunk was read and nothing follows it.
+    virtual void finish() = 0;
 
-private:
+protected:
+    virtual void read(unsigned char* dst, std::size_t n) = 0;
+    virtual void readArray(unsigned char* dst, std::size_t n) { read(dst, n); }
+
+    // Reads and authenticates the next chunk into m_plain.
     void nextChunk()
     {
+        if (m_final)
+            throw LoadFailure{Status::Truncated};
         quint32 len = 0;
         if (m_file.read(reinterpret_cast<char*>(&len), 4) != 4)
             throw LoadFailure{Status::Truncated};
@@ -341,22 +349,194 @@ private:
         if (crypto_secretstream_xchacha20poly1305_pull(&m_state, m_plain.data(), &plen, &tag, m_cipher.data(), len,
                                                        m_ad, CubeFile::HeaderSize) != 0)
             throw LoadFailure{Status::Authentication};
+        m_plain.resize(std::size_t(plen));
         m_final = tag == crypto_secretstream_xchacha20poly1305_TAG_FINAL;
         if (m_final && !m_file.atEnd())
             throw LoadFailure{Status::Malformed};   // bytes after the final chunk
-        m_in = ZSTD_inBuffer{m_plain.data(), std::size_t(plen), 0};
     }
 
     QFile& m_file;
+    std::vector<unsigned char> m_plain;
+    bool m_final = false;
+
+private:
     unsigned char m_ad[CubeFile::HeaderSize];
     crypto_secretstream_xchacha20poly1305_state m_state;
-    ZSTD_DCtx* m_dctx;
     std::vector<unsigned char> m_cipher;
-    std::vector<unsigned char> m_plain;
-    ZSTD_inBuffer m_in{nullptr, 0, 0};
-    bool m_final = false;
-    bool m_frameDone = false;
     quint64 m_consumed = 0;
+};
+
+// Files of the first layout: one zstd frame of the whole payload across the chunks.
+class StreamInput : public Input {
+public:
+    StreamInput(QFile& file, const unsigned char* header, const unsigned char key[32]) : Input(file, header, key)
+    {
+        m_dctx = ZSTD_createDCtx();
+    }
+    ~StreamInput() override { ZSTD_freeDCtx(m_dctx); }
+
+    void finish() override
+    {
+        char probe;
+        ZSTD_outBuffer out{&probe, 1, 0};
+        while (!m_frameDone) {
+            const std::size_t r = ZSTD_decompressStream(m_dctx, &out, &m_in);
+            if (ZSTD_isError(r) || out.pos != 0)
+                throw LoadFailure{Status::Malformed};
+            m_frameDone = r == 0;
+            if (m_frameDone)
+                break;
+            if (m_in.pos == m_in.size)
+                next();
+        }
+        if (m_in.pos != m_in.size)
+            throw LoadFailure{Status::Malformed};   // data after the frame
+        while (!m_final)
+            next(), m_in.pos = m_in.size;   // chunks after the frame must still authenticate
+        if (!m_file.atEnd())
+            throw LoadFailure{Status::Malformed};
+    }
+
+protected:
+    void read(unsigned char* dst, std::size_t n) override
+    {
+        ZSTD_outBuffer out{dst, n, 0};
+        while (out.pos < out.size) {
+            if (m_in.pos == m_in.size) {
+                next();
+                continue;
+            }
+            const std::size_t r = ZSTD_decompressStream(m_dctx, &out, &m_in);
+            if (ZSTD_isError(r))
+                throw LoadFailure{Status::Malformed};
+            m_frameDone = r == 0;
+            if (r == 0 && out.pos < out.size)
+                throw LoadFailure{Status::Truncated};   // the frame ended before the payload did
+        }
+    }
+
+private:
+    void next()
+    {
+        nextChunk();
+        m_in = ZSTD_inBuffer{m_plain.data(), m_plain.size(), 0};
+    }
+
+    ZSTD_DCtx* m_dctx;
+    ZSTD_inBuffer m_in{nullptr, 0, 0};
+    bool m_frameDone = false;
+};
+
+// Files of the block layout: one independent zstd frame per chunk. Structure bytes are decompressed as they are
+// read; the frames of a raw array are decompressed in parallel straight into it.
+class BlockInput : public Input {
+public:
+    BlockInput(QFile& file, const unsigned char* header, const unsigned char key[32], int threads)
+        : Input(file, header, key), m_threads(threads)
+    {
+        for (int t = 0; t < threads; ++t)
+            m_dctx.push_back(ZSTD_createDCtx());
+    }
+    ~BlockInput() override
+    {
+        for (ZSTD_DCtx* d : m_dctx)
+            ZSTD_freeDCtx(d);
+    }
+
+    void finish() override
+    {
+        if (m_pos != m_stage.size())
+            throw LoadFailure{Status::Malformed};
+        while (!m_final) {
+            nextFrame();
+            if (!m_stage.empty())
+                throw LoadFailure{Status::Malformed};   // data after the end section
+        }
+        if (!m_file.atEnd())
+            throw LoadFailure{Status::Malformed};
+    }
+
+protected:
+    void read(unsigned char* dst, std::size_t n) override
+    {
+        while (n > 0) {
+            if (m_pos == m_stage.size()) {
+                nextFrame();
+                continue;
+            }
+            const std::size_t step = std::min(n, m_stage.size() - m_pos);
+            std::memcpy(dst, m_stage.data() + m_pos, step);
+            m_pos += step;
+            dst += step;
+            n -= step;
+        }
+    }
+
+    void readArray(unsigned char* dst, std::size_t n) override
+    {
+        const std::size_t staged = std::min(n, m_stage.size() - m_pos);
+        read(dst, staged);
+        std::size_t filled = staged;
+        struct Task {
+            std::vector<unsigned char> frame;
+            unsigned char* dst;
+            std::size_t size;
+        };
+        std::vector<Task> tasks(std::size_t(m_threads) * 2);
+        while (filled < n) {
+            // Authenticate a batch of frames in order, then decompress them side by side.
+            std::size_t count = 0;
+            while (filled < n && count < tasks.size()) {
+                nextChunk();
+                const std::size_t size = contentSize();
+                if (size > n - filled)
+                    throw LoadFailure{Status::Malformed};   // a frame across the end of the array
+                Task& t = tasks[count++];
+                t.frame.swap(m_plain);
+                t.dst = dst + filled;
+                t.size = size;
+                filled += size;
+            }
+            std::atomic<bool> failed{false};
+            parallelFor(std::min<int>(m_threads, int(count)), count, [&](int w, std::size_t lo, std::size_t hi) {
+                for (std::size_t i = lo; i < hi; ++i) {
+                    const Task& t = tasks[i];
+                    const std::size_t r = ZSTD_decompressDCtx(m_dctx[std::size_t(w)], t.dst, t.size, t.frame.data(),
+                                                              t.frame.size());
+                    if (ZSTD_isError(r) || r != t.size)
+                        failed = true;
+                }
+            });
+            if (failed)
+                throw LoadFailure{Status::Malformed};
+        }
+    }
+
+private:
+    // The decompressed size of the frame in m_plain, which must be exactly one frame of at most BlockBytes.
+    std::size_t contentSize() const
+    {
+        const unsigned long long size = ZSTD_getFrameContentSize(m_plain.data(), m_plain.size());
+        if (size == ZSTD_CONTENTSIZE_UNKNOWN || size == ZSTD_CONTENTSIZE_ERROR || size > CubeFile::BlockBytes
+            || ZSTD_findFrameCompressedSize(m_plain.data(), m_plain.size()) != m_plain.size())
+            throw LoadFailure{Status::Malformed};
+        return std::size_t(size);
+    }
+    void nextFrame()
+    {
+        nextChunk();
+        const std::size_t size = contentSize();
+        m_stage.resize(size);
+        const std::size_t r = ZSTD_decompressDCtx(m_dctx[0], m_stage.data(), size, m_plain.data(), m_plain.size());
+        if (ZSTD_isError(r) || r != size)
+            throw LoadFailure{Status::Malformed};
+        m_pos = 0;
+    }
+
+    int m_threads;
+    std::vector<ZSTD_DCtx*> m_dctx;
+    std::vector<unsigned char> m_stage;
+    std::size_t m_pos = 0;
 };
 
 // A property value read back: the tag decides which member holds it.
@@ -374,7 +554,7 @@ struct LoadedFont {
     bool bold = false, italic = false, underline = false, strike = false;
 };
 
-QHash<QString, Value> readProperties(Reader& r, std::map<QString, LoadedFont>* fonts)
+QHash<QString, Value> readProperties(Input& r, std::map<QString, LoadedFont>* fonts)
 {
     QHash<QString, Value> out;
     const quint32 n = r.u32();
@@ -437,6 +617,27 @@ QHash<QString, Value> readProperties(Reader& r, std::map<QString, LoadedFont>* f
     return out;
 }
 
+// Whether every code of the column names an item; the column is checked in parallel slices.
+bool codesInRange(const CodeColumn& codes, std::uint32_t items, int threads)
+{
+    std::atomic<bool> bad{false};
+    parallelFor(codes.size() < (std::size_t(1) << 20) ? 1 : threads, codes.size(), [&](int, std::size_t lo, std::size_t hi) {
+        const auto scan = [&](const auto* c) {
+            for (std::size_t row = lo; row < hi; ++row)
+                if (c[row] >= items) {
+                    bad = true;
+                    return;
+                }
+        };
+        switch (codes.width()) {
+        case 1: scan(static_cast<const std::uint8_t*>(codes.data())); break;
+        case 2: scan(static_cast<const std::uint16_t*>(codes.data())); break;
+        default: scan(static_cast<const std::uint32_t*>(codes.data())); break;
+        }
+    });
+    return !bad;
+}
+
 // ---- shared data between views ---------------------------------------------------------------
 
 std::mutex g_cacheMutex;
@@ -471,13 +672,13 @@ void CubeFile::save(PivotCube& cube, const QString& path, bool withData)
         unsigned char header[HeaderSize];
         std::memcpy(header, kMagic, 8);
         const quint16 version = kVersion;
-        const quint16 flags = withData && cube.m_data ? 1 : 0;
+        const quint16 flags = (withData && cube.m_data ? 1 : 0) | kBlocked;
         std::memcpy(header + 8, &version, 2);
         std::memcpy(header + 10, &flags, 2);
         randombytes_buf(header + 12, 16);
         unsigned char key[32];
         deriveKey(key, header + 12, cube.m_password);
-        Writer w(fd, header, key);
+        Writer w(fd, header, key, resolveThreads(cube.m_workerThreads));
         sodium_memzero(key, sizeof key);
         // The header is plain text in front of the chunks.
         for (std::size_t done = 0; done < std::size_t(HeaderSize);) {
@@ -588,22 +789,26 @@ void CubeFile::save(PivotCube& cube, const QString& path, bool withData)
             w.u64(length);
             w.u64(data.rows);
             w.u32(quint32(data.columns.size()));
-            const auto bitmap = [&](const std::vector<std::uint64_t>& bits) {
+            const auto bitmap = [&](const Buffer<std::uint64_t>& bits) {
+                if (bits.size() >= words) {
+                    w.array(bits.data(), words * 8);
+                    return;
+                }
                 std::vector<std::uint64_t> full(words, 0);
-                std::copy_n(bits.begin(), std::min(words, bits.size()), full.begin());
-                w.bytes(full.data(), words * 8);
+                std::copy_n(bits.begin(), bits.size(), full.begin());
+                w.array(full.data(), words * 8);
             };
             for (const Column& c : data.columns) {
                 if (!c.measure) {
                     w.u8(0);
                     w.u8(quint8(c.codes.width()));
-                    w.bytes(c.codes.bytes().data(), data.rows * std::size_t(c.codes.width()));
+                    w.array(c.codes.bytes().data(), data.rows * std::size_t(c.codes.width()));
                 } else {
                     w.u8(1);
                     w.u8(quint8(c.values.encoding()));
                     w.u8(c.values.hasNulls());
                     w.u8(c.values.hasNonNumeric());
-                    w.bytes(c.values.bytes().data(), data.rows * std::size_t(c.values.encoding()));
+                    w.array(c.values.bytes().data(), data.rows * std::size_t(c.values.encoding()));
                     if (c.values.hasNulls())
                         bitmap(c.values.nullBits());
                     if (c.values.hasNonNumeric())
@@ -652,15 +857,29 @@ PivotCube::LoadStatus CubeFile::load(PivotCube& cube, const QString& path)
     std::memcpy(&flags, header + 10, 2);
     if (version > kVersion)
         return Status::FutureVersion;
-    if (version == 0 || (flags & ~1u))
+    if (version == 0 || (flags & ~quint16(1 | kBlocked)))
         return Status::Malformed;
     unsigned char key[32];
     deriveKey(key, header + 12, cube.m_password);
     const QString sharedKey = (flags & 1) ? cacheKey(path, header + 12, key) : QString();
 
     try {
-        Reader r(file, header, key);
+        const int threads = resolveThreads(cube.m_workerThreads);
+        std::unique_ptr<Input> input;
+        if (flags & kBlocked)
+            input = std::make_unique<BlockInput>(file, header, key, threads);
+        else
+            input = std::make_unique<StreamInput>(file, header, key);
+        Input& r = *input;
         sodium_memzero(key, sizeof key);
+        // Memory the data will take, checked against the limit before each allocation.
+        const std::size_t limit = PivotCube::loadMemoryLimit();
+        std::size_t planned = 0;
+        const auto plan = [&](quint64 bytes) {
+            if (bytes > limit || planned + bytes > limit)
+                throw LoadFailure{Status::TooLarge};
+            planned += std::size_t(bytes);
+        };
         QHash<QString, Value> settings, look, source;
         std::map<QString, LoadedFont> fonts;
         std::vector<FieldDef> fields;
@@ -780,6 +999,7 @@ PivotCube::LoadStatus CubeFile::load(PivotCube& cube, const QString& path)
                         v.tag = ValueTag(tag);
                         v.num = r.f64();
                         v.name = r.text();
+                        plan(sizeof(DictValue) + 64 + std::size_t(v.name.size()) * 2);
                         if (c.dict.intern(std::move(v)) != k)
                             throw LoadFailure{Status::Malformed};   // duplicate item
                     }
@@ -800,27 +1020,26 @@ PivotCube::LoadStatus CubeFile::load(PivotCube& cube, const QString& path)
                         const quint8 width = r.u8();
                         if (width != 1 && width != 2 && width != 4)
                             throw LoadFailure{Status::Malformed};
-                        std::vector<std::uint8_t> bytes;
-                        r.array(bytes, rows * width);
+                        plan(rows * width);
+                        Buffer<std::uint8_t> bytes(std::size_t(rows * width));
+                        r.array(bytes.data(), bytes.size());
                         c.codes.assign(width, std::move(bytes));
-                        const std::uint32_t items = c.dict.size();
-                        for (std::size_t row = 0; row < rows; ++row)
-                            if (c.codes.get(row) >= items)
-                                throw LoadFailure{Status::Malformed};   // a code without an item
+                        if (!codesInRange(c.codes, c.dict.size(), threads))
+                            throw LoadFailure{Status::Malformed};   // a code without an item
                     } else {
                         const quint8 enc = r.u8();
                         const bool nulls = r.u8();
                         const bool nonNumeric = r.u8();
                         if (enc != 1 && enc != 2 && enc != 4 && enc != 8)
                             throw LoadFailure{Status::Malformed};
-                        std::vector<std::uint8_t> bytes;
-                        r.array(bytes, rows * enc);
-                        std::vector<std::uint64_t> nb, xb;
-                        const auto bitmap = [&](std::vector<std::uint64_t>& bits) {
-                            std::vector<std::uint8_t> raw;
-                            r.array(raw, quint64(words) * 8);
+                        plan(rows * enc);
+                        Buffer<std::uint8_t> bytes(std::size_t(rows * enc));
+                        r.array(bytes.data(), bytes.size());
+                        Buffer<std::uint64_t> nb, xb;
+                        const auto bitmap = [&](Buffer<std::uint64_t>& bits) {
+                            plan(quint64(words) * 8);
                             bits.resize(words);
-                            std::memcpy(bits.data(), raw.data(), raw.size());
+                            r.array(bits.data(), words * 8);
                         };
                         if (nulls)
                             bitmap(nb);
@@ -916,7 +1135,7 @@ PivotCube::LoadStatus CubeFile::load(PivotCube& cube, const QString& path)
         sodium_memzero(key, sizeof key);
         return f.status;
     } catch (const std::bad_alloc&) {
-        return Status::Malformed;
+        return Status::TooLarge;
     }
 }
 

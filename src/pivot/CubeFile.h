@@ -7,19 +7,23 @@
 namespace pivot {
 
 // The encrypted, compressed cube file: a 52-byte header (magic, version, flags, salt, stream header), then
-// XChaCha20-Poly1305 secret-stream chunks of one zstd frame holding the sections settings, look, source,
-// definition and (with data) dictionaries and columns. Views of one file share its column data through a
-// process-wide cache.
+// XChaCha20-Poly1305 secret-stream chunks holding the sections settings, look, source, definition and (with data)
+// dictionaries and columns, compressed with zstd: one independent frame per chunk (flags bit 1, what Save
+// writes), or one frame across all chunks (files of earlier versions). Views of one file share its column data
+// through a process-wide cache.
 class CubeFile {
 public:
     // Writes the cube atomically (temporary file, sync, rename). Throws PivotError 75 on any I/O failure,
     // leaving an existing file unchanged.
     static void save(PivotCube& cube, const QString& path, bool withData);
-    // Reads a file into the cube; on any failure the cube is unchanged and the status says why.
+    // Reads a file into the cube; on any failure the cube is unchanged and the status says why. The sizes the
+    // file declares are checked against PivotCube::loadMemoryLimit() before anything is allocated for them.
     static PivotCube::LoadStatus load(PivotCube& cube, const QString& path);
 
     static constexpr int HeaderSize = 52;
     static constexpr std::size_t ChunkSize = std::size_t(1) << 20;
+    // Uncompressed bytes of one frame: its compressed form always fits a chunk.
+    static constexpr std::size_t BlockBytes = std::size_t(960) << 10;
 };
 
 } // namespace pivot

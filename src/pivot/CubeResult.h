@@ -1,9 +1,10 @@
 #pragma once
 
-#include "pivot/FlatMap64.h"
+#include "pivot/DefaultInitAllocator.h"
 
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -60,13 +61,16 @@ struct CubeResult {
     bool anyPassing = false;                 // at least one fact row passes the filters
 
     // Cells are addressed by (row node, column node), so every total and every collapsed line has one.
-    // Dense: slot = rowNode * colNodes + colNode over all node pairs; sparse: a map of the pairs that hold rows.
+    // Dense: slot = rowNode * colNodes + colNode over all node pairs. Sparse: the slots of each row node are a
+    // run sorted by column node (rowBegin, rowSlots), holding only the pairs that have rows.
     bool denseCells = true;
     std::size_t colNodes = 0;
-    std::vector<std::uint32_t> cellRows;     // dense only: fact rows per slot (0 = empty cell)
-    FlatMap64 sparse;
-    std::vector<std::uint64_t> sparseKeys;   // sparse only: (rowNode << 32 | colNode) of each slot
-    std::vector<std::vector<double>> values; // [data field][slot]; NaN marks an empty cell
+    Buffer<std::uint32_t> cellRows;          // fact rows per slot (dense: 0 = empty cell)
+    Buffer<std::uint32_t> slotRow;           // sparse only: row node of each slot
+    Buffer<std::uint32_t> slotCol;           // sparse only: column node of each slot
+    std::vector<std::uint64_t> rowBegin;     // sparse only: first slot of each row node
+    std::vector<std::uint32_t> rowSlots;     // sparse only: slots of each row node
+    std::vector<Buffer<double>> values;      // [data field][slot]; NaN marks an empty cell
     std::vector<CellError> errors;           // per data field: every cell of the field shows the error
     std::unordered_map<std::uint64_t, CellError> cellErrors;   // (data field << 40 | slot): single cells
 
@@ -75,18 +79,23 @@ struct CubeResult {
     {
         if (denseCells)
             return {slot / colNodes, slot % colNodes};
-        return {std::size_t(sparseKeys[slot] >> 32), std::size_t(sparseKeys[slot] & 0xFFFFFFFFu)};
+        return {std::size_t(slotRow[slot]), std::size_t(slotCol[slot])};
     }
-    std::size_t slotCount() const { return denseCells ? cellRows.size() : sparseKeys.size(); }
+    std::size_t slotCount() const { return denseCells ? cellRows.size() : slotCol.size(); }
     bool slotHasRows(std::size_t slot) const { return !denseCells || cellRows[slot] != 0; }
 
     std::int32_t nodeSlot(std::size_t rowNode, std::size_t colNode) const
     {
         if (denseCells) {
             const std::size_t s = rowNode * colNodes + colNode;
-            return cellRows[s] ? std::int32_t(s) : -1;
+            return s < cellRows.size() && cellRows[s] ? std::int32_t(s) : -1;
         }
-        return sparse.find(std::uint64_t(rowNode) << 32 | colNode);
+        if (rowNode >= rowSlots.size())
+            return -1;
+        const std::uint32_t* first = slotCol.data() + rowBegin[rowNode];
+        const std::uint32_t* last = first + rowSlots[rowNode];
+        const std::uint32_t* at = std::lower_bound(first, last, std::uint32_t(colNode));
+        return at != last && *at == colNode ? std::int32_t(at - slotCol.data()) : -1;
     }
     std::int32_t slot(std::size_t rowLine, std::size_t colLine) const
     {

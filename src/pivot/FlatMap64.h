@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -43,6 +44,20 @@ public:
     }
 
     std::size_t size() const { return m_size; }
+
+    // Empties the map for about `expected` keys, keeping its memory when it is large enough.
+    void reset(std::size_t expected)
+    {
+        const std::size_t capacity = capacityFor(expected);
+        if (capacity > m_keys.size() || capacity * 4 < m_keys.size()) {
+            m_keys.assign(capacity, 0);
+            m_values.assign(capacity, -1);
+            m_mask = capacity - 1;
+        } else {
+            std::fill(m_values.begin(), m_values.end(), -1);
+        }
+        m_size = 0;
+    }
 
 private:
     static std::size_t capacityFor(std::size_t n)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pivot/DefaultInitAllocator.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -18,13 +20,98 @@ struct StateLayout {
 // layout asks for). Without counts, the non-null and numeric counts equal the cell's row count.
 struct MeasureStates {
     StateLayout layout;
-    std::vector<double> sum;
-    std::vector<std::uint32_t> nonNull;
-    std::vector<std::uint32_t> numeric;
-    std::vector<double> min;
-    std::vector<double> max;
-    std::vector<double> mean;
-    std::vector<double> m2;
+    Buffer<double> sum;
+    Buffer<std::uint32_t> nonNull;
+    Buffer<std::uint32_t> numeric;
+    Buffer<double> min;
+    Buffer<double> max;
+    Buffer<double> mean;
+    Buffer<double> m2;
+
+    // Grows to n cells without setting the new ones (the caller writes every one).
+    void resizeUnset(std::size_t cells)
+    {
+        sum.resize(cells);
+        if (layout.counts) {
+            nonNull.resize(cells);
+            numeric.resize(cells);
+        }
+        if (layout.minMax) {
+            min.resize(cells);
+            max.resize(cells);
+        }
+        if (layout.variance) {
+            mean.resize(cells);
+            m2.resize(cells);
+        }
+    }
+
+    void reserve(std::size_t cells)
+    {
+        sum.reserve(cells);
+        if (layout.counts) {
+            nonNull.reserve(cells);
+            numeric.reserve(cells);
+        }
+        if (layout.minMax) {
+            min.reserve(cells);
+            max.reserve(cells);
+        }
+        if (layout.variance) {
+            mean.reserve(cells);
+            m2.reserve(cells);
+        }
+    }
+
+    // Sets every cell empty, keeping the arrays' memory (a recompute reuses the pages of the last one).
+    void reset(std::size_t cells)
+    {
+        sum.assign(cells, 0.0);
+        if (layout.counts) {
+            nonNull.assign(cells, 0);
+            numeric.assign(cells, 0);
+        }
+        if (layout.minMax) {
+            min.assign(cells, std::numeric_limits<double>::infinity());
+            max.assign(cells, -std::numeric_limits<double>::infinity());
+        }
+        if (layout.variance) {
+            mean.assign(cells, 0.0);
+            m2.assign(cells, 0.0);
+        }
+    }
+
+    // Sets cell i empty.
+    void clearCell(std::size_t i)
+    {
+        sum[i] = 0;
+        if (layout.counts)
+            nonNull[i] = numeric[i] = 0;
+        if (layout.minMax) {
+            min[i] = std::numeric_limits<double>::infinity();
+            max[i] = -std::numeric_limits<double>::infinity();
+        }
+        if (layout.variance)
+            mean[i] = m2[i] = 0;
+    }
+
+    // Copies cell s of src into cell d.
+    void copyCell(std::size_t d, const MeasureStates& src, std::size_t s)
+    {
+        sum[d] = src.sum[s];
+        if (layout.counts) {
+            nonNull[d] = src.nonNull[s];
+            numeric[d] = src.numeric[s];
+        }
+        if (layout.minMax) {
+            min[d] = src.min[s];
+            max[d] = src.max[s];
+        }
+        if (layout.variance) {
+            mean[d] = src.mean[s];
+            m2[d] = src.m2[s];
+        }
+    }
 
     void resize(std::size_t cells)
     {
@@ -46,15 +133,6 @@ struct MeasureStates {
     std::size_t bytesPerCell() const
     {
         return 8 + (layout.counts ? 8 : 0) + (layout.minMax ? 16 : 0) + (layout.variance ? 16 : 0);
-    }
-
-    std::uint32_t numericCount(std::size_t cell, const std::vector<std::uint32_t>& rows) const
-    {
-        return layout.counts ? numeric[cell] : rows[cell];
-    }
-    std::uint32_t nonNullCount(std::size_t cell, const std::vector<std::uint32_t>& rows) const
-    {
-        return layout.counts ? nonNull[cell] : rows[cell];
     }
 
     // Merges the state of src cell s (with srcRows rows) into cell d (with dstRows rows before the merge).

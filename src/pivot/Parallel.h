@@ -24,4 +24,18 @@ void parallelFor(int threads, std::size_t n, Fn&& fn)
         th.join();
 }
 
+// Runs fn(thread) on `threads` threads at once (the calling thread is thread 0), for work that keeps its threads
+// together through a pass (barriers between rounds).
+template <typename Fn>
+void runThreads(int threads, Fn&& fn)
+{
+    std::vector<std::thread> pool;
+    pool.reserve(std::size_t(threads > 1 ? threads - 1 : 0));
+    for (int t = 1; t < threads; ++t)
+        pool.emplace_back([&, t] { fn(t); });
+    fn(0);
+    for (auto& th : pool)
+        th.join();
+}
+
 } // namespace pivot

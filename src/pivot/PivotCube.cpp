@@ -14,7 +14,9 @@
 #include "platform/VbFormat.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <unistd.h>
 
 namespace pivot {
 
@@ -39,6 +41,15 @@ void registerTypes()
     Q_UNUSED(done);
 }
 
+std::size_t defaultLoadMemoryLimit()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long size = sysconf(_SC_PAGESIZE);
+    return pages > 0 && size > 0 ? std::size_t(pages) * std::size_t(size) / 2 : std::size_t(1) << 31;
+}
+
+std::atomic<std::size_t> g_loadMemoryLimit{0};
+
 [[noreturn]] void invalid()
 {
     throw PivotError::invalidCall();
@@ -54,8 +65,6 @@ PivotCube::PivotCube(QObject* parent)
     LUMETRA_PIVOT_FONTS(LUMETRA_INIT_FONT)
 #undef LUMETRA_INIT_FONT
 }
-
-PivotCube::~PivotCube() = default;
 
 // ---- plain properties -------------------------------------------------------------------------
 
@@ -168,7 +177,7 @@ void PivotCube::clearFields()
     for (auto& a : m_areas)
         a.clear();
     m_data.reset();
-    m_scratch.clear();
+    m_cache.reset();
     m_itemOrder.clear();
     m_itemRank.clear();
     m_expandOverrides.clear();
@@ -424,7 +433,14 @@ void PivotCube::appendRecord(CubeData& data, const QVariantList& record)
             c.values.push(v, m_fields[i].calculated ? MeasureColumn::Kind::Null : kind);
         } else {
             const std::uint32_t before = c.dict.size();
-            const std::uint32_t code = c.dict.intern(values::toDictValue(record[int(i)]));
+            const QVariant& v = record[int(i)];
+            const int type = v.metaType().id();
+            const bool whole = (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::UInt
+                                || type == QMetaType::Short || type == QMetaType::UShort) && !v.isNull();
+            const std::uint32_t code = whole ? c.dict.internInteger(type == QMetaType::Int
+                                                                        ? *static_cast<const int*>(v.constData())
+                                                                        : v.toLongLong())
+                                             : c.dict.intern(values::toDictValue(v));
             c.codes.push(code);
             FieldDef& d = m_fields[i];
             if (code == before && (!d.pendingHidden.isEmpty() || !d.pendingCaptions.isEmpty()))
@@ -466,8 +482,12 @@ void PivotCube::AddRowEx(const QVariantList& records)
     if (m_fields.empty())
         invalid();
     // Check every record first so that a bad one appends nothing.
+    // Records are read in place (a QVariant holding a list hands it out without a copy).
+    const auto recordOf = [](const QVariant& r) -> const QVariantList& {
+        return *static_cast<const QVariantList*>(r.constData());
+    };
     for (const QVariant& r : records) {
-        if (r.metaType().id() != QMetaType::QVariantList || std::size_t(r.toList().size()) != m_fields.size())
+        if (r.metaType().id() != QMetaType::QVariantList || std::size_t(recordOf(r).size()) != m_fields.size())
             invalid();
     }
     const std::size_t have = m_data ? m_data->rows : 0;
@@ -475,7 +495,7 @@ void PivotCube::AddRowEx(const QVariantList& records)
         invalid();
     CubeData& data = mutableData();
     for (const QVariant& r : records)
-        appendRecord(data, r.toList());
+        appendRecord(data, recordOf(r));
     ++m_itemGen;
     markStale();
 }
@@ -497,7 +517,7 @@ bool PivotCube::Load(const QString& file)
         m_expandOverrides.clear();
         m_itemOrder.assign(m_fields.size(), {});
         m_itemRank.assign(m_fields.size(), {});
-        m_scratch.clear();
+        m_cache.reset();
         m_result.reset();
         markStale();
         if (m_dynamic && m_autoDataRefresh)
@@ -506,6 +526,17 @@ bool PivotCube::Load(const QString& file)
     if (m_suppressDepth == 0)
         emit LoadCompleted();
     return status == LoadStatus::Ok;
+}
+
+void PivotCube::setLoadMemoryLimit(std::size_t bytes)
+{
+    g_loadMemoryLimit = bytes;
+}
+
+std::size_t PivotCube::loadMemoryLimit()
+{
+    const std::size_t set = g_loadMemoryLimit;
+    return set ? set : defaultLoadMemoryLimit();
 }
 
 bool PivotCube::Save(const QString& file, int* options)
@@ -624,7 +655,7 @@ void PivotCube::adoptFetched(std::shared_ptr<CubeData> data)
     m_data = std::move(data);
     ++m_itemGen;
     m_expandOverrides.clear();
-    m_scratch.clear();
+    m_cache.reset();
     m_dynamic = false;
     markStale();
 }
@@ -723,6 +754,15 @@ const CubeResult& PivotCube::result()
     return *m_result;
 }
 
+void PivotCube::setAggregateLimits(std::size_t denseCellLimit, std::size_t minRowsPerThread)
+{
+    m_denseCellLimit = denseCellLimit;
+    m_minRowsPerThread = minRowsPerThread ? minRowsPerThread : 1;
+    m_cache.reset();
+    m_result.reset();
+    m_stale = true;
+}
+
 void PivotCube::RecalcData()
 {
     recompute();
@@ -751,9 +791,46 @@ QString PivotCube::overrideKey(const Axis& axis, int node) const
     return key;
 }
 
+// What a recompute keeps for the next one: the finest groups of the last aggregation (before the filters of row
+// and column fields, which are applied to the groups) with what they were computed from, and the slot states.
+struct PivotCube::ComputeCache {
+    struct Measure {
+        int column;
+        bool minMax, variance;
+        bool operator==(const Measure&) const = default;
+    };
+    struct Key {
+        const CubeData* data = nullptr;
+        std::size_t rows = 0, columns = 0;
+        std::vector<int> keyColumns;
+        std::vector<Measure> measures;
+        std::vector<std::pair<int, std::vector<std::uint8_t>>> pageFilters;
+        std::size_t denseCellLimit = 0, minRowsPerThread = 0;
+        int threads = 0;
+        bool operator==(const Key&) const = default;
+    };
+    Key key;
+    bool valid = false;
+    GroupSet groups;
+    std::vector<MeasureStates> slotStates;
+};
+
+PivotCube::~PivotCube() = default;
+
 void PivotCube::recompute()
 {
+    // The last result's arrays are reused, so a recompute does not fault in fresh pages for the same sizes.
+    std::unique_ptr<CubeResult> old = std::move(m_result);
     auto res = std::make_unique<CubeResult>();
+    if (old) {
+        res->cellRows = std::move(old->cellRows);
+        res->slotRow = std::move(old->slotRow);
+        res->slotCol = std::move(old->slotCol);
+        res->values = std::move(old->values);
+        old.reset();
+    }
+    if (!m_cache)
+        m_cache = std::make_unique<ComputeCache>();
     m_stale = false;
     m_dirty = false;
     m_formulaError.clear();
@@ -779,15 +856,21 @@ void PivotCube::recompute()
     in.threads = m_workerThreads;
     in.denseCellLimit = m_denseCellLimit;
     in.minRowsPerThread = m_minRowsPerThread;
-    in.scratch = &m_scratch;
     in.keyColumns = rowFields;
     in.keyColumns.insert(in.keyColumns.end(), colFields.begin(), colFields.end());
-    for (int o : {RowArea, ColumnArea, PageArea}) {
-        for (int id : m_areas[o]) {
-            const FieldDef& d = m_fields[std::size_t(id)];
-            if (d.hiddenCount > 0)
-                in.filters.push_back({id, &d.hidden});
-        }
+    // Page fields filter the fact rows; row and column fields filter the groups, so that showing or hiding one of
+    // their items reuses the last aggregation.
+    for (int id : m_areas[PageArea]) {
+        const FieldDef& d = m_fields[std::size_t(id)];
+        if (d.hiddenCount > 0)
+            in.filters.push_back({id, &d.hidden});
+    }
+    std::vector<const std::vector<std::uint8_t>*> hiddenByKey;
+    bool axisFilters = false;
+    for (int id : in.keyColumns) {
+        const FieldDef& d = m_fields[std::size_t(id)];
+        hiddenByKey.push_back(d.hiddenCount > 0 ? &d.hidden : nullptr);
+        axisFilters = axisFilters || d.hiddenCount > 0;
     }
 
     // Data requests: the shown data fields first (layout d = shown field d), then every other field that a formula,
@@ -904,23 +987,34 @@ void PivotCube::recompute()
     };
     rowLayout.derivedValue = derived(true);
     colLayout.derivedValue = derived(false);
-    bool nodeTotals = false;
-    for (int r : rowLayout.rankData)
-        nodeTotals |= r >= 0;
-    for (int r : colLayout.rankData)
-        nodeTotals |= r >= 0;
-    for (int id : res->dataFields)
-        nodeTotals |= m_fields[std::size_t(id)].effectiveDisplayAs() != 0;
-
-    const GroupSet groups = aggregate(in);
+    ComputeCache::Key key;
+    key.data = m_data.get();
+    key.rows = m_data->rows;
+    key.columns = m_data->columns.size();
+    key.keyColumns = in.keyColumns;
+    for (const auto& m : in.measures)
+        key.measures.push_back({m.column, m.minMax, m.variance});
+    for (const auto& f : in.filters)
+        key.pageFilters.emplace_back(f.column, *f.hidden);
+    key.denseCellLimit = m_denseCellLimit;
+    key.minRowsPerThread = m_minRowsPerThread;
+    key.threads = m_workerThreads;
+    if (!m_cache->valid || !(m_cache->key == key)) {
+        m_cache->valid = false;
+        m_cache->groups = aggregate(in);
+        m_cache->key = std::move(key);
+        m_cache->valid = true;
+    }
+    GroupSet filtered;
+    if (axisFilters)
+        filtered = m_cache->groups.filtered(hiddenByKey, m_workerThreads);
+    const GroupSet& groups = axisFilters ? filtered : m_cache->groups;
     res->anyPassing = groups.size() > 0;
-    // The roll-up is short; threads pay off only for large cubes.
-    const bool parallelBuild = m_data->rows >= 20 * m_minRowsPerThread;
-    ResultBuilder builder(groups, std::move(rowLayout), std::move(colLayout), requests,
-                          parallelBuild ? resolveThreads(m_workerThreads) : 1, std::min<std::size_t>(65536, m_minRowsPerThread));
+    ResultBuilder builder(groups, std::move(rowLayout), std::move(colLayout), requests, m_cache->slotStates,
+                          resolveThreads(m_workerThreads), std::min<std::size_t>(65536, m_minRowsPerThread));
     builderRef = &builder;
     builder.setDenseMatrixLimit(std::min<std::size_t>(m_denseCellLimit, std::size_t(1) << 24));
-    builder.build(*res, nodeTotals);
+    builder.build(*res);
     if (res->anyPassing)
         evaluateFormulas(*res, builder, requestOf);
     m_result = std::move(res);
@@ -934,7 +1028,7 @@ void PivotCube::evaluateFormulas(CubeResult& res, const ResultBuilder& builder, 
     // evaluated on them (memoised; a field met again while being evaluated is a cycle).
     enum class State { None, Busy, Done };
     std::vector<State> state(m_fields.size(), State::None);
-    std::vector<std::vector<double>> fieldValues(m_fields.size());
+    std::vector<Buffer<double>> fieldValues(m_fields.size());
     std::vector<CellError> fieldError(m_fields.size(), CellError::None);
 
     const std::function<void(int)> evaluateField = [&](int id) {
@@ -947,7 +1041,7 @@ void PivotCube::evaluateFormulas(CubeResult& res, const ResultBuilder& builder, 
             return;
         }
         state[std::size_t(id)] = State::Busy;
-        std::vector<double>& out = fieldValues[std::size_t(id)];
+        Buffer<double>& out = fieldValues[std::size_t(id)];
         out.assign(nSlots, kNull);
         const FieldDef& d = m_fields[std::size_t(id)];
         if (!d.calculated) {
@@ -1004,45 +1098,26 @@ void PivotCube::evaluateFormulas(CubeResult& res, const ResultBuilder& builder, 
             continue;
         evaluateField(id);
         res.errors[d] = fieldError[std::size_t(id)];
-        res.values[d] = res.errors[d] == CellError::None ? fieldValues[std::size_t(id)] : std::vector<double>(nSlots, kNull);
+        if (res.errors[d] == CellError::None)
+            res.values[d] = fieldValues[std::size_t(id)];
+        else
+            res.values[d].assign(nSlots, kNull);
     }
 
     // Denominators of percentages come from the plain values, before footers replace total cells.
-    std::vector<std::vector<double>> plain(res.dataFields.size());
+    std::vector<Buffer<double>> plain(res.dataFields.size());
     for (std::size_t d = 0; d < res.dataFields.size(); ++d)
         if (m_fields[std::size_t(res.dataFields[d])].effectiveDisplayAs() != 0)
             plain[d] = res.values[d];
 
     // Footer types of row fields replace the data field's cells on that field's total lines. Total-row functions
-    // read the leaf cells (innermost row level) under the total: from the node matrix, or, with sparse cells,
-    // from leaf states gathered for the purpose.
+    // read the leaf cells (innermost row level) under the total; every row node has its cells in both layouts.
     const Axis& rows = res.rows;
     const int depth = int(rows.fields.size());
-    std::unique_ptr<ResultBuilder::LeafCells> leaves;
-    const std::function<double(int, int, std::size_t, int)> leafValue = [&](int field, int leaf, std::size_t cn,
-                                                                              int nesting) -> double {
-        if (res.denseCells) {
-            evaluateField(field);
-            return fieldValues[std::size_t(field)][std::size_t(leaf) * res.colNodes + cn];
-        }
-        if (!leaves)
-            leaves = std::make_unique<ResultBuilder::LeafCells>(builder.leafCells(res.cols));
-        const FieldDef& f = m_fields[std::size_t(field)];
-        if (!f.calculated) {
-            const int request = requestOf[std::size_t(field)];
-            if (request < 0)
-                return kNull;
-            return builder.leafValue(*leaves, request, leaves->index.find(std::uint64_t(leaf) << 32 | cn));
-        }
-        if (nesting > 64)
-            return kNull;
-        const Formula formula = Formula::parse(f.name, false);
-        Formula::Context ctx;
-        ctx.value = [&](int i) {
-            const int ref = fieldByVarName(formula.names()[i]);
-            return ref < 0 || !m_fields[std::size_t(ref)].measure ? kNull : leafValue(ref, leaf, cn, nesting + 1);
-        };
-        return formula.evaluate(ctx);
+    const auto leafValue = [&](int field, int leaf, std::size_t cn) -> double {
+        evaluateField(field);
+        const std::int32_t s = res.nodeSlot(std::size_t(leaf), cn);
+        return s < 0 ? kNull : fieldValues[std::size_t(field)][std::size_t(s)];
     };
     for (int level = 1; level <= depth; ++level) {
         const FieldDef& rf = m_fields[std::size_t(rows.fields[std::size_t(level - 1)])];
@@ -1102,7 +1177,7 @@ void PivotCube::evaluateFormulas(CubeResult& res, const ResultBuilder& builder, 
                         double acc = 0, best = kNull;
                         int n = 0;
                         for (int leaf : under) {
-                            const double v = leafValue(field, leaf, cn, 0);
+                            const double v = leafValue(field, leaf, cn);
                             if (std::isnan(v))
                                 continue;
                             ++n;
@@ -1148,16 +1223,7 @@ void PivotCube::evaluateFormulas(CubeResult& res, const ResultBuilder& builder, 
             continue;
         const auto plainAt = [&](std::size_t rn, std::size_t cn) -> double {
             const std::int32_t s = res.nodeSlot(rn, cn);
-            if (s >= 0)
-                return plain[d][std::size_t(s)];
-            // Sparse cells keep only shown lines; whole-node totals come from the builder.
-            if (!m_fields[std::size_t(res.dataFields[d])].calculated) {
-                if (cn == 0)
-                    return builder.rowNodeValue(int(d), int(rn));
-                if (rn == 0)
-                    return builder.colNodeValue(int(d), int(cn));
-            }
-            return kNull;
+            return s >= 0 ? plain[d][std::size_t(s)] : kNull;
         };
         for (std::size_t s = 0; s < nSlots; ++s) {
             if (!res.slotHasRows(s))

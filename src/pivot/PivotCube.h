@@ -28,7 +28,7 @@ namespace pivot {
 class PivotCube : public QObject {
     Q_OBJECT
 public:
-    enum class LoadStatus { Ok, NotACube, FutureVersion, Authentication, Truncated, Malformed, Io };
+    enum class LoadStatus { Ok, NotACube, FutureVersion, Authentication, Truncated, Malformed, Io, TooLarge };
     // Kinds of the internal change notice.
     enum ChangeKind { LayoutChanged = 1, FilterChanged = 2, DataChanged = 4, LookChanged = 8 };
 
@@ -103,6 +103,10 @@ public:
     bool Load(const QString& file);
     bool Save(const QString& file, int* options);
     LoadStatus lastLoadStatus() const { return m_lastLoadStatus; }
+    // Most memory the data of one file may take (ours); Load refuses a larger file (TooLarge) before allocating
+    // it. Shared by every cube; 0 restores the default, half of the machine's physical memory.
+    static void setLoadMemoryLimit(std::size_t bytes);
+    static std::size_t loadMemoryLimit();
     QString lastFetchError() const { return m_lastFetchError; }
     bool isDynamic() const { return m_dynamic; }
 
@@ -112,13 +116,8 @@ public:
     void setWorkerThreads(int n) { m_workerThreads = n < 0 ? 0 : n; }
     int workerThreads() const { return m_workerThreads; }
     // Aggregation limits (ours; tests and benchmarks force either path with them): the largest dense key space
-    // and node matrix, and the fewest rows worth a worker thread.
-    void setAggregateLimits(std::size_t denseCellLimit, std::size_t minRowsPerThread)
-    {
-        m_denseCellLimit = denseCellLimit;
-        m_minRowsPerThread = minRowsPerThread ? minRowsPerThread : 1;
-        m_stale = true;
-    }
+    // and node matrix, and the fewest rows worth a worker thread. Forgets every computed state.
+    void setAggregateLimits(std::size_t denseCellLimit, std::size_t minRowsPerThread);
     // Recomputes performed so far (diagnostics for batch tests).
     int recomputeCount() const { return m_recomputes; }
 
@@ -224,7 +223,8 @@ private:
     int m_workerThreads = 0;
     std::size_t m_denseCellLimit = std::size_t(1) << 24;
     std::size_t m_minRowsPerThread = 100000;
-    std::vector<std::vector<double>> m_scratch;   // aggregation work arrays reused between recomputes
+    struct ComputeCache;
+    std::unique_ptr<ComputeCache> m_cache;   // what the last recompute leaves to the next
 
     int m_updateDepth = 0;
     int m_suppressDepth = 0;

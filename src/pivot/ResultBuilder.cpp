@@ -4,25 +4,37 @@
 #include "pivot/Parallel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace pivot {
 
+namespace {
+
+// Per-thread work space of a sparse roll-up: the states of every kept column node, the nodes touched since the
+// last emit, and stamps for counting.
+struct Scratch {
+    std::vector<MeasureStates> states;
+    std::vector<std::uint32_t> rows;
+    std::vector<std::uint32_t> touched;
+    std::vector<std::uint32_t> stamp;
+};
+
+} // namespace
+
 ResultBuilder::ResultBuilder(const GroupSet& groups, AxisLayout rows, AxisLayout cols, std::vector<DataRequest> data,
-                             int threads, std::size_t minWork)
+                             std::vector<MeasureStates>& states, int threads, std::size_t minWork)
     : m_groups(groups), m_rowLayout(std::move(rows)), m_colLayout(std::move(cols)), m_data(std::move(data)),
-      m_threads(threads < 1 ? 1 : threads), m_minWork(minWork)
+      m_states(states), m_threads(threads < 1 ? 1 : threads), m_minWork(minWork)
 {
 }
 
-void ResultBuilder::initStates(std::vector<std::uint32_t>& rows, std::vector<MeasureStates>& states,
-                               std::size_t n) const
+void ResultBuilder::initStates(std::vector<MeasureStates>& states, std::size_t n) const
 {
-    rows.assign(n, 0);
-    states.assign(m_groups.measures.size(), MeasureStates{});
+    states.resize(m_groups.measures.size());
     for (std::size_t m = 0; m < states.size(); ++m) {
         states[m].layout = m_groups.measures[m].layout;
-        states[m].resize(n);
+        states[m].reset(n);
     }
 }
 
@@ -35,41 +47,83 @@ void ResultBuilder::buildTree(Axis& axis, const AxisLayout& layout, std::size_t 
     leafOfGroup.assign(G, 0);
     if (L == 0 || G == 0)
         return;
-    // Child lookup per level: a dense (parent, code) table while parents x codes stay small, else a hash map.
-    std::vector<std::vector<std::int32_t>> dense(L);
-    std::vector<FlatMap64> sparse(L);
-    std::vector<std::size_t> parentsAtLevel(L + 1, 0);
-    std::vector<int> levelBase(L + 1, 0);   // first node index of each level for the dense tables
-    parentsAtLevel[0] = 1;
-    std::vector<std::vector<int>> levelNodes(L + 1);
-    levelNodes[0].push_back(0);
+    // Levels are built one after the other, so the nodes of a level are contiguous and each child lookup table
+    // knows how many parents it has: a dense (parent, code) table while that stays small, else a hash map.
     std::vector<int> indexInLevel(1, 0);
-
-    // Levels are built one after the other so that each dense table knows how many parents it has.
-    std::vector<int> current(G, 0);
+    std::size_t parents = 1;
+    std::vector<int>& current = leafOfGroup;
     for (std::size_t l = 0; l < L; ++l) {
-        const std::size_t parents = levelNodes[l].size();
         const std::size_t card = std::max<std::uint32_t>(1, layout.cardinality[l]);
         const bool useDense = double(parents) * double(card) <= double(std::size_t(1) << 24);
+        std::vector<std::int32_t> dense;
+        FlatMap64 sparse;
         if (useDense)
-            dense[l].assign(parents * card, -1);
+            dense.assign(parents * card, -1);
         else
-            sparse[l] = FlatMap64(G);
+            sparse = FlatMap64(G);
+        std::size_t created = 0;
+        if (useDense && m_threads > 1 && G >= m_minWork) {
+            // In parallel: mark the (parent, code) pairs that occur, number them in that order (so the level's
+            // nodes stay contiguous, parents first), then look every group's node up.
+            const std::size_t parentBase = axis.nodes.size() - parents;
+            const auto slotOf = [&](std::size_t g) {
+                return std::size_t(indexInLevel[std::size_t(current[g])]) * card
+                    + m_groups.keys[g * m_groups.keyWidth + keyOffset + l];
+            };
+            parallelFor(m_threads, G, [&](int, std::size_t lo, std::size_t hi) {
+                for (std::size_t g = lo; g < hi; ++g) {
+                    // Read first: few columns shared by every thread are written once, not once per group.
+                    std::atomic_ref<std::int32_t> mark(dense[slotOf(g)]);
+                    if (mark.load(std::memory_order_relaxed) < 0)
+                        mark.store(0, std::memory_order_relaxed);
+                }
+            });
+            for (std::size_t pi = 0; pi < parents; ++pi) {
+                const int parent = int(parentBase + pi);
+                for (std::size_t code = 0; code < card; ++code) {
+                    std::int32_t& slot = dense[pi * card + code];
+                    if (slot < 0)
+                        continue;
+                    slot = std::int32_t(axis.nodes.size());
+                    AxisNode n;
+                    n.parent = parent;
+                    n.level = int(l) + 1;
+                    n.code = std::uint32_t(code);
+                    axis.nodes.push_back(std::move(n));
+                    axis.nodes[std::size_t(parent)].children.push_back(slot);
+                    indexInLevel.push_back(int(created++));
+                }
+            }
+            parallelFor(m_threads, G, [&](int, std::size_t lo, std::size_t hi) {
+                for (std::size_t g = lo; g < hi; ++g)
+                    current[g] = dense[slotOf(g)];
+            });
+            parents = created;
+            continue;
+        }
+        // Groups come in key order, so neighbours often share their node: the last one is tried first.
+        int lastParent = -1;
+        std::uint32_t lastCode = 0;
+        std::int32_t lastChild = -1;
         for (std::size_t g = 0; g < G; ++g) {
             const std::uint32_t code = m_groups.keys[g * m_groups.keyWidth + keyOffset + l];
             const int parent = current[g];
+            if (parent == lastParent && code == lastCode) {
+                current[g] = lastChild;
+                continue;
+            }
             const std::size_t pi = std::size_t(indexInLevel[std::size_t(parent)]);
             std::int32_t child;
             bool inserted = false;
             const std::int32_t next = std::int32_t(axis.nodes.size());
             if (useDense) {
-                std::int32_t& slot = dense[l][pi * card + code];
+                std::int32_t& slot = dense[pi * card + code];
                 inserted = slot < 0;
                 if (inserted)
                     slot = next;
                 child = slot;
             } else {
-                child = sparse[l].findOrInsert(std::uint64_t(pi) << 32 | code, next, &inserted);
+                child = sparse.findOrInsert(std::uint64_t(pi) << 32 | code, next, &inserted);
             }
             if (inserted) {
                 AxisNode n;
@@ -78,27 +132,27 @@ void ResultBuilder::buildTree(Axis& axis, const AxisLayout& layout, std::size_t 
                 n.code = code;
                 axis.nodes.push_back(std::move(n));
                 axis.nodes[std::size_t(parent)].children.push_back(child);
-                indexInLevel.push_back(int(levelNodes[l + 1].size()));
-                levelNodes[l + 1].push_back(child);
+                indexInLevel.push_back(int(created++));
             }
             current[g] = child;
+            lastParent = parent;
+            lastCode = code;
+            lastChild = child;
         }
-        dense[l] = {};
-        sparse[l] = FlatMap64();
+        parents = created;
     }
-    leafOfGroup = std::move(current);
 }
 
 void ResultBuilder::buildMatrix(const Axis& rows, const Axis& cols)
 {
     const std::size_t RN = rows.nodes.size();
     const std::size_t CN = cols.nodes.size();
-    m_colNodes = CN;
-    initStates(m_slotRows, m_slotStates, RN * CN);
-    const bool sumsOnly = std::all_of(m_slotStates.begin(), m_slotStates.end(), [](const MeasureStates& st) {
+    initStates(m_states, RN * CN);
+    m_out->cellRows.assign(RN * CN, 0);
+    const bool sumsOnly = std::all_of(m_states.begin(), m_states.end(), [](const MeasureStates& st) {
         return !st.layout.counts && !st.layout.minMax && !st.layout.variance;
     });
-    std::uint32_t* rowsOf = m_slotRows.data();
+    std::uint32_t* rowsOf = m_out->cellRows.data();
     // Few cells are not worth threads.
     const int threads = RN * CN < m_minWork ? 1 : m_threads;
     // The finest cells first: each group has its own cell, so groups split over threads freely.
@@ -106,11 +160,11 @@ void ResultBuilder::buildMatrix(const Axis& rows, const Axis& cols)
         for (std::size_t g = lo; g < hi; ++g) {
             const std::size_t s = std::size_t(m_rowLeaf[g]) * CN + std::size_t(m_colLeaf[g]);
             if (sumsOnly) {
-                for (std::size_t m = 0; m < m_slotStates.size(); ++m)
-                    m_slotStates[m].sum[s] += m_groups.measures[m].sum[g];
+                for (std::size_t m = 0; m < m_states.size(); ++m)
+                    m_states[m].sum[s] += m_groups.measures[m].sum[g];
             } else {
-                for (std::size_t m = 0; m < m_slotStates.size(); ++m)
-                    m_slotStates[m].merge(s, rowsOf[s], m_groups.measures[m], g, m_groups.rows[g]);
+                for (std::size_t m = 0; m < m_states.size(); ++m)
+                    m_states[m].merge(s, rowsOf[s], m_groups.measures[m], g, m_groups.rows[g]);
             }
             rowsOf[s] += m_groups.rows[g];
         }
@@ -132,8 +186,8 @@ void ResultBuilder::buildMatrix(const Axis& rows, const Axis& cols)
                 const std::size_t p = std::size_t(parents[i]);
                 for (int child : rows.nodes[p].children) {
                     const std::size_t n = std::size_t(child);
-                    for (std::size_t m = 0; m < m_slotStates.size(); ++m)
-                        mergeRange(m_slotStates[m], p * CN, rowsOf + p * CN, m_slotStates[m], n * CN, rowsOf + n * CN, CN);
+                    for (std::size_t m = 0; m < m_states.size(); ++m)
+                        mergeRange(m_states[m], p * CN, rowsOf + p * CN, m_states[m], n * CN, rowsOf + n * CN, CN);
                     for (std::size_t c = 0; c < CN; ++c)
                         rowsOf[p * CN + c] += rowsOf[n * CN + c];
                 }
@@ -150,7 +204,7 @@ void ResultBuilder::buildMatrix(const Axis& rows, const Axis& cols)
         for (std::size_t r = lo; r < hi; ++r) {
             const std::size_t base = r * CN;
             if (sumsOnly) {
-                for (MeasureStates& st : m_slotStates) {
+                for (MeasureStates& st : m_states) {
                     double* sum = st.sum.data() + base;
                     for (std::size_t c = CN; c-- > 1;)
                         sum[parentOf[c]] += sum[c];
@@ -165,74 +219,271 @@ void ResultBuilder::buildMatrix(const Axis& rows, const Axis& cols)
                 if (!rowsOf[src])
                     continue;
                 const std::size_t dst = base + parentOf[c];
-                for (std::size_t m = 0; m < m_slotStates.size(); ++m)
-                    m_slotStates[m].merge(dst, rowsOf[dst], m_slotStates[m], src, rowsOf[src]);
+                for (std::size_t m = 0; m < m_states.size(); ++m)
+                    m_states[m].merge(dst, rowsOf[dst], m_states[m], src, rowsOf[src]);
                 rowsOf[dst] += rowsOf[src];
             }
         }
     });
 }
 
-void ResultBuilder::computeNodeTotals(const Axis& rows, const Axis& cols)
+void ResultBuilder::buildSparse(const Axis& rows, const Axis& cols)
 {
-    initStates(m_rowNodeRows, m_rowNodeStates, rows.nodes.size());
-    initStates(m_colNodeRows, m_colNodeStates, cols.nodes.size());
-    const auto add = [&](std::vector<std::uint32_t>& r, std::vector<MeasureStates>& s, int node, std::size_t g) {
-        for (std::size_t m = 0; m < s.size(); ++m)
-            s[m].merge(std::size_t(node), r[std::size_t(node)], m_groups.measures[m], g, m_groups.rows[g]);
-        r[std::size_t(node)] += m_groups.rows[g];
+    CubeResult& out = *m_out;
+    const std::size_t RN = rows.nodes.size();
+    const std::size_t CN = cols.nodes.size();
+    const std::size_t G = m_groups.size();
+    const std::size_t M = m_groups.measures.size();
+    const int Lc = int(m_colLayout.fields.size());
+
+    // Column nodes that can show or order a line: the root and every node whose ancestors are all expanded.
+    std::vector<std::uint8_t> keep(CN, 0);
+    keep[0] = 1;
+    for (std::size_t n = 1; n < CN; ++n) {
+        const int p = cols.nodes[n].parent;
+        keep[n] = p == 0 || (keep[std::size_t(p)] && cols.nodes[std::size_t(p)].level < Lc
+                             && m_colLayout.expanded(cols, p));
+    }
+    // The kept nodes on the path of each column node, itself first.
+    std::vector<std::uint32_t> pathStart(CN + 1, 0);
+    std::vector<std::uint32_t> path;
+    for (std::size_t n = 0; n < CN; ++n) {
+        for (int a = int(n); a >= 0; a = cols.nodes[std::size_t(a)].parent)
+            if (keep[std::size_t(a)])
+                path.push_back(std::uint32_t(a));
+        pathStart[n + 1] = std::uint32_t(path.size());
+    }
+
+    // Groups by row leaf (a counting sort split over threads).
+    const int threads = G < m_minWork ? 1 : m_threads;
+    std::vector<std::uint64_t> bucket(RN + 1, 0);
+    std::vector<std::uint32_t> order(G);
+    {
+        std::vector<std::vector<std::uint32_t>> counts(static_cast<std::size_t>(threads));
+        parallelFor(threads, G, [&](int t, std::size_t lo, std::size_t hi) {
+            std::vector<std::uint32_t>& c = counts[std::size_t(t)];
+            c.assign(RN, 0);
+            for (std::size_t g = lo; g < hi; ++g)
+                ++c[std::size_t(m_rowLeaf[g])];
+        });
+        std::uint64_t at = 0;
+        for (std::size_t n = 0; n < RN; ++n) {
+            bucket[n] = at;
+            for (auto& c : counts) {
+                const std::uint32_t k = c[n];
+                c[n] = std::uint32_t(at);
+                at += k;
+            }
+        }
+        bucket[RN] = at;
+        parallelFor(threads, G, [&](int t, std::size_t lo, std::size_t hi) {
+            std::vector<std::uint32_t>& c = counts[std::size_t(t)];
+            for (std::size_t g = lo; g < hi; ++g)
+                order[c[std::size_t(m_rowLeaf[g])]++] = std::uint32_t(g);
+        });
+    }
+
+    out.rowBegin.assign(RN, 0);
+    out.rowSlots.assign(RN, 0);
+    out.slotRow.clear();
+    out.slotCol.clear();
+    out.cellRows.clear();
+    initStates(m_states, 0);
+
+    // Row levels from the deepest up; a level's nodes are contiguous (the tree is built level by level).
+    std::vector<std::size_t> levelStart;
+    for (std::size_t n = 0; n < RN; ++n)
+        if (n == 0 || rows.nodes[n].level != rows.nodes[n - 1].level)
+            levelStart.push_back(n);
+    levelStart.push_back(RN);
+    // Scratch states over every column node, per thread; with very many column nodes fewer threads share.
+    std::size_t bytesPerCell = 4;
+    for (const MeasureStates& st : m_groups.measures)
+        bytesPerCell += st.bytesPerCell();
+    const int workers = int(std::max<std::size_t>(1, std::min<std::size_t>(std::size_t(m_threads),
+        (std::size_t(256) << 20) / std::max<std::size_t>(1, CN * bytesPerCell))));
+    std::vector<Scratch> scratch(static_cast<std::size_t>(workers));
+    const auto scratchOf = [&](int t) -> Scratch& {
+        Scratch& s = scratch[std::size_t(t)];
+        if (s.rows.size() != CN) {
+            s.states.resize(M);
+            for (std::size_t m = 0; m < M; ++m) {
+                s.states[m].layout = m_groups.measures[m].layout;
+                s.states[m].reset(CN);
+            }
+            s.rows.assign(CN, 0);
+            s.stamp.assign(CN, 0);
+        }
+        return s;
     };
-    for (std::size_t g = 0; g < m_groups.size(); ++g) {
-        for (int n = m_rowLeaf[g]; n >= 0; n = rows.nodes[std::size_t(n)].parent)
-            add(m_rowNodeRows, m_rowNodeStates, n, g);
-        for (int n = m_colLeaf[g]; n >= 0; n = cols.nodes[std::size_t(n)].parent)
-            add(m_colNodeRows, m_colNodeStates, n, g);
+    // Inputs of a node: its groups (leaf level), or its children's cells. Calls fn(column node, source states,
+    // source index, source rows) for input i of [lo, hi): groups by bucket position, children by index.
+    const auto forInputs = [&](std::size_t n, std::size_t lo, std::size_t hi, auto&& fn) {
+        if (rows.nodes[n].children.empty()) {
+            for (std::size_t i = lo; i < hi; ++i) {
+                const std::uint32_t g = order[i];
+                const std::size_t leaf = std::size_t(m_colLeaf[g]);
+                for (std::uint32_t p = pathStart[leaf]; p < pathStart[leaf + 1]; ++p)
+                    fn(path[p], m_groups.measures, std::size_t(g), m_groups.rows[g]);
+            }
+            return;
+        }
+        for (std::size_t i = lo; i < hi; ++i) {
+            const std::size_t c = std::size_t(rows.nodes[n].children[i]);
+            for (std::uint64_t s = out.rowBegin[c], e = s + out.rowSlots[c]; s < e; ++s)
+                fn(out.slotCol[s], m_states, std::size_t(s), out.cellRows[s]);
+        }
+    };
+    const auto inputCount = [&](std::size_t n) -> std::pair<std::size_t, std::size_t> {
+        if (rows.nodes[n].children.empty())
+            return {bucket[n], bucket[n + 1]};
+        return {0, rows.nodes[n].children.size()};
+    };
+    const bool sumsOnly = std::all_of(m_groups.measures.begin(), m_groups.measures.end(), [](const MeasureStates& st) {
+        return !st.layout.counts && !st.layout.minMax && !st.layout.variance;
+    });
+    const auto gather = [&](Scratch& s, std::size_t n, std::size_t lo, std::size_t hi) {
+        std::uint32_t* rowsOf = s.rows.data();
+        if (sumsOnly) {
+            forInputs(n, lo, hi, [&](std::uint32_t cn, const std::vector<MeasureStates>& src, std::size_t i, std::uint32_t r) {
+                if (rowsOf[cn] == 0)
+                    s.touched.push_back(cn);
+                for (std::size_t m = 0; m < M; ++m)
+                    s.states[m].sum[cn] += src[m].sum[i];
+                rowsOf[cn] += r;
+            });
+            return;
+        }
+        forInputs(n, lo, hi, [&](std::uint32_t cn, const std::vector<MeasureStates>& src, std::size_t i, std::uint32_t r) {
+            if (rowsOf[cn] == 0)
+                s.touched.push_back(cn);
+            for (std::size_t m = 0; m < M; ++m)
+                s.states[m].merge(cn, rowsOf[cn], src[m], i, r);
+            rowsOf[cn] += r;
+        });
+    };
+    // Writes the touched cells of s as the slotTotal of node n from `first`, clearing them.
+    const auto place = [&](Scratch& s, std::size_t n, std::uint64_t first) {
+        std::sort(s.touched.begin(), s.touched.end());
+        for (std::size_t i = 0; i < s.touched.size(); ++i) {
+            const std::uint32_t cn = s.touched[i];
+            const std::size_t slot = std::size_t(first + i);
+            out.slotRow[slot] = std::uint32_t(n);
+            out.slotCol[slot] = cn;
+            out.cellRows[slot] = s.rows[cn];
+            for (std::size_t m = 0; m < M; ++m) {
+                if (sumsOnly) {
+                    m_states[m].sum[slot] = s.states[m].sum[cn];
+                    s.states[m].sum[cn] = 0;
+                    continue;
+                }
+                m_states[m].copyCell(slot, s.states[m], cn);
+                s.states[m].clearCell(cn);
+            }
+            s.rows[cn] = 0;
+        }
+        s.touched.clear();
+    };
+    std::size_t reserved = 0;
+    const auto grow = [&](std::size_t slotTotal) {
+        if (slotTotal > reserved) {
+            // Room for every level at once: no level copies the slots of the levels before it. The memory
+            // is only touched where slots are written.
+            reserved = std::max(slotTotal * (levelStart.size() - 1), reserved * 2);
+            out.slotRow.reserve(reserved);
+            out.slotCol.reserve(reserved);
+            out.cellRows.reserve(reserved);
+            for (MeasureStates& st : m_states)
+                st.reserve(reserved);
+        }
+        out.slotRow.resize(slotTotal);
+        out.slotCol.resize(slotTotal);
+        out.cellRows.resize(slotTotal);
+        for (MeasureStates& st : m_states)
+            st.resizeUnset(slotTotal);
+    };
+
+    for (std::size_t li = levelStart.size() - 1; li-- > 0;) {
+        const std::size_t a = levelStart[li], b = levelStart[li + 1];
+        std::size_t inputs = 0;
+        for (std::size_t n = a; n < b; ++n) {
+            const auto [lo, hi] = inputCount(n);
+            inputs += hi - lo;
+        }
+        std::size_t base = out.slotCol.size();
+        if (b - a < std::size_t(workers) && inputs >= m_minWork && workers > 1) {
+            // Few nodes with many inputs (the root): threads split each node's inputs, then merge their cells.
+            for (std::size_t n = a; n < b; ++n) {
+                const auto [lo, hi] = inputCount(n);
+                runThreads(workers, [&](int t) {
+                    Scratch& s = scratchOf(t);
+                    gather(s, n, lo + (hi - lo) * std::size_t(t) / std::size_t(workers),
+                           lo + (hi - lo) * std::size_t(t + 1) / std::size_t(workers));
+                });
+                Scratch& s0 = scratch[0];
+                for (int t = 1; t < workers; ++t) {
+                    Scratch& st = scratch[std::size_t(t)];
+                    for (std::uint32_t cn : st.touched) {
+                        if (s0.rows[cn] == 0)
+                            s0.touched.push_back(cn);
+                        for (std::size_t m = 0; m < M; ++m) {
+                            s0.states[m].merge(cn, s0.rows[cn], st.states[m], cn, st.rows[cn]);
+                            st.states[m].clearCell(cn);
+                        }
+                        s0.rows[cn] += st.rows[cn];
+                        st.rows[cn] = 0;
+                    }
+                    st.touched.clear();
+                }
+                out.rowBegin[n] = base;
+                out.rowSlots[n] = std::uint32_t(s0.touched.size());
+                base += s0.touched.size();
+                grow(base);
+                place(s0, n, out.rowBegin[n]);
+            }
+            continue;
+        }
+        // Many nodes: count each node's distinct column nodes, place the runs, then fill them.
+        const int t = (b - a) < 64 || inputs < m_minWork ? 1 : workers;
+        parallelFor(t, b - a, [&](int w, std::size_t lo, std::size_t hi) {
+            Scratch& s = scratchOf(w);
+            for (std::size_t i = lo; i < hi; ++i) {
+                const std::size_t n = a + i;
+                const std::uint32_t mark = std::uint32_t(n) + 1;
+                std::uint32_t count = 0;
+                const auto [ilo, ihi] = inputCount(n);
+                forInputs(n, ilo, ihi, [&](std::uint32_t cn, const std::vector<MeasureStates>&, std::size_t, std::uint32_t) {
+                    if (s.stamp[cn] != mark) {
+                        s.stamp[cn] = mark;
+                        ++count;
+                    }
+                });
+                out.rowSlots[n] = count;
+            }
+        });
+        for (std::size_t n = a; n < b; ++n) {
+            out.rowBegin[n] = base;
+            base += out.rowSlots[n];
+        }
+        grow(base);
+        parallelFor(t, b - a, [&](int w, std::size_t lo, std::size_t hi) {
+            Scratch& s = scratchOf(w);
+            for (std::size_t i = lo; i < hi; ++i) {
+                const std::size_t n = a + i;
+                const auto [ilo, ihi] = inputCount(n);
+                gather(s, n, ilo, ihi);
+                place(s, n, out.rowBegin[n]);
+            }
+        });
     }
 }
 
 double ResultBuilder::slotValue(int d, std::int32_t slot) const
 {
     const DataRequest& ds = m_data[std::size_t(d)];
-    if (slot < 0 || ds.measure < 0 || !m_slotRows[std::size_t(slot)])
+    if (slot < 0 || ds.measure < 0 || !m_out->cellRows[std::size_t(slot)])
         return CubeResult::Empty;
-    return finalValue(m_slotStates[std::size_t(ds.measure)], std::size_t(slot), m_slotRows[std::size_t(slot)],
-                      ds.aggregate);
-}
-
-ResultBuilder::LeafCells ResultBuilder::leafCells(const Axis& cols) const
-{
-    LeafCells out;
-    out.index = FlatMap64(m_groups.size() * 2);
-    out.states.assign(m_groups.measures.size(), MeasureStates{});
-    for (std::size_t m = 0; m < out.states.size(); ++m)
-        out.states[m].layout = m_groups.measures[m].layout;
-    for (std::size_t g = 0; g < m_groups.size(); ++g) {
-        for (int cn = m_colLeaf[g]; cn >= 0; cn = cols.nodes[std::size_t(cn)].parent) {
-            if (cols.nodeLine[std::size_t(cn)] < 0)
-                continue;
-            bool inserted = false;
-            const std::int32_t cell = out.index.findOrInsert(std::uint64_t(m_rowLeaf[g]) << 32 | std::uint32_t(cn),
-                                                             std::int32_t(out.rows.size()), &inserted);
-            if (inserted) {
-                out.rows.push_back(0);
-                for (MeasureStates& st : out.states)
-                    st.resize(out.rows.size());
-            }
-            for (std::size_t m = 0; m < out.states.size(); ++m)
-                out.states[m].merge(std::size_t(cell), out.rows[std::size_t(cell)], m_groups.measures[m], g,
-                                    m_groups.rows[g]);
-            out.rows[std::size_t(cell)] += m_groups.rows[g];
-        }
-    }
-    return out;
-}
-
-double ResultBuilder::leafValue(const LeafCells& cells, int request, std::int32_t cell) const
-{
-    const DataRequest& ds = m_data[std::size_t(request)];
-    if (cell < 0 || ds.measure < 0)
-        return CubeResult::Empty;
-    return finalValue(cells.states[std::size_t(ds.measure)], std::size_t(cell), cells.rows[std::size_t(cell)],
+    return finalValue(m_states[std::size_t(ds.measure)], std::size_t(slot), m_out->cellRows[std::size_t(slot)],
                       ds.aggregate);
 }
 
@@ -240,26 +491,19 @@ double ResultBuilder::rowNodeValue(int d, int node) const
 {
     if (m_dense)
         return slotValue(d, std::int32_t(std::size_t(node) * m_colNodes));
-    const DataRequest& ds = m_data[std::size_t(d)];
-    if (ds.measure < 0 || m_rowNodeRows.empty() || !m_rowNodeRows[std::size_t(node)])
-        return CubeResult::Empty;
-    return finalValue(m_rowNodeStates[std::size_t(ds.measure)], std::size_t(node), m_rowNodeRows[std::size_t(node)],
-                      ds.aggregate);
+    return slotValue(d, m_out->nodeSlot(std::size_t(node), 0));
 }
 
 double ResultBuilder::colNodeValue(int d, int node) const
 {
     if (m_dense)
         return slotValue(d, std::int32_t(node));
-    const DataRequest& ds = m_data[std::size_t(d)];
-    if (ds.measure < 0 || m_colNodeRows.empty() || !m_colNodeRows[std::size_t(node)])
-        return CubeResult::Empty;
-    return finalValue(m_colNodeStates[std::size_t(ds.measure)], std::size_t(node), m_colNodeRows[std::size_t(node)],
-                      ds.aggregate);
+    return slotValue(d, m_out->nodeSlot(0, std::size_t(node)));
 }
 
 void ResultBuilder::orderChildren(Axis& axis, const AxisLayout& layout, bool isRow)
 {
+    std::vector<int> byRank;
     for (AxisNode& n : axis.nodes) {
         if (n.children.size() < 2)
             continue;
@@ -270,7 +514,18 @@ void ResultBuilder::orderChildren(Axis& axis, const AxisLayout& layout, bool isR
         };
         const int rd = level < layout.rankData.size() ? layout.rankData[level] : -1;
         if (rd < 0) {
-            std::sort(n.children.begin(), n.children.end(), byItem);
+            if (n.children.size() >= 64 && n.children.size() * 8 >= rank.size()) {
+                // Many children of one node: place them by item rank instead of sorting.
+                byRank.assign(rank.size(), -1);
+                for (int c : n.children)
+                    byRank[rank[axis.nodes[std::size_t(c)].code]] = c;
+                std::size_t i = 0;
+                for (int c : byRank)
+                    if (c >= 0)
+                        n.children[i++] = c;
+            } else {
+                std::sort(n.children.begin(), n.children.end(), byItem);
+            }
             continue;
         }
         const bool desc = layout.rankDescending[level];
@@ -292,90 +547,49 @@ void ResultBuilder::orderChildren(Axis& axis, const AxisLayout& layout, bool isR
     }
 }
 
-void ResultBuilder::walk(Axis& axis, const AxisLayout& layout, int node)
+void ResultBuilder::walk(Axis& axis, const AxisLayout& layout, int node, int level)
 {
     const int L = int(layout.fields.size());
-    const int level = axis.nodes[std::size_t(node)].level;
     if (node != 0 && (level == L || !layout.expanded(axis, node))) {
         axis.lines.push_back(AxisLine{node, false});
+        axis.maxDepth = std::max(axis.maxDepth, level);
         return;
     }
-    for (std::size_t i = 0; i < axis.nodes[std::size_t(node)].children.size(); ++i)
-        walk(axis, layout, axis.nodes[std::size_t(node)].children[i]);
+    const std::vector<int>& children = axis.nodes[std::size_t(node)].children;
+    if (level + 1 == L) {
+        // Last-level children are item lines: no need to visit them (they lie all over the node array).
+        for (int c : children)
+            axis.lines.push_back(AxisLine{c, false});
+        if (!children.empty())
+            axis.maxDepth = std::max(axis.maxDepth, L);
+    } else {
+        for (int c : children)
+            walk(axis, layout, c, level + 1);
+    }
     const bool footer = node == 0 ? (L == 0 || layout.footerVisible[0]) : layout.footerVisible[std::size_t(level - 1)];
-    if (footer)
+    if (footer) {
         axis.lines.push_back(AxisLine{node, true});
+        axis.maxDepth = std::max(axis.maxDepth, level);
+    }
 }
 
 void ResultBuilder::buildLines(Axis& axis, const AxisLayout& layout)
 {
     axis.lines.clear();
-    walk(axis, layout, 0);
-    axis.nodeLine.assign(axis.nodes.size(), -1);
     axis.maxDepth = 0;
-    for (std::size_t i = 0; i < axis.lines.size(); ++i) {
+    walk(axis, layout, 0, 0);
+    axis.nodeLine.assign(axis.nodes.size(), -1);
+    for (std::size_t i = 0; i < axis.lines.size(); ++i)
         axis.nodeLine[std::size_t(axis.lines[i].node)] = int(i);
-        axis.maxDepth = std::max(axis.maxDepth, axis.nodes[std::size_t(axis.lines[i].node)].level);
-    }
 }
 
-void ResultBuilder::buildSparseCells(CubeResult& out)
+void ResultBuilder::build(CubeResult& out)
 {
-    out.sparse = FlatMap64(m_groups.size() * 4);
-    out.sparseKeys.clear();
-    m_slotRows.clear();
-    m_slotStates.assign(m_groups.measures.size(), MeasureStates{});
-    for (std::size_t m = 0; m < m_slotStates.size(); ++m)
-        m_slotStates[m].layout = m_groups.measures[m].layout;
-    std::vector<int> rowNodes, colNodes;
-    int lastRowLeaf = -1, lastColLeaf = -1;
-    for (std::size_t g = 0; g < m_groups.size(); ++g) {
-        if (m_rowLeaf[g] != lastRowLeaf) {
-            rowNodes.clear();
-            for (int n = m_rowLeaf[g]; n >= 0; n = out.rows.nodes[std::size_t(n)].parent)
-                if (out.rows.nodeLine[std::size_t(n)] >= 0)
-                    rowNodes.push_back(n);
-            lastRowLeaf = m_rowLeaf[g];
-        }
-        if (m_colLeaf[g] != lastColLeaf) {
-            colNodes.clear();
-            for (int n = m_colLeaf[g]; n >= 0; n = out.cols.nodes[std::size_t(n)].parent)
-                if (out.cols.nodeLine[std::size_t(n)] >= 0)
-                    colNodes.push_back(n);
-            lastColLeaf = m_colLeaf[g];
-        }
-        for (int rn : rowNodes) {
-            for (int cn : colNodes) {
-                bool inserted = false;
-                const std::int32_t slot = out.sparse.findOrInsert(std::uint64_t(rn) << 32 | std::uint32_t(cn),
-                                                                  std::int32_t(m_slotRows.size()), &inserted);
-                if (inserted) {
-                    out.sparseKeys.push_back(std::uint64_t(rn) << 32 | std::uint32_t(cn));
-                    m_slotRows.push_back(0);
-                    for (MeasureStates& s : m_slotStates)
-                        s.resize(m_slotRows.size());
-                }
-                for (std::size_t m = 0; m < m_slotStates.size(); ++m)
-                    m_slotStates[m].merge(std::size_t(slot), m_slotRows[std::size_t(slot)], m_groups.measures[m], g,
-                                          m_groups.rows[g]);
-                m_slotRows[std::size_t(slot)] += m_groups.rows[g];
-            }
-        }
-    }
-}
-
-void ResultBuilder::build(CubeResult& out, bool nodeTotals)
-{
+    m_out = &out;
     buildTree(out.rows, m_rowLayout, 0, m_rowLeaf);
     buildTree(out.cols, m_colLayout, m_rowLayout.fields.size(), m_colLeaf);
+    m_colNodes = out.cols.nodes.size();
     m_dense = double(out.rows.nodes.size()) * double(out.cols.nodes.size()) <= double(m_denseLimit);
-    if (m_dense)
-        buildMatrix(out.rows, out.cols);
-
-    else if (nodeTotals)
-        computeNodeTotals(out.rows, out.cols);
-    orderChildren(out.rows, m_rowLayout, true);
-    orderChildren(out.cols, m_colLayout, false);
     out.denseCells = m_dense;
     out.colNodes = m_colNodes;
     if (m_groups.size() == 0) {
@@ -383,28 +597,43 @@ void ResultBuilder::build(CubeResult& out, bool nodeTotals)
         out.rows.nodeLine.assign(out.rows.nodes.size(), -1);
         out.cols.nodeLine.assign(out.cols.nodes.size(), -1);
         out.colLines = 0;
+        out.cellRows.clear();
         out.values.assign(m_data.size(), {});
         return;
     }
+    if (m_dense)
+        buildMatrix(out.rows, out.cols);
+    else
+        buildSparse(out.rows, out.cols);
+    orderChildren(out.rows, m_rowLayout, true);
+    orderChildren(out.cols, m_colLayout, false);
     buildLines(out.rows, m_rowLayout);
     buildLines(out.cols, m_colLayout);
     out.colLines = out.cols.lines.size();
-    if (!m_dense)
-        buildSparseCells(out);
-    out.values.assign(m_data.size(), std::vector<double>(m_slotRows.size(), CubeResult::Empty));
+    const std::size_t slotTotal = out.slotCount();
+    out.values.resize(m_data.size());
     for (std::size_t d = 0; d < m_data.size(); ++d) {
-        if (m_data[d].measure < 0)
+        Buffer<double>& v = out.values[d];
+        v.resize(slotTotal);
+        if (m_data[d].measure < 0) {
+            std::fill(v.begin(), v.end(), CubeResult::Empty);
             continue;
-        const MeasureStates& st = m_slotStates[std::size_t(m_data[d].measure)];
-        double* v = out.values[d].data();
-        parallelFor(m_slotRows.size() < m_minWork ? 1 : m_threads, m_slotRows.size(), [&](int, std::size_t lo, std::size_t hi) {
+        }
+        const MeasureStates& st = m_states[std::size_t(m_data[d].measure)];
+        const std::uint32_t* rowsOf = out.cellRows.data();
+        const bool plainSum = m_data[d].aggregate == Sum && !st.layout.counts;
+        parallelFor(slotTotal < m_minWork ? 1 : m_threads, slotTotal, [&](int, std::size_t lo, std::size_t hi) {
+            if (plainSum) {
+                // A sum over rows that all hold numbers: the state is the value.
+                const double* sum = st.sum.data();
+                for (std::size_t s = lo; s < hi; ++s)
+                    v[s] = rowsOf[s] ? sum[s] : CubeResult::Empty;
+                return;
+            }
             for (std::size_t s = lo; s < hi; ++s)
-                if (m_slotRows[s])
-                    v[s] = finalValue(st, s, m_slotRows[s], m_data[d].aggregate);
+                v[s] = rowsOf[s] ? finalValue(st, s, rowsOf[s], m_data[d].aggregate) : CubeResult::Empty;
         });
     }
-    if (m_dense)
-        out.cellRows = m_slotRows;
 }
 
 } // namespace pivot

@@ -1,6 +1,7 @@
 #include "platform/RealServices.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -105,6 +106,12 @@ QString RealServices::saveFileName(const FileDialogRequest& request)
 QString RealServices::folderName(const QString& title, const QString& startFolder)
 {
     return QFileDialog::getExistingDirectory(dialogParent(), title, startFolder);
+}
+
+std::optional<QColor> RealServices::colorDialog(const QColor& initial, const QString& title)
+{
+    const QColor escolhida = QColorDialog::getColor(initial, dialogParent(), title);
+    return escolhida.isValid() ? std::optional<QColor>(escolhida) : std::nullopt;
 }
 
 bool RealServices::openUrl(const QUrl& url)

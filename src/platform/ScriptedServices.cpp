@@ -66,6 +66,12 @@ QString ScriptedServices::folderName(const QString& title, const QString& startF
     return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
 }
 
+std::optional<QColor> ScriptedServices::colorDialog(const QColor& initial, const QString& title)
+{
+    requests.append({QStringLiteral("colorDialog"), initial.name(), title, 0, {}, {}});
+    return colorAnswers.isEmpty() ? std::nullopt : colorAnswers.dequeue();
+}
+
 bool ScriptedServices::openUrl(const QUrl& url)
 {
     requests.append({QStringLiteral("openUrl"), url.toString(), {}, 0, {}, {}});

@@ -13,8 +13,8 @@ class ScriptedServices : public Services {
 public:
     struct Request {
         QString kind;    // "messageBox", "inputBox", "openFileName", "saveFileName", "folderName",
-                         // "openUrl", "openFile", "startProcess", "beep", "endProgram"
-        QString text;    // message, prompt, path, URL or program
+                         // "colorDialog", "openUrl", "openFile", "startProcess", "beep", "endProgram"
+        QString text;    // message, prompt, path, URL, program, or the colour offered (#rrggbb)
         QString title;
         int style = 0;   // message-box style, or the exit code of endProgram
         QStringList arguments;
@@ -31,6 +31,8 @@ public:
     QQueue<int> messageBoxAnswers;
     QQueue<std::optional<QString>> inputBoxAnswers;
     QQueue<QString> fileAnswers;
+    // A colour dialog with no scripted answer is cancelled.
+    QQueue<std::optional<QColor>> colorAnswers;
     bool openResult = true;
     bool startResult = true;
     QSize screen{1920, 1080};
@@ -47,6 +49,7 @@ public:
     QString openFileName(const FileDialogRequest& request) override;
     QString saveFileName(const FileDialogRequest& request) override;
     QString folderName(const QString& title, const QString& startFolder) override;
+    std::optional<QColor> colorDialog(const QColor& initial, const QString& title) override;
     bool openUrl(const QUrl& url) override;
     bool openFile(const QString& path) override;
     bool startProcess(const QString& program, const QStringList& arguments) override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QDateTime>
 #include <QSize>
 #include <QString>
@@ -54,6 +55,8 @@ public:
     virtual QString openFileName(const FileDialogRequest& request) = 0;
     virtual QString saveFileName(const FileDialogRequest& request) = 0;
     virtual QString folderName(const QString& title, const QString& startFolder) = 0;
+    // The colour chosen in the colour dialog, or nothing when the user cancelled.
+    virtual std::optional<QColor> colorDialog(const QColor& initial, const QString& title) = 0;
     virtual bool openUrl(const QUrl& url) = 0;
     virtual bool openFile(const QString& path) = 0;
     virtual bool startProcess(const QString& program, const QStringList& arguments) = 0;

@@ -52,6 +52,7 @@ QString descricaoCarga(pivot::PivotCube::LoadStatus status)
         return QStringLiteral("the password does not match or the file was altered");
     case pivot::PivotCube::LoadStatus::Truncated: return QStringLiteral("the file is incomplete");
     case pivot::PivotCube::LoadStatus::Io: return QStringLiteral("the file could not be read");
+    case pivot::PivotCube::LoadStatus::TooLarge: return QStringLiteral("the file needs more memory than allowed");
     case pivot::PivotCube::LoadStatus::Malformed:
     case pivot::PivotCube::LoadStatus::Ok: break;
     }

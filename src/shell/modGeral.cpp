@@ -26,6 +26,8 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override { return ProcessarMensagens(watched, event); }
 };
 
+} // namespace
+
 QWidget* activeDashboardWindow()
 {
     QWidget* active = QApplication::activeWindow();
@@ -38,8 +40,6 @@ QWidget* activeDashboardWindow()
     }
     return active;
 }
-
-} // namespace
 
 bool ProcessarMensagens(QObject* janela, QEvent* evento)
 {

@@ -18,6 +18,10 @@ bool ProcessarMensagens(QObject* janela, QEvent* evento);
 // Installs the hook on a dashboard window.
 void InstalarProcessarMensagens(QWidget* janela);
 
+// The window the user works in: the active dashboard of the main window's document area, or the
+// active window itself when it has no such area; null when the program has no active window.
+QWidget* activeDashboardWindow();
+
 // Moves the vertical scroll bar "VScroll1" of the active window by 1000, up for a positive count,
 // down for a negative one, within its range; nothing for 0 or a window without that bar.
 void RolarFormularioAtivo(int notches);

@@ -12,7 +12,10 @@
 #include "repository/clsPaineis_Objetos.h"
 #include "repository/clsPaineis_Objetos_Config.h"
 #include "shell/mdlPublic.h"
+#include "views/Marcadores.h"
 #include "views/frmExportar.h"
+#include "views/frmFiltro.h"
+#include "views/frmMarcador.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -125,6 +128,17 @@ void ViewController::LigarEventos(Quadrixtended* visao)
     ligar(&Quadrixtended::MouseUp, QStringLiteral("cubCubo_MouseUp"),
           [this](int i, pivot::MouseArgs* args) { MouseUp(i, args); });
     ligar(&Quadrixtended::Pivot, QStringLiteral("cubCubo_Pivot"), [this](int i) { Pivot(i); });
+    // Raised for every cell drawn, inside the paint: kept light, and a cell that cannot be coloured
+    // keeps its colours rather than stopping the paint with a message.
+    const auto colorir = [this, indice, janela](pivot::CellAttributes* celula) {
+        if (!janela)
+            return;
+        try {
+            FetchAttributes(indice, celula);
+        } catch (const std::exception&) {
+        }
+    };
+    pivot::connectDirect(visao, &Quadrixtended::FetchAttributes, &m_janela, colorir);
 }
 
 void ViewController::DblClick(int indice)
@@ -257,8 +271,11 @@ void ViewController::CarregarOpcoesMarcador(qint32 pID_Marcador)
     QMenu* submenu = m_janela.Menu(QStringLiteral("mnuMarcador"))->menu();
     for (int i = 1; !marcadores->isEOF(); ++i, marcadores->MoveNext()) {
         const qint32 id = marcadores->value(QStringLiteral("ID_Marcador")).toInt();
-        auto* item = new QAction(marcadores->value(QStringLiteral("Nome")).toString(), submenu);
+        // A marker's name is data: an "&" in it is shown, not taken for a shortcut.
+        QString nome = marcadores->value(QStringLiteral("Nome")).toString();
+        auto* item = new QAction(nome.replace(QLatin1Char('&'), QStringLiteral("&&")), submenu);
         item->setObjectName(kOpcaoMarcador);
+        QObject::connect(item, &QAction::triggered, &m_janela, [this, i] { m_janela.mnuOpcaoMarcador_Click(i); });
         item->setCheckable(true);
         item->setChecked(id == pID_Marcador);
         submenu->addAction(item);
@@ -272,6 +289,13 @@ void ViewController::Pivot(int indice)
     Quadrixtended* visao = Visao(indice);
     m_janela.SincronizarCampos(indice);
     PreencherGraficoVinculado(Id(visao));
+}
+
+void ViewController::FetchAttributes(int indice, pivot::CellAttributes* celula)
+{
+    Quadrixtended* visao = Visao(indice);
+    const clsObjetos& slot = m_janela.PosicaoInicial(m_janela.IndicePosicaoInicial(Id(visao), false));
+    Marcadores::ColorirCelula(slot, visao->DataFields(), *celula);
 }
 
 void ViewController::SincronizarCampos(int indice)
@@ -288,26 +312,32 @@ void ViewController::GravarItensSelecionados(int indice, qint32 pID_Painel_Objet
     FilterPropagation::GravarItensSelecionados(pID_Painel_Objeto, visao->Fields());
 }
 
-void ViewController::AplicarFiltrosOutrasVisoes(int indice)
+QList<FilterPropagation::Visao> ViewController::Visoes(frmPainel& janela)
 {
-    const FilterPropagation::Visao origem{indice, Cubo(Visao(indice)), false};
     QList<FilterPropagation::Visao> visoes;
-    const ControlRegistry& controles = m_janela.Controles();
+    const ControlRegistry& controles = janela.Controles();
     for (int i = 0; i < controles.count(); ++i) {
         const ControlRegistry::Entry& e = controles.at(i);
-        if (e.menu || e.name != kVisao || e.index == 0 || e.index == indice)
+        if (e.menu || e.name != kVisao || e.index == 0)
             continue;
-        auto* alvo = qobject_cast<Quadrixtended*>(e.object.data());
-        if (!alvo)
+        auto* visao = qobject_cast<Quadrixtended*>(e.object.data());
+        pivot::PivotCube* cubo = Cubo(visao);
+        if (!cubo)
             continue;
         try {
-            const int slot = m_janela.IndicePosicaoInicial(e.tag.toInt(), false);
-            visoes.append({e.index, Cubo(alvo), m_janela.IgnorarFiltrosExternos(slot)});
+            const int slot = janela.IndicePosicaoInicial(e.tag.toInt(), false);
+            visoes.append({e.index, cubo, janela.IgnorarFiltrosExternos(slot)});
         } catch (const std::exception&) {
             // A view whose slot cannot be read is left alone.
         }
     }
-    m_propagacao.AplicarFiltrosOutrasVisoes(origem, visoes);
+    return visoes;
+}
+
+void ViewController::AplicarFiltrosOutrasVisoes(int indice)
+{
+    const FilterPropagation::Visao origem{indice, Cubo(Visao(indice)), false};
+    m_propagacao.AplicarFiltrosOutrasVisoes(origem, Visoes(m_janela));
 }
 
 void ViewController::OcultarTotaisGerais(Quadrixtended* visao, bool mostrar)
@@ -454,4 +484,57 @@ void ViewController::mnuImprimir_Click()
 void ViewController::mnuExportar_Click()
 {
     Protegido(QStringLiteral("mnuExportar_Click"), [&] { frmExportar::Mostrar(&m_janela); });
+}
+
+void ViewController::mnuOpcaoMarcador_Click(int indice)
+{
+    Protegido(QStringLiteral("mnuOpcaoMarcador_Click"), [&] {
+        QObject* entrada = m_janela.Controles().control(kOpcaoMarcador, indice);
+        if (!entrada)
+            throw platform::RuntimeError(340, QStringLiteral("Control array element '%1' doesn't exist").arg(indice));
+        Marcadores::AplicarMarcador(m_janela, m_janela.Controle, m_janela.TagDe(entrada).toInt());
+    });
+}
+
+void ViewController::mnuNenhumMarcador_Click()
+{
+    Protegido(QStringLiteral("mnuNenhumMarcador_Click"), [&] { Marcadores::RemoverMarcador(m_janela, m_janela.Controle); });
+}
+
+void ViewController::mnuConfigurarMarcadores_Click()
+{
+    Protegido(QStringLiteral("mnuConfigurarMarcadores_Click"), [&] { frmMarcador::Mostrar(&m_janela); });
+}
+
+void ViewController::mnuFiltro_Click()
+{
+    Protegido(QStringLiteral("mnuFiltro_Click"), [&] { frmFiltro::Mostrar(&m_janela); });
+}
+
+pivot::Field ViewController::CampoPorLegenda(int indice, const QString& legenda) const
+{
+    const pivot::Field campo = Visao(indice)->GetFieldbyCaption(legenda);
+    if (campo.isNull())
+        throw platform::RuntimeError(91, QStringLiteral("Object variable or With block variable not set"));
+    return campo;
+}
+
+int ViewController::PegarNumeroItens(int pControleTag, const QString& pDimensao) const
+{
+    return CampoPorLegenda(pControleTag, pDimensao).DataItems().Count();
+}
+
+QString ViewController::PegarCaptionItem(int pControleTag, const QString& pDimensao, int pIndice) const
+{
+    return CampoPorLegenda(pControleTag, pDimensao).DataItems().Item(pIndice).Caption();
+}
+
+bool ViewController::PegarCheckItem(int pControleTag, const QString& pDimensao, int pIndice) const
+{
+    return CampoPorLegenda(pControleTag, pDimensao).DataItems().Item(pIndice).Visible();
+}
+
+void ViewController::PassarCheck(int pControleTag, const QString& pDimensao, int pIndice, bool pMarcado) const
+{
+    CampoPorLegenda(pControleTag, pDimensao).DataItems().Item(pIndice).setVisible(pMarcado);
 }

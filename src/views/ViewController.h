@@ -46,6 +46,8 @@ public:
     void MouseUp(int indice, pivot::MouseArgs* args);
     // Stores the layout after the user moved a field, and refills the chart built on the view.
     void Pivot(int indice);
+    // Colours a cell being drawn by the view's performance marker.
+    void FetchAttributes(int indice, pivot::CellAttributes* celula);
 
     // ---- routines of the window
     void SincronizarCampos(int indice);
@@ -69,6 +71,23 @@ public:
     void mnuInverter_Click();
     void mnuImprimir_Click();
     void mnuExportar_Click();
+    // The marker submenu, on the window's Controle: marker entry i, or none.
+    void mnuOpcaoMarcador_Click(int indice);
+    void mnuNenhumMarcador_Click();
+    void mnuConfigurarMarcadores_Click();
+    void mnuFiltro_Click();
+
+    // ---- the advanced filter's access to a view: the field captioned pDimensao of view element
+    // pControleTag, found anew by each call; a view or field that does not exist fails the call.
+    int PegarNumeroItens(int pControleTag, const QString& pDimensao) const;
+    QString PegarCaptionItem(int pControleTag, const QString& pDimensao, int pIndice) const;
+    bool PegarCheckItem(int pControleTag, const QString& pDimensao, int pIndice) const;
+    // Writes the item's visibility, also when it does not change.
+    void PassarCheck(int pControleTag, const QString& pDimensao, int pIndice, bool pMarcado) const;
+
+    // The views of the window in window order (templates aside), each with its cube and whether it
+    // ignores external filters; a view whose slot cannot be read is left out.
+    static QList<FilterPropagation::Visao> Visoes(frmPainel& janela);
 
     // The engine behind a view.
     static pivot::PivotCube* Cubo(pivotcontrol::Quadrixtended* visao);
@@ -76,6 +95,8 @@ public:
 private:
     pivotcontrol::Quadrixtended* Visao(int indice) const;
     pivotcontrol::Quadrixtended* VisaoDoMenu() const;
+    // The field of a view by its caption, case counting; fails when there is none.
+    pivot::Field CampoPorLegenda(int indice, const QString& legenda) const;
     int Indice(const pivotcontrol::Quadrixtended* visao) const;
     qint32 Id(const pivotcontrol::Quadrixtended* visao) const;
     void AbrirMenu(pivotcontrol::Quadrixtended* visao);

@@ -1,14 +1,74 @@
 #include "views/frmFiltrosRapidos.h"
 
+#include "canvas/frmPainel.h"
 #include "core/modSistema.h"
+#include "pivot/PivotCube.h"
+#include "platform/RuntimeError.h"
+#include "platform/Services.h"
+#include "platform/TwipsPerPixel.h"
 #include "shell/WindowRegistry.h"
+#include "shell/mdlPublic.h"
+#include "views/DicaLista.h"
+#include "views/FiltroRapido.h"
+#include "views/RestauracaoVisao.h"
+#include "views/ViewController.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
-#include <QVBoxLayout>
+#include <QSignalBlocker>
+
+#include <algorithm>
+#include <functional>
+
+using platform::TwipsPerPixel;
+
+namespace {
+
+// A control placed in twips.
+template <class W>
+W* criar(QWidget* pai, const char* nome, int left, int top, int largura, int altura)
+{
+    auto* w = new W(pai);
+    w->setObjectName(QString::fromLatin1(nome));
+    w->setGeometry(TwipsPerPixel::toPixelsX(left), TwipsPerPixel::toPixelsY(top), TwipsPerPixel::toPixelsX(largura),
+                   TwipsPerPixel::toPixelsY(altura));
+    return w;
+}
+
+int emTwipsX(int pixels) { return TwipsPerPixel::toTwipsX(pixels); }
+int emTwipsY(int pixels) { return TwipsPerPixel::toTwipsY(pixels); }
+
+// The design width of a caption's control, or more when its caption needs more.
+void caberLegenda(QWidget* w, int larguraTwips)
+{
+    w->resize(std::max(TwipsPerPixel::toPixelsX(larguraTwips), w->sizeHint().width()), w->height());
+}
+
+// The hourglass while the pane works; the pointer comes back whatever happens.
+class Ampulheta {
+public:
+    Ampulheta() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Ampulheta() { restaurar(); }
+    Ampulheta(const Ampulheta&) = delete;
+    Ampulheta& operator=(const Ampulheta&) = delete;
+    void restaurar()
+    {
+        if (m_ativa)
+            QApplication::restoreOverrideCursor();
+        m_ativa = false;
+    }
+
+private:
+    bool m_ativa = true;
+};
+
+} // namespace
 
 QPointer<frmFiltrosRapidos> frmFiltrosRapidos::s_instancia;
 
@@ -28,36 +88,60 @@ frmFiltrosRapidos::frmFiltrosRapidos()
     : QWidget(nullptr, Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frmFiltrosRapidos"));
-    setFont(QFont(QStringLiteral("Segoe UI"), 10));
+    QFont fonte(QStringLiteral("Segoe UI"));
+    fonte.setPointSizeF(9.75);
+    setFont(fonte);
+    resize(TwipsPerPixel::toPixelsX(4605), TwipsPerPixel::toPixelsY(5415));
+    shell::WindowRegistry::instance().add(this, QStringLiteral("frmFiltrosRapidos"));
+
+    m_lblDimensao = criar<QLabel>(this, "lblDimensao", 120, 120, 915, 255);
+    m_cboDimensao = criar<QComboBox>(this, "cboDimensao", 120, 480, 4095, 375);
+    m_cboOperador1 = criar<QComboBox>(this, "cboOperador1", 120, 960, 1215, 375);
+    m_txtTexto1 = criar<QLineEdit>(this, "txtTexto1", 1440, 960, 2775, 375);
+    m_cboOperador2 = criar<QComboBox>(this, "cboOperador2", 120, 1440, 1215, 375);
+    m_txtTexto2 = criar<QLineEdit>(this, "txtTexto2", 1440, 1440, 2775, 375);
+    m_cmdSelecionar = criar<QPushButton>(this, "cmdSelecionar", 2640, 1920, 1575, 375);
+    m_lstItens = criar<QListWidget>(this, "lstItens", 120, 2520, 4095, 855);
+    m_chkSelecionar = criar<QCheckBox>(this, "chkSelecionar", 120, 3480, 2175, 255);
+    m_cmdAplicar = criar<QPushButton>(this, "cmdAplicar", 2880, 3480, 1335, 615);
+    m_cboOperador1->setEnabled(false);
+    m_cboOperador2->setEnabled(false);
+    m_cmdSelecionar->setEnabled(false);
+    m_cmdAplicar->setEnabled(false);
+    m_lstItens->viewport()->setMouseTracking(true);
+    m_lstItens->viewport()->installEventFilter(this);
+
+    // Load: the white background, for the check box as well; the operators by their codes.
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::white);
     setPalette(p);
     setAutoFillBackground(true);
-    shell::WindowRegistry::instance().add(this, QStringLiteral("frmFiltrosRapidos"));
-
-    m_lblDimensao = new QLabel(this);
-    m_lblDimensao->setObjectName(QStringLiteral("lblDimensao"));
-    m_cboDimensao = new QComboBox(this);
-    m_cboDimensao->setObjectName(QStringLiteral("cboDimensao"));
-    m_lstItens = new QListWidget(this);
-    m_lstItens->setObjectName(QStringLiteral("lstItens"));
-    m_cmdAplicar = new QPushButton(this);
-    m_cmdAplicar->setObjectName(QStringLiteral("cmdAplicar"));
-    m_cmdAplicar->setEnabled(false);
-
-    // The pane fills its host and keeps its controls laid out at any width.
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->setSpacing(6);
-    layout->addWidget(m_lblDimensao);
-    layout->addWidget(m_cboDimensao);
-    layout->addWidget(m_lstItens, 1);
-    auto* rodape = new QHBoxLayout();
-    rodape->addStretch(1);
-    rodape->addWidget(m_cmdAplicar);
-    layout->addLayout(rodape);
-
+    m_chkSelecionar->setPalette(p);
+    m_chkSelecionar->setAutoFillBackground(true);
+    m_cboOperador1->addItem(QStringLiteral("="), FiltroRapido::kIgual);
+    m_cboOperador1->addItem(modSistema::ObterTexto(229), FiltroRapido::kEntre);
+    m_cboOperador1->addItem(modSistema::ObterTexto(230), FiltroRapido::kContem);
+    m_cboOperador1->setCurrentIndex(0);
+    m_cboOperador2->addItem(QString(), QStringLiteral("1"));
+    m_cboOperador2->addItem(modSistema::ObterTexto(231), QStringLiteral("2"));
+    m_cboOperador2->setCurrentIndex(0);
     AplicarIdioma();
+
+    // Each handler is an event boundary: a failure is shown, never passed on.
+    const auto ligar = [this](auto sinal, auto* emissor, const char* rotina, std::function<void()> acao) {
+        connect(emissor, sinal, this, [this, rotina, acao] {
+            try {
+                acao();
+            } catch (const platform::RuntimeError& e) {
+                mdlPublic::ShowError(this, QString::fromLatin1(rotina), e);
+            }
+        });
+    };
+    ligar(&QComboBox::activated, m_cboDimensao, "cboDimensao_Click", [this] { cboDimensao_Click(); });
+    ligar(&QComboBox::activated, m_cboOperador1, "cboOperador1_Click", [this] { cboOperador1_Click(); });
+    ligar(&QPushButton::clicked, m_cmdSelecionar, "cmdSelecionar_Click", [this] { cmdSelecionar_Click(); });
+    ligar(&QCheckBox::clicked, m_chkSelecionar, "chkSelecionar_Click", [this] { chkSelecionar_Click(); });
+    ligar(&QPushButton::clicked, m_cmdAplicar, "cmdAplicar_Click", [this] { cmdAplicar_Click(); });
 }
 
 frmFiltrosRapidos::~frmFiltrosRapidos() = default;
@@ -65,7 +149,15 @@ frmFiltrosRapidos::~frmFiltrosRapidos() = default;
 void frmFiltrosRapidos::AplicarIdioma()
 {
     m_lblDimensao->setText(modSistema::ObterTexto(145));
+    m_cmdSelecionar->setText(modSistema::ObterTexto(232));
+    m_chkSelecionar->setText(modSistema::ObterTexto(214));
     m_cmdAplicar->setText(modSistema::ObterTexto(150));
+    // Captions longer than their design width in this language, font or density widen their control.
+    caberLegenda(m_lblDimensao, 915);
+    caberLegenda(m_cmdSelecionar, 1575);
+    caberLegenda(m_chkSelecionar, 2175);
+    caberLegenda(m_cmdAplicar, 1335);
+    Form_Resize();
 }
 
 void frmFiltrosRapidos::LimparFiltrosRapidos()
@@ -73,4 +165,204 @@ void frmFiltrosRapidos::LimparFiltrosRapidos()
     m_cboDimensao->clear();
     m_lstItens->clear();
     m_cmdAplicar->setEnabled(false);
+}
+
+frmPainel* frmFiltrosRapidos::Painel() const
+{
+    return qobject_cast<frmPainel*>(FormularioPainel.data());
+}
+
+void frmFiltrosRapidos::CarregarFiltrosRapidos(frmPainel* painel)
+{
+    LimparFiltrosRapidos();
+    FormularioPainel = painel;
+    if (!painel)
+        return;
+    const QSignalBlocker bloqueio(m_cboDimensao);
+    for (const FilterPropagation::Visao& v : ViewController::Visoes(*painel)) {
+        const pivot::FieldCollection campos = v.cubo->Fields();
+        for (int i = 0; i < campos.Count(); ++i) {
+            const pivot::Field campo = campos.Item(i);
+            if (FilterPropagation::Dimensao(campo.Orientation()) && !ExisteDimensao(campo.Caption()))
+                m_cboDimensao->addItem(campo.Caption());
+        }
+    }
+    // Filling an empty list would choose its first entry; the user chooses.
+    m_cboDimensao->setCurrentIndex(-1);
+}
+
+bool frmFiltrosRapidos::ExisteDimensao(const QString& pDimensao) const
+{
+    for (int i = 0; i < m_cboDimensao->count(); ++i) {
+        if (FiltroRapido::MesmaDimensao(m_cboDimensao->itemText(i), pDimensao))
+            return true;
+    }
+    return false;
+}
+
+bool frmFiltrosRapidos::Validar()
+{
+    if (m_cboOperador1->currentData().toString() != FiltroRapido::kEntre)
+        return true;
+    for (QLineEdit* texto : {m_txtTexto1, m_txtTexto2}) {
+        if (texto->text().trimmed().isEmpty()) {
+            platform::Services::instance().messageBox(modSistema::ObterTexto(269),
+                                                      platform::vbExclamation | platform::vbOKOnly, modSistema::ObterTexto(267));
+            texto->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+QString frmFiltrosRapidos::EstadoItem(const QString& texto) const
+{
+    return EstadoItens.value(RestauracaoVisao::ChaveItem(texto), QStringLiteral("E"));
+}
+
+int frmFiltrosRapidos::ItemSobCursor(QWidget* lista, int x, int y)
+{
+    return DicaLista::ItemSobCursor(lista, x, y);
+}
+
+void frmFiltrosRapidos::cboDimensao_Click()
+{
+    m_lstItens->clear();
+    m_cboOperador1->setEnabled(false);
+    m_cmdSelecionar->setEnabled(false);
+    m_cmdAplicar->setEnabled(false);
+    Ampulheta ampulheta;
+    const QPointer<frmFiltrosRapidos> vivo(this);
+    QCoreApplication::processEvents();
+    if (!vivo)
+        return;
+    frmPainel* painel = Painel();
+    if (!painel)
+        return;
+    const pivot::Field fonte = FiltroRapido::CampoFonte(ViewController::Visoes(*painel), m_cboDimensao->currentText());
+    if (fonte.isNull())
+        return;
+    const pivot::ItemCollection itens = fonte.DataItems();
+    for (int i = 0; i < itens.Count(); ++i) {
+        const pivot::DataItem item = itens.Item(i);
+        auto* entrada = new QListWidgetItem(item.Caption(), m_lstItens);
+        entrada->setFlags(entrada->flags() | Qt::ItemIsUserCheckable);
+        entrada->setCheckState(item.Visible() ? Qt::Checked : Qt::Unchecked);
+    }
+    m_cboOperador1->setEnabled(true);
+    m_cmdSelecionar->setEnabled(true);
+    m_cmdAplicar->setEnabled(true);
+}
+
+void frmFiltrosRapidos::cboOperador1_Click()
+{
+    if (m_cboDimensao->currentText().isEmpty())
+        return;
+    const QString codigo = m_cboOperador1->currentData().toString();
+    if (codigo != FiltroRapido::kIgual && codigo != FiltroRapido::kEntre && codigo != FiltroRapido::kContem)
+        return;
+    const bool entre = codigo == FiltroRapido::kEntre;
+    m_txtTexto1->clear();
+    m_txtTexto2->clear();
+    m_txtTexto2->setEnabled(entre);
+    m_cboOperador2->setCurrentIndex(entre ? 1 : 0);
+}
+
+void frmFiltrosRapidos::cmdSelecionar_Click()
+{
+    if (!Validar())
+        return;
+    QList<FiltroRapido::Entrada> lista;
+    for (int i = 0; i < m_lstItens->count(); ++i)
+        lista.append({m_lstItens->item(i)->text(), m_lstItens->item(i)->checkState() == Qt::Checked});
+    FiltroRapido::Selecionar(m_cboOperador1->currentData().toString(), m_txtTexto1->text(), m_txtTexto2->text(), lista);
+    for (int i = 0; i < m_lstItens->count(); ++i)
+        m_lstItens->item(i)->setCheckState(lista.at(i).marcado ? Qt::Checked : Qt::Unchecked);
+}
+
+void frmFiltrosRapidos::chkSelecionar_Click()
+{
+    const Qt::CheckState estado = m_chkSelecionar->isChecked() ? Qt::Checked : Qt::Unchecked;
+    for (int i = 0; i < m_lstItens->count(); ++i)
+        m_lstItens->item(i)->setCheckState(estado);
+}
+
+void frmFiltrosRapidos::cmdAplicar_Click()
+{
+    const QPointer<frmPainel> painel = Painel();
+    // A dashboard closed meanwhile has nothing left to filter.
+    if (!painel)
+        return;
+    // The flag is cleared however the work ends.
+    struct Processando {
+        QPointer<frmPainel> painel;
+        explicit Processando(frmPainel* p) : painel(p) { painel->ProcessandoFiltroRapido = true; }
+        ~Processando()
+        {
+            if (painel)
+                painel->ProcessandoFiltroRapido = false;
+        }
+    } processando(painel);
+    Ampulheta ampulheta;
+    QCoreApplication::processEvents();
+    if (!painel)
+        return;
+    QList<FiltroRapido::Entrada> lista;
+    for (int i = 0; i < m_lstItens->count(); ++i)
+        lista.append({m_lstItens->item(i)->text(), m_lstItens->item(i)->checkState() == Qt::Checked});
+    EstadoItens = FiltroRapido::EstadoDaLista(lista);
+    try {
+        FiltroRapido::Aplicar(ViewController::Visoes(*painel), m_cboDimensao->currentText(),
+                              [this](const QString& texto) { return EstadoItem(texto); });
+    } catch (const std::exception&) {
+        // Apply skips what fails.
+    }
+    ampulheta.restaurar();
+    QCoreApplication::processEvents();
+}
+
+void frmFiltrosRapidos::lstItens_MouseMove(int x, int y)
+{
+    DicaLista::Definir(m_lstItens, ItemSobCursor(m_lstItens, x, y));
+}
+
+bool frmFiltrosRapidos::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_lstItens->viewport()) {
+        if (event->type() == QEvent::MouseMove) {
+            const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
+            lstItens_MouseMove(emTwipsX(p.x()), emTwipsY(p.y()));
+        } else if (DicaLista::Mostrar(m_lstItens, event)) {
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmFiltrosRapidos::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Form_Resize();
+}
+
+void frmFiltrosRapidos::Form_Resize()
+{
+    // The pane's formulas in twips, single precision; a pane too small for them gives sizes of 0.
+    const float largura = float(emTwipsX(width()));
+    const float altura = float(emTwipsY(height()));
+    const auto x = [](const QWidget* w) { return float(emTwipsX(w->x())); };
+    const auto y = [](const QWidget* w) { return float(emTwipsY(w->y())); };
+    const auto l = [](const QWidget* w) { return float(emTwipsX(w->width())); };
+    const auto px = [](float twips) { return TwipsPerPixel::toPixelsX(int(std::max(0.0f, twips))); };
+    const auto py = [](float twips) { return TwipsPerPixel::toPixelsY(int(std::max(0.0f, twips))); };
+    const auto largar = [&](QWidget* w, float twips) { w->resize(px(twips), w->height()); };
+
+    largar(m_cboDimensao, largura - 320);
+    largar(m_txtTexto1, l(m_cboDimensao) - l(m_cboOperador1) - (x(m_txtTexto1) - l(m_cboOperador1) - x(m_cboOperador1)));
+    largar(m_txtTexto2, l(m_cboDimensao) - l(m_cboOperador2) - (x(m_txtTexto2) - l(m_cboOperador2) - x(m_cboOperador2)));
+    m_lstItens->resize(px(largura - 320), py(altura - 3500));
+    const float abaixoDaLista = y(m_lstItens) + float(emTwipsY(m_lstItens->height())) + 100;
+    m_chkSelecionar->move(m_lstItens->x(), py(abaixoDaLista));
+    m_cmdAplicar->move(px(x(m_lstItens) + l(m_lstItens) - l(m_cmdAplicar)), py(abaixoDaLista));
+    m_cmdSelecionar->move(px(x(m_lstItens) + l(m_lstItens) - l(m_cmdSelecionar)), m_cmdSelecionar->y());
 }

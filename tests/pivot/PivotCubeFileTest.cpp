@@ -1,6 +1,7 @@
 #include "PivotTestSupport.h"
 
 #include "common/TestMain.h"
+#include "common/TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,7 +9,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <sodium.h>
+#include <zstd.h>
+
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 
 using namespace pivot;
@@ -372,4 +377,182 @@ TEST(PivotCubeFile, AnyAlteredByteIsRefused)
     }
     writeAll(altered, bytes);
     EXPECT_TRUE(cube.Load(altered));
+}
+
+namespace {
+
+// The cube that tests/data/pivot/cube_v1.cub holds, saved by the first file layout (one zstd frame across the
+// chunks) under "old-format-key".
+void buildEarlierLayoutCube(PivotCube& cube)
+{
+    const Field region = cube.Fields().Add("region", "Region", RowArea);
+    cube.Fields().Add("city", "City", RowArea);
+    cube.Fields().Add("year", "Year", ColumnArea);
+    cube.Fields().Add("channel", "Channel", PageArea);
+    const Field value = cube.Fields().Add("value", "Value", DataArea);
+    const Field qty = cube.Fields().Add("qty", "Qty", DataArea);
+    value.setVarName("V");
+    qty.setVarName("Q");
+    qty.setAggregateFunc(2);
+    region.setGroupFooterCaption("Subtotal");
+    QRandomGenerator rng(3);
+    for (int i = 0; i < 3000; ++i) {
+        cube.AddRow({QStringLiteral("R%1").arg(rng.bounded(4)), QStringLiteral("c%1").arg(rng.bounded(300)),
+                     2020 + int(rng.bounded(3)), rng.bounded(2) ? "Web" : "Loja", double(rng.bounded(10000)) / 100.0,
+                     rng.bounded(5) ? QVariant(int(rng.bounded(50))) : QVariant()});
+    }
+    cube.Fields().Item("city").DataItems().Item("c3").setVisible(false);
+    cube.Fields().Item("region").DataItems().Item("R1").setCaption("First");
+}
+
+// A file of the first layout around a payload written by hand: the header, then the payload as one zstd frame
+// in one final chunk.
+QByteArray sealEarlierLayout(const QByteArray& payload, const char* password, quint16 flags)
+{
+    std::vector<char> frame(ZSTD_compressBound(std::size_t(payload.size())));
+    frame.resize(ZSTD_compress(frame.data(), frame.size(), payload.constData(), std::size_t(payload.size()), 3));
+    QByteArray out(52, 0);
+    std::memcpy(out.data(), "LUMCUBE\x1a", 8);
+    const quint16 version = 1;
+    std::memcpy(out.data() + 8, &version, 2);
+    std::memcpy(out.data() + 10, &flags, 2);
+    randombytes_buf(out.data() + 12, 16);
+    QByteArray msg("lumetra-cube-v1", 16);
+    msg += password;
+    unsigned char key[32];
+    auto* header = reinterpret_cast<unsigned char*>(out.data());
+    crypto_generichash(key, 32, reinterpret_cast<const unsigned char*>(msg.constData()), std::size_t(msg.size()),
+                       header + 12, 16);
+    crypto_secretstream_xchacha20poly1305_state st;
+    crypto_secretstream_xchacha20poly1305_init_push(&st, header + 28, key);
+    const QByteArray ad = out;
+    std::vector<unsigned char> c(frame.size() + crypto_secretstream_xchacha20poly1305_ABYTES);
+    unsigned long long clen = 0;
+    crypto_secretstream_xchacha20poly1305_push(&st, c.data(), &clen, reinterpret_cast<const unsigned char*>(frame.data()),
+                                               frame.size(), reinterpret_cast<const unsigned char*>(ad.constData()), 52,
+                                               crypto_secretstream_xchacha20poly1305_TAG_FINAL);
+    const quint32 len = quint32(clen);
+    out.append(reinterpret_cast<const char*>(&len), 4);
+    out.append(reinterpret_cast<const char*>(c.data()), qsizetype(clen));
+    return out;
+}
+
+// The payload of a cube with one measure whose column declares `rows` rows of doubles; the column bytes are left
+// out, as a file that lies about its size would.
+QByteArray payloadDeclaringRows(quint64 rows)
+{
+    QByteArray p;
+    const auto raw = [&](const auto v) { p.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    const auto text = [&](const char* t) {
+        raw(quint32(std::strlen(t)));
+        p.append(t);
+    };
+    const auto section = [&](quint16 id, const std::function<void()>& body) {
+        QByteArray outer;
+        outer.swap(p);
+        body();
+        QByteArray inner;
+        inner.swap(p);
+        p.swap(outer);
+        raw(id);
+        raw(quint64(inner.size()));
+        p.append(inner);
+    };
+    for (quint16 id : {quint16(1), quint16(2), quint16(3)})
+        section(id, [&] { raw(quint32(0)); });   // settings, look, source: no properties
+    section(4, [&] {
+        raw(quint32(1));                          // one field
+        raw(quint32(3));                          // three properties
+        text("Name"), raw(quint8(3)), text("v");
+        text("Measure"), raw(quint8(4)), raw(quint8(1));
+        text("Orientation"), raw(quint8(1)), raw(qint64(3));
+    });
+    section(5, [&] { raw(quint32(1)), raw(quint8(0)); });   // the measure has no dictionary
+    raw(quint16(6));
+    raw(quint64(8 + 4 + 4 + rows * 8));
+    raw(rows);
+    raw(quint32(1));
+    raw(quint8(1)), raw(quint8(8)), raw(quint8(0)), raw(quint8(0));   // a measure of doubles, no bitmaps
+    return p;
+}
+
+long peakResidentKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+} // namespace
+
+TEST(PivotCubeFile, FilesOfTheEarlierLayoutStillLoad)
+{
+    const QString fixture = testing_support::sourcePath(QStringLiteral("tests/data/pivot/cube_v1.cub"));
+    const QByteArray bytes = readAll(fixture);
+    ASSERT_GT(bytes.size(), 52);
+    ASSERT_EQ(bytes[10] & 2, 0) << "the fixture holds one frame across its chunks";
+    PivotCube built;
+    buildEarlierLayoutCube(built);
+    PivotCube loaded;
+    loaded.setPassword("old-format-key");
+    ASSERT_TRUE(loaded.Load(fixture)) << int(loaded.lastLoadStatus());
+    const QStringList want = snapshot(built);
+    EXPECT_EQ(snapshot(loaded), want);
+    EXPECT_EQ(loaded.factRowCount(), 3000);
+
+    // Saved again, it takes the block layout and still reads back the same.
+    const QString path = tempPath("relayout.cub");
+    int option = 3;
+    loaded.Save(path, &option);
+    EXPECT_NE(readAll(path)[10] & 2, 0);
+    PivotCube again;
+    again.setPassword("old-format-key");
+    ASSERT_TRUE(again.Load(path));
+    EXPECT_EQ(snapshot(again), want);
+}
+
+TEST(PivotCubeFile, LoadRefusesDataAboveTheMemoryLimit)
+{
+    struct LimitGuard {
+        ~LimitGuard() { PivotCube::setLoadMemoryLimit(0); }
+    } restore;
+    ASSERT_GE(sodium_init(), 0);
+    PivotCube source;
+    buildCube(source, 20000);
+    const QString saved = tempPath("limited.cub");
+    int option = 3;
+    source.Save(saved, &option);
+    const QString lying = tempPath("lying.cub");
+    writeAll(lying, sealEarlierLayout(payloadDeclaringRows(0x7FFFFFFF), kPassword, 1));
+
+    struct Case {
+        const char* what;
+        QString path;
+        std::size_t limit;   // 0: the default, half of the physical memory
+    };
+    const Case cases[] = {
+        {"a saved cube above a small limit", saved, 64 << 10},
+        {"2^31 - 1 rows of doubles declared (16 GiB)", lying, 0},
+        {"the same under a small limit", lying, 64 << 10},
+    };
+    for (const Case& c : cases) {
+        PivotCube::setLoadMemoryLimit(c.limit);
+        PivotCube cube;
+        buildCube(cube, 10);
+        const QStringList before = snapshot(cube);
+        QSignalSpy completed(&cube, &PivotCube::LoadCompleted);
+        const long peak = peakResidentKiB();
+        EXPECT_FALSE(cube.Load(c.path)) << c.what;
+        EXPECT_LT(peakResidentKiB() - peak, 32 << 10) << c.what << ": nothing large was allocated";
+        EXPECT_EQ(cube.lastLoadStatus(), PivotCube::LoadStatus::TooLarge) << c.what;
+        EXPECT_EQ(completed.count(), 1) << c.what;
+        EXPECT_EQ(snapshot(cube), before) << c.what;
+    }
+    // Under the default limit the saved cube loads.
+    PivotCube::setLoadMemoryLimit(0);
+    EXPECT_GE(PivotCube::loadMemoryLimit(), std::size_t(1) << 20);
+    PivotCube cube;
+    cube.setPassword(kPassword);
+    EXPECT_TRUE(cube.Load(saved));
+    EXPECT_EQ(cube.factRowCount(), 20000);
 }

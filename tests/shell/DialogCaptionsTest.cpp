@@ -19,6 +19,7 @@
 #include "shell/frmModoDesenvolvedor.h"
 #include "shell/frmSobre.h"
 #include "shell/modSistema.h"
+#include "views/frmFiltro.h"
 #include "views/frmMarcador.h"
 
 #include <QAbstractButton>
@@ -246,6 +247,14 @@ TEST_F(DialogCaptionsTest, EveryCaptionHasItsRoomInEitherLanguageWithOrWithoutTh
          }},
         {"frmMetas", [] { return std::make_unique<frmMetas>(); }},
         {"frmMarcador", [] { return std::make_unique<frmMarcador>(); }},
+        // The advanced filter in both find modes, whose button captions differ.
+        {"frmFiltro", [] { return std::make_unique<frmFiltro>(); },
+         [](shell::FramedDialog* d, int modo) {
+             auto* filtro = static_cast<frmFiltro*>(d);
+             filtro->chkSelecionarEncontrados()->setChecked(modo == 0);
+             filtro->chkSelecionarEncontrados_Click();
+             return modo < 2;
+         }},
         {"frmProcessamento", [] { return std::make_unique<frmProcessamento>(); }},
     };
     // The program shows its dialogs under the skin it ships, or under none when the setting names none.

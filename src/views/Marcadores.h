@@ -1,0 +1,62 @@
+#pragma once
+
+#include "canvas/clsObjetos.h"
+#include "pivot/EventArgs.h"
+#include "pivot/FieldCollection.h"
+#include "platform/Variant.h"
+
+#include <QLocale>
+#include <QString>
+
+#include <optional>
+
+class QLabel;
+class QWidget;
+class frmPainel;
+
+// Performance markers on dashboard objects: the colour rule, the copy of a marker that each object
+// keeps in its slot, and how views, texts and link texts show it. The rule and the copies need no
+// window; the commands work on a control of a dashboard window.
+namespace Marcadores {
+
+// A copy carries a marker when its name is neither empty nor "Novo".
+bool TemMarcador(const clsObjetos& slot);
+
+// The marker rule: up to the red threshold the bad colour, else from the green threshold the good
+// colour, else the regular one. The red test comes first, so a green threshold at or below the red
+// one leaves no regular values.
+qint32 CorMarcador(const clsObjetos& slot, float valor);
+
+// A value as a single; nothing when it is not finite or lies beyond the single's range.
+std::optional<float> Simples(double valor);
+
+// A stored threshold as a single: the invariant form or the user's; 0 for what reads as no number
+// (the reserved "no marker" row holds empty texts), the infinity of its sign beyond the single's range.
+float Limiar(const platform::Variant& armazenado, const QLocale& local = QLocale::system());
+
+// Reads marker idMarcador and copies it into the slot; a marker without a row leaves an empty copy,
+// which carries none. The slot's ID_Marcador is not touched.
+void CopiarMarcador(clsObjetos& slot, qint32 idMarcador);
+// Empties the copy: no name or measure, thresholds and colours 0.
+void LimparMarcador(clsObjetos& slot);
+
+// Colours a cell of a view being drawn: a cell of the marker's measure (the data field whose Name is
+// the copy's measure, case counting) with text gets the marker colour as its back colour and that
+// colour's contrast as its fore colour. Every other cell, and one whose value is no single or whose
+// data-field number names no data field, keeps the colours it has.
+void ColorirCelula(const clsObjetos& slot, const pivot::FieldCollection& dados, pivot::CellAttributes& celula);
+
+// The text colour a marker gives a caption that reads as a number in the user's format; nothing
+// when the copy carries no marker or the caption is no such number.
+std::optional<qint32> CorDoTexto(const clsObjetos& slot, const QString& legenda, const QLocale& local = QLocale::system());
+// Gives a text or link text the marker colour of its caption; any other caption keeps its colour.
+void ColorirTexto(QLabel* rotulo, const clsObjetos& slot);
+
+// The marker submenu's commands on a view, text or link text of the window: the choice goes into
+// the object's slot and its row, the copy is read by the marker's id (or emptied for none), and the
+// object shows it: a view is redrawn, a text takes the marker colour of its caption, or its stored
+// colour when the copy carries no marker. Any other kind of control only stores the choice.
+void AplicarMarcador(frmPainel& janela, QWidget* controle, qint32 idMarcador);
+void RemoverMarcador(frmPainel& janela, QWidget* controle);
+
+} // namespace Marcadores
