@@ -48,6 +48,11 @@ QString DemoServices::folderName(const QString&, const QString&)
     return QString();
 }
 
+std::optional<QColor> DemoServices::colorDialog(const QColor&, const QString&)
+{
+    return std::nullopt;
+}
+
 bool DemoServices::openUrl(const QUrl&)
 {
     return false;

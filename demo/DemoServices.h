@@ -26,6 +26,7 @@ public:
     QString openFileName(const platform::FileDialogRequest& request) override;
     QString saveFileName(const platform::FileDialogRequest& request) override;
     QString folderName(const QString& title, const QString& startFolder) override;
+    std::optional<QColor> colorDialog(const QColor& initial, const QString& title) override;
     bool openUrl(const QUrl& url) override;
     bool openFile(const QString& path) override;
     bool startProcess(const QString& program, const QStringList& arguments) override;

@@ -14,8 +14,10 @@
 #include "pivotcontrol/Quadrixtended.h"
 #include "platform/Color.h"
 #include "repository/clsPaineis.h"
+#include "views/frmFiltrosRapidos.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -99,13 +101,16 @@ TEST_F(DemoTest, ThePackageHoldsTheAreasDashboardsAndSourcesInASoundRepository)
     }
 }
 
-TEST_F(DemoTest, EveryDashboardOpensInViewModeWithItsViewsFilledAndItsChartsOnHiddenViews)
+TEST_F(DemoTest, EveryDashboardOpensInViewModeWithItsViewsFilledItsChartsOnHiddenViewsAndItsQuickFilters)
 {
     ASSERT_TRUE(abrirPacote());
     const struct {
         qint32 painel;
         int visoes, graficos;
-    } casos[] = {{1, 3, 2}, {2, 3, 1}, {3, 3, 1}};
+        QStringList dimensoes;
+    } casos[] = {{1, 3, 2, {QStringLiteral("Ano"), QStringLiteral("Gênero"), QStringLiteral("País")}},
+                 {2, 3, 1, {QStringLiteral("Ano"), QStringLiteral("País"), QStringLiteral("Vendedor")}},
+                 {3, 3, 1, {QStringLiteral("Artista"), QStringLiteral("Gênero"), QStringLiteral("Mídia")}}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.painel);
         frmPainel* janela = abrirPainel(c.painel);
@@ -141,6 +146,14 @@ TEST_F(DemoTest, EveryDashboardOpensInViewModeWithItsViewsFilledAndItsChartsOnHi
         EXPECT_EQ(titulo->text(), clsPaineis::instance().ObterNome(c.painel));
         EXPECT_TRUE(faixa->geometry().contains(titulo->geometry()));
         EXPECT_LT(janela->children().indexOf(faixa), janela->children().indexOf(titulo));
+
+        // The quick-filter pane serves the dashboard just opened with its dimensions, each once.
+        EXPECT_EQ(frmFiltrosRapidos::Instancia()->FormularioPainel, janela);
+        QStringList dimensoes;
+        for (int i = 0; i < frmFiltrosRapidos::Instancia()->cboDimensao()->count(); ++i)
+            dimensoes << frmFiltrosRapidos::Instancia()->cboDimensao()->itemText(i);
+        dimensoes.sort();
+        EXPECT_EQ(dimensoes, c.dimensoes);
     }
 }
 
@@ -180,7 +193,7 @@ TEST_F(DemoTest, TheCountryByYearViewShowsTheSumsOfTheInvoiceLines)
     EXPECT_EQ(vendas->RowHeading(1, 1).toString(), QStringLiteral("Canada"));
 }
 
-TEST_F(DemoTest, TextsShowTheVariablesTheMarkerColoursTheCountAndTheLinksLeadToEachOther)
+TEST_F(DemoTest, TextsShowTheVariablesMarkersSitOnATextAndAViewAndTheLinksLeadToEachOther)
 {
     ASSERT_TRUE(abrirPacote());
     const QList<QStringList> soma = consultarChinook(QStringLiteral("SELECT SUM(Total), COUNT(*) FROM Invoice"));
@@ -210,6 +223,12 @@ TEST_F(DemoTest, TextsShowTheVariablesTheMarkerColoursTheCountAndTheLinksLeadToE
     }
     ASSERT_NE(faturas, nullptr);
     EXPECT_EQ(platform::Color::toVb(faturas->palette().color(QPalette::WindowText)), 0x71B33C);
+    // The staff's year view colours its totals by the other marker.
+    const qint32 vendedores = objetos(2, "cubCubo").at(1).first;
+    const clsObjetos& marcada = equipe->PosicaoInicial(equipe->IndicePosicaoInicial(vendedores, false));
+    EXPECT_EQ(marcada.Marcador_Nome, QStringLiteral("Meta anual por vendedor"));
+    EXPECT_EQ(marcada.Marcador_Medida, QStringLiteral("Total"));
+    EXPECT_EQ(visao(equipe, vendedores)->DataFields().Item(0).Name(), marcada.Marcador_Medida);
 
     // Each sales dashboard links to the other, and the other opens in view mode.
     for (const auto& [de, para] : {std::pair{1, 2}, std::pair{2, 1}}) {
