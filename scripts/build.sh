@@ -42,3 +42,8 @@ if [ ! -f "$dist/Lumetra.dat" ]; then
   chmod 0644 "$dist/Lumetra.dat.new"
   mv -f "$dist/Lumetra.dat.new" "$dist/Lumetra.dat"
 fi
+# The demo package: the Chinook sample database (MIT licence, see its licence file) in the Local
+# Folder, and the package the program's own code makes from it there.
+install -m 0644 "$root/resources/demo/chinook.sqlite" "$dist/Repository/Chinook.sqlite"
+install -m 0644 "$root/resources/demo/chinook-LICENSE.md" "$dist/Repository/Chinook-LICENSE.md"
+ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} "$build/demo/make_demo" "$dist" "$dist/Repository/Demo.lum"

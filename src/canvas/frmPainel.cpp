@@ -1174,8 +1174,6 @@ void frmPainel::CarregarTextoLigacao(const platform::ado::Recordset& linha)
     PosicionarDaLinha(rotulo, linha);
     rotulo->setText(modSistema::SubstituirVariaveis(linha.value(QStringLiteral("Texto")).toString()));
     aplicarFonte(rotulo, linha);
-    // The label sizes itself to its caption.
-    ajustarAutoSize(rotulo);
     definirCor(rotulo, QPalette::WindowText, corDaLinha(linha.value(QStringLiteral("Cor")), corDe(rotulo, QPalette::WindowText)));
     // The link cursor is for view mode; the mode switch gives it.
     rotulo->unsetCursor();
@@ -1187,6 +1185,9 @@ void frmPainel::CarregarTextoLigacao(const platform::ado::Recordset& linha)
     slot.Visivel = linha.value(QStringLiteral("Visivel")).toBool();
     CopiarMarcador(slot, slot.ID_Marcador);
     AplicarCorMarcador(rotulo, slot);
+    // The label sizes itself to its caption, last: taking its size polishes it, and under the skin's
+    // style sheet a later polish puts back the colours it had then.
+    ajustarAutoSize(rotulo);
     rotulo->setVisible(slot.Visivel);
 }
 

@@ -179,19 +179,22 @@ bool ArquivoPacote::AbrirArquivo(const QString& pArquivo)
     }
 }
 
-bool ArquivoPacote::SalvarArquivo()
+bool ArquivoPacote::SalvarArquivo(const QString& pArquivo)
 {
     modSistema::CriarPastas();
-    const bool novo = modSistema::ArquivoAtual == QLatin1String("NOVO");
-    platform::FileDialogRequest pedido;
-    pedido.title = modSistema::ObterTexto(27);
-    pedido.filter = modSistema::ObterTexto(18);
-    pedido.folder = novo ? modSistema::PastaLocal : QFileInfo(modSistema::ArquivoAtual).absolutePath();
-    pedido.fileName = novo ? QString() : modSistema::ArquivoAtual;
-    pedido.defaultSuffix = QStringLiteral("lum");
-    const QString destino = platform::Services::instance().saveFileName(pedido);
-    if (destino.isEmpty())
-        return false;
+    QString destino = pArquivo;
+    if (destino.isEmpty()) {
+        const bool novo = modSistema::ArquivoAtual == QLatin1String("NOVO");
+        platform::FileDialogRequest pedido;
+        pedido.title = modSistema::ObterTexto(27);
+        pedido.filter = modSistema::ObterTexto(18);
+        pedido.folder = novo ? modSistema::PastaLocal : QFileInfo(modSistema::ArquivoAtual).absolutePath();
+        pedido.fileName = novo ? QString() : modSistema::ArquivoAtual;
+        pedido.defaultSuffix = QStringLiteral("lum");
+        destino = platform::Services::instance().saveFileName(pedido);
+        if (destino.isEmpty())
+            return false;
+    }
     if (dentroDe(destino, modSistema::PastaTemporaria())) {
         mostrarErro(QStringLiteral("A package cannot be saved inside the working folder: %1").arg(destino));
         return false;

@@ -26,11 +26,11 @@ public:
     // refused (damaged, hostile or with a version that cannot be read: text 460) or from a newer
     // program (text 437), and then the open package, its windows and Temp are as they were.
     static bool AbrirArquivo(const QString& pArquivo = QString());
-    // Asks for the target and writes the package there all or nothing: a failure keeps an earlier
-    // file as it was and shows the reason. The new file is on the disk before it replaces the old
-    // one, and temporary files that killed saves left beside the target go. The connection is open
-    // again afterwards in any case. True when the package was written.
-    static bool SalvarArquivo();
+    // Writes the package to pArquivo, or to the target asked for when it is empty, all or nothing:
+    // a failure keeps an earlier file as it was and shows the reason. The new file is on the disk
+    // before it replaces the old one, and temporary files that killed saves left beside the target
+    // go. The connection is open again afterwards in any case. True when the package was written.
+    static bool SalvarArquivo(const QString& pArquivo = QString());
     // A new package from the template Repository.dat of the program folder, with its first
     // dashboard. False, with a message and no package open, when the template cannot be read.
     static bool CriarArquivo();

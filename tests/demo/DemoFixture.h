@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/ScriptedServices.h"
+
+#include <QMap>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <utility>
+
+class frmPainel;
+class frmPrincipal;
+namespace pivotcontrol {
+class Quadrixtended;
+}
+
+// Texts in the failure messages as text.
+inline void PrintTo(const QString& texto, std::ostream* saida)
+{
+    *saida << '"' << texto.toStdString() << '"';
+}
+
+namespace demo_test {
+
+// The demo package, built once for the whole test program into its program folder from the
+// Chinook file of the source tree, with the shipped secrets and a template made from the schema.
+// Each test starts with no package open and a scripted desktop.
+class DemoTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    // Opens the package as the header's Open does; true when it is open.
+    bool abrirPacote();
+    // Opens a dashboard of the open package as the tree does; its window, or null.
+    frmPainel* abrirPainel(qint32 id);
+    // The open dashboard window of that id, or null.
+    static frmPainel* janelaDoPainel(qint32 id);
+    // The view of a window whose object has that id.
+    static pivotcontrol::Quadrixtended* visao(frmPainel* janela, qint32 idObjeto);
+
+    platform::ScriptedServices services;
+};
+
+// The package and the Chinook file it was built from.
+QString pacote();
+QString chinook();
+// Rows of a statement on the Chinook file, every value as text.
+QList<QStringList> consultarChinook(const QString& sql);
+// Rows of a statement on the open package's working repository, every value as text.
+QList<QStringList> consultarRepositorio(const QString& sql);
+// The object ids of one kind on a dashboard of the open package, ascending, each with whether it is shown.
+QList<std::pair<qint32, bool>> objetos(qint32 painel, const char* tipo);
+
+// Cell values of a view by (row heading, column heading); "*" stands for a total.
+QMap<std::pair<QString, QString>, double> celulas(pivotcontrol::Quadrixtended* v);
+// The sum of the view's first shown data field over the items of its row field (and of its column
+// field when it has one): its grand total, also where the view hides its totals.
+double somaDaPrimeiraMedida(pivotcontrol::Quadrixtended* v);
+
+} // namespace demo_test

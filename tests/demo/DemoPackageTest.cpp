@@ -1,0 +1,326 @@
+// The demo package as the program meets it: opened with the header's Open, its dashboards opened
+// as the tree opens them, its views checked against the Chinook file itself.
+
+#include "demo/DemoFixture.h"
+
+#include "canvas/clsObjetos.h"
+#include "canvas/frmPainel.h"
+#include "core/modSistema.h"
+#include "datasources/modCubo.h"
+#include "datasources/modTextoConexao.h"
+#include "pivot/DataItem.h"
+#include "pivot/Field.h"
+#include "pivot/ItemCollection.h"
+#include "pivotcontrol/Quadrixtended.h"
+#include "platform/Color.h"
+#include "repository/clsPaineis.h"
+#include "views/frmFiltrosRapidos.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLocale>
+#include <QProcess>
+
+namespace demo_test {
+namespace {
+
+// The labels of a kind on a window, in element order.
+QList<QLabel*> rotulos(frmPainel* janela, const char* tipo)
+{
+    QList<QLabel*> lista;
+    for (int i = 1;; ++i) {
+        auto* rotulo = qobject_cast<QLabel*>(janela->Elemento(QString::fromLatin1(tipo), i));
+        if (!rotulo)
+            return lista;
+        lista << rotulo;
+    }
+}
+
+TEST_F(DemoTest, ThePackageHoldsTheAreasDashboardsAndSourcesInASoundRepository)
+{
+    // Every entry of the archive is AES-256 encrypted: the repository and one cube per source.
+    QProcess lista;
+    lista.start(QStringLiteral("7z"), {QStringLiteral("l"), QStringLiteral("-slt"), QStringLiteral("-p") + modSistema::SenhaPacote,
+                                       pacote()});
+    ASSERT_TRUE(lista.waitForFinished(60000));
+    QStringList entradas;
+    int cifradas = 0;
+    for (const QString& linha : QString::fromUtf8(lista.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        if (linha.startsWith(QLatin1String("Path = ")) && !linha.endsWith(QFileInfo(pacote()).fileName()))
+            entradas << linha.mid(7).trimmed();
+        if (linha.startsWith(QLatin1String("Method = ")) && linha.contains(QLatin1String("AES-256")))
+            ++cifradas;
+    }
+    EXPECT_EQ(entradas, (QStringList{QStringLiteral("2.cub"), QStringLiteral("3.cub"), QStringLiteral("4.cub"),
+                                     QStringLiteral("Repository.dat")}));
+    EXPECT_EQ(cifradas, entradas.size());
+
+    ASSERT_TRUE(abrirPacote());
+    EXPECT_EQ(consultarRepositorio(QStringLiteral("SELECT ID_Categoria, Nome FROM Categorias ORDER BY ID_Categoria")),
+              (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("Vendas")}, {QStringLiteral("2"), QStringLiteral("Catálogo")}}));
+    EXPECT_EQ(consultarRepositorio(QStringLiteral("SELECT ID_Painel, Nome, ID_Categoria FROM Paineis ORDER BY ID_Painel")),
+              (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("Visão geral de vendas"), QStringLiteral("1")},
+                                  {QStringLiteral("2"), QStringLiteral("Equipe de vendas"), QStringLiteral("1")},
+                                  {QStringLiteral("3"), QStringLiteral("Catálogo"), QStringLiteral("2")}}));
+
+    // Every layout row names a field of its own view's source.
+    EXPECT_GT(consultarRepositorio(QStringLiteral("SELECT COUNT(*) FROM Paineis_Objetos_Config")).at(0).at(0).toInt(), 0);
+    EXPECT_EQ(consultarRepositorio(QStringLiteral(
+                  "SELECT COUNT(*) FROM Paineis_Objetos_Config c "
+                  "LEFT JOIN Fonte_Dados_Campos f ON f.ID_Fonte_Dados_Campo = c.ID_Fonte_Dados_Campo "
+                  "LEFT JOIN Paineis_Objetos o ON o.ID_Painel_Objeto = c.ID_Painel_Objeto "
+                  "WHERE f.ID_Fonte_Dados_Campo IS NULL OR o.ID_Fonte_Dados IS NOT f.ID_Fonte_Dados")),
+              QList<QStringList>{{QStringLiteral("0")}});
+    // Every chart stands on a hidden view of its own dashboard with a smaller id.
+    EXPECT_EQ(consultarRepositorio(QStringLiteral(
+                  "SELECT COUNT(*) FROM Paineis_Objetos g LEFT JOIN Paineis_Objetos b "
+                  "ON b.ID_Painel_Objeto = g.ID_Painel_Objeto_Base AND b.Nome = 'cubCubo' AND b.ID_Painel = g.ID_Painel "
+                  "AND b.ID_Painel_Objeto < g.ID_Painel_Objeto AND NOT b.Visivel AND b.Ocultar_Totais "
+                  "WHERE g.Nome = 'crtGrafico' AND b.ID_Painel_Objeto IS NULL")),
+              QList<QStringList>{{QStringLiteral("0")}});
+    EXPECT_EQ(consultarRepositorio(QStringLiteral("PRAGMA integrity_check")), QList<QStringList>{{QStringLiteral("ok")}});
+    EXPECT_TRUE(consultarRepositorio(QStringLiteral("PRAGMA foreign_key_check")).isEmpty());
+
+    // The stored connection texts read back under the empty developer password and name the
+    // Chinook file; every source imports its data into its cube file.
+    const QString conexao = QStringLiteral("Provider=QSQLITE;Data Source=%1").arg(QFileInfo(chinook()).absoluteFilePath());
+    const QList<QStringList> textos = consultarRepositorio(QStringLiteral(
+        "SELECT Texto_Conexao FROM Fonte_Dados WHERE ID_Fonte_Dados > 1 UNION ALL SELECT Texto_Conexao FROM Carga_Variaveis"));
+    ASSERT_EQ(textos.size(), 4);
+    for (const QStringList& t : textos) {
+        EXPECT_NE(t.at(0), conexao);
+        EXPECT_EQ(modTextoConexao::DecifrarTextoConexao(t.at(0)).value_or(QString()), conexao);
+    }
+    for (const QStringList& fonte :
+         consultarRepositorio(QStringLiteral("SELECT ID_Fonte_Dados, Ativo, Importar_Dados FROM Fonte_Dados WHERE ID_Fonte_Dados > 1"))) {
+        EXPECT_TRUE(QFileInfo(modCubo::CaminhoCubo(fonte.at(0).toInt())).isFile()) << fonte.at(0).toStdString();
+        EXPECT_EQ(fonte.mid(1), (QStringList{QStringLiteral("True"), QStringLiteral("True")})) << fonte.at(0).toStdString();
+    }
+}
+
+TEST_F(DemoTest, EveryDashboardOpensInViewModeWithItsViewsFilledItsChartsOnHiddenViewsAndItsQuickFilters)
+{
+    ASSERT_TRUE(abrirPacote());
+    const struct {
+        qint32 painel;
+        int visoes, graficos;
+        QStringList dimensoes;
+    } casos[] = {{1, 3, 2, {QStringLiteral("Ano"), QStringLiteral("Gênero"), QStringLiteral("País")}},
+                 {2, 3, 1, {QStringLiteral("Ano"), QStringLiteral("País"), QStringLiteral("Vendedor")}},
+                 {3, 3, 1, {QStringLiteral("Artista"), QStringLiteral("Gênero"), QStringLiteral("Mídia")}}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.painel);
+        frmPainel* janela = abrirPainel(c.painel);
+        ASSERT_NE(janela, nullptr);
+        EXPECT_FALSE(janela->EmModoEdicao());
+        const auto visoes = objetos(c.painel, "cubCubo");
+        ASSERT_EQ(visoes.size(), c.visoes);
+        for (const auto& [id, mostrada] : visoes) {
+            pivotcontrol::Quadrixtended* v = visao(janela, id);
+            ASSERT_NE(v, nullptr) << id;
+            EXPECT_GT(v->RowCount(), 0) << id;
+            EXPECT_GT(v->ColCount(), 0) << id;
+            EXPECT_EQ(v->isVisible(), mostrada) << id;
+        }
+        const auto graficos = objetos(c.painel, "crtGrafico");
+        EXPECT_EQ(graficos.size(), c.graficos);
+        for (const auto& [id, mostrado] : graficos) {
+            const clsObjetos& slot = janela->PosicaoInicial(janela->IndicePosicaoInicial(id, false));
+            pivotcontrol::Quadrixtended* base = visao(janela, slot.ID_Painel_Objeto_Base);
+            ASSERT_NE(base, nullptr) << id;
+            EXPECT_FALSE(base->isVisible()) << id;
+            EXPECT_TRUE(mostrado) << id;
+        }
+        // The header band: a shape across the top, behind the title.
+        QLabel* faixa = janela->shpForma(1);
+        ASSERT_NE(faixa, nullptr);
+        EXPECT_TRUE(faixa->isVisible());
+        EXPECT_EQ(faixa->pos(), QPoint(0, 0));
+        EXPECT_GE(faixa->width(), janela->width());
+        EXPECT_EQ(platform::Color::toVb(faixa->palette().color(QPalette::Window)), 16 | (94 << 8) | (145 << 16));
+        QLabel* titulo = janela->lblTexto(1);
+        ASSERT_NE(titulo, nullptr);
+        EXPECT_EQ(titulo->text(), clsPaineis::instance().ObterNome(c.painel));
+        EXPECT_TRUE(faixa->geometry().contains(titulo->geometry()));
+        EXPECT_LT(janela->children().indexOf(faixa), janela->children().indexOf(titulo));
+
+        // The quick-filter pane serves the dashboard just opened with its dimensions, each once.
+        EXPECT_EQ(frmFiltrosRapidos::Instancia()->FormularioPainel, janela);
+        QStringList dimensoes;
+        for (int i = 0; i < frmFiltrosRapidos::Instancia()->cboDimensao()->count(); ++i)
+            dimensoes << frmFiltrosRapidos::Instancia()->cboDimensao()->itemText(i);
+        dimensoes.sort();
+        EXPECT_EQ(dimensoes, c.dimensoes);
+    }
+}
+
+TEST_F(DemoTest, TheCountryByYearViewShowsTheSumsOfTheInvoiceLines)
+{
+    ASSERT_TRUE(abrirPacote());
+    frmPainel* janela = abrirPainel(1);
+    ASSERT_NE(janela, nullptr);
+    pivotcontrol::Quadrixtended* vendas = visao(janela, objetos(1, "cubCubo").at(0).first);
+    ASSERT_NE(vendas, nullptr);
+
+    QMap<std::pair<QString, QString>, double> esperado;
+    for (const QStringList& l : consultarChinook(QStringLiteral(
+             "SELECT c.Country, strftime('%Y', i.InvoiceDate), SUM(l.UnitPrice * l.Quantity) FROM InvoiceLine l "
+             "JOIN Invoice i ON i.InvoiceId = l.InvoiceId JOIN Customer c ON c.CustomerId = i.CustomerId "
+             "GROUP BY 1, 2"))) {
+        const double v = l.at(2).toDouble();
+        esperado[{l.at(0), l.at(1)}] += v;
+        esperado[{l.at(0), QStringLiteral("*")}] += v;
+        esperado[{QStringLiteral("*"), l.at(1)}] += v;
+        esperado[{QStringLiteral("*"), QStringLiteral("*")}] += v;
+    }
+    const QMap<std::pair<QString, QString>, double> visto = celulas(vendas);
+    EXPECT_EQ(vendas->RowCount(), 25);
+    EXPECT_EQ(vendas->ColCount(), 6);
+    for (auto it = visto.cbegin(); it != visto.cend(); ++it) {
+        const double e = esperado.value(it.key(), 0.0);
+        EXPECT_NEAR(std::isnan(it.value()) ? 0.0 : it.value(), e, 1e-6)
+            << it.key().first.toStdString() << " x " << it.key().second.toStdString();
+    }
+    for (auto it = esperado.cbegin(); it != esperado.cend(); ++it)
+        EXPECT_TRUE(visto.contains(it.key())) << it.key().first.toStdString() << " x " << it.key().second.toStdString();
+    EXPECT_NEAR(visto.value({QStringLiteral("*"), QStringLiteral("*")}), 2328.60, 0.005);
+    EXPECT_NEAR(visto.value({QStringLiteral("*"), QStringLiteral("2021")}), 449.46, 0.005);
+    // Countries by what they bought, the largest first.
+    EXPECT_EQ(vendas->RowHeading(0, 1).toString(), QStringLiteral("USA"));
+    EXPECT_EQ(vendas->RowHeading(1, 1).toString(), QStringLiteral("Canada"));
+}
+
+TEST_F(DemoTest, TextsShowTheVariablesMarkersSitOnATextAndAViewAndTheLinksLeadToEachOther)
+{
+    ASSERT_TRUE(abrirPacote());
+    const QList<QStringList> soma = consultarChinook(QStringLiteral("SELECT SUM(Total), COUNT(*) FROM Invoice"));
+    const QString total = QStringLiteral("US$ ") + QLocale(QLocale::Portuguese, QLocale::Brazil).toString(soma.at(0).at(0).toDouble(), 'f', 2);
+    EXPECT_EQ(total, QStringLiteral("US$ 2.328,60"));
+
+    QStringList textos;
+    for (qint32 painel : {1, 2, 3}) {
+        frmPainel* janela = abrirPainel(painel);
+        ASSERT_NE(janela, nullptr);
+        for (const char* tipo : {"lblTexto", "lblTextoLigacao"}) {
+            for (QLabel* r : rotulos(janela, tipo)) {
+                EXPECT_FALSE(r->text().contains(QLatin1Char('{'))) << r->text().toStdString();
+                textos << r->text();
+            }
+        }
+    }
+    EXPECT_TRUE(textos.contains(QStringLiteral("Total vendido: ") + total));
+    EXPECT_TRUE(textos.contains(QStringLiteral("3.503")));
+
+    // The count of invoices carries a marker: above its green threshold it takes the good colour.
+    frmPainel* equipe = janelaDoPainel(2);
+    QLabel* faturas = nullptr;
+    for (QLabel* r : rotulos(equipe, "lblTexto")) {
+        if (r->text() == soma.at(0).at(1))
+            faturas = r;
+    }
+    ASSERT_NE(faturas, nullptr);
+    EXPECT_EQ(platform::Color::toVb(faturas->palette().color(QPalette::WindowText)), 0x71B33C);
+    // The staff's year view colours its totals by the other marker.
+    const qint32 vendedores = objetos(2, "cubCubo").at(1).first;
+    const clsObjetos& marcada = equipe->PosicaoInicial(equipe->IndicePosicaoInicial(vendedores, false));
+    EXPECT_EQ(marcada.Marcador_Nome, QStringLiteral("Meta anual por vendedor"));
+    EXPECT_EQ(marcada.Marcador_Medida, QStringLiteral("Total"));
+    EXPECT_EQ(visao(equipe, vendedores)->DataFields().Item(0).Name(), marcada.Marcador_Medida);
+
+    // Each sales dashboard links to the other, and the other opens in view mode.
+    for (const auto& [de, para] : {std::pair{1, 2}, std::pair{2, 1}}) {
+        SCOPED_TRACE(de);
+        frmPainel* janela = janelaDoPainel(de);
+        ASSERT_NE(janela, nullptr);
+        QLabel* ligacao = janela->lblTextoLigacao(1);
+        ASSERT_NE(ligacao, nullptr);
+        EXPECT_EQ(ligacao->text(), de == 1 ? QStringLiteral("Equipe de vendas \u203A") : QStringLiteral("\u2039 Visão geral de vendas"));
+        EXPECT_TRUE(ligacao->font().underline());
+        EXPECT_TRUE(ligacao->testAttribute(Qt::WA_SetCursor));
+        const clsObjetos& slot = janela->PosicaoInicial(janela->IndicePosicaoInicial(janela->TagDe(ligacao).toInt(), false));
+        ASSERT_EQ(modSistema::TipoLigacao(slot.ID_Painel_Ligacao), QStringLiteral("Painel"));
+        EXPECT_EQ(slot.ID_Painel_Ligacao.toInt(), para);
+        const qint32 destino = slot.ID_Painel_Ligacao.toInt();
+        EXPECT_TRUE(frmPainel::AbrirPainel(clsPaineis::instance().ObterNome(destino), destino));
+        frmPainel* outra = janelaDoPainel(para);
+        ASSERT_NE(outra, nullptr);
+        EXPECT_FALSE(outra->EmModoEdicao());
+    }
+}
+
+TEST_F(DemoTest, TheStoredHiddenItemIsHiddenInItsViewOnly)
+{
+    ASSERT_TRUE(abrirPacote());
+    frmPainel* janela = abrirPainel(3);
+    ASSERT_NE(janela, nullptr);
+    const QString video = QStringLiteral("Protected MPEG-4 video file");
+    EXPECT_EQ(consultarRepositorio(QStringLiteral("SELECT ID_Painel_Objeto, Caption, Texto_Item, Selecionado FROM Itens_Selecionados")),
+              (QList<QStringList>{{QString::number(objetos(3, "cubCubo").at(1).first), QStringLiteral("ID11_Midia"), video,
+                                   QStringLiteral("False")}}));
+    const auto visoes = objetos(3, "cubCubo");
+    for (int i = 0; i < visoes.size(); ++i) {
+        pivotcontrol::Quadrixtended* v = visao(janela, visoes.at(i).first);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->GetFieldbyName(QStringLiteral("Midia")).DataItems().Item(video).Visible(), i != 1) << i;
+    }
+    // The audio view counts the audio tracks only.
+    const QList<QStringList> audio = consultarChinook(QStringLiteral(
+        "SELECT COUNT(*) FROM Track t JOIN MediaType m ON m.MediaTypeId = t.MediaTypeId WHERE m.Name <> 'Protected MPEG-4 video file'"));
+    pivotcontrol::Quadrixtended* midias = visao(janela, visoes.at(1).first);
+    EXPECT_EQ(midias->RowCount(), 5);
+    EXPECT_DOUBLE_EQ(celulas(midias).value({QStringLiteral("*"), QStringLiteral("Faixas")}), audio.at(0).at(0).toDouble());
+}
+
+// A filter in a view that applies its filters reaches every other view of the dashboard that has a
+// field of that name, the hidden chart bases included, and each of them stores it.
+TEST_F(DemoTest, HidingAnItemCarriesToEveryOtherViewWithThatField)
+{
+    ASSERT_TRUE(abrirPacote());
+    const struct {
+        qint32 painel;
+        int origem;  // position among the dashboard's views
+        const char* campo;
+        const char* item;
+        const char* soma;  // the origin's new grand total, from the Chinook file
+    } casos[] = {
+        {1, 0, "Pais", "USA",
+         "SELECT SUM(l.UnitPrice * l.Quantity) FROM InvoiceLine l JOIN Invoice i ON i.InvoiceId = l.InvoiceId "
+         "JOIN Customer c ON c.CustomerId = i.CustomerId WHERE c.Country <> 'USA'"},
+        {2, 1, "Vendedor", "Jane Peacock",
+         "SELECT SUM(i.Total) FROM Invoice i JOIN Customer c ON c.CustomerId = i.CustomerId "
+         "JOIN Employee e ON e.EmployeeId = c.SupportRepId WHERE e.FirstName <> 'Jane'"},
+        {3, 0, "Genero", "Rock",
+         "SELECT COUNT(*) FROM Track t JOIN Genre g ON g.GenreId = t.GenreId WHERE g.Name <> 'Rock'"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.painel);
+        frmPainel* janela = abrirPainel(c.painel);
+        ASSERT_NE(janela, nullptr);
+        const auto visoes = objetos(c.painel, "cubCubo");
+        pivotcontrol::Quadrixtended* origem = visao(janela, visoes.at(c.origem).first);
+        const QString campo = QString::fromLatin1(c.campo);
+        const QString item = QString::fromUtf8(c.item);
+        origem->GetFieldbyName(campo).DataItems().Item(item).setVisible(false);
+        QApplication::processEvents();
+
+        const double esperado = consultarChinook(QString::fromLatin1(c.soma)).at(0).at(0).toDouble();
+        for (int i = 0; i < visoes.size(); ++i) {
+            pivotcontrol::Quadrixtended* v = visao(janela, visoes.at(i).first);
+            EXPECT_FALSE(v->GetFieldbyName(campo).DataItems().Item(item).Visible()) << i;
+            EXPECT_EQ(consultarRepositorio(QStringLiteral("SELECT Texto_Item FROM Itens_Selecionados WHERE ID_Painel_Objeto = %1 "
+                                                          "AND Texto_Item = '%2'")
+                                               .arg(visoes.at(i).first)
+                                               .arg(item)),
+                      QList<QStringList>{{item}})
+                << i;
+            // What every view sums is what is left.
+            EXPECT_NEAR(somaDaPrimeiraMedida(v), esperado, 1e-6) << i;
+        }
+    }
+}
+
+} // namespace
+} // namespace demo_test

@@ -1,0 +1,83 @@
+// The three dashboards of the demo package in the program's main window at 1280 by 800 with the
+// shipped skin, drawn offscreen and kept under the build folder for a person to look at.
+
+#include "demo/DemoFixture.h"
+
+#include "canvas/frmPainel.h"
+#include "common/TestPaths.h"
+#include "core/modSistema.h"
+#include "platform/ProgramFolder.h"
+#include "shell/frmBarraLateral.h"
+#include "shell/frmPrincipal.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QMdiArea>
+#include <QTreeWidget>
+
+namespace demo_test {
+namespace {
+
+TEST_F(DemoTest, ScreenshotsOfTheThreeDashboardsShowEveryObjectInsideTheWindow)
+{
+    QDir().mkpath(platform::ProgramFolder::filePath(QStringLiteral("Skins")));
+    QFile::remove(platform::ProgramFolder::filePath(QStringLiteral("Skins/Lumetra.qss")));
+    ASSERT_TRUE(QFile::copy(testing_support::sourcePath(QStringLiteral("resources/skins/Lumetra.qss")),
+                            platform::ProgramFolder::filePath(QStringLiteral("Skins/Lumetra.qss"))));
+    modSistema::ConfigSkin = QStringLiteral("Lumetra.qss");
+
+    QPointer<frmPrincipal> principal = new frmPrincipal(pacote());
+    principal->setWindowState(Qt::WindowNoState);
+    principal->resize(1280, 800);
+    principal->show();
+    principal->Form_Activate();
+    QApplication::processEvents();
+    ASSERT_EQ(modSistema::ArquivoAtual, pacote());
+
+    const QString pasta = testing_support::buildPath(QStringLiteral("screenshots"));
+    QDir().mkpath(pasta);
+    const struct {
+        qint32 id;
+        const char* arquivo;
+    } paineis[] = {{1, "demo-visao-geral.png"}, {2, "demo-equipe.png"}, {3, "demo-catalogo.png"}};
+    for (const auto& p : paineis) {
+        SCOPED_TRACE(p.arquivo);
+        frmBarraLateral::Instancia()->tvwBarraLateral_NodeClick(
+            frmBarraLateral::Instancia()->LocalizarNo(QStringLiteral("P%1").arg(p.id)));
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        frmPainel* janela = janelaDoPainel(p.id);
+        ASSERT_NE(janela, nullptr);
+        const QImage imagem = principal->grab().toImage();
+        ASSERT_EQ(imagem.size(), QSize(1280, 800));
+        EXPECT_TRUE(imagem.save(QDir(pasta).filePath(QString::fromLatin1(p.arquivo))));
+
+        // The header band is drawn across the top, and the link on it keeps its own colour under the skin.
+        const QPoint canto = janela->mapTo(principal.data(), QPoint(4, 4));
+        EXPECT_EQ(imagem.pixelColor(canto), QColor(16, 94, 145));
+        if (QLabel* ligacao = janela->lblTextoLigacao(1)) {
+            EXPECT_EQ(ligacao->palette().color(QPalette::WindowText), QColor(Qt::white));
+        }
+
+        // Every object shown lies wholly inside the dashboard window, as the window is shown here.
+        const QRect visivel = janela->rect();
+        for (int i = 0; i < janela->Controles().count(); ++i) {
+            const auto& e = janela->Controles().at(i);
+            auto* w = qobject_cast<QWidget*>(e.object.data());
+            if (e.menu || !w || e.index <= 0 || e.name == QLatin1String("shpForma") || !w->isVisible())
+                continue;
+            EXPECT_TRUE(visivel.contains(w->geometry())) << e.name.toStdString() << " " << e.index << " at "
+                                                          << w->geometry().x() << "," << w->geometry().y() << " "
+                                                          << w->width() << "x" << w->height() << " in "
+                                                          << visivel.width() << "x" << visivel.height();
+        }
+    }
+    delete principal.data();
+    QApplication::processEvents();
+}
+
+} // namespace
+} // namespace demo_test
