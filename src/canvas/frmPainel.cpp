@@ -2,11 +2,13 @@
 
 #include "canvas/DesignController.h"
 #include "canvas/ImagemPainel.h"
+#include "canvas/ObjectCommands.h"
 #include "canvas/PictureControl.h"
 #include "charts/chartcontrol/ChartControl.h"
 #include "core/ValorCampo.h"
 #include "platform/Color.h"
 #include "platform/RuntimeError.h"
+#include "platform/Services.h"
 #include "platform/TwipsPerPixel.h"
 #include "platform/Variant.h"
 #include "platform/VbCompat.h"
@@ -220,6 +222,7 @@ frmPainel::frmPainel()
     CriarModelos();
     CriarMenus();
     LigarMenusVisao();
+    m_objetos = std::make_unique<ObjectCommands>(this);
 
     // The window's own initialisation: design mode, handles, the empty slot 0, the texts, the wheel hook.
     m_desenho = std::make_unique<DesignController>(this);
@@ -597,6 +600,7 @@ QWidget* frmPainel::CarregarElemento(const QString& matriz)
     novo->setGeometry(modelo->geometry());
     novo->hide();
     Registrar(matriz, indice, novo);
+    m_objetos->LigarObjeto(matriz, novo);
     return novo;
 }
 
@@ -740,6 +744,25 @@ void frmPainel::mnuExportarImagem_Click()
     ImagemPainel::Exportar(this);
 }
 
+void frmPainel::lblTexto_MouseUp(int Index, Qt::MouseButton Button) { m_objetos->lblTexto_MouseUp(Index, Button); }
+void frmPainel::lblTextoLigacao_MouseUp(int Index, Qt::MouseButton Button)
+{
+    m_objetos->lblTextoLigacao_MouseUp(Index, Button);
+}
+void frmPainel::picImagem_MouseUp(int Index, Qt::MouseButton Button) { m_objetos->picImagem_MouseUp(Index, Button); }
+void frmPainel::shpForma_MouseUp(int Index, Qt::MouseButton Button) { m_objetos->shpForma_MouseUp(Index, Button); }
+void frmPainel::mnuExcluir_Click() { m_objetos->mnuExcluir_Click(); }
+void frmPainel::mnuConfigurarMarcadores_Click() { m_objetos->mnuConfigurarMarcadores_Click(); }
+void frmPainel::mnuNenhumMarcador_Click() { m_objetos->mnuNenhumMarcador_Click(); }
+void frmPainel::mnuOpcaoMarcador_Click(int Index) { m_objetos->mnuOpcaoMarcador_Click(Index); }
+void frmPainel::AplicarMarcadorVisao(pivotcontrol::Quadrixtended* pVisao) { pVisao->Refresh(); }
+void frmPainel::mnuAdicionarFonteDados_Click() { m_objetos->mnuAdicionarFonteDados_Click(); }
+void frmPainel::mnuInserirTexto_Click() { m_objetos->mnuInserirTexto_Click(); }
+void frmPainel::mnuInserirTextoLigacao_Click() { m_objetos->mnuInserirTextoLigacao_Click(); }
+void frmPainel::mnuInserirImagem_Click() { m_objetos->mnuInserirImagem_Click(); }
+void frmPainel::mnuInserirForma_Click() { m_objetos->mnuInserirForma_Click(); }
+void frmPainel::mnuOpcaoBases_Click(int Index) { m_objetos->mnuOpcaoBases_Click(Index); }
+
 void frmPainel::mousePressEvent(QMouseEvent* event)
 {
     try {
@@ -762,7 +785,8 @@ void frmPainel::CarregarFiltrosRapidos()
 
 bool frmPainel::AbrirPainel(const QString& nome, qint32 idPainel)
 {
-    if (modSistema::AtivarJanelaAberta(nome))
+    // No dashboard has an empty name, and the panes have one.
+    if (!nome.isEmpty() && modSistema::AtivarJanelaAberta(nome))
         return true;
 
     QPointer<frmPainel> janela;
@@ -777,6 +801,12 @@ bool frmPainel::AbrirPainel(const QString& nome, qint32 idPainel)
         // A repository failure was already shown by the error reporter.
         if (!paineis.Consultar())
             throw Desistencia();
+        // A link may name a dashboard deleted since it was made.
+        if (paineis.ID_Painel == 0) {
+            platform::Services::instance().messageBox(modSistema::ObterTexto(459), platform::vbExclamation | platform::vbOKOnly,
+                                                      modSistema::ObterTexto(267));
+            throw Desistencia();
+        }
         // The colour is stored as decimal text; anything else (a row gone leaves it empty) is a type mismatch.
         janela->setBackColor(platform::VbCompat::CLng(platform::Variant(paineis.Cor)));
         janela->mnuExibirBarras()->setChecked(paineis.Exibir_Barras);

@@ -18,6 +18,7 @@ class QMenu;
 class QScrollBar;
 class QTimer;
 class DesignController;
+class ObjectCommands;
 class PictureControl;
 class ViewController;
 
@@ -83,6 +84,27 @@ public:
     void mnuCopiarImagem_Click();
     void mnuExportarImagem_Click();
     DesignController* Desenho() const { return m_desenho.get(); }
+
+    // ---- object menus, links, deleting and inserting objects (behaviour in ObjectCommands)
+    // The releases of the mouse on texts, link texts, pictures and shapes.
+    void lblTexto_MouseUp(int Index, Qt::MouseButton Button);
+    void lblTextoLigacao_MouseUp(int Index, Qt::MouseButton Button);
+    void picImagem_MouseUp(int Index, Qt::MouseButton Button);
+    void shpForma_MouseUp(int Index, Qt::MouseButton Button);
+    // Deletes the object whose menu was opened last (Controle), whatever its kind.
+    void mnuExcluir_Click();
+    void mnuConfigurarMarcadores_Click();
+    void mnuNenhumMarcador_Click();
+    void mnuOpcaoMarcador_Click(int Index);
+    // A view shows the marker its slot holds now.
+    void AplicarMarcadorVisao(pivotcontrol::Quadrixtended* pVisao);
+    void mnuAdicionarFonteDados_Click();
+    // New objects at the point where the canvas menu was opened.
+    void mnuInserirTexto_Click();
+    void mnuInserirTextoLigacao_Click();
+    void mnuInserirImagem_Click();
+    void mnuInserirForma_Click();
+    void mnuOpcaoBases_Click(int Index);
 
     // Makes the quick-filter pane serve this window: emptied, then the captions of the dimension
     // fields of this window's views, each once.
@@ -184,6 +206,7 @@ protected:
 private:
     friend class DesignController;
     friend class ViewController;
+    friend class ObjectCommands;
 
     void CriarModelos();
     void CriarMenus();
@@ -230,6 +253,8 @@ private:
     std::vector<std::unique_ptr<clsObjetos>> m_posicaoInicial;
     // The views' behaviour, with the filter chain and the item states of one field.
     std::unique_ptr<ViewController> m_visoes;
+    // Object menus, links, deleting and inserting.
+    std::unique_ptr<ObjectCommands> m_objetos;
     qint32 m_pontoCliqueX = 0;
     qint32 m_pontoCliqueY = 0;
     // Design mode and the drag state. Last, so that it goes first: it filters the program's
