@@ -807,7 +807,7 @@ bool frmPainel::AbrirPainel(const QString& nome, qint32 idPainel)
                                                       modSistema::ObterTexto(267));
             throw Desistencia();
         }
-        // The colour is stored as decimal text; anything else (a row gone leaves it empty) is a type mismatch.
+        // The colour is stored as decimal text; anything else is a type mismatch.
         janela->setBackColor(platform::VbCompat::CLng(platform::Variant(paineis.Cor)));
         janela->mnuExibirBarras()->setChecked(paineis.Exibir_Barras);
         janela->m_hScroll->setVisible(paineis.Exibir_Barras);
