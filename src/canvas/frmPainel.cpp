@@ -2,12 +2,14 @@
 
 #include "canvas/DesignController.h"
 #include "canvas/ImagemPainel.h"
+#include "canvas/ObjectCommands.h"
 #include "canvas/PictureControl.h"
 #include "charts/ChartController.h"
 #include "charts/chartcontrol/ChartControl.h"
 #include "core/ValorCampo.h"
 #include "platform/Color.h"
 #include "platform/RuntimeError.h"
+#include "platform/Services.h"
 #include "platform/TwipsPerPixel.h"
 #include "platform/Variant.h"
 #include "platform/VbCompat.h"
@@ -190,6 +192,7 @@ frmPainel::frmPainel()
     LigarMenusVisao();
     m_graficos = std::make_unique<ChartController>(*this);
     m_graficos->Ligar();
+    m_objetos = std::make_unique<ObjectCommands>(this);
 
     // The window's own initialisation: design mode, handles, the empty slot 0, the texts, the wheel hook.
     m_desenho = std::make_unique<DesignController>(this);
@@ -567,6 +570,7 @@ QWidget* frmPainel::CarregarElemento(const QString& matriz)
     novo->setGeometry(modelo->geometry());
     novo->hide();
     Registrar(matriz, indice, novo);
+    m_objetos->LigarObjeto(matriz, novo);
     return novo;
 }
 
@@ -710,6 +714,21 @@ void frmPainel::mnuExportarImagem_Click()
     ImagemPainel::Exportar(this);
 }
 
+void frmPainel::lblTexto_MouseUp(int Index, Qt::MouseButton Button) { m_objetos->lblTexto_MouseUp(Index, Button); }
+void frmPainel::lblTextoLigacao_MouseUp(int Index, Qt::MouseButton Button)
+{
+    m_objetos->lblTextoLigacao_MouseUp(Index, Button);
+}
+void frmPainel::picImagem_MouseUp(int Index, Qt::MouseButton Button) { m_objetos->picImagem_MouseUp(Index, Button); }
+void frmPainel::shpForma_MouseUp(int Index, Qt::MouseButton Button) { m_objetos->shpForma_MouseUp(Index, Button); }
+void frmPainel::mnuExcluir_Click() { m_objetos->mnuExcluir_Click(); }
+void frmPainel::mnuAdicionarFonteDados_Click() { m_objetos->mnuAdicionarFonteDados_Click(); }
+void frmPainel::mnuInserirTexto_Click() { m_objetos->mnuInserirTexto_Click(); }
+void frmPainel::mnuInserirTextoLigacao_Click() { m_objetos->mnuInserirTextoLigacao_Click(); }
+void frmPainel::mnuInserirImagem_Click() { m_objetos->mnuInserirImagem_Click(); }
+void frmPainel::mnuInserirForma_Click() { m_objetos->mnuInserirForma_Click(); }
+void frmPainel::mnuOpcaoBases_Click(int Index) { m_objetos->mnuOpcaoBases_Click(Index); }
+
 void frmPainel::mousePressEvent(QMouseEvent* event)
 {
     try {
@@ -727,7 +746,8 @@ void frmPainel::CarregarFiltrosRapidos() { frmFiltrosRapidos::Instancia()->Carre
 
 bool frmPainel::AbrirPainel(const QString& nome, qint32 idPainel, const std::function<void(frmPainel&)>& aoAbrir)
 {
-    if (modSistema::AtivarJanelaAberta(nome))
+    // No dashboard has an empty name, and the panes have one.
+    if (!nome.isEmpty() && modSistema::AtivarJanelaAberta(nome))
         return true;
 
     QPointer<frmPainel> janela;
@@ -742,7 +762,13 @@ bool frmPainel::AbrirPainel(const QString& nome, qint32 idPainel, const std::fun
         // A repository failure was already shown by the error reporter.
         if (!paineis.Consultar())
             throw Desistencia();
-        // The colour is stored as decimal text; anything else (a row gone leaves it empty) is a type mismatch.
+        // A link may name a dashboard deleted since it was made.
+        if (paineis.ID_Painel == 0) {
+            platform::Services::instance().messageBox(modSistema::ObterTexto(459), platform::vbExclamation | platform::vbOKOnly,
+                                                      modSistema::ObterTexto(267));
+            throw Desistencia();
+        }
+        // The colour is stored as decimal text; anything else is a type mismatch.
         janela->setBackColor(platform::VbCompat::CLng(platform::Variant(paineis.Cor)));
         janela->mnuExibirBarras()->setChecked(paineis.Exibir_Barras);
         janela->m_hScroll->setVisible(paineis.Exibir_Barras);

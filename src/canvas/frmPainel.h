@@ -20,6 +20,7 @@ class QScrollBar;
 class QTimer;
 class ChartController;
 class DesignController;
+class ObjectCommands;
 class PictureControl;
 class ViewController;
 
@@ -87,6 +88,22 @@ public:
     void mnuCopiarImagem_Click();
     void mnuExportarImagem_Click();
     DesignController* Desenho() const { return m_desenho.get(); }
+
+    // ---- object menus, links, deleting and inserting objects (behaviour in ObjectCommands)
+    // The releases of the mouse on texts, link texts, pictures and shapes.
+    void lblTexto_MouseUp(int Index, Qt::MouseButton Button);
+    void lblTextoLigacao_MouseUp(int Index, Qt::MouseButton Button);
+    void picImagem_MouseUp(int Index, Qt::MouseButton Button);
+    void shpForma_MouseUp(int Index, Qt::MouseButton Button);
+    // Deletes the object whose menu was opened last (Controle), whatever its kind.
+    void mnuExcluir_Click();
+    void mnuAdicionarFonteDados_Click();
+    // New objects at the point where the canvas menu was opened.
+    void mnuInserirTexto_Click();
+    void mnuInserirTextoLigacao_Click();
+    void mnuInserirImagem_Click();
+    void mnuInserirForma_Click();
+    void mnuOpcaoBases_Click(int Index);
 
     // Makes the quick-filter pane serve this window: emptied, then the captions of the dimension
     // fields of this window's views, each once (handed to the pane).
@@ -204,6 +221,7 @@ private:
     friend class ChartController;
     friend class DesignController;
     friend class ViewController;
+    friend class ObjectCommands;
 
     void CriarModelos();
     void CriarMenus();
@@ -251,6 +269,8 @@ private:
     std::unique_ptr<ViewController> m_visoes;
     // The charts' behaviour.
     std::unique_ptr<ChartController> m_graficos;
+    // Object menus, links, deleting and inserting.
+    std::unique_ptr<ObjectCommands> m_objetos;
     qint32 m_pontoCliqueX = 0;
     qint32 m_pontoCliqueY = 0;
     // Design mode and the drag state. Last, so that it goes first: it filters the program's

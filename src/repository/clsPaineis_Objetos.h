@@ -76,6 +76,8 @@ public:
     platform::ado::RecordsetPtr Listar();
     // Every property from the current row of a list of this table (the dashboard copy uses it).
     void carregarLinha(const platform::ado::Recordset& rs) { carregar(rs); }
+    // Every property to its empty value (0, "", No), so that a new row takes nothing of the row last read.
+    void Limpar() { limpar(); }
 
     static const QList<Coluna>& colunas();
     static QString tabela() { return QStringLiteral("Paineis_Objetos"); }

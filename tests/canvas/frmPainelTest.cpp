@@ -160,10 +160,19 @@ TEST_F(DashboardWindowTest, AnOpenThatStopsLeavesNoBusyOrHalfBuiltWindow)
     ASSERT_TRUE(p.Consultar());
     p.Cor = QStringLiteral("azul");
     ASSERT_TRUE(p.Alterar());
+    // A dashboard that is gone says so; a window found by an empty name would hide that.
     const struct {
         QString nome;
         qint32 id;
-    } casos[] = {{QStringLiteral("Resultado"), 1}, {QStringLiteral("Sumido"), 99}};
+        int estilo;
+        QString texto;
+        QString titulo;
+    } casos[] = {
+        {QStringLiteral("Resultado"), 1, platform::vbCritical | platform::vbOKOnly, QStringLiteral("Number: 13"), {}},
+        {QStringLiteral("Sumido"), 99, platform::vbExclamation | platform::vbOKOnly, modSistema::ObterTexto(459),
+         modSistema::ObterTexto(267)},
+        {QString(), 99, platform::vbExclamation | platform::vbOKOnly, modSistema::ObterTexto(459), modSistema::ObterTexto(267)},
+    };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome.toStdString());
         services.requests.clear();
@@ -172,8 +181,11 @@ TEST_F(DashboardWindowTest, AnOpenThatStopsLeavesNoBusyOrHalfBuiltWindow)
         EXPECT_EQ(frmProcessando::Instancia(), nullptr);
         const auto caixas = services.requestsOf(QStringLiteral("messageBox"));
         ASSERT_EQ(caixas.size(), 1);
-        EXPECT_EQ(caixas[0].style, platform::vbCritical | platform::vbOKOnly);
-        EXPECT_TRUE(caixas[0].text.contains(QStringLiteral("Number: 13"))) << caixas[0].text.toStdString();
+        EXPECT_EQ(caixas[0].style, c.estilo);
+        EXPECT_TRUE(caixas[0].text.contains(c.texto)) << caixas[0].text.toStdString();
+        if (!c.titulo.isEmpty()) {
+            EXPECT_EQ(caixas[0].title, c.titulo);
+        }
     }
 
     // Closed by another command while the busy window let events run: nothing to report, nothing left.

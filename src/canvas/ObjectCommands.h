@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QCursor>
+#include <QObject>
+#include <QString>
+
+class QAction;
+class QLabel;
+class QWidget;
+class clsObjetos;
+class frmPainel;
+
+// The object commands of one dashboard window: the mouse releases of texts, link texts, pictures
+// and shapes (their object menu in design mode, their link outside it), the marker commands of
+// the object menu, deleting the object whose menu is open, and inserting new objects where the
+// canvas menu was opened. The window's members of the same names hand over to it. Every handler is
+// an event boundary: a failure is shown, never passed on.
+class ObjectCommands : public QObject {
+    Q_OBJECT
+public:
+    // At most this many controls (menu items included) on a window; inserts stop there.
+    static constexpr int LimiteControles = 250;
+
+    explicit ObjectCommands(frmPainel* painel);
+
+    // Hands the mouse releases of an element of the four kinds to the window.
+    void LigarObjeto(const QString& tipo, QWidget* controle);
+
+    // ---- mouse releases: Button 1 left, 2 right
+    void lblTexto_MouseUp(int Index, Qt::MouseButton Button);
+    void lblTextoLigacao_MouseUp(int Index, Qt::MouseButton Button);
+    void picImagem_MouseUp(int Index, Qt::MouseButton Button);
+    void shpForma_MouseUp(int Index, Qt::MouseButton Button);
+
+    // ---- object menu
+    void mnuExcluir_Click();
+
+    // ---- canvas menu
+    void mnuAdicionarFonteDados_Click();
+    void mnuInserirTexto_Click();
+    void mnuInserirTextoLigacao_Click();
+    void mnuInserirImagem_Click();
+    void mnuInserirForma_Click();
+    void mnuOpcaoBases_Click(int Index);
+
+protected:
+    bool eventFilter(QObject* alvo, QEvent* evento) override;
+
+private:
+    // A menu item and the window's member that runs its command.
+    struct Comando {
+        const char* item;
+        const char* rotina;
+        void (frmPainel::*membro)();
+    };
+    // A submenu whose elements of an array run one command with their index.
+    struct ComandoMatriz {
+        const char* submenu;
+        const char* matriz;
+        const char* rotina;
+        void (frmPainel::*membro)(int);
+    };
+    void Executar(const Comando& comando);
+    void Executar(const ComandoMatriz& comando, QAction* acao);
+    // The object menu for a text, link text, picture or shape.
+    void AbrirMenuObjeto(QWidget* controle, int textoTipo, bool comMarcadores);
+    // Follows the link of a link text or a picture (view mode).
+    void SeguirLigacao(QWidget* controle, bool imagem);
+    void AbrirArquivo(const QString& ligacao);
+    void AbrirEndereco(const QString& ligacao);
+    void AbrirPainelLigado(const QString& ligacao);
+    // Stores the marker id in the object's slot and row, then shows it on the object.
+    // A text, link text, picture or shape at the canvas menu's point, with its row and slot.
+    void InserirObjeto(const QString& tipo);
+    bool LimiteAtingido() const;
+    void TrazerBarrasFrente();
+    // A message box with the warning icon titled "Atenção".
+    static void Avisar(int texto);
+    template <typename F>
+    void Protegido(const char* rotina, F&& f);
+
+    frmPainel* m_painel;
+    // The pointer of a linked picture outside design mode: the link texts' own.
+    QCursor m_cursorLigacao;
+};
