@@ -255,7 +255,7 @@ Layout DesenharDados(ChartControl& grafico, const QVariant& dados, const Opcoes&
         umaSerie(grafico, v, opcoes, formatoMonetario, locale);
         return Layout::UmaSerie;
     }
-    // Series kinds and axes that an earlier comparison gave would outlive a clear of the values.
+    // The series kinds an earlier comparison gave outlive a clear of the values alone.
     if (opcoes.anteriores)
         grafico.ClearData(ClearAll);
     if (grafico.Gallery() != charts::Scatter) {

@@ -173,8 +173,12 @@ TEST_F(JanelaGraficoPrincipalTest, SelectedCellsChartedBesideTheCellsBefore)
     EXPECT_EQ(j->mnuOpcaoLinhaMeta().size(), 1);
     EXPECT_EQ(QApplication::activeWindow(), principal.data());
 
+    // Closed: gone, the main window active again.
+    j->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(j.data()));
     j->cmdFechar()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return j.isNull(); }, 5000));
+    EXPECT_EQ(QApplication::activeWindow(), principal.data());
     graficoDaColuna(1);
     ASSERT_TRUE(QTest::qWaitFor([] { return frmGrafico::Instancia() && frmGrafico::Instancia()->isVisible(); }, 5000));
     j = frmGrafico::Instancia();
