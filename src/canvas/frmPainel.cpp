@@ -6,6 +6,7 @@
 #include "canvas/PictureControl.h"
 #include "charts/ChartController.h"
 #include "charts/chartcontrol/ChartControl.h"
+#include "charts/frmGrafico.h"
 #include "core/ValorCampo.h"
 #include "platform/Color.h"
 #include "platform/RuntimeError.h"
@@ -1139,6 +1140,12 @@ void frmPainel::DetalharVisaoBase(int pIndice, const QString& pRotulo, bool pAba
     m_graficos->DetalharVisaoBase(pIndice, pRotulo, pAbaixo);
 }
 void frmPainel::CarregarGrafico(const platform::ado::Recordset& linha) { m_graficos->CarregarGrafico(linha); }
+void frmPainel::mnuExibirGrafico_Click() { m_tmrPopUpMenu->start(); }
+void frmPainel::tmrPopUpMenu_Timer()
+{
+    m_tmrPopUpMenu->stop();
+    frmGrafico::MostrarSelecao(this);
+}
 
 void frmPainel::LigarMenusVisao()
 {
@@ -1157,6 +1164,8 @@ void frmPainel::LigarMenusVisao()
     ligar("mnuNenhumMarcador", &frmPainel::mnuNenhumMarcador_Click);
     ligar("mnuConfigurarMarcadores", &frmPainel::mnuConfigurarMarcadores_Click);
     ligar("mnuFiltro", &frmPainel::mnuFiltro_Click);
+    ligar("mnuExibirGrafico", &frmPainel::mnuExibirGrafico_Click);
+    connect(m_tmrPopUpMenu, &QTimer::timeout, this, &frmPainel::tmrPopUpMenu_Timer);
 }
 
 namespace {

@@ -181,6 +181,9 @@ public:
     // Drills the view at position pIndice of Controles() down to an item of its first row field, or up.
     void DetalharVisaoBase(int pIndice, const QString& pRotulo, bool pAbaixo);
     ChartController* Graficos() const { return m_graficos.get(); }
+    // The chart window of the view's selected cells, drawn by the timer once the menu has closed.
+    void mnuExibirGrafico_Click();
+    void tmrPopUpMenu_Timer();
     // The marker entries of the object menu, the object's marker checked.
     void CarregarOpcoesMarcador(qint32 pID_Marcador);
     void mnuAplicarFiltros_Click(bool checked);

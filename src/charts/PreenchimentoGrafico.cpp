@@ -111,20 +111,45 @@ void intitular(ChartControl& g, int indice, const QString& texto, int doca)
     titulo.setDockArea(doca);
 }
 
-void umaSerie(ChartControl& g, const Matriz& v, qint32 limite, bool& formato, const QLocale& locale)
+void umaSerie(ChartControl& g, const Matriz& v, const Opcoes& opcoes, bool& formato, const QLocale& locale)
 {
+    // X values left by an earlier scatter chart would place the points.
+    if (g.Gallery() == charts::Scatter)
+        g.ClearData(ClearAll);
     g.setSerLegBox(false);
+    if (opcoes.legendaPontos)
+        g.setLegendBox(true);
     g.setMultipleColors(true);
-    const int pontos = limitar(v.n(), limite);
+    const int pontos = limitar(v.n(), opcoes.limite);
     g.OpenData(charts::ValuesData, 1, pontos);
+    const bool comparar = opcoes.anteriores != nullptr;
+    if (comparar) {
+        // Series by series: the last one's values stay.
+        for (const std::vector<double>& serie : *opcoes.anteriores)
+            for (size_t p = 0; p < serie.size(); ++p)
+                g.setValue(0, static_cast<int>(p), serie[p]);
+    }
+    const int serie = comparar ? 1 : 0;
     for (int b = 1; b <= pontos; ++b) {
-        g.setValue(0, b - 1, valorDe(v(1, b), locale, formato));
+        g.setValue(serie, b - 1, valorDe(v(1, b), locale, formato));
         g.setLegend(b - 1, v(0, b));
     }
     formatarEixos(g, formato);
     g.CloseData(charts::ValuesData);
+    if (comparar) {
+        // The earlier values as bars, the new ones as a line over them on the same scale.
+        g.series(0).setGallery(charts::Bars);
+        charts::ChartAxis& y2 = g.AxisY2();
+        y2.setMin(g.AxisY().Min());
+        y2.setMax(g.AxisY().Max());
+        y2.setStep(g.AxisY().Step());
+        y2.LabelsFormat().setCustomFormat(g.AxisY().LabelsFormat().CustomFormat());
+        y2.setVisible(false);
+        g.series(1).setGallery(charts::Lines);
+        g.series(1).setYAxis(1);
+    }
     LegendarCaixa(g.LegendBoxObj(), v(0, 0));
-    intitular(g, 0, v(1, 0), charts::ChartTitle::Top);
+    intitular(g, 0, comparar ? QString() : v(1, 0), charts::ChartTitle::Top);
 }
 
 void variasSeries(ChartControl& g, const Matriz& v, qint32 limite, bool& formato, const QLocale& locale)
@@ -214,17 +239,31 @@ Numero LerNumero(const QString& texto, const QLocale& locale)
 bool PreencherDados(ChartControl& grafico, const QVariant& dados, qint32 limite, bool& formatoMonetario,
                     const QLocale& locale)
 {
-    const Matriz v(dados);
     reiniciar(grafico);
+    Opcoes opcoes;
+    opcoes.limite = limite;
+    return DesenharDados(grafico, dados, opcoes, formatoMonetario, locale) != Layout::Nenhum;
+}
+
+Layout DesenharDados(ChartControl& grafico, const QVariant& dados, const Opcoes& opcoes, bool& formatoMonetario,
+                     const QLocale& locale)
+{
+    const Matriz v(dados);
     if (v.m() < 1)
-        return false;
-    if (v.m() == 1)
-        umaSerie(grafico, v, limite, formatoMonetario, locale);
-    else if (grafico.Gallery() != charts::Scatter)
-        variasSeries(grafico, v, limite, formatoMonetario, locale);
-    else
-        dispersao(grafico, v, limite, formatoMonetario, locale);
-    return true;
+        return Layout::Nenhum;
+    if (v.m() == 1) {
+        umaSerie(grafico, v, opcoes, formatoMonetario, locale);
+        return Layout::UmaSerie;
+    }
+    // The series kinds an earlier comparison gave outlive a clear of the values alone.
+    if (opcoes.anteriores)
+        grafico.ClearData(ClearAll);
+    if (grafico.Gallery() != charts::Scatter) {
+        variasSeries(grafico, v, opcoes.limite, formatoMonetario, locale);
+        return Layout::VariasSeries;
+    }
+    dispersao(grafico, v, opcoes.limite, formatoMonetario, locale);
+    return Layout::Dispersao;
 }
 
 void LegendarCaixa(charts::ChartLegendBox& caixa, const QString& titulo)

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <vector>
+
 class QWidget;
 
 namespace charts {
@@ -40,6 +42,27 @@ Numero LerNumero(const QString& texto, const QLocale& locale = QLocale::system()
 // with its titles, legend boxes and goal lines as they were.
 bool PreencherDados(charts::ChartControl& grafico, const QVariant& dados, qint32 limite, bool& formatoMonetario,
                     const QLocale& locale = QLocale::system());
+
+// The layout a drawing chose.
+enum class Layout { Nenhum, UmaSerie, VariasSeries, Dispersao };
+
+// How a drawing may differ from a dashboard chart's fill.
+struct Opcoes {
+    // A positive limite keeps the first limite items of the second side; 0 keeps them all.
+    qint32 limite = 0;
+    // The one-series layout shows the points' legend box itself.
+    bool legendaPontos = false;
+    // Comparison with the chart drawn before: its values by series and point. The one-series layout
+    // gives series 0 the values of the last earlier series, drawn as bars, and draws the new values
+    // as a line over them (series 1, on a hidden copy of the value axis) under an empty title. The
+    // other layouts draw plain series.
+    const std::vector<std::vector<double>>* anteriores = nullptr;
+};
+
+// The layouts of PreencherDados without its reset: the data are cleared as the caller chose. Nothing
+// is drawn (Layout::Nenhum) when the array has no item on its first side.
+Layout DesenharDados(charts::ChartControl& grafico, const QVariant& dados, const Opcoes& opcoes,
+                     bool& formatoMonetario, const QLocale& locale = QLocale::system());
 
 // Alignment, title and fonts of a legend box.
 void LegendarCaixa(charts::ChartLegendBox& caixa, const QString& titulo);

@@ -1,6 +1,285 @@
 #include "charts/frmMetas.h"
 
+#include "platform/Services.h"
+#include "platform/VbCompat.h"
+#include "repository/NumeroDigitado.h"
+#include "repository/clsMetas.h"
+#include "shell/BotaoCor.h"
+#include "shell/IMainWindow.h"
+#include "shell/modSistema.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QToolButton>
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+// The widths a goal line may have.
+constexpr int EspessuraMinima = 1, EspessuraMaxima = 100;
+// Estilo: 1 solid, 2 dotted.
+constexpr int Solida = 1, Pontilhada = 2;
+
+} // namespace
+
 frmMetas::frmMetas(QWidget* dono)
-    : shell::FramedDialog(dono, {QStringLiteral("frmMetas"), 7380, 7200, 202, QString()})
+    : shell::FramedDialog(dono, {QStringLiteral("frmMetas"), 7380, 7200, 202, QStringLiteral(":/icons/configuracoes.svg"),
+                                 fontOf(QStringLiteral("Segoe UI"), 9.75)})
 {
+    const auto rotulo = [this](const char* nome, int left, int top, int largura, int altura) {
+        auto* l = control<QLabel>(this, QString::fromLatin1(nome), twips(left, top, largura, altura));
+        l->setTextFormat(Qt::PlainText);
+        return l;
+    };
+    const auto texto = [this](const char* nome, int left, int top, int largura, int altura) {
+        auto* t = control<QLineEdit>(this, QString::fromLatin1(nome), twips(left, top, largura, altura));
+        t->installEventFilter(this);
+        return t;
+    };
+    m_lblLinhaMeta = rotulo("lblLinhaMeta", 720, 1200, 1275, 255);
+    m_cboLinhaMeta = control<QComboBox>(this, QStringLiteral("cboLinhaMeta"), twips(720, 1560, 4935, 375));
+    // Flat like the other editors' delete buttons.
+    m_cmdExcluir = control<QToolButton>(this, QStringLiteral("cmdExcluir"), twips(5760, 1560, 855, 360));
+    m_cmdExcluir->setAutoRaise(true);
+    m_cmdExcluir->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_lblNome = rotulo("lblNome", 720, 2160, 585, 255);
+    m_txtNome = texto("txtNome", 720, 2520, 3375, 360);
+    m_lblValor = rotulo("lblValor", 720, 3120, 510, 255);
+    m_txtValor = texto("txtValor", 720, 3480, 2175, 360);
+    m_lblCor = rotulo("lblCor", 3240, 3120, 360, 255);
+    m_cboCor = control<shell::BotaoCor>(this, QStringLiteral("cboCor"), twips(3240, 3480, 855, 360));
+    m_cmdAlternar = control<QPushButton>(this, QStringLiteral("cmdAlternar"), twips(4200, 3480, 975, 360));
+    m_cmdAlternar->setAutoDefault(false);
+    m_lblEspessura = rotulo("lblEspessura", 720, 4080, 930, 255);
+    // The field and its up-down arrows as one control: whole numbers in range only.
+    m_txtEspessura = control<QSpinBox>(this, QStringLiteral("txtEspessura"), twips(720, 4440, 2175, 360));
+    m_txtEspessura->setRange(EspessuraMinima, EspessuraMaxima);
+    m_txtEspessura->installEventFilter(this);
+    m_lblEstilo = rotulo("lblEstilo", 3240, 4080, 510, 255);
+    m_cboEstilo = control<QComboBox>(this, QStringLiteral("cboEstilo"), twips(3240, 4440, 1935, 375));
+    m_lblEixo = rotulo("lblEixo", 720, 5040, 405, 255);
+    m_cboEixo = control<QComboBox>(this, QStringLiteral("cboEixo"), twips(720, 5400, 975, 375));
+    m_cmdSalvar = control<QPushButton>(this, QStringLiteral("cmdSalvar"), twips(4320, 6360, 1335, 615));
+    m_cmdSalvar->setAutoDefault(false);
+    cmdFechar()->setGeometry(twips(5760, 6360, 1335, 615));
+    QWidget* const ordem[] = {m_cboLinhaMeta, m_cmdExcluir, m_txtNome,  m_txtValor, m_cboCor,
+                              m_cmdAlternar,  m_txtEspessura, m_cboEstilo, m_cboEixo, m_cmdSalvar};
+    for (size_t i = 1; i < std::size(ordem); ++i)
+        setTabOrder(ordem[i - 1], ordem[i]);
+
+    // Load: the lists, the new-line entry selected with its defaults, then the texts.
+    CarregarLinhasMeta();
+    CarregarEstilos();
+    CarregarEixos();
+    Selecionar(0);
+    AplicarIdioma();
+
+    connect(m_cboLinhaMeta, &QComboBox::currentIndexChanged, this, protegido([this] { cboLinhaMeta_Click(); }));
+    connect(m_cmdSalvar, &QPushButton::clicked, this, protegido([this] { cmdSalvar_Click(); }), Qt::DirectConnection);
+    connect(m_cmdExcluir, &QToolButton::clicked, this, protegido([this] { cmdExcluir_Click(); }), Qt::DirectConnection);
+    connect(m_cmdAlternar, &QPushButton::clicked, this, protegido([this] { cmdAlternar_Click(); }), Qt::DirectConnection);
+}
+
+void frmMetas::Mostrar()
+{
+    QPointer<shell::IMainWindow> principal = shell::IMainWindow::Instancia();
+    {
+        frmMetas dialogo(principal);
+        dialogo.exec();
+    }
+    if (principal)
+        principal->activateWindow();
+}
+
+void frmMetas::AplicarIdioma()
+{
+    FramedDialog::AplicarIdioma();
+    const std::pair<QLabel*, int> textos[] = {
+        {m_lblLinhaMeta, 203}, {m_lblNome, 37},      {m_lblValor, 204}, {m_lblCor, 205},
+        {m_lblEspessura, 206}, {m_lblEstilo, 207},   {m_lblEixo, 208},
+    };
+    for (const auto& [rotulo, numero] : textos)
+        rotulo->setText(modSistema::ObterTexto(numero));
+    m_cmdExcluir->setText(modSistema::ObterTexto(36));
+    m_cmdAlternar->setText(modSistema::ObterTexto(209));
+    m_cmdSalvar->setText(modSistema::ObterTexto(22));
+    m_cboCor->setTitulo(modSistema::ObterTexto(205));
+    AjustarLegendas();
+}
+
+void frmMetas::AjustarLegendas()
+{
+    for (QWidget* sozinho : {static_cast<QWidget*>(m_lblLinhaMeta), static_cast<QWidget*>(m_lblNome),
+                             static_cast<QWidget*>(m_lblEspessura), static_cast<QWidget*>(m_lblEixo)})
+        AjustarLinha({sozinho});
+    AjustarLinha({m_lblValor, m_lblCor});
+    AjustarLinha({m_lblEstilo});
+    AjustarLinha({m_cboCor, m_cmdAlternar});
+    AjustarLinha({m_cboLinhaMeta, m_cmdExcluir}, Qt::RightEdge);
+    AjustarLinha({m_cmdSalvar, cmdFechar()}, Qt::RightEdge);
+}
+
+// ---- lists
+
+void frmMetas::CarregarLinhasMeta()
+{
+    const QSignalBlocker bloqueio(m_cboLinhaMeta);
+    m_cboLinhaMeta->clear();
+    m_cboLinhaMeta->addItem(QStringLiteral("<") + modSistema::ObterTexto(53) + QStringLiteral(">"), 0);
+    auto metas = clsMetas::instance().Listar();
+    for (; metas && !metas->isEOF(); metas->MoveNext())
+        m_cboLinhaMeta->addItem(metas->value(QStringLiteral("Nome")).toString(),
+                                metas->value(QStringLiteral("ID_Meta")).toInt());
+}
+
+void frmMetas::CarregarEstilos()
+{
+    m_cboEstilo->clear();
+    m_cboEstilo->addItem(modSistema::ObterTexto(211), Solida);
+    m_cboEstilo->addItem(modSistema::ObterTexto(210), Pontilhada);
+}
+
+void frmMetas::CarregarEixos()
+{
+    m_cboEixo->clear();
+    m_cboEixo->addItem(QStringLiteral("X"), 1);
+    m_cboEixo->addItem(QStringLiteral("Y"), 2);
+}
+
+// ---- selection
+
+void frmMetas::Selecionar(int indice)
+{
+    {
+        const QSignalBlocker bloqueio(m_cboLinhaMeta);
+        m_cboLinhaMeta->setCurrentIndex(indice);
+    }
+    cboLinhaMeta_Click();
+}
+
+void frmMetas::cboLinhaMeta_Click()
+{
+    const qint32 id = m_cboLinhaMeta->currentData().toInt();
+    if (id == 0) {
+        m_cmdExcluir->setEnabled(false);
+        m_txtNome->clear();
+        m_txtValor->setText(QStringLiteral("0"));
+        m_cboCor->setCor(Vermelho);
+        m_txtEspessura->setValue(1);
+        m_cboEstilo->setCurrentIndex(0);
+        m_cboEixo->setCurrentIndex(1);
+        return;
+    }
+    auto& metas = clsMetas::instance();
+    metas.ID_Meta = id;
+    metas.Consultar();
+    m_cmdExcluir->setEnabled(true);
+    m_txtNome->setText(metas.Nome);
+    m_txtValor->setText(NumeroDigitado::listaParaExibir(metas.Valor, m_locale));
+    m_cboCor->setCor(metas.Cor);
+    m_txtEspessura->setValue(metas.Espessura);
+    m_cboEstilo->setCurrentIndex(modSistema::LocalizarItemPorValor(m_cboEstilo, metas.Estilo));
+    // Only an exact "X" puts the marks on the X axis; the list says where they go.
+    m_cboEixo->setCurrentIndex(metas.Eixo == QStringLiteral("X") ? 0 : 1);
+}
+
+// ---- validation and saving
+
+bool frmMetas::Validar()
+{
+    const auto vazio = [](const QString& t) { return t.trimmed().isEmpty(); };
+    const auto valido = [this](const QString& valor) {
+        const QStringList partes = valor.split(QLatin1Char(';'));
+        return std::all_of(partes.cbegin(), partes.cend(), [this](const QString& parte) {
+            return !parte.trimmed().isEmpty() && platform::VbCompat::IsNumeric(platform::Variant(parte), m_locale);
+        });
+    };
+    const struct {
+        bool falha;
+        int texto;
+        QWidget* foco;
+    } passos[] = {
+        {vazio(m_txtNome->text()), 307, m_txtNome},
+        {vazio(m_txtValor->text()), 308, m_txtValor},
+        {!valido(m_txtValor->text()), 309, m_txtValor},
+    };
+    for (const auto& p : passos) {
+        if (!p.falha)
+            continue;
+        platform::Services::instance().messageBox(modSistema::ObterTexto(p.texto),
+                                                  platform::vbExclamation | platform::vbOKOnly, modSistema::ObterTexto(267));
+        p.foco->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void frmMetas::cmdSalvar_Click()
+{
+    if (!Validar())
+        return;
+    auto& metas = clsMetas::instance();
+    const qint32 id = m_cboLinhaMeta->currentData().toInt();
+    metas.Nome = m_txtNome->text();
+    // Stored in invariant form, so that another locale reads the same numbers; validated above.
+    metas.Valor = NumeroDigitado::listaParaGravar(m_txtValor->text(), m_locale).value_or(QString());
+    metas.Cor = m_cboCor->Cor();
+    metas.Espessura = m_txtEspessura->value();
+    // A stored style the list does not know was drawn solid, and stays so.
+    metas.Estilo = m_cboEstilo->currentIndex() < 0 ? Solida : m_cboEstilo->currentData().toInt();
+    metas.Eixo = m_cboEixo->currentText();
+    if (id == 0) {
+        metas.Incluir();
+    } else {
+        metas.ID_Meta = id;
+        metas.Alterar();
+    }
+    CarregarLinhasMeta();
+    Selecionar(0);
+}
+
+void frmMetas::cmdExcluir_Click()
+{
+    const int resposta = platform::Services::instance().messageBox(
+        modSistema::ObterTexto(306), platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2,
+        modSistema::ObterTexto(273));
+    if (resposta != platform::vbYes)
+        return;
+    auto& metas = clsMetas::instance();
+    metas.ID_Meta = m_cboLinhaMeta->currentData().toInt();
+    metas.Excluir();
+    CarregarLinhasMeta();
+    Selecionar(0);
+}
+
+void frmMetas::cmdAlternar_Click()
+{
+    const qint32 cor = m_cboCor->Cor();
+    m_cboCor->setCor(cor == Vermelho ? Amarelo : cor == Amarelo ? Verde : Vermelho);
+}
+
+void frmMetas::cmdFechar_Click()
+{
+    reject();
+    if (shell::IMainWindow* principal = shell::IMainWindow::Instancia())
+        principal->activateWindow();
+}
+
+bool frmMetas::eventFilter(QObject* watched, QEvent* event)
+{
+    // Each field's whole text is selected when it gets the focus, so that typing replaces it.
+    if (event->type() == QEvent::FocusIn) {
+        if (auto* campo = qobject_cast<QLineEdit*>(watched))
+            campo->selectAll();
+        else if (watched == m_txtEspessura)
+            m_txtEspessura->selectAll();
+    }
+    return FramedDialog::eventFilter(watched, event);
 }
