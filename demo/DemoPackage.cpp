@@ -282,6 +282,7 @@ public:
         QList<std::pair<const char*, const char*>> ocultos = {};
         bool aplicarFiltros = true;
         qint32 marcador = 1;
+        bool ignorarFiltros = false;
     };
 
     void visao(const Visao& v) { gravarVisao(v, true, false); }
@@ -343,7 +344,7 @@ private:
         clsPaineis_Objetos& o = novoObjeto(m_id, "cubCubo", v.lugar);
         o.ID_Fonte_Dados = v.fonte;
         o.Aplicar_Filtros = v.aplicarFiltros;
-        o.Ignorar_Filtros_Externos = false;
+        o.Ignorar_Filtros_Externos = v.ignorarFiltros;
         o.Ocultar_Totais = base;
         o.ID_Marcador = v.marcador;
         o.Visivel = visivel;
@@ -478,7 +479,7 @@ void painelVendas(const DemoServices& servicos)
     p.grafico(P::Visao{FonteVendas, {580, 422, 371, 267},
                        {{"Genero", pivot::RowArea}, {"Pais", pivot::PageArea}, {"Ano", pivot::PageArea}, {"Valor", pivot::DataArea}},
                        "Valor", {}, false},
-              {.tipo = 2, .paleta = 10, .topMaximo = 8, .legenda = false});
+              {.tipo = 4, .paleta = 10, .topMaximo = 8, .legenda = false});
 }
 
 void painelEquipe(const DemoServices& servicos)
@@ -512,11 +513,17 @@ void painelCatalogo(const DemoServices& servicos)
              {{"Genero", pivot::RowArea}, {"Midia", pivot::PageArea}, {"Artista", pivot::PageArea},
               {"Faixas", pivot::DataArea}, {"Minutos", pivot::DataArea}},
              "Faixas"});
+    // A filter carries every item of the fields it passes on, the media types too: this view would
+    // show the video files again at the first genre hidden on the left. It keeps to itself.
     p.texto({300, 96, 300, 24}, QStringLiteral("Mídias de áudio"), Subtitulo);
-    p.visao({FonteCatalogo, {300, 122, 262, 240},
-             {{"Midia", pivot::RowArea}, {"Genero", pivot::PageArea}, {"Artista", pivot::PageArea},
-              {"Faixas", pivot::DataArea}, {"Minutos", pivot::DataArea}},
-             "Faixas", {{"Midia", "Protected MPEG-4 video file"}}});
+    p.visao({.fonte = FonteCatalogo,
+             .lugar = {300, 122, 262, 240},
+             .areas = {{"Midia", pivot::RowArea}, {"Genero", pivot::PageArea}, {"Artista", pivot::PageArea},
+                       {"Faixas", pivot::DataArea}, {"Minutos", pivot::DataArea}},
+             .ordenarPor = "Faixas",
+             .ocultos = {{"Midia", "Protected MPEG-4 video file"}},
+             .aplicarFiltros = false,
+             .ignorarFiltros = true});
     const struct {
         int y;
         const char* rotulo;

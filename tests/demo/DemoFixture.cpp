@@ -1,6 +1,7 @@
 #include "demo/DemoFixture.h"
 
 #include "canvas/frmPainel.h"
+#include "charts/chartcontrol/ChartControl.h"
 #include "common/TestMain.h"
 #include "common/TestPaths.h"
 #include "core/modSistema.h"
@@ -131,6 +132,12 @@ pivotcontrol::Quadrixtended* DemoTest::visao(frmPainel* janela, qint32 idObjeto)
     return i < 0 ? nullptr : qobject_cast<pivotcontrol::Quadrixtended*>(janela->Controles().at(i).object.data());
 }
 
+charts::ChartControl* DemoTest::grafico(frmPainel* janela, qint32 idObjeto)
+{
+    const int i = janela->IndiceGeral(idObjeto);
+    return i < 0 ? nullptr : qobject_cast<charts::ChartControl*>(janela->Controles().at(i).object.data());
+}
+
 QList<QStringList> consultarChinook(const QString& sql)
 {
     return consultar(chinook(), sql);
@@ -181,6 +188,24 @@ double somaDaPrimeiraMedida(pivotcontrol::Quadrixtended* v)
         }
     }
     return soma;
+}
+
+QList<Ponto> itensDaPrimeiraMedida(pivotcontrol::Quadrixtended* v)
+{
+    QList<Ponto> itens;
+    for (int r = 0; r < v->RowCount(); ++r) {
+        if (v->GetRowDepth(r) != 0)
+            itens << Ponto{v->RowHeading(r, 1).toString(), v->DataValue(r, 0)};
+    }
+    return itens;
+}
+
+QList<Ponto> pontos(charts::ChartControl* g)
+{
+    QList<Ponto> lista;
+    for (int p = 0; p < g->NValues(); ++p)
+        lista << Ponto{g->Legend(p), g->value(0, p)};
+    return lista;
 }
 
 } // namespace demo_test

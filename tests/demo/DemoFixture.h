@@ -14,6 +14,9 @@
 
 class frmPainel;
 class frmPrincipal;
+namespace charts {
+class ChartControl;
+}
 namespace pivotcontrol {
 class Quadrixtended;
 }
@@ -43,6 +46,8 @@ protected:
     static frmPainel* janelaDoPainel(qint32 id);
     // The view of a window whose object has that id.
     static pivotcontrol::Quadrixtended* visao(frmPainel* janela, qint32 idObjeto);
+    // The chart of a window whose object has that id.
+    static charts::ChartControl* grafico(frmPainel* janela, qint32 idObjeto);
 
     platform::ScriptedServices services;
 };
@@ -62,5 +67,12 @@ QMap<std::pair<QString, QString>, double> celulas(pivotcontrol::Quadrixtended* v
 // The sum of the view's first shown data field over the items of its row field (and of its column
 // field when it has one): its grand total, also where the view hides its totals.
 double somaDaPrimeiraMedida(pivotcontrol::Quadrixtended* v);
+
+// A labelled value: a row item of a view with its first shown data field, or a point of a chart.
+using Ponto = std::pair<QString, double>;
+// The row items of a view without column fields, in the order shown, totals left out.
+QList<Ponto> itensDaPrimeiraMedida(pivotcontrol::Quadrixtended* v);
+// The points of a chart's first series with their labels.
+QList<Ponto> pontos(charts::ChartControl* g);
 
 } // namespace demo_test

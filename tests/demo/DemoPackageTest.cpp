@@ -5,6 +5,7 @@
 
 #include "canvas/clsObjetos.h"
 #include "canvas/frmPainel.h"
+#include "charts/chartcontrol/ChartControl.h"
 #include "core/modSistema.h"
 #include "datasources/modCubo.h"
 #include "datasources/modTextoConexao.h"
@@ -14,6 +15,7 @@
 #include "pivotcontrol/Quadrixtended.h"
 #include "platform/Color.h"
 #include "repository/clsPaineis.h"
+#include "shell/WindowRegistry.h"
 #include "views/frmFiltrosRapidos.h"
 
 #include <QApplication>
@@ -23,6 +25,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QProcess>
+#include <QTest>
 
 namespace demo_test {
 namespace {
@@ -37,6 +40,36 @@ QList<QLabel*> rotulos(frmPainel* janela, const char* tipo)
             return lista;
         lista << rotulo;
     }
+}
+
+// A chart filled from its base view: one series whose points are the view's items in the view's
+// order, as many as the chart's item limit keeps (all of them for 0), with their headings and
+// values. With a point holding a value the chart draws no "Sem dados disponíveis.".
+void conferirGrafico(charts::ChartControl* grafico, pivotcontrol::Quadrixtended* base, int limite)
+{
+    ASSERT_NE(grafico, nullptr);
+    ASSERT_NE(base, nullptr);
+    QList<Ponto> esperados = itensDaPrimeiraMedida(base);
+    if (limite > 0)
+        esperados = esperados.mid(0, limite);
+    ASSERT_FALSE(esperados.isEmpty());
+    EXPECT_EQ(grafico->NSeries(), 1);
+    EXPECT_TRUE(grafico->model().hasData());
+    const QList<Ponto> vistos = pontos(grafico);
+    ASSERT_EQ(vistos.size(), esperados.size());
+    for (int i = 0; i < vistos.size(); ++i) {
+        EXPECT_EQ(vistos.at(i).first, esperados.at(i).first) << i;
+        // The chart reads the cells as shown, to the cent.
+        EXPECT_NEAR(vistos.at(i).second, esperados.at(i).second, 0.005) << vistos.at(i).first.toStdString();
+    }
+}
+
+double soma(const QList<Ponto>& lista)
+{
+    double total = 0;
+    for (const Ponto& p : lista)
+        total += p.second;
+    return total;
 }
 
 TEST_F(DemoTest, ThePackageHoldsTheAreasDashboardsAndSourcesInASoundRepository)
@@ -106,11 +139,15 @@ TEST_F(DemoTest, EveryDashboardOpensInViewModeWithItsViewsFilledItsChartsOnHidde
     ASSERT_TRUE(abrirPacote());
     const struct {
         qint32 painel;
-        int visoes, graficos;
+        int visoes;
+        QList<int> pontos;  // of each chart, in id order
         QStringList dimensoes;
-    } casos[] = {{1, 3, 2, {QStringLiteral("Ano"), QStringLiteral("Gênero"), QStringLiteral("País")}},
-                 {2, 3, 1, {QStringLiteral("Ano"), QStringLiteral("País"), QStringLiteral("Vendedor")}},
-                 {3, 3, 1, {QStringLiteral("Artista"), QStringLiteral("Gênero"), QStringLiteral("Mídia")}}};
+    } casos[] = {// Years by line; the eight genres sold most by bars (their limit), of 24.
+                 {1, 3, {5, 8}, {QStringLiteral("Ano"), QStringLiteral("Gênero"), QStringLiteral("País")}},
+                 // The three sales people by slices.
+                 {2, 3, {3}, {QStringLiteral("Ano"), QStringLiteral("País"), QStringLiteral("Vendedor")}},
+                 // The five media types by bars.
+                 {3, 3, {5}, {QStringLiteral("Artista"), QStringLiteral("Gênero"), QStringLiteral("Mídia")}}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.painel);
         frmPainel* janela = abrirPainel(c.painel);
@@ -126,13 +163,20 @@ TEST_F(DemoTest, EveryDashboardOpensInViewModeWithItsViewsFilledItsChartsOnHidde
             EXPECT_EQ(v->isVisible(), mostrada) << id;
         }
         const auto graficos = objetos(c.painel, "crtGrafico");
-        EXPECT_EQ(graficos.size(), c.graficos);
-        for (const auto& [id, mostrado] : graficos) {
+        ASSERT_EQ(graficos.size(), c.pontos.size());
+        for (int i = 0; i < graficos.size(); ++i) {
+            const auto& [id, mostrado] = graficos.at(i);
+            SCOPED_TRACE(id);
             const clsObjetos& slot = janela->PosicaoInicial(janela->IndicePosicaoInicial(id, false));
             pivotcontrol::Quadrixtended* base = visao(janela, slot.ID_Painel_Objeto_Base);
-            ASSERT_NE(base, nullptr) << id;
-            EXPECT_FALSE(base->isVisible()) << id;
-            EXPECT_TRUE(mostrado) << id;
+            ASSERT_NE(base, nullptr);
+            EXPECT_FALSE(base->isVisible());
+            EXPECT_TRUE(mostrado);
+            charts::ChartControl* g = grafico(janela, id);
+            ASSERT_NE(g, nullptr);
+            EXPECT_TRUE(g->isVisible());
+            EXPECT_EQ(g->NValues(), c.pontos.at(i));
+            conferirGrafico(g, base, slot.TopMaximo);
         }
         // The header band: a shape across the top, behind the title.
         QLabel* faixa = janela->shpForma(1);
@@ -193,7 +237,7 @@ TEST_F(DemoTest, TheCountryByYearViewShowsTheSumsOfTheInvoiceLines)
     EXPECT_EQ(vendas->RowHeading(1, 1).toString(), QStringLiteral("Canada"));
 }
 
-TEST_F(DemoTest, TextsShowTheVariablesMarkersSitOnATextAndAViewAndTheLinksLeadToEachOther)
+TEST_F(DemoTest, TextsShowTheVariablesAndMarkersSitOnATextAndAView)
 {
     ASSERT_TRUE(abrirPacote());
     const QList<QStringList> soma = consultarChinook(QStringLiteral("SELECT SUM(Total), COUNT(*) FROM Invoice"));
@@ -230,24 +274,42 @@ TEST_F(DemoTest, TextsShowTheVariablesMarkersSitOnATextAndAViewAndTheLinksLeadTo
     EXPECT_EQ(marcada.Marcador_Medida, QStringLiteral("Total"));
     EXPECT_EQ(visao(equipe, vendedores)->DataFields().Item(0).Name(), marcada.Marcador_Medida);
 
-    // Each sales dashboard links to the other, and the other opens in view mode.
-    for (const auto& [de, para] : {std::pair{1, 2}, std::pair{2, 1}}) {
-        SCOPED_TRACE(de);
-        frmPainel* janela = janelaDoPainel(de);
+}
+
+// Each sales dashboard links to the other: a left click on the link in view mode opens the other
+// one, in view mode with its views filled.
+TEST_F(DemoTest, ALeftClickOnTheLinkTextOpensTheOtherSalesDashboard)
+{
+    ASSERT_TRUE(abrirPacote());
+    const struct {
+        qint32 de, para;
+        const char* texto;
+    } casos[] = {{1, 2, "Equipe de vendas \u203A"}, {2, 1, "\u2039 Visão geral de vendas"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.de);
+        for (QWidget* w : shell::WindowRegistry::instance().windowsOfKind(QStringLiteral("frmPainel")))
+            delete w;
+        frmPainel* janela = abrirPainel(c.de);
         ASSERT_NE(janela, nullptr);
+        ASSERT_EQ(janelaDoPainel(c.para), nullptr);
+        EXPECT_FALSE(janela->EmModoEdicao());
         QLabel* ligacao = janela->lblTextoLigacao(1);
         ASSERT_NE(ligacao, nullptr);
-        EXPECT_EQ(ligacao->text(), de == 1 ? QStringLiteral("Equipe de vendas \u203A") : QStringLiteral("\u2039 Visão geral de vendas"));
+        EXPECT_EQ(ligacao->text(), QString::fromUtf8(c.texto));
         EXPECT_TRUE(ligacao->font().underline());
         EXPECT_TRUE(ligacao->testAttribute(Qt::WA_SetCursor));
-        const clsObjetos& slot = janela->PosicaoInicial(janela->IndicePosicaoInicial(janela->TagDe(ligacao).toInt(), false));
-        ASSERT_EQ(modSistema::TipoLigacao(slot.ID_Painel_Ligacao), QStringLiteral("Painel"));
-        EXPECT_EQ(slot.ID_Painel_Ligacao.toInt(), para);
-        const qint32 destino = slot.ID_Painel_Ligacao.toInt();
-        EXPECT_TRUE(frmPainel::AbrirPainel(clsPaineis::instance().ObterNome(destino), destino));
-        frmPainel* outra = janelaDoPainel(para);
+
+        QTest::mouseClick(ligacao, Qt::LeftButton, Qt::NoModifier, ligacao->rect().center());
+        QApplication::processEvents();
+        frmPainel* outra = janelaDoPainel(c.para);
         ASSERT_NE(outra, nullptr);
+        EXPECT_EQ(outra->Caption(), clsPaineis::instance().ObterNome(c.para));
         EXPECT_FALSE(outra->EmModoEdicao());
+        EXPECT_TRUE(outra->isVisible());
+        for (const auto& [id, mostrada] : objetos(c.para, "cubCubo")) {
+            EXPECT_GT(visao(outra, id)->RowCount(), 0) << id;
+        }
+        EXPECT_TRUE(services.requestsOf(QStringLiteral("messageBox")).isEmpty());
     }
 }
 
@@ -275,7 +337,8 @@ TEST_F(DemoTest, TheStoredHiddenItemIsHiddenInItsViewOnly)
 }
 
 // A filter in a view that applies its filters reaches every other view of the dashboard that has a
-// field of that name, the hidden chart bases included, and each of them stores it.
+// field of that name, the hidden chart bases included, and each of them stores it; a view that
+// ignores external filters keeps what it showed, its own hidden item included.
 TEST_F(DemoTest, HidingAnItemCarriesToEveryOtherViewWithThatField)
 {
     ASSERT_TRUE(abrirPacote());
@@ -285,6 +348,7 @@ TEST_F(DemoTest, HidingAnItemCarriesToEveryOtherViewWithThatField)
         const char* campo;
         const char* item;
         const char* soma;  // the origin's new grand total, from the Chinook file
+        int ignoram = 0;   // views that ignore external filters
     } casos[] = {
         {1, 0, "Pais", "USA",
          "SELECT SUM(l.UnitPrice * l.Quantity) FROM InvoiceLine l JOIN Invoice i ON i.InvoiceId = l.InvoiceId "
@@ -293,7 +357,7 @@ TEST_F(DemoTest, HidingAnItemCarriesToEveryOtherViewWithThatField)
          "SELECT SUM(i.Total) FROM Invoice i JOIN Customer c ON c.CustomerId = i.CustomerId "
          "JOIN Employee e ON e.EmployeeId = c.SupportRepId WHERE e.FirstName <> 'Jane'"},
         {3, 0, "Genero", "Rock",
-         "SELECT COUNT(*) FROM Track t JOIN Genre g ON g.GenreId = t.GenreId WHERE g.Name <> 'Rock'"},
+         "SELECT COUNT(*) FROM Track t JOIN Genre g ON g.GenreId = t.GenreId WHERE g.Name <> 'Rock'", 1},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.painel);
@@ -303,12 +367,22 @@ TEST_F(DemoTest, HidingAnItemCarriesToEveryOtherViewWithThatField)
         pivotcontrol::Quadrixtended* origem = visao(janela, visoes.at(c.origem).first);
         const QString campo = QString::fromLatin1(c.campo);
         const QString item = QString::fromUtf8(c.item);
+        QList<double> antes;
+        for (const auto& [id, mostrada] : visoes)
+            antes << somaDaPrimeiraMedida(visao(janela, id));
         origem->GetFieldbyName(campo).DataItems().Item(item).setVisible(false);
         QApplication::processEvents();
 
         const double esperado = consultarChinook(QString::fromLatin1(c.soma)).at(0).at(0).toDouble();
+        int ignoram = 0;
         for (int i = 0; i < visoes.size(); ++i) {
             pivotcontrol::Quadrixtended* v = visao(janela, visoes.at(i).first);
+            if (janela->PosicaoInicial(janela->IndicePosicaoInicial(visoes.at(i).first, false)).Ignorar_Filtros_Externos) {
+                ++ignoram;
+                EXPECT_TRUE(v->GetFieldbyName(campo).DataItems().Item(item).Visible()) << i;
+                EXPECT_EQ(somaDaPrimeiraMedida(v), antes.at(i)) << i;
+                continue;
+            }
             EXPECT_FALSE(v->GetFieldbyName(campo).DataItems().Item(item).Visible()) << i;
             EXPECT_EQ(consultarRepositorio(QStringLiteral("SELECT Texto_Item FROM Itens_Selecionados WHERE ID_Painel_Objeto = %1 "
                                                           "AND Texto_Item = '%2'")
@@ -318,6 +392,18 @@ TEST_F(DemoTest, HidingAnItemCarriesToEveryOtherViewWithThatField)
                 << i;
             // What every view sums is what is left.
             EXPECT_NEAR(somaDaPrimeiraMedida(v), esperado, 1e-6) << i;
+        }
+        EXPECT_EQ(ignoram, c.ignoram);
+        // Every chart is filled again from its base view; one that keeps every item sums to what is
+        // left (the eight genres sold most sum to less).
+        for (const auto& [id, mostrado] : objetos(c.painel, "crtGrafico")) {
+            SCOPED_TRACE(id);
+            const clsObjetos& slot = janela->PosicaoInicial(janela->IndicePosicaoInicial(id, false));
+            charts::ChartControl* g = grafico(janela, id);
+            conferirGrafico(g, visao(janela, slot.ID_Painel_Objeto_Base), slot.TopMaximo);
+            if (slot.TopMaximo == 0) {
+                EXPECT_NEAR(soma(pontos(g)), esperado, 0.005);
+            }
         }
     }
 }
