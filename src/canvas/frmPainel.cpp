@@ -183,7 +183,9 @@ frmPainel::frmPainel()
     setAttribute(Qt::WA_DeleteOnClose);
     setAutoFillBackground(true);
     setFocusPolicy(Qt::ClickFocus);
-    setFont(QFont(QStringLiteral("Segoe UI"), 9.75));
+    QFont fonte(QStringLiteral("Segoe UI"));
+    fonte.setPointSizeF(9.75);
+    setFont(fonte);
     setBackColor(0xFFFFFF);
     shell::WindowRegistry::instance().add(this, QStringLiteral("frmPainel"));
 

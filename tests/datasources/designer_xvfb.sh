@@ -77,37 +77,57 @@ done
 eval "$(xdotool getwindowgeometry --shell "$designer")"
 sleep 1
 
+# Waits (at most 30 s) until the program has used at most one clock tick of processor time in
+# 0.3 s, so the next input reaches a window that has handled the previous one; on a busy machine
+# the sanitizer build can lag far behind fixed pauses.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$program_pid/stat"; }
+settle() {
+  local before after
+  before=$(cpu_ticks)
+  for _ in $(seq 1 100); do
+    sleep 0.3
+    after=$(cpu_ticks)
+    [ $((after - before)) -le 1 ] && return 0
+    before=$after
+  done
+}
 at() { xdotool mousemove $((X + $1)) $((Y + $2)); }
-click() { at "$1" "$2"; xdotool click 1; sleep 0.4; }
-# Drags with the left button in small steps, so the program sees the pointer travel.
+click() { at "$1" "$2"; settle; xdotool click 1; settle; }
+# Drags with the left button in small steps, so the program sees the pointer travel; the program
+# settles after the press and after each step, so the drag has begun before the button is let go.
 drag() {
   at "$1" "$2"
-  xdotool sleep 0.3 mousedown 1 sleep 0.4
+  settle
+  xdotool mousedown 1
+  settle
   for i in 1 2 3 4 5 6 7 8; do
     at $(($1 + ($3 - $1) * i / 8)) $(($2 + ($4 - $2) * i / 8))
     sleep 0.08
+    settle
   done
-  xdotool sleep 0.4 mouseup 1 sleep 0.8
+  xdotool mouseup 1
+  settle
 }
 
+settle
 # First tab: the name and the connection text.
 click 194 223
 xdotool type --delay 20 "Vendas"
 click 300 399
 xdotool type --delay 20 "Provider=QSQLITE;Data Source=$work/vendas.db"
-sleep 0.3
+settle
 # Second tab: list the tables and double-click the only one.
 xdotool key ctrl+Tab
-sleep 0.8
+settle
 click 205 451
-sleep 1
 at 81 157
+settle
 xdotool click --repeat 2 --delay 80 1
-sleep 1
+settle
 # Third tab: Loja (first dimension) onto the rows, Valor (second measure, after the calculated
 # field's entry) onto the values.
 xdotool key ctrl+Tab
-sleep 1.5
+settle
 drag 81 156 373 392
 drag 81 358 565 392
 # Save.
