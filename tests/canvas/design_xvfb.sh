@@ -121,26 +121,33 @@ read -r sx sy <<<"$corner"
 ox=$((sx - 100))
 oy=$((sy - 100))
 
+source "$(dirname "$0")/../common/xvfb_settle.sh"
 at() { xdotool mousemove $((ox + $1)) $((oy + $2)); }
-# Drags with the left button in small steps, so the program sees the pointer travel.
+# Drags with the left button in small steps, so the program sees the pointer travel; the program
+# settles after the press and after each step, so the drag has begun before the button is let go.
 drag() {
   at "$1" "$2"
-  xdotool sleep 0.3 mousedown 1 sleep 0.3
+  settle
+  xdotool mousedown 1
+  settle
   for i in 1 2 3 4 5 6 7 8; do
     at $(($1 + ($3 - $1) * i / 8)) $(($2 + ($4 - $2) * i / 8))
     sleep 0.08
+    settle
   done
-  xdotool sleep 0.3 mouseup 1 sleep 0.6
+  xdotool mouseup 1
+  settle
 }
-click() { at "$1" "$2"; xdotool click 1; sleep 0.6; }
+click() { at "$1" "$2"; settle; xdotool click 1; settle; }
 
 # A package opens in view mode. The canvas menu's first item switches to design mode; a click on
 # the shape then shows its handles (grey, drawn over the shape's corner).
 handles=""
 for _ in 1 2 3; do
   at 600 500
+  settle
   xdotool click 3
-  sleep 0.8
+  settle
   xdotool mousemove_relative 60 11 click 1
   for _ in 1 2 3 4 5; do
     click 150 150

@@ -77,20 +77,7 @@ done
 eval "$(xdotool getwindowgeometry --shell "$designer")"
 sleep 1
 
-# Waits (at most 30 s) until the program has used at most one clock tick of processor time in
-# 0.3 s, so the next input reaches a window that has handled the previous one; on a busy machine
-# the sanitizer build can lag far behind fixed pauses.
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$program_pid/stat"; }
-settle() {
-  local before after
-  before=$(cpu_ticks)
-  for _ in $(seq 1 100); do
-    sleep 0.3
-    after=$(cpu_ticks)
-    [ $((after - before)) -le 1 ] && return 0
-    before=$after
-  done
-}
+source "$(dirname "$0")/../common/xvfb_settle.sh"
 at() { xdotool mousemove $((X + $1)) $((Y + $2)); }
 click() { at "$1" "$2"; settle; xdotool click 1; settle; }
 # Drags with the left button in small steps, so the program sees the pointer travel; the program
