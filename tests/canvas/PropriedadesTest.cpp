@@ -494,4 +494,321 @@ TEST_F(PropriedadesTest, TheTargetRuleStoresDashboardIdsAddressesAndFileNames)
     EXPECT_EQ(GravacaoPropriedades::DestinoDetalhamento(std::nullopt), QString());
 }
 
+
+TEST_F(PropriedadesTest, SavingWritesTheKindsColumnsAndShowsThemOnTheLiveObject)
+{
+    sql("INSERT INTO Variaveis (Nome, Valor, Ind_Gerado) VALUES ('Meta', '7', 0)");
+    const qint32 texto = objeto("lblTexto", "Alinhamento = 0, Texto = 'x'");
+    const qint32 ligacao = objeto("lblTextoLigacao", "Alinhamento = 1, Texto = 'x'");
+    const qint32 forma = objeto("shpForma", "Cor = '255', Borda = 0");
+    const qint32 visao = objeto("cubCubo");
+    abrir();
+    const QString familia = QFontDatabase::families().value(0);
+
+    // A text: the typed text is stored with its tokens and shown with their values.
+    frmPropriedades& t = abrirDialogo(0, texto);
+    t.txtTextoCaixaTexto()->setText(QStringLiteral("Meta {Meta}"));
+    t.cboFonteCaixaTexto()->setEditText(familia);
+    t.cboTamanhoCaixaTexto()->setCurrentIndex(t.cboTamanhoCaixaTexto()->findText(QStringLiteral("24")));
+    t.cboCorCaixaTexto()->setCor(0x123456);
+    t.chkNegritoCaixaTexto()->setChecked(true);
+    t.chkItalicoCaixaTexto()->setChecked(true);
+    t.chkSublinhadoCaixaTexto()->setChecked(true);
+    t.cboAlinhamento()->setCurrentIndex(2);
+    t.cmdSalvar()->click();
+    EXPECT_FALSE(t.isVisible());
+    EXPECT_EQ(t.ID_Painel_Objeto, 0);
+    EXPECT_EQ(coluna(texto, "Texto").toString(), QStringLiteral("Meta {Meta}"));
+    EXPECT_EQ(coluna(texto, "Fonte").toString(), familia);
+    EXPECT_EQ(coluna(texto, "Fonte_Tamanho").toInt(), 24);
+    EXPECT_EQ(coluna(texto, "Cor").toString(), QString::number(0x123456));
+    EXPECT_TRUE(coluna(texto, "Fonte_Negrito").toBool());
+    EXPECT_TRUE(coluna(texto, "Fonte_Italico").toBool());
+    EXPECT_TRUE(coluna(texto, "Fonte_Sublinhado").toBool());
+    EXPECT_EQ(coluna(texto, "Alinhamento").toInt(), 2);
+    auto* rotulo = static_cast<QLabel*>(objeto(texto));
+    EXPECT_EQ(rotulo->text(), QStringLiteral("Meta 7"));
+    EXPECT_EQ(rotulo->font().family(), familia);
+    EXPECT_EQ(rotulo->font().pointSize(), 24);
+    EXPECT_TRUE(rotulo->font().bold() && rotulo->font().italic() && rotulo->font().underline());
+    EXPECT_EQ(platform::Color::toVb(rotulo->palette().color(QPalette::WindowText)), 0x123456);
+    EXPECT_EQ(rotulo->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+
+    // A link text: the target from the list, the alignment left as stored.
+    frmPropriedades& l = abrirDialogo(0, ligacao);
+    l.txtTextoLigacao()->setText(QStringLiteral("Ir"));
+    l.cboApontamento1()->setCurrentIndex(3);
+    l.cboTamanhoTextoLigacao()->setCurrentIndex(0);
+    l.cboCorTextoLigacao()->setCor(0x00AA00);
+    l.cmdSalvar()->click();
+    EXPECT_EQ(coluna(ligacao, "ID_Painel_Ligacao").toString(), QStringLiteral("12"));
+    EXPECT_EQ(coluna(ligacao, "Texto").toString(), QStringLiteral("Ir"));
+    EXPECT_EQ(coluna(ligacao, "Fonte_Tamanho").toInt(), 8);
+    EXPECT_EQ(coluna(ligacao, "Alinhamento").toInt(), 1);
+    EXPECT_EQ(static_cast<QLabel*>(objeto(ligacao))->text(), QStringLiteral("Ir"));
+    EXPECT_EQ(platform::Color::toVb(objeto(ligacao)->palette().color(QPalette::WindowText)), 0x00AA00);
+
+    // A shape.
+    frmPropriedades& f = abrirDialogo(0, forma);
+    f.cboCorForma()->setCor(0x0000AA);
+    f.chkBorda()->setChecked(true);
+    f.cmdSalvar()->click();
+    EXPECT_EQ(coluna(forma, "Cor").toString(), QString::number(0xAA));
+    EXPECT_TRUE(coluna(forma, "Borda").toBool());
+    auto* caixa = static_cast<QLabel*>(objeto(forma));
+    EXPECT_EQ(platform::Color::toVb(caixa->palette().color(QPalette::Window)), 0xAA);
+    EXPECT_EQ(caixa->frameShape(), QFrame::Box);
+
+    // A view: the ten colours, each to its own column and property.
+    frmPropriedades& v = abrirDialogo(0, visao);
+    for (size_t i = 0; i < v.CoresVisao().size(); ++i)
+        v.CoresVisao()[i]->setCor(qint32(0x010101 * (i + 1)));
+    v.cmdSalvar()->click();
+    const char* colunas[] = {"BackColor", "CubeBackColor", "FieldsBackColor", "HeadingsBackColor", "TotalsBackColor",
+                             "FilteredFieldBackColor", "FieldsForeColor", "HeadingsForeColor", "FilteredFieldForeColor",
+                             "GridColor"};
+    for (size_t i = 0; i < std::size(colunas); ++i)
+        EXPECT_EQ(coluna(visao, colunas[i]).toString(), QString::number(0x010101 * (i + 1))) << colunas[i];
+    auto* cubo = static_cast<pivotcontrol::Quadrixtended*>(objeto(visao));
+    const qint32 mostradas[] = {cubo->BackColor(),          cubo->CubeBackColor(),   cubo->FieldsBackColor(),
+                                cubo->HeadingsBackColor(),  cubo->TotalsBackColor(), cubo->FilteredFieldBackColor(),
+                                cubo->FieldsForeColor(),    cubo->HeadingsForeColor(), cubo->FilteredFieldForeColor(),
+                                cubo->GridColor()};
+    for (size_t i = 0; i < std::size(mostradas); ++i)
+        EXPECT_EQ(mostradas[i], qint32(0x010101 * (i + 1))) << colunas[i];
+
+    // A chart: its drill target is a dashboard of the list or nothing.
+    const qint32 grafico = objeto("crtGrafico", "ID_Painel_Ligacao = '2'");
+    auto* controleGrafico = new charts::ChartControl(janela);
+    const struct {
+        int entrada;
+        const char* destino;
+    } detalhes[] = {{2, "12"}, {0, ""}};
+    for (const auto& c : detalhes) {
+        frmPropriedades& g = abrirDialogo(0, grafico);
+        janela->Controle = controleGrafico;
+        g.cboApontamentoGrafico()->setCurrentIndex(c.entrada);
+        g.cboCorGrafico()->setCor(0x445566);
+        g.cmdSalvar()->click();
+        EXPECT_EQ(coluna(grafico, "ID_Painel_Ligacao").toString(), QString::fromLatin1(c.destino));
+        EXPECT_EQ(coluna(grafico, "Cor").toString(), QString::number(0x445566));
+        EXPECT_EQ(controleGrafico->BackColor(), 0x445566);
+        EXPECT_EQ(controleGrafico->InsideColor(), 0x445566);
+    }
+
+    // The dashboard: its row and its window, the handles as they were.
+    selecionar(objeto(forma));
+    janela->ShowHandles(true);
+    frmPropriedades& p = abrirDialogo(1, 0);
+    p.cboCorPainel()->setCor(0x00CCDD);
+    p.cmdSalvar()->click();
+    EXPECT_EQ(painel("Cor").toString(), QString::number(0x00CCDD));
+    EXPECT_EQ(janela->BackColor(), 0x00CCDD);
+    EXPECT_TRUE(janela->picHandle(0)->isVisible());
+    EXPECT_FALSE(p.isVisible());
+}
+
+TEST_F(PropriedadesTest, ATextShowingANumberTakesTheColourOfTheMarkerCopiedAtTheOpening)
+{
+    const qint32 texto = objeto("lblTexto", "Texto = 'x'");
+    abrir();
+    frmPropriedades::MarcadorAtualNome = QStringLiteral("Margem");
+    frmPropriedades::MarcadorAtualVermelho = 40;
+    frmPropriedades::MarcadorAtualVerde = 60;
+    frmPropriedades::MarcadorAtualCorRuim = 0x11;
+    frmPropriedades::MarcadorAtualCorRegular = 0x22;
+    frmPropriedades::MarcadorAtualCorBom = 0x33;
+    const struct {
+        const char* legenda;
+        qint32 cor;
+    } casos[] = {{"30", 0x11}, {"40", 0x11}, {"50", 0x22}, {"60", 0x33}, {"Total", 0x999999}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.legenda);
+        frmPropriedades& d = abrirDialogo(0, texto);
+        d.txtTextoCaixaTexto()->setText(QString::fromLatin1(c.legenda));
+        d.cboCorCaixaTexto()->setCor(0x999999);
+        d.cmdSalvar()->click();
+        EXPECT_EQ(platform::Color::toVb(objeto(texto)->palette().color(QPalette::WindowText)), c.cor);
+        EXPECT_EQ(coluna(texto, "Cor").toString(), QString::number(0x999999));
+    }
+}
+
+TEST_F(PropriedadesTest, PicturesAreCopiedIntoTempAndTheCopyThereIsNeverLost)
+{
+    QTemporaryDir fora;
+    ASSERT_TRUE(fora.isValid());
+    const QString logo = QDir(fora.path()).filePath(QStringLiteral("logo.png"));
+    escrever(logo, png(qRgb(255, 0, 0)));
+    const qint32 imagem = objeto("picImagem", "Nome_Imagem = ''");
+    abrir();
+
+    frmPropriedades& d = abrirDialogo(0, imagem);
+    d.txtImagem()->setText(logo);
+    d.cmdSalvar()->click();
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(coluna(imagem, "Nome_Imagem").toString(), QStringLiteral("logo.png"));
+    EXPECT_EQ(ler(temp(QStringLiteral("logo.png"))), png(qRgb(255, 0, 0)));
+    EXPECT_TRUE(QFileInfo::exists(logo));
+    auto* figura = static_cast<PictureControl*>(objeto(imagem));
+    EXPECT_EQ(figura->Picture().pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(figura->cursor().shape(), Qt::ArrowCursor);
+
+    // The copy in Temp picked again, by its path or as the stored name, stays whole.
+    for (const QString& escolha : {temp(QStringLiteral("logo.png")), QStringLiteral("logo.png")}) {
+        SCOPED_TRACE(escolha.toStdString());
+        frmPropriedades& de = abrirDialogo(0, imagem);
+        de.txtImagem()->setText(escolha);
+        de.cboApontamento2()->setEditText(QStringLiteral("http://x.org"));
+        de.cmdSalvar()->click();
+        EXPECT_EQ(ler(temp(QStringLiteral("logo.png"))), png(qRgb(255, 0, 0)));
+        EXPECT_EQ(coluna(imagem, "Nome_Imagem").toString(), QStringLiteral("logo.png"));
+        EXPECT_EQ(figura->cursor().shape(), Qt::PointingHandCursor);
+    }
+
+    // A stored name that leads out of Temp is neither read nor deleted.
+    QDir(modSistema::PastaTemporaria()).mkpath(QStringLiteral("a/b"));
+    escrever(temp(QStringLiteral("x")), "fora de a/b");
+    sql("UPDATE Paineis_Objetos SET Nome_Imagem = '../../x' WHERE ID_Painel_Objeto = ?", {Variant(imagem)});
+    const QString perto = QDir(modSistema::PastaTemporaria()).filePath(QStringLiteral("a/b"));
+    const QString antes = QDir::currentPath();
+    QDir::setCurrent(perto);
+    frmPropriedades& x = abrirDialogo(0, imagem);
+    EXPECT_EQ(x.txtImagem()->text(), QStringLiteral("../../x"));
+    x.cmdSalvar()->click();
+    QDir::setCurrent(antes);
+    EXPECT_EQ(ler(temp(QStringLiteral("x"))), QByteArray("fora de a/b"));
+    EXPECT_FALSE(x.isVisible());
+
+    // The package's own names are refused: nothing written, the dialog open.
+    for (const char* nome : {"Repository.dat", "REPOSITORY.DAT", "3.cub"}) {
+        SCOPED_TRACE(nome);
+        const QString arquivo = QDir(fora.path()).filePath(QString::fromLatin1(nome));
+        escrever(arquivo, png(qRgb(0, 0, 255)));
+        const QByteArray repositorio = ler(temp(QStringLiteral("Repository.dat")));
+        const QString gravado = estado();
+        frmPropriedades& r = abrirDialogo(0, imagem);
+        r.txtImagem()->setText(arquivo);
+        services.requests.clear();
+        r.cmdSalvar()->click();
+        ASSERT_EQ(caixas().size(), 1);
+        EXPECT_EQ(caixas()[0].text, modSistema::ObterTexto(461));
+        EXPECT_EQ(caixas()[0].title, modSistema::ObterTexto(267));
+        EXPECT_TRUE(r.isVisible());
+        EXPECT_EQ(r.ID_Painel_Objeto, imagem);
+        EXPECT_EQ(estado(), gravado);
+        EXPECT_EQ(ler(temp(QStringLiteral("Repository.dat"))), repositorio);
+        EXPECT_FALSE(QFileInfo::exists(temp(QStringLiteral("3.cub"))));
+    }
+    EXPECT_TRUE(CopiaTemp::NomeReservado(QStringLiteral("12.CUB")));
+    EXPECT_FALSE(CopiaTemp::NomeReservado(QStringLiteral("a3.cub")));
+    EXPECT_FALSE(CopiaTemp::NomeReservado(QStringLiteral("Repository.dat.png")));
+}
+
+TEST_F(PropriedadesTest, LinkedFilesAreCopiedAfterTheHandlesHideAndProgramsAreRefused)
+{
+    QTemporaryDir fora;
+    ASSERT_TRUE(fora.isValid());
+    const QString relatorio = QDir(fora.path()).filePath(QStringLiteral("report.pdf"));
+    escrever(relatorio, "%PDF-1.4 relatorio");
+    const QString programa = QDir(fora.path()).filePath(QStringLiteral("run.sh"));
+    escrever(programa, "#!/bin/sh\necho x\n");
+    const qint32 ligacao = objeto("lblTextoLigacao", "Texto = 'Ir'");
+    abrir();
+    QWidget* rotulo = objeto(ligacao);
+    selecionar(rotulo);
+    janela->ShowHandles(true);
+
+    // The copy is put in place once the handles are hidden.
+    bool ocultasNaCopia = false;
+    frmPropriedades& d = abrirDialogo(0, ligacao);
+    d.cboApontamento1()->setEditText(relatorio);
+    struct Vigia : QObject {
+        bool* ocultas;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Hide)
+                *ocultas = !QFileInfo::exists(temp(QStringLiteral("report.pdf")));
+            return false;
+        }
+    } vigia;
+    vigia.ocultas = &ocultasNaCopia;
+    janela->picHandle(0)->installEventFilter(&vigia);
+    d.cmdSalvar()->click();
+    janela->picHandle(0)->removeEventFilter(&vigia);
+    EXPECT_TRUE(ocultasNaCopia);
+    EXPECT_TRUE(janela->picHandle(0)->isHidden());
+    EXPECT_EQ(coluna(ligacao, "ID_Painel_Ligacao").toString(), QStringLiteral("report.pdf"));
+    EXPECT_EQ(ler(temp(QStringLiteral("report.pdf"))), QByteArray("%PDF-1.4 relatorio"));
+    EXPECT_TRUE(QFileInfo::exists(relatorio));
+
+    // A program as linked file is refused: nothing written or copied.
+    const QString gravado = estado();
+    frmPropriedades& p = abrirDialogo(0, ligacao);
+    p.cboApontamento1()->setEditText(programa);
+    services.requests.clear();
+    p.cmdSalvar()->click();
+    ASSERT_EQ(caixas().size(), 1);
+    EXPECT_EQ(caixas()[0].text, modSistema::ObterTexto(462));
+    EXPECT_EQ(caixas()[0].title, modSistema::ObterTexto(267));
+    EXPECT_TRUE(p.isVisible());
+    EXPECT_EQ(estado(), gravado);
+    EXPECT_FALSE(QFileInfo::exists(temp(QStringLiteral("run.sh"))));
+}
+
+TEST_F(PropriedadesTest, RefusalsAndFailuresKeepTheDialogOpenButARefusedRowStillShows)
+{
+    QTemporaryDir fora;
+    ASSERT_TRUE(fora.isValid());
+    const qint32 texto = objeto("lblTexto", "Texto = 'antes', Cor = '255'");
+    const qint32 imagem = objeto("picImagem", "Nome_Imagem = ''");
+    abrir();
+
+    // The check refuses: nothing written.
+    QString gravado = estado();
+    frmPropriedades& v = abrirDialogo(0, texto);
+    v.txtTextoCaixaTexto()->setText(QStringLiteral("  "));
+    v.cmdSalvar()->click();
+    EXPECT_TRUE(v.isVisible());
+    EXPECT_EQ(estado(), gravado);
+
+    // A copy that cannot be put in place: the error box, the dialog open, Temp as it was.
+    const QString logo = QDir(fora.path()).filePath(QStringLiteral("logo.png"));
+    escrever(logo, png(qRgb(0, 255, 0)));
+    QDir(modSistema::PastaTemporaria()).mkpath(QStringLiteral("logo.png"));
+    const QStringList conteudo = QDir(modSistema::PastaTemporaria()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    frmPropriedades& c = abrirDialogo(0, imagem);
+    c.txtImagem()->setText(logo);
+    services.requests.clear();
+    c.cmdSalvar()->click();
+    ASSERT_EQ(caixas().size(), 1);
+    EXPECT_EQ(caixas()[0].title, modSistema::ObterTexto(266));
+    EXPECT_TRUE(caixas()[0].text.contains(QStringLiteral("logo.png")));
+    EXPECT_TRUE(c.isVisible());
+    EXPECT_EQ(estado(), gravado);
+    EXPECT_EQ(QDir(modSistema::PastaTemporaria()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), conteudo);
+    EXPECT_TRUE(QFileInfo(temp(QStringLiteral("logo.png"))).isDir());
+
+    // A file that is no picture: the same.
+    const QString falsa = QDir(fora.path()).filePath(QStringLiteral("falsa.png"));
+    escrever(falsa, "nada");
+    c.txtImagem()->setText(falsa);
+    services.requests.clear();
+    c.cmdSalvar()->click();
+    ASSERT_EQ(caixas().size(), 1);
+    EXPECT_TRUE(c.isVisible());
+    EXPECT_FALSE(QFileInfo::exists(temp(QStringLiteral("falsa.png"))));
+
+    // The repository refuses the row: the text still shows what was chosen and the dialog closes.
+    sql("CREATE TRIGGER recusa BEFORE UPDATE ON Paineis_Objetos BEGIN SELECT RAISE(ABORT, 'recusado'); END");
+    frmPropriedades& r = abrirDialogo(0, texto);
+    r.txtTextoCaixaTexto()->setText(QStringLiteral("depois"));
+    services.requests.clear();
+    r.cmdSalvar()->click();
+    EXPECT_FALSE(r.isVisible());
+    EXPECT_EQ(r.ID_Painel_Objeto, 0);
+    EXPECT_EQ(coluna(texto, "Texto").toString(), QStringLiteral("antes"));
+    EXPECT_EQ(static_cast<QLabel*>(objeto(texto))->text(), QStringLiteral("depois"));
+    EXPECT_FALSE(caixas().isEmpty());
+}
+
 } // namespace
