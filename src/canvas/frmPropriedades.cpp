@@ -302,6 +302,14 @@ void frmPropriedades::AplicarIdioma()
         l->resize(l->sizeHint());
     m_cmdSalvar->setText(modSistema::ObterTexto(22));
     cmdFechar()->setText(modSistema::ObterTexto(29));
+    // Each colour dialog is titled like the picker's label.
+    for (shell::BotaoCor* b : {m_cboCorCaixaTexto, m_cboCorTextoLigacao})
+        b->setTitulo(modSistema::ObterTexto(221));
+    for (shell::BotaoCor* b : {m_cboCorForma, m_cboCorPainel})
+        b->setTitulo(modSistema::ObterTexto(228));
+    for (size_t i = 0; i < m_coresVisao.size(); ++i)
+        m_coresVisao[i]->setTitulo(modSistema::ObterTexto(PickersVisao[i].texto));
+    m_cboCorGrafico->setTitulo(QStringLiteral("Cor de fundo:"));
 }
 
 void frmPropriedades::CarregarFontes()
