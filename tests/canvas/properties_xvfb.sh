@@ -204,8 +204,13 @@ done
 sleep 1
 text_is_green_and_large || fail "the text does not show green and large at once"
 
-# The package's save button sits 176 pixels from the header's right end.
+# The package's save button sits 176 pixels from the header's right end; its save box proposes the
+# package's own name, and replacing it is confirmed.
 xdotool mousemove 1128 32 click 1
+sleep 1.5
+xdotool key Return
+sleep 1
+xdotool key alt+y
 saved=""
 for _ in $(seq 1 40); do
   rm -rf "$work/saved"/*
