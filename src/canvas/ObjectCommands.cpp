@@ -2,6 +2,7 @@
 
 #include "canvas/PictureControl.h"
 #include "canvas/frmPainel.h"
+#include "canvas/frmPropriedades.h"
 #include "core/ArquivoLigado.h"
 #include "core/modSistema.h"
 #include "datasources/CursorEspera.h"
@@ -76,6 +77,9 @@ ObjectCommands::ObjectCommands(frmPainel* painel)
 {
     static const Comando comandos[] = {
         {"mnuExcluir", "mnuExcluir_Click", &frmPainel::mnuExcluir_Click},
+        {"mnuPropriedades", "mnuPropriedades_Click", &frmPainel::mnuPropriedades_Click},
+        {"mnuPropriedadesGrafico", "mnuPropriedadesGrafico_Click", &frmPainel::mnuPropriedadesGrafico_Click},
+        {"mnuPropriedadesPainel", "mnuPropriedadesPainel_Click", &frmPainel::mnuPropriedadesPainel_Click},
         {"mnuAdicionarFonteDados", "mnuAdicionarFonteDados_Click", &frmPainel::mnuAdicionarFonteDados_Click},
         {"mnuInserirTexto", "mnuInserirTexto_Click", &frmPainel::mnuInserirTexto_Click},
         {"mnuInserirTextoLigacao", "mnuInserirTextoLigacao_Click", &frmPainel::mnuInserirTextoLigacao_Click},
@@ -312,8 +316,35 @@ void ObjectCommands::mnuExcluir_Click()
         m_painel->CarregarFiltrosRapidos();
 }
 
+void ObjectCommands::mnuPropriedades_Click()
+{
+    if (!m_painel->Controle)
+        return;
+    const qint32 id = m_painel->TagDe(m_painel->Controle).toInt();
+    const clsObjetos& slot = m_painel->PosicaoInicial(m_painel->IndicePosicaoInicial(id, false));
+    frmPropriedades::MarcadorAtualNome = slot.Marcador_Nome;
+    frmPropriedades::MarcadorAtualVermelho = slot.Marcador_Vermelho;
+    frmPropriedades::MarcadorAtualVerde = slot.Marcador_Verde;
+    frmPropriedades::MarcadorAtualCorRuim = slot.Marcador_Cor_Ruim;
+    frmPropriedades::MarcadorAtualCorRegular = slot.Marcador_Cor_Regular;
+    frmPropriedades::MarcadorAtualCorBom = slot.Marcador_Cor_Bom;
+    frmPropriedades::Mostrar(m_painel, 0, id);
+}
+
+void ObjectCommands::mnuPropriedadesGrafico_Click()
+{
+    if (!m_painel->Controle)
+        return;
+    frmPropriedades::Mostrar(m_painel, 0, m_painel->TagDe(m_painel->Controle).toInt());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Canvas menu commands
+
+void ObjectCommands::mnuPropriedadesPainel_Click()
+{
+    frmPropriedades::Mostrar(m_painel, m_painel->Tag().mid(1).toInt(), 0);
+}
 
 void ObjectCommands::mnuAdicionarFonteDados_Click()
 {

@@ -34,6 +34,9 @@ public:
 
     // ---- object menu
     void mnuExcluir_Click();
+    void mnuPropriedades_Click();
+    void mnuPropriedadesGrafico_Click();
+    void mnuPropriedadesPainel_Click();
 
     // ---- canvas menu
     void mnuAdicionarFonteDados_Click();

@@ -3,6 +3,7 @@
 #include "canvas/DesignController.h"
 #include "canvas/ImagemPainel.h"
 #include "canvas/ObjectCommands.h"
+#include "canvas/ObjetoPainel.h"
 #include "canvas/PictureControl.h"
 #include "charts/ChartController.h"
 #include "charts/chartcontrol/ChartControl.h"
@@ -129,19 +130,6 @@ void prepararVisao(pivotcontrol::Quadrixtended* visao)
     visao->setSQLWeekPart(QStringLiteral("datepart(\"ww\",<field>)"));
 }
 
-// A VB label's alignment: 0 left, 1 right, 2 centre, on the first line.
-Qt::Alignment alinhamentoRotulo(qint32 codigo)
-{
-    switch (codigo) {
-    case 1:
-        return Qt::AlignRight | Qt::AlignTop;
-    case 2:
-        return Qt::AlignHCenter | Qt::AlignTop;
-    default:
-        return Qt::AlignLeft | Qt::AlignTop;
-    }
-}
-
 // A label that sizes itself to its caption takes that size whenever caption or font change.
 void ajustarAutoSize(QLabel* rotulo)
 {
@@ -254,7 +242,7 @@ void frmPainel::CriarModelos()
 
     for (QLabel* rotulo : {texto, ligacao, forma}) {
         rotulo->setTextFormat(Qt::PlainText);
-        rotulo->setAlignment(alinhamentoRotulo(0));
+        rotulo->setAlignment(ObjetoPainel::AlinhamentoRotulo(0));
     }
     const std::pair<QString, QWidget*> modelos[] = {
         {kVisao, visao}, {kGrafico, grafico}, {kImagem, imagem}, {kForma, forma}, {kTextoLigacao, ligacao}, {kTexto, texto},
@@ -725,6 +713,9 @@ void frmPainel::lblTextoLigacao_MouseUp(int Index, Qt::MouseButton Button)
 void frmPainel::picImagem_MouseUp(int Index, Qt::MouseButton Button) { m_objetos->picImagem_MouseUp(Index, Button); }
 void frmPainel::shpForma_MouseUp(int Index, Qt::MouseButton Button) { m_objetos->shpForma_MouseUp(Index, Button); }
 void frmPainel::mnuExcluir_Click() { m_objetos->mnuExcluir_Click(); }
+void frmPainel::mnuPropriedades_Click() { m_objetos->mnuPropriedades_Click(); }
+void frmPainel::mnuPropriedadesGrafico_Click() { m_objetos->mnuPropriedadesGrafico_Click(); }
+void frmPainel::mnuPropriedadesPainel_Click() { m_objetos->mnuPropriedadesPainel_Click(); }
 void frmPainel::mnuAdicionarFonteDados_Click() { m_objetos->mnuAdicionarFonteDados_Click(); }
 void frmPainel::mnuInserirTexto_Click() { m_objetos->mnuInserirTexto_Click(); }
 void frmPainel::mnuInserirTextoLigacao_Click() { m_objetos->mnuInserirTextoLigacao_Click(); }
@@ -1194,7 +1185,7 @@ void frmPainel::CarregarTexto(const platform::ado::Recordset& linha)
     rotulo->setText(modSistema::SubstituirVariaveis(linha.value(QStringLiteral("Texto")).toString()));
     aplicarFonte(rotulo, linha);
     definirCor(rotulo, QPalette::WindowText, corDaLinha(linha.value(QStringLiteral("Cor")), corDe(rotulo, QPalette::WindowText)));
-    rotulo->setAlignment(alinhamentoRotulo(linha.value(QStringLiteral("Alinhamento")).toInt()));
+    rotulo->setAlignment(ObjetoPainel::AlinhamentoRotulo(linha.value(QStringLiteral("Alinhamento")).toInt()));
     rotulo->raise();
     clsObjetos& slot = SlotDoControle(rotulo);
     slot.ID_Painel_Objeto_Base = linha.value(QStringLiteral("ID_Painel_Objeto_Base")).toInt();

@@ -97,6 +97,11 @@ public:
     void shpForma_MouseUp(int Index, Qt::MouseButton Button);
     // Deletes the object whose menu was opened last (Controle), whatever its kind.
     void mnuExcluir_Click();
+    // The properties dialog on the object whose menu was opened last (its marker copied first for
+    // any kind but a chart), or on the dashboard.
+    void mnuPropriedades_Click();
+    void mnuPropriedadesGrafico_Click();
+    void mnuPropriedadesPainel_Click();
     void mnuAdicionarFonteDados_Click();
     // New objects at the point where the canvas menu was opened.
     void mnuInserirTexto_Click();
