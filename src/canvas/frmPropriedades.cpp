@@ -133,68 +133,90 @@ frmPropriedades::frmPropriedades(QWidget* dono)
     };
 
     // Text page.
-    rotulo(PaginaTexto, "lblTextoCaixaTexto", 218, 360, 240);
+    QLabel* const lblTextoCaixaTexto = rotulo(PaginaTexto, "lblTextoCaixaTexto", 218, 360, 240);
     m_txtTextoCaixaTexto = texto(PaginaTexto, "txtTextoCaixaTexto", 360, 600, 4575);
     m_lblVariaveis1 = ligacao(PaginaTexto, "lblVariaveis1", 5160, 600);
-    rotulo(PaginaTexto, "lblFonteCaixaTexto", 219, 360, 1200);
+    QLabel* const lblFonteCaixaTexto = rotulo(PaginaTexto, "lblFonteCaixaTexto", 219, 360, 1200);
     m_cboFonteCaixaTexto = combo(PaginaTexto, "cboFonteCaixaTexto", 360, 1560, 3375, true);
-    rotulo(PaginaTexto, "lblTamanhoCaixaTexto", 220, 3960, 1200, 1095);
+    QLabel* const lblTamanhoCaixaTexto = rotulo(PaginaTexto, "lblTamanhoCaixaTexto", 220, 3960, 1200, 1095);
     m_cboTamanhoCaixaTexto = combo(PaginaTexto, "cboTamanhoCaixaTexto", 3960, 1560, 975, false);
-    rotulo(PaginaTexto, "lblCorCaixaTexto", 221, 5160, 1200, 1215);
+    QLabel* const lblCorCaixaTexto = rotulo(PaginaTexto, "lblCorCaixaTexto", 221, 5160, 1200, 1215);
     m_cboCorCaixaTexto = cor(PaginaTexto, "cboCorCaixaTexto", 5160, 1560, 1215);
     m_chkNegritoCaixaTexto = marca(PaginaTexto, "chkNegritoCaixaTexto", 222, 360, 2280);
     m_chkItalicoCaixaTexto = marca(PaginaTexto, "chkItalicoCaixaTexto", 223, 360, 2640);
     m_chkSublinhadoCaixaTexto = marca(PaginaTexto, "chkSublinhadoCaixaTexto", 224, 360, 3000);
-    rotulo(PaginaTexto, "lblAlinhamento", 368, 3960, 2160, 2415);
+    QLabel* const lblAlinhamento = rotulo(PaginaTexto, "lblAlinhamento", 368, 3960, 2160, 2415);
     m_cboAlinhamento = combo(PaginaTexto, "cboAlinhamento", 3960, 2520, 2415, false);
 
     // Link-text page.
-    rotulo(PaginaTextoLigacao, "lblTextoLigacao", 218, 360, 240);
+    QLabel* const lblTextoLigacao = rotulo(PaginaTextoLigacao, "lblTextoLigacao", 218, 360, 240);
     m_txtTextoLigacao = texto(PaginaTextoLigacao, "txtTextoLigacao", 360, 600, 4575);
     m_lblVariaveis2 = ligacao(PaginaTextoLigacao, "lblVariaveis2", 5160, 600);
-    rotulo(PaginaTextoLigacao, "lblApontamento1", 225, 360, 1185);
+    QLabel* const lblApontamento1 = rotulo(PaginaTextoLigacao, "lblApontamento1", 225, 360, 1185);
     m_cboApontamento1 = combo(PaginaTextoLigacao, "cboApontamento1", 360, 1545, 6015, true);
     m_cmdLocalizarArquivo1 = botao(PaginaTextoLigacao, "cmdLocalizarArquivo1", 6480, 1560);
-    rotulo(PaginaTextoLigacao, "lblFonteTextoLigacao", 219, 360, 2160);
+    QLabel* const lblFonteTextoLigacao = rotulo(PaginaTextoLigacao, "lblFonteTextoLigacao", 219, 360, 2160);
     m_cboFonteTextoLigacao = combo(PaginaTextoLigacao, "cboFonteTextoLigacao", 360, 2520, 3375, true);
-    rotulo(PaginaTextoLigacao, "lblTamanhoTextoLigacao", 220, 3960, 2160, 1095);
+    QLabel* const lblTamanhoTextoLigacao = rotulo(PaginaTextoLigacao, "lblTamanhoTextoLigacao", 220, 3960, 2160, 1095);
     m_cboTamanhoTextoLigacao = combo(PaginaTextoLigacao, "cboTamanhoTextoLigacao", 3960, 2520, 975, false);
-    rotulo(PaginaTextoLigacao, "lblCorTextoLigacao", 221, 5160, 2160, 1215);
+    QLabel* const lblCorTextoLigacao = rotulo(PaginaTextoLigacao, "lblCorTextoLigacao", 221, 5160, 2160, 1215);
     m_cboCorTextoLigacao = cor(PaginaTextoLigacao, "cboCorTextoLigacao", 5160, 2520, 1215);
     m_chkNegritoTextoLigacao = marca(PaginaTextoLigacao, "chkNegritoTextoLigacao", 222, 360, 3240);
     m_chkItalicoTextoLigacao = marca(PaginaTextoLigacao, "chkItalicoTextoLigacao", 223, 1800, 3240);
     m_chkSublinhadoTextoLigacao = marca(PaginaTextoLigacao, "chkSublinhadoTextoLigacao", 224, 3120, 3240);
 
     // Picture page.
-    rotulo(PaginaImagem, "lblImagem", 227, 360, 240);
+    QLabel* const lblImagem = rotulo(PaginaImagem, "lblImagem", 227, 360, 240);
     m_txtImagem = texto(PaginaImagem, "txtImagem", 360, 600, 6015);
     m_cmdLocalizarImagem = botao(PaginaImagem, "cmdLocalizarImagem", 6480, 600);
-    rotulo(PaginaImagem, "lblApontamento2", 225, 360, 1200);
+    QLabel* const lblApontamento2 = rotulo(PaginaImagem, "lblApontamento2", 225, 360, 1200);
     m_cboApontamento2 = combo(PaginaImagem, "cboApontamento2", 360, 1560, 6015, true);
     m_cmdLocalizarArquivo2 = botao(PaginaImagem, "cmdLocalizarArquivo2", 6480, 1575);
 
     // Shape page.
-    rotulo(PaginaForma, "lblCorForma", 228, 360, 240);
+    QLabel* const lblCorForma = rotulo(PaginaForma, "lblCorForma", 228, 360, 240);
     m_cboCorForma = cor(PaginaForma, "cboCorForma", 360, 600, 2175);
     m_chkBorda = marca(PaginaForma, "chkBorda", 444, 360, 1200);
 
     // Dashboard page.
-    rotulo(PaginaPainel, "lblCorPainel", 228, 360, 240);
+    QLabel* const lblCorPainel = rotulo(PaginaPainel, "lblCorPainel", 228, 360, 240);
     m_cboCorPainel = cor(PaginaPainel, "cboCorPainel", 360, 600, 2175);
 
     // Pivot-view colours.
     for (size_t i = 0; i < std::size(PickersVisao); ++i) {
         const PickerVisao& c = PickersVisao[i];
         const int left = 360 + c.coluna * 2400;
-        rotulo(PaginaVisao, c.rotulo, c.texto, left, 240 + c.linha * 960);
+        m_rotulosVisao[i] = rotulo(PaginaVisao, c.rotulo, c.texto, left, 240 + c.linha * 960);
         m_coresVisao[i] = cor(PaginaVisao, c.picker, left, 600 + c.linha * 960, 2175);
     }
 
     // Chart page; its colour's caption is the same in both languages.
-    rotulo(PaginaGrafico, "lblDetalharEm", 384, 360, 240);
+    QLabel* const lblDetalharEm = rotulo(PaginaGrafico, "lblDetalharEm", 384, 360, 240);
     m_cboApontamentoGrafico = combo(PaginaGrafico, "cboApontamentoGrafico", 360, 600, 6015, false);
-    rotulo(PaginaGrafico, "lblCorGrafico", 0, 360, 1200)->setText(QStringLiteral("Cor de fundo:"));
+    QLabel* const lblCorGrafico = rotulo(PaginaGrafico, "lblCorGrafico", 0, 360, 1200);
+    lblCorGrafico->setText(QStringLiteral("Cor de fundo:"));
     m_cboCorGrafico = cor(PaginaGrafico, "cboCorGrafico", 360, 1560, 2175);
+
+    // The lines whose captions grow to their text, each with what shares it. A button at a page's
+    // right edge keeps that edge and takes its room from the box before it.
+    for (QWidget* sozinho : std::initializer_list<QWidget*>{
+             lblTextoCaixaTexto, m_chkSublinhadoCaixaTexto, lblTextoLigacao, lblApontamento1, lblImagem, lblApontamento2,
+             lblCorForma, m_chkBorda, lblCorPainel, lblDetalharEm, lblCorGrafico})
+        m_linhas.append({{sozinho}});
+    m_linhas.append({{lblFonteCaixaTexto, lblTamanhoCaixaTexto, lblCorCaixaTexto}});
+    m_linhas.append({{m_chkNegritoCaixaTexto, lblAlinhamento}});
+    m_linhas.append({{m_chkItalicoCaixaTexto, m_cboAlinhamento}});
+    m_linhas.append({{m_cboApontamento1, m_cmdLocalizarArquivo1}, Qt::RightEdge});
+    m_linhas.append({{lblFonteTextoLigacao, lblTamanhoTextoLigacao, lblCorTextoLigacao}});
+    m_linhas.append({{m_chkNegritoTextoLigacao, m_chkItalicoTextoLigacao, m_chkSublinhadoTextoLigacao}});
+    m_linhas.append({{m_txtImagem, m_cmdLocalizarImagem}, Qt::RightEdge});
+    m_linhas.append({{m_cboApontamento2, m_cmdLocalizarArquivo2}, Qt::RightEdge});
+    Linha linhasVisao[4];
+    for (size_t i = 0; i < std::size(PickersVisao); ++i)
+        linhasVisao[PickersVisao[i].linha].controles << m_rotulosVisao[i];
+    for (const Linha& linha : linhasVisao)
+        m_linhas.append(linha);
+    m_linhas.append({{m_cmdSalvar, cmdFechar()}, Qt::RightEdge});
 
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("Menu"));
@@ -310,6 +332,16 @@ void frmPropriedades::AplicarIdioma()
     for (size_t i = 0; i < m_coresVisao.size(); ++i)
         m_coresVisao[i]->setTitulo(modSistema::ObterTexto(PickersVisao[i].texto));
     m_cboCorGrafico->setTitulo(QStringLiteral("Cor de fundo:"));
+    AjustarLegendas();
+}
+
+void frmPropriedades::AjustarLegendas()
+{
+    for (const Linha& linha : m_linhas)
+        AjustarLinha(linha.controles, linha.fixa);
+    // A pivot-view colour stays under its label.
+    for (size_t i = 0; i < m_coresVisao.size(); ++i)
+        m_coresVisao[i]->move(m_rotulosVisao[i]->x(), m_coresVisao[i]->y());
 }
 
 void frmPropriedades::CarregarFontes()

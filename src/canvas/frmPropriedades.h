@@ -137,12 +137,21 @@ private:
     QPushButton* BotaoLocalizar(const QComboBox* combo) const;
     void Avisar(int texto, QWidget* foco);
     void Fechar();
+    // Gives each caption the room its text needs in the current language, font and density.
+    void AjustarLegendas();
+
+    // A line of controls whose captions grow, listed left to right, and its edge that stays.
+    struct Linha {
+        QList<QWidget*> controles;
+        Qt::Edge fixa = Qt::LeftEdge;
+    };
 
     QTabWidget* m_tabOpcoes;
     QPushButton* m_cmdSalvar;
     QMenu* m_menu;
     // Labels, check boxes and buttons with the number of their caption's text.
     QList<std::pair<QWidget*, int>> m_legendas;
+    QList<Linha> m_linhas;
 
     QLineEdit* m_txtTextoCaixaTexto;
     QLabel* m_lblVariaveis1;
@@ -174,6 +183,7 @@ private:
     QCheckBox* m_chkBorda;
     shell::BotaoCor* m_cboCorPainel;
     std::array<shell::BotaoCor*, 10> m_coresVisao{};
+    std::array<QLabel*, 10> m_rotulosVisao{};
     QComboBox* m_cboApontamentoGrafico;
     shell::BotaoCor* m_cboCorGrafico;
 };

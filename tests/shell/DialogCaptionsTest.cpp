@@ -1,4 +1,5 @@
 #include "common/TestPaths.h"
+#include "canvas/frmPropriedades.h"
 #include "charts/frmMetas.h"
 #include "common/TestMain.h"
 #include "datasources/frmAssistenteConexao.h"
@@ -96,6 +97,21 @@ protected:
         campo = modADO::Conexao->execute(QStringLiteral("SELECT MAX(ID_Fonte_Dados_Campo) FROM Fonte_Dados_Campos"))
                     ->value(0)
                     .toInt();
+        // A dashboard with an object of each kind, whose pages the properties dialog shows.
+        modADO::Conexao->execute(QStringLiteral(
+            "INSERT INTO Paineis (Nome, Descricao, ID_Categoria, Barra_Horizontal, Barra_Vertical, Exibir_Barras, Cor, "
+            "Largura, Altura) VALUES ('Painel', '', 1, 0, 0, 0, '16777215', 15000, 9000)"));
+        painel = modADO::Conexao->execute(QStringLiteral("SELECT MAX(ID_Painel) FROM Paineis"))->value(0).toInt();
+        for (const char* tipo : {"lblTexto", "lblTextoLigacao", "picImagem", "shpForma", "cubCubo", "crtGrafico"}) {
+            modADO::Conexao->execute(
+                QStringLiteral("INSERT INTO Paineis_Objetos (ID_Painel, Nome, Posicao_X, Posicao_Y, Largura, Altura, "
+                               "Texto, ID_Painel_Ligacao, Nome_Imagem, Fonte, Fonte_Tamanho, Cor, Alinhamento) VALUES "
+                               "(?, ?, 0, 0, 1500, 450, 'Texto', '', '', 'Segoe UI', 10, '0', 0)"),
+                {platform::Variant(painel), platform::Variant(QString::fromLatin1(tipo))});
+            objetos << modADO::Conexao->execute(QStringLiteral("SELECT MAX(ID_Painel_Objeto) FROM Paineis_Objetos"))
+                           ->value(0)
+                           .toInt();
+        }
     }
 
     void TearDown() override
@@ -109,6 +125,8 @@ protected:
     platform::ScriptedServices services;
     qint32 fonte = 0;
     qint32 campo = 0;
+    qint32 painel = 0;
+    QList<qint32> objetos;
 };
 
 QString tamanho(QSize s)
@@ -256,6 +274,21 @@ TEST_F(DialogCaptionsTest, EveryCaptionHasItsRoomInEitherLanguageWithOrWithoutTh
              return modo < 2;
          }},
         {"frmProcessamento", [] { return std::make_unique<frmProcessamento>(); }},
+        // The properties of each kind of object and of the dashboard, each opening showing its own
+        // page; a link target picked as a file shows the button that finds one.
+        {"frmPropriedades", [] { return std::make_unique<frmPropriedades>(); },
+         [this](shell::FramedDialog* d, int abertura) {
+             if (abertura > objetos.size())
+                 return false;
+             auto* propriedades = static_cast<frmPropriedades*>(d);
+             propriedades->ID_Painel = abertura == objetos.size() ? painel : 0;
+             propriedades->ID_Painel_Objeto = abertura < objetos.size() ? objetos[abertura] : 0;
+             propriedades->Form_Load();
+             for (QComboBox* destino : {propriedades->cboApontamento1(), propriedades->cboApontamento2()})
+                 if (destino->count() > 0)
+                     propriedades->cboApontamento_Click(destino, 0);
+             return true;
+         }},
     };
     // The program shows its dialogs under the skin it ships, or under none when the setting names none.
     const QString skins[] = {QString(), readFile(testing_support::sourcePath(QStringLiteral("resources/skins/Lumetra.qss")))};
