@@ -122,6 +122,7 @@ print(count, (max(rows) - min(rows) + 1) if rows else 0)
 EOF
 }
 
+source "$(dirname "$0")/../common/xvfb_settle.sh"
 start_program() {
   LUMETRA_HOME=$home QT_QPA_PLATFORM=xcb "$program" "$work/props.lum" >"$work/program.log" 2>&1 &
   program_pid=$!
@@ -130,7 +131,10 @@ start_program() {
   # The dashboard is the first one under the first business area of the tree.
   corner=""
   for _ in $(seq 1 60); do
-    xdotool mousemove 93 137 click 1
+    xdotool mousemove 93 137
+    settle
+    xdotool click 1
+    settle
     sleep 1
     corner=$(red_shape)
     [ -n "$corner" ] && break
@@ -143,23 +147,32 @@ start_program() {
 }
 at() { xdotool mousemove $((ox + $1)) $((oy + $2)); }
 stored() { sqlite3 "$home/Temp/Repository.dat" "SELECT Cor, Fonte_Tamanho FROM Paineis_Objetos WHERE ID_Painel_Objeto = 2"; }
-# The text's green on the screen: enough pixels, over more rows than a size 12 text takes.
+# The text's green on the screen: enough pixels, over more rows than a size 12 text takes; waited
+# for while the program draws.
 text_is_green_and_large() {
   local n h
-  read -r n h <<<"$(green $((ox + 300)) $((oy + 100)) 300 100)"
-  [ "$n" -gt 50 ] && [ "$h" -ge 20 ]
+  settle
+  for _ in $(seq 1 40); do
+    read -r n h <<<"$(green $((ox + 300)) $((oy + 100)) 300 100)"
+    [ "$n" -gt 50 ] && [ "$h" -ge 20 ] && return 0
+    sleep 0.25
+  done
+  return 1
 }
+# Each input goes to a program that has handled the one before.
+input() { settle; xdotool "$@"; settle; }
 
 start_program
 # Design mode from the canvas menu's first item; a click on the shape then shows its handles.
 handles=""
 for _ in 1 2 3; do
   at 600 500
-  xdotool click 3
-  sleep 0.8
-  xdotool mousemove_relative 60 11 click 1
+  input click 3
+  xdotool mousemove_relative 60 11
+  input click 1
   for _ in 1 2 3 4 5; do
-    at 150 150; xdotool click 1; sleep 0.6
+    at 150 150
+    input click 1
     if [ "$(pixel $((ox + 99)) $((oy + 99)))" = "c0c0c0" ]; then handles=yes; break 2; fi
   done
 done
@@ -169,10 +182,11 @@ done
 dialog=""
 for _ in 1 2 3; do
   at 320 110
-  xdotool click 3
-  sleep 0.8
-  xdotool key Up sleep 0.2 key Up sleep 0.2 key Return
-  dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^Propriedades do objeto$' 2>/dev/null | head -n 1 || true)
+  input click 3
+  input key Up
+  input key Up
+  input key Return
+  dialog=$(timeout 30 xdotool search --sync --onlyvisible --name '^Propriedades do objeto$' 2>/dev/null | head -n 1 || true)
   [ -n "$dialog" ] && break
 done
 [ -n "$dialog" ] || fail "the properties dialog did not open"
@@ -182,35 +196,34 @@ dy=$Y
 
 # The size box and the colour picker of the text page, below the tab bar.
 page_y=$((dy + 80 + 28 + 104 + 12))
-xdotool mousemove $((dx + 16 + 264 + 30)) "$page_y" click 1
-sleep 0.6
-xdotool type --delay 150 24
-xdotool key Return
-sleep 0.4
-xdotool mousemove $((dx + 16 + 344 + 40)) "$page_y" click 1
-colour=$(timeout 10 xdotool search --sync --onlyvisible --name '^Cor:$' 2>/dev/null | head -n 1 || true)
+xdotool mousemove $((dx + 16 + 264 + 30)) "$page_y"
+input click 1
+input type --delay 150 24
+input key Return
+xdotool mousemove $((dx + 16 + 344 + 40)) "$page_y"
+input click 1
+colour=$(timeout 30 xdotool search --sync --onlyvisible --name '^Cor:$' 2>/dev/null | head -n 1 || true)
 [ -n "$colour" ] || fail "the colour dialog did not open"
-sleep 0.5
-xdotool key alt+h sleep 0.2 key ctrl+a sleep 0.2 type --delay 50 '#00ff00'
-xdotool key Return
-sleep 0.8
+input key alt+h
+input key ctrl+a
+input type --delay 50 '#00ff00'
+input key Return
 # Save.
-xdotool mousemove $((dx + 360 + 44)) $((dy + 408 + 20)) click 1
+xdotool mousemove $((dx + 360 + 44)) $((dy + 408 + 20))
+input click 1
 for _ in $(seq 1 40); do
   [ "$(stored)" = "65280|24" ] && break
   sleep 0.25
 done
 [ "$(stored)" = "65280|24" ] || fail "the text is stored as \"$(stored)\", expected green in size 24"
-sleep 1
 text_is_green_and_large || fail "the text does not show green and large at once"
 
 # The package's save button sits 176 pixels from the header's right end; its save box proposes the
 # package's own name, and replacing it is confirmed.
-xdotool mousemove 1128 32 click 1
-sleep 1.5
-xdotool key Return
-sleep 1
-xdotool key alt+y
+xdotool mousemove 1128 32
+input click 1
+input key Return
+input key alt+y
 saved=""
 for _ in $(seq 1 40); do
   rm -rf "$work/saved"/*
@@ -227,6 +240,5 @@ done
 stop_program
 start_program
 [ "$(stored)" = "65280|24" ] || fail "the reopened package holds \"$(stored)\""
-sleep 1
 text_is_green_and_large || fail "the reopened text does not show green and large"
 echo "properties_xvfb: the text's new colour and size showed at once and came back with the package"
