@@ -1,5 +1,6 @@
 #include "canvas/DesignController.h"
 
+#include "canvas/TiposObjeto.h"
 #include "canvas/DragFrameOverlay.h"
 #include "canvas/PictureControl.h"
 #include "canvas/frmPainel.h"
@@ -30,12 +31,12 @@ using platform::TwipsPerPixel;
 
 namespace {
 
-const QString kVisao = QStringLiteral("cubCubo");
-const QString kTexto = QStringLiteral("lblTexto");
-const QString kTextoLigacao = QStringLiteral("lblTextoLigacao");
-const QString kImagem = QStringLiteral("picImagem");
-const QString kForma = QStringLiteral("shpForma");
-const QString kGrafico = QStringLiteral("crtGrafico");
+using TiposObjeto::kVisao;
+using TiposObjeto::kTexto;
+using TiposObjeto::kTextoLigacao;
+using TiposObjeto::kImagem;
+using TiposObjeto::kForma;
+using TiposObjeto::kGrafico;
 const QString kAlca = QStringLiteral("picHandle");
 
 // The kinds whose own mouse-down starts a move (views and charts raise their own event).

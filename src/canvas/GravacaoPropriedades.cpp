@@ -1,5 +1,6 @@
 #include "canvas/GravacaoPropriedades.h"
 
+#include "canvas/TiposObjeto.h"
 #include "canvas/CopiaTemp.h"
 #include "canvas/ObjetoPainel.h"
 #include "canvas/PictureControl.h"
@@ -20,12 +21,12 @@
 
 namespace {
 
-const QString kVisao = QStringLiteral("cubCubo");
-const QString kTexto = QStringLiteral("lblTexto");
-const QString kTextoLigacao = QStringLiteral("lblTextoLigacao");
-const QString kImagem = QStringLiteral("picImagem");
-const QString kForma = QStringLiteral("shpForma");
-const QString kGrafico = QStringLiteral("crtGrafico");
+using TiposObjeto::kVisao;
+using TiposObjeto::kTexto;
+using TiposObjeto::kTextoLigacao;
+using TiposObjeto::kImagem;
+using TiposObjeto::kForma;
+using TiposObjeto::kGrafico;
 
 // The ten colour columns of a view, in the order of ObjetoPainel::CorVisao.
 QString clsPaineis_Objetos::* const ColunasVisao[] = {

@@ -1,5 +1,6 @@
 #include "canvas/ObjectCommands.h"
 
+#include "canvas/TiposObjeto.h"
 #include "canvas/PictureControl.h"
 #include "canvas/frmPainel.h"
 #include "canvas/frmPropriedades.h"
@@ -34,12 +35,12 @@ using platform::TwipsPerPixel;
 
 namespace {
 
-const QString kVisao = QStringLiteral("cubCubo");
-const QString kTexto = QStringLiteral("lblTexto");
-const QString kTextoLigacao = QStringLiteral("lblTextoLigacao");
-const QString kImagem = QStringLiteral("picImagem");
-const QString kForma = QStringLiteral("shpForma");
-const QString kGrafico = QStringLiteral("crtGrafico");
+using TiposObjeto::kVisao;
+using TiposObjeto::kTexto;
+using TiposObjeto::kTextoLigacao;
+using TiposObjeto::kImagem;
+using TiposObjeto::kForma;
+using TiposObjeto::kGrafico;
 
 // Side of a new view, twips.
 constexpr qint32 LadoVisao = 5000;

@@ -1,5 +1,6 @@
 #include "canvas/frmPainel.h"
 
+#include "canvas/TiposObjeto.h"
 #include "canvas/DesignController.h"
 #include "canvas/ImagemPainel.h"
 #include "canvas/ObjectCommands.h"
@@ -61,12 +62,12 @@ namespace {
 // An open that stops without anything left to report.
 struct Desistencia {};
 
-const QString kVisao = QStringLiteral("cubCubo");
-const QString kTexto = QStringLiteral("lblTexto");
-const QString kTextoLigacao = QStringLiteral("lblTextoLigacao");
-const QString kImagem = QStringLiteral("picImagem");
-const QString kForma = QStringLiteral("shpForma");
-const QString kGrafico = QStringLiteral("crtGrafico");
+using TiposObjeto::kVisao;
+using TiposObjeto::kTexto;
+using TiposObjeto::kTextoLigacao;
+using TiposObjeto::kImagem;
+using TiposObjeto::kForma;
+using TiposObjeto::kGrafico;
 const QString kAlca = QStringLiteral("picHandle");
 
 // Thickness of the scroll bars.

@@ -1,5 +1,6 @@
 #include "canvas/frmPropriedades.h"
 
+#include "canvas/TiposObjeto.h"
 #include "canvas/frmPainel.h"
 #include "core/modSistema.h"
 #include "platform/Color.h"
@@ -25,12 +26,12 @@
 
 namespace {
 
-const QString kVisao = QStringLiteral("cubCubo");
-const QString kTexto = QStringLiteral("lblTexto");
-const QString kTextoLigacao = QStringLiteral("lblTextoLigacao");
-const QString kImagem = QStringLiteral("picImagem");
-const QString kForma = QStringLiteral("shpForma");
-const QString kGrafico = QStringLiteral("crtGrafico");
+using TiposObjeto::kVisao;
+using TiposObjeto::kTexto;
+using TiposObjeto::kTextoLigacao;
+using TiposObjeto::kImagem;
+using TiposObjeto::kForma;
+using TiposObjeto::kGrafico;
 
 // Pages by tab index.
 enum Pagina { PaginaTexto, PaginaTextoLigacao, PaginaImagem, PaginaForma, PaginaPainel, PaginaVisao, PaginaGrafico };

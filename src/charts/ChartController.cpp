@@ -1,5 +1,6 @@
 #include "charts/ChartController.h"
 
+#include "canvas/TiposObjeto.h"
 #include "canvas/DesignController.h"
 #include "canvas/frmPainel.h"
 #include "charts/DetalheVisao.h"
@@ -32,8 +33,8 @@ using pivotcontrol::Quadrixtended;
 
 namespace {
 
-const QString kVisao = QStringLiteral("cubCubo");
-const QString kGrafico = QStringLiteral("crtGrafico");
+using TiposObjeto::kVisao;
+using TiposObjeto::kGrafico;
 const QString kOpcaoLinhaMeta = QStringLiteral("mnuOpcaoLinhaMeta");
 // White, the colour a converted chart is stored with.
 const QString kBranco = QStringLiteral("16777215");

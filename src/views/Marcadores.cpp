@@ -1,5 +1,6 @@
 #include "views/Marcadores.h"
 
+#include "canvas/TiposObjeto.h"
 #include "canvas/frmPainel.h"
 #include "core/modSistema.h"
 #include "pivotcontrol/Quadrixtended.h"
@@ -18,9 +19,9 @@ namespace Marcadores {
 
 namespace {
 
-const QString kVisao = QStringLiteral("cubCubo");
-const QString kTexto = QStringLiteral("lblTexto");
-const QString kTextoLigacao = QStringLiteral("lblTextoLigacao");
+using TiposObjeto::kVisao;
+using TiposObjeto::kTexto;
+using TiposObjeto::kTextoLigacao;
 
 void definirCorTexto(QLabel* rotulo, qint32 cor)
 {

@@ -1,5 +1,6 @@
 #include "views/ViewController.h"
 
+#include "canvas/TiposObjeto.h"
 #include "canvas/frmPainel.h"
 #include "core/modSistema.h"
 #include "pivot/PivotCube.h"
@@ -27,8 +28,8 @@ using pivotcontrol::Quadrixtended;
 
 namespace {
 
-const QString kVisao = QStringLiteral("cubCubo");
-const QString kGrafico = QStringLiteral("crtGrafico");
+using TiposObjeto::kVisao;
+using TiposObjeto::kGrafico;
 const QString kOpcaoMarcador = QStringLiteral("mnuOpcaoMarcador");
 
 // Key code of Delete.
