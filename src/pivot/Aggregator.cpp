@@ -477,7 +477,7 @@ public:
     void run()
     {
         std::barrier sync(m_threads);
-        runThreads(m_threads, [&](int t) {
+        runThreadsTogether(m_threads, [&](int t) {
             const std::size_t first = ownedBegin(t), last = ownedBegin(t + 1);
             // Each thread first touches the states of its own partitions.
             for (std::size_t p = first; p < last; ++p) {
