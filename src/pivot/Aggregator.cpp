@@ -477,7 +477,7 @@ public:
     void run()
     {
         std::barrier sync(m_threads);
-        runThreads(m_threads, [&](int t) {
+        runThreadsTogether(m_threads, [&](int t) {
             const std::size_t first = ownedBegin(t), last = ownedBegin(t + 1);
             // Each thread first touches the states of its own partitions.
             for (std::size_t p = first; p < last; ++p) {
@@ -884,6 +884,120 @@ GroupSet GroupSet::filtered(const std::vector<const std::vector<std::uint8_t>*>&
             ++i;
         }
     });
+    return out;
+}
+
+double GroupSet::rollUpCells(const std::vector<std::uint32_t>& cardinality)
+{
+    double cells = 1;
+    for (std::uint32_t c : cardinality)
+        cells *= double(std::max<std::uint32_t>(1, c));
+    return cells;
+}
+
+GroupSet GroupSet::rolledUp(const std::vector<std::size_t>& keep, const std::vector<std::uint32_t>& cardinality,
+                            const std::vector<const std::vector<std::uint8_t>*>& hiddenByKey, int threads) const
+{
+    GroupSet out;
+    out.keyWidth = keep.size();
+    out.measures.resize(measures.size());
+    for (std::size_t m = 0; m < measures.size(); ++m)
+        out.measures[m].layout = measures[m].layout;
+    const std::size_t K = keep.size();
+    std::vector<std::size_t> radix(K);
+    for (std::size_t k = 0; k < K; ++k)
+        radix[k] = std::max<std::uint32_t>(1, cardinality[k]);
+    const std::size_t cells = std::size_t(rollUpCells(cardinality));
+    // Only the key positions that hide something are tested per group.
+    std::vector<std::pair<std::size_t, const std::vector<std::uint8_t>*>> tests;
+    for (std::size_t k = 0; k < keyWidth; ++k)
+        if (hiddenByKey[k])
+            tests.emplace_back(k, hiddenByKey[k]);
+
+    // Every thread sums its share of the groups into its own small dense array; the arrays are merged in thread
+    // order.
+    const std::size_t G = size();
+    threads = G < 65536 ? 1 : resolveThreads(threads);
+    threads = int(std::max<std::size_t>(1, std::min<std::size_t>(std::size_t(threads), kLocalBytes / std::max<std::size_t>(1, cells * 16))));
+    struct Part {
+        std::vector<MeasureStates> states;
+        std::vector<std::uint32_t> rows;
+    };
+    std::vector<Part> parts(static_cast<std::size_t>(threads));
+    const bool sumsOnly = std::all_of(measures.begin(), measures.end(), [](const MeasureStates& st) {
+        return !st.layout.counts && !st.layout.minMax && !st.layout.variance;
+    });
+    parallelFor(threads, G, [&](int t, std::size_t lo, std::size_t hi) {
+        Part& part = parts[std::size_t(t)];
+        part.states.resize(measures.size());
+        for (std::size_t m = 0; m < measures.size(); ++m) {
+            part.states[m].layout = measures[m].layout;
+            part.states[m].reset(cells);
+        }
+        part.rows.assign(cells, 0);
+        const auto hidden = [&](const std::uint32_t* key) {
+            for (const auto& [k, h] : tests)
+                if (key[k] < h->size() && (*h)[key[k]])
+                    return true;
+            return false;
+        };
+        const auto cellOf = [&](const std::uint32_t* key) {
+            std::size_t cell = 0;
+            for (std::size_t k = 0; k < K; ++k)
+                cell = cell * radix[k] + key[keep[k]];
+            return cell;
+        };
+        if (sumsOnly) {
+            // Sums alone: plain additions, no state merging.
+            for (std::size_t g = lo; g < hi; ++g) {
+                const std::uint32_t* key = keys.data() + g * keyWidth;
+                if (hidden(key))
+                    continue;
+                const std::size_t cell = cellOf(key);
+                for (std::size_t m = 0; m < measures.size(); ++m)
+                    part.states[m].sum[cell] += measures[m].sum[g];
+                part.rows[cell] += rows[g];
+            }
+            return;
+        }
+        for (std::size_t g = lo; g < hi; ++g) {
+            const std::uint32_t* key = keys.data() + g * keyWidth;
+            if (hidden(key))
+                continue;
+            const std::size_t cell = cellOf(key);
+            for (std::size_t m = 0; m < measures.size(); ++m)
+                part.states[m].merge(cell, part.rows[cell], measures[m], g, rows[g]);
+            part.rows[cell] += rows[g];
+        }
+    });
+    Part& total = parts[0];
+    for (std::size_t t = 1; t < parts.size(); ++t) {
+        for (std::size_t m = 0; m < measures.size(); ++m)
+            mergeRange(total.states[m], 0, total.rows.data(), parts[t].states[m], 0, parts[t].rows.data(), cells);
+        for (std::size_t c = 0; c < cells; ++c)
+            total.rows[c] += parts[t].rows[c];
+    }
+
+    std::size_t n = 0;
+    for (std::size_t c = 0; c < cells; ++c)
+        n += total.rows[c] != 0;
+    out.rows.resize(n);
+    out.keys.resize(n * K);
+    for (MeasureStates& m : out.measures)
+        m.resizeUnset(n);
+    std::size_t i = 0;
+    for (std::size_t c = 0; c < cells; ++c) {
+        if (!total.rows[c])
+            continue;
+        out.rows[i] = total.rows[c];
+        for (std::size_t k = K, rest = c; k-- > 0;) {
+            out.keys[i * K + k] = std::uint32_t(rest % radix[k]);
+            rest /= radix[k];
+        }
+        for (std::size_t m = 0; m < measures.size(); ++m)
+            out.measures[m].copyCell(i, total.states[m], c);
+        ++i;
+    }
     return out;
 }
 

@@ -42,6 +42,13 @@ struct GroupSet {
     // The groups none of whose key codes is hidden (per key column: its hidden flags by code, or null), in order;
     // threads as for aggregate (0 = all cores).
     GroupSet filtered(const std::vector<const std::vector<std::uint8_t>*>& hiddenByKey, int threads) const;
+    // The groups none of whose key codes is hidden, merged by the codes of the key positions `keep` alone (in that
+    // order; cardinality: the code count of each kept position), in ascending order of those codes. Meant for
+    // small results: the caller checks rollUpCells first.
+    GroupSet rolledUp(const std::vector<std::size_t>& keep, const std::vector<std::uint32_t>& cardinality,
+                      const std::vector<const std::vector<std::uint8_t>*>& hiddenByKey, int threads) const;
+    // Cells of the dense key space rolledUp works in.
+    static double rollUpCells(const std::vector<std::uint32_t>& cardinality);
 };
 
 // One pass over the fact rows. Rows are keyed by the mixed-radix index of their codes. Small key spaces are

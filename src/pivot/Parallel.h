@@ -1,13 +1,29 @@
 #pragma once
 
+#include "pivot/WorkerPool.h"
+
 #include <cstddef>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace pivot {
 
-// Runs fn(thread, begin, end) over [0, n) split into `threads` contiguous ranges; the calling thread takes the
-// first range. Plain threads: a recompute starts a handful of them at most.
+// Runs fn(thread) for every thread in [0, threads) on the engine's worker pool; the calling thread is thread 0.
+// The calls may run one after the other, so they must not wait for each other.
+template <typename Fn>
+void runThreads(int threads, Fn&& fn)
+{
+    if (threads <= 1) {
+        fn(0);
+        return;
+    }
+    WorkerPool::instance().run(threads, [](void* f, int t) { (*static_cast<std::remove_reference_t<Fn>*>(f))(t); },
+                               const_cast<void*>(static_cast<const void*>(&fn)));
+}
+
+// Runs fn(thread, begin, end) over [0, n) split into `threads` contiguous ranges, on the worker pool; the calling
+// thread takes the first range.
 template <typename Fn>
 void parallelFor(int threads, std::size_t n, Fn&& fn)
 {
@@ -15,19 +31,14 @@ void parallelFor(int threads, std::size_t n, Fn&& fn)
         fn(0, std::size_t(0), n);
         return;
     }
-    std::vector<std::thread> pool;
-    pool.reserve(std::size_t(threads - 1));
-    for (int t = 1; t < threads; ++t)
-        pool.emplace_back([&, t] { fn(t, n * std::size_t(t) / std::size_t(threads), n * std::size_t(t + 1) / std::size_t(threads)); });
-    fn(0, 0, n / std::size_t(threads));
-    for (auto& th : pool)
-        th.join();
+    const std::size_t parts = std::size_t(threads);
+    runThreads(threads, [&](int t) { fn(t, n * std::size_t(t) / parts, n * std::size_t(t + 1) / parts); });
 }
 
-// Runs fn(thread) on `threads` threads at once (the calling thread is thread 0), for work that keeps its threads
-// together through a pass (barriers between rounds).
+// Runs fn(thread) on `threads` threads of their own at once (the calling thread is thread 0), for work whose threads
+// wait for each other through a pass (barriers between rounds).
 template <typename Fn>
-void runThreads(int threads, Fn&& fn)
+void runThreadsTogether(int threads, Fn&& fn)
 {
     std::vector<std::thread> pool;
     pool.reserve(std::size_t(threads > 1 ? threads - 1 : 0));

@@ -160,13 +160,19 @@ void PivotCube::setFieldPosition(int id, quint64 gen, int position)
 void PivotCube::setFieldExpanded(int id, quint64 gen, bool expanded)
 {
     FieldDef& d = fieldDef(id, gen);
-    // Writing the field's flag drops its per-heading overrides, even when the value stays.
+    // Writing the field's flag drops its per-heading overrides, even when the value stays; a write that
+    // neither changes the flag nor drops an override changes nothing and marks nothing.
+    bool dropped = false;
     for (auto it = m_expandOverrides.begin(); it != m_expandOverrides.end();) {
-        if (it.value().first == id)
+        if (it.value().first == id) {
             it = m_expandOverrides.erase(it);
-        else
+            dropped = true;
+        } else {
             ++it;
+        }
     }
+    if (!dropped && d.expanded == expanded)
+        return;
     d.expanded = expanded;
     markDirty(LayoutChanged);
 }
@@ -1005,16 +1011,63 @@ void PivotCube::recompute()
         m_cache->key = std::move(key);
         m_cache->valid = true;
     }
-    GroupSet filtered;
-    if (axisFilters)
-        filtered = m_cache->groups.filtered(hiddenByKey, m_workerThreads);
-    const GroupSet& groups = axisFilters ? filtered : m_cache->groups;
+    // An axis whose field at some level is collapsed everywhere (no per-heading override on the axis) shows no level
+    // below it: the groups are then merged up to the levels it shows, and the axes are built from those few groups.
+    // Footer types read the innermost row cells, so a row axis with any keeps all its levels.
+    const auto shownLevels = [&](const std::vector<int>& fields, bool footers) {
+        for (int id : fields) {
+            const auto& types = m_fields[std::size_t(id)].footerType;
+            if (footers && std::any_of(types.cbegin(), types.cend(), [](int t) { return t != 0; }))
+                return fields.size();
+        }
+        for (auto it = m_expandOverrides.cbegin(); it != m_expandOverrides.cend(); ++it)
+            if (std::find(fields.begin(), fields.end(), it.value().first) != fields.end())
+                return fields.size();
+        for (std::size_t l = 0; l + 1 < fields.size(); ++l)
+            if (!m_fields[std::size_t(fields[l])].expanded)
+                return l + 1;
+        return fields.size();
+    };
+    const std::size_t rowLevels = shownLevels(rowFields, true);
+    const std::size_t colLevels = shownLevels(colFields, false);
+    std::vector<std::size_t> keep;
+    std::vector<std::uint32_t> keptCardinality;
+    for (std::size_t k = 0; k < in.keyColumns.size(); ++k) {
+        if (k < rowLevels || (k >= rowFields.size() && k < rowFields.size() + colLevels)) {
+            keep.push_back(k);
+            keptCardinality.push_back(m_data->columns[std::size_t(in.keyColumns[k])].dict.size());
+        }
+    }
+    const double keptCells = GroupSet::rollUpCells(keptCardinality);
+    const bool rollUp = keep.size() < in.keyColumns.size() && keptCells <= double(std::size_t(1) << 22)
+        && keptCells <= double(m_cache->groups.size());
+    GroupSet reduced;
+    if (rollUp)
+        reduced = m_cache->groups.rolledUp(keep, keptCardinality, hiddenByKey, m_workerThreads);
+    else if (axisFilters)
+        reduced = m_cache->groups.filtered(hiddenByKey, m_workerThreads);
+    const GroupSet& groups = rollUp || axisFilters ? reduced : m_cache->groups;
+    if (rollUp) {
+        const auto truncate = [](AxisLayout& a, std::size_t levels) {
+            a.fields.resize(levels);
+            a.cardinality.resize(levels);
+            a.rank.resize(levels);
+            a.footerVisible.resize(levels);
+            a.rankData.resize(levels);
+            a.rankDescending.resize(levels);
+        };
+        truncate(rowLayout, rowLevels);
+        truncate(colLayout, colLevels);
+    }
     res->anyPassing = groups.size() > 0;
     ResultBuilder builder(groups, std::move(rowLayout), std::move(colLayout), requests, m_cache->slotStates,
                           resolveThreads(m_workerThreads), std::min<std::size_t>(65536, m_minRowsPerThread));
     builderRef = &builder;
     builder.setDenseMatrixLimit(std::min<std::size_t>(m_denseCellLimit, std::size_t(1) << 24));
     builder.build(*res);
+    // Reads address levels by the axes' fields, whether or not the levels below a collapsed one were built.
+    res->rows.fields = rowFields;
+    res->cols.fields = colFields;
     if (res->anyPassing)
         evaluateFormulas(*res, builder, requestOf);
     m_result = std::move(res);

@@ -335,3 +335,68 @@ TEST(PivotAggregatePaths, AllPathsGiveTheSameCells)
         }
     }
 }
+
+TEST(PivotAggregatePaths, CollapsedLevelsEqualTheSameViewWithoutTheLevelsBelow)
+{
+    // A collapsed row and column field hide every level below them; the cells must equal those of a view that
+    // has the lower fields as page fields (filtering alike), for every aggregate, over enough groups to split
+    // the work over threads, with nulls and texts in the measure and hidden items at every level.
+    const auto build = [](PivotCube& cube, bool pageLower) {
+        cube.Fields().Add("A", "A", RowArea);
+        cube.Fields().Add("B", "B", pageLower ? PageArea : RowArea);
+        cube.Fields().Add("C", "C", ColumnArea);
+        cube.Fields().Add("D", "D", pageLower ? PageArea : ColumnArea);
+        for (int f = 0; f < 9; ++f)
+            cube.Fields().Add("v", QStringLiteral("v%1").arg(f), DataArea).setAggregateFunc(f);
+        cube.setAutoDataRefresh(true);
+        cube.setAggregateLimits(std::size_t(1) << 24, 1000);
+        cube.setWorkerThreads(4);
+        QRandomGenerator rng(17);
+        QVariantList rows;
+        for (int i = 0; i < 120000; ++i) {
+            const int kind = int(rng.bounded(50));
+            const QVariant v = kind == 0 ? QVariant() : kind == 1 ? QVariant("n/a") : QVariant(double(rng.bounded(100000)) / 100.0);
+            QVariantList rec{int(rng.bounded(12)), int(rng.bounded(400)), int(rng.bounded(3)), int(rng.bounded(40))};
+            for (int f = 0; f < 9; ++f)
+                rec << v;
+            rows << QVariant(rec);
+        }
+        cube.AddRowEx(rows);
+        cube.beginUpdate();
+        for (const auto& [field, item] : {std::pair<const char*, int>{"A", 3}, {"B", 10}, {"B", 11}, {"C", 1}, {"D", 5}})
+            cube.Fields().Item(field).DataItems().Item(QString::number(item)).setVisible(false);
+        if (!pageLower) {
+            cube.Fields().Item("A").setExpanded(false);
+            cube.Fields().Item("C").setExpanded(false);
+        }
+        cube.endUpdate();
+    };
+    PivotCube collapsed;
+    build(collapsed, false);
+    PivotCube reference;
+    build(reference, true);
+    ASSERT_EQ(collapsed.RowCount(), 12);   // 11 shown items and the grand total
+    ASSERT_EQ(collapsed.RowCount(), reference.RowCount());
+    ASSERT_EQ(collapsed.ColCount(), reference.ColCount());
+    for (int r = 0; r < collapsed.RowCount(); ++r) {
+        ASSERT_EQ(collapsed.GetRowDepth(r), reference.GetRowDepth(r)) << r;
+        if (reference.GetRowDepth(r) > 0) {
+            ASSERT_EQ(collapsed.RowHeading(r, 1).toString(), reference.RowHeading(r, 1).toString()) << r;
+        }
+        EXPECT_FALSE(collapsed.IsRowHeadingExpanded(r, 0)) << r;
+        for (int c = 0; c < collapsed.ColCount(); ++c) {
+            ASSERT_EQ(collapsed.IsNull(r, c), reference.IsNull(r, c)) << r << "," << c;
+            const double want = reference.DataValue(r, c);
+            EXPECT_LE(std::fabs(collapsed.DataValue(r, c) - want), 1e-9 * std::max(1.0, std::fabs(want)))
+                << r << "," << c;
+        }
+    }
+    for (int c = 0; c < collapsed.ColCount(); ++c)
+        ASSERT_EQ(collapsed.ColHeading(c, 1).toString(), reference.ColHeading(c, 1).toString()) << c;
+
+    // Expanding one collapsed heading brings its lower level back.
+    collapsed.ExpandRow(0, 0, true);
+    EXPECT_TRUE(collapsed.IsRowHeadingExpanded(0, 0));
+    EXPECT_EQ(collapsed.GetRowDepth(0), 2);
+    EXPECT_GT(collapsed.RowCount(), 12);
+}

@@ -282,3 +282,45 @@ TEST(PivotEvents, LookOnlyChangesDoNotRecompute)
     EXPECT_EQ(cube.RowCount(), 11);
     EXPECT_EQ(cube.recomputeCount(), before + 1);
 }
+
+TEST(PivotEvents, WritingTheCurrentValueMarksNothing)
+{
+    PivotCube cube;
+    const Field region = cube.Fields().Add("Region", "Region", RowArea);
+    const Field city = cube.Fields().Add("City", "City", RowArea);
+    const Field sales = cube.Fields().Add("Sales", "Sales", DataArea);
+    cube.setAutoDataRefresh(true);
+    cube.AddRow({"North", "Oslo", 1});
+    cube.AddRow({"North", "Bergen", 2});
+    cube.AddRow({"South", "Rome", 3});
+    region.setExpanded(false);
+    ASSERT_EQ(cube.RowCount(), 3);   // two collapsed regions and the grand total
+    QSignalSpy changes(&cube, &PivotCube::changed);
+    QSignalSpy filters(&cube, &PivotCube::Filter);
+    const int before = cube.recomputeCount();
+    const std::function<void()> writes[] = {
+        [&] { region.setExpanded(false); },
+        [&] { city.setExpanded(true); },
+        [&] { sales.setVisible(true); },
+        [&] { region.setGroupFooterVisible(true); },
+        [&] { region.setCaption(QStringLiteral("Region")); },
+        [&] { region.setOrientation(RowArea); },
+        [&] { city.setPosition(1); },
+        [&] { region.DataItems().Item("North").setVisible(true); },
+    };
+    for (std::size_t i = 0; i < std::size(writes); ++i) {
+        writes[i]();
+        EXPECT_EQ(cube.RowCount(), 3) << "write " << i;
+        EXPECT_EQ(cube.recomputeCount(), before) << "write " << i;
+    }
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(filters.count(), 0);
+
+    // A write of the same flag still drops the field's per-heading overrides, and that is a change.
+    cube.ExpandRow(0, 0, true);
+    ASSERT_EQ(cube.RowCount(), 5);   // Bergen, Oslo, North's total, South, grand total
+    changes.clear();
+    region.setExpanded(false);
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(cube.RowCount(), 3);
+}
