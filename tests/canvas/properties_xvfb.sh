@@ -10,38 +10,11 @@ set -euo pipefail
 
 program=$1
 source_dir=$2
-for tool in Xvfb xdotool sqlite3 7z python3; do
-  command -v "$tool" >/dev/null || { echo "properties_xvfb: $tool is missing (scripts/deps.sh installs it)" >&2; exit 1; }
-done
+source "$(dirname "$0")/../common/xvfb.sh"
+xvfb_begin properties_xvfb sqlite3 7z python3
 
-work=$(mktemp -d /tmp/lumetra-properties.XXXXXX)
-xvfb_pid=""
-program_pid=""
-stop_program() {
-  if [ -n "$program_pid" ]; then kill -TERM "$program_pid" 2>/dev/null || true; wait "$program_pid" 2>/dev/null || true; fi
-  program_pid=""
-}
-cleanup() {
-  local status=$?
-  stop_program
-  if [ -n "$xvfb_pid" ]; then kill -TERM "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-  exit "$status"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "properties_xvfb: $*" >&2
-  [ -f "$work/program.log" ] && sed 's/^/  program: /' "$work/program.log" >&2
-  exit 1
-}
-
-home=$work/home
-mkdir -p "$home/Skins" "$work/package" "$work/fb" "$work/saved"
-install -m 0644 "$source_dir/resources/Lumetra.ini" "$home/Lumetra.ini"
-install -m 0600 "$source_dir/resources/Lumetra.secrets" "$home/Lumetra.secrets"
-install -m 0644 "$source_dir"/resources/skins/*.qss "$home/Skins/"
-sqlite3 -bail "$home/Repository.dat" < "$source_dir/resources/repository.sql" >/dev/null
+program_folder "$source_dir"
+mkdir -p "$work/package" "$work/saved"
 
 # One dashboard: a red shape (id 1) to find the canvas by, and a black text (id 2) in size 12.
 sqlite3 -bail "$work/package/Repository.dat" < "$source_dir/resources/repository.sql" >/dev/null
@@ -58,17 +31,7 @@ password=$(sed -n 's/^SenhaPacote=//p' "$home/Lumetra.secrets")
 (cd "$work/package" && 7z a -tzip -mem=AES256 -p"$password" "$work/props.lum" Repository.dat >/dev/null) \
   || fail "the fixture package could not be made"
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -fbdir "$work/fb" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 1 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(head -n 1 "$work/display")
-screen=$work/fb/Xvfb_screen0
+start_xvfb 1280x1024
 
 # Prints "x y" of the red shape's top-left corner on the screen when it is drawn whole.
 red_shape() {
@@ -89,16 +52,6 @@ for y in range(height):
         i = row.find(b'\x00\x00\xff', i + 1)
 if xs and max(xs) - min(xs) == 99 and max(ys) - min(ys) == 99:
     print(min(xs), min(ys))
-EOF
-}
-# Prints the colour of one screen pixel as rrggbb.
-pixel() {
-  python3 - "$screen" "$1" "$2" <<'EOF'
-import struct, sys
-data = open(sys.argv[1], 'rb').read()
-header = struct.unpack('>25I', data[:100])
-at = header[0] + header[19] * 12 + int(sys.argv[3]) * header[12] + 4 * int(sys.argv[2])
-print('%02x%02x%02x' % (data[at + 2], data[at + 1], data[at]))
 EOF
 }
 # Prints "pixels height" of the pure green drawn in a rectangle x y w h: how many, and the rows they span.
@@ -122,7 +75,6 @@ print(count, (max(rows) - min(rows) + 1) if rows else 0)
 EOF
 }
 
-source "$(dirname "$0")/../common/xvfb_settle.sh"
 start_program() {
   LUMETRA_HOME=$home QT_QPA_PLATFORM=xcb "$program" "$work/props.lum" >"$work/program.log" 2>&1 &
   program_pid=$!

@@ -10,49 +10,14 @@ set -euo pipefail
 
 program=$1
 source_dir=$2
-for tool in Xvfb xdotool sqlite3; do
-  command -v "$tool" >/dev/null || { echo "designer_xvfb: $tool is missing (scripts/deps.sh installs it)" >&2; exit 1; }
-done
+source "$(dirname "$0")/../common/xvfb.sh"
+xvfb_begin designer_xvfb sqlite3
 
-work=$(mktemp -d /tmp/lumetra-designer.XXXXXX)
-xvfb_pid=""
-program_pid=""
-cleanup() {
-  local status=$?
-  if [ -n "$program_pid" ]; then kill -TERM "$program_pid" 2>/dev/null || true; wait "$program_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill -TERM "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-  exit "$status"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "designer_xvfb: $*" >&2
-  [ -f "$work/program.log" ] && sed 's/^/  program: /' "$work/program.log" >&2
-  exit 1
-}
-
-# A program folder of its own: settings, secrets, skins and the repository template.
-home=$work/home
-mkdir -p "$home/Skins"
-install -m 0644 "$source_dir/resources/Lumetra.ini" "$home/Lumetra.ini"
-install -m 0600 "$source_dir/resources/Lumetra.secrets" "$home/Lumetra.secrets"
-install -m 0644 "$source_dir"/resources/skins/*.qss "$home/Skins/"
-sqlite3 -bail "$home/Repository.dat" < "$source_dir/resources/repository.sql" >/dev/null
+program_folder "$source_dir"
 sqlite3 -bail "$work/vendas.db" "CREATE TABLE Vendas (Loja TEXT, Valor REAL);
   INSERT INTO Vendas VALUES ('Centro', 10.5), ('Norte', 20);"
 
-# A display of its own; Xvfb writes its number once it accepts clients.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 1 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(head -n 1 "$work/display")
+start_xvfb 1280x1024
 
 LUMETRA_HOME=$home QT_QPA_PLATFORM=xcb "$program" >"$work/program.log" 2>&1 &
 program_pid=$!
@@ -77,7 +42,6 @@ done
 eval "$(xdotool getwindowgeometry --shell "$designer")"
 sleep 1
 
-source "$(dirname "$0")/../common/xvfb_settle.sh"
 at() { xdotool mousemove $((X + $1)) $((Y + $2)); }
 click() { at "$1" "$2"; settle; xdotool click 1; settle; }
 # Drags with the left button in small steps, so the program sees the pointer travel; the program

@@ -10,61 +10,17 @@ program=$1
 make_demo=$2
 source_dir=$3
 pictures=$4
-for tool in Xvfb xdotool sqlite3 python3; do
-  command -v "$tool" >/dev/null || { echo "demo_xvfb: $tool is missing (scripts/deps.sh installs it)" >&2; exit 1; }
-done
-
-work=$(mktemp -d /tmp/lumetra-demo.XXXXXX)
-xvfb_pid=""
-program_pid=""
-cleanup() {
-  local status=$?
-  if [ -n "$program_pid" ]; then kill -TERM "$program_pid" 2>/dev/null || true; wait "$program_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill -TERM "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-  exit "$status"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "demo_xvfb: $*" >&2
-  [ -f "$work/program.log" ] && sed 's/^/  program: /' "$work/program.log" >&2
-  exit 1
-}
+source "$(dirname "$0")/../common/xvfb.sh"
+xvfb_begin demo_xvfb sqlite3 python3
 
 # The program folder: settings, secrets, skins, the template, the Chinook file and the package.
-home=$work/home
-mkdir -p "$home/Skins" "$home/Repository" "$work/fb"
-install -m 0644 "$source_dir/resources/Lumetra.ini" "$home/Lumetra.ini"
-install -m 0600 "$source_dir/resources/Lumetra.secrets" "$home/Lumetra.secrets"
-install -m 0644 "$source_dir"/resources/skins/*.qss "$home/Skins/"
-sqlite3 -bail "$home/Repository.dat" < "$source_dir/resources/repository.sql" >/dev/null
+program_folder "$source_dir"
+mkdir -p "$home/Repository"
 install -m 0644 "$source_dir/resources/demo/chinook.sqlite" "$home/Repository/Chinook.sqlite"
 "$make_demo" "$home" "$home/Repository/Demo.lum" >"$work/make_demo.log" 2>&1 \
   || fail "make_demo failed: $(cat "$work/make_demo.log")"
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -dpi 96 -nolisten tcp -fbdir "$work/fb" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 1 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(head -n 1 "$work/display")
-screen=$work/fb/Xvfb_screen0
-
-# Prints the colour of one screen pixel as rrggbb.
-pixel() {
-  python3 - "$screen" "$1" "$2" <<'EOF'
-import struct, sys
-data = open(sys.argv[1], 'rb').read()
-header = struct.unpack('>25I', data[:100])
-at = header[0] + header[19] * 12 + int(sys.argv[3]) * header[12] + 4 * int(sys.argv[2])
-print('%02x%02x%02x' % (data[at + 2], data[at + 1], data[at]))
-EOF
-}
+start_xvfb 1280x800
 
 LUMETRA_HOME=$home QT_QPA_PLATFORM=xcb "$program" "$home/Repository/Demo.lum" >"$work/program.log" 2>&1 &
 program_pid=$!
