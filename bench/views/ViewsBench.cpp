@@ -9,118 +9,40 @@
 // Targets: hiding 1 of the 1000 products < 100 ms; keeping 1 (999 hidden in every view) < 250 ms;
 // each with the recompute of all 11 < 600 ms.
 
-#include "bench_pivot_data.h"
-
-#include "platform/ado/Connection.h"
-#include "repository/modADO.h"
-#include "views/FilterPropagation.h"
+#include "PainelBenchmark.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <functional>
-#include <memory>
-#include <stdexcept>
-#include <vector>
 
 namespace {
 
 constexpr int Visoes = 11;
-const QString kSenha = QStringLiteral("senha-do-benchmark");
 
 class Painel {
 public:
     Painel()
     {
-        abrirRepositorio();
-        const QString arquivo = m_pasta.filePath(QStringLiteral("1.cub"));
-        {
-            pivot::PivotCube fonte;
-            bench_pivot::declare(fonte);
-            const pivot::FieldCollection campos = fonte.Fields();
-            for (int i = 0; i < campos.Count(); ++i)
-                campos.Item(i).setVarName(QStringLiteral("ID1_") + campos.Item(i).Name());
-            bench_pivot::fill(fonte, 1'000'000);
-            fonte.setPassword(kSenha);
-            int opcoes = 3;
-            if (!fonte.Save(arquivo, &opcoes))
-                throw std::runtime_error("the benchmark cube could not be written");
-        }
-        // Views of one file share its data, as the dashboard's views do.
-        for (int i = 1; i <= Visoes; ++i) {
-            auto cubo = std::make_unique<pivot::PivotCube>();
-            cubo->setPassword(kSenha);
-            if (!cubo->Load(arquivo))
-                throw std::runtime_error("the benchmark cube could not be read");
-            cubo->setAutoDataRefresh(true);
-            recolher(*cubo);
-            m_visoes.append({i, cubo.get(), false});
-            m_cubos.push_back(std::move(cubo));
-        }
-        for (const FilterPropagation::Visao& v : std::as_const(m_visoes)) {
-            pivot::connectDirect(v.cubo, &pivot::PivotCube::Filter, [this, v] { filtro(v); });
-            benchmark::DoNotOptimize(v.cubo->RowCount());
-        }
+        m_base.aoFiltrar([this](const FilterPropagation::Visao& v) { filtro(v); });
     }
-    ~Painel() { modADO::Fecha_Conexao_ADO(); }
 
-    pivot::PivotCube& origem() { return *m_cubos.front(); }
-    void recalcularSozinhas(bool sim)
-    {
-        for (const auto& cubo : m_cubos)
-            cubo->setAutoDataRefresh(sim);
-    }
+    pivot::PivotCube& origem() { return *m_base.cubos().front(); }
+    void recalcularSozinhas(bool sim) { m_base.recalcularSozinhas(sim); }
     // A press on a view: the next filter starts a new chain.
     void pressionar() { m_propagacao.setVisaoOrigemFiltro(0); }
-    void recalcularTodas()
-    {
-        for (const auto& cubo : m_cubos)
-            benchmark::DoNotOptimize(cubo->RowCount());
-    }
+    void recalcularTodas() { m_base.recalcularTodas(); }
 
 private:
-    static void recolher(pivot::PivotCube& cubo)
-    {
-        const pivot::FieldCollection campos = cubo.Fields();
-        for (int i = 0; i < campos.Count(); ++i)
-            campos.Item(i).setExpanded(false);
-    }
-
     void filtro(const FilterPropagation::Visao& v)
     {
-        recolher(*v.cubo);
+        PainelBenchmark::recolher(*v.cubo);
         FilterPropagation::GravarItensSelecionados(v.indice, v.cubo->Fields());
         if (m_propagacao.PassaGuarda(v.indice, false))
-            m_propagacao.AplicarFiltrosOutrasVisoes(v, m_visoes);
+            m_propagacao.AplicarFiltrosOutrasVisoes(v, m_base.visoes());
     }
 
-    void abrirRepositorio()
-    {
-        QFile esquema(QStringLiteral(LUMETRA_SOURCE_DIR "/resources/repository.sql"));
-        if (!esquema.open(QIODevice::ReadOnly))
-            throw std::runtime_error("resources/repository.sql not found");
-        const QString caminho = m_pasta.filePath(QStringLiteral("Repository.dat"));
-        auto c = platform::ado::Connection::create();
-        platform::ado::Connection::Options opcoes;
-        opcoes.create = true;
-        c->open(caminho, opcoes);
-        c->executeScript(QString::fromUtf8(esquema.readAll()));
-        c->executeScript(QStringLiteral("INSERT INTO Paineis (ID_Painel, Nome, ID_Categoria) VALUES (1, 'P', 1);"));
-        for (int i = 1; i <= Visoes; ++i)
-            c->executeScript(QStringLiteral("INSERT INTO Paineis_Objetos (ID_Painel_Objeto, ID_Painel, Nome, ID_Marcador, "
-                                            "ID_Meta, ID_Painel_Objeto_Base, Aplicar_Filtros) "
-                                            "VALUES (%1, 1, 'cubCubo', 1, 1, 0, 1);")
-                                 .arg(i));
-        c->close();
-        modADO::StringConexao = QStringLiteral("Data Source=") + caminho;
-        modADO::Abre_Conexao_ADO();
-    }
-
-    QTemporaryDir m_pasta;
-    std::vector<std::unique_ptr<pivot::PivotCube>> m_cubos;
-    QList<FilterPropagation::Visao> m_visoes;
+    PainelBenchmark m_base{Visoes};
     FilterPropagation m_propagacao;
 };
 
