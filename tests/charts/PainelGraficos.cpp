@@ -24,38 +24,15 @@ platform::ado::RecordsetPtr sql(const QString& comando, const modADO::Valores& v
     return modADO::ExecutaComando(comando, valores);
 }
 
-namespace {
-
-struct Campo {
-    const char* nome;
-    const char* legenda;
-    int area;
-};
-
-void gravarCubo(const QString& pasta, qint32 fonte, const QList<Campo>& campos, const QList<QVariantList>& linhas)
-{
-    pivot::PivotCube cubo;
-    for (const Campo& c : campos)
-        cubo.Fields()
-            .Add(QString::fromLatin1(c.nome), QString::fromUtf8(c.legenda), c.area)
-            .setVarName(QStringLiteral("ID%1_%2").arg(fonte).arg(QLatin1String(c.nome)));
-    for (const QVariantList& linha : linhas)
-        cubo.AddRow(linha);
-    cubo.setPassword(modSistema::SenhaCubo);
-    int opcoes = 3;
-    ASSERT_TRUE(cubo.Save(QDir(pasta).filePath(QStringLiteral("%1.cub").arg(fonte)), &opcoes));
-}
-
-} // namespace
-
 void gravarCubos(const QString& pasta)
 {
-    gravarCubo(pasta, 7,
-               {{"Regiao", "Regiao", pivot::RowArea}, {"Ano", "Ano", pivot::ColumnArea}, {"Vendas", "Vendas", pivot::DataArea}},
-               {{"Leste", "2024", 7}, {"Norte", "2024", 30}, {"Sul", "2024", 35}});
-    gravarCubo(pasta, 8,
-               {{"Regiao", "REGIAO", pivot::RowArea}, {"Ano", "Ano", pivot::PageArea}, {"Vendas", "Vendas", pivot::DataArea}},
-               {{"Leste", "2024", 1}, {"Norte", "2024", 2}, {"Sul", "2023", 3}});
+    using canvas_test::gravarCuboTeste;
+    gravarCuboTeste(pasta, 7,
+                    {{"Regiao", "Regiao", pivot::RowArea}, {"Ano", "Ano", pivot::ColumnArea}, {"Vendas", "Vendas", pivot::DataArea}},
+                    {{"Leste", "2024", 7}, {"Norte", "2024", 30}, {"Sul", "2024", 35}});
+    gravarCuboTeste(pasta, 8,
+                    {{"Regiao", "REGIAO", pivot::RowArea}, {"Ano", "Ano", pivot::PageArea}, {"Vendas", "Vendas", pivot::DataArea}},
+                    {{"Leste", "2024", 1}, {"Norte", "2024", 2}, {"Sul", "2023", 3}});
 }
 
 qint32 incluir(const QString& tipo, QRect lugar, const std::function<void(clsPaineis_Objetos&)>& preencher, qint32 id,

@@ -23,50 +23,26 @@ platform::ado::RecordsetPtr sql(const QString& comando, const modADO::Valores& v
     return modADO::ExecutaComando(comando, valores);
 }
 
-namespace {
-
-struct Campo {
-    const char* nome;
-    const char* legenda;
-    int area;
-};
-
-void gravarCubo(const QString& pasta, qint32 fonte, const QList<Campo>& campos, const QList<QVariantList>& linhas)
-{
-    pivot::PivotCube cubo;
-    for (const Campo& c : campos)
-        cubo.Fields()
-            .Add(QString::fromLatin1(c.nome), QString::fromUtf8(c.legenda), c.area)
-            .setVarName(QStringLiteral("ID%1_%2").arg(fonte).arg(QLatin1String(c.nome)));
-    for (const QVariantList& linha : linhas)
-        cubo.AddRow(linha);
-    cubo.setPassword(modSistema::SenhaCubo);
-    int opcoes = 3;
-    ASSERT_TRUE(cubo.Save(QDir(pasta).filePath(QStringLiteral("%1.cub").arg(fonte)), &opcoes));
-}
-
-} // namespace
-
 void gravarCubos(const QString& pasta)
 {
-    gravarCubo(pasta, 7,
-               {{"Regiao", "Região", pivot::RowArea},
-                {"Produto", "Produto", pivot::ColumnArea},
-                {"Ano", "Ano", pivot::PageArea},
-                {"Valor", "Valor", pivot::DataArea},
-                {"Qtd", "Quantidade", pivot::DataArea}},
-               {{"Norte", "A", "2023", 10, 1},
-                {"Norte", "B", "2024", 20, 2},
-                {"Nordeste", "A", "2023", 30, 3},
-                {"Nordeste", "<b>&", "2024", 40, 4},
-                {"Sul", "B", "2023", 50, 5},
-                {"Sul", "<b>&", "2024", 60, 6},
-                {"Leste", "A", "2024", 70, 7}});
-    gravarCubo(pasta, 8,
-               {{"Regiao", "Região do cliente", pivot::RowArea},
-                {"Ano", "Ano", pivot::PageArea},
-                {"Valor", "Valor", pivot::DataArea}},
-               {{"NORTE", "2023", 5}, {"Centro", "2024", 7}, {"NORTE", "2024", 9}});
+    canvas_test::gravarCuboTeste(pasta, 7,
+                                 {{"Regiao", "Região", pivot::RowArea},
+                                  {"Produto", "Produto", pivot::ColumnArea},
+                                  {"Ano", "Ano", pivot::PageArea},
+                                  {"Valor", "Valor", pivot::DataArea},
+                                  {"Qtd", "Quantidade", pivot::DataArea}},
+                                 {{"Norte", "A", "2023", 10, 1},
+                                  {"Norte", "B", "2024", 20, 2},
+                                  {"Nordeste", "A", "2023", 30, 3},
+                                  {"Nordeste", "<b>&", "2024", 40, 4},
+                                  {"Sul", "B", "2023", 50, 5},
+                                  {"Sul", "<b>&", "2024", 60, 6},
+                                  {"Leste", "A", "2024", 70, 7}});
+    canvas_test::gravarCuboTeste(pasta, 8,
+                                 {{"Regiao", "Região do cliente", pivot::RowArea},
+                                  {"Ano", "Ano", pivot::PageArea},
+                                  {"Valor", "Valor", pivot::DataArea}},
+                                 {{"NORTE", "2023", 5}, {"Centro", "2024", 7}, {"NORTE", "2024", 9}});
 }
 
 void gravarPainel()
