@@ -392,23 +392,23 @@ void frmPropriedades::CarregarApontamentos(QComboBox* combo)
     combo->clear();
     combo->addItem(entreSinais(233), ItemArquivo);
     combo->addItem(entreSinais(234), ItemUrl);
-    const QString proprio = PainelAtivo ? PainelAtivo->Caption() : QString();
-    for (auto rs = clsPaineis::instance().Listar(); rs && !rs->isEOF(); rs->MoveNext()) {
-        const QString nome = rs->value(QStringLiteral("Nome")).toString();
-        if (!PainelAtivo || nome != proprio)
-            combo->addItem(nome, rs->value(QStringLiteral("ID_Painel")).toInt());
-    }
+    AcrescentarOutrosPaineis(combo);
 }
 
 void frmPropriedades::CarregarDetalhamento()
 {
     m_cboApontamentoGrafico->clear();
     m_cboApontamentoGrafico->addItem(entreSinais(160), ItemNenhum);
+    AcrescentarOutrosPaineis(m_cboApontamentoGrafico);
+}
+
+void frmPropriedades::AcrescentarOutrosPaineis(QComboBox* combo)
+{
     const QString proprio = PainelAtivo ? PainelAtivo->Caption() : QString();
     for (auto rs = clsPaineis::instance().Listar(); rs && !rs->isEOF(); rs->MoveNext()) {
         const QString nome = rs->value(QStringLiteral("Nome")).toString();
         if (!PainelAtivo || nome != proprio)
-            m_cboApontamentoGrafico->addItem(nome, rs->value(QStringLiteral("ID_Painel")).toInt());
+            combo->addItem(nome, rs->value(QStringLiteral("ID_Painel")).toInt());
     }
 }
 

@@ -122,6 +122,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The dashboards in list order, all but the one whose name is the active window's caption.
+    void AcrescentarOutrosPaineis(QComboBox* combo);
     QWidget* Pagina(int indice) const;
     // Every field empty, every page shown, the Localizar buttons hidden and both links enabled.
     void Limpar();
