@@ -74,15 +74,7 @@ int dentro(int inicio, int tamanho, int minimo, int maximo)
 template <typename F>
 void DesignController::Protegido(const char* rotina, F&& f)
 {
-    // Nothing thrown by a handler may reach the event loop: it is shown as the window's error.
-    try {
-        f();
-    } catch (const platform::RuntimeError& e) {
-        mdlPublic::ShowError(m_painel, QString::fromLatin1(rotina), e);
-    } catch (const std::exception& e) {
-        mdlPublic::ShowError(m_painel, QString::fromLatin1(rotina),
-                             platform::RuntimeError(51, QString::fromLocal8Bit(e.what()), QStringLiteral("Lumetra")));
-    }
+    mdlPublic::Protegido(m_painel, QString::fromLatin1(rotina), std::forward<F>(f));
 }
 
 DesignController::DesignController(frmPainel* painel)

@@ -62,14 +62,7 @@ QString decimal(qint32 cor)
 template <typename F>
 void ObjectCommands::Protegido(const char* rotina, F&& f)
 {
-    try {
-        f();
-    } catch (const platform::RuntimeError& e) {
-        mdlPublic::ShowError(m_painel, QString::fromLatin1(rotina), e);
-    } catch (const std::exception& e) {
-        mdlPublic::ShowError(m_painel, QString::fromLatin1(rotina),
-                             platform::RuntimeError(51, QString::fromLocal8Bit(e.what()), QStringLiteral("Lumetra")));
-    }
+    mdlPublic::Protegido(m_painel, QString::fromLatin1(rotina), std::forward<F>(f));
 }
 
 ObjectCommands::ObjectCommands(frmPainel* painel)

@@ -163,14 +163,7 @@ ChartController::ChartController(frmPainel& janela) : m_janela(janela) {}
 
 void ChartController::Protegido(const QString& rotina, const std::function<void()>& acao)
 {
-    try {
-        acao();
-    } catch (const platform::RuntimeError& e) {
-        mdlPublic::ShowError(&m_janela, rotina, e);
-    } catch (const std::exception& e) {
-        mdlPublic::ShowError(&m_janela, rotina,
-                             platform::RuntimeError(51, QString::fromLocal8Bit(e.what()), QStringLiteral("Lumetra")));
-    }
+    mdlPublic::Protegido(&m_janela, rotina, acao);
 }
 
 void ChartController::Ligar()

@@ -327,14 +327,7 @@ void frmGrafico::AplicarIdioma()
 
 void frmGrafico::Protegido(const QString& rotina, const std::function<void()>& acao)
 {
-    try {
-        acao();
-    } catch (const platform::RuntimeError& e) {
-        mdlPublic::ShowError(this, rotina, e);
-    } catch (const std::exception& e) {
-        mdlPublic::ShowError(this, rotina,
-                             platform::RuntimeError(51, QString::fromLocal8Bit(e.what()), QStringLiteral("Lumetra")));
-    }
+    mdlPublic::Protegido(this, rotina, acao);
 }
 
 // ---- opening

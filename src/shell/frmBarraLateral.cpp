@@ -148,13 +148,5 @@ void frmBarraLateral::tvwBarraLateral_NodeClick(QTreeWidgetItem* no)
 
 void frmBarraLateral::Protegido(const QString& rotina, const std::function<void()>& acao)
 {
-    // The edge of an event: a failure is shown, never passed on to the event loop.
-    try {
-        acao();
-    } catch (const platform::RuntimeError& e) {
-        mdlPublic::ShowError(this, rotina, e);
-    } catch (const std::exception& e) {
-        mdlPublic::ShowError(this, rotina,
-                             platform::RuntimeError(51, QString::fromLocal8Bit(e.what()), QStringLiteral("Lumetra")));
-    }
+    mdlPublic::Protegido(this, rotina, acao);
 }

@@ -519,14 +519,7 @@ void frmInicio::Descarregar()
 
 void frmInicio::Protegido(const QString& rotina, const std::function<void()>& acao)
 {
-    try {
-        acao();
-    } catch (const platform::RuntimeError& e) {
-        mdlPublic::ShowError(this, rotina, e);
-    } catch (const std::exception& e) {
-        mdlPublic::ShowError(this, rotina,
-                             platform::RuntimeError(51, QString::fromLocal8Bit(e.what()), QStringLiteral("Lumetra")));
-    }
+    mdlPublic::Protegido(this, rotina, acao);
 }
 
 void frmInicio::lblAtualizacao_Click()

@@ -450,15 +450,7 @@ void frmPrincipal::picConfiguracoes_Click()
 
 void frmPrincipal::Protegido(const QString& rotina, const std::function<void()>& acao)
 {
-    // The edge of an event: a failure is shown, never passed on to the event loop.
-    try {
-        acao();
-    } catch (const platform::RuntimeError& e) {
-        mdlPublic::ShowError(this, rotina, e);
-    } catch (const std::exception& e) {
-        mdlPublic::ShowError(this, rotina,
-                             platform::RuntimeError(51, QString::fromLocal8Bit(e.what()), QStringLiteral("Lumetra")));
-    }
+    mdlPublic::Protegido(this, rotina, acao);
 }
 
 void frmPrincipal::Descarregar(QWidget* janela)

@@ -17,6 +17,17 @@ void ShowError(const QWidget* janela, const QString& rotina, const platform::Run
                                               QStringLiteral("Error in: ") + caption);
 }
 
+void Protegido(const QWidget* janela, const QString& rotina, const std::function<void()>& acao)
+{
+    try {
+        acao();
+    } catch (const platform::RuntimeError& e) {
+        ShowError(janela, rotina, e);
+    } catch (const std::exception& e) {
+        ShowError(janela, rotina, platform::RuntimeError(51, QString::fromLocal8Bit(e.what()), QStringLiteral("Lumetra")));
+    }
+}
+
 QString TrimNull(const QString& texto)
 {
     const qsizetype nul = texto.indexOf(QChar(0));
