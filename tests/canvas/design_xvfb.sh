@@ -57,8 +57,7 @@ EOF
 
 LUMETRA_HOME=$home QT_QPA_PLATFORM=xcb "$program" "$work/design.lum" >"$work/program.log" 2>&1 &
 program_pid=$!
-timeout 120 xdotool search --sync --name '^Lumetra Dorodado Zarodoriruzo$' >/dev/null \
-  || fail "the main window did not appear"
+main_window
 
 # The dashboard "Desenho" is the first one under the first business area of the tree; clicked
 # until its red shape shows.

@@ -78,8 +78,7 @@ EOF
 start_program() {
   LUMETRA_HOME=$home QT_QPA_PLATFORM=xcb "$program" "$work/props.lum" >"$work/program.log" 2>&1 &
   program_pid=$!
-  timeout 120 xdotool search --sync --name '^Lumetra Dorodado Zarodoriruzo$' >/dev/null \
-    || fail "the main window did not appear"
+  main_window
   # The dashboard is the first one under the first business area of the tree.
   corner=""
   for _ in $(seq 1 60); do
@@ -138,7 +137,7 @@ for _ in 1 2 3; do
   input key Up
   input key Up
   input key Return
-  dialog=$(timeout 30 xdotool search --sync --onlyvisible --name '^Propriedades do objeto$' 2>/dev/null | head -n 1 || true)
+  dialog=$(find_window '^Propriedades do objeto$' 30 --onlyvisible || true)
   [ -n "$dialog" ] && break
 done
 [ -n "$dialog" ] || fail "the properties dialog did not open"
@@ -154,7 +153,7 @@ input type --delay 150 24
 input key Return
 xdotool mousemove $((dx + 16 + 344 + 40)) "$page_y"
 input click 1
-colour=$(timeout 30 xdotool search --sync --onlyvisible --name '^Cor:$' 2>/dev/null | head -n 1 || true)
+colour=$(find_window '^Cor:$' 30 --onlyvisible || true)
 [ -n "$colour" ] || fail "the colour dialog did not open"
 input key alt+h
 input key ctrl+a

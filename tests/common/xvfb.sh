@@ -73,6 +73,22 @@ print('%02x%02x%02x' % (data[at + 2], data[at + 1], data[at]))
 EOF
 }
 
+# find_window prints the id of the first window whose title matches a pattern, waiting at most the
+# given seconds; xdotool's own --sync dies on an X error when a window it walks goes away meanwhile
+# (a splash or a menu closing), so each search is a fresh try.
+find_window() {
+  local pattern=$1 seconds=$2 extra=${3:-} id
+  for _ in $(seq 1 $((seconds * 4))); do
+    # shellcheck disable=SC2086
+    id=$(xdotool search $extra --name "$pattern" 2>/dev/null | head -n 1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    if [ -n "$program_pid" ] && ! kill -0 "$program_pid" 2>/dev/null; then return 1; fi
+    sleep 0.25
+  done
+  return 1
+}
+main_window() { find_window '^Lumetra Dorodado Zarodoriruzo$' 120 >/dev/null || fail "the main window did not appear"; }
+
 # settle waits (at most 30 s) until the program has used at most one clock tick of processor time
 # in 0.3 s, so the next input reaches a window that has handled the previous one: on a busy
 # machine the sanitizer build lags far behind any fixed pause.

@@ -22,8 +22,7 @@ start_xvfb 1280x1024
 LUMETRA_HOME=$home QT_QPA_PLATFORM=xcb "$program" >"$work/program.log" 2>&1 &
 program_pid=$!
 
-timeout 120 xdotool search --sync --name '^Lumetra Dorodado Zarodoriruzo$' >/dev/null \
-  || fail "the main window did not appear"
+main_window
 
 # The start page shows once the main window is active; the New tile (centre of its left tile on
 # a 1280 x 1024 screen) creates the package and opens the designer. Clicked until the designer is

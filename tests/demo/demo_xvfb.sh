@@ -24,8 +24,7 @@ start_xvfb 1280x800
 
 LUMETRA_HOME=$home QT_QPA_PLATFORM=xcb "$program" "$home/Repository/Demo.lum" >"$work/program.log" 2>&1 &
 program_pid=$!
-timeout 120 xdotool search --sync --name '^Lumetra Dorodado Zarodoriruzo$' >/dev/null \
-  || fail "the main window did not appear"
+main_window
 
 # The first dashboard of the tree, under the first business area, is clicked until the dashboard's
 # header band shows right of the tree.
