@@ -126,18 +126,52 @@ std::uint32_t Dictionary::internText(const QString& text)
     return add(std::move(v), slot, hash);
 }
 
+namespace {
+std::size_t integerHash(std::uint64_t key)
+{
+    key ^= key >> 33;
+    key *= 0xff51afd7ed558ccdULL;
+    key ^= key >> 33;
+    return std::size_t(key);
+}
+} // namespace
+
+void Dictionary::rehashIntegers(std::size_t capacity)
+{
+    std::vector<IntegerSlot> table(capacity);
+    const std::size_t mask = capacity - 1;
+    for (const IntegerSlot& s : m_integers) {
+        if (s.code == 0)
+            continue;
+        std::size_t i = integerHash(std::uint64_t(s.keyHigh) << 32 | s.keyLow) & mask;
+        while (table[i].code != 0)
+            i = (i + 1) & mask;
+        table[i] = s;
+    }
+    m_integers = std::move(table);
+}
+
 std::uint32_t Dictionary::internInteger(qint64 v)
 {
-    const std::int32_t known = m_integers.find(std::uint64_t(v));
-    if (known >= 0)
-        return std::uint32_t(known);
+    if (m_integers.empty())
+        rehashIntegers(16);
+    const auto key = std::uint64_t(v);
+    const auto low = std::uint32_t(key), high = std::uint32_t(key >> 32);
+    const std::size_t mask = m_integers.size() - 1;
+    std::size_t i = integerHash(key) & mask;
+    for (; m_integers[i].code != 0; i = (i + 1) & mask) {
+        if (m_integers[i].keyLow == low && m_integers[i].keyHigh == high)
+            return m_integers[i].code - 1;
+    }
     DictValue d;
     d.tag = ValueTag::Int64;
     d.num = double(v);
     d.name = QString::number(v);
     const std::uint32_t code = intern(std::move(d));
-    bool inserted = false;
-    m_integers.findOrInsert(std::uint64_t(v), std::int32_t(code), &inserted);
+    m_integers[i] = IntegerSlot{low, high, code + 1};
+    // At most half full, like the index of names.
+    if (++m_integerCount * 2 > m_integers.size())
+        rehashIntegers(m_integers.size() * 2);
     return code;
 }
 

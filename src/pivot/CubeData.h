@@ -1,7 +1,6 @@
 #pragma once
 
 #include "pivot/DefaultInitAllocator.h"
-#include "pivot/FlatMap64.h"
 
 #include <QHash>
 #include <QString>
@@ -53,9 +52,18 @@ private:
     std::uint32_t add(DictValue&& v, std::size_t slot, std::uint32_t hash);
     void rehash(std::size_t capacity);
 
+    // Whole numbers seen through internInteger: open addressing, key and code side by side so a lookup in a
+    // large dictionary costs one cache miss.
+    struct IntegerSlot {
+        std::uint32_t keyLow = 0, keyHigh = 0;
+        std::uint32_t code = 0;   // code + 1; 0 = empty
+    };
+    void rehashIntegers(std::size_t capacity);
+
     std::vector<DictValue> m_values;
     std::vector<std::uint64_t> m_slots;   // hash << 32 | (code + 1); 0 = empty; size a power of two
-    FlatMap64 m_integers;                 // whole numbers seen through internInteger, by value
+    std::vector<IntegerSlot> m_integers;
+    std::size_t m_integerCount = 0;
 };
 
 // Dictionary codes of one dimension, 1, 2 or 4 bytes each by the dictionary size.
