@@ -7,10 +7,38 @@
 #include <QLocale>
 #include <QTime>
 
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace pivot {
+
+namespace {
+// Column arrays are written once, front to back, with millions of rows: backed by huge pages they take one
+// page fault per 2 MiB instead of one per 4 KiB, which is most of what an append costs otherwise.
+template <typename T>
+void adviseHugePages(const Buffer<T>& buffer)
+{
+    constexpr std::uintptr_t huge = std::uintptr_t(2) << 20;
+    const auto start = reinterpret_cast<std::uintptr_t>(buffer.data());
+    const std::uintptr_t begin = (start + huge - 1) & ~(huge - 1);
+    const std::uintptr_t end = (start + buffer.capacity() * sizeof(T)) & ~(huge - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+// Room for at least one more element, doubling as a vector does, with the new array advised as above.
+template <typename T>
+void growFor(Buffer<T>& buffer, std::size_t extra)
+{
+    if (buffer.size() + extra <= buffer.capacity())
+        return;
+    buffer.reserve(std::max(buffer.capacity() * 2, std::max<std::size_t>(buffer.size() + extra, 64)));
+    adviseHugePages(buffer);
+}
+} // namespace
 
 ItemKind DictValue::kind() const
 {
@@ -27,56 +55,152 @@ ItemKind DictValue::kind() const
     return ItemKind::Null;
 }
 
+std::uint32_t Dictionary::hashOf(QStringView name)
+{
+    const std::size_t h = qHash(name, 0);
+    return std::uint32_t(h ^ (std::uint64_t(h) >> 32));
+}
+
+std::size_t Dictionary::slotOf(QStringView name, std::uint32_t hash) const
+{
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const std::uint64_t s = m_slots[i];
+        if (s == 0)
+            return i;
+        if (std::uint32_t(s >> 32) == hash && QStringView(m_values[std::uint32_t(s) - 1].name) == name)
+            return i;
+    }
+}
+
+std::uint32_t Dictionary::add(DictValue&& v, std::size_t slot, std::uint32_t hash)
+{
+    const auto code = static_cast<std::uint32_t>(m_values.size());
+    m_slots[slot] = std::uint64_t(hash) << 32 | (std::uint64_t(code) + 1);
+    m_values.push_back(std::move(v));
+    // At most half full, so probes stay short and an empty slot always ends them.
+    if (m_values.size() * 2 > m_slots.size())
+        rehash(m_slots.size() * 2);
+    return code;
+}
+
+void Dictionary::rehash(std::size_t capacity)
+{
+    std::vector<std::uint64_t> table(capacity, 0);
+    const std::size_t mask = capacity - 1;
+    for (const std::uint64_t s : m_slots) {
+        if (s == 0)
+            continue;
+        std::size_t i = std::uint32_t(s >> 32) & mask;
+        while (table[i] != 0)
+            i = (i + 1) & mask;
+        table[i] = s;
+    }
+    m_slots = std::move(table);
+}
+
 std::uint32_t Dictionary::intern(DictValue&& v)
 {
-    auto it = m_index.constFind(v.name);
-    if (it != m_index.constEnd())
-        return it.value();
-    const auto code = static_cast<std::uint32_t>(m_values.size());
-    m_index.insert(v.name, code);
-    m_values.push_back(std::move(v));
-    return code;
+    if (m_slots.empty())
+        rehash(16);
+    const std::uint32_t hash = hashOf(v.name);
+    const std::size_t slot = slotOf(v.name, hash);
+    if (m_slots[slot] != 0)
+        return std::uint32_t(m_slots[slot]) - 1;
+    return add(std::move(v), slot, hash);
+}
+
+std::uint32_t Dictionary::internText(const QString& text)
+{
+    if (text.isEmpty())
+        return intern(DictValue{});   // null and empty text are one item
+    if (m_slots.empty())
+        rehash(16);
+    const std::uint32_t hash = hashOf(text);
+    const std::size_t slot = slotOf(text, hash);
+    if (m_slots[slot] != 0)
+        return std::uint32_t(m_slots[slot]) - 1;
+    DictValue v;
+    v.tag = ValueTag::Text;
+    v.name = text;
+    return add(std::move(v), slot, hash);
+}
+
+namespace {
+std::size_t integerHash(std::uint64_t key)
+{
+    key ^= key >> 33;
+    key *= 0xff51afd7ed558ccdULL;
+    key ^= key >> 33;
+    return std::size_t(key);
+}
+} // namespace
+
+void Dictionary::rehashIntegers(std::size_t capacity)
+{
+    std::vector<IntegerSlot> table(capacity);
+    const std::size_t mask = capacity - 1;
+    for (const IntegerSlot& s : m_integers) {
+        if (s.code == 0)
+            continue;
+        std::size_t i = integerHash(std::uint64_t(s.keyHigh) << 32 | s.keyLow) & mask;
+        while (table[i].code != 0)
+            i = (i + 1) & mask;
+        table[i] = s;
+    }
+    m_integers = std::move(table);
 }
 
 std::uint32_t Dictionary::internInteger(qint64 v)
 {
-    const std::int32_t known = m_integers.find(std::uint64_t(v));
-    if (known >= 0)
-        return std::uint32_t(known);
+    if (m_integers.empty())
+        rehashIntegers(16);
+    const auto key = std::uint64_t(v);
+    const auto low = std::uint32_t(key), high = std::uint32_t(key >> 32);
+    const std::size_t mask = m_integers.size() - 1;
+    std::size_t i = integerHash(key) & mask;
+    for (; m_integers[i].code != 0; i = (i + 1) & mask) {
+        if (m_integers[i].keyLow == low && m_integers[i].keyHigh == high)
+            return m_integers[i].code - 1;
+    }
     DictValue d;
     d.tag = ValueTag::Int64;
     d.num = double(v);
     d.name = QString::number(v);
     const std::uint32_t code = intern(std::move(d));
-    bool inserted = false;
-    m_integers.findOrInsert(std::uint64_t(v), std::int32_t(code), &inserted);
+    m_integers[i] = IntegerSlot{low, high, code + 1};
+    // At most half full, like the index of names.
+    if (++m_integerCount * 2 > m_integers.size())
+        rehashIntegers(m_integers.size() * 2);
     return code;
 }
 
 qint64 Dictionary::find(const QString& name) const
 {
-    auto it = m_index.constFind(name);
-    return it == m_index.constEnd() ? -1 : qint64(it.value());
+    if (m_slots.empty())
+        return -1;
+    const std::uint64_t s = m_slots[slotOf(name, hashOf(name))];
+    return s == 0 ? -1 : qint64(std::uint32_t(s) - 1);
 }
 
-void CodeColumn::push(std::uint32_t code)
+void CodeColumn::reserve(std::size_t rows)
+{
+    m_bytes.reserve(rows * std::size_t(m_width));
+    adviseHugePages(m_bytes);
+}
+
+void CodeColumn::pushSlow(std::uint32_t code)
 {
     if (m_width == 1 && code > 0xFF)
         widen(code > 0xFFFF ? 4 : 2);
     else if (m_width == 2 && code > 0xFFFF)
         widen(4);
-    const std::size_t at = m_bytes.size();
-    m_bytes.resize(at + m_width);
+    growFor(m_bytes, std::size_t(m_width));
     switch (m_width) {
-    case 1: m_bytes[at] = static_cast<std::uint8_t>(code); break;
-    case 2: {
-        const auto c = static_cast<std::uint16_t>(code);
-        std::memcpy(m_bytes.data() + at, &c, 2);
-        break;
+    case 1: append(static_cast<std::uint8_t>(code)); break;
+    case 2: append(static_cast<std::uint16_t>(code)); break;
+    default: append(code); break;
     }
-    default: std::memcpy(m_bytes.data() + at, &code, 4); break;
-    }
-    ++m_size;
 }
 
 void CodeColumn::fill(std::size_t rows, std::uint32_t code)
@@ -105,6 +229,7 @@ void CodeColumn::widen(int width)
         }
     }
     out.reserve(m_bytes.capacity() / m_width * width);
+    adviseHugePages(out);
     m_bytes = std::move(out);
     m_width = width;
 }
@@ -131,6 +256,7 @@ void MeasureColumn::widen(Encoding to)
 {
     Buffer<std::uint8_t> out(m_size * std::size_t(to));
     out.reserve(m_bytes.capacity() / std::size_t(m_encoding) * std::size_t(to));
+    adviseHugePages(out);
     for (std::size_t i = 0; i < m_size; ++i) {
         const double v = value(i);
         switch (to) {
@@ -143,7 +269,22 @@ void MeasureColumn::widen(Encoding to)
     m_encoding = to;
 }
 
-void MeasureColumn::push(double v, Kind kind)
+void MeasureColumn::reserve(std::size_t rows)
+{
+    m_bytes.reserve(rows * std::size_t(m_encoding));
+    adviseHugePages(m_bytes);
+}
+
+void MeasureColumn::updateBitmapRows()
+{
+    m_bitmapRows = std::numeric_limits<std::size_t>::max();
+    if (!m_null.empty())
+        m_bitmapRows = m_null.size() * 64;
+    if (!m_nonNumeric.empty())
+        m_bitmapRows = std::min(m_bitmapRows, m_nonNumeric.size() * 64);
+}
+
+void MeasureColumn::pushSlow(double v, Kind kind)
 {
     if (kind != Kind::Number)
         v = 0;
@@ -152,15 +293,14 @@ void MeasureColumn::push(double v, Kind kind)
         if (std::size_t(need) > std::size_t(m_encoding))
             widen(need);
     }
-    const std::size_t at = m_bytes.size();
-    m_bytes.resize(at + std::size_t(m_encoding));
+    growFor(m_bytes, std::size_t(m_encoding));
     switch (m_encoding) {
-    case Encoding::Int8: { const auto x = std::int8_t(v); std::memcpy(m_bytes.data() + at, &x, 1); break; }
-    case Encoding::Int16: { const auto x = std::int16_t(v); std::memcpy(m_bytes.data() + at, &x, 2); break; }
-    case Encoding::Int32: { const auto x = std::int32_t(v); std::memcpy(m_bytes.data() + at, &x, 4); break; }
-    default: std::memcpy(m_bytes.data() + at, &v, 8); break;
+    case Encoding::Int8: append(std::int8_t(v)); break;
+    case Encoding::Int16: append(std::int16_t(v)); break;
+    case Encoding::Int32: append(std::int32_t(v)); break;
+    default: append(v); break;
     }
-    const std::size_t row = m_size++;
+    const std::size_t row = m_size - 1;
     const std::size_t words = (m_size + 63) / 64;
     // Bitmaps, once they exist, cover every row so readers can index them directly.
     if (kind == Kind::Null && m_null.empty())
@@ -175,6 +315,7 @@ void MeasureColumn::push(double v, Kind kind)
         setBit(m_null, row);
     else if (kind == Kind::NonNumeric)
         setBit(m_nonNumeric, row);
+    updateBitmapRows();
 }
 
 void MeasureColumn::fillNull(std::size_t rows)
@@ -191,6 +332,7 @@ void MeasureColumn::assign(Encoding encoding, Buffer<std::uint8_t>&& bytes, Buff
     m_size = m_bytes.size() / std::size_t(encoding);
     m_null = std::move(nulls);
     m_nonNumeric = std::move(nonNumeric);
+    updateBitmapRows();
 }
 
 std::size_t CubeData::memoryBytes() const
@@ -328,17 +470,18 @@ double toMeasure(const QVariant& v, MeasureColumn::Kind* kind)
 {
     *kind = MeasureColumn::Kind::Number;
     // The usual kinds read in place, without the conversion machinery (appends call this for every value).
-    const int type = v.metaType().id();
-    if ((type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Double) && !v.isNull()) {
-        if (type == QMetaType::Int)
-            return double(*static_cast<const int*>(v.constData()));
-        if (type == QMetaType::LongLong)
-            return double(*static_cast<const qlonglong*>(v.constData()));
+    switch (plainType(v)) {
+    case QMetaType::Int: return double(*static_cast<const int*>(v.constData()));
+    case QMetaType::LongLong: return double(*static_cast<const qlonglong*>(v.constData()));
+    case QMetaType::Double: {
         const double d = *static_cast<const double*>(v.constData());
         if (std::isnan(d))
             *kind = MeasureColumn::Kind::Null;
         return std::isnan(d) ? 0 : d;
     }
+    default: break;
+    }
+    const int type = v.metaType().id();
     if (!v.isValid() || v.isNull()) {
         *kind = MeasureColumn::Kind::Null;
         return 0;

@@ -1,13 +1,15 @@
 #pragma once
 
 #include "pivot/DefaultInitAllocator.h"
-#include "pivot/FlatMap64.h"
 
 #include <QHash>
 #include <QString>
 #include <QVariant>
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 namespace pivot {
@@ -27,7 +29,9 @@ struct DictValue {
     ItemKind kind() const;
 };
 
-// Distinct values of one dimension, coded in first-seen order.
+// Distinct values of one dimension, coded in first-seen order. The index of names is an open-addressing table
+// of (hash, code) pairs that points back into the values, so a name is stored once and looking up a name
+// already seen allocates nothing.
 class Dictionary {
 public:
     std::uint32_t size() const { return static_cast<std::uint32_t>(m_values.size()); }
@@ -36,13 +40,30 @@ public:
     std::uint32_t intern(DictValue&& v);
     // Code of a whole number, adding it when new; a number met before costs no name (no allocation).
     std::uint32_t internInteger(qint64 v);
+    // Code of a source text (an empty text is the null item), adding it when new; no allocation when known.
+    std::uint32_t internText(const QString& text);
     // Code of a name, or -1.
     qint64 find(const QString& name) const;
 
 private:
+    static std::uint32_t hashOf(QStringView name);
+    // Slot of name: the one holding it, or the empty one where it belongs.
+    std::size_t slotOf(QStringView name, std::uint32_t hash) const;
+    std::uint32_t add(DictValue&& v, std::size_t slot, std::uint32_t hash);
+    void rehash(std::size_t capacity);
+
+    // Whole numbers seen through internInteger: open addressing, key and code side by side so a lookup in a
+    // large dictionary costs one cache miss.
+    struct IntegerSlot {
+        std::uint32_t keyLow = 0, keyHigh = 0;
+        std::uint32_t code = 0;   // code + 1; 0 = empty
+    };
+    void rehashIntegers(std::size_t capacity);
+
     std::vector<DictValue> m_values;
-    QHash<QString, std::uint32_t> m_index;
-    FlatMap64 m_integers;   // whole numbers seen through internInteger, by value
+    std::vector<std::uint64_t> m_slots;   // hash << 32 | (code + 1); 0 = empty; size a power of two
+    std::vector<IntegerSlot> m_integers;
+    std::size_t m_integerCount = 0;
 };
 
 // Dictionary codes of one dimension, 1, 2 or 4 bytes each by the dictionary size.
@@ -59,8 +80,31 @@ public:
         }
     }
     const void* data() const { return m_bytes.data(); }
-    void push(std::uint32_t code);
-    void reserve(std::size_t rows) { m_bytes.reserve(rows * m_width); }
+    void push(std::uint32_t code)
+    {
+        // Appends run here once per value: a code of the current width with room reserved takes no call.
+        const std::size_t at = m_bytes.size();
+        if (at + std::size_t(m_width) <= m_bytes.capacity()) {
+            switch (m_width) {
+            case 1:
+                if (code <= 0xFF) {
+                    m_bytes.push_back(static_cast<std::uint8_t>(code));
+                    ++m_size;
+                    return;
+                }
+                break;
+            case 2:
+                if (code <= 0xFFFF) {
+                    append(static_cast<std::uint16_t>(code));
+                    return;
+                }
+                break;
+            default: append(code); return;
+            }
+        }
+        pushSlow(code);
+    }
+    void reserve(std::size_t rows);
     // Fills the column with n rows of one code (a field added to a cube that already holds rows).
     void fill(std::size_t rows, std::uint32_t code);
     // Sets the width and raw bytes at once (decoding a cube file); the caller checked the size.
@@ -69,6 +113,15 @@ public:
     std::size_t memoryBytes() const { return m_bytes.capacity(); }
 
 private:
+    template <typename T>
+    void append(T x)
+    {
+        const std::size_t at = m_bytes.size();
+        m_bytes.resize(at + sizeof x);
+        std::memcpy(m_bytes.data() + at, &x, sizeof x);
+        ++m_size;
+    }
+    void pushSlow(std::uint32_t code);
     void widen(int width);
 
     int m_width = 1;
@@ -117,8 +170,31 @@ public:
     const Buffer<std::uint64_t>& nonNumericBits() const { return m_nonNumeric; }
     const Buffer<std::uint8_t>& bytes() const { return m_bytes; }
 
-    void push(double v, Kind kind);
-    void reserve(std::size_t rows) { m_bytes.reserve(rows * std::size_t(m_encoding)); }
+    void push(double v, Kind kind)
+    {
+        // A plain number that fits the current encoding, with room reserved and any bitmap already covering
+        // the row, is stored in place: the common case of every append.
+        if (kind == Kind::Number && m_size < m_bitmapRows
+            && m_bytes.size() + std::size_t(m_encoding) <= m_bytes.capacity()) {
+            switch (m_encoding) {
+            case Encoding::Int8:
+                if (fits<std::int8_t>(v))
+                    return append(std::int8_t(v));
+                break;
+            case Encoding::Int16:
+                if (fits<std::int16_t>(v))
+                    return append(std::int16_t(v));
+                break;
+            case Encoding::Int32:
+                if (fits<std::int32_t>(v))
+                    return append(std::int32_t(v));
+                break;
+            case Encoding::Double: return append(v);
+            }
+        }
+        pushSlow(v, kind);
+    }
+    void reserve(std::size_t rows);
     void fillNull(std::size_t rows);
     // Sets everything at once (decoding a cube file); the caller checked the sizes.
     void assign(Encoding encoding, Buffer<std::uint8_t>&& bytes, Buffer<std::uint64_t>&& nulls,
@@ -126,12 +202,32 @@ public:
     std::size_t memoryBytes() const { return m_bytes.capacity() + (m_null.capacity() + m_nonNumeric.capacity()) * 8; }
 
 private:
+    // Whole numbers in T's range, -0 excepted (it keeps its sign only as a double).
+    template <typename T>
+    static bool fits(double v)
+    {
+        if (!(v >= double(std::numeric_limits<T>::min()) && v <= double(std::numeric_limits<T>::max())))
+            return false;
+        const T x = T(v);
+        return double(x) == v && (x != 0 || !std::signbit(v));
+    }
+    template <typename T>
+    void append(T x)
+    {
+        const std::size_t at = m_bytes.size();
+        m_bytes.resize(at + sizeof x);
+        std::memcpy(m_bytes.data() + at, &x, sizeof x);
+        ++m_size;
+    }
+    void pushSlow(double v, Kind kind);
+    void updateBitmapRows();
     static Encoding encodingFor(double v);
     void widen(Encoding to);
     static void setBit(Buffer<std::uint64_t>& bits, std::size_t row);
 
     Encoding m_encoding = Encoding::Int8;
     std::size_t m_size = 0;
+    std::size_t m_bitmapRows = std::numeric_limits<std::size_t>::max();   // rows the existing bitmaps cover
     Buffer<std::uint8_t> m_bytes;
     Buffer<std::uint64_t> m_null;
     Buffer<std::uint64_t> m_nonNumeric;
@@ -156,6 +252,25 @@ struct CubeData {
 
 // How a source value becomes an item (canonical name and sort key) or a measure number.
 namespace values {
+// The type of a non-null int, qlonglong, double or QString value, the kinds sources mostly deliver, else
+// QMetaType::UnknownType. Read inline from the variant: appends ask for every value, and QVariant's own
+// metaType() and isNull() are calls (for these types isNull() is the variant's null flag).
+inline int plainType(const QVariant& v)
+{
+    const QVariant::Private& d = v.data_ptr();
+    if (d.is_null)
+        return QMetaType::UnknownType;
+    const QMetaType t = d.type();
+    if (t == QMetaType::fromType<QString>())
+        return QMetaType::QString;
+    if (t == QMetaType::fromType<int>())
+        return QMetaType::Int;
+    if (t == QMetaType::fromType<double>())
+        return QMetaType::Double;
+    if (t == QMetaType::fromType<qlonglong>())
+        return QMetaType::LongLong;
+    return QMetaType::UnknownType;
+}
 DictValue toDictValue(const QVariant& v);
 // A measure number; kind says whether the value was null or not a number.
 double toMeasure(const QVariant& v, MeasureColumn::Kind* kind);

@@ -440,13 +440,22 @@ void PivotCube::appendRecord(CubeData& data, const QVariantList& record)
         } else {
             const std::uint32_t before = c.dict.size();
             const QVariant& v = record[int(i)];
-            const int type = v.metaType().id();
-            const bool whole = (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::UInt
-                                || type == QMetaType::Short || type == QMetaType::UShort) && !v.isNull();
-            const std::uint32_t code = whole ? c.dict.internInteger(type == QMetaType::Int
-                                                                        ? *static_cast<const int*>(v.constData())
-                                                                        : v.toLongLong())
-                                             : c.dict.intern(values::toDictValue(v));
+            // Whole numbers and texts, the usual kinds, are looked up as they stand in the variant.
+            std::uint32_t code;
+            switch (values::plainType(v)) {
+            case QMetaType::Int: code = c.dict.internInteger(*static_cast<const int*>(v.constData())); break;
+            case QMetaType::LongLong:
+                code = c.dict.internInteger(*static_cast<const qlonglong*>(v.constData()));
+                break;
+            case QMetaType::QString: code = c.dict.internText(*static_cast<const QString*>(v.constData())); break;
+            default: {
+                const int type = v.metaType().id();
+                const bool whole = (type == QMetaType::UInt || type == QMetaType::Short || type == QMetaType::UShort)
+                                   && !v.isNull();
+                code = whole ? c.dict.internInteger(v.toLongLong()) : c.dict.intern(values::toDictValue(v));
+                break;
+            }
+            }
             c.codes.push(code);
             FieldDef& d = m_fields[i];
             if (code == before && (!d.pendingHidden.isEmpty() || !d.pendingCaptions.isEmpty()))

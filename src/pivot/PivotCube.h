@@ -95,6 +95,8 @@ public:
     // Rows of fact data held (ours).
     qint64 factRowCount() const { return m_data ? qint64(m_data->rows) : 0; }
     std::size_t dataMemoryBytes() const { return m_data ? m_data->memoryBytes() : 0; }
+    // The fact data as stored (dictionaries and columns), null before the first row or load.
+    const CubeData* factData() const { return m_data.get(); }
     void reserveRows(std::size_t rows);
     // Identity of the fact data held (ours): cubes that share one file's data report the same value.
     const void* dataIdentity() const { return m_data.get(); }
