@@ -20,7 +20,7 @@ constexpr std::uint32_t kDroppedId = 0xFFFFFFFFu;
 constexpr std::size_t kRoundRows = 32768;
 constexpr std::size_t kSliceBytes = std::size_t(256) << 10;
 // Groups a hash partition should hold, so that its table and states stay in a core's cache.
-constexpr double kGroupsPerPartition = 32768;
+constexpr double kGroupsPerPartition = 4096;
 // Digits of the radix sort of a partition's groups.
 constexpr int kRadixBits = 11;
 constexpr std::size_t kRadix = std::size_t(1) << kRadixBits;
