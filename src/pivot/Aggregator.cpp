@@ -635,8 +635,9 @@ private:
 };
 
 // Sparse key spaces: every passing row is first sorted by partition (a range of the key space, sized so that
-// its groups fit a core's cache), then the partitions are aggregated one by one in hash tables sized from the
-// rows they got, by whichever thread is free.
+// its groups fit a core's cache), then the partitions are aggregated one by one, by whichever thread is free: in a
+// dense index over the partition's key range when that range is small for the rows it got, else in a hash table
+// sized from those rows.
 class HashPass {
 public:
     HashPass(const Keyer& keyer, const CellLayout& layout, std::size_t rows, int threads, double expectedGroups)
@@ -821,19 +822,18 @@ private:
             if (w.index.size() < range)
                 w.index.assign(std::size_t(range), -1);
             std::int32_t* index = w.index.data();
+            std::size_t n = 0;
             for (std::uint64_t q = b; q < e; ++q) {
                 const std::size_t at = std::size_t(m_keys[q] - base);
                 std::int32_t g = index[at];
                 if (g < 0) {
-                    g = std::int32_t(keys.size());
+                    g = std::int32_t(n++);
                     index[at] = g;
-                    keys.push_back(m_keys[q]);
                     cells.resize(cells.size() + W);
                     m_layout.init(cells.data() + std::size_t(g) * W);
                 }
                 addRow(cells.data() + std::size_t(g) * W, q);
             }
-            const std::size_t n = keys.size();
             const std::size_t first = reserveOutput(p, n);
             std::uint64_t* outKeys = m_outKeys.data() + first;
             double* outCells = m_outCells.data() + first * W;
