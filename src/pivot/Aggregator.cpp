@@ -20,10 +20,14 @@ constexpr std::uint32_t kDroppedId = 0xFFFFFFFFu;
 constexpr std::size_t kRoundRows = 32768;
 constexpr std::size_t kSliceBytes = std::size_t(256) << 10;
 // Groups a hash partition should hold, so that its table and states stay in a core's cache.
-constexpr double kGroupsPerPartition = 32768;
+constexpr double kGroupsPerPartition = 4096;
 // Digits of the radix sort of a partition's groups.
 constexpr int kRadixBits = 11;
 constexpr std::size_t kRadix = std::size_t(1) << kRadixBits;
+// A hash partition whose key range is at most this many cells, and at most this many times its rows, finds its
+// groups through a dense index over the range instead of a hash table.
+constexpr std::uint64_t kIndexRange = std::uint64_t(1) << 20;
+constexpr std::uint64_t kIndexSpread = 64;
 // Per-thread arrays are used while all of them together stay this small.
 constexpr std::size_t kLocalBytes = std::size_t(4) << 20;
 
@@ -631,8 +635,9 @@ private:
 };
 
 // Sparse key spaces: every passing row is first sorted by partition (a range of the key space, sized so that
-// its groups fit a core's cache), then the partitions are aggregated one by one in hash tables sized from the
-// rows they got, by whichever thread is free.
+// its groups fit a core's cache), then the partitions are aggregated one by one, by whichever thread is free: in a
+// dense index over the partition's key range when that range is small for the rows it got, else in a hash table
+// sized from those rows.
 class HashPass {
 public:
     HashPass(const Keyer& keyer, const CellLayout& layout, std::size_t rows, int threads, double expectedGroups)
@@ -713,15 +718,16 @@ public:
                 }
             }
         });
+        // Every partition's groups go to one shared output, each partition at the place it reserves when it is done
+        // (at most one group per row), so the output fills from the front.
         m_out.resize(m_parts);
+        m_outKeys.resize(total);
+        m_outCells.resize(total * m_layout.width);
         std::atomic<std::size_t> next{0};
         runThreads(m_threads, [&](int) {
-            FlatMap64 map;
-            std::vector<double> cells;
-            std::vector<std::uint64_t> keys;
-            std::vector<std::uint32_t> order, spare;
+            PartWork work;
             for (std::size_t p = next++; p < m_parts; p = next++)
-                aggregatePart(p, map, cells, keys, order, spare);
+                aggregatePart(p, work);
         });
         m_keys = {};
         m_vals = {};
@@ -735,7 +741,7 @@ public:
         const std::size_t K = out.keyWidth;
         std::vector<std::size_t> first(m_parts + 1, 0);
         for (std::size_t p = 0; p < m_parts; ++p)
-            first[p + 1] = first[p] + m_out[p].keys.size();
+            first[p + 1] = first[p] + m_out[p].count;
         const std::size_t G = first.back();
         out.rows.resize(G);
         out.keys.resize(G * K);
@@ -745,11 +751,11 @@ public:
         runThreads(m_threads, [&](int) {
             for (std::size_t p = next++; p < m_parts; p = next++) {
                 const Part& part = m_out[p];
-                for (std::size_t i = 0; i < part.keys.size(); ++i) {
+                for (std::size_t i = 0; i < part.count; ++i) {
                     const std::size_t g = first[p] + i;
-                    const double* cell = part.cells.data() + i * W;
+                    const double* cell = m_outCells.data() + (part.at + i) * W;
                     out.rows[g] = std::uint32_t(cell[0]);
-                    m_keyer.decode(part.keys[i], out.keys.data() + g * K);
+                    m_keyer.decode(m_outKeys[part.at + i], out.keys.data() + g * K);
                     m_layout.store(cell, out.measures, g);
                 }
             }
@@ -757,20 +763,94 @@ public:
     }
 
 private:
+    // Where a partition's groups sit in the shared output.
     struct Part {
-        Buffer<std::uint64_t> keys;
-        Buffer<double> cells;
+        std::size_t at = 0;
+        std::size_t count = 0;
     };
 
-    void aggregatePart(std::size_t p, FlatMap64& map, std::vector<double>& cells, std::vector<std::uint64_t>& keys,
-                       std::vector<std::uint32_t>& order, std::vector<std::uint32_t>& spare)
+    // One thread's work space for its partitions, kept from one partition to the next.
+    struct PartWork {
+        FlatMap64 map;
+        std::vector<std::int32_t> index;   // dense group index over a partition's key range; -1 between partitions
+        std::vector<double> cells;
+        std::vector<std::uint64_t> keys;
+        std::vector<std::uint32_t> order, spare;
+    };
+
+    static void copyCell(double* d, const double* s, std::size_t W)
+    {
+        if (W == 3) {
+            // The two-sum cell, spelled out: a library copy call per group costs more than the copy.
+            d[0] = s[0];
+            d[1] = s[1];
+            d[2] = s[2];
+            return;
+        }
+        std::copy_n(s, W, d);
+    }
+
+    void addRow(double* cell, std::uint64_t q) const
+    {
+        if (m_layout.sumsOnly)
+            CellLayout::addSums(cell, m_vals.data() + q, m_total, m_layout.columns.size());
+        else
+            m_layout.add(cell, m_vals.data() + q, m_total, m_layout.needRows ? m_rowOf[q] : 0);
+    }
+
+    // Reserves room for n groups of partition p in the shared output; returns its first place.
+    std::size_t reserveOutput(std::size_t p, std::size_t n)
+    {
+        const std::size_t at = m_outNext.fetch_add(n);
+        m_out[p] = Part{at, n};
+        return at;
+    }
+
+    void aggregatePart(std::size_t p, PartWork& w)
     {
         const std::size_t W = m_layout.width;
-        const std::size_t M = m_layout.columns.size();
         const std::uint64_t b = m_start[p], e = m_start[p + 1];
-        map.reset(std::min<std::size_t>(std::size_t(e - b), std::size_t(m_expectedPerPart * 2) + 64));
+        const std::uint64_t base = std::uint64_t(p) << m_shift;
+        const std::uint64_t range = std::min<std::uint64_t>(m_keyer.space(), base + (std::uint64_t(1) << m_shift)) - base;
+        std::vector<double>& cells = w.cells;
+        std::vector<std::uint64_t>& keys = w.keys;
         cells.clear();
         keys.clear();
+        if (range <= kIndexRange && range <= (e - b) * kIndexSpread) {
+            // A partition whose key range is small for its rows: the group of a key sits in a dense index over the
+            // range, and a scan of the index hands the groups out in key order (no hashing, no sort).
+            if (w.index.size() < range)
+                w.index.assign(std::size_t(range), -1);
+            std::int32_t* index = w.index.data();
+            std::size_t n = 0;
+            for (std::uint64_t q = b; q < e; ++q) {
+                const std::size_t at = std::size_t(m_keys[q] - base);
+                std::int32_t g = index[at];
+                if (g < 0) {
+                    g = std::int32_t(n++);
+                    index[at] = g;
+                    cells.resize(cells.size() + W);
+                    m_layout.init(cells.data() + std::size_t(g) * W);
+                }
+                addRow(cells.data() + std::size_t(g) * W, q);
+            }
+            const std::size_t first = reserveOutput(p, n);
+            std::uint64_t* outKeys = m_outKeys.data() + first;
+            double* outCells = m_outCells.data() + first * W;
+            std::size_t i = 0;
+            for (std::size_t at = 0; i < n; ++at) {
+                const std::int32_t g = index[at];
+                if (g < 0)
+                    continue;
+                index[at] = -1;
+                outKeys[i] = base + at;
+                copyCell(outCells + i * W, cells.data() + std::size_t(g) * W, W);
+                ++i;
+            }
+            return;
+        }
+        FlatMap64& map = w.map;
+        map.reset(std::min<std::size_t>(std::size_t(e - b), std::size_t(m_expectedPerPart * 2) + 64));
         for (std::uint64_t q = b; q < e; ++q) {
             bool inserted = false;
             const std::int32_t g = map.findOrInsert(m_keys[q], std::int32_t(keys.size()), &inserted);
@@ -779,15 +859,13 @@ private:
                 cells.resize(cells.size() + W);
                 m_layout.init(cells.data() + std::size_t(g) * W);
             }
-            if (m_layout.sumsOnly)
-                CellLayout::addSums(cells.data() + std::size_t(g) * W, m_vals.data() + q, m_total, M);
-            else
-                m_layout.add(cells.data() + std::size_t(g) * W, m_vals.data() + q, m_total,
-                             m_layout.needRows ? m_rowOf[q] : 0);
+            addRow(cells.data() + std::size_t(g) * W, q);
         }
         // The groups leave in key order (row fields first), so that the axes and the cells are built from runs
         // of neighbouring groups: an LSD radix sort on the key bits below the partition's.
         const std::size_t n = keys.size();
+        std::vector<std::uint32_t>& order = w.order;
+        std::vector<std::uint32_t>& spare = w.spare;
         order.resize(n);
         spare.resize(n);
         for (std::size_t i = 0; i < n; ++i)
@@ -804,12 +882,10 @@ private:
                 spare[count[(keys[i] & mask) >> bit & (kRadix - 1)]++] = i;
             order.swap(spare);
         }
-        Part& out = m_out[p];
-        out.keys.resize(n);
-        out.cells.resize(n * W);
+        const std::size_t first = reserveOutput(p, n);
         for (std::size_t i = 0; i < n; ++i) {
-            out.keys[i] = keys[order[i]];
-            std::copy_n(cells.data() + std::size_t(order[i]) * W, W, out.cells.data() + i * W);
+            m_outKeys[first + i] = keys[order[i]];
+            copyCell(m_outCells.data() + (first + i) * W, cells.data() + std::size_t(order[i]) * W, W);
         }
     }
 
@@ -826,6 +902,9 @@ private:
     Buffer<double> m_vals;
     Buffer<std::uint32_t> m_rowOf;
     std::vector<Part> m_out;
+    Buffer<std::uint64_t> m_outKeys;
+    Buffer<double> m_outCells;
+    std::atomic<std::size_t> m_outNext{0};
 };
 
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pivot/LargePageAllocator.h"
+
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -40,8 +42,8 @@ public:
     }
 };
 
-// A vector of plain numbers whose resize() does not clear the new elements.
+// A vector of plain numbers whose resize() does not clear the new elements; large ones sit on huge pages.
 template <typename T>
-using Buffer = std::vector<T, DefaultInitAllocator<T>>;
+using Buffer = std::vector<T, DefaultInitAllocator<T, LargePageAllocator<T>>>;
 
 } // namespace pivot

@@ -1016,6 +1016,8 @@ void PivotCube::recompute()
     key.threads = m_workerThreads;
     if (!m_cache->valid || !(m_cache->key == key)) {
         m_cache->valid = false;
+        // The old groups go first: their memory serves the new aggregation.
+        m_cache->groups = {};
         m_cache->groups = aggregate(in);
         m_cache->key = std::move(key);
         m_cache->valid = true;

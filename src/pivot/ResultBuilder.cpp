@@ -38,7 +38,7 @@ void ResultBuilder::initStates(std::vector<MeasureStates>& states, std::size_t n
     }
 }
 
-void ResultBuilder::buildTree(Axis& axis, const AxisLayout& layout, std::size_t keyOffset, std::vector<int>& leafOfGroup)
+void ResultBuilder::buildTree(Axis& axis, const AxisLayout& layout, std::size_t keyOffset, Buffer<int>& leafOfGroup)
 {
     const std::size_t L = layout.fields.size();
     axis.fields = layout.fields;
@@ -51,7 +51,7 @@ void ResultBuilder::buildTree(Axis& axis, const AxisLayout& layout, std::size_t 
     // knows how many parents it has: a dense (parent, code) table while that stays small, else a hash map.
     std::vector<int> indexInLevel(1, 0);
     std::size_t parents = 1;
-    std::vector<int>& current = leafOfGroup;
+    Buffer<int>& current = leafOfGroup;
     for (std::size_t l = 0; l < L; ++l) {
         const std::size_t card = std::max<std::uint32_t>(1, layout.cardinality[l]);
         const bool useDense = double(parents) * double(card) <= double(std::size_t(1) << 24);
@@ -257,7 +257,7 @@ void ResultBuilder::buildSparse(const Axis& rows, const Axis& cols)
     // Groups by row leaf (a counting sort split over threads).
     const int threads = G < m_minWork ? 1 : m_threads;
     std::vector<std::uint64_t> bucket(RN + 1, 0);
-    std::vector<std::uint32_t> order(G);
+    Buffer<std::uint32_t> order(G);
     {
         std::vector<std::vector<std::uint32_t>> counts(static_cast<std::size_t>(threads));
         parallelFor(threads, G, [&](int t, std::size_t lo, std::size_t hi) {

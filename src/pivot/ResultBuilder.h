@@ -53,7 +53,7 @@ public:
     void setDenseMatrixLimit(std::size_t limit) { m_denseLimit = limit; }
 
 private:
-    void buildTree(Axis& axis, const AxisLayout& layout, std::size_t keyOffset, std::vector<int>& leafOfGroup);
+    void buildTree(Axis& axis, const AxisLayout& layout, std::size_t keyOffset, Buffer<int>& leafOfGroup);
     void buildMatrix(const Axis& rows, const Axis& cols);
     void buildSparse(const Axis& rows, const Axis& cols);
     void orderChildren(Axis& axis, const AxisLayout& layout, bool isRow);
@@ -67,8 +67,8 @@ private:
     std::vector<DataRequest> m_data;
     std::vector<MeasureStates>& m_states;   // per measure, one cell per slot
     CubeResult* m_out = nullptr;
-    std::vector<int> m_rowLeaf;   // per group
-    std::vector<int> m_colLeaf;
+    Buffer<int> m_rowLeaf;   // per group
+    Buffer<int> m_colLeaf;
     bool m_dense = false;
     std::size_t m_denseLimit = std::size_t(1) << 24;
     int m_threads = 1;

@@ -13,6 +13,8 @@
 #include <QUuid>
 
 #include <cmath>
+#include <ostream>
+#include <vector>
 
 using namespace pivot;
 
@@ -24,6 +26,10 @@ const char* const kSql = "SUM(q), SUM(a), MAX(a)";
 
 class HighCardinality : public ::testing::Test {
 protected:
+    // Customer numbers are drawn from 1..customers(); the cube aggregates on threads() worker threads.
+    virtual int customers() const { return 1000000; }
+    virtual int threads() const { return 4; }
+
     void SetUp() override
     {
         m_conn = QUuid::createUuid().toString();
@@ -39,7 +45,7 @@ protected:
         m_cube.Fields().Add("a", "Largest", DataArea).setAggregateFunc(3);
         // A dense limit below the pairs of nodes: aggregation by hash and sparse cells, on four threads.
         m_cube.setAggregateLimits(std::size_t(1) << 20, 1000);
-        m_cube.setWorkerThreads(4);
+        m_cube.setWorkerThreads(threads());
         m_cube.setAutoDataRefresh(true);
 
         QRandomGenerator rng(36);
@@ -47,7 +53,7 @@ protected:
         ASSERT_TRUE(m_db.transaction());
         q.prepare("INSERT INTO t VALUES(?, ?, ?, ?)");
         for (int i = 0; i < kRows; ++i) {
-            const int customer = int(rng.bounded(1000000)) + 1;
+            const int customer = int(rng.bounded(customers())) + 1;
             const QString category = QStringLiteral("Category %1").arg(rng.bounded(100), 3, 10, QLatin1Char('0'));
             const int quantity = int(rng.bounded(100)) + 1;
             const double amount = double(rng.bounded(1000000)) / 100.0;
@@ -175,5 +181,77 @@ TEST_F(HighCardinality, CellsAndTotalsEqualSqlBeforeAndAfterHidingItems)
     hiddenCategories.removeAll("Category 042");
     compareAll(where());
 }
+
+// Key spaces and thread counts that take each way of the partitioned aggregation: a wide key space whose partitions
+// hash their groups, and a narrower one whose partitions index their groups densely, each on one and on four
+// threads.
+struct Path {
+    const char* name;
+    int customers;
+    int threads;
+};
+
+void PrintTo(const Path& p, std::ostream* out)
+{
+    *out << p.name << " (customers 1.." << p.customers << ", " << p.threads << " threads)";
+}
+
+class HighCardinalityPaths : public HighCardinality, public ::testing::WithParamInterface<Path> {
+protected:
+    int customers() const override { return GetParam().customers; }
+    int threads() const override { return GetParam().threads; }
+
+    // The emptiness and value of every cell of every 50th line and of the grand total line.
+    std::vector<std::pair<bool, double>> cells()
+    {
+        std::vector<std::pair<bool, double>> out;
+        const int last = m_cube.RowCount() - 1;
+        std::vector<int> lines;
+        for (int r = 0; r < last; r += 50)
+            lines.push_back(r);
+        lines.push_back(last);
+        for (int r : lines)
+            for (int c = 0; c < m_cube.ColCount(); ++c)
+                out.emplace_back(m_cube.IsNull(r, c), m_cube.DataValue(r, c));
+        return out;
+    }
+};
+
+TEST_P(HighCardinalityPaths, CellsEqualSqlWithHiddenItemsAndAgreeAcrossThreadCounts)
+{
+    compareAll(QString());
+    QStringList hiddenCustomers;
+    const ItemCollection items = m_cube.Fields().Item("customer").DataItems();
+    QRandomGenerator rng(11);
+    QSet<int> picked;
+    while (picked.size() < 200)
+        picked.insert(int(rng.bounded(qsizetype(items.Count()))));
+    m_cube.beginUpdate();
+    for (int i : picked) {
+        items.Item(i).setVisible(false);
+        hiddenCustomers << items.Item(i).Name();
+    }
+    m_cube.Fields().Item("category").DataItems().Item("Category 013").setVisible(false);
+    m_cube.endUpdate();
+    compareAll(QStringLiteral("WHERE category <> 'Category 013' AND customer NOT IN (%1)").arg(hiddenCustomers.join(',')));
+
+    // The same view aggregated again on the other thread count gives the same lines and cells.
+    const int lines = m_cube.RowCount(), columns = m_cube.ColCount();
+    const auto before = cells();
+    m_cube.setWorkerThreads(GetParam().threads == 1 ? 4 : 1);
+    m_cube.RecalcData();
+    ASSERT_EQ(m_cube.RowCount(), lines);
+    ASSERT_EQ(m_cube.ColCount(), columns);
+    const auto after = cells();
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        ASSERT_EQ(after[i].first, before[i].first) << i;
+        EXPECT_LE(std::fabs(after[i].second - before[i].second), 1e-9 * std::max(1.0, std::fabs(before[i].second))) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Partitions, HighCardinalityPaths,
+                         ::testing::Values(Path{"HashedOneThread", 1000000, 1}, Path{"HashedFourThreads", 1000000, 4},
+                                           Path{"IndexedOneThread", 3000, 1}, Path{"IndexedFourThreads", 3000, 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

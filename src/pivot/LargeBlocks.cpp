@@ -1,0 +1,76 @@
+#include "pivot/LargeBlocks.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#include <unistd.h>
+
+namespace pivot {
+
+namespace {
+
+struct Store {
+    struct Block {
+        void* p;
+        std::size_t bytes;
+    };
+    std::mutex mutex;
+    std::vector<Block> blocks;
+    std::size_t total = 0;
+
+    // Stored bytes stay below an eighth of the machine's memory.
+    static std::size_t limit()
+    {
+        static const std::size_t bytes = [] {
+            const long pages = sysconf(_SC_PHYS_PAGES);
+            const long size = sysconf(_SC_PAGESIZE);
+            return pages > 0 && size > 0 ? std::size_t(pages) * std::size_t(size) / 8 : std::size_t(1) << 30;
+        }();
+        return bytes;
+    }
+};
+
+Store& store()
+{
+    // Never destroyed: arrays may be freed by static destructors after this file's statics are gone.
+    static Store* s = new Store;
+    return *s;
+}
+
+} // namespace
+
+void* LargeBlocks::take(std::size_t bytes)
+{
+    Store& s = store();
+    const std::lock_guard lock(s.mutex);
+    std::size_t best = s.blocks.size();
+    for (std::size_t i = 0; i < s.blocks.size(); ++i) {
+        const std::size_t b = s.blocks[i].bytes;
+        if (b >= bytes && b <= bytes + bytes / 4 && (best == s.blocks.size() || b < s.blocks[best].bytes))
+            best = i;
+    }
+    if (best == s.blocks.size())
+        return nullptr;
+    void* p = s.blocks[best].p;
+    s.total -= s.blocks[best].bytes;
+    s.blocks[best] = s.blocks.back();
+    s.blocks.pop_back();
+    return p;
+}
+
+void LargeBlocks::give(void* block, std::size_t bytes)
+{
+    Store& s = store();
+    {
+        const std::lock_guard lock(s.mutex);
+        if (s.total + bytes <= Store::limit()) {
+            s.blocks.push_back({block, bytes});
+            s.total += bytes;
+            return;
+        }
+    }
+    std::free(block);
+}
+
+} // namespace pivot

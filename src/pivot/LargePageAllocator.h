@@ -1,0 +1,71 @@
+#pragma once
+
+#include "pivot/LargeBlocks.h"
+
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+
+#include <sys/mman.h>
+
+namespace pivot {
+
+// An allocator that backs large arrays with transparent huge pages and hands them back to LargeBlocks when they
+// are freed. The engine's work arrays of a recompute are hundreds of MiB written right after they are allocated;
+// with fresh 4 KiB pages the first touch of every page is a fault, and on a large cube those faults cost more than
+// the work itself. Small arrays use malloc.
+template <typename T>
+class LargePageAllocator {
+public:
+    using value_type = T;
+
+    static constexpr std::size_t kPage = std::size_t(2) << 20;
+
+    LargePageAllocator() = default;
+    template <typename U>
+    LargePageAllocator(const LargePageAllocator<U>&) noexcept
+    {
+    }
+
+    T* allocate(std::size_t n)
+    {
+        if (n > std::size_t(-1) / sizeof(T) - kPage)
+            throw std::bad_array_new_length();
+        const std::size_t bytes = n * sizeof(T);
+        if (bytes < LargeBlocks::kMinBytes) {
+            void* p = std::malloc(bytes ? bytes : 1);
+            if (!p)
+                throw std::bad_alloc();
+            return static_cast<T*>(p);
+        }
+        const std::size_t rounded = roundUp(bytes);
+        if (void* p = LargeBlocks::take(rounded))
+            return static_cast<T*>(p);
+        void* p = std::aligned_alloc(kPage, rounded);
+        if (!p)
+            throw std::bad_alloc();
+        // Only a hint: without huge pages the array works the same.
+        madvise(p, rounded, MADV_HUGEPAGE);
+        return static_cast<T*>(p);
+    }
+
+    void deallocate(T* p, std::size_t n) noexcept
+    {
+        const std::size_t bytes = n * sizeof(T);
+        if (bytes < LargeBlocks::kMinBytes)
+            std::free(p);
+        else
+            LargeBlocks::give(p, roundUp(bytes));   // a reused block may be larger: stored as this size
+    }
+
+    template <typename U>
+    bool operator==(const LargePageAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+
+private:
+    static std::size_t roundUp(std::size_t bytes) { return (bytes + kPage - 1) / kPage * kPage; }
+};
+
+} // namespace pivot

@@ -1,0 +1,37 @@
+#include "pivot/DefaultInitAllocator.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+
+using namespace pivot;
+
+TEST(LargeBlocks, AFreedLargeArrayServesTheNextOfAboutItsSize)
+{
+    constexpr std::size_t MiB = std::size_t(1) << 20;
+    struct Case {
+        const char* what;
+        std::size_t first, second;   // bytes of the freed array and of the next one
+        bool reused;
+    };
+    const Case cases[] = {
+        {"same size", 37 * MiB, 37 * MiB, true},
+        {"a little smaller", 41 * MiB, 39 * MiB, true},
+        {"larger", 43 * MiB, 45 * MiB, false},
+        {"far smaller", 47 * MiB, 20 * MiB, false},
+    };
+    // The cases run in this order: each one's sizes stay clear of the blocks the cases before it left stored.
+    for (const Case& c : cases) {
+        const double* first = nullptr;
+        {
+            Buffer<double> a(c.first / sizeof(double));
+            a.back() = 1.5;   // written like any array
+            first = a.data();
+        }
+        Buffer<double> b(c.second / sizeof(double));
+        b.front() = 2.5;
+        b.back() = 3.5;
+        EXPECT_EQ(b.data() == first, c.reused) << c.what;
+        EXPECT_EQ(b.back(), 3.5) << c.what;
+    }
+}
