@@ -7,8 +7,6 @@
 #include <QLocale>
 #include <QTime>
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -16,17 +14,12 @@
 namespace pivot {
 
 namespace {
-// Column arrays are written once, front to back, with millions of rows: backed by huge pages they take one
-// page fault per 2 MiB instead of one per 4 KiB, which is most of what an append costs otherwise.
+// Column arrays are written once, front to back, with millions of rows: advised for huge pages whatever their
+// size (the allocator advises only the large ones it aligns itself).
 template <typename T>
 void adviseHugePages(const Buffer<T>& buffer)
 {
-    constexpr std::uintptr_t huge = std::uintptr_t(2) << 20;
-    const auto start = reinterpret_cast<std::uintptr_t>(buffer.data());
-    const std::uintptr_t begin = (start + huge - 1) & ~(huge - 1);
-    const std::uintptr_t end = (start + buffer.capacity() * sizeof(T)) & ~(huge - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    pivot::adviseHugePages(buffer.data(), buffer.capacity() * sizeof(T));
 }
 
 // Room for at least one more element, doubling as a vector does, with the new array advised as above.

@@ -1,9 +1,11 @@
 #include "pivot/LargeBlocks.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace pivot {
@@ -65,12 +67,25 @@ void LargeBlocks::give(void* block, std::size_t bytes)
     {
         const std::lock_guard lock(s.mutex);
         if (s.total + bytes <= Store::limit()) {
+            // A stored block's contents are worthless: the kernel may take its pages back under memory
+            // pressure (they come back zeroed), and a reuse that writes them first costs nothing extra.
+            madvise(block, bytes, MADV_FREE);
             s.blocks.push_back({block, bytes});
             s.total += bytes;
             return;
         }
     }
     std::free(block);
+}
+
+void adviseHugePages(const void* p, std::size_t bytes)
+{
+    constexpr std::uintptr_t huge = std::uintptr_t(2) << 20;
+    const auto start = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t begin = (start + huge - 1) & ~(huge - 1);
+    const std::uintptr_t end = (start + bytes) & ~(huge - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 } // namespace pivot

@@ -6,7 +6,8 @@ namespace pivot {
 
 // Process-wide store of freed large arrays, handed out again to the next request of about the same size. A
 // recompute allocates the same large work arrays every time; taking them back from here spares the kernel's
-// zeroing and the page faults of fresh memory. The store holds at most an eighth of the machine's memory.
+// zeroing and the page faults of fresh memory. The store holds at most an eighth of the machine's memory, and the
+// kernel may reclaim stored blocks whenever it needs the memory.
 class LargeBlocks {
 public:
     // Blocks of at least this many bytes are stored.
@@ -17,5 +18,10 @@ public:
     // Stores a block of `bytes` for a later take, or frees it when the store is full.
     static void give(void* block, std::size_t bytes);
 };
+
+// Asks the kernel to back the whole huge pages inside [p, p + bytes) with huge pages: an array written front to
+// back then takes one page fault per 2 MiB instead of one per 4 KiB. Only a hint; without it the array works the
+// same.
+void adviseHugePages(const void* p, std::size_t bytes);
 
 } // namespace pivot

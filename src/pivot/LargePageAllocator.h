@@ -6,8 +6,6 @@
 #include <cstdlib>
 #include <new>
 
-#include <sys/mman.h>
-
 namespace pivot {
 
 // An allocator that backs large arrays with transparent huge pages and hands them back to LargeBlocks when they
@@ -44,8 +42,7 @@ public:
         void* p = std::aligned_alloc(kPage, rounded);
         if (!p)
             throw std::bad_alloc();
-        // Only a hint: without huge pages the array works the same.
-        madvise(p, rounded, MADV_HUGEPAGE);
+        adviseHugePages(p, rounded);
         return static_cast<T*>(p);
     }
 
