@@ -30,9 +30,10 @@ struct AxisLine {
 
 struct Axis {
     std::vector<int> fields;     // field ids by level (position order at compute time)
-    std::vector<AxisNode> nodes;
-    std::vector<AxisLine> lines;
-    std::vector<int> nodeLine;   // line of each node, or -1
+    // A large axis is rebuilt by every recompute: its arrays sit on huge pages, reused from the last one.
+    std::vector<AxisNode, LargePageAllocator<AxisNode>> nodes;
+    std::vector<AxisLine, LargePageAllocator<AxisLine>> lines;
+    Buffer<int> nodeLine;        // line of each node, or -1
     int maxDepth = 0;
 
     // Node shown at level (1-based) on the path of node, or -1 when the node is shallower.
