@@ -69,8 +69,8 @@ struct CubeResult {
     Buffer<std::uint32_t> cellRows;          // fact rows per slot (dense: 0 = empty cell)
     Buffer<std::uint32_t> slotRow;           // sparse only: row node of each slot
     Buffer<std::uint32_t> slotCol;           // sparse only: column node of each slot
-    std::vector<std::uint64_t> rowBegin;     // sparse only: first slot of each row node
-    std::vector<std::uint32_t> rowSlots;     // sparse only: slots of each row node
+    Buffer<std::uint64_t> rowBegin;          // sparse only: first slot of each row node
+    Buffer<std::uint32_t> rowSlots;          // sparse only: slots of each row node
     std::vector<Buffer<double>> values;      // [data field][slot]; NaN marks an empty cell
     std::vector<CellError> errors;           // per data field: every cell of the field shows the error
     std::unordered_map<std::uint64_t, CellError> cellErrors;   // (data field << 40 | slot): single cells

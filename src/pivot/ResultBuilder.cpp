@@ -292,30 +292,48 @@ void ResultBuilder::buildSparse(const Axis& rows, const Axis& cols)
         pathStart[n + 1] = std::uint32_t(path.size());
     }
 
-    // Groups by row leaf (a counting sort split over threads).
+    // Groups by row leaf (a counting sort split over threads). The count arrays are large on a large axis: they
+    // sit on reused huge pages, and their prefix sums run over ranges of nodes in parallel.
     const int threads = G < m_minWork ? 1 : m_threads;
-    std::vector<std::uint64_t> bucket(RN + 1, 0);
+    Buffer<std::uint64_t> bucket(RN + 1);
     Buffer<std::uint32_t> order(G);
     {
-        std::vector<std::vector<std::uint32_t>> counts(static_cast<std::size_t>(threads));
+        std::vector<Buffer<std::uint32_t>> counts(static_cast<std::size_t>(threads));
         parallelFor(threads, G, [&](int t, std::size_t lo, std::size_t hi) {
-            std::vector<std::uint32_t>& c = counts[std::size_t(t)];
+            Buffer<std::uint32_t>& c = counts[std::size_t(t)];
             c.assign(RN, 0);
             for (std::size_t g = lo; g < hi; ++g)
                 ++c[std::size_t(m_rowLeaf[g])];
         });
-        std::uint64_t at = 0;
-        for (std::size_t n = 0; n < RN; ++n) {
-            bucket[n] = at;
-            for (auto& c : counts) {
-                const std::uint32_t k = c[n];
-                c[n] = std::uint32_t(at);
-                at += k;
+        // A split of fewer groups than threads leaves some threads without a range.
+        for (Buffer<std::uint32_t>& c : counts)
+            if (c.size() != RN)
+                c.assign(RN, 0);
+        const int ranges = RN < m_minWork ? 1 : threads;
+        std::vector<std::uint64_t> rangeStart(std::size_t(ranges) + 1, 0);
+        parallelFor(ranges, RN, [&](int r, std::size_t lo, std::size_t hi) {
+            std::uint64_t total = 0;
+            for (const auto& c : counts)
+                for (std::size_t n = lo; n < hi; ++n)
+                    total += c[n];
+            rangeStart[std::size_t(r) + 1] = total;
+        });
+        for (std::size_t r = 0; r < std::size_t(ranges); ++r)
+            rangeStart[r + 1] += rangeStart[r];
+        parallelFor(ranges, RN, [&](int r, std::size_t lo, std::size_t hi) {
+            std::uint64_t at = rangeStart[std::size_t(r)];
+            for (std::size_t n = lo; n < hi; ++n) {
+                bucket[n] = at;
+                for (auto& c : counts) {
+                    const std::uint32_t k = c[n];
+                    c[n] = std::uint32_t(at);
+                    at += k;
+                }
             }
-        }
-        bucket[RN] = at;
+        });
+        bucket[RN] = rangeStart.back();
         parallelFor(threads, G, [&](int t, std::size_t lo, std::size_t hi) {
-            std::vector<std::uint32_t>& c = counts[std::size_t(t)];
+            Buffer<std::uint32_t>& c = counts[std::size_t(t)];
             for (std::size_t g = lo; g < hi; ++g)
                 order[c[std::size_t(m_rowLeaf[g])]++] = std::uint32_t(g);
         });
