@@ -30,9 +30,10 @@ struct AxisLine {
 
 struct Axis {
     std::vector<int> fields;     // field ids by level (position order at compute time)
-    std::vector<AxisNode> nodes;
-    std::vector<AxisLine> lines;
-    std::vector<int> nodeLine;   // line of each node, or -1
+    // A large axis is rebuilt by every recompute: its arrays sit on huge pages, reused from the last one.
+    std::vector<AxisNode, LargePageAllocator<AxisNode>> nodes;
+    std::vector<AxisLine, LargePageAllocator<AxisLine>> lines;
+    Buffer<int> nodeLine;        // line of each node, or -1
     int maxDepth = 0;
 
     // Node shown at level (1-based) on the path of node, or -1 when the node is shallower.
@@ -68,8 +69,8 @@ struct CubeResult {
     Buffer<std::uint32_t> cellRows;          // fact rows per slot (dense: 0 = empty cell)
     Buffer<std::uint32_t> slotRow;           // sparse only: row node of each slot
     Buffer<std::uint32_t> slotCol;           // sparse only: column node of each slot
-    std::vector<std::uint64_t> rowBegin;     // sparse only: first slot of each row node
-    std::vector<std::uint32_t> rowSlots;     // sparse only: slots of each row node
+    Buffer<std::uint64_t> rowBegin;          // sparse only: first slot of each row node
+    Buffer<std::uint32_t> rowSlots;          // sparse only: slots of each row node
     std::vector<Buffer<double>> values;      // [data field][slot]; NaN marks an empty cell
     std::vector<CellError> errors;           // per data field: every cell of the field shows the error
     std::unordered_map<std::uint64_t, CellError> cellErrors;   // (data field << 40 | slot): single cells

@@ -47,14 +47,16 @@ void ResultBuilder::buildTree(Axis& axis, const AxisLayout& layout, std::size_t 
     leafOfGroup.assign(G, 0);
     if (L == 0 || G == 0)
         return;
-    // Levels are built one after the other, so the nodes of a level are contiguous and each child lookup table
-    // knows how many parents it has: a dense (parent, code) table while that stays small, else a hash map.
-    std::vector<int> indexInLevel(1, 0);
+    // Levels are built one after the other, so the nodes of a level are contiguous (a parent's index in its level
+    // is its node less the level's first node) and each child lookup table knows how many parents it has: a dense
+    // (parent, code) table while that stays small, else a hash map.
+    std::size_t parentBase = 0;
     std::size_t parents = 1;
     Buffer<int>& current = leafOfGroup;
     for (std::size_t l = 0; l < L; ++l) {
         const std::size_t card = std::max<std::uint32_t>(1, layout.cardinality[l]);
         const bool useDense = double(parents) * double(card) <= double(std::size_t(1) << 24);
+        const std::size_t levelBase = axis.nodes.size();
         std::vector<std::int32_t> dense;
         FlatMap64 sparse;
         if (useDense)
@@ -63,11 +65,10 @@ void ResultBuilder::buildTree(Axis& axis, const AxisLayout& layout, std::size_t 
             sparse = FlatMap64(G);
         std::size_t created = 0;
         if (useDense && m_threads > 1 && G >= m_minWork) {
-            // In parallel: mark the (parent, code) pairs that occur, number them in that order (so the level's
+            // In parallel: mark the (parent, code) pairs that occur, number them in table order (so the level's
             // nodes stay contiguous, parents first), then look every group's node up.
-            const std::size_t parentBase = axis.nodes.size() - parents;
             const auto slotOf = [&](std::size_t g) {
-                return std::size_t(indexInLevel[std::size_t(current[g])]) * card
+                return (std::size_t(current[g]) - parentBase) * card
                     + m_groups.keys[g * m_groups.keyWidth + keyOffset + l];
             };
             parallelFor(m_threads, G, [&](int, std::size_t lo, std::size_t hi) {
@@ -78,26 +79,13 @@ void ResultBuilder::buildTree(Axis& axis, const AxisLayout& layout, std::size_t 
                         mark.store(0, std::memory_order_relaxed);
                 }
             });
-            for (std::size_t pi = 0; pi < parents; ++pi) {
-                const int parent = int(parentBase + pi);
-                for (std::size_t code = 0; code < card; ++code) {
-                    std::int32_t& slot = dense[pi * card + code];
-                    if (slot < 0)
-                        continue;
-                    slot = std::int32_t(axis.nodes.size());
-                    AxisNode n;
-                    n.parent = parent;
-                    n.level = int(l) + 1;
-                    n.code = std::uint32_t(code);
-                    axis.nodes.push_back(std::move(n));
-                    axis.nodes[std::size_t(parent)].children.push_back(slot);
-                    indexInLevel.push_back(int(created++));
-                }
-            }
+            numberMarked(axis, dense, card, parentBase, int(l) + 1);
+            created = axis.nodes.size() - levelBase;
             parallelFor(m_threads, G, [&](int, std::size_t lo, std::size_t hi) {
                 for (std::size_t g = lo; g < hi; ++g)
                     current[g] = dense[slotOf(g)];
             });
+            parentBase = levelBase;
             parents = created;
             continue;
         }
@@ -112,7 +100,7 @@ void ResultBuilder::buildTree(Axis& axis, const AxisLayout& layout, std::size_t 
                 current[g] = lastChild;
                 continue;
             }
-            const std::size_t pi = std::size_t(indexInLevel[std::size_t(parent)]);
+            const std::size_t pi = std::size_t(parent) - parentBase;
             std::int32_t child;
             bool inserted = false;
             const std::int32_t next = std::int32_t(axis.nodes.size());
@@ -132,15 +120,65 @@ void ResultBuilder::buildTree(Axis& axis, const AxisLayout& layout, std::size_t 
                 n.code = code;
                 axis.nodes.push_back(std::move(n));
                 axis.nodes[std::size_t(parent)].children.push_back(child);
-                indexInLevel.push_back(int(created++));
+                ++created;
             }
             current[g] = child;
             lastParent = parent;
             lastCode = code;
             lastChild = child;
         }
+        parentBase = levelBase;
         parents = created;
     }
+}
+
+void ResultBuilder::numberMarked(Axis& axis, std::vector<std::int32_t>& dense, std::size_t card,
+                                 std::size_t parentBase, int level) const
+{
+    // Each thread counts the marks of its range of the table, then numbers them from its offset and writes their
+    // nodes: the level is sized once and no node is appended one by one.
+    const std::size_t cells = dense.size();
+    const int threads = cells < m_minWork ? 1 : m_threads;
+    std::vector<std::size_t> offset(std::size_t(threads) + 1, 0);
+    parallelFor(threads, cells, [&](int t, std::size_t lo, std::size_t hi) {
+        std::size_t marked = 0;
+        for (std::size_t i = lo; i < hi; ++i)
+            marked += dense[i] >= 0;
+        offset[std::size_t(t) + 1] = marked;
+    });
+    const std::size_t levelBase = axis.nodes.size();
+    for (std::size_t t = 0; t < std::size_t(threads); ++t)
+        offset[t + 1] += offset[t];
+    axis.nodes.resize(levelBase + offset.back());
+    parallelFor(threads, cells, [&](int t, std::size_t lo, std::size_t hi) {
+        std::size_t next = levelBase + offset[std::size_t(t)];
+        for (std::size_t i = lo; i < hi; ++i) {
+            if (dense[i] < 0)
+                continue;
+            AxisNode& n = axis.nodes[next];
+            n.parent = int(parentBase + i / card);
+            n.level = level;
+            n.code = std::uint32_t(i % card);
+            dense[i] = std::int32_t(next++);
+        }
+    });
+    // The children of a parent are a contiguous run of the level, found by its parent field (ascending).
+    const std::size_t parents = cells / card;
+    const auto first = axis.nodes.begin() + std::ptrdiff_t(levelBase);
+    const auto byParent = [](const AxisNode& n, int p) { return n.parent < p; };
+    parallelFor(parents < 64 ? 1 : threads, parents, [&](int, std::size_t lo, std::size_t hi) {
+        for (std::size_t pi = lo; pi < hi; ++pi) {
+            const int parent = int(parentBase + pi);
+            const auto b = std::lower_bound(first, axis.nodes.end(), parent, byParent);
+            auto e = b;
+            while (e != axis.nodes.end() && e->parent == parent)
+                ++e;
+            std::vector<int>& children = axis.nodes[std::size_t(parent)].children;
+            children.resize(std::size_t(e - b));
+            for (std::size_t k = 0; k < children.size(); ++k)
+                children[k] = int(std::size_t(b - axis.nodes.begin()) + k);
+        }
+    });
 }
 
 void ResultBuilder::buildMatrix(const Axis& rows, const Axis& cols)
@@ -254,30 +292,48 @@ void ResultBuilder::buildSparse(const Axis& rows, const Axis& cols)
         pathStart[n + 1] = std::uint32_t(path.size());
     }
 
-    // Groups by row leaf (a counting sort split over threads).
+    // Groups by row leaf (a counting sort split over threads). The count arrays are large on a large axis: they
+    // sit on reused huge pages, and their prefix sums run over ranges of nodes in parallel.
     const int threads = G < m_minWork ? 1 : m_threads;
-    std::vector<std::uint64_t> bucket(RN + 1, 0);
+    Buffer<std::uint64_t> bucket(RN + 1);
     Buffer<std::uint32_t> order(G);
     {
-        std::vector<std::vector<std::uint32_t>> counts(static_cast<std::size_t>(threads));
+        std::vector<Buffer<std::uint32_t>> counts(static_cast<std::size_t>(threads));
         parallelFor(threads, G, [&](int t, std::size_t lo, std::size_t hi) {
-            std::vector<std::uint32_t>& c = counts[std::size_t(t)];
+            Buffer<std::uint32_t>& c = counts[std::size_t(t)];
             c.assign(RN, 0);
             for (std::size_t g = lo; g < hi; ++g)
                 ++c[std::size_t(m_rowLeaf[g])];
         });
-        std::uint64_t at = 0;
-        for (std::size_t n = 0; n < RN; ++n) {
-            bucket[n] = at;
-            for (auto& c : counts) {
-                const std::uint32_t k = c[n];
-                c[n] = std::uint32_t(at);
-                at += k;
+        // A split of fewer groups than threads leaves some threads without a range.
+        for (Buffer<std::uint32_t>& c : counts)
+            if (c.size() != RN)
+                c.assign(RN, 0);
+        const int ranges = RN < m_minWork ? 1 : threads;
+        std::vector<std::uint64_t> rangeStart(std::size_t(ranges) + 1, 0);
+        parallelFor(ranges, RN, [&](int r, std::size_t lo, std::size_t hi) {
+            std::uint64_t total = 0;
+            for (const auto& c : counts)
+                for (std::size_t n = lo; n < hi; ++n)
+                    total += c[n];
+            rangeStart[std::size_t(r) + 1] = total;
+        });
+        for (std::size_t r = 0; r < std::size_t(ranges); ++r)
+            rangeStart[r + 1] += rangeStart[r];
+        parallelFor(ranges, RN, [&](int r, std::size_t lo, std::size_t hi) {
+            std::uint64_t at = rangeStart[std::size_t(r)];
+            for (std::size_t n = lo; n < hi; ++n) {
+                bucket[n] = at;
+                for (auto& c : counts) {
+                    const std::uint32_t k = c[n];
+                    c[n] = std::uint32_t(at);
+                    at += k;
+                }
             }
-        }
-        bucket[RN] = at;
+        });
+        bucket[RN] = rangeStart.back();
         parallelFor(threads, G, [&](int t, std::size_t lo, std::size_t hi) {
-            std::vector<std::uint32_t>& c = counts[std::size_t(t)];
+            Buffer<std::uint32_t>& c = counts[std::size_t(t)];
             for (std::size_t g = lo; g < hi; ++g)
                 order[c[std::size_t(m_rowLeaf[g])]++] = std::uint32_t(g);
         });

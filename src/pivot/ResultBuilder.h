@@ -54,6 +54,10 @@ public:
 
 private:
     void buildTree(Axis& axis, const AxisLayout& layout, std::size_t keyOffset, Buffer<int>& leafOfGroup);
+    // Numbers the marked (>= 0) entries of a (parent, code) table as the nodes of the next level, in table order,
+    // appends those nodes with their parents' child lists, and leaves each entry holding its node.
+    void numberMarked(Axis& axis, std::vector<std::int32_t>& dense, std::size_t card, std::size_t parentBase,
+                      int level) const;
     void buildMatrix(const Axis& rows, const Axis& cols);
     void buildSparse(const Axis& rows, const Axis& cols);
     void orderChildren(Axis& axis, const AxisLayout& layout, bool isRow);

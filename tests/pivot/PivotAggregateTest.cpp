@@ -336,6 +336,72 @@ TEST(PivotAggregatePaths, AllPathsGiveTheSameCells)
     }
 }
 
+TEST(PivotAggregatePaths, LargeRowAxisIsTheSameOnOneAndManyThreads)
+{
+    // Three row levels with thousands of nodes each, so every level's nodes are numbered by several threads and
+    // parents' children runs cross the threads' ranges; with hidden items and collapsed headings of two levels,
+    // every line (depth, total, headings) and cell equals the one-thread build.
+    const auto build = [](PivotCube& cube, std::size_t minRows, int threads) {
+        cube.Fields().Add("a", "a", RowArea);
+        cube.Fields().Add("b", "b", RowArea);
+        cube.Fields().Add("d", "d", RowArea);
+        cube.Fields().Add("c", "c", ColumnArea);
+        cube.Fields().Add("q", "q", DataArea);
+        cube.Fields().Add("q", "m", DataArea).setAggregateFunc(3);
+        cube.setAutoDataRefresh(true);
+        cube.setAggregateLimits(std::size_t(1) << 24, minRows);
+        cube.setWorkerThreads(threads);
+        QRandomGenerator rng(23);
+        QVariantList rows;
+        for (int i = 0; i < 40000; ++i) {
+            const int q = int(rng.bounded(1000));
+            rows << QVariant(QVariantList{int(rng.bounded(80)), int(rng.bounded(200)), int(rng.bounded(3)),
+                                          int(rng.bounded(4)), q, q});
+        }
+        cube.AddRowEx(rows);
+        cube.beginUpdate();
+        for (const auto& [field, item] : {std::pair<const char*, int>{"a", 7}, {"b", 10}, {"b", 150}, {"d", 1}, {"c", 2}})
+            cube.Fields().Item(field).DataItems().Item(QString::number(item)).setVisible(false);
+        cube.endUpdate();
+        // Collapse the heading of the first item line from r on: some of b, then a few of a (each a recompute).
+        const auto collapse = [&cube](int r, int pos) {
+            while (cube.IsRowHasTotal(r) || cube.GetRowDepth(r) < pos + 1)
+                ++r;
+            cube.ExpandRow(r, pos, false);
+        };
+        for (int r : {3, 400, 2500, 9000})
+            collapse(r, 1);
+        for (int r : {0, 1200})
+            collapse(r, 0);
+    };
+    // An item heading by its item's name, a total heading by its text.
+    const auto heading = [](PivotCube& cube, int r, int level) {
+        const QVariant h = cube.RowHeading(r, level);
+        return h.typeId() == QMetaType::QString ? h.toString() : h.value<DataItem>().Name();
+    };
+    PivotCube reference;
+    build(reference, 100000, 1);
+    ASSERT_GT(reference.RowCount(), 10000);
+    for (int threads : {4, 8}) {
+        PivotCube cube;
+        build(cube, 16, threads);
+        ASSERT_EQ(cube.RowCount(), reference.RowCount()) << threads;
+        ASSERT_EQ(cube.ColCount(), reference.ColCount()) << threads;
+        for (int r = 0; r < cube.RowCount(); ++r) {
+            const int depth = reference.GetRowDepth(r);
+            ASSERT_EQ(cube.GetRowDepth(r), depth) << threads << ": " << r;
+            ASSERT_EQ(cube.IsRowHasTotal(r), reference.IsRowHasTotal(r)) << threads << ": " << r;
+            for (int level = 1; level <= depth; ++level)
+                ASSERT_EQ(heading(cube, r, level), heading(reference, r, level))
+                    << threads << ": " << r << "," << level;
+            for (int c = 0; c < cube.ColCount(); ++c) {
+                ASSERT_EQ(cube.IsNull(r, c), reference.IsNull(r, c)) << threads << ": " << r << "," << c;
+                ASSERT_EQ(cube.DataValue(r, c), reference.DataValue(r, c)) << threads << ": " << r << "," << c;
+            }
+        }
+    }
+}
+
 TEST(PivotAggregatePaths, CollapsedLevelsEqualTheSameViewWithoutTheLevelsBelow)
 {
     // A collapsed row and column field hide every level below them; the cells must equal those of a view that
