@@ -49,10 +49,12 @@ void checkMeasure(const char* what, const std::vector<Pushed>& in, Enc expected)
         EXPECT_EQ(col.hasNonNumeric(), anyNonNumeric) << label;
         // Bitmaps, once they exist, cover every row.
         const std::size_t words = (in.size() + 63) / 64;
-        if (anyNull)
+        if (anyNull) {
             EXPECT_GE(col.nullBits().size(), words) << label;
-        if (anyNonNumeric)
+        }
+        if (anyNonNumeric) {
             EXPECT_GE(col.nonNumericBits().size(), words) << label;
+        }
     }
 }
 
