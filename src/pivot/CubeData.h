@@ -66,6 +66,15 @@ private:
     std::size_t m_integerCount = 0;
 };
 
+// Appends the bytes of one plain number to a column's byte array.
+template <typename T>
+inline void appendBytes(Buffer<std::uint8_t>& bytes, T x)
+{
+    const std::size_t at = bytes.size();
+    bytes.resize(at + sizeof x);
+    std::memcpy(bytes.data() + at, &x, sizeof x);
+}
+
 // Dictionary codes of one dimension, 1, 2 or 4 bytes each by the dictionary size.
 class CodeColumn {
 public:
@@ -116,9 +125,7 @@ private:
     template <typename T>
     void append(T x)
     {
-        const std::size_t at = m_bytes.size();
-        m_bytes.resize(at + sizeof x);
-        std::memcpy(m_bytes.data() + at, &x, sizeof x);
+        appendBytes(m_bytes, x);
         ++m_size;
     }
     void pushSlow(std::uint32_t code);
@@ -214,9 +221,7 @@ private:
     template <typename T>
     void append(T x)
     {
-        const std::size_t at = m_bytes.size();
-        m_bytes.resize(at + sizeof x);
-        std::memcpy(m_bytes.data() + at, &x, sizeof x);
+        appendBytes(m_bytes, x);
         ++m_size;
     }
     void pushSlow(double v, Kind kind);
