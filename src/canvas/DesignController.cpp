@@ -31,12 +31,7 @@ using platform::TwipsPerPixel;
 
 namespace {
 
-using TiposObjeto::kVisao;
-using TiposObjeto::kTexto;
-using TiposObjeto::kTextoLigacao;
-using TiposObjeto::kImagem;
-using TiposObjeto::kForma;
-using TiposObjeto::kGrafico;
+using namespace TiposObjeto;
 const QString kAlca = QStringLiteral("picHandle");
 
 // The kinds whose own mouse-down starts a move (views and charts raise their own event).

@@ -21,12 +21,7 @@
 
 namespace {
 
-using TiposObjeto::kVisao;
-using TiposObjeto::kTexto;
-using TiposObjeto::kTextoLigacao;
-using TiposObjeto::kImagem;
-using TiposObjeto::kForma;
-using TiposObjeto::kGrafico;
+using namespace TiposObjeto;
 
 // The ten colour columns of a view, in the order of ObjetoPainel::CorVisao.
 QString clsPaineis_Objetos::* const ColunasVisao[] = {

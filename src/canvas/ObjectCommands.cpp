@@ -35,12 +35,7 @@ using platform::TwipsPerPixel;
 
 namespace {
 
-using TiposObjeto::kVisao;
-using TiposObjeto::kTexto;
-using TiposObjeto::kTextoLigacao;
-using TiposObjeto::kImagem;
-using TiposObjeto::kForma;
-using TiposObjeto::kGrafico;
+using namespace TiposObjeto;
 
 // Side of a new view, twips.
 constexpr qint32 LadoVisao = 5000;

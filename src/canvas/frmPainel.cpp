@@ -62,12 +62,7 @@ namespace {
 // An open that stops without anything left to report.
 struct Desistencia {};
 
-using TiposObjeto::kVisao;
-using TiposObjeto::kTexto;
-using TiposObjeto::kTextoLigacao;
-using TiposObjeto::kImagem;
-using TiposObjeto::kForma;
-using TiposObjeto::kGrafico;
+using namespace TiposObjeto;
 const QString kAlca = QStringLiteral("picHandle");
 
 // Thickness of the scroll bars.

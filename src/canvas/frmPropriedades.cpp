@@ -26,12 +26,7 @@
 
 namespace {
 
-using TiposObjeto::kVisao;
-using TiposObjeto::kTexto;
-using TiposObjeto::kTextoLigacao;
-using TiposObjeto::kImagem;
-using TiposObjeto::kForma;
-using TiposObjeto::kGrafico;
+using namespace TiposObjeto;
 
 // Pages by tab index.
 enum Pagina { PaginaTexto, PaginaTextoLigacao, PaginaImagem, PaginaForma, PaginaPainel, PaginaVisao, PaginaGrafico };

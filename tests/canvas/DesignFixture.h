@@ -163,6 +163,19 @@ protected:
         soltar(controle, ponto);
     }
 
+    static platform::ado::RecordsetPtr sql(const char* comando, const modADO::Valores& valores = {})
+    {
+        return modADO::ExecutaComando(QString::fromUtf8(comando), valores);
+    }
+    // One column of a stored object, or an empty value when the row is missing.
+    static platform::Variant coluna(qint32 id, const char* nome)
+    {
+        auto rs = modADO::ExecutaComando(
+            QStringLiteral("SELECT %1 FROM Paineis_Objetos WHERE ID_Painel_Objeto = ?").arg(QLatin1String(nome)),
+            {platform::Variant(id)});
+        return rs && !rs->isEOF() ? rs->value(0) : platform::Variant();
+    }
+
     platform::ScriptedServices services;
     QPointer<frmPainel> janela;
 };

@@ -141,10 +141,6 @@ protected:
         ASSERT_TRUE(cubo.Save(QDir(modSistema::PastaTemporaria()).filePath(QStringLiteral("7.cub")), &opcoes));
     }
 
-    static platform::ado::RecordsetPtr sql(const char* comando, const modADO::Valores& valores = {})
-    {
-        return modADO::ExecutaComando(QString::fromUtf8(comando), valores);
-    }
     static int contar(const char* tabela)
     {
         auto rs = modADO::ExecutaComando(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(tabela)));

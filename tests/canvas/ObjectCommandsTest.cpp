@@ -66,16 +66,6 @@ protected:
         DesignFixture::TearDown();
     }
 
-    static platform::ado::RecordsetPtr sql(const char* comando, const modADO::Valores& valores = {})
-    {
-        return modADO::ExecutaComando(QString::fromUtf8(comando), valores);
-    }
-    static Variant coluna(qint32 id, const char* nome)
-    {
-        auto rs = modADO::ExecutaComando(
-            QStringLiteral("SELECT %1 FROM Paineis_Objetos WHERE ID_Painel_Objeto = ?").arg(QLatin1String(nome)), {Variant(id)});
-        return rs && !rs->isEOF() ? rs->value(0) : Variant();
-    }
     static bool existe(qint32 id)
     {
         auto rs = modADO::ExecutaComando(QStringLiteral("SELECT 1 FROM Paineis_Objetos WHERE ID_Painel_Objeto = ?"),

@@ -50,16 +50,6 @@ protected:
         DesignFixture::TearDown();
     }
 
-    static platform::ado::RecordsetPtr sql(const char* comando, const modADO::Valores& valores = {})
-    {
-        return modADO::ExecutaComando(QString::fromUtf8(comando), valores);
-    }
-    static Variant coluna(qint32 id, const char* nome)
-    {
-        auto rs = modADO::ExecutaComando(
-            QStringLiteral("SELECT %1 FROM Paineis_Objetos WHERE ID_Painel_Objeto = ?").arg(QLatin1String(nome)), {Variant(id)});
-        return rs && !rs->isEOF() ? rs->value(0) : Variant();
-    }
     // Every row of the objects table, for "nothing was written".
     static QString estado()
     {
@@ -493,7 +483,6 @@ TEST_F(PropriedadesTest, TheTargetRuleStoresDashboardIdsAddressesAndFileNames)
     EXPECT_EQ(GravacaoPropriedades::DestinoDetalhamento(-1), QString());
     EXPECT_EQ(GravacaoPropriedades::DestinoDetalhamento(std::nullopt), QString());
 }
-
 
 TEST_F(PropriedadesTest, SavingWritesTheKindsColumnsAndShowsThemOnTheLiveObject)
 {
