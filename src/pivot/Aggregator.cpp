@@ -16,8 +16,12 @@ namespace {
 constexpr std::size_t kChunk = 2048;
 constexpr std::uint64_t kDropped = ~std::uint64_t(0);
 constexpr std::uint32_t kDroppedId = 0xFFFFFFFFu;
-// Rows each thread sorts by partition in one round, and the bytes a partition of a dense array should fill.
-constexpr std::size_t kRoundRows = 32768;
+// Bytes of sorted rows each thread hands over in one round (within a range of rows), and the bytes a partition
+// of a dense array should fill. Every round walks all of the array's partitions again, so rounds are made large
+// enough that the walk does not dominate.
+constexpr std::size_t kRoundBytes = std::size_t(6) << 20;
+constexpr std::size_t kMinRoundRows = 32768;
+constexpr std::size_t kMaxRoundRows = 262144;
 constexpr std::size_t kSliceBytes = std::size_t(256) << 10;
 // Groups a hash partition should hold, so that its table and states stay in a core's cache.
 constexpr double kGroupsPerPartition = 4096;
@@ -491,11 +495,15 @@ public:
             }
             std::vector<std::uint64_t> keys;
             std::vector<std::uint32_t> pos;
-            const std::size_t round = kRoundRows * std::size_t(m_threads);
+            const std::size_t perRow = 8 * (1 + m_layout.columns.size()) + (m_layout.needRows ? 4 : 0);
+            // Never more than an even share of the rows, so that every thread gets some.
+            const std::size_t roundRows = std::min(std::clamp(kRoundBytes / perRow, kMinRoundRows, kMaxRoundRows),
+                                                   (m_rows + std::size_t(m_threads) - 1) / std::size_t(m_threads));
+            const std::size_t round = roundRows * std::size_t(m_threads);
             std::size_t buffer = 0;
             for (std::size_t at = 0; at < m_rows; at += round, buffer ^= 1) {
-                const std::size_t lo = std::min(m_rows, at + kRoundRows * std::size_t(t));
-                const std::size_t hi = std::min(m_rows, lo + kRoundRows);
+                const std::size_t lo = std::min(m_rows, at + roundRows * std::size_t(t));
+                const std::size_t hi = std::min(m_rows, lo + roundRows);
                 scatter(lo, hi, m_exchange[buffer * std::size_t(m_threads) + std::size_t(t)], keys, pos);
                 // Everyone's rows of this round are sorted; the other buffer is free again for the next round.
                 sync.arrive_and_wait();

@@ -20,6 +20,8 @@ struct Store {
     std::mutex mutex;
     std::vector<Block> blocks;
     std::size_t total = 0;
+    // Bounds the search of take() as well.
+    static constexpr std::size_t kMaxBlocks = 1024;
 
     // Stored bytes stay below an eighth of the machine's memory.
     static std::size_t limit()
@@ -66,10 +68,9 @@ void LargeBlocks::give(void* block, std::size_t bytes)
     Store& s = store();
     {
         const std::lock_guard lock(s.mutex);
-        if (s.total + bytes <= Store::limit()) {
-            // A stored block's contents are worthless: the kernel may take its pages back under memory
-            // pressure (they come back zeroed), and a reuse that writes them first costs nothing extra.
-            madvise(block, bytes, MADV_FREE);
+        if (s.total + bytes <= Store::limit() && s.blocks.size() < Store::kMaxBlocks) {
+            // Kept as it is: telling the kernel that the pages may go (MADV_FREE) costs a page-table walk and a
+            // TLB flush on every core now, and faults again later, which is what the store is there to avoid.
             s.blocks.push_back({block, bytes});
             s.total += bytes;
             return;

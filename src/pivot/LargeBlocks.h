@@ -6,14 +6,15 @@ namespace pivot {
 
 // Process-wide store of freed large arrays, handed out again to the next request of about the same size. A
 // recompute allocates the same large work arrays every time; taking them back from here spares the kernel's
-// zeroing and the page faults of fresh memory. The store holds at most an eighth of the machine's memory, and the
-// kernel may reclaim stored blocks whenever it needs the memory.
+// zeroing and the page faults of fresh memory. The store holds at most an eighth of the machine's memory; what it
+// holds is about the work space of the largest recompute so far, as a general-purpose allocator keeps its heap.
 class LargeBlocks {
 public:
-    // Blocks of at least this many bytes are stored.
-    static constexpr std::size_t kMinBytes = std::size_t(32) << 20;
+    // Blocks of at least this many bytes are stored. Every fresh page costs a fault on first touch, and on a
+    // virtual machine a fault costs several microseconds: even an array of a few hundred KiB is cheaper reused.
+    static constexpr std::size_t kMinBytes = std::size_t(256) << 10;
 
-    // A stored block of `bytes` (a multiple of the huge page) up to a quarter more, or nullptr.
+    // A stored block of `bytes` (a multiple of the allocator's granule) up to a quarter more, or nullptr.
     static void* take(std::size_t bytes);
     // Stores a block of `bytes` for a later take, or frees it when the store is full.
     static void give(void* block, std::size_t bytes);

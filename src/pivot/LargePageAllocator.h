@@ -18,6 +18,8 @@ public:
     using value_type = T;
 
     static constexpr std::size_t kPage = std::size_t(2) << 20;
+    // Blocks below a huge page are rounded to this, so that arrays of nearby sizes share stored blocks.
+    static constexpr std::size_t kGranule = std::size_t(64) << 10;
 
     LargePageAllocator() = default;
     template <typename U>
@@ -39,10 +41,11 @@ public:
         const std::size_t rounded = roundUp(bytes);
         if (void* p = LargeBlocks::take(rounded))
             return static_cast<T*>(p);
-        void* p = std::aligned_alloc(kPage, rounded);
+        void* p = std::aligned_alloc(rounded >= kPage ? kPage : kGranule, rounded);
         if (!p)
             throw std::bad_alloc();
-        adviseHugePages(p, rounded);
+        if (rounded >= kPage)
+            adviseHugePages(p, rounded);
         return static_cast<T*>(p);
     }
 
@@ -62,7 +65,11 @@ public:
     }
 
 private:
-    static std::size_t roundUp(std::size_t bytes) { return (bytes + kPage - 1) / kPage * kPage; }
+    static std::size_t roundUp(std::size_t bytes)
+    {
+        const std::size_t unit = bytes >= kPage ? kPage : kGranule;
+        return (bytes + unit - 1) / unit * unit;
+    }
 };
 
 } // namespace pivot

@@ -1,8 +1,35 @@
 #include "pivot/WorkerPool.h"
 
 #include <algorithm>
+#include <chrono>
+
+#include <immintrin.h>
 
 namespace pivot {
+
+namespace {
+
+// A recompute runs its parallel loops back to back. Waking a sleeping thread takes tens of microseconds (far more
+// on a virtual machine), so a worker that ran out of work, and a caller waiting for its tasks, watch for a little
+// while before they sleep.
+constexpr auto kSpin = std::chrono::microseconds(200);
+
+template <typename Ready>
+bool spinUntil(Ready ready)
+{
+    const auto until = std::chrono::steady_clock::now() + kSpin;
+    for (;;) {
+        for (int i = 0; i < 64; ++i) {
+            if (ready())
+                return true;
+            _mm_pause();
+        }
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+    }
+}
+
+} // namespace
 
 WorkerPool& WorkerPool::instance()
 {
@@ -39,12 +66,18 @@ void WorkerPool::work()
     for (;;) {
         Job* job = nullptr;
         int task = 0;
-        m_wake.wait(lock, [&] { return claim(&job, &task); });
+        if (!claim(&job, &task)) {
+            const unsigned seen = m_posted.load(std::memory_order_relaxed);
+            lock.unlock();
+            spinUntil([&] { return m_posted.load(std::memory_order_relaxed) != seen; });
+            lock.lock();
+            m_wake.wait(lock, [&] { return claim(&job, &task); });
+        }
         lock.unlock();
         job->fn(job->context, task);
         lock.lock();
         // The caller waits for this count under the same mutex, so the job outlives this access.
-        if (++job->done == job->tasks - 1)
+        if (job->done.fetch_add(1, std::memory_order_release) + 1 == job->tasks - 1)
             m_finished.notify_all();
     }
 }
@@ -60,6 +93,7 @@ void WorkerPool::run(int tasks, void (*fn)(void*, int), void* context)
     {
         std::lock_guard lock(m_mutex);
         m_jobs.push_back(&job);
+        m_posted.fetch_add(1, std::memory_order_relaxed);
     }
     for (int i = 1; i < tasks && std::size_t(i) <= m_threads.size(); ++i)
         m_wake.notify_one();
@@ -73,9 +107,20 @@ void WorkerPool::run(int tasks, void (*fn)(void*, int), void* context)
         lock.unlock();
         fn(context, task);
         lock.lock();
-        ++job.done;
+        job.done.fetch_add(1, std::memory_order_relaxed);
     }
-    m_finished.wait(lock, [&] { return job.done == job.tasks - 1; });
+    const auto finished = [&] { return job.done.load(std::memory_order_acquire) == job.tasks - 1; };
+    if (finished())
+        return;
+    lock.unlock();
+    if (spinUntil(finished)) {
+        // The last worker may still be inside its notify under the mutex: pass through it, so the job is not
+        // destroyed while it is still being read.
+        lock.lock();
+        return;
+    }
+    lock.lock();
+    m_finished.wait(lock, finished);
 }
 
 } // namespace pivot

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -26,8 +27,8 @@ private:
         void (*fn)(void*, int);
         void* context;
         int tasks;
-        int next = 1;   // the next task to claim (task 0 is the caller's)
-        int done = 0;   // tasks after 0 that have returned
+        int next = 1;               // the next task to claim (task 0 is the caller's)
+        std::atomic<int> done = 0;  // tasks after 0 that have returned
     };
 
     WorkerPool();
@@ -39,6 +40,8 @@ private:
     std::condition_variable m_wake;
     std::condition_variable m_finished;
     std::deque<Job*> m_jobs;
+    // Counts the jobs posted, so that an idle worker can watch for the next one without the mutex.
+    std::atomic<unsigned> m_posted = 0;
     std::vector<std::thread> m_threads;
 };
 

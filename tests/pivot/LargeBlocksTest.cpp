@@ -19,6 +19,7 @@ TEST(LargeBlocks, AFreedLargeArrayServesTheNextOfAboutItsSize)
         {"a little smaller", 41 * MiB, 39 * MiB, true},
         {"larger", 43 * MiB, 45 * MiB, false},
         {"far smaller", 47 * MiB, 20 * MiB, false},
+        {"under a huge page", 3 * MiB / 2, 3 * MiB / 2 - 4096, true},
     };
     // The cases run in this order: each one's sizes stay clear of the blocks the cases before it left stored.
     for (const Case& c : cases) {

@@ -336,6 +336,42 @@ TEST(PivotAggregatePaths, AllPathsGiveTheSameCells)
     }
 }
 
+TEST(PivotAggregatePaths, DenseKeySpaceSortedInSeveralRoundsGivesTheSameCells)
+{
+    // Twenty measures over a 14,400-cell key space on two threads: the rows are handed between the threads in more
+    // than one round, the last one short; every cell equals the one-thread pass over the same rows.
+    const auto build = [](PivotCube& cube, std::size_t minRows, int threads) {
+        cube.Fields().Add("a", "a", RowArea);
+        cube.Fields().Add("b", "b", RowArea);
+        cube.Fields().Add("c", "c", ColumnArea);
+        for (int m = 0; m < 20; ++m)
+            cube.Fields().Add(QStringLiteral("m%1").arg(m), QStringLiteral("m%1").arg(m), DataArea);
+        cube.setAutoDataRefresh(true);
+        cube.setAggregateLimits(std::size_t(1) << 24, minRows);
+        cube.setWorkerThreads(threads);
+        QRandomGenerator rng(31);
+        QVariantList rows;
+        for (int i = 0; i < 80000; ++i) {
+            QVariantList r{int(rng.bounded(40)), int(rng.bounded(30)), int(rng.bounded(12))};
+            for (int m = 0; m < 20; ++m)
+                r << int(rng.bounded(1000));
+            rows << QVariant(r);
+        }
+        cube.AddRowEx(rows);
+    };
+    PivotCube reference;
+    build(reference, 1000000, 1);
+    PivotCube cube;
+    build(cube, 10, 2);
+    ASSERT_EQ(cube.RowCount(), reference.RowCount());
+    ASSERT_EQ(cube.ColCount(), reference.ColCount());
+    for (int r = 0; r < cube.RowCount(); ++r)
+        for (int c = 0; c < cube.ColCount(); ++c) {
+            ASSERT_EQ(cube.IsNull(r, c), reference.IsNull(r, c)) << r << "," << c;
+            ASSERT_EQ(cube.DataValue(r, c), reference.DataValue(r, c)) << r << "," << c;
+        }
+}
+
 TEST(PivotAggregatePaths, LargeRowAxisIsTheSameOnOneAndManyThreads)
 {
     // Three row levels with thousands of nodes each, so every level's nodes are numbered by several threads and
