@@ -69,9 +69,10 @@ static void BM_Load10M(benchmark::State& state)
     const QString path = cubePath();
     state.counters["file_MiB"] = double(QFile(path).size()) / (1024.0 * 1024.0);
     double dataMiB = 0;
-    // The first Load's peak above what the process held before it (meaningful in a process that loads first).
-    const double before = residentMiB();
-    double loadPeak = -1;
+    // The peak of the process's first Load above what the process held before it (meaningful in a process that
+    // loads first): later Loads reuse the arrays the earlier cubes freed.
+    static const double before = residentMiB();
+    static double loadPeak = -1;
     for (auto _ : state) {
         pivot::PivotCube cube;
         cube.setPassword(kPassword);

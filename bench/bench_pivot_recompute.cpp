@@ -79,6 +79,8 @@ static void BM_Recompute(benchmark::State& state)
     state.counters["rows"] = cube.RowCount();
     state.counters["cols"] = cube.ColCount();
     state.counters["threads"] = pivot::resolveThreads(threads);
+    // The cube's groups and result go first, so that the lone aggregation does not add to the peak memory.
+    cube.setAggregateLimits(std::size_t(1) << 24, 100000);
     state.counters["aggregate_ms"] = aggregateMs(cube, threads);
 }
 BENCHMARK(BM_Recompute)

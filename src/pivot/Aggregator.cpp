@@ -479,7 +479,7 @@ public:
         m_shift = keyBits - partBits;
         m_parts = std::size_t(((space - 1) >> m_shift) + 1);
         m_cells.resize(space * layout.width);
-        m_exchange.resize(std::size_t(threads) * 2);
+        m_exchange.resize(std::size_t(threads));
     }
 
     void run()
@@ -500,16 +500,19 @@ public:
             const std::size_t roundRows = std::min(std::clamp(kRoundBytes / perRow, kMinRoundRows, kMaxRoundRows),
                                                    (m_rows + std::size_t(m_threads) - 1) / std::size_t(m_threads));
             const std::size_t round = roundRows * std::size_t(m_threads);
-            std::size_t buffer = 0;
-            for (std::size_t at = 0; at < m_rows; at += round, buffer ^= 1) {
+            for (std::size_t at = 0; at < m_rows; at += round) {
                 const std::size_t lo = std::min(m_rows, at + roundRows * std::size_t(t));
                 const std::size_t hi = std::min(m_rows, lo + roundRows);
-                scatter(lo, hi, m_exchange[buffer * std::size_t(m_threads) + std::size_t(t)], keys, pos);
-                // Everyone's rows of this round are sorted; the other buffer is free again for the next round.
+                scatter(lo, hi, m_exchange[std::size_t(t)], keys, pos);
+                // Everyone's rows of this round are sorted.
                 sync.arrive_and_wait();
                 for (std::size_t p = first; p < last; ++p)
                     for (int s = 0; s < m_threads; ++s)
-                        consume(m_exchange[buffer * std::size_t(m_threads) + std::size_t(s)], p);
+                        consume(m_exchange[std::size_t(s)], p);
+                // Everyone is done with this round's rows before they are overwritten (one buffer per thread
+                // rather than two: rounds are few, and the buffers are large).
+                if (at + round < m_rows)
+                    sync.arrive_and_wait();
             }
         });
     }

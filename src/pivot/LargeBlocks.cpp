@@ -47,20 +47,39 @@ Store& store()
 void* LargeBlocks::take(std::size_t bytes)
 {
     Store& s = store();
-    const std::lock_guard lock(s.mutex);
-    std::size_t best = s.blocks.size();
-    for (std::size_t i = 0; i < s.blocks.size(); ++i) {
-        const std::size_t b = s.blocks[i].bytes;
-        if (b >= bytes && b <= bytes + bytes / 4 && (best == s.blocks.size() || b < s.blocks[best].bytes))
-            best = i;
+    std::vector<void*> unused;
+    {
+        const std::lock_guard lock(s.mutex);
+        std::size_t best = s.blocks.size();
+        for (std::size_t i = 0; i < s.blocks.size(); ++i) {
+            const std::size_t b = s.blocks[i].bytes;
+            if (b >= bytes && b <= bytes + bytes / 4 && (best == s.blocks.size() || b < s.blocks[best].bytes))
+                best = i;
+        }
+        if (best < s.blocks.size()) {
+            void* p = s.blocks[best].p;
+            s.total -= s.blocks[best].bytes;
+            s.blocks.erase(s.blocks.begin() + std::ptrdiff_t(best));
+            return p;
+        }
+        // The caller allocates anew. Stored blocks smaller than this one, oldest first, are given back for about
+        // as many bytes: blocks left behind by a growing array, which nothing of their size asks for, do not pile
+        // up beside the arrays that outgrew them.
+        std::size_t freed = 0;
+        for (auto it = s.blocks.begin(); it != s.blocks.end() && freed < bytes;) {
+            if (it->bytes >= bytes) {
+                ++it;
+                continue;
+            }
+            freed += it->bytes;
+            s.total -= it->bytes;
+            unused.push_back(it->p);
+            it = s.blocks.erase(it);
+        }
     }
-    if (best == s.blocks.size())
-        return nullptr;
-    void* p = s.blocks[best].p;
-    s.total -= s.blocks[best].bytes;
-    s.blocks[best] = s.blocks.back();
-    s.blocks.pop_back();
-    return p;
+    for (void* p : unused)
+        std::free(p);
+    return nullptr;
 }
 
 void LargeBlocks::give(void* block, std::size_t bytes)
