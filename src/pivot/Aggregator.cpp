@@ -455,7 +455,7 @@ void aggregateLocal(const Keyer& keyer, const CellLayout& layout, std::size_t ro
 
 // Rows of one thread for one round, sorted by partition.
 struct Exchange {
-    Buffer<std::uint64_t> keys;
+    Buffer<std::uint32_t> keys;      // a dense key space fits 32 bits
     Buffer<double> vals;             // measure m of entry i at vals[m * count + i]
     Buffer<std::uint32_t> rows;      // only when the layout tests bits by row
     std::vector<std::uint32_t> start; // per partition, plus the end
@@ -495,7 +495,7 @@ public:
             }
             std::vector<std::uint64_t> keys;
             std::vector<std::uint32_t> pos;
-            const std::size_t perRow = 8 * (1 + m_layout.columns.size()) + (m_layout.needRows ? 4 : 0);
+            const std::size_t perRow = 4 + 8 * m_layout.columns.size() + (m_layout.needRows ? 4 : 0);
             // Never more than an even share of the rows, so that every thread gets some.
             const std::size_t roundRows = std::min(std::clamp(kRoundBytes / perRow, kMinRoundRows, kMaxRoundRows),
                                                    (m_rows + std::size_t(m_threads) - 1) / std::size_t(m_threads));
@@ -587,23 +587,33 @@ private:
         if (m_layout.needRows)
             e.rows.resize(e.count);
         std::vector<std::uint32_t> cursor(e.start.begin(), e.start.end() - 1);
+        // Locals, so that the stores below are not taken to change them.
+        const int shift = m_shift;
+        const std::uint64_t* key = keys.data();
+        std::uint32_t* at = pos.data();
+        std::uint32_t* next = cursor.data();
+        std::uint32_t* out = e.keys.data();
         for (std::size_t j = 0; j < n; ++j) {
-            if (keys[j] == kDropped) {
-                pos[j] = kDroppedId;
+            if (key[j] == kDropped) {
+                at[j] = kDroppedId;
                 continue;
             }
-            const std::uint32_t q = cursor[std::size_t(keys[j] >> m_shift)]++;
-            pos[j] = q;
-            e.keys[q] = keys[j];
-            if (m_layout.needRows)
-                e.rows[q] = std::uint32_t(lo + j);
+            const std::uint32_t q = next[std::size_t(key[j] >> shift)]++;
+            at[j] = q;
+            out[q] = std::uint32_t(key[j]);
+        }
+        if (m_layout.needRows) {
+            std::uint32_t* rows = e.rows.data();
+            for (std::size_t j = 0; j < n; ++j)
+                if (at[j] != kDroppedId)
+                    rows[at[j]] = std::uint32_t(lo + j);
         }
         for (std::size_t m = 0; m < M; ++m) {
             double* o = e.vals.data() + m * e.count;
             m_layout.columns[m]->visit([&](const auto* v) {
                 for (std::size_t j = 0; j < n; ++j)
-                    if (pos[j] != kDroppedId)
-                        o[pos[j]] = double(v[lo + j]);
+                    if (at[j] != kDroppedId)
+                        o[at[j]] = double(v[lo + j]);
             });
         }
     }
@@ -614,12 +624,12 @@ private:
         const std::size_t M = m_layout.columns.size();
         double* base = m_cells.data();
         const std::uint32_t b = e.start[p], end = e.start[p + 1];
-        const std::uint64_t* keys = e.keys.data();
+        const std::uint32_t* keys = e.keys.data();
         const double* vals = e.vals.data();
         const std::size_t stride = e.count;
         if (m_layout.sumsOnly && M == 2) {
             for (std::uint32_t q = b; q < end; ++q) {
-                double* c = base + keys[q] * 3;
+                double* c = base + std::size_t(keys[q]) * 3;
                 c[0] += 1;
                 c[1] += vals[q];
                 c[2] += vals[stride + q];
@@ -628,11 +638,11 @@ private:
         }
         if (m_layout.sumsOnly) {
             for (std::uint32_t q = b; q < end; ++q)
-                CellLayout::addSums(base + keys[q] * W, vals + q, stride, M);
+                CellLayout::addSums(base + std::size_t(keys[q]) * W, vals + q, stride, M);
             return;
         }
         for (std::uint32_t q = b; q < end; ++q)
-            m_layout.add(base + e.keys[q] * W, e.vals.data() + q, e.count, m_layout.needRows ? e.rows[q] : 0);
+            m_layout.add(base + std::size_t(keys[q]) * W, vals + q, stride, m_layout.needRows ? e.rows[q] : 0);
     }
 
     const Keyer& m_keyer;
