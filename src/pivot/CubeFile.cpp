@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
@@ -356,13 +357,13 @@ protected:
     }
 
     QFile& m_file;
-    std::vector<unsigned char> m_plain;
+    Buffer<unsigned char> m_plain;   // overwritten whole by every chunk: never cleared
     bool m_final = false;
 
 private:
     unsigned char m_ad[CubeFile::HeaderSize];
     crypto_secretstream_xchacha20poly1305_state m_state;
-    std::vector<unsigned char> m_cipher;
+    Buffer<unsigned char> m_cipher;
     quint64 m_consumed = 0;
 };
 
@@ -477,38 +478,38 @@ protected:
         const std::size_t staged = std::min(n, m_stage.size() - m_pos);
         read(dst, staged);
         std::size_t filled = staged;
-        struct Task {
-            std::vector<unsigned char> frame;
-            unsigned char* dst;
-            std::size_t size;
-        };
-        std::vector<Task> tasks(std::size_t(m_threads) * 2);
-        while (filled < n) {
-            // Authenticate a batch of frames in order, then decompress them side by side.
-            std::size_t count = 0;
-            while (filled < n && count < tasks.size()) {
-                nextChunk();
-                const std::size_t size = contentSize();
-                if (size > n - filled)
-                    throw LoadFailure{Status::Malformed};   // a frame across the end of the array
-                Task& t = tasks[count++];
-                t.frame.swap(m_plain);
-                t.dst = dst + filled;
-                t.size = size;
-                filled += size;
-            }
+        // Frames are authenticated in order on this thread, a batch ahead of the workers that decompress the batch
+        // before it: the chain of the stream cannot be split, but it need not wait for the decompression.
+        Batch* current = &m_batch[0];
+        Batch* next = &m_batch[1];
+        authenticate(*current, dst, n, filled);
+        while (current->count > 0) {
+            std::atomic<std::size_t> claim{0};
             std::atomic<bool> failed{false};
-            parallelFor(std::min<int>(m_threads, int(count)), count, [&](int w, std::size_t lo, std::size_t hi) {
-                for (std::size_t i = lo; i < hi; ++i) {
-                    const Task& t = tasks[i];
+            std::exception_ptr error;
+            runThreads(m_threads, [&](int w) {
+                if (w == 0) {
+                    try {
+                        authenticate(*next, dst, n, filled);
+                    } catch (...) {
+                        next->count = 0;
+                        error = std::current_exception();
+                    }
+                }
+                for (std::size_t i; (i = claim.fetch_add(1)) < current->count;) {
+                    const Task& t = current->tasks[i];
                     const std::size_t r = ZSTD_decompressDCtx(m_dctx[std::size_t(w)], t.dst, t.size, t.frame.data(),
                                                               t.frame.size());
                     if (ZSTD_isError(r) || r != t.size)
                         failed = true;
                 }
             });
+            // The earlier batch's fault is the one to report.
             if (failed)
                 throw LoadFailure{Status::Malformed};
+            if (error)
+                std::rethrow_exception(error);
+            std::swap(current, next);
         }
     }
 
@@ -533,10 +534,40 @@ private:
         m_pos = 0;
     }
 
+    struct Task {
+        Buffer<unsigned char> frame;
+        unsigned char* dst;
+        std::size_t size;
+    };
+    // Frames of an array authenticated together; kept between arrays, so their buffers are reused.
+    struct Batch {
+        std::vector<Task> tasks;
+        std::size_t count = 0;
+    };
+
+    // Authenticates the next frames of the array dst[0, n) into b (up to two per thread), from `filled` on.
+    void authenticate(Batch& b, unsigned char* dst, std::size_t n, std::size_t& filled)
+    {
+        b.tasks.resize(std::size_t(m_threads) * 2);
+        b.count = 0;
+        while (filled < n && b.count < b.tasks.size()) {
+            nextChunk();
+            const std::size_t size = contentSize();
+            if (size > n - filled)
+                throw LoadFailure{Status::Malformed};   // a frame across the end of the array
+            Task& t = b.tasks[b.count++];
+            t.frame.swap(m_plain);
+            t.dst = dst + filled;
+            t.size = size;
+            filled += size;
+        }
+    }
+
     int m_threads;
     std::vector<ZSTD_DCtx*> m_dctx;
-    std::vector<unsigned char> m_stage;
+    Buffer<unsigned char> m_stage;
     std::size_t m_pos = 0;
+    Batch m_batch[2];
 };
 
 // A property value read back: the tag decides which member holds it.

@@ -357,6 +357,44 @@ TEST(PivotCubeFile, ViewsOfOneFileShareItsData)
     EXPECT_EQ(c.factRowCount(), 5001);
 }
 
+TEST(PivotCubeFile, ArraysOfManyFramesLoadAlikeOnAnyThreadCount)
+{
+    // A measure array of several batches of frames (5.6 MB of doubles): each thread count loads the same cells; a byte altered in a later frame of that array is refused and leaves the cube as it was.
+    PivotCube source;
+    source.setPassword(kPassword);
+    source.Fields().Add("k", "k", RowArea);
+    source.Fields().Add("v", "v", DataArea);
+    QRandomGenerator rng(11);
+    QVariantList rows;
+    for (int i = 0; i < 700000; ++i)
+        // 31 significant bits in steps of 1/1024: stored as doubles, and summed exactly in any order.
+        rows << QVariant(QVariantList{int(rng.bounded(50)), double(rng.bounded(1u << 31)) / 1024.0});
+    source.AddRowEx(rows);
+    const QString path = tempPath("frames.cub");
+    int option = 3;
+    ASSERT_TRUE(source.Save(path, &option));
+    const QByteArray bytes = readAll(path);
+    ASSERT_GT(bytes.size(), 3 << 20);
+    QByteArray altered = bytes;
+    const qsizetype at = bytes.size() * 3 / 4;
+    altered[at] = char(altered[at] ^ 0x10);
+    const QString alteredPath = tempPath("frames-altered.cub");
+    writeAll(alteredPath, altered);
+    source.RecalcData();
+    for (int threads : {1, 2, 8}) {
+        PivotCube cube;
+        cube.setPassword(kPassword);
+        cube.setWorkerThreads(threads);
+        ASSERT_TRUE(cube.Load(path)) << threads;
+        ASSERT_EQ(cube.RowCount(), source.RowCount()) << threads;
+        for (int r = 0; r < cube.RowCount(); ++r)
+            ASSERT_EQ(cube.DataValue(r, 0), source.DataValue(r, 0)) << threads << ": " << r;
+        EXPECT_FALSE(cube.Load(alteredPath)) << threads;
+        EXPECT_EQ(cube.lastLoadStatus(), PivotCube::LoadStatus::Authentication) << threads;
+        EXPECT_EQ(cube.factRowCount(), 700000) << threads;
+    }
+}
+
 TEST(PivotCubeFile, AnyAlteredByteIsRefused)
 {
     PivotCube source;
