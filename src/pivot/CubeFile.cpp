@@ -545,10 +545,14 @@ private:
         std::size_t count = 0;
     };
 
+    // Frames in one batch at most. The authentication of the stream, on one thread, is what bounds a Load; a few
+    // frames in flight keep the decompressing threads fed, and each one holds a frame of memory.
+    static constexpr std::size_t kBatchFrames = 4;
+
     // Authenticates the next frames of the array dst[0, n) into b (up to two per thread), from `filled` on.
     void authenticate(Batch& b, unsigned char* dst, std::size_t n, std::size_t& filled)
     {
-        b.tasks.resize(std::size_t(m_threads) * 2);
+        b.tasks.resize(std::min<std::size_t>(std::size_t(m_threads) * 2, kBatchFrames));
         b.count = 0;
         while (filled < n && b.count < b.tasks.size()) {
             nextChunk();

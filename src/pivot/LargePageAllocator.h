@@ -44,8 +44,9 @@ public:
         void* p = std::aligned_alloc(rounded >= kPage ? kPage : kGranule, rounded);
         if (!p)
             throw std::bad_alloc();
+        // Only the huge pages that the array fills: a last one it only starts would be made resident whole.
         if (rounded >= kPage)
-            adviseHugePages(p, rounded);
+            adviseHugePages(p, bytes);
         return static_cast<T*>(p);
     }
 
