@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <chrono>
 
+#if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
+#endif
 
 namespace pivot {
 
@@ -14,6 +16,15 @@ namespace {
 // while before they sleep.
 constexpr auto kSpin = std::chrono::microseconds(200);
 
+void relax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
 template <typename Ready>
 bool spinUntil(Ready ready)
 {
@@ -22,7 +33,7 @@ bool spinUntil(Ready ready)
         for (int i = 0; i < 64; ++i) {
             if (ready())
                 return true;
-            _mm_pause();
+            relax();
         }
         if (std::chrono::steady_clock::now() >= until)
             return false;
