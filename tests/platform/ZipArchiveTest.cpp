@@ -226,8 +226,12 @@ TEST_F(ZipArchiveTest, HiddenNamesBombsPlainEntriesAndAFullDiskAreRefused)
         {"small entries need no ratio", archive(), [](ZipArchive::Limits& l) { l.maxRatio = 1; l.ratioFloorBytes = 1 << 20; }, ZipArchive::Ok},
         {"a plain entry where all must be encrypted", plain, [](ZipArchive::Limits& l) { l.encryptedOnly = true; }, ZipArchive::UnsafeEntry},
         {"encrypted entries where all must be", archive(), [](ZipArchive::Limits& l) { l.encryptedOnly = true; }, ZipArchive::Ok},
+        // The margin is all the free space and a GiB more: files other processes delete meanwhile make no room.
         {"no room left on the disk", archive(),
-         [&](ZipArchive::Limits& l) { l.freeSpaceMarginBytes = QStorageInfo(target()).bytesAvailable(); }, ZipArchive::UnsafeEntry},
+         [&](ZipArchive::Limits& l) {
+             l.freeSpaceMarginBytes = QStorageInfo(target()).bytesAvailable() + (qint64(1) << 30);
+         },
+         ZipArchive::UnsafeEntry},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
