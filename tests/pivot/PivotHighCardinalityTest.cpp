@@ -104,6 +104,22 @@ protected:
         EXPECT_LE(std::fabs(cube.DataValue(r, c) - want), 1e-9 * std::max(1.0, std::fabs(want))) << what;
     }
 
+    // Hides `count` customers drawn with `seed` (the caller brackets the batch); returns their names.
+    QStringList hideRandomCustomers(int count, quint32 seed)
+    {
+        const ItemCollection customers = m_cube.Fields().Item("customer").DataItems();
+        QRandomGenerator rng(seed);
+        QSet<int> picked;
+        while (picked.size() < count)
+            picked.insert(int(rng.bounded(qsizetype(customers.Count()))));
+        QStringList names;
+        for (int i : picked) {
+            customers.Item(i).setVisible(false);
+            names << customers.Item(i).Name();
+        }
+        return names;
+    }
+
     // Compares the whole pivot with SQLite under the WHERE clause.
     void compareAll(const QString& where)
     {
@@ -158,17 +174,8 @@ TEST_F(HighCardinality, CellsAndTotalsEqualSqlBeforeAndAfterHidingItems)
     compareAll(QString());
     // Hide three categories and 500 customers in one batch; then show one category again.
     QStringList hiddenCategories{"Category 007", "Category 042", "Category 099"};
-    QStringList hiddenCustomers;
-    const ItemCollection customers = m_cube.Fields().Item("customer").DataItems();
-    QRandomGenerator rng(8);
-    QSet<int> picked;
-    while (picked.size() < 500)
-        picked.insert(int(rng.bounded(qsizetype(customers.Count()))));
     m_cube.beginUpdate();
-    for (int i : picked) {
-        customers.Item(i).setVisible(false);
-        hiddenCustomers << customers.Item(i).Name();
-    }
+    const QStringList hiddenCustomers = hideRandomCustomers(500, 8);
     for (const QString& c : hiddenCategories)
         m_cube.Fields().Item("category").DataItems().Item(c).setVisible(false);
     m_cube.endUpdate();
@@ -220,17 +227,8 @@ protected:
 TEST_P(HighCardinalityPaths, CellsEqualSqlWithHiddenItemsAndAgreeAcrossThreadCounts)
 {
     compareAll(QString());
-    QStringList hiddenCustomers;
-    const ItemCollection items = m_cube.Fields().Item("customer").DataItems();
-    QRandomGenerator rng(11);
-    QSet<int> picked;
-    while (picked.size() < 200)
-        picked.insert(int(rng.bounded(qsizetype(items.Count()))));
     m_cube.beginUpdate();
-    for (int i : picked) {
-        items.Item(i).setVisible(false);
-        hiddenCustomers << items.Item(i).Name();
-    }
+    const QStringList hiddenCustomers = hideRandomCustomers(200, 11);
     m_cube.Fields().Item("category").DataItems().Item("Category 013").setVisible(false);
     m_cube.endUpdate();
     compareAll(QStringLiteral("WHERE category <> 'Category 013' AND customer NOT IN (%1)").arg(hiddenCustomers.join(',')));
