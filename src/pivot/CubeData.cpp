@@ -14,22 +14,13 @@
 namespace pivot {
 
 namespace {
-// Column arrays are written once, front to back, with millions of rows: advised for huge pages whatever their
-// size (the allocator advises only the large ones it aligns itself).
-template <typename T>
-void adviseHugePages(const Buffer<T>& buffer)
-{
-    pivot::adviseHugePages(buffer.data(), buffer.capacity() * sizeof(T));
-}
-
-// Room for at least one more element, doubling as a vector does, with the new array advised as above.
+// Room for at least one more element, doubling as a vector does (the allocator puts a large array on huge pages).
 template <typename T>
 void growFor(Buffer<T>& buffer, std::size_t extra)
 {
     if (buffer.size() + extra <= buffer.capacity())
         return;
     buffer.reserve(std::max(buffer.capacity() * 2, std::max<std::size_t>(buffer.size() + extra, 64)));
-    adviseHugePages(buffer);
 }
 } // namespace
 
@@ -179,7 +170,6 @@ qint64 Dictionary::find(const QString& name) const
 void CodeColumn::reserve(std::size_t rows)
 {
     m_bytes.reserve(rows * std::size_t(m_width));
-    adviseHugePages(m_bytes);
 }
 
 void CodeColumn::pushSlow(std::uint32_t code)
@@ -222,7 +212,6 @@ void CodeColumn::widen(int width)
         }
     }
     out.reserve(m_bytes.capacity() / m_width * width);
-    adviseHugePages(out);
     m_bytes = std::move(out);
     m_width = width;
 }
@@ -249,7 +238,6 @@ void MeasureColumn::widen(Encoding to)
 {
     Buffer<std::uint8_t> out(m_size * std::size_t(to));
     out.reserve(m_bytes.capacity() / std::size_t(m_encoding) * std::size_t(to));
-    adviseHugePages(out);
     for (std::size_t i = 0; i < m_size; ++i) {
         const double v = value(i);
         switch (to) {
@@ -265,7 +253,6 @@ void MeasureColumn::widen(Encoding to)
 void MeasureColumn::reserve(std::size_t rows)
 {
     m_bytes.reserve(rows * std::size_t(m_encoding));
-    adviseHugePages(m_bytes);
 }
 
 void MeasureColumn::updateBitmapRows()
