@@ -182,12 +182,12 @@ QString makeSqliteFile(std::size_t rows)
         months << s.toUtf8();
     bench_pivot::Rng rng(42);
     for (std::size_t i = 0; i < rows; ++i) {
-        const bench_pivot::Row r = bench_pivot::nextRow(rng);
-        sqlite3_bind_text(insert, 1, regions[int(r.region)].constData(), -1, SQLITE_STATIC);
-        sqlite3_bind_text(insert, 2, products[int(r.product)].constData(), -1, SQLITE_STATIC);
-        sqlite3_bind_text(insert, 3, months[int(r.month)].constData(), -1, SQLITE_STATIC);
-        sqlite3_bind_int(insert, 4, r.quantity);
-        sqlite3_bind_double(insert, 5, r.amount);
+        const bench_pivot::Row r = shape.next(rng);
+        sqlite3_bind_text(insert, 1, regions[int(r.dim[0])].constData(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(insert, 2, products[int(r.dim[1])].constData(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(insert, 3, months[int(r.dim[2])].constData(), -1, SQLITE_STATIC);
+        sqlite3_bind_int(insert, 4, int(r.measure[0]));
+        sqlite3_bind_double(insert, 5, r.measure[1]);
         sqlite3_step(insert);
         sqlite3_reset(insert);
     }
@@ -250,11 +250,11 @@ public:
         chunk.reserve(1 << 20);
         char line[128];
         for (std::size_t i = 0; i < rows; ++i) {
-            const bench_pivot::Row r = bench_pivot::nextRow(rng);
+            const bench_pivot::Row r = shape.next(rng);
             const int n = std::snprintf(line, sizeof line, "%s\t%s\t%s\t%d\t%.2f\n",
-                                        shape.regions[int(r.region)].toLatin1().constData(),
-                                        shape.products[int(r.product)].toLatin1().constData(),
-                                        shape.months[int(r.month)].toLatin1().constData(), r.quantity, r.amount);
+                                        shape.regions[int(r.dim[0])].toLatin1().constData(),
+                                        shape.products[int(r.dim[1])].toLatin1().constData(),
+                                        shape.months[int(r.dim[2])].toLatin1().constData(), int(r.measure[0]), r.measure[1]);
             chunk.append(line, std::size_t(n));
             if (chunk.size() > (1 << 20) - 128) {
                 PQputCopyData(m_pg, chunk.data(), int(chunk.size()));
