@@ -23,6 +23,8 @@ constexpr std::size_t kRoundBytes = std::size_t(6) << 20;
 constexpr std::size_t kMinRoundRows = 32768;
 constexpr std::size_t kMaxRoundRows = 262144;
 constexpr std::size_t kSliceBytes = std::size_t(256) << 10;
+// Chunks a thread's share of a round is cut into, for the threads to claim.
+constexpr std::size_t kChunksPerThread = 4;
 // Groups a hash partition should hold, so that its table and states stay in a core's cache.
 constexpr double kGroupsPerPartition = 4096;
 // Digits of the radix sort of a partition's groups.
@@ -453,7 +455,7 @@ void aggregateLocal(const Keyer& keyer, const CellLayout& layout, std::size_t ro
     }
 }
 
-// Rows of one thread for one round, sorted by partition.
+// Rows of one chunk of a round, sorted by partition.
 struct Exchange {
     Buffer<std::uint32_t> keys;      // a dense key space fits 32 bits
     Buffer<double> vals;             // measure m of entry i at vals[m * count + i]
@@ -462,8 +464,10 @@ struct Exchange {
     std::size_t count = 0;
 };
 
-// Dense key spaces with several threads: in rounds, every thread sorts its rows by partition (a range of the
-// key space), then each thread accumulates the partitions it owns into their slices of one shared array.
+// Dense key spaces with several threads: in rounds, the threads sort chunks of rows by partition (a range of the
+// key space), then accumulate whole partitions, from every chunk of the round, into their slices of one shared
+// array. Chunks and partitions are claimed as threads get free rather than dealt out in advance: the cores of a
+// virtual machine do not run equally fast, and a round waits for its slowest thread.
 class DensePass {
 public:
     DensePass(const Keyer& keyer, const CellLayout& layout, std::size_t rows, int threads)
@@ -479,39 +483,45 @@ public:
         m_shift = keyBits - partBits;
         m_parts = std::size_t(((space - 1) >> m_shift) + 1);
         m_cells.resize(space * layout.width);
-        m_exchange.resize(std::size_t(threads));
+
+        const std::size_t perRow = 4 + 8 * layout.columns.size() + (layout.needRows ? 4 : 0);
+        // Never more than an even share of the rows a thread, so that every thread gets some.
+        const std::size_t threadRows = std::min(std::clamp(kRoundBytes / perRow, kMinRoundRows, kMaxRoundRows),
+                                                (rows + std::size_t(threads) - 1) / std::size_t(threads));
+        m_chunkRows = std::max<std::size_t>(1, threadRows / kChunksPerThread);
+        m_exchange.resize(std::size_t(threads) * kChunksPerThread);
     }
 
     void run()
     {
+        const std::size_t chunks = m_exchange.size();
+        const std::size_t round = m_chunkRows * chunks;
+        const std::size_t rounds = (m_rows + round - 1) / round;
+        // Claim counters: the cells' first touch, then the chunks and the partitions of every round.
+        std::vector<std::atomic<std::size_t>> next(1 + 2 * rounds);
         std::barrier sync(m_threads);
-        runThreadsTogether(m_threads, [&](int t) {
-            const std::size_t first = ownedBegin(t), last = ownedBegin(t + 1);
-            // Each thread first touches the states of its own partitions.
-            for (std::size_t p = first; p < last; ++p) {
+        runThreadsTogether(m_threads, [&](int) {
+            for (std::size_t p; (p = next[0].fetch_add(1, std::memory_order_relaxed)) < m_parts;) {
                 const auto [b, e] = range(p);
                 for (std::uint64_t c = b; c < e; ++c)
                     m_layout.init(m_cells.data() + c * m_layout.width);
             }
             std::vector<std::uint64_t> keys;
             std::vector<std::uint32_t> pos;
-            const std::size_t perRow = 4 + 8 * m_layout.columns.size() + (m_layout.needRows ? 4 : 0);
-            // Never more than an even share of the rows, so that every thread gets some.
-            const std::size_t roundRows = std::min(std::clamp(kRoundBytes / perRow, kMinRoundRows, kMaxRoundRows),
-                                                   (m_rows + std::size_t(m_threads) - 1) / std::size_t(m_threads));
-            const std::size_t round = roundRows * std::size_t(m_threads);
-            for (std::size_t at = 0; at < m_rows; at += round) {
-                const std::size_t lo = std::min(m_rows, at + roundRows * std::size_t(t));
-                const std::size_t hi = std::min(m_rows, lo + roundRows);
-                scatter(lo, hi, m_exchange[std::size_t(t)], keys, pos);
-                // Everyone's rows of this round are sorted.
+            for (std::size_t r = 0; r < rounds; ++r) {
+                const std::size_t at = r * round;
+                const std::size_t used = std::min(chunks, (m_rows - at + m_chunkRows - 1) / m_chunkRows);
+                for (std::size_t c; (c = next[1 + 2 * r].fetch_add(1, std::memory_order_relaxed)) < used;) {
+                    const std::size_t lo = at + c * m_chunkRows;
+                    scatter(lo, std::min(m_rows, lo + m_chunkRows), m_exchange[c], keys, pos);
+                }
+                // Every chunk of this round is sorted (and every cell initialised).
                 sync.arrive_and_wait();
-                for (std::size_t p = first; p < last; ++p)
-                    for (int s = 0; s < m_threads; ++s)
-                        consume(m_exchange[std::size_t(s)], p);
-                // Everyone is done with this round's rows before they are overwritten (one buffer per thread
-                // rather than two: rounds are few, and the buffers are large).
-                if (at + round < m_rows)
+                for (std::size_t p; (p = next[2 + 2 * r].fetch_add(1, std::memory_order_relaxed)) < m_parts;)
+                    for (std::size_t c = 0; c < used; ++c)
+                        consume(m_exchange[c], p);
+                // Everyone is done with this round's chunks before they are overwritten.
+                if (r + 1 < rounds)
                     sync.arrive_and_wait();
             }
         });
@@ -651,6 +661,7 @@ private:
     int m_threads;
     int m_shift = 0;
     std::size_t m_parts = 1;
+    std::size_t m_chunkRows = 1;
     Buffer<double> m_cells;
     std::vector<Exchange> m_exchange;
 };
