@@ -457,9 +457,9 @@ void aggregateLocal(const Keyer& keyer, const CellLayout& layout, std::size_t ro
 
 // Rows of one chunk of a round, sorted by partition.
 struct Exchange {
-    Buffer<std::uint32_t> keys;      // a dense key space fits 32 bits
-    Buffer<double> vals;             // measure m of entry i at vals[m * count + i]
-    Buffer<std::uint32_t> rows;      // only when the layout tests bits by row
+    Buffer<std::uint32_t> keys;             // a dense key space fits 32 bits
+    std::vector<Buffer<std::uint8_t>> vals; // per measure, in its column's own encoding (fewer bytes to move)
+    Buffer<std::uint32_t> rows;             // only when the layout tests bits by row
     std::vector<std::uint32_t> start; // per partition, plus the end
     std::size_t count = 0;
 };
@@ -484,7 +484,9 @@ public:
         m_parts = std::size_t(((space - 1) >> m_shift) + 1);
         m_cells.resize(space * layout.width);
 
-        const std::size_t perRow = 4 + 8 * layout.columns.size() + (layout.needRows ? 4 : 0);
+        std::size_t perRow = 4 + (layout.needRows ? 4 : 0);
+        for (const MeasureColumn* c : layout.columns)
+            perRow += std::size_t(c->encoding());
         // Never more than an even share of the rows a thread, so that every thread gets some.
         const std::size_t threadRows = std::min(std::clamp(kRoundBytes / perRow, kMinRoundRows, kMaxRoundRows),
                                                 (rows + std::size_t(threads) - 1) / std::size_t(threads));
@@ -508,6 +510,7 @@ public:
             }
             std::vector<std::uint64_t> keys;
             std::vector<std::uint32_t> pos;
+            std::vector<double> scratch;
             for (std::size_t r = 0; r < rounds; ++r) {
                 const std::size_t at = r * round;
                 const std::size_t used = std::min(chunks, (m_rows - at + m_chunkRows - 1) / m_chunkRows);
@@ -519,7 +522,7 @@ public:
                 sync.arrive_and_wait();
                 for (std::size_t p; (p = next[2 + 2 * r].fetch_add(1, std::memory_order_relaxed)) < m_parts;)
                     for (std::size_t c = 0; c < used; ++c)
-                        consume(m_exchange[c], p);
+                        consume(m_exchange[c], p, scratch);
                 // Everyone is done with this round's chunks before they are overwritten.
                 if (r + 1 < rounds)
                     sync.arrive_and_wait();
@@ -593,7 +596,7 @@ private:
             e.start[p + 1] += e.start[p];
         e.count = e.start[m_parts];
         e.keys.resize(e.count);
-        e.vals.resize(e.count * M);
+        e.vals.resize(M);
         if (m_layout.needRows)
             e.rows.resize(e.count);
         std::vector<std::uint32_t> cursor(e.start.begin(), e.start.end() - 1);
@@ -619,40 +622,56 @@ private:
                     rows[at[j]] = std::uint32_t(lo + j);
         }
         for (std::size_t m = 0; m < M; ++m) {
-            double* o = e.vals.data() + m * e.count;
             m_layout.columns[m]->visit([&](const auto* v) {
+                using T = std::remove_cv_t<std::remove_pointer_t<decltype(v)>>;
+                e.vals[m].resize(e.count * sizeof(T));
+                T* o = reinterpret_cast<T*>(e.vals[m].data());
                 for (std::size_t j = 0; j < n; ++j)
                     if (at[j] != kDroppedId)
-                        o[at[j]] = double(v[lo + j]);
+                        o[at[j]] = v[lo + j];
             });
         }
     }
 
-    void consume(const Exchange& e, std::size_t p)
+    // Adds partition p's rows of one chunk to the cells; their values are widened in scratch first.
+    void consume(const Exchange& e, std::size_t p, std::vector<double>& scratch)
     {
         const std::size_t W = m_layout.width;
         const std::size_t M = m_layout.columns.size();
+        const std::uint32_t b = e.start[p];
+        const std::size_t n = e.start[p + 1] - b;
+        if (n == 0)
+            return;
+        if (scratch.size() < n * M)
+            scratch.resize(n * M);
+        for (std::size_t m = 0; m < M; ++m) {
+            m_layout.columns[m]->visit([&](const auto* column) {
+                using T = std::remove_cv_t<std::remove_pointer_t<decltype(column)>>;
+                const T* in = reinterpret_cast<const T*>(e.vals[m].data()) + b;
+                double* out = scratch.data() + m * n;
+                for (std::size_t i = 0; i < n; ++i)
+                    out[i] = double(in[i]);
+            });
+        }
         double* base = m_cells.data();
-        const std::uint32_t b = e.start[p], end = e.start[p + 1];
-        const std::uint32_t* keys = e.keys.data();
-        const double* vals = e.vals.data();
-        const std::size_t stride = e.count;
+        const std::uint32_t* keys = e.keys.data() + b;
+        const double* vals = scratch.data();
         if (m_layout.sumsOnly && M == 2) {
-            for (std::uint32_t q = b; q < end; ++q) {
+            for (std::size_t q = 0; q < n; ++q) {
                 double* c = base + std::size_t(keys[q]) * 3;
                 c[0] += 1;
                 c[1] += vals[q];
-                c[2] += vals[stride + q];
+                c[2] += vals[n + q];
             }
             return;
         }
         if (m_layout.sumsOnly) {
-            for (std::uint32_t q = b; q < end; ++q)
-                CellLayout::addSums(base + std::size_t(keys[q]) * W, vals + q, stride, M);
+            for (std::size_t q = 0; q < n; ++q)
+                CellLayout::addSums(base + std::size_t(keys[q]) * W, vals + q, n, M);
             return;
         }
-        for (std::uint32_t q = b; q < end; ++q)
-            m_layout.add(base + std::size_t(keys[q]) * W, vals + q, stride, m_layout.needRows ? e.rows[q] : 0);
+        for (std::size_t q = 0; q < n; ++q)
+            m_layout.add(base + std::size_t(keys[q]) * W, vals + q, n, m_layout.needRows ? e.rows[b + q] : 0);
     }
 
     const Keyer& m_keyer;
