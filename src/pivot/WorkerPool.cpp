@@ -71,18 +71,61 @@ bool WorkerPool::claim(Job** job, int* task)
     return false;
 }
 
+bool WorkerPool::slotHasWork() const
+{
+    // Sequentially consistent, as is the count of sleepers it is checked against (see wakeSleepers).
+    const std::uint64_t s = m_slotState.load();
+    return (s & kCountMask) < ((s >> kCountBits) & kCountMask);
+}
+
+bool WorkerPool::runSlotTask()
+{
+    std::uint64_t s = m_slotState.load(std::memory_order_relaxed);
+    for (;;) {
+        const int next = int(s & kCountMask);
+        const int tasks = int((s >> kCountBits) & kCountMask);
+        if (next >= tasks)
+            return false;
+        if (m_slotState.compare_exchange_weak(s, s + 1, std::memory_order_acquire, std::memory_order_relaxed)) {
+            // The run cannot end before this task has, so its function and context are still the posted ones.
+            m_slotFn(m_slotContext, next);
+            if (m_slotDone.fetch_add(1) + 1 == tasks - 1 && m_slotWaiting.load()) {
+                std::lock_guard lock(m_mutex);
+                m_finished.notify_all();
+            }
+            return true;
+        }
+    }
+}
+
+void WorkerPool::wakeSleepers()
+{
+    // A worker counts itself a sleeper under the mutex before it checks for work one last time, and what was
+    // posted is published before this check: either it sees the work or this sees it and wakes it.
+    if (m_sleepers.load() > 0) {
+        std::lock_guard lock(m_mutex);
+        m_wake.notify_all();
+    }
+}
+
 void WorkerPool::work()
 {
-    std::unique_lock lock(m_mutex);
     for (;;) {
+        if (runSlotTask())
+            continue;
         Job* job = nullptr;
         int task = 0;
+        std::unique_lock lock(m_mutex);
         if (!claim(&job, &task)) {
             const unsigned seen = m_posted.load(std::memory_order_relaxed);
             lock.unlock();
-            spinUntil([&] { return m_posted.load(std::memory_order_relaxed) != seen; });
+            if (spinUntil([&] { return slotHasWork() || m_posted.load(std::memory_order_relaxed) != seen; }))
+                continue;
             lock.lock();
-            m_wake.wait(lock, [&] { return claim(&job, &task); });
+            m_sleepers.fetch_add(1);
+            m_wake.wait(lock, [&] { return slotHasWork() || !m_jobs.empty(); });
+            m_sleepers.fetch_sub(1);
+            continue;
         }
         lock.unlock();
         job->fn(job->context, task);
@@ -100,14 +143,40 @@ void WorkerPool::run(int tasks, void (*fn)(void*, int), void* context)
             fn(context, i);
         return;
     }
+    bool free = false;
+    if (std::uint64_t(tasks) > kCountMask
+        || !m_slotTaken.compare_exchange_strong(free, true, std::memory_order_acquire, std::memory_order_relaxed)) {
+        runQueued(tasks, fn, context);
+        return;
+    }
+    m_slotFn = fn;
+    m_slotContext = context;
+    m_slotDone.store(0, std::memory_order_relaxed);
+    const std::uint64_t generation = (m_slotState.load(std::memory_order_relaxed) >> (2 * kCountBits)) + 1;
+    m_slotState.store(slotWord(generation, tasks, 1));
+    wakeSleepers();
+    fn(context, 0);
+    while (runSlotTask()) {
+    }
+    const auto finished = [&] { return m_slotDone.load(std::memory_order_acquire) == tasks - 1; };
+    if (!spinUntil(finished)) {
+        std::unique_lock lock(m_mutex);
+        m_slotWaiting.store(true);
+        m_finished.wait(lock, finished);
+        m_slotWaiting.store(false, std::memory_order_relaxed);
+    }
+    m_slotTaken.store(false, std::memory_order_release);
+}
+
+void WorkerPool::runQueued(int tasks, void (*fn)(void*, int), void* context)
+{
     Job job{fn, context, tasks};
     {
         std::lock_guard lock(m_mutex);
         m_jobs.push_back(&job);
         m_posted.fetch_add(1, std::memory_order_relaxed);
     }
-    for (int i = 1; i < tasks && std::size_t(i) <= m_threads.size(); ++i)
-        m_wake.notify_one();
+    wakeSleepers();
     fn(context, 0);
     std::unique_lock lock(m_mutex);
     // Tasks nobody has taken yet are run here.

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -12,10 +13,13 @@ namespace pivot {
 // Process-wide worker threads for the engine's parallel loops, started on first use, so that a recompute does not
 // create and destroy threads for every loop. The caller of run() takes part: it runs task 0 and then any task no
 // worker has claimed yet, so a run always completes, also when every worker is busy or when runs nest.
+//
+// A recompute runs dozens of short loops back to back from one thread, so one run at a time is posted in a slot
+// whose tasks are claimed and finished with atomic operations alone; runs that find the slot taken (nested runs,
+// several callers at once) go through a queue under the mutex.
 class WorkerPool {
 public:
     static WorkerPool& instance();
-    ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
@@ -33,16 +37,40 @@ private:
 
     WorkerPool();
     void work();
+    void runQueued(int tasks, void (*fn)(void*, int), void* context);
     // Claims the next task of the first job in the queue; false when the queue is empty. Called under m_mutex.
     bool claim(Job** job, int* task);
+    // Claims and runs one task of the slot's run (never task 0, the caller's); false when none is left to claim.
+    bool runSlotTask();
+    bool slotHasWork() const;
+    // Wakes sleeping workers after something was posted.
+    void wakeSleepers();
+
+    // The slot's state word: the run's generation, its task count and the next task to claim, so that a claim
+    // (a compare-and-swap of the whole word) can never take a task of a run that has since been replaced.
+    static constexpr int kCountBits = 16;
+    static constexpr std::uint64_t kCountMask = (std::uint64_t(1) << kCountBits) - 1;
+    static std::uint64_t slotWord(std::uint64_t generation, int tasks, int next)
+    {
+        return generation << (2 * kCountBits) | std::uint64_t(tasks) << kCountBits | std::uint64_t(next);
+    }
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_finished;
     std::deque<Job*> m_jobs;
-    // Counts the jobs posted, so that an idle worker can watch for the next one without the mutex.
-    std::atomic<unsigned> m_posted = 0;
     std::vector<std::thread> m_threads;
+    std::atomic<int> m_sleepers = 0;
+
+    // Written by the caller that holds the slot, read by the threads that claimed one of its tasks.
+    std::atomic<bool> m_slotTaken = false;
+    std::atomic<bool> m_slotWaiting = false; // its caller sleeps until the last task is done
+    void (*m_slotFn)(void*, int) = nullptr;
+    void* m_slotContext = nullptr;
+    // Watched by every idle worker: on cache lines of their own, away from what the caller writes.
+    alignas(64) std::atomic<std::uint64_t> m_slotState = 0;
+    alignas(64) std::atomic<int> m_slotDone = 0;
+    alignas(64) std::atomic<unsigned> m_posted = 0; // counts the queued jobs posted
 };
 
 } // namespace pivot

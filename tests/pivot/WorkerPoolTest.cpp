@@ -45,3 +45,18 @@ TEST(WorkerPool, EveryTaskRunsOnceAlsoWhenRunsNestOrComeFromManyThreads)
     for (const auto& s : sums)
         EXPECT_EQ(s.load(), 50L * 999 * 1000 / 2);
 }
+
+TEST(WorkerPool, RunsPostedBackToBackEachRunEveryTaskOnce)
+{
+    // A run follows the last one at once, while workers are still claiming: a task of a finished run must never be
+    // run again for the next one, nor one of the next run skipped.
+    constexpr int kRuns = 3000;
+    for (const int tasks : {2, 8, 13}) {
+        std::vector<std::atomic<int>> hits(std::size_t(kRuns * tasks));
+        for (int run = 0; run < kRuns; ++run)
+            runThreads(tasks, [&](int t) { ++hits[std::size_t(run * tasks + t)]; });
+        for (std::size_t i = 0; i < hits.size(); ++i)
+            ASSERT_EQ(hits[i].load(), 1) << tasks << " tasks, run " << i / std::size_t(tasks) << " task "
+                                         << i % std::size_t(tasks);
+    }
+}
