@@ -47,6 +47,48 @@ void ResultBuilder::buildTree(Axis& axis, const AxisLayout& layout, std::size_t 
     leafOfGroup.assign(G, 0);
     if (L == 0 || G == 0)
         return;
+    std::vector<std::size_t> cards(L);
+    double prefixes = 1;
+    for (std::size_t l = 0; l < L; ++l) {
+        cards[l] = std::max<std::uint32_t>(1, layout.cardinality[l]);
+        prefixes *= double(cards[l]);
+    }
+    if (m_threads > 1 && G >= m_minWork && prefixes <= double(std::size_t(1) << 24) && prefixes <= double(G) * 64) {
+        // Every level's table is indexed by the key prefix itself, so one pass marks the prefixes of all levels
+        // and one more finds each group's leaf: two walks over the groups whatever the depth of the axis.
+        std::vector<std::vector<std::int32_t>> tables(L);
+        std::size_t size = 1;
+        for (std::size_t l = 0; l < L; ++l) {
+            size *= cards[l];
+            tables[l].assign(size, -1);
+        }
+        const std::size_t K = m_groups.keyWidth;
+        const std::uint32_t* keys = m_groups.keys.data() + keyOffset;
+        parallelFor(m_threads, G, [&](int, std::size_t lo, std::size_t hi) {
+            for (std::size_t g = lo; g < hi; ++g) {
+                std::size_t prefix = 0;
+                for (std::size_t l = 0; l < L; ++l) {
+                    prefix = prefix * cards[l] + keys[g * K + l];
+                    // Read first: the few entries shared by every thread are written once, not once per group.
+                    std::atomic_ref<std::int32_t> mark(tables[l][prefix]);
+                    if (mark.load(std::memory_order_relaxed) < 0)
+                        mark.store(0, std::memory_order_relaxed);
+                }
+            }
+        });
+        for (std::size_t l = 0; l < L; ++l)
+            numberMarked(axis, tables[l], cards[l], 0, int(l) + 1, l ? tables[l - 1].data() : nullptr);
+        const std::vector<std::int32_t>& leaves = tables[L - 1];
+        parallelFor(m_threads, G, [&](int, std::size_t lo, std::size_t hi) {
+            for (std::size_t g = lo; g < hi; ++g) {
+                std::size_t prefix = 0;
+                for (std::size_t l = 0; l < L; ++l)
+                    prefix = prefix * cards[l] + keys[g * K + l];
+                leafOfGroup[g] = leaves[prefix];
+            }
+        });
+        return;
+    }
     // Levels are built one after the other, so the nodes of a level are contiguous (a parent's index in its level
     // is its node less the level's first node) and each child lookup table knows how many parents it has: a dense
     // (parent, code) table while that stays small, else a hash map.
@@ -54,7 +96,7 @@ void ResultBuilder::buildTree(Axis& axis, const AxisLayout& layout, std::size_t 
     std::size_t parents = 1;
     Buffer<int>& current = leafOfGroup;
     for (std::size_t l = 0; l < L; ++l) {
-        const std::size_t card = std::max<std::uint32_t>(1, layout.cardinality[l]);
+        const std::size_t card = cards[l];
         const bool useDense = double(parents) * double(card) <= double(std::size_t(1) << 24);
         const std::size_t levelBase = axis.nodes.size();
         std::vector<std::int32_t> dense;
@@ -133,7 +175,7 @@ void ResultBuilder::buildTree(Axis& axis, const AxisLayout& layout, std::size_t 
 }
 
 void ResultBuilder::numberMarked(Axis& axis, std::vector<std::int32_t>& dense, std::size_t card,
-                                 std::size_t parentBase, int level) const
+                                 std::size_t parentBase, int level, const std::int32_t* parentOf) const
 {
     // Each thread counts the marks of its range of the table, then numbers them from its offset and writes their
     // nodes: the level is sized once and no node is appended one by one.
@@ -156,7 +198,7 @@ void ResultBuilder::numberMarked(Axis& axis, std::vector<std::int32_t>& dense, s
             if (dense[i] < 0)
                 continue;
             AxisNode& n = axis.nodes[next];
-            n.parent = int(parentBase + i / card);
+            n.parent = parentOf ? parentOf[i / card] : int(parentBase + i / card);
             n.level = level;
             n.code = std::uint32_t(i % card);
             dense[i] = std::int32_t(next++);
@@ -168,7 +210,9 @@ void ResultBuilder::numberMarked(Axis& axis, std::vector<std::int32_t>& dense, s
     const auto byParent = [](const AxisNode& n, int p) { return n.parent < p; };
     parallelFor(parents < 64 ? 1 : threads, parents, [&](int, std::size_t lo, std::size_t hi) {
         for (std::size_t pi = lo; pi < hi; ++pi) {
-            const int parent = int(parentBase + pi);
+            const int parent = parentOf ? parentOf[pi] : int(parentBase + pi);
+            if (parent < 0)
+                continue;
             const auto b = std::lower_bound(first, axis.nodes.end(), parent, byParent);
             auto e = b;
             while (e != axis.nodes.end() && e->parent == parent)

@@ -55,9 +55,10 @@ public:
 private:
     void buildTree(Axis& axis, const AxisLayout& layout, std::size_t keyOffset, Buffer<int>& leafOfGroup);
     // Numbers the marked (>= 0) entries of a (parent, code) table as the nodes of the next level, in table order,
-    // appends those nodes with their parents' child lists, and leaves each entry holding its node.
+    // appends those nodes with their parents' child lists, and leaves each entry holding its node. The parent of
+    // table row i is node parentOf[i] when given (-1: no such parent), else node parentBase + i.
     void numberMarked(Axis& axis, std::vector<std::int32_t>& dense, std::size_t card, std::size_t parentBase,
-                      int level) const;
+                      int level, const std::int32_t* parentOf = nullptr) const;
     void buildMatrix(const Axis& rows, const Axis& cols);
     void buildSparse(const Axis& rows, const Axis& cols);
     void orderChildren(Axis& axis, const AxisLayout& layout, bool isRow);
