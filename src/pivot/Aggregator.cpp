@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <barrier>
 #include <cmath>
 #include <thread>
 
@@ -375,6 +374,17 @@ private:
     std::vector<std::uint64_t> m_firstRow;
 };
 
+// Waits for a count of work that other threads have claimed and are running: short waits, so it spins first.
+void waitFor(const std::atomic<std::size_t>& count, std::size_t value)
+{
+    for (int spins = 0; count.load(std::memory_order_acquire) < value; ++spins) {
+        if (spins < 4096)
+            spinPause();
+        else
+            std::this_thread::yield();
+    }
+}
+
 // Gathers the measure values of rows [start, start + n) as doubles, measure m at out[m * stride].
 void gatherValues(const CellLayout& layout, std::size_t start, std::size_t n, double* out, std::size_t stride)
 {
@@ -499,33 +509,38 @@ public:
         const std::size_t chunks = m_exchange.size();
         const std::size_t round = m_chunkRows * chunks;
         const std::size_t rounds = (m_rows + round - 1) / round;
-        // Claim counters: the cells' first touch, then the chunks and the partitions of every round.
-        std::vector<std::atomic<std::size_t>> next(1 + 2 * rounds);
-        std::barrier sync(m_threads);
-        runThreadsTogether(m_threads, [&](int) {
+        // Claim counters and done counters: the cells' first touch, then the chunks and the partitions of every
+        // round. A thread only waits for work that others have claimed and are running, never for a thread to
+        // arrive, so the pass completes on however many threads the pool gives it at once.
+        std::vector<std::atomic<std::size_t>> next(1 + 2 * rounds), done(1 + 2 * rounds);
+        runThreads(m_threads, [&](int) {
             for (std::size_t p; (p = next[0].fetch_add(1, std::memory_order_relaxed)) < m_parts;) {
                 const auto [b, e] = range(p);
                 for (std::uint64_t c = b; c < e; ++c)
                     m_layout.init(m_cells.data() + c * m_layout.width);
+                done[0].fetch_add(1, std::memory_order_release);
             }
             std::vector<std::uint64_t> keys;
             std::vector<std::uint32_t> pos;
             std::vector<double> scratch;
             for (std::size_t r = 0; r < rounds; ++r) {
+                // The last round's partitions are all added before its chunks are overwritten.
+                if (r > 0)
+                    waitFor(done[2 * r], m_parts);
                 const std::size_t at = r * round;
                 const std::size_t used = std::min(chunks, (m_rows - at + m_chunkRows - 1) / m_chunkRows);
                 for (std::size_t c; (c = next[1 + 2 * r].fetch_add(1, std::memory_order_relaxed)) < used;) {
                     const std::size_t lo = at + c * m_chunkRows;
                     scatter(lo, std::min(m_rows, lo + m_chunkRows), m_exchange[c], keys, pos);
+                    done[1 + 2 * r].fetch_add(1, std::memory_order_release);
                 }
-                // Every chunk of this round is sorted (and every cell initialised).
-                sync.arrive_and_wait();
-                for (std::size_t p; (p = next[2 + 2 * r].fetch_add(1, std::memory_order_relaxed)) < m_parts;)
+                waitFor(done[0], m_parts);
+                waitFor(done[1 + 2 * r], used);
+                for (std::size_t p; (p = next[2 + 2 * r].fetch_add(1, std::memory_order_relaxed)) < m_parts;) {
                     for (std::size_t c = 0; c < used; ++c)
                         consume(m_exchange[c], p, scratch);
-                // Everyone is done with this round's chunks before they are overwritten.
-                if (r + 1 < rounds)
-                    sync.arrive_and_wait();
+                    done[2 + 2 * r].fetch_add(1, std::memory_order_release);
+                }
             }
         });
     }

@@ -52,10 +52,10 @@ struct GroupSet {
 };
 
 // One pass over the fact rows. Rows are keyed by the mixed-radix index of their codes. Small key spaces are
-// accumulated by each thread into its own array; larger ones are partitioned by key range: in rounds, every
-// thread sorts its rows by partition, then each thread accumulates the partitions it owns (into one shared
-// dense array, or, when the key space is sparse, into a dense index or a hash table per partition), so no state
-// is held twice and the partitions stay cache-sized.
+// accumulated by each thread into its own array; larger ones are partitioned by key range: rows are sorted by
+// partition, then whole partitions are accumulated by one thread each (into one shared dense array, in rounds
+// of chunks of rows, or, when the key space is sparse, into a dense index or a hash table per partition), so no
+// state is held twice and the partitions stay cache-sized.
 GroupSet aggregate(const AggregateInput& input);
 
 // Worker threads to use for a request of n (0 = all cores).

@@ -7,7 +7,21 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace pivot {
+
+// Tells the processor that the thread is spinning on a value another thread will change.
+inline void spinPause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
 
 // Runs fn(thread) for every thread in [0, threads) on the engine's worker pool; the calling thread is thread 0.
 // The calls may run one after the other, so they must not wait for each other.
@@ -33,20 +47,6 @@ void parallelFor(int threads, std::size_t n, Fn&& fn)
     }
     const std::size_t parts = std::size_t(threads);
     runThreads(threads, [&](int t) { fn(t, n * std::size_t(t) / parts, n * std::size_t(t + 1) / parts); });
-}
-
-// Runs fn(thread) on `threads` threads of their own at once (the calling thread is thread 0), for work whose threads
-// wait for each other through a pass (barriers between rounds).
-template <typename Fn>
-void runThreadsTogether(int threads, Fn&& fn)
-{
-    std::vector<std::thread> pool;
-    pool.reserve(std::size_t(threads > 1 ? threads - 1 : 0));
-    for (int t = 1; t < threads; ++t)
-        pool.emplace_back([&, t] { fn(t); });
-    fn(0);
-    for (auto& th : pool)
-        th.join();
 }
 
 } // namespace pivot

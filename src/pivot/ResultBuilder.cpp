@@ -263,7 +263,11 @@ void ResultBuilder::buildMatrix(const Axis& rows, const Axis& cols)
     }
     for (std::size_t level = byLevel.size(); level-- > 0;) {
         const std::vector<int>& parents = byLevel[level];
-        parallelFor(parents.size() * CN < m_minWork ? 1 : threads, parents.size(), [&](int, std::size_t lo, std::size_t hi) {
+        // The work is in the children's cells: a few parents of many children are worth threads too.
+        std::size_t children = 0;
+        for (int p : parents)
+            children += rows.nodes[std::size_t(p)].children.size();
+        parallelFor(children * CN < m_minWork ? 1 : threads, parents.size(), [&](int, std::size_t lo, std::size_t hi) {
             for (std::size_t i = lo; i < hi; ++i) {
                 const std::size_t p = std::size_t(parents[i]);
                 for (int child : rows.nodes[p].children) {
@@ -282,18 +286,32 @@ void ResultBuilder::buildMatrix(const Axis& rows, const Axis& cols)
     std::vector<std::size_t> parentOf(CN, 0);
     for (std::size_t c = 1; c < CN; ++c)
         parentOf[c] = std::size_t(cols.nodes[c].parent);
+    // Sums go from the last column to the first into each column's parent; consecutive columns of one parent
+    // are added in a register (the same additions in the same order, without a store and reload each).
+    struct Run {
+        std::size_t parent, last, first;
+    };
+    std::vector<Run> runs;
+    for (std::size_t c = CN; c-- > 1;) {
+        if (runs.empty() || runs.back().parent != parentOf[c])
+            runs.push_back({parentOf[c], c, c});
+        runs.back().first = c;
+    }
+    const auto rollUp = [&runs](auto* v) {
+        for (const Run& run : runs) {
+            auto acc = v[run.parent];
+            for (std::size_t c = run.last + 1; c-- > run.first;)
+                acc += v[c];
+            v[run.parent] = acc;
+        }
+    };
     parallelFor(threads, RN, [&](int, std::size_t lo, std::size_t hi) {
         for (std::size_t r = lo; r < hi; ++r) {
             const std::size_t base = r * CN;
             if (sumsOnly) {
-                for (MeasureStates& st : m_states) {
-                    double* sum = st.sum.data() + base;
-                    for (std::size_t c = CN; c-- > 1;)
-                        sum[parentOf[c]] += sum[c];
-                }
-                std::uint32_t* rr = rowsOf + base;
-                for (std::size_t c = CN; c-- > 1;)
-                    rr[parentOf[c]] += rr[c];
+                for (MeasureStates& st : m_states)
+                    rollUp(st.sum.data() + base);
+                rollUp(rowsOf + base);
                 continue;
             }
             for (std::size_t c = CN; c-- > 1;) {

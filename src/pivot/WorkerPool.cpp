@@ -1,11 +1,9 @@
 #include "pivot/WorkerPool.h"
 
+#include "pivot/Parallel.h"
+
 #include <algorithm>
 #include <chrono>
-
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
 
 namespace pivot {
 
@@ -16,15 +14,6 @@ namespace {
 // while before they sleep.
 constexpr auto kSpin = std::chrono::microseconds(200);
 
-void relax()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    _mm_pause();
-#else
-    std::this_thread::yield();
-#endif
-}
-
 template <typename Ready>
 bool spinUntil(Ready ready)
 {
@@ -33,7 +22,7 @@ bool spinUntil(Ready ready)
         for (int i = 0; i < 64; ++i) {
             if (ready())
                 return true;
-            relax();
+            spinPause();
         }
         if (std::chrono::steady_clock::now() >= until)
             return false;

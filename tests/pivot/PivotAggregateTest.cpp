@@ -1,12 +1,18 @@
 #include "PivotTestSupport.h"
 
+#include "pivot/Aggregator.h"
+#include "pivot/CubeData.h"
+#include "pivot/Parallel.h"
+
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
 
+#include <algorithm>
 #include <cmath>
+#include <thread>
 
 using namespace pivot;
 
@@ -336,33 +342,41 @@ TEST(PivotAggregatePaths, AllPathsGiveTheSameCells)
     }
 }
 
+namespace {
+
+// Twenty amount measures (two decimals, so they are stored as doubles) over a 14,400-cell key space, 80,000 rows:
+// a dense key space too large for one state array per thread, whose rows are handed between two threads in more
+// than one round, the last one short.
+void buildWideDenseCube(PivotCube& cube, std::size_t minRows, int threads)
+{
+    cube.Fields().Add("a", "a", RowArea);
+    cube.Fields().Add("b", "b", RowArea);
+    cube.Fields().Add("c", "c", ColumnArea);
+    for (int m = 0; m < 20; ++m)
+        cube.Fields().Add(QStringLiteral("m%1").arg(m), QStringLiteral("m%1").arg(m), DataArea);
+    cube.setAutoDataRefresh(true);
+    cube.setAggregateLimits(std::size_t(1) << 24, minRows);
+    cube.setWorkerThreads(threads);
+    QRandomGenerator rng(31);
+    QVariantList rows;
+    for (int i = 0; i < 80000; ++i) {
+        QVariantList r{int(rng.bounded(40)), int(rng.bounded(30)), int(rng.bounded(12))};
+        for (int m = 0; m < 20; ++m)
+            r << double(rng.bounded(100000)) / 100.0;
+        rows << QVariant(r);
+    }
+    cube.AddRowEx(rows);
+}
+
+} // namespace
+
 TEST(PivotAggregatePaths, DenseKeySpaceSortedInSeveralRoundsGivesTheSameCells)
 {
-    // Twenty measures over a 14,400-cell key space on two threads: the rows are handed between the threads in more
-    // than one round, the last one short; every cell equals the one-thread pass over the same rows.
-    const auto build = [](PivotCube& cube, std::size_t minRows, int threads) {
-        cube.Fields().Add("a", "a", RowArea);
-        cube.Fields().Add("b", "b", RowArea);
-        cube.Fields().Add("c", "c", ColumnArea);
-        for (int m = 0; m < 20; ++m)
-            cube.Fields().Add(QStringLiteral("m%1").arg(m), QStringLiteral("m%1").arg(m), DataArea);
-        cube.setAutoDataRefresh(true);
-        cube.setAggregateLimits(std::size_t(1) << 24, minRows);
-        cube.setWorkerThreads(threads);
-        QRandomGenerator rng(31);
-        QVariantList rows;
-        for (int i = 0; i < 80000; ++i) {
-            QVariantList r{int(rng.bounded(40)), int(rng.bounded(30)), int(rng.bounded(12))};
-            for (int m = 0; m < 20; ++m)
-                r << int(rng.bounded(1000));
-            rows << QVariant(r);
-        }
-        cube.AddRowEx(rows);
-    };
+    // Every cell equals the one-thread pass over the same rows (each cell adds its rows in row order either way).
     PivotCube reference;
-    build(reference, 1000000, 1);
+    buildWideDenseCube(reference, 1000000, 1);
     PivotCube cube;
-    build(cube, 10, 2);
+    buildWideDenseCube(cube, 10, 2);
     ASSERT_EQ(cube.RowCount(), reference.RowCount());
     ASSERT_EQ(cube.ColCount(), reference.ColCount());
     for (int r = 0; r < cube.RowCount(); ++r)
@@ -370,6 +384,34 @@ TEST(PivotAggregatePaths, DenseKeySpaceSortedInSeveralRoundsGivesTheSameCells)
             ASSERT_EQ(cube.IsNull(r, c), reference.IsNull(r, c)) << r << "," << c;
             ASSERT_EQ(cube.DataValue(r, c), reference.DataValue(r, c)) << r << "," << c;
         }
+}
+
+TEST(PivotAggregatePaths, DensePassCompletesOnWhateverThreadsThePoolCanGive)
+{
+    // Every thread of the pool starts the same two-thread pass at once, so a pass may find no worker free and run
+    // its tasks one after the other on its caller: each one still completes with the groups of the one-thread pass.
+    PivotCube cube;
+    buildWideDenseCube(cube, 10, 1);
+    AggregateInput in;
+    in.data = static_cast<const CubeData*>(cube.dataIdentity());
+    in.keyColumns = {0, 1, 2};
+    for (int m = 0; m < 20; ++m)
+        in.measures.push_back({3 + m, false, false});
+    in.minRowsPerThread = 10;
+    const GroupSet reference = aggregate(in);
+    in.threads = 2;
+    const int callers = int(std::max(2u, std::thread::hardware_concurrency()));
+    std::vector<GroupSet> results(static_cast<std::size_t>(callers));
+    runThreads(callers, [&](int t) { results[std::size_t(t)] = aggregate(in); });
+    for (const GroupSet& g : results) {
+        ASSERT_EQ(g.size(), reference.size());
+        ASSERT_TRUE(std::equal(g.keys.begin(), g.keys.end(), reference.keys.begin()));
+        ASSERT_TRUE(std::equal(g.rows.begin(), g.rows.end(), reference.rows.begin()));
+        for (std::size_t m = 0; m < in.measures.size(); ++m)
+            ASSERT_TRUE(std::equal(g.measures[m].sum.begin(), g.measures[m].sum.end(),
+                                   reference.measures[m].sum.begin()))
+                << "measure " << m;
+    }
 }
 
 TEST(PivotAggregatePaths, LargeRowAxisIsTheSameOnOneAndManyThreads)
