@@ -81,6 +81,26 @@ struct MeasureStates {
         }
     }
 
+    // Sets cells [lo, hi) empty.
+    void clearRange(std::size_t lo, std::size_t hi)
+    {
+        std::fill(sum.begin() + std::ptrdiff_t(lo), sum.begin() + std::ptrdiff_t(hi), 0.0);
+        if (layout.counts) {
+            std::fill(nonNull.begin() + std::ptrdiff_t(lo), nonNull.begin() + std::ptrdiff_t(hi), 0u);
+            std::fill(numeric.begin() + std::ptrdiff_t(lo), numeric.begin() + std::ptrdiff_t(hi), 0u);
+        }
+        if (layout.minMax) {
+            std::fill(min.begin() + std::ptrdiff_t(lo), min.begin() + std::ptrdiff_t(hi),
+                      std::numeric_limits<double>::infinity());
+            std::fill(max.begin() + std::ptrdiff_t(lo), max.begin() + std::ptrdiff_t(hi),
+                      -std::numeric_limits<double>::infinity());
+        }
+        if (layout.variance) {
+            std::fill(mean.begin() + std::ptrdiff_t(lo), mean.begin() + std::ptrdiff_t(hi), 0.0);
+            std::fill(m2.begin() + std::ptrdiff_t(lo), m2.begin() + std::ptrdiff_t(hi), 0.0);
+        }
+    }
+
     // Sets cell i empty.
     void clearCell(std::size_t i)
     {

@@ -229,14 +229,24 @@ void ResultBuilder::buildMatrix(const Axis& rows, const Axis& cols)
 {
     const std::size_t RN = rows.nodes.size();
     const std::size_t CN = cols.nodes.size();
-    initStates(m_states, RN * CN);
-    m_out->cellRows.assign(RN * CN, 0);
+    // Few cells are not worth threads.
+    const int threads = RN * CN < m_minWork ? 1 : m_threads;
+    // The matrix is cleared by the threads that fill it next.
+    m_states.resize(m_groups.measures.size());
+    for (std::size_t m = 0; m < m_states.size(); ++m) {
+        m_states[m].layout = m_groups.measures[m].layout;
+        m_states[m].resizeUnset(RN * CN);
+    }
+    m_out->cellRows.resize(RN * CN);
+    parallelFor(threads, RN * CN, [&](int, std::size_t lo, std::size_t hi) {
+        for (MeasureStates& st : m_states)
+            st.clearRange(lo, hi);
+        std::fill(m_out->cellRows.begin() + std::ptrdiff_t(lo), m_out->cellRows.begin() + std::ptrdiff_t(hi), 0u);
+    });
     const bool sumsOnly = std::all_of(m_states.begin(), m_states.end(), [](const MeasureStates& st) {
         return !st.layout.counts && !st.layout.minMax && !st.layout.variance;
     });
     std::uint32_t* rowsOf = m_out->cellRows.data();
-    // Few cells are not worth threads.
-    const int threads = RN * CN < m_minWork ? 1 : m_threads;
     // The finest cells first: each group has its own cell, so groups split over threads freely.
     parallelFor(threads, m_groups.size(), [&](int, std::size_t lo, std::size_t hi) {
         for (std::size_t g = lo; g < hi; ++g) {
