@@ -501,12 +501,13 @@ public:
         const std::size_t threadRows = std::min(std::clamp(kRoundBytes / perRow, kMinRoundRows, kMaxRoundRows),
                                                 (rows + std::size_t(threads) - 1) / std::size_t(threads));
         m_chunkRows = std::max<std::size_t>(1, threadRows / kChunksPerThread);
-        m_exchange.resize(std::size_t(threads) * kChunksPerThread);
+        // Two sets of buffers: the next round's chunks are sorted while this round's partitions are added.
+        m_exchange.resize(2 * std::size_t(threads) * kChunksPerThread);
     }
 
     void run()
     {
-        const std::size_t chunks = m_exchange.size();
+        const std::size_t chunks = m_exchange.size() / 2;
         const std::size_t round = m_chunkRows * chunks;
         const std::size_t rounds = (m_rows + round - 1) / round;
         // Claim counters and done counters: the cells' first touch, then the chunks and the partitions of every
@@ -523,22 +524,41 @@ public:
             std::vector<std::uint64_t> keys;
             std::vector<std::uint32_t> pos;
             std::vector<double> scratch;
+            const auto used = [&](std::size_t r) {
+                return std::min(chunks, (m_rows - r * round + m_chunkRows - 1) / m_chunkRows);
+            };
+            // Claims and sorts one chunk of round r into its set of buffers; false when none is left.
+            const auto sortChunk = [&](std::size_t r) {
+                const std::size_t c = next[1 + 2 * r].fetch_add(1, std::memory_order_relaxed);
+                if (c >= used(r))
+                    return false;
+                const std::size_t lo = r * round + c * m_chunkRows;
+                scatter(lo, std::min(m_rows, lo + m_chunkRows), m_exchange[(r % 2) * chunks + c], keys, pos);
+                done[1 + 2 * r].fetch_add(1, std::memory_order_release);
+                return true;
+            };
+            // A round's set of buffers is free once the partitions of the round before last are all added.
+            const auto buffersFree = [&](std::size_t r) {
+                return r < 2 || done[2 + 2 * (r - 2)].load(std::memory_order_acquire) == m_parts;
+            };
             for (std::size_t r = 0; r < rounds; ++r) {
-                // The last round's partitions are all added before its chunks are overwritten.
-                if (r > 0)
-                    waitFor(done[2 * r], m_parts);
-                const std::size_t at = r * round;
-                const std::size_t used = std::min(chunks, (m_rows - at + m_chunkRows - 1) / m_chunkRows);
-                for (std::size_t c; (c = next[1 + 2 * r].fetch_add(1, std::memory_order_relaxed)) < used;) {
-                    const std::size_t lo = at + c * m_chunkRows;
-                    scatter(lo, std::min(m_rows, lo + m_chunkRows), m_exchange[c], keys, pos);
-                    done[1 + 2 * r].fetch_add(1, std::memory_order_release);
+                if (r >= 2)
+                    waitFor(done[2 + 2 * (r - 2)], m_parts);
+                while (sortChunk(r)) {
+                }
+                // While the round's last chunks are sorted elsewhere, sort chunks of the next one.
+                for (int spins = 0; done[1 + 2 * r].load(std::memory_order_acquire) < used(r);) {
+                    if (r + 1 < rounds && buffersFree(r + 1) && sortChunk(r + 1))
+                        continue;
+                    if (++spins < 4096)
+                        spinPause();
+                    else
+                        std::this_thread::yield();
                 }
                 waitFor(done[0], m_parts);
-                waitFor(done[1 + 2 * r], used);
                 for (std::size_t p; (p = next[2 + 2 * r].fetch_add(1, std::memory_order_relaxed)) < m_parts;) {
-                    for (std::size_t c = 0; c < used; ++c)
-                        consume(m_exchange[c], p, scratch);
+                    for (std::size_t c = 0; c < used(r); ++c)
+                        consume(m_exchange[(r % 2) * chunks + c], p, scratch);
                     done[2 + 2 * r].fetch_add(1, std::memory_order_release);
                 }
             }

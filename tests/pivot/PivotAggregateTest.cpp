@@ -344,9 +344,9 @@ TEST(PivotAggregatePaths, AllPathsGiveTheSameCells)
 
 namespace {
 
-// Twenty amount measures (two decimals, so they are stored as doubles) over a 14,400-cell key space, 80,000 rows:
-// a dense key space too large for one state array per thread, whose rows are handed between two threads in more
-// than one round, the last one short.
+// Twenty amount measures (two decimals, so they are stored as doubles) over a 14,400-cell key space, 160,000
+// rows: a dense key space too large for one state array per thread, whose rows are handed between two threads in
+// three rounds, the last one short, so that a set of exchange buffers is reused.
 void buildWideDenseCube(PivotCube& cube, std::size_t minRows, int threads)
 {
     cube.Fields().Add("a", "a", RowArea);
@@ -359,7 +359,7 @@ void buildWideDenseCube(PivotCube& cube, std::size_t minRows, int threads)
     cube.setWorkerThreads(threads);
     QRandomGenerator rng(31);
     QVariantList rows;
-    for (int i = 0; i < 80000; ++i) {
+    for (int i = 0; i < 160000; ++i) {
         QVariantList r{int(rng.bounded(40)), int(rng.bounded(30)), int(rng.bounded(12))};
         for (int m = 0; m < 20; ++m)
             r << double(rng.bounded(100000)) / 100.0;
