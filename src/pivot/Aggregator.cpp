@@ -15,10 +15,10 @@ namespace {
 constexpr std::size_t kChunk = 2048;
 constexpr std::uint64_t kDropped = ~std::uint64_t(0);
 constexpr std::uint32_t kDroppedId = 0xFFFFFFFFu;
-// Bytes of sorted rows each thread hands over in one round (within a range of rows), and the bytes a partition
-// of a dense array should fill. Every round walks all of the array's partitions again, so rounds are made large
-// enough that the walk does not dominate.
-constexpr std::size_t kRoundBytes = std::size_t(6) << 20;
+// Bytes of sorted rows each thread hands over in one round (within a range of rows; two rounds are held at once),
+// and the bytes a partition of a dense array should fill. Every round walks all of the array's partitions again,
+// so rounds are made large enough that the walk does not dominate.
+constexpr std::size_t kRoundBytes = std::size_t(3) << 20;
 constexpr std::size_t kMinRoundRows = 32768;
 constexpr std::size_t kMaxRoundRows = 262144;
 constexpr std::size_t kSliceBytes = std::size_t(256) << 10;
