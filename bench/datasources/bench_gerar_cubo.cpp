@@ -5,7 +5,7 @@
 // rows in PostgreSQL at least 500,000 rows/s with a peak resident memory under 1 GB. The PostgreSQL case
 // needs the server of scripts/servers.sh (bash scripts/servers.sh <this program>) and is skipped otherwise.
 
-#include "../bench_pivot_data.h"
+#include "../bench_sales_sqlite.h"
 
 #include "datasources/modCubo.h"
 #include "datasources/modTextoConexao.h"
@@ -25,7 +25,6 @@
 #include <QTemporaryDir>
 
 #include <libpq-fe.h>
-#include <sqlite3.h>
 
 #include <cstdio>
 #include <memory>
@@ -156,7 +155,7 @@ void runBuilds(benchmark::State& state, qint32 source, std::size_t rows, double 
 
 // ---- SQLite -----------------------------------------------------------------------------------------
 
-// Writes the rows into a fresh SQLite file with the raw API (fast, and independent of the code measured).
+// The rows in an SQLite file, written once and kept for the later runs.
 QString makeSqliteFile(std::size_t rows)
 {
     const QString path = QDir(workplace().home.path()).filePath(QStringLiteral("sales-%1.db").arg(rows));
@@ -164,36 +163,7 @@ QString makeSqliteFile(std::size_t rows)
         return path;
     const QString partial = path + QStringLiteral(".part");
     QFile::remove(partial);
-    sqlite3* db = nullptr;
-    sqlite3_open(partial.toUtf8().constData(), &db);
-    sqlite3_exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; "
-                     "CREATE TABLE sales (region TEXT, product TEXT, month TEXT, quantity INTEGER, amount REAL)",
-                 nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO sales VALUES (?, ?, ?, ?, ?)", -1, &insert, nullptr);
-    const bench_pivot::Shape shape;
-    QList<QByteArray> regions, products, months;
-    for (const QString& s : shape.regions)
-        regions << s.toUtf8();
-    for (const QString& s : shape.products)
-        products << s.toUtf8();
-    for (const QString& s : shape.months)
-        months << s.toUtf8();
-    bench_pivot::Rng rng(42);
-    for (std::size_t i = 0; i < rows; ++i) {
-        const bench_pivot::Row r = shape.next(rng);
-        sqlite3_bind_text(insert, 1, regions[int(r.dim[0])].constData(), -1, SQLITE_STATIC);
-        sqlite3_bind_text(insert, 2, products[int(r.dim[1])].constData(), -1, SQLITE_STATIC);
-        sqlite3_bind_text(insert, 3, months[int(r.dim[2])].constData(), -1, SQLITE_STATIC);
-        sqlite3_bind_int(insert, 4, int(r.measure[0]));
-        sqlite3_bind_double(insert, 5, r.measure[1]);
-        sqlite3_step(insert);
-        sqlite3_reset(insert);
-    }
-    sqlite3_finalize(insert);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    bench_pivot::writeSalesSqlite(partial, rows);
     QFile::rename(partial, path);
     return path;
 }
