@@ -147,7 +147,9 @@ void WorkerPool::run(int tasks, void (*fn)(void*, int), void* context)
     fn(context, 0);
     while (runSlotTask()) {
     }
-    const auto finished = [&] { return m_slotDone.load(std::memory_order_acquire) == tasks - 1; };
+    // Sequentially consistent: a worker that finishes the last task checks the waiting flag after its count, and
+    // this checks the count after raising the flag, so one of the two sees the other.
+    const auto finished = [&] { return m_slotDone.load() == tasks - 1; };
     if (!spinUntil(finished)) {
         std::unique_lock lock(m_mutex);
         m_slotWaiting.store(true);
