@@ -66,19 +66,8 @@ struct MeasureStates {
     // Sets every cell empty, keeping the arrays' memory (a recompute reuses the pages of the last one).
     void reset(std::size_t cells)
     {
-        sum.assign(cells, 0.0);
-        if (layout.counts) {
-            nonNull.assign(cells, 0);
-            numeric.assign(cells, 0);
-        }
-        if (layout.minMax) {
-            min.assign(cells, std::numeric_limits<double>::infinity());
-            max.assign(cells, -std::numeric_limits<double>::infinity());
-        }
-        if (layout.variance) {
-            mean.assign(cells, 0.0);
-            m2.assign(cells, 0.0);
-        }
+        resizeUnset(cells);
+        clearRange(0, cells);
     }
 
     // Sets cells [lo, hi) empty.

@@ -34,8 +34,13 @@ void ResultBuilder::initStates(std::vector<MeasureStates>& states, std::size_t n
     states.resize(m_groups.measures.size());
     for (std::size_t m = 0; m < states.size(); ++m) {
         states[m].layout = m_groups.measures[m].layout;
-        states[m].reset(n);
+        states[m].resizeUnset(n);
     }
+    // Cleared by the threads that fill the cells next.
+    parallelFor(n < m_minWork ? 1 : m_threads, n, [&](int, std::size_t lo, std::size_t hi) {
+        for (MeasureStates& st : states)
+            st.clearRange(lo, hi);
+    });
 }
 
 void ResultBuilder::buildTree(Axis& axis, const AxisLayout& layout, std::size_t keyOffset, Buffer<int>& leafOfGroup)
@@ -231,16 +236,9 @@ void ResultBuilder::buildMatrix(const Axis& rows, const Axis& cols)
     const std::size_t CN = cols.nodes.size();
     // Few cells are not worth threads.
     const int threads = RN * CN < m_minWork ? 1 : m_threads;
-    // The matrix is cleared by the threads that fill it next.
-    m_states.resize(m_groups.measures.size());
-    for (std::size_t m = 0; m < m_states.size(); ++m) {
-        m_states[m].layout = m_groups.measures[m].layout;
-        m_states[m].resizeUnset(RN * CN);
-    }
+    initStates(m_states, RN * CN);
     m_out->cellRows.resize(RN * CN);
     parallelFor(threads, RN * CN, [&](int, std::size_t lo, std::size_t hi) {
-        for (MeasureStates& st : m_states)
-            st.clearRange(lo, hi);
         std::fill(m_out->cellRows.begin() + std::ptrdiff_t(lo), m_out->cellRows.begin() + std::ptrdiff_t(hi), 0u);
     });
     const bool sumsOnly = std::all_of(m_states.begin(), m_states.end(), [](const MeasureStates& st) {
