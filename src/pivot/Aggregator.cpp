@@ -375,14 +375,23 @@ private:
 };
 
 // Waits for a count of work that other threads have claimed and are running: short waits, so it spins first.
-void waitFor(const std::atomic<std::size_t>& count, std::size_t value)
+// Meanwhile it runs other work through `other` as long as that finds some (returns true).
+template <typename Other>
+void waitFor(const std::atomic<std::size_t>& count, std::size_t value, Other other)
 {
-    for (int spins = 0; count.load(std::memory_order_acquire) < value; ++spins) {
-        if (spins < 4096)
+    for (int spins = 0; count.load(std::memory_order_acquire) < value;) {
+        if (other())
+            continue;
+        if (++spins < 4096)
             spinPause();
         else
             std::this_thread::yield();
     }
+}
+
+void waitFor(const std::atomic<std::size_t>& count, std::size_t value)
+{
+    waitFor(count, value, [] { return false; });
 }
 
 // Gathers the measure values of rows [start, start + n) as doubles, measure m at out[m * stride].
@@ -547,14 +556,8 @@ public:
                 while (sortChunk(r)) {
                 }
                 // While the round's last chunks are sorted elsewhere, sort chunks of the next one.
-                for (int spins = 0; done[1 + 2 * r].load(std::memory_order_acquire) < used(r);) {
-                    if (r + 1 < rounds && buffersFree(r + 1) && sortChunk(r + 1))
-                        continue;
-                    if (++spins < 4096)
-                        spinPause();
-                    else
-                        std::this_thread::yield();
-                }
+                waitFor(done[1 + 2 * r], used(r),
+                        [&] { return r + 1 < rounds && buffersFree(r + 1) && sortChunk(r + 1); });
                 waitFor(done[0], m_parts);
                 for (std::size_t p; (p = next[2 + 2 * r].fetch_add(1, std::memory_order_relaxed)) < m_parts;) {
                     for (std::size_t c = 0; c < used(r); ++c)
@@ -573,8 +576,7 @@ public:
         std::vector<std::size_t> count(std::size_t(m_threads) + 1, 0);
         parallelFor(m_threads, std::size_t(m_threads), [&](int, std::size_t lo, std::size_t hi) {
             for (std::size_t t = lo; t < hi; ++t) {
-                const auto b = range(ownedBegin(int(t))).first;
-                const auto e = ownedBegin(int(t) + 1) > ownedBegin(int(t)) ? range(ownedBegin(int(t) + 1) - 1).second : b;
+                const auto [b, e] = cellsOf(int(t));
                 std::size_t n = 0;
                 for (std::uint64_t c = b; c < e; ++c)
                     n += m_cells[c * W] != 0;
@@ -591,8 +593,7 @@ public:
         parallelFor(m_threads, std::size_t(m_threads), [&](int, std::size_t lo, std::size_t hi) {
             for (std::size_t t = lo; t < hi; ++t) {
                 std::size_t g = count[t];
-                const auto b = range(ownedBegin(int(t))).first;
-                const auto e = ownedBegin(int(t) + 1) > ownedBegin(int(t)) ? range(ownedBegin(int(t) + 1) - 1).second : b;
+                const auto [b, e] = cellsOf(int(t));
                 for (std::uint64_t c = b; c < e; ++c) {
                     const double* cell = m_cells.data() + c * W;
                     if (cell[0] == 0)
@@ -607,7 +608,15 @@ public:
     }
 
 private:
-    std::size_t ownedBegin(int t) const { return m_parts * std::size_t(t) / std::size_t(m_threads); }
+    // The cells of thread t's even share of the partitions, as the groups are collected.
+    std::pair<std::uint64_t, std::uint64_t> cellsOf(int t) const
+    {
+        const auto start = [&](int u) {
+            const std::uint64_t part = m_parts * std::size_t(u) / std::size_t(m_threads);
+            return std::min<std::uint64_t>(m_keyer.space(), part << m_shift);
+        };
+        return {start(t), start(t + 1)};
+    }
     std::pair<std::uint64_t, std::uint64_t> range(std::size_t p) const
     {
         const std::uint64_t b = std::uint64_t(p) << m_shift;
