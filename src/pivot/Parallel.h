@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <thread>
 #include <type_traits>
-#include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
