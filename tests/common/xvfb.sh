@@ -46,11 +46,13 @@ program_folder() {
 }
 
 # A display of its own (WIDTHxHEIGHT at 96 dpi); Xvfb writes its number once it accepts clients.
-# Its screen is also the file $screen, so the script can see where things are drawn.
+# Its screen is also the file $screen, so the script can see where things are drawn. -noreset: by
+# default the server resets when its last client leaves, and a program started again right after
+# the first one closed can meet the reset and fail to connect.
 start_xvfb() {
   mkdir -p "$work/fb"
   exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 "$1x24" -dpi 96 -nolisten tcp -fbdir "$work/fb" >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "$1x24" -dpi 96 -nolisten tcp -noreset -fbdir "$work/fb" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   exec 3>&-
   for _ in $(seq 1 100); do
