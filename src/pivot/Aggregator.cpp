@@ -523,6 +523,9 @@ public:
         // round. A thread only waits for work that others have claimed and are running, never for a thread to
         // arrive, so the pass completes on however many threads the pool gives it at once.
         std::vector<std::atomic<std::size_t>> next(1 + 2 * rounds), done(1 + 2 * rounds);
+        // Rounds added to each partition: a thread may reach a partition of the next round while the thread that
+        // holds it in this round is still adding (or descheduled), and two threads must never add to one slice.
+        std::vector<std::atomic<std::size_t>> added(m_parts);
         runThreads(m_threads, [&](int) {
             for (std::size_t p; (p = next[0].fetch_add(1, std::memory_order_relaxed)) < m_parts;) {
                 const auto [b, e] = range(p);
@@ -560,8 +563,10 @@ public:
                         [&] { return r + 1 < rounds && buffersFree(r + 1) && sortChunk(r + 1); });
                 waitFor(done[0], m_parts);
                 for (std::size_t p; (p = next[2 + 2 * r].fetch_add(1, std::memory_order_relaxed)) < m_parts;) {
+                    waitFor(added[p], r);
                     for (std::size_t c = 0; c < used(r); ++c)
                         consume(m_exchange[(r % 2) * chunks + c], p, scratch);
+                    added[p].store(r + 1, std::memory_order_release);
                     done[2 + 2 * r].fetch_add(1, std::memory_order_release);
                 }
             }
