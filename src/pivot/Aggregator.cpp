@@ -22,6 +22,8 @@ constexpr std::size_t kRoundBytes = std::size_t(3) << 20;
 constexpr std::size_t kMinRoundRows = 32768;
 constexpr std::size_t kMaxRoundRows = 262144;
 constexpr std::size_t kSliceBytes = std::size_t(256) << 10;
+// How far ahead of a partition's write position its next lines are claimed while rows are sorted.
+constexpr std::size_t kAhead = 128;
 // Chunks a thread's share of a round is cut into, for the threads to claim.
 constexpr std::size_t kChunksPerThread = 4;
 // Groups a hash partition should hold, so that its table and states stay in a core's cache.
@@ -526,6 +528,7 @@ public:
         // Rounds added to each partition: a thread may reach a partition of the next round while the thread that
         // holds it in this round is still adding (or descheduled), and two threads must never add to one slice.
         std::vector<std::atomic<std::size_t>> added(m_parts);
+        m_filled.assign(m_parts, 0);
         runThreads(m_threads, [&](int) {
             for (std::size_t p; (p = next[0].fetch_add(1, std::memory_order_relaxed)) < m_parts;) {
                 const auto [b, e] = range(p);
@@ -564,8 +567,22 @@ public:
                 waitFor(done[0], m_parts);
                 for (std::size_t p; (p = next[2 + 2 * r].fetch_add(1, std::memory_order_relaxed)) < m_parts;) {
                     waitFor(added[p], r);
-                    for (std::size_t c = 0; c < used(r); ++c)
-                        consume(m_exchange[(r % 2) * chunks + c], p, scratch);
+                    // The partition's cells and rows were last written by other cores: ask for them ahead of use.
+                    const auto [b, e] = range(p);
+                    prefetch<1>(m_cells.data() + b * m_layout.width, (e - b) * m_layout.width * sizeof(double));
+                    const Exchange* set = m_exchange.data() + (r % 2) * chunks;
+                    for (std::size_t c = 0; c < used(r); ++c) {
+                        if (c + 1 < used(r))
+                            prefetchPart(set[c + 1], p);
+                        consume(set[c], p, scratch);
+                    }
+                    // Counted while the partition's cells are still in this core's cache.
+                    if (r + 1 == rounds) {
+                        std::size_t filled = 0;
+                        for (std::uint64_t c = b; c < e; ++c)
+                            filled += m_cells[c * m_layout.width] != 0;
+                        m_filled[p] = filled;
+                    }
                     added[p].store(r + 1, std::memory_order_release);
                     done[2 + 2 * r].fetch_add(1, std::memory_order_release);
                 }
@@ -578,50 +595,31 @@ public:
     {
         const std::size_t W = m_layout.width;
         const std::size_t K = out.keyWidth;
-        std::vector<std::size_t> count(std::size_t(m_threads) + 1, 0);
-        parallelFor(m_threads, std::size_t(m_threads), [&](int, std::size_t lo, std::size_t hi) {
-            for (std::size_t t = lo; t < hi; ++t) {
-                const auto [b, e] = cellsOf(int(t));
-                std::size_t n = 0;
-                for (std::uint64_t c = b; c < e; ++c)
-                    n += m_cells[c * W] != 0;
-                count[t + 1] = n;
-            }
-        });
-        for (std::size_t t = 0; t < std::size_t(m_threads); ++t)
-            count[t + 1] += count[t];
-        const std::size_t G = count.back();
+        std::vector<std::size_t> first(m_parts + 1, 0);
+        for (std::size_t p = 0; p < m_parts; ++p)
+            first[p + 1] = first[p] + m_filled[p];
+        const std::size_t G = first.back();
         out.rows.resize(G);
         out.keys.resize(G * K);
         for (MeasureStates& m : out.measures)
             m.resizeUnset(G);
-        parallelFor(m_threads, std::size_t(m_threads), [&](int, std::size_t lo, std::size_t hi) {
-            for (std::size_t t = lo; t < hi; ++t) {
-                std::size_t g = count[t];
-                const auto [b, e] = cellsOf(int(t));
-                for (std::uint64_t c = b; c < e; ++c) {
-                    const double* cell = m_cells.data() + c * W;
-                    if (cell[0] == 0)
-                        continue;
-                    out.rows[g] = std::uint32_t(cell[0]);
-                    m_keyer.decode(c, out.keys.data() + g * K);
-                    m_layout.store(cell, out.measures, g);
-                    ++g;
-                }
+        parallelFor(m_threads, m_parts, [&](int, std::size_t lo, std::size_t hi) {
+            if (lo == hi)
+                return;
+            std::size_t g = first[lo];
+            for (std::uint64_t c = range(lo).first; c < range(hi - 1).second; ++c) {
+                const double* cell = m_cells.data() + c * W;
+                if (cell[0] == 0)
+                    continue;
+                out.rows[g] = std::uint32_t(cell[0]);
+                m_keyer.decode(c, out.keys.data() + g * K);
+                m_layout.store(cell, out.measures, g);
+                ++g;
             }
         });
     }
 
 private:
-    // The cells of thread t's even share of the partitions, as the groups are collected.
-    std::pair<std::uint64_t, std::uint64_t> cellsOf(int t) const
-    {
-        const auto start = [&](int u) {
-            const std::uint64_t part = m_parts * std::size_t(u) / std::size_t(m_threads);
-            return std::min<std::uint64_t>(m_keyer.space(), part << m_shift);
-        };
-        return {start(t), start(t + 1)};
-    }
     std::pair<std::uint64_t, std::uint64_t> range(std::size_t p) const
     {
         const std::uint64_t b = std::uint64_t(p) << m_shift;
@@ -662,6 +660,8 @@ private:
             }
             const std::uint32_t q = next[std::size_t(key[j] >> shift)]++;
             at[j] = q;
+            // Each partition's lines were last read by another core; claiming them ahead keeps the stores flowing.
+            __builtin_prefetch(out + q + kAhead / sizeof(*out), 1);
             out[q] = std::uint32_t(key[j]);
         }
         if (m_layout.needRows) {
@@ -676,10 +676,34 @@ private:
                 e.vals[m].resize(e.count * sizeof(T));
                 T* o = reinterpret_cast<T*>(e.vals[m].data());
                 for (std::size_t j = 0; j < n; ++j)
-                    if (at[j] != kDroppedId)
+                    if (at[j] != kDroppedId) {
+                        __builtin_prefetch(o + at[j] + kAhead / sizeof(T), 1);
                         o[at[j]] = v[lo + j];
+                    }
             });
         }
+    }
+
+    template<int Write = 0>
+    static void prefetch(const void* at, std::size_t bytes)
+    {
+        const char* b = static_cast<const char*>(at);
+        for (std::size_t o = 0; o < bytes; o += 64)
+            __builtin_prefetch(b + o, Write);
+    }
+
+    // Asks for partition p's rows of one chunk.
+    void prefetchPart(const Exchange& e, std::size_t p) const
+    {
+        const std::uint32_t b = e.start[p];
+        const std::size_t n = e.start[p + 1] - b;
+        prefetch(e.keys.data() + b, n * sizeof(std::uint32_t));
+        for (std::size_t m = 0; m < e.vals.size(); ++m) {
+            const std::size_t w = std::size_t(m_layout.columns[m]->encoding());
+            prefetch(e.vals[m].data() + b * w, n * w);
+        }
+        if (m_layout.needRows)
+            prefetch(e.rows.data() + b, n * sizeof(std::uint32_t));
     }
 
     // Adds partition p's rows of one chunk to the cells; their values are widened in scratch first.
@@ -731,6 +755,7 @@ private:
     std::size_t m_parts = 1;
     std::size_t m_chunkRows = 1;
     Buffer<double> m_cells;
+    std::vector<std::size_t> m_filled;   // cells holding rows, per partition
     std::vector<Exchange> m_exchange;
 };
 
