@@ -43,15 +43,19 @@ void ResultBuilder::initStates(std::vector<MeasureStates>& states, std::size_t n
     });
 }
 
-void ResultBuilder::buildTree(Axis& axis, const AxisLayout& layout, std::size_t keyOffset, Buffer<int>& leafOfGroup)
+void ResultBuilder::buildTree(Axis& axis, const AxisLayout& layout, std::size_t keyOffset, Buffer<int>& leafOfGroup,
+                              std::vector<PrefixAxis>& prefixed)
 {
     const std::size_t L = layout.fields.size();
     axis.fields = layout.fields;
     axis.nodes.assign(1, AxisNode{});
     const std::size_t G = m_groups.size();
-    leafOfGroup.assign(G, 0);
-    if (L == 0 || G == 0)
+    // Every group starts at the root; the prefix tables overwrite the whole array instead.
+    leafOfGroup.resize(G);
+    if (L == 0 || G == 0) {
+        std::fill(leafOfGroup.begin(), leafOfGroup.end(), 0);
         return;
+    }
     std::vector<std::size_t> cards(L);
     double prefixes = 1;
     for (std::size_t l = 0; l < L; ++l) {
@@ -59,39 +63,13 @@ void ResultBuilder::buildTree(Axis& axis, const AxisLayout& layout, std::size_t 
         prefixes *= double(cards[l]);
     }
     if (m_threads > 1 && G >= m_minWork && prefixes <= double(std::size_t(1) << 24) && prefixes <= double(G) * 64) {
-        // Every level's table is indexed by the key prefix itself, so one pass marks the prefixes of all levels
-        // and one more finds each group's leaf: two walks over the groups whatever the depth of the axis.
         std::vector<std::vector<std::int32_t>> tables(L);
         std::size_t size = 1;
         for (std::size_t l = 0; l < L; ++l) {
             size *= cards[l];
             tables[l].assign(size, -1);
         }
-        const std::size_t K = m_groups.keyWidth;
-        const std::uint32_t* keys = m_groups.keys.data() + keyOffset;
-        parallelFor(m_threads, G, [&](int, std::size_t lo, std::size_t hi) {
-            for (std::size_t g = lo; g < hi; ++g) {
-                std::size_t prefix = 0;
-                for (std::size_t l = 0; l < L; ++l) {
-                    prefix = prefix * cards[l] + keys[g * K + l];
-                    // Read first: the few entries shared by every thread are written once, not once per group.
-                    std::atomic_ref<std::int32_t> mark(tables[l][prefix]);
-                    if (mark.load(std::memory_order_relaxed) < 0)
-                        mark.store(0, std::memory_order_relaxed);
-                }
-            }
-        });
-        for (std::size_t l = 0; l < L; ++l)
-            numberMarked(axis, tables[l], cards[l], 0, int(l) + 1, l ? tables[l - 1].data() : nullptr);
-        const std::vector<std::int32_t>& leaves = tables[L - 1];
-        parallelFor(m_threads, G, [&](int, std::size_t lo, std::size_t hi) {
-            for (std::size_t g = lo; g < hi; ++g) {
-                std::size_t prefix = 0;
-                for (std::size_t l = 0; l < L; ++l)
-                    prefix = prefix * cards[l] + keys[g * K + l];
-                leafOfGroup[g] = leaves[prefix];
-            }
-        });
+        prefixed.push_back({&axis, keyOffset, &leafOfGroup, std::move(cards), std::move(tables)});
         return;
     }
     // Levels are built one after the other, so the nodes of a level are contiguous (a parent's index in its level
@@ -100,6 +78,7 @@ void ResultBuilder::buildTree(Axis& axis, const AxisLayout& layout, std::size_t 
     std::size_t parentBase = 0;
     std::size_t parents = 1;
     Buffer<int>& current = leafOfGroup;
+    std::fill(current.begin(), current.end(), 0);
     for (std::size_t l = 0; l < L; ++l) {
         const std::size_t card = cards[l];
         const bool useDense = double(parents) * double(card) <= double(std::size_t(1) << 24);
@@ -177,6 +156,45 @@ void ResultBuilder::buildTree(Axis& axis, const AxisLayout& layout, std::size_t 
         parentBase = levelBase;
         parents = created;
     }
+}
+
+void ResultBuilder::buildPrefixTrees(std::vector<PrefixAxis>& axes)
+{
+    if (axes.empty())
+        return;
+    // Every level's table is indexed by the key prefix itself, so one walk over the groups marks the prefixes of
+    // all levels of both axes, and one more finds each group's leaves, whatever the depth of the axes. The axes
+    // take turns over blocks of groups small enough that the keys come from memory once.
+    const std::size_t K = m_groups.keyWidth;
+    const std::size_t G = m_groups.size();
+    constexpr std::size_t kBlock = 4096;
+    const auto walk = [&](auto&& visit) {
+        parallelFor(m_threads, G, [&](int, std::size_t lo, std::size_t hi) {
+            for (std::size_t b = lo; b < hi; b += kBlock)
+                for (PrefixAxis& a : axes)
+                    for (std::size_t g = b; g < std::min(hi, b + kBlock); ++g)
+                        visit(a, g, m_groups.keys.data() + g * K + a.keyOffset);
+        });
+    };
+    walk([](PrefixAxis& a, std::size_t, const std::uint32_t* key) {
+        std::size_t prefix = 0;
+        for (std::size_t l = 0; l < a.cards.size(); ++l) {
+            prefix = prefix * a.cards[l] + key[l];
+            // Read first: the few entries shared by every thread are written once, not once per group.
+            std::atomic_ref<std::int32_t> mark(a.tables[l][prefix]);
+            if (mark.load(std::memory_order_relaxed) < 0)
+                mark.store(0, std::memory_order_relaxed);
+        }
+    });
+    for (PrefixAxis& a : axes)
+        for (std::size_t l = 0; l < a.cards.size(); ++l)
+            numberMarked(*a.axis, a.tables[l], a.cards[l], 0, int(l) + 1, l ? a.tables[l - 1].data() : nullptr);
+    walk([](PrefixAxis& a, std::size_t g, const std::uint32_t* key) {
+        std::size_t prefix = 0;
+        for (std::size_t l = 0; l < a.cards.size(); ++l)
+            prefix = prefix * a.cards[l] + key[l];
+        (*a.leafOfGroup)[g] = a.tables.back()[prefix];
+    });
 }
 
 void ResultBuilder::numberMarked(Axis& axis, std::vector<std::int32_t>& dense, std::size_t card,
@@ -712,8 +730,10 @@ void ResultBuilder::buildLines(Axis& axis, const AxisLayout& layout)
 void ResultBuilder::build(CubeResult& out)
 {
     m_out = &out;
-    buildTree(out.rows, m_rowLayout, 0, m_rowLeaf);
-    buildTree(out.cols, m_colLayout, m_rowLayout.fields.size(), m_colLeaf);
+    std::vector<PrefixAxis> prefixed;
+    buildTree(out.rows, m_rowLayout, 0, m_rowLeaf, prefixed);
+    buildTree(out.cols, m_colLayout, m_rowLayout.fields.size(), m_colLeaf, prefixed);
+    buildPrefixTrees(prefixed);
     m_colNodes = out.cols.nodes.size();
     m_dense = double(out.rows.nodes.size()) * double(out.cols.nodes.size()) <= double(m_denseLimit);
     out.denseCells = m_dense;

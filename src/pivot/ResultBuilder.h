@@ -53,7 +53,19 @@ public:
     void setDenseMatrixLimit(std::size_t limit) { m_denseLimit = limit; }
 
 private:
-    void buildTree(Axis& axis, const AxisLayout& layout, std::size_t keyOffset, Buffer<int>& leafOfGroup);
+    // An axis whose level tables, indexed by key prefix, all fit: built with the other such axis in two walks.
+    struct PrefixAxis {
+        Axis* axis;
+        std::size_t keyOffset;
+        Buffer<int>* leafOfGroup;
+        std::vector<std::size_t> cards;
+        std::vector<std::vector<std::int32_t>> tables;
+    };
+
+    // Builds the axis level by level, or queues it in `prefixed` when its prefix tables fit.
+    void buildTree(Axis& axis, const AxisLayout& layout, std::size_t keyOffset, Buffer<int>& leafOfGroup,
+                   std::vector<PrefixAxis>& prefixed);
+    void buildPrefixTrees(std::vector<PrefixAxis>& axes);
     // Numbers the marked (>= 0) entries of a (parent, code) table as the nodes of the next level, in table order,
     // appends those nodes with their parents' child lists, and leaves each entry holding its node. The parent of
     // table row i is node parentOf[i] when given (-1: no such parent), else node parentBase + i.
