@@ -603,7 +603,7 @@ public:
         out.keys.resize(G * K);
         for (MeasureStates& m : out.measures)
             m.resizeUnset(G);
-        parallelFor(m_threads, m_parts, [&](int, std::size_t lo, std::size_t hi) {
+        parallelClaim(m_threads, m_parts, [&](int, std::size_t lo, std::size_t hi) {
             if (lo == hi)
                 return;
             std::size_t g = first[lo];

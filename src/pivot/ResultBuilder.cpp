@@ -169,7 +169,7 @@ void ResultBuilder::buildPrefixTrees(std::vector<PrefixAxis>& axes)
     const std::size_t G = m_groups.size();
     constexpr std::size_t kBlock = 4096;
     const auto walk = [&](auto&& visit) {
-        parallelFor(m_threads, G, [&](int, std::size_t lo, std::size_t hi) {
+        parallelClaim(m_threads, G, [&](int, std::size_t lo, std::size_t hi) {
             for (std::size_t b = lo; b < hi; b += kBlock)
                 for (PrefixAxis& a : axes)
                     for (std::size_t g = b; g < std::min(hi, b + kBlock); ++g)
@@ -331,7 +331,7 @@ void ResultBuilder::buildMatrix(const Axis& rows, const Axis& cols)
             v[run.parent] = acc;
         }
     };
-    parallelFor(threads, RN, [&](int, std::size_t lo, std::size_t hi) {
+    parallelClaim(threads, RN, [&](int, std::size_t lo, std::size_t hi) {
         for (std::size_t r = lo; r < hi; ++r) {
             const std::size_t base = r * CN;
             if (sumsOnly) {
@@ -380,12 +380,33 @@ void ResultBuilder::buildSparse(const Axis& rows, const Axis& cols)
         pathStart[n + 1] = std::uint32_t(path.size());
     }
 
-    // Groups by row leaf (a counting sort split over threads). The count arrays are large on a large axis: they
-    // sit on reused huge pages, and their prefix sums run over ranges of nodes in parallel.
+    // Groups by row leaf. Groups come in key order, row fields first, so their row leaves usually ascend already and
+    // each leaf's groups are a run; otherwise a counting sort split over threads orders them.
     const int threads = G < m_minWork ? 1 : m_threads;
+    const int* leafOf = m_rowLeaf.data();
     Buffer<std::uint64_t> bucket(RN + 1);
-    Buffer<std::uint32_t> order(G);
-    {
+    Buffer<std::uint32_t> order;
+    std::atomic<bool> unsorted{false};
+    parallelClaim(threads, G, [&](int, std::size_t lo, std::size_t hi) {
+        for (std::size_t g = std::max<std::size_t>(lo, 1); g < hi; ++g) {
+            if (leafOf[g] < leafOf[g - 1]) {
+                unsorted.store(true, std::memory_order_relaxed);
+                return;
+            }
+        }
+    });
+    if (!unsorted.load()) {
+        // bucket[n] is the first group whose leaf is n or later.
+        parallelClaim(threads, G + 1, [&](int, std::size_t lo, std::size_t hi) {
+            for (std::size_t g = lo; g < hi; ++g) {
+                const std::size_t from = g == 0 ? 0 : std::size_t(leafOf[g - 1]) + 1;
+                const std::size_t to = g == G ? RN : std::size_t(leafOf[g]);
+                for (std::size_t n = from; n <= to; ++n)
+                    bucket[n] = g;
+            }
+        });
+    } else {
+        order.resize(G);
         std::vector<Buffer<std::uint32_t>> counts(static_cast<std::size_t>(threads));
         parallelFor(threads, G, [&](int t, std::size_t lo, std::size_t hi) {
             Buffer<std::uint32_t>& c = counts[std::size_t(t)];
@@ -465,7 +486,7 @@ void ResultBuilder::buildSparse(const Axis& rows, const Axis& cols)
     const auto forInputs = [&](std::size_t n, std::size_t lo, std::size_t hi, auto&& fn) {
         if (rows.nodes[n].children.empty()) {
             for (std::size_t i = lo; i < hi; ++i) {
-                const std::uint32_t g = order[i];
+                const std::uint32_t g = order.empty() ? std::uint32_t(i) : order[i];
                 const std::size_t leaf = std::size_t(m_colLeaf[g]);
                 for (std::uint32_t p = pathStart[leaf]; p < pathStart[leaf + 1]; ++p)
                     fn(path[p], m_groups.measures, std::size_t(g), m_groups.rows[g]);
@@ -589,7 +610,7 @@ void ResultBuilder::buildSparse(const Axis& rows, const Axis& cols)
         }
         // Many nodes: count each node's distinct column nodes, place the runs, then fill them.
         const int t = (b - a) < 64 || inputs < m_minWork ? 1 : workers;
-        parallelFor(t, b - a, [&](int w, std::size_t lo, std::size_t hi) {
+        parallelClaim(t, b - a, [&](int w, std::size_t lo, std::size_t hi) {
             Scratch& s = scratchOf(w);
             for (std::size_t i = lo; i < hi; ++i) {
                 const std::size_t n = a + i;
@@ -610,7 +631,7 @@ void ResultBuilder::buildSparse(const Axis& rows, const Axis& cols)
             base += out.rowSlots[n];
         }
         grow(base);
-        parallelFor(t, b - a, [&](int w, std::size_t lo, std::size_t hi) {
+        parallelClaim(t, b - a, [&](int w, std::size_t lo, std::size_t hi) {
             Scratch& s = scratchOf(w);
             for (std::size_t i = lo; i < hi; ++i) {
                 const std::size_t n = a + i;
@@ -768,7 +789,7 @@ void ResultBuilder::build(CubeResult& out)
         const MeasureStates& st = m_states[std::size_t(m_data[d].measure)];
         const std::uint32_t* rowsOf = out.cellRows.data();
         const bool plainSum = m_data[d].aggregate == Sum && !st.layout.counts;
-        parallelFor(slotTotal < m_minWork ? 1 : m_threads, slotTotal, [&](int, std::size_t lo, std::size_t hi) {
+        parallelClaim(slotTotal < m_minWork ? 1 : m_threads, slotTotal, [&](int, std::size_t lo, std::size_t hi) {
             if (plainSum) {
                 // A sum over rows that all hold numbers: the state is the value.
                 const double* sum = st.sum.data();
