@@ -544,3 +544,45 @@ TEST(PivotAggregatePaths, CollapsedLevelsEqualTheSameViewWithoutTheLevelsBelow)
     EXPECT_EQ(collapsed.GetRowDepth(0), 2);
     EXPECT_GT(collapsed.RowCount(), 12);
 }
+
+TEST(PivotAggregatePaths, KeysTooWideToPackGiveTheSameSparseCellsAsTheDenseMatrix)
+{
+    // Seven row fields of 300 values each and a column field do not pack into one 64-bit key, so groups are
+    // numbered as they first occur and their row leaves do not come in ascending order. The sparse cells, split
+    // over threads, must equal the dense node matrix built from the same groups (up to the order of additions).
+    const auto build = [](PivotCube& cube, std::size_t denseCellLimit) {
+        for (int f = 0; f < 8; ++f)
+            cube.Fields().Add(QStringLiteral("d%1").arg(f), QStringLiteral("d%1").arg(f), f < 7 ? RowArea : ColumnArea);
+        cube.Fields().Add("v", "v", DataArea);
+        cube.setAutoDataRefresh(true);
+        cube.setAggregateLimits(denseCellLimit, 1000);
+        cube.setWorkerThreads(4);
+        QRandomGenerator rng(53);
+        QVariantList rows;
+        for (int i = 0; i < 4000; ++i) {
+            QVariantList rec;
+            for (int f = 0; f < 7; ++f)
+                rec << int(rng.bounded(300));
+            rec << int(rng.bounded(4)) << double(rng.bounded(100000)) / 100.0;
+            rows << QVariant(rec);
+        }
+        cube.AddRowEx(rows);
+    };
+    PivotCube sparse;
+    build(sparse, std::size_t(1) << 16);
+    PivotCube dense;
+    build(dense, std::size_t(1) << 24);
+    ASSERT_EQ(sparse.RowCount(), dense.RowCount());
+    ASSERT_EQ(sparse.ColCount(), dense.ColCount());
+    ASSERT_GT(sparse.RowCount(), 4000);
+    for (int r = 0; r < sparse.RowCount(); ++r) {
+        ASSERT_EQ(sparse.GetRowDepth(r), dense.GetRowDepth(r)) << r;
+        for (int level = 1; level <= sparse.GetRowDepth(r); ++level)
+            ASSERT_EQ(sparse.RowHeading(r, level).toString(), dense.RowHeading(r, level).toString()) << r;
+        for (int c = 0; c < sparse.ColCount(); ++c) {
+            ASSERT_EQ(sparse.IsNull(r, c), dense.IsNull(r, c)) << r << "," << c;
+            const double want = dense.DataValue(r, c);
+            ASSERT_LE(std::fabs(sparse.DataValue(r, c) - want), 1e-9 * std::max(1.0, std::fabs(want))) << r << "," << c;
+        }
+    }
+}
