@@ -476,6 +476,32 @@ void aggregateLocal(const Keyer& keyer, const CellLayout& layout, std::size_t ro
     }
 }
 
+// Sizes out for G groups, their states left to be stored.
+void sizeGroups(GroupSet& out, std::size_t G)
+{
+    out.rows.resize(G);
+    out.keys.resize(G * out.keyWidth);
+    for (MeasureStates& m : out.measures)
+        m.resizeUnset(G);
+}
+
+// Stores the cells of the dense key range [b, e) that hold rows as groups of out from group g on, in key order.
+void storeFilled(const double* cells, std::uint64_t b, std::uint64_t e, const Keyer& keyer, const CellLayout& layout,
+                 GroupSet& out, std::size_t g)
+{
+    const std::size_t W = layout.width;
+    const std::size_t K = out.keyWidth;
+    for (std::uint64_t c = b; c < e; ++c) {
+        const double* cell = cells + c * W;
+        if (cell[0] == 0)
+            continue;
+        out.rows[g] = std::uint32_t(cell[0]);
+        keyer.decode(c, out.keys.data() + g * K);
+        layout.store(cell, out.measures, g);
+        ++g;
+    }
+}
+
 // Rows of one chunk of a round, sorted by partition.
 struct Exchange {
     Buffer<std::uint32_t> keys;             // a dense key space fits 32 bits
@@ -593,29 +619,13 @@ public:
     // Copies the cells that hold rows into out, in key order.
     void collect(GroupSet& out) const
     {
-        const std::size_t W = m_layout.width;
-        const std::size_t K = out.keyWidth;
         std::vector<std::size_t> first(m_parts + 1, 0);
         for (std::size_t p = 0; p < m_parts; ++p)
             first[p + 1] = first[p] + m_filled[p];
-        const std::size_t G = first.back();
-        out.rows.resize(G);
-        out.keys.resize(G * K);
-        for (MeasureStates& m : out.measures)
-            m.resizeUnset(G);
+        sizeGroups(out, first.back());
         parallelClaim(m_threads, m_parts, [&](int, std::size_t lo, std::size_t hi) {
-            if (lo == hi)
-                return;
-            std::size_t g = first[lo];
-            for (std::uint64_t c = range(lo).first; c < range(hi - 1).second; ++c) {
-                const double* cell = m_cells.data() + c * W;
-                if (cell[0] == 0)
-                    continue;
-                out.rows[g] = std::uint32_t(cell[0]);
-                m_keyer.decode(c, out.keys.data() + g * K);
-                m_layout.store(cell, out.measures, g);
-                ++g;
-            }
+            if (lo < hi)
+                storeFilled(m_cells.data(), range(lo).first, range(hi - 1).second, m_keyer, m_layout, out, first[lo]);
         });
     }
 
@@ -867,11 +877,7 @@ public:
         std::vector<std::size_t> first(m_parts + 1, 0);
         for (std::size_t p = 0; p < m_parts; ++p)
             first[p + 1] = first[p] + m_out[p].count;
-        const std::size_t G = first.back();
-        out.rows.resize(G);
-        out.keys.resize(G * K);
-        for (MeasureStates& m : out.measures)
-            m.resizeUnset(G);
+        sizeGroups(out, first.back());
         std::atomic<std::size_t> next{0};
         runThreads(m_threads, [&](int) {
             for (std::size_t p = next++; p < m_parts; p = next++) {
@@ -1238,20 +1244,8 @@ GroupSet aggregate(const AggregateInput& in)
         std::size_t groups = 0;
         for (std::size_t c = 0; c < space; ++c)
             groups += acc[c * W] != 0;
-        out.rows.resize(groups);
-        out.keys.resize(groups * K);
-        for (MeasureStates& m : out.measures)
-            m.resizeUnset(groups);
-        std::size_t g = 0;
-        for (std::size_t c = 0; c < space; ++c) {
-            const double* a = acc + c * W;
-            if (a[0] == 0)
-                continue;
-            out.rows[g] = std::uint32_t(a[0]);
-            keyer.decode(c, out.keys.data() + g * K);
-            layout.store(a, out.measures, g);
-            ++g;
-        }
+        sizeGroups(out, groups);
+        storeFilled(acc, 0, space, keyer, layout, out, 0);
         return out;
     }
     if (dense) {
