@@ -485,6 +485,15 @@ void sizeGroups(GroupSet& out, std::size_t G)
         m.resizeUnset(G);
 }
 
+// Cells of the dense key range [b, e) that hold rows.
+std::size_t countFilled(const double* cells, std::uint64_t b, std::uint64_t e, std::size_t width)
+{
+    std::size_t n = 0;
+    for (std::uint64_t c = b; c < e; ++c)
+        n += cells[c * width] != 0;
+    return n;
+}
+
 // Stores the cells of the dense key range [b, e) that hold rows as groups of out from group g on, in key order.
 void storeFilled(const double* cells, std::uint64_t b, std::uint64_t e, const Keyer& keyer, const CellLayout& layout,
                  GroupSet& out, std::size_t g)
@@ -603,12 +612,8 @@ public:
                         consume(set[c], p, scratch);
                     }
                     // Counted while the partition's cells are still in this core's cache.
-                    if (r + 1 == rounds) {
-                        std::size_t filled = 0;
-                        for (std::uint64_t c = b; c < e; ++c)
-                            filled += m_cells[c * m_layout.width] != 0;
-                        m_filled[p] = filled;
-                    }
+                    if (r + 1 == rounds)
+                        m_filled[p] = countFilled(m_cells.data(), b, e, m_layout.width);
                     added[p].store(r + 1, std::memory_order_release);
                     done[2 + 2 * r].fetch_add(1, std::memory_order_release);
                 }
@@ -694,7 +699,7 @@ private:
         }
     }
 
-    template<int Write = 0>
+    template <int Write = 0>
     static void prefetch(const void* at, std::size_t bytes)
     {
         const char* b = static_cast<const char*>(at);
@@ -1241,10 +1246,7 @@ GroupSet aggregate(const AggregateInput& in)
         std::vector<Buffer<double>> arrays;
         aggregateLocal(keyer, layout, rows, std::size_t(space), threads, arrays);
         const double* acc = arrays[0].data();
-        std::size_t groups = 0;
-        for (std::size_t c = 0; c < space; ++c)
-            groups += acc[c * W] != 0;
-        sizeGroups(out, groups);
+        sizeGroups(out, countFilled(acc, 0, space, W));
         storeFilled(acc, 0, space, keyer, layout, out, 0);
         return out;
     }
