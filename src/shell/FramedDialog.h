@@ -91,16 +91,26 @@ protected:
     {
         return [this, f = std::forward<F>(f)](auto&&... argumentos) {
             try {
-                if constexpr (std::is_invocable_v<const std::decay_t<F>&, decltype(argumentos)...>)
-                    f(std::forward<decltype(argumentos)>(argumentos)...);
-                else
-                    f();
+                chamar(f, std::forward<decltype(argumentos)>(argumentos)...);
             } catch (const platform::RuntimeError& e) {
                 MostrarErro(e);
             }
         };
     }
 
+private:
+    // Calls f with the event's arguments when it takes them, else with none; a template of its own, so that
+    // the call not taken is never compiled for a handler that cannot take it.
+    template <class F, class... A>
+    static void chamar(const F& f, A&&... argumentos)
+    {
+        if constexpr (std::is_invocable_v<const F&, A...>)
+            f(std::forward<A>(argumentos)...);
+        else
+            f();
+    }
+
+protected:
     // Enter in the field runs confirmar (no button takes Enter over), and the field's whole text is
     // selected when it gets the focus, so that typing replaces it.
     void ConfirmarComEnter(QLineEdit* campo, std::function<void()> confirmar);
