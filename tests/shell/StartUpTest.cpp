@@ -1,3 +1,4 @@
+#include "common/ChildProcess.h"
 #include "common/TestMain.h"
 #include "platform/RuntimeError.h"
 #include "platform/ScriptedServices.h"
@@ -21,7 +22,6 @@
 #include <optional>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using modSistema::ResultadoInicio;
@@ -52,6 +52,18 @@ QByteArray readFile(const QString& path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+// Another process that tries the program folder's lock: ends with 0 when it took it, 1 when the lock is
+// held. With "dies", it ends at once holding the lock, as a program that crashed would.
+const testing_support::ChildRoutine tentarTrava("tentarTrava", [](const QStringList& argumentos) {
+    QLockFile trava(argumentos.value(0));
+    trava.setStaleLockTime(0);
+    if (!trava.tryLock(0))
+        return 1;
+    if (argumentos.value(1) == QLatin1String("dies"))
+        ::_exit(0);
+    return 0;
+});
 
 QList<frmSplash*> splashes()
 {
@@ -268,29 +280,16 @@ TEST(StartUp, SecondStartInTheSameFolderEndsAtOnceAndTheFirstRunsOn)
     EXPECT_TRUE(first->tmrSplash()->isActive());
 
     // Another process sees the folder taken as well.
-    const pid_t child = ::fork();
-    if (child == 0) {
-        QLockFile lock(folder.file(QStringLiteral("Lumetra.lock")));
-        lock.setStaleLockTime(0);
-        ::_exit(lock.tryLock(0) ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(testing_support::runChild(QStringLiteral("tentarTrava"), {folder.file(QStringLiteral("Lumetra.lock"))}), 1);
 }
 
 TEST(StartUp, LockLeftByADeadProcessDoesNotBlock)
 {
     platform::ScriptedServices services;
     ProgramFolder folder(iniWith("Language=1\r\n", ""));
-    const pid_t child = ::fork();
-    if (child == 0) {
-        auto* lock = new QLockFile(folder.file(QStringLiteral("Lumetra.lock")));
-        ::_exit(lock->tryLock(0) ? 0 : 1); // dies holding it
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(testing_support::runChild(QStringLiteral("tentarTrava"),
+                                        {folder.file(QStringLiteral("Lumetra.lock")), QStringLiteral("dies")}),
+              0);
     ASSERT_TRUE(QFileInfo::exists(folder.file(QStringLiteral("Lumetra.lock"))));
 
     EXPECT_EQ(modSistema::Main(noMainWindow), ResultadoInicio::Executando);
