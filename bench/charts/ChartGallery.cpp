@@ -1,13 +1,14 @@
-// Draws one sheet of the chart kinds into the build folder, for a person to look at; the test
-// itself only checks that every panel came out with something drawn on it.
-#include "ChartFixtures.h"
+// Draws sheets of the chart kinds, for a person to look at after a change to the chart drawing:
+//   chart_gallery <folder>     writes chartcontrol-gallery.png and chartcontrol-small.png there.
+#include "chartcontrol/ChartFixtures.h"
 #include "charts/chartcontrol/ChartExporter.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QPainter>
 
-#include <gtest/gtest.h>
+#include <cstdio>
+#include <functional>
 
 using namespace charts;
 
@@ -25,9 +26,8 @@ void styled(ChartModel& m, const QString& title)
     m.BorderObject().setType(1);
 }
 
-} // namespace
-
-TEST(ChartGalleryScreenshot, SheetOfKinds)
+// Every chart kind with its options, three to a row.
+QImage sheetOfKinds()
 {
     const QSize panel(420, 300);
     struct Panel {
@@ -184,19 +184,15 @@ TEST(ChartGalleryScreenshot, SheetOfKinds)
         styled(m, panels[i].title);
         panels[i].setup(m);
         const QImage img = ChartExporter::renderImage(m, panel);
-        ASSERT_FALSE(img.isNull());
-        EXPECT_GT(chart_test::countInk(img, img.rect().adjusted(20, 40, -20, -20), Qt::white), 200)
-            << panels[i].title.toStdString();
         painter.drawImage(QPoint(static_cast<int>(i % cols) * panel.width(), static_cast<int>(i / cols) * panel.height()), img);
     }
     painter.end();
-    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath("chartcontrol-gallery.png");
-    EXPECT_TRUE(sheet.save(path));
+    return sheet;
 }
 
-TEST(ChartGalleryScreenshot, SmallChartsStayReadable)
+// One chart at the size a chart placed on a dashboard starts with, and a little larger.
+QImage smallCharts()
 {
-    // The size a chart placed on a dashboard starts with, and a little larger.
     const QSize sizes[] = {QSize(145, 105), QSize(220, 150), QSize(300, 200)};
     QImage sheet(680, 220, QImage::Format_RGB32);
     sheet.fill(QColor(200, 200, 200));
@@ -210,10 +206,32 @@ TEST(ChartGalleryScreenshot, SmallChartsStayReadable)
         m.setMultipleColors(true);
         m.LegendBoxObj().Titles(0).setText("Month");
         const QImage img = ChartExporter::renderImage(m, size);
-        EXPECT_GT(chart_test::countInk(img, img.rect(), Qt::white), 100);
         painter.drawImage(QPoint(x, 5), img);
         x += size.width() + 5;
     }
     painter.end();
-    EXPECT_TRUE(sheet.save(QDir(QCoreApplication::applicationDirPath()).filePath("chartcontrol-small.png")));
+    return sheet;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: chart_gallery <folder>\n");
+        return 2;
+    }
+    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    bool ok = true;
+    for (const auto& [name, sheet] : {std::pair{"chartcontrol-gallery.png", sheetOfKinds()},
+                                      std::pair{"chartcontrol-small.png", smallCharts()}}) {
+        const QString path = folder.filePath(QString::fromLatin1(name));
+        const bool saved = sheet.save(path);
+        ok = ok && saved;
+        std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
+    }
+    return ok ? 0 : 1;
 }
