@@ -1,6 +1,7 @@
 #include "shell/MainWindowFixture.h"
 
 #include "canvas/frmPainel.h"
+#include "common/ReferenceImage.h"
 #include "common/TestPaths.h"
 #include "core/modSistema.h"
 #include "platform/TwipsPerPixel.h"
@@ -739,9 +740,7 @@ TEST_F(DashboardTreeTest, TreeMenuPictureShowsWhatItOffers)
     for (int i = 0; i < 3; ++i)
         QApplication::processEvents();
     const QImage imagem = m->grab().toImage();
-    const QString pasta = testing_support::buildPath(QStringLiteral("screenshots"));
-    QDir().mkpath(pasta);
-    EXPECT_TRUE(imagem.save(QDir(pasta).filePath(QStringLiteral("mnuBarraLateral.png"))));
+    EXPECT_TRUE(testing_support::matchesReference(imagem, QStringLiteral("shell/mnuBarraLateral")));
 
     // On an area the area commands are written in full ink, the dashboard commands greyed.
     for (QAction* ativa : {menu()->mnuNovaCategoria(), menu()->mnuAlterarNomeCategoria(), menu()->mnuDeletarCategoria(),
