@@ -31,8 +31,8 @@ test   postgresql mariadb-server vsftpd openssl libpam-pwdfile
 test   xvfb xdotool
 # benchmarks, and the comparison script
 bench  libbenchmark-dev python3-pandas
-# libFuzzer
-fuzz   clang libclang-rt-14-dev
+# libFuzzer (clang 16: clang 14 refuses C++20 that GCC takes, such as structured bindings captured by a lambda)
+fuzz   clang-16 libclang-rt-16-dev
 '
 
 usage() {

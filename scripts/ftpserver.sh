@@ -228,18 +228,18 @@ lumetra_start_ftp() {
     export LUMETRA_TEST_FTP_PLAIN_PORT=$plain_port
     echo "ftpserver: vsftpd without TLS on 127.0.0.1:$plain_port"
   else
-    echo "ftpserver: the plain FTP server did not start: the tests that need it fail (skip without LUMETRA_REQUIRE_SERVERS=1)"
+    echo "ftpserver: the tests that need the plain FTP server fail (skip without LUMETRA_REQUIRE_SERVERS=1)"
   fi
   other_port=$(lumetra_ftp_free_port) || return 1
   if lumetra_ftp_config othername "$other_port" required othername && lumetra_ftp_run othername "$other_port"; then
     export LUMETRA_TEST_FTP_OTHERNAME_PORT=$other_port
     echo "ftpserver: vsftpd with another host's certificate on 127.0.0.1:$other_port"
   else
-    echo "ftpserver: the FTP server with another host's certificate did not start: the tests that need it fail (skip without LUMETRA_REQUIRE_SERVERS=1)"
+    echo "ftpserver: the tests that need the FTP server with another host's certificate fail (skip without LUMETRA_REQUIRE_SERVERS=1)"
   fi
 }
 
-lumetra_start_ftp || echo "ftpserver: the FTP servers did not start: the tests that need them fail (skip without LUMETRA_REQUIRE_SERVERS=1)"
+lumetra_start_ftp || echo "ftpserver: the tests that need the FTP servers fail (skip without LUMETRA_REQUIRE_SERVERS=1)"
 
 if [ "${BASH_SOURCE[0]}" = "$0" ] && [ $# -gt 0 ]; then
   "$@" &

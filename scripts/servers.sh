@@ -125,8 +125,8 @@ lumetra_start_mariadb() {
   echo "servers: MariaDB on 127.0.0.1:$port"
 }
 
-lumetra_start_postgres || echo "servers: PostgreSQL did not start: the tests that need it fail (skip without LUMETRA_REQUIRE_SERVERS=1)"
-lumetra_start_mariadb || echo "servers: MariaDB did not start: the tests that need it fail (skip without LUMETRA_REQUIRE_SERVERS=1)"
+lumetra_start_postgres || echo "servers: the tests that need PostgreSQL fail (skip without LUMETRA_REQUIRE_SERVERS=1)"
+lumetra_start_mariadb || echo "servers: the tests that need MariaDB fail (skip without LUMETRA_REQUIRE_SERVERS=1)"
 
 if [ "${BASH_SOURCE[0]}" = "$0" ] && [ $# -gt 0 ]; then
   # In the background, so that a signal to this script is handled at once.
