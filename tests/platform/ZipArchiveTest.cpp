@@ -84,6 +84,11 @@ protected:
             out << QDir(source()).filePath(n);
         return out;
     }
+    void emptyTarget() const
+    {
+        QDir(target()).removeRecursively();
+        QDir().mkpath(target());
+    }
     QStringList targetNames() const
     {
         return QDir(target()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
@@ -235,8 +240,7 @@ TEST_F(ZipArchiveTest, HiddenNamesBombsPlainEntriesAndAFullDiskAreRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QDir(target()).removeRecursively();
-        QDir().mkpath(target());
+        emptyTarget();
         ZipArchive::Limits limits;
         c.limit(limits);
         EXPECT_EQ(ZipArchive::unpack(c.archive, target(), kPassword, limits), c.expected);
@@ -294,8 +298,7 @@ TEST_F(ZipArchiveTest, EntriesOfAnySizeAndTheWholeKeepToTheRatioAndRefusalsTellW
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QDir(target()).removeRecursively();
-        QDir().mkpath(target());
+        emptyTarget();
         ZipArchive::Limits limits;
         c.limit(limits);
         Cause cause = Cause::Damaged;
@@ -304,8 +307,7 @@ TEST_F(ZipArchiveTest, EntriesOfAnySizeAndTheWholeKeepToTheRatioAndRefusalsTellW
         if (c.expected != ZipArchive::Ok)
             EXPECT_TRUE(targetNames().isEmpty());
     }
-    QDir(target()).removeRecursively();
-    QDir().mkpath(target());
+    emptyTarget();
     Cause cause = Cause::None;
     EXPECT_EQ(ZipArchive::unpack(archive(), target(), QStringLiteral("outra"), ZipArchive::Limits{}, &cause),
               ZipArchive::WrongPassword);
