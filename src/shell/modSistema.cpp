@@ -1,10 +1,12 @@
 #include "shell/modSistema.h"
 
+#include "pivot/PivotCube.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
 #include "platform/TwipsPerPixel.h"
 #include "platform/VbCompat.h"
+#include "repository/VerificacaoPacote.h"
 #include "shell/CollapsiblePane.h"
 #include "shell/WindowRegistry.h"
 #include "shell/frmSplash.h"
@@ -78,6 +80,9 @@ ResultadoInicio Main(const FabricaJanelaPrincipal& fabricaJanelaPrincipal)
         CriarPastas();
         // What a run that was killed left behind.
         LimparPastaTemporaria();
+        const VerificacaoPacote::Limites limites = VerificacaoPacote::LimitesConfigurados();
+        pivot::PivotCube::setLoadMemoryLimit(std::size_t(limites.memoriaCubo));
+        pivot::PivotCube::setLoadExpansion(std::size_t(limites.razaoCubo), 0);
 
         auto* splash = new frmSplash(fabricaJanelaPrincipal);
         CentralizarFormulario(splash);

@@ -241,7 +241,7 @@ TEST_F(PainelGraficosTest, ConvertingAViewPutsAChartInItsPlace)
 TEST_F(PainelGraficosTest, ARefusedChartRowLeavesTheViewAsItWas)
 {
     abrir();
-    modADO::Conexao->executeScript(QStringLiteral("CREATE TRIGGER recusa BEFORE INSERT ON Paineis_Objetos WHEN "
+    modADO::Conexao->executeScript(QStringLiteral("CREATE TEMP TRIGGER recusa BEFORE INSERT ON Paineis_Objetos WHEN "
                                                   "NEW.Nome = 'crtGrafico' BEGIN SELECT RAISE(ABORT, 'recusado'); END"));
     janela->Controle = visao();
     janela->Menu(QStringLiteral("mnuConverterGrafico"))->trigger();

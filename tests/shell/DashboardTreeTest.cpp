@@ -516,8 +516,8 @@ TEST_F(DashboardTreeTest, RenamesShowOnlyWhatTheRepositoryTook)
 
     // Refused by the repository: the refusal is shown, and tree and window keep the old texts.
     modADO::Conexao->executeScript(QStringLiteral(
-        "CREATE TRIGGER recusar_paineis BEFORE UPDATE ON Paineis BEGIN SELECT RAISE(ABORT, 'recusado'); END;"
-        "CREATE TRIGGER recusar_categorias BEFORE UPDATE ON Categorias BEGIN SELECT RAISE(ABORT, 'recusado'); END;"));
+        "CREATE TEMP TRIGGER recusar_paineis BEFORE UPDATE ON Paineis BEGIN SELECT RAISE(ABORT, 'recusado'); END;"
+        "CREATE TEMP TRIGGER recusar_categorias BEFORE UPDATE ON Categorias BEGIN SELECT RAISE(ABORT, 'recusado'); END;"));
     const struct {
         QString chave;
         void (frmMenu::*comando)();
