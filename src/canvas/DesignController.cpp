@@ -13,10 +13,10 @@
 #include "platform/VbCompat.h"
 #include "repository/clsPaineis.h"
 #include "repository/clsPaineis_Objetos.h"
-#include "shell/IMainWindow.h"
-#include "shell/mdlPublic.h"
-#include "shell/modGeral.h"
-#include "shell/modSistema.h"
+#include "ui/IMainWindow.h"
+#include "ui/mdlPublic.h"
+#include "ui/modGeral.h"
+#include "ui/modSistema.h"
 
 #include <QAction>
 #include <QApplication>

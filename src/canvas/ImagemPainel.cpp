@@ -3,9 +3,9 @@
 #include "canvas/frmPainel.h"
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
-#include "shell/mdlPublic.h"
-#include "shell/mdlSaveAs.h"
-#include "shell/modSistema.h"
+#include "ui/mdlPublic.h"
+#include "ui/mdlSaveAs.h"
+#include "ui/modSistema.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

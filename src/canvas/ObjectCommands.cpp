@@ -17,7 +17,7 @@
 #include "platform/VbCompat.h"
 #include "repository/clsPaineis.h"
 #include "repository/clsPaineis_Objetos.h"
-#include "shell/mdlPublic.h"
+#include "ui/mdlPublic.h"
 #include "views/ViewController.h"
 
 #include <QAction>

@@ -8,10 +8,10 @@
 #include "repository/clsPaineis.h"
 #include "repository/clsPaineis_Objetos.h"
 #include "repository/clsVariaveis.h"
-#include "shell/BotaoCor.h"
-#include "shell/IMainWindow.h"
-#include "shell/modGeral.h"
-#include "shell/modSistema.h"
+#include "ui/BotaoCor.h"
+#include "ui/IMainWindow.h"
+#include "ui/modGeral.h"
+#include "ui/modSistema.h"
 
 #include <QCheckBox>
 #include <QComboBox>

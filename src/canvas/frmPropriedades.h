@@ -1,7 +1,7 @@
 #pragma once
 
 #include "canvas/GravacaoPropriedades.h"
-#include "shell/FramedDialog.h"
+#include "ui/FramedDialog.h"
 
 #include <QPointer>
 

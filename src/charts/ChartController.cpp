@@ -16,8 +16,8 @@
 #include "repository/clsMetas.h"
 #include "repository/clsPaineis.h"
 #include "repository/clsPaineis_Objetos.h"
-#include "shell/mdlPublic.h"
-#include "shell/modSistema.h"
+#include "ui/mdlPublic.h"
+#include "ui/modSistema.h"
 #include "views/ViewController.h"
 
 #include <QAction>

@@ -8,11 +8,11 @@
 #include "platform/Services.h"
 #include "platform/TwipsPerPixel.h"
 #include "repository/clsMetas.h"
-#include "shell/IMainWindow.h"
-#include "shell/ShellResources.h"
-#include "shell/WindowRegistry.h"
-#include "shell/mdlPublic.h"
-#include "shell/modSistema.h"
+#include "ui/IMainWindow.h"
+#include "ui/ProgramResources.h"
+#include "ui/WindowRegistry.h"
+#include "ui/mdlPublic.h"
+#include "ui/modSistema.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/clsAutoPositioner.h"
+#include "ui/clsAutoPositioner.h"
 
 #include <QHash>
 #include <QLocale>

@@ -5,7 +5,7 @@
 #include "platform/TwipsPerPixel.h"
 #include "platform/Variant.h"
 #include "refresh/clsLogin.h"
-#include "shell/modSistema.h"
+#include "ui/modSistema.h"
 
 #include <QApplication>
 #include <QDir>

@@ -12,7 +12,7 @@
 #include "repository/clsMarcadores.h"
 #include "repository/clsPaineis_Objetos.h"
 #include "repository/clsPaineis_Objetos_Config.h"
-#include "shell/mdlPublic.h"
+#include "ui/mdlPublic.h"
 #include "views/Marcadores.h"
 #include "views/frmExportar.h"
 #include "views/frmFiltro.h"

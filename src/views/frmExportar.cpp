@@ -5,7 +5,7 @@
 #include "pivot/PivotError.h"
 #include "pivotcontrol/Quadrixtended.h"
 #include "platform/Services.h"
-#include "shell/IMainWindow.h"
+#include "ui/IMainWindow.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -8,7 +8,7 @@
 #include "platform/TwipsPerPixel.h"
 #include "platform/VbCompat.h"
 #include "platform/VbFormat.h"
-#include "shell/IMainWindow.h"
+#include "ui/IMainWindow.h"
 #include "views/DicaLista.h"
 #include "views/FilterPropagation.h"
 #include "views/ViewController.h"

@@ -7,9 +7,9 @@
 #include "platform/VbCompat.h"
 #include "repository/NumeroDigitado.h"
 #include "repository/clsMarcadores.h"
-#include "shell/BotaoCor.h"
-#include "shell/IMainWindow.h"
-#include "shell/modGeral.h"
+#include "ui/BotaoCor.h"
+#include "ui/IMainWindow.h"
+#include "ui/modGeral.h"
 
 #include <QComboBox>
 #include <QEvent>

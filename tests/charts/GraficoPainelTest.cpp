@@ -11,8 +11,8 @@
 #include "pivotcontrol/Quadrixtended.h"
 #include "platform/ado/Connection.h"
 #include "repository/clsPaineis_Objetos.h"
-#include "shell/WindowRegistry.h"
-#include "shell/frmProcessando.h"
+#include "ui/WindowRegistry.h"
+#include "ui/frmProcessando.h"
 
 #include <QAction>
 #include <QApplication>

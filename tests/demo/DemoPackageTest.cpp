@@ -15,7 +15,7 @@
 #include "pivotcontrol/Quadrixtended.h"
 #include "platform/Color.h"
 #include "repository/clsPaineis.h"
-#include "shell/WindowRegistry.h"
+#include "ui/WindowRegistry.h"
 #include "views/frmFiltrosRapidos.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "common/TestMain.h"
 #include "platform/RuntimeError.h"
 #include "platform/ScriptedServices.h"
-#include "shell/WindowRegistry.h"
 #include "shell/frmSplash.h"
 #include "shell/modSistema.h"
+#include "ui/WindowRegistry.h"
 
 #include <QApplication>
 #include <QDir>
