@@ -8,13 +8,13 @@
 #include <QPointF>
 #include <QPointer>
 #include <QRect>
+#include <QWidget>
 
 #include <array>
 
 class DragFrameOverlay;
 class IDashboardHost;
 class QMouseEvent;
-class QWidget;
 
 namespace charts {
 class ChartControl;
