@@ -4,7 +4,6 @@
 #include "pivot/PivotCube.h"
 #include "pivot/PivotError.h"
 #include "pivotcontrol/Quadrixtended.h"
-#include "pivotgrid/PivotGrid.h"
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
 #include "repository/clsMarcadores.h"
@@ -13,6 +12,7 @@
 #include "ui/IDashboardHost.h"
 #include "ui/TiposObjeto.h"
 #include "ui/mdlPublic.h"
+#include "views/CuboVisao.h"
 #include "views/Marcadores.h"
 #include "views/frmExportar.h"
 #include "views/frmFiltro.h"
@@ -64,8 +64,7 @@ ViewController::ViewController(IDashboardHost& janela) : m_janela(janela) {}
 
 pivot::PivotCube* ViewController::Cubo(Quadrixtended* visao)
 {
-    auto* grade = visao ? qobject_cast<pivotgrid::PivotGrid*>(visao->cubCubo()) : nullptr;
-    return grade ? grade->cube() : nullptr;
+    return CuboVisao::Cubo(visao);
 }
 
 Quadrixtended* ViewController::Visao(int indice) const

@@ -9,9 +9,9 @@
 #include "platform/VbFormat.h"
 #include "ui/IDashboardHost.h"
 #include "ui/IMainWindow.h"
+#include "views/CuboVisao.h"
 #include "views/DicaLista.h"
 #include "views/FilterPropagation.h"
-#include "views/ViewController.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -257,7 +257,7 @@ void frmFiltro::cmdAplicar_Click()
     const int indice = IndiceVisao();
     const QString dimensao = m_cboDimensao->currentText();
     // One batch: the view recomputes, stores and passes its filter on once, as after the last write.
-    pivot::PivotCube* cubo = ViewController::Cubo(painel->cubCubo(indice));
+    pivot::PivotCube* cubo = CuboVisao::Cubo(painel->cubCubo(indice));
     if (cubo)
         cubo->beginUpdate();
     try {
