@@ -24,20 +24,6 @@ function(lumetra_sources out)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
-# AUTOMOC gives every target a unit of moc output, which is compiled with the precompiled header even when it is
-# empty; a target none of whose files declares a meta-object goes without.
-function(lumetra_automoc_if_needed target)
-  foreach(file IN LISTS ARGN)
-    if(file MATCHES "\\.(h|cpp)$")
-      file(STRINGS ${file} found REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
-      if(found)
-        return()
-      endif()
-    endif()
-  endforeach()
-  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
-endfunction()
-
 # The names a source file keeps to itself: declared at the top level of its anonymous namespaces, or static at
 # file scope. Two files that share one cannot be compiled in the same unity batch. The code's layout is relied
 # on: top-level declarations start in column 0 and an anonymous namespace ends with "} // namespace".
@@ -184,6 +170,13 @@ function(lumetra_precompile target kind)
   if(NOT LUMETRA_PCH)
     return()
   endif()
+  # The tests and the benchmarks declare no meta-object, so the unit AUTOMOC gives each of them is empty: compiled
+  # without the precompiled header it costs nothing, while loading the header alone takes seconds.
+  get_target_property(type ${target} TYPE)
+  if(kind STREQUAL "TEST" OR type STREQUAL "EXECUTABLE")
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+                                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endif()
   # A shared library's <name>_EXPORTS definition would make the header of one library unusable in another.
   set_target_properties(${target} PROPERTIES DEFINE_SYMBOL "")
   if(kind STREQUAL "CORE")
@@ -284,7 +277,6 @@ function(lumetra_static_library name)
   endif()
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_LINK} PRIVATE ${ARG_PRIVATE})
-  lumetra_automoc_if_needed(${name} ${files})
   lumetra_unity(${name})
   if(NOT ARG_PCH)
     set(ARG_PCH WIDGETS)
@@ -310,14 +302,12 @@ endfunction()
 # folder at run time (tests/common/TestPaths.h), so that no object holds this clone's path.
 function(lumetra_test name)
   cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
-  lumetra_sources(all_files ${CMAKE_CURRENT_SOURCE_DIR})
-  set(files ${all_files})
+  lumetra_sources(files ${CMAKE_CURRENT_SOURCE_DIR})
   list(FILTER files INCLUDE REGEX "\\.cpp$")
   if(NOT files)
     return()
   endif()
   add_executable(${name} ${files})
-  lumetra_automoc_if_needed(${name} ${all_files})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
   # lumetra_testmain brings the whole project and QtTest; Qt6::Test itself would add path definitions.
