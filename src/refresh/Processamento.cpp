@@ -23,7 +23,7 @@
 #include "repository/clsErro.h"
 #include "repository/clsFonte_Dados.h"
 #include "repository/modADO.h"
-#include "shell/modGeral.h"
+#include "ui/modGeral.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -6,7 +6,7 @@
 #include "platform/UserFile.h"
 #include "platform/Variant.h"
 #include "refresh/clsLogin.h"
-#include "shell/modSistema.h"
+#include "ui/modSistema.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "core/modSistema.h"
 #include "pivot/PivotCube.h"
 #include "pivotcontrol/Quadrixtended.h"
-#include "shell/WindowRegistry.h"
+#include "ui/WindowRegistry.h"
 #include "views/frmFiltrosRapidos.h"
 
 #include <QAction>

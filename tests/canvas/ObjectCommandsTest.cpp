@@ -2,7 +2,7 @@
 #include "canvas/PictureControl.h"
 #include "core/modSistema.h"
 #include "platform/Color.h"
-#include "shell/WindowRegistry.h"
+#include "ui/WindowRegistry.h"
 #include "views/frmFiltrosRapidos.h"
 
 #include <QAction>

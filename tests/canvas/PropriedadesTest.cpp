@@ -7,7 +7,7 @@
 #include "charts/chartcontrol/ChartControl.h"
 #include "pivotcontrol/Quadrixtended.h"
 #include "platform/Color.h"
-#include "shell/BotaoCor.h"
+#include "ui/BotaoCor.h"
 
 #include <QAction>
 #include <QBuffer>

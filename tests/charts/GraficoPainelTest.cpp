@@ -3,7 +3,6 @@
 
 #include "charts/PainelGraficos.h"
 
-#include "canvas/clsObjetos.h"
 #include "canvas/frmPainel.h"
 #include "charts/ChartController.h"
 #include "charts/chartcontrol/ChartControl.h"
@@ -11,8 +10,9 @@
 #include "pivotcontrol/Quadrixtended.h"
 #include "platform/ado/Connection.h"
 #include "repository/clsPaineis_Objetos.h"
-#include "shell/WindowRegistry.h"
-#include "shell/frmProcessando.h"
+#include "ui/WindowRegistry.h"
+#include "ui/clsObjetos.h"
+#include "ui/frmProcessando.h"
 
 #include <QAction>
 #include <QApplication>

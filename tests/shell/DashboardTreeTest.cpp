@@ -10,11 +10,11 @@
 #include "repository/clsPaineis.h"
 #include "repository/modADO.h"
 #include "shell/DockingPane.h"
-#include "shell/WindowRegistry.h"
 #include "shell/frmBarraLateral.h"
 #include "shell/frmMenu.h"
 #include "shell/frmPrincipal.h"
-#include "shell/frmProcessando.h"
+#include "ui/WindowRegistry.h"
+#include "ui/frmProcessando.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,9 +3,9 @@
 #include "pivot/PivotCube.h"
 #include "platform/RuntimeError.h"
 #include "platform/ScriptedServices.h"
-#include "shell/WindowRegistry.h"
 #include "shell/frmSplash.h"
 #include "shell/modSistema.h"
+#include "ui/WindowRegistry.h"
 
 #include <QApplication>
 #include <QDir>
