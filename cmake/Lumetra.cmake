@@ -252,11 +252,12 @@ endfunction()
 
 # A library over the given folders: static in the program's build, shared where the test binaries link it
 # (LUMETRA_SHARED_LIBS), so that each of them does not carry its own copy. LINK names what its headers expose
-# (PUBLIC), PRIVATE what only its sources use; PCH is CORE for a library without widgets, which then cannot
-# include one, WIDGETS otherwise. A shared library must find every symbol it uses in what it links, so an
-# include against the layers fails to link there. A folder with no code yet still gives a valid target.
+# (PUBLIC), PRIVATE what only its sources use; PCH is CORE for a library without widgets, WIDGETS otherwise.
+# NO_WIDGETS makes any Qt Widgets header an error in the library's sources and headers, whatever path names it.
+# A shared library must find every symbol it uses in what it links, so an include against the layers fails to
+# link there. A folder with no code yet still gives a valid target.
 function(lumetra_static_library name)
-  cmake_parse_arguments(ARG "WINDOWS" "PCH" "DIRS;EXCLUDE;LINK;PRIVATE" ${ARGN})
+  cmake_parse_arguments(ARG "WINDOWS;NO_WIDGETS" "PCH" "DIRS;EXCLUDE;LINK;PRIVATE" ${ARGN})
   lumetra_sources(files ${ARG_DIRS})
   foreach(ex IN LISTS ARG_EXCLUDE)
     list(FILTER files EXCLUDE REGEX "^${ex}/")
@@ -283,11 +284,26 @@ function(lumetra_static_library name)
   endif()
   lumetra_precompile(${name} ${ARG_PCH})
   lumetra_check_headers(${name} ${files})
+  if(ARG_NO_WIDGETS)
+    lumetra_no_widgets(${name})
+  endif()
   set(windows)
   if(ARG_WINDOWS)
     set(windows WINDOWS)
   endif()
   lumetra_layer(${name} ${windows} DIRS ${ARG_DIRS} USES ${ARG_LINK} ${ARG_PRIVATE})
+endfunction()
+
+# Qt Widgets is out of reach of a layer without windows: <QWidget> is not on its include path, since it does not
+# link Qt6::Widgets, and <QtWidgets/QWidget>, which Qt's base include folder would find, meets the #error of
+# cmake/no-widgets, searched before Qt's folders. The check of its headers gets the same folder.
+set(LUMETRA_NO_WIDGETS_DIR ${CMAKE_CURRENT_LIST_DIR}/no-widgets)
+function(lumetra_no_widgets target)
+  foreach(t IN ITEMS ${target} ${target}_headers)
+    if(TARGET ${t})
+      target_include_directories(${t} BEFORE PRIVATE ${LUMETRA_NO_WIDGETS_DIR})
+    endif()
+  endforeach()
 endfunction()
 
 # A shared library of ours links only when every symbol it uses is found in what it links.
