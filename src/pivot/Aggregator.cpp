@@ -1,5 +1,6 @@
 #include "pivot/Aggregator.h"
 
+#include "pivot/FirstError.h"
 #include "pivot/FlatMap64.h"
 #include "pivot/Parallel.h"
 
@@ -377,11 +378,14 @@ private:
 };
 
 // Waits for a count of work that other threads have claimed and are running: short waits, so it spins first.
-// Meanwhile it runs other work through `other` as long as that finds some (returns true).
+// Meanwhile it runs other work through `other` as long as that finds some (returns true). False when the work has
+// failed meanwhile: what was waited for may then never be done.
 template <typename Other>
-void waitFor(const std::atomic<std::size_t>& count, std::size_t value, Other other)
+bool waitFor(const std::atomic<std::size_t>& count, std::size_t value, const FirstError& error, Other other)
 {
     for (int spins = 0; count.load(std::memory_order_acquire) < value;) {
+        if (error.failed())
+            return false;
         if (other())
             continue;
         if (++spins < 4096)
@@ -389,11 +393,12 @@ void waitFor(const std::atomic<std::size_t>& count, std::size_t value, Other oth
         else
             std::this_thread::yield();
     }
+    return true;
 }
 
-void waitFor(const std::atomic<std::size_t>& count, std::size_t value)
+bool waitFor(const std::atomic<std::size_t>& count, std::size_t value, const FirstError& error)
 {
-    waitFor(count, value, [] { return false; });
+    return waitFor(count, value, error, [] { return false; });
 }
 
 // Gathers the measure values of rows [start, start + n) as doubles, measure m at out[m * stride].
@@ -564,61 +569,16 @@ public:
         // holds it in this round is still adding (or descheduled), and two threads must never add to one slice.
         std::vector<std::atomic<std::size_t>> added(m_parts);
         m_filled.assign(m_parts, 0);
+        // A thread that fails stops the others: they may be waiting for work it claimed and will not finish.
+        FirstError error;
         runThreads(m_threads, [&](int) {
-            for (std::size_t p; (p = next[0].fetch_add(1, std::memory_order_relaxed)) < m_parts;) {
-                const auto [b, e] = range(p);
-                for (std::uint64_t c = b; c < e; ++c)
-                    m_layout.init(m_cells.data() + c * m_layout.width);
-                done[0].fetch_add(1, std::memory_order_release);
-            }
-            std::vector<std::uint64_t> keys;
-            std::vector<std::uint32_t> pos;
-            std::vector<double> scratch;
-            const auto used = [&](std::size_t r) {
-                return std::min(chunks, (m_rows - r * round + m_chunkRows - 1) / m_chunkRows);
-            };
-            // Claims and sorts one chunk of round r into its set of buffers; false when none is left.
-            const auto sortChunk = [&](std::size_t r) {
-                const std::size_t c = next[1 + 2 * r].fetch_add(1, std::memory_order_relaxed);
-                if (c >= used(r))
-                    return false;
-                const std::size_t lo = r * round + c * m_chunkRows;
-                scatter(lo, std::min(m_rows, lo + m_chunkRows), m_exchange[(r % 2) * chunks + c], keys, pos);
-                done[1 + 2 * r].fetch_add(1, std::memory_order_release);
-                return true;
-            };
-            // A round's set of buffers is free once the partitions of the round before last are all added.
-            const auto buffersFree = [&](std::size_t r) {
-                return r < 2 || done[2 + 2 * (r - 2)].load(std::memory_order_acquire) == m_parts;
-            };
-            for (std::size_t r = 0; r < rounds; ++r) {
-                if (r >= 2)
-                    waitFor(done[2 + 2 * (r - 2)], m_parts);
-                while (sortChunk(r)) {
-                }
-                // While the round's last chunks are sorted elsewhere, sort chunks of the next one.
-                waitFor(done[1 + 2 * r], used(r),
-                        [&] { return r + 1 < rounds && buffersFree(r + 1) && sortChunk(r + 1); });
-                waitFor(done[0], m_parts);
-                for (std::size_t p; (p = next[2 + 2 * r].fetch_add(1, std::memory_order_relaxed)) < m_parts;) {
-                    waitFor(added[p], r);
-                    // The partition's cells and rows were last written by other cores: ask for them ahead of use.
-                    const auto [b, e] = range(p);
-                    prefetch<1>(m_cells.data() + b * m_layout.width, (e - b) * m_layout.width * sizeof(double));
-                    const Exchange* set = m_exchange.data() + (r % 2) * chunks;
-                    for (std::size_t c = 0; c < used(r); ++c) {
-                        if (c + 1 < used(r))
-                            prefetchPart(set[c + 1], p);
-                        consume(set[c], p, scratch);
-                    }
-                    // Counted while the partition's cells are still in this core's cache.
-                    if (r + 1 == rounds)
-                        m_filled[p] = countFilled(m_cells.data(), b, e, m_layout.width);
-                    added[p].store(r + 1, std::memory_order_release);
-                    done[2 + 2 * r].fetch_add(1, std::memory_order_release);
-                }
+            try {
+                work(next, done, added, rounds, error);
+            } catch (...) {
+                error.keepCurrent();
             }
         });
+        error.rethrow();
     }
 
     // Copies the cells that hold rows into out, in key order.
@@ -635,6 +595,69 @@ public:
     }
 
 private:
+    // One thread's part of run(): it claims work until none is left, or returns when another thread failed.
+    void work(std::vector<std::atomic<std::size_t>>& next, std::vector<std::atomic<std::size_t>>& done,
+              std::vector<std::atomic<std::size_t>>& added, std::size_t rounds, const FirstError& error)
+    {
+        const std::size_t chunks = m_exchange.size() / 2;
+        const std::size_t round = m_chunkRows * chunks;
+        for (std::size_t p; (p = next[0].fetch_add(1, std::memory_order_relaxed)) < m_parts;) {
+            const auto [b, e] = range(p);
+            for (std::uint64_t c = b; c < e; ++c)
+                m_layout.init(m_cells.data() + c * m_layout.width);
+            done[0].fetch_add(1, std::memory_order_release);
+        }
+        std::vector<std::uint64_t> keys;
+        std::vector<std::uint32_t> pos;
+        std::vector<double> scratch;
+        const auto used = [&](std::size_t r) {
+            return std::min(chunks, (m_rows - r * round + m_chunkRows - 1) / m_chunkRows);
+        };
+        // Claims and sorts one chunk of round r into its set of buffers; false when none is left.
+        const auto sortChunk = [&](std::size_t r) {
+            const std::size_t c = next[1 + 2 * r].fetch_add(1, std::memory_order_relaxed);
+            if (c >= used(r))
+                return false;
+            const std::size_t lo = r * round + c * m_chunkRows;
+            scatter(lo, std::min(m_rows, lo + m_chunkRows), m_exchange[(r % 2) * chunks + c], keys, pos);
+            done[1 + 2 * r].fetch_add(1, std::memory_order_release);
+            return true;
+        };
+        // A round's set of buffers is free once the partitions of the round before last are all added.
+        const auto buffersFree = [&](std::size_t r) {
+            return r < 2 || done[2 + 2 * (r - 2)].load(std::memory_order_acquire) == m_parts;
+        };
+        for (std::size_t r = 0; r < rounds; ++r) {
+            if (r >= 2 && !waitFor(done[2 + 2 * (r - 2)], m_parts, error))
+                return;
+            while (sortChunk(r)) {
+            }
+            // While the round's last chunks are sorted elsewhere, sort chunks of the next one.
+            if (!waitFor(done[1 + 2 * r], used(r), error,
+                         [&] { return r + 1 < rounds && buffersFree(r + 1) && sortChunk(r + 1); })
+                || !waitFor(done[0], m_parts, error))
+                return;
+            for (std::size_t p; (p = next[2 + 2 * r].fetch_add(1, std::memory_order_relaxed)) < m_parts;) {
+                if (!waitFor(added[p], r, error))
+                    return;
+                // The partition's cells and rows were last written by other cores: ask for them ahead of use.
+                const auto [b, e] = range(p);
+                prefetch<1>(m_cells.data() + b * m_layout.width, (e - b) * m_layout.width * sizeof(double));
+                const Exchange* set = m_exchange.data() + (r % 2) * chunks;
+                for (std::size_t c = 0; c < used(r); ++c) {
+                    if (c + 1 < used(r))
+                        prefetchPart(set[c + 1], p);
+                    consume(set[c], p, scratch);
+                }
+                // Counted while the partition's cells are still in this core's cache.
+                if (r + 1 == rounds)
+                    m_filled[p] = countFilled(m_cells.data(), b, e, m_layout.width);
+                added[p].store(r + 1, std::memory_order_release);
+                done[2 + 2 * r].fetch_add(1, std::memory_order_release);
+            }
+        }
+    }
+
     std::pair<std::uint64_t, std::uint64_t> range(std::size_t p) const
     {
         const std::uint64_t b = std::uint64_t(p) << m_shift;
