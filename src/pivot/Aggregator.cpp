@@ -36,8 +36,10 @@ constexpr std::size_t kRadix = std::size_t(1) << kRadixBits;
 // groups through a dense index over the range instead of a hash table.
 constexpr std::uint64_t kIndexRange = std::uint64_t(1) << 20;
 constexpr std::uint64_t kIndexSpread = 64;
-// Per-thread arrays are used while all of them together stay this small.
-constexpr std::size_t kLocalBytes = std::size_t(4) << 20;
+// A dense key space whose state array is this small is added up in pieces of rows, each in an array of its own (at
+// most kPieceBudget bytes of them), merged in piece order: no rows are exchanged between threads.
+constexpr std::size_t kPieceArrayBytes = std::size_t(512) << 10;
+constexpr std::size_t kPieceBudget = std::size_t(8) << 20;
 
 int bitsFor(std::uint64_t card)
 {
@@ -413,15 +415,16 @@ void gatherValues(const CellLayout& layout, std::size_t start, std::size_t n, do
     }
 }
 
-// Each thread accumulates its rows into its own dense array; the arrays are merged at the end.
+// Rows [0, rows) in `pieces` pieces, each accumulated into a dense array of its own by whichever thread claims it; the
+// arrays are merged into the first in piece order.
 void aggregateLocal(const Keyer& keyer, const CellLayout& layout, std::size_t rows, std::size_t space, int threads,
-                    std::vector<Buffer<double>>& arrays)
+                    std::size_t pieces, std::vector<Buffer<double>>& arrays)
 {
     const std::size_t W = layout.width;
     const std::size_t M = layout.columns.size();
-    arrays.resize(std::size_t(threads));
-    parallelFor(threads, rows, [&](int t, std::size_t lo, std::size_t hi) {
-        Buffer<double>& a = arrays[std::size_t(t)];
+    arrays.resize(pieces);
+    forEachPiece(threads, rows, pieces, [&](std::size_t piece, std::size_t lo, std::size_t hi) {
+        Buffer<double>& a = arrays[piece];
         a.resize(space * W);
         for (std::size_t c = 0; c < space; ++c)
             layout.init(a.data() + c * W);
@@ -468,11 +471,11 @@ void aggregateLocal(const Keyer& keyer, const CellLayout& layout, std::size_t ro
             }
         }
     });
-    if (threads > 1) {
+    if (pieces > 1) {
         parallelFor(threads, space, [&](int, std::size_t lo, std::size_t hi) {
             double* dst = arrays[0].data();
-            for (int t = 1; t < threads; ++t) {
-                const double* src = arrays[std::size_t(t)].data();
+            for (std::size_t p = 1; p < pieces; ++p) {
+                const double* src = arrays[p].data();
                 for (std::size_t c = lo; c < hi; ++c)
                     if (src[c * W] != 0)
                         layout.merge(dst + c * W, src + c * W);
@@ -1152,21 +1155,23 @@ GroupSet GroupSet::rolledUp(const std::vector<std::size_t>& keep, const std::vec
         if (hiddenByKey[k])
             tests.emplace_back(k, hiddenByKey[k]);
 
-    // Every thread sums its share of the groups into its own small dense array; the arrays are merged in thread
-    // order.
+    // The groups are cut into pieces fixed by their count and the cells (never by the threads); each piece is summed
+    // into a small dense array of its own, and the arrays are merged in piece order.
     const std::size_t G = size();
     threads = G < 65536 ? 1 : resolveThreads(threads);
-    threads = int(std::max<std::size_t>(1, std::min<std::size_t>(std::size_t(threads), kLocalBytes / std::max<std::size_t>(1, cells * 16))));
+    std::size_t cellBytes = 4;
+    for (const MeasureStates& st : measures)
+        cellBytes += st.bytesPerCell();
     struct Part {
         std::vector<MeasureStates> states;
         std::vector<std::uint32_t> rows;
     };
-    std::vector<Part> parts(static_cast<std::size_t>(threads));
+    std::vector<Part> parts(fixedPieces(G, cells * cellBytes, kPieceBudget));
     const bool sumsOnly = std::all_of(measures.begin(), measures.end(), [](const MeasureStates& st) {
         return !st.layout.counts && !st.layout.minMax && !st.layout.variance;
     });
-    parallelFor(threads, G, [&](int t, std::size_t lo, std::size_t hi) {
-        Part& part = parts[std::size_t(t)];
+    forEachPiece(threads, G, parts.size(), [&](std::size_t piece, std::size_t lo, std::size_t hi) {
+        Part& part = parts[piece];
         part.states.resize(measures.size());
         for (std::size_t m = 0; m < measures.size(); ++m) {
             part.states[m].layout = measures[m].layout;
@@ -1263,11 +1268,18 @@ GroupSet aggregate(const AggregateInput& in)
     threads = int(std::min<std::size_t>(std::size_t(threads), std::max<std::size_t>(1, rows / in.minRowsPerThread)));
 
     const double cells = double(space);
-    const bool dense = cells <= double(in.denseCellLimit) && cells * double(W) * 8 <= double(in.denseBytes)
+    const double arrayBytes = cells * double(W) * 8;
+    const bool dense = cells <= double(in.denseCellLimit) && arrayBytes <= double(in.denseBytes)
         && cells <= double(rows) * 2 + 65536;
-    if (dense && (threads == 1 || cells * double(W) * 8 * threads <= double(kLocalBytes))) {
+    // Every path adds a cell's rows in an order fixed by the data: in row order (one array on one thread, or the
+    // partitioned passes), or in row order within fixed pieces merged in piece order. Which path a key space takes
+    // on several threads does not depend on their number, and on one thread a large one takes the path that adds
+    // in row order.
+    const bool pieces = dense && arrayBytes <= double(kPieceArrayBytes);
+    if (pieces || (dense && threads == 1)) {
         std::vector<Buffer<double>> arrays;
-        aggregateLocal(keyer, layout, rows, std::size_t(space), threads, arrays);
+        aggregateLocal(keyer, layout, rows, std::size_t(space), threads,
+                       pieces ? fixedPieces(rows, std::size_t(arrayBytes), kPieceBudget) : 1, arrays);
         const double* acc = arrays[0].data();
         sizeGroups(out, countFilled(acc, 0, space, W));
         storeFilled(acc, 0, space, keyer, layout, out, 0);
