@@ -133,22 +133,6 @@ protected:
         QSqlDatabase::removeDatabase(m_conn);
     }
 
-    // The item names that a line fixes, level by level; a total line's own level comes from the line before it.
-    static QStringList lineKey(PivotCube& cube, bool rows, int i)
-    {
-        QStringList key;
-        const int depth = rows ? cube.GetRowDepth(i) : cube.GetColDepth(i) - (cube.DataFields().Count() > 1 ? 1 : 0);
-        const bool total = rows ? cube.IsRowHasTotal(i) : cube.IsColumnHasTotal(i);
-        for (int level = 1; level <= depth; ++level) {
-            int from = i;
-            if (total && level == depth)
-                from = rows ? i - 1 : i - cube.DataFields().Count();
-            const QVariant h = rows ? cube.RowHeading(from, level) : cube.ColHeading(from, level);
-            key << h.value<DataItem>().Name();
-        }
-        return key;
-    }
-
     // Checks every cell of the cube against SQLite under the extra WHERE clause.
     void compareAll(const QString& where)
     {
@@ -159,9 +143,9 @@ protected:
         ASSERT_EQ(colsN % nData, 0);
         int checked = 0;
         for (int r = 0; r < rowsN; ++r) {
-            const QStringList rk = lineKey(m_cube, true, r);
+            const QStringList rk = pivot_test::lineKey(m_cube, true, r);
             for (int c0 = 0; c0 < colsN; c0 += nData) {
-                const QStringList ck = lineKey(m_cube, false, c0);
+                const QStringList ck = pivot_test::lineKey(m_cube, false, c0);
                 QString cond = where.isEmpty() ? QStringLiteral("1=1") : where;
                 QVariantList binds;
                 const char* rowCols[] = {"a", "b"};

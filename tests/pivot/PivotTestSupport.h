@@ -7,6 +7,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 
 // Readable QString in test failure messages.
@@ -46,6 +47,26 @@ inline QStringList names(const pivot::ItemCollection& c)
     for (int i = 0; i < c.Count(); ++i)
         out << c.Item(i).Name();
     return out;
+}
+
+// The item names that a line fixes, level by level (none for a grand total); a total line's own level is read from
+// the line before it, the last one it totals.
+inline QStringList lineKey(pivot::PivotCube& cube, bool rows, int i)
+{
+    QStringList key;
+    int dataFields = 0;
+    for (int d = 0; d < cube.DataFields().Count(); ++d)
+        dataFields += cube.DataFields().Item(d).Visible();
+    const int depth = rows ? cube.GetRowDepth(i) : cube.GetColDepth(i) - (dataFields > 1 ? 1 : 0);
+    const bool total = rows ? cube.IsRowHasTotal(i) : cube.IsColumnHasTotal(i);
+    for (int level = 1; level <= depth; ++level) {
+        int from = i;
+        if (total && level == depth)
+            from = rows ? i - 1 : i - std::max(dataFields, 1);
+        const QVariant h = rows ? cube.RowHeading(from, level) : cube.ColHeading(from, level);
+        key << h.value<pivot::DataItem>().Name();
+    }
+    return key;
 }
 
 } // namespace pivot_test
