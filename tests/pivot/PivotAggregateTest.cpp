@@ -354,15 +354,6 @@ void buildWideDenseCube(PivotCube& cube, bool skewed)
     cube.AddRowEx(rows);
 }
 
-// Every cell of a cube, as exact values (an empty cell as NaN), row by row.
-std::vector<double> cellValues(PivotCube& cube)
-{
-    std::vector<double> out;
-    for (int r = 0; r < cube.RowCount(); ++r)
-        for (int c = 0; c < cube.ColCount(); ++c)
-            out.push_back(cube.IsNull(r, c) ? std::nan("") : cube.DataValue(r, c));
-    return out;
-}
 
 } // namespace
 
@@ -375,18 +366,17 @@ TEST(PivotAggregatePaths, DenseKeySpaceSortedInSeveralRoundsGivesTheSameCells)
         buildWideDenseCube(cube, skewed);
         cube.setAggregateLimits(std::size_t(1) << 24, 1000000);
         cube.setWorkerThreads(1);
-        const int rows = cube.RowCount(), cols = cube.ColCount();
-        const std::vector<double> reference = cellValues(cube);
+        const std::vector<std::uint64_t> reference = pivot_test::cellBits(cube);
+        const std::size_t cols = std::size_t(reference[1]);
         for (const int threads : {2, 8}) {
             cube.setAggregateLimits(std::size_t(1) << 24, 10);
             cube.setWorkerThreads(threads);
-            ASSERT_EQ(cube.RowCount(), rows);
-            ASSERT_EQ(cube.ColCount(), cols);
-            const std::vector<double> cells = cellValues(cube);
-            for (std::size_t i = 0; i < cells.size(); ++i)
-                ASSERT_EQ(std::bit_cast<std::uint64_t>(cells[i]), std::bit_cast<std::uint64_t>(reference[i]))
-                    << (skewed ? "skewed, " : "") << threads << " threads: " << i / std::size_t(cols) << ","
-                    << i % std::size_t(cols);
+            const std::vector<std::uint64_t> cells = pivot_test::cellBits(cube);
+            ASSERT_EQ(cells[0], reference[0]) << threads << " threads: lines";
+            ASSERT_EQ(cells[1], reference[1]) << threads << " threads: columns";
+            for (std::size_t i = 2; i < cells.size(); ++i)
+                ASSERT_EQ(cells[i], reference[i]) << (skewed ? "skewed, " : "") << threads << " threads: "
+                                                  << (i - 2) / cols << "," << (i - 2) % cols;
         }
     }
 }

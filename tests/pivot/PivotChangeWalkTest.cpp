@@ -8,7 +8,6 @@
 
 #include <QRandomGenerator>
 
-#include <bit>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -63,9 +62,7 @@ Snapshot snapshot(PivotCube& cube)
         s.rowKeys.push_back(pivot_test::lineKey(cube, true, r) << QString::number(cube.IsRowHasTotal(r)));
     for (int c = 0; c < cols; ++c)
         s.colKeys.push_back(QStringList{QString::number(cube.GetColDepth(c)), QString::number(cube.IsColumnHasTotal(c))});
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c)
-            s.cells.push_back(cube.IsNull(r, c) ? ~std::uint64_t(0) : std::bit_cast<std::uint64_t>(cube.DataValue(r, c)));
+    s.cells = pivot_test::cellBits(cube);
     return s;
 }
 

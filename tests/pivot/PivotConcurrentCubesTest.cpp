@@ -7,7 +7,6 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
-#include <bit>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -25,16 +24,6 @@ void showLayout(PivotCube& cube, int layout)
     cube.Fields().Item("month").setOrientation(layout == 0 ? ColumnArea : PageArea);
     cube.endUpdate();
 }
-
-std::vector<std::uint64_t> cellBits(PivotCube& cube)
-{
-    std::vector<std::uint64_t> bits{std::uint64_t(cube.RowCount()), std::uint64_t(cube.ColCount())};
-    for (int r = 0; r < cube.RowCount(); ++r)
-        for (int c = 0; c < cube.ColCount(); ++c)
-            bits.push_back(cube.IsNull(r, c) ? ~std::uint64_t(0) : std::bit_cast<std::uint64_t>(cube.DataValue(r, c)));
-    return bits;
-}
-
 } // namespace
 
 TEST(PivotConcurrentCubes, ViewsOfOneFileRecomputeAtOnceOnTheSharedPool)
@@ -73,7 +62,7 @@ TEST(PivotConcurrentCubes, ViewsOfOneFileRecomputeAtOnceOnTheSharedPool)
         showLayout(cube, v.layout);
         cube.setWorkerThreads(v.threads);
         cube.setAggregateLimits(std::size_t(1) << 24, 1000);
-        v.alone = cellBits(cube);
+        v.alone = pivot_test::cellBits(cube);
         ASSERT_GT(v.alone.size(), 10000u);
     }
     std::vector<int> differing(views.size(), 0);
@@ -92,7 +81,7 @@ TEST(PivotConcurrentCubes, ViewsOfOneFileRecomputeAtOnceOnTheSharedPool)
             cube.setWorkerThreads(views[k].threads);
             for (int round = 0; round < 4; ++round) {
                 cube.setAggregateLimits(std::size_t(1) << 24, 1000);   // recompute from the fact rows
-                differing[k] += cellBits(cube) != views[k].alone;
+                differing[k] += pivot_test::cellBits(cube) != views[k].alone;
             }
         });
     }

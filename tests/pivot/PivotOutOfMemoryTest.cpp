@@ -20,7 +20,6 @@
 
 #include <sys/resource.h>
 
-#include <bit>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -62,15 +61,6 @@ private:
     bool m_set = false;
 };
 
-// The cells of every rowStep-th line as bits, after the line and column counts.
-std::vector<std::uint64_t> cellBits(PivotCube& cube, int rowStep)
-{
-    std::vector<std::uint64_t> bits{std::uint64_t(cube.RowCount()), std::uint64_t(cube.ColCount())};
-    for (int r = 0; r < cube.RowCount(); r += rowStep)
-        for (int c = 0; c < cube.ColCount(); ++c)
-            bits.push_back(cube.IsNull(r, c) ? ~std::uint64_t(0) : std::bit_cast<std::uint64_t>(cube.DataValue(r, c)));
-    return bits;
-}
 
 // Three amount measures over two small dimensions (a and b on rows, c on columns: a dense key space whose rows the
 // threads exchange in buffers of their own) and two large ones (r on rows by s on columns: the hash pass and a
@@ -126,7 +116,7 @@ void runCapped()
         cube.setWorkerThreads(layout.threads);
         // The threads exchange rows even at this size; the reference also starts the worker threads.
         cube.setAggregateLimits(std::size_t(1) << 24, 1000);
-        const std::vector<std::uint64_t> reference = cellBits(cube, layout.rowStep);
+        const std::vector<std::uint64_t> reference = pivot_test::cellBits(cube, layout.rowStep);
         ASSERT_EQ(cube.lastComputeStatus(), PivotCube::ComputeStatus::Ok);
         for (const std::size_t budget : layout.budgetsMiB) {
             // Every computed state goes, and the work arrays that recomputes keep for the next one as well: the
@@ -148,7 +138,7 @@ void runCapped()
                 EXPECT_FALSE(cube.lastComputeError().isEmpty());
                 EXPECT_EQ(pivot_test::errorOf([&] { cube.RecalcData(); }), 0);   // the cap is lifted
             }
-            ASSERT_EQ(cellBits(cube, layout.rowStep), reference) << budget << " MiB";
+            ASSERT_EQ(pivot_test::cellBits(cube, layout.rowStep), reference) << budget << " MiB";
         }
     }
     std::printf("out-of-memory recomputes: %d\n", outOfMemory);

@@ -8,7 +8,10 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 // Readable QString in test failure messages.
 QT_BEGIN_NAMESPACE
@@ -67,6 +70,18 @@ inline QStringList lineKey(pivot::PivotCube& cube, bool rows, int i)
         key << h.value<pivot::DataItem>().Name();
     }
     return key;
+}
+
+// The line and column counts, then the cells of every rowStep-th line as bits, an empty cell as a NaN that no value
+// has: two results that compare equal are the same bits.
+inline std::vector<std::uint64_t> cellBits(pivot::PivotCube& cube, int rowStep = 1)
+{
+    const int rows = cube.RowCount(), cols = cube.ColCount();
+    std::vector<std::uint64_t> bits{std::uint64_t(rows), std::uint64_t(cols)};
+    for (int r = 0; r < rows; r += rowStep)
+        for (int c = 0; c < cols; ++c)
+            bits.push_back(cube.IsNull(r, c) ? ~std::uint64_t(0) : std::bit_cast<std::uint64_t>(cube.DataValue(r, c)));
+    return bits;
 }
 
 } // namespace pivot_test

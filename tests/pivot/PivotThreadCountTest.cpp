@@ -8,7 +8,6 @@
 
 #include <QRandomGenerator>
 
-#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -105,19 +104,6 @@ void applyView(PivotCube& cube, const Layout& layout)
     cube.endUpdate();
 }
 
-// Every cell of the cube as bits (an empty cell as a NaN that no value has), row by row.
-std::vector<std::uint64_t> cellBits(PivotCube& cube)
-{
-    std::vector<std::uint64_t> bits;
-    const int rows = cube.RowCount(), cols = cube.ColCount();
-    bits.reserve(std::size_t(rows) * std::size_t(cols) + 2);
-    bits.push_back(std::uint64_t(rows));
-    bits.push_back(std::uint64_t(cols));
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c)
-            bits.push_back(cube.IsNull(r, c) ? ~std::uint64_t(0) : std::bit_cast<std::uint64_t>(cube.DataValue(r, c)));
-    return bits;
-}
 
 class SameBitsOnAnyThreadCount : public ::testing::TestWithParam<Layout> {};
 
@@ -136,7 +122,7 @@ TEST_P(SameBitsOnAnyThreadCount, CellsSubtotalsAndTotals)
         // limits forgets every computed state, so each count aggregates from the fact rows.
         cube.setWorkerThreads(threads);
         cube.setAggregateLimits(layout.denseCellLimit, threads == 1 ? 100000 : 1000);
-        const std::vector<std::uint64_t> bits = cellBits(cube);
+        const std::vector<std::uint64_t> bits = pivot_test::cellBits(cube);
         if (threads == 1) {
             reference = bits;
             ASSERT_GT(reference.size(), 2u);
