@@ -1,5 +1,5 @@
 // Running out of memory ends no recompute and no fetch in a crash: the test starts this binary again as a child
-// (through QProcess) that caps its own address space a little above what it already uses, at several heights, so
+// (through posix_spawn) that caps its own address space a little above what it already uses, at several heights, so
 // that an allocation fails at many places in turn: in the dense pass's threads, in the hash pass, in the result
 // building on the caller. Each capped recompute either completes with the right cells or reports that it ran out
 // of memory and shows nothing; each capped fetch either completes or fails with an error and keeps the old rows.
@@ -11,15 +11,19 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -191,6 +195,51 @@ void runCapped()
     std::printf("failed fetches: %d\n", fetchFailures);
 }
 
+// Runs a program with the given environment (posix_spawn: nothing of this threaded process runs in the child) and
+// returns its wait status and everything it wrote.
+std::pair<int, QString> runChild(const QStringList& arguments, const QStringList& environment)
+{
+    std::vector<QByteArray> argBytes, envBytes;
+    std::vector<char*> argv, envp;
+    for (const QString& a : arguments)
+        argBytes.push_back(QFile::encodeName(a));
+    for (const QString& e : environment)
+        envBytes.push_back(e.toLocal8Bit());
+    for (QByteArray& a : argBytes)
+        argv.push_back(a.data());
+    for (QByteArray& e : envBytes)
+        envp.push_back(e.data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    int out[2];
+    if (pipe(out) != 0)
+        return {-1, QStringLiteral("no pipe")};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    QByteArray output;
+    char buffer[4096];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) != 0;) {
+        if (n > 0)
+            output.append(buffer, n);
+        else if (errno != EINTR)
+            break;
+    }
+    close(out[0]);
+    int status = -1;
+    if (spawned != 0)
+        return {-1, QStringLiteral("posix_spawn failed")};
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return {status, QString::fromLocal8Bit(output)};
+}
+
 } // namespace
 
 TEST(PivotOutOfMemory, RecomputeAndFetchReportItAndTheProcessGoesOn)
@@ -209,15 +258,11 @@ TEST(PivotOutOfMemory, RecomputeAndFetchReportItAndTheProcessGoesOn)
         const QString options = env.value(name);
         env.insert(name, (options.isEmpty() ? QString() : options + QLatin1Char(':')) + extra);
     }
-    QProcess child;
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=%1").arg(QString::fromLatin1(kTestName))});
-    ASSERT_TRUE(child.waitForFinished(240000));
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    ASSERT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    ASSERT_EQ(child.exitCode(), 0) << output.toStdString();
+    const auto [status, output] = runChild({QCoreApplication::applicationFilePath(),
+                                            QStringLiteral("--gtest_filter=%1").arg(QString::fromLatin1(kTestName))},
+                                           env.toStringList());
+    ASSERT_TRUE(WIFEXITED(status)) << output.toStdString();
+    ASSERT_EQ(WEXITSTATUS(status), 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
     // Some recomputes and some fetches did run out of memory; every other one completed with the right cells.
     const QRegularExpression counts(QStringLiteral("out-of-memory recomputes: (\\d+)[\\s\\S]*failed fetches: (\\d+)"));
