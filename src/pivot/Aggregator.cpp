@@ -561,9 +561,7 @@ public:
 
     void run()
     {
-        const std::size_t chunks = m_exchange.size() / 2;
-        const std::size_t round = m_chunkRows * chunks;
-        const std::size_t rounds = (m_rows + round - 1) / round;
+        const std::size_t rounds = (m_rows + roundRows() - 1) / roundRows();
         // Claim counters and done counters: the cells' first touch, then the chunks and the partitions of every
         // round. A thread only waits for work that others have claimed and are running, never for a thread to
         // arrive, so the pass completes on however many threads the pool gives it at once.
@@ -598,12 +596,15 @@ public:
     }
 
 private:
+    // Rows of a round: a chunk for each buffer of one set.
+    std::size_t roundRows() const { return m_chunkRows * (m_exchange.size() / 2); }
+
     // One thread's part of run(): it claims work until none is left, or returns when another thread failed.
     void work(std::vector<std::atomic<std::size_t>>& next, std::vector<std::atomic<std::size_t>>& done,
               std::vector<std::atomic<std::size_t>>& added, std::size_t rounds, const FirstError& error)
     {
         const std::size_t chunks = m_exchange.size() / 2;
-        const std::size_t round = m_chunkRows * chunks;
+        const std::size_t round = roundRows();
         for (std::size_t p; (p = next[0].fetch_add(1, std::memory_order_relaxed)) < m_parts;) {
             const auto [b, e] = range(p);
             for (std::uint64_t c = b; c < e; ++c)

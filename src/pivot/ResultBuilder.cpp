@@ -11,11 +11,11 @@ namespace pivot {
 
 namespace {
 
-// Per-thread work space of a sparse roll-up: the states of every kept column node, the nodes touched since the
-// last emit, and stamps for counting.
 // Bytes of scratch states a node gathered in pieces may use, over all its pieces.
 constexpr std::size_t kPieceScratchBytes = std::size_t(64) << 20;
 
+// Per-thread work space of a sparse roll-up: the states of every kept column node, the nodes touched since the
+// last emit, and stamps for counting.
 struct Scratch {
     std::vector<MeasureStates> states;
     std::vector<std::uint32_t> rows;
