@@ -13,8 +13,10 @@ using namespace platform::oledb;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    // The statement check under each dialect in turn, as the input's size picks it.
+    const auto dialect = static_cast<ProviderPlan::Dialect>(size % (int(ProviderPlan::Dialect::Other) + 1));
     try {
-        StatementScanner::check(text, size % 2 == 0);
+        StatementScanner::check(text, dialect);
     } catch (const OleDbError&) {
     }
     ConnectionString cs;

@@ -5,7 +5,7 @@
 # it runs that command while the servers are up:
 #   bash scripts/ftpserver.sh ctest -R Ftp
 # When a server cannot start (vsftpd or the PAM password module missing, not root) it says so and its
-# variables stay unset; the tests that need it then skip.
+# variables stay unset; the tests that need it then fail under LUMETRA_REQUIRE_SERVERS=1 and skip otherwise.
 #
 # The three servers share user, password and files:
 #   LUMETRA_TEST_FTP_PORT            explicit TLS required, certificate for 127.0.0.1 and localhost
@@ -226,14 +226,20 @@ lumetra_start_ftp() {
   plain_port=$(lumetra_ftp_free_port) || return 1
   if lumetra_ftp_config plain "$plain_port" none "" && lumetra_ftp_run plain "$plain_port"; then
     export LUMETRA_TEST_FTP_PLAIN_PORT=$plain_port
+    echo "ftpserver: vsftpd without TLS on 127.0.0.1:$plain_port"
+  else
+    echo "ftpserver: the tests that need the plain FTP server fail (skip without LUMETRA_REQUIRE_SERVERS=1)"
   fi
   other_port=$(lumetra_ftp_free_port) || return 1
   if lumetra_ftp_config othername "$other_port" required othername && lumetra_ftp_run othername "$other_port"; then
     export LUMETRA_TEST_FTP_OTHERNAME_PORT=$other_port
+    echo "ftpserver: vsftpd with another host's certificate on 127.0.0.1:$other_port"
+  else
+    echo "ftpserver: the tests that need the FTP server with another host's certificate fail (skip without LUMETRA_REQUIRE_SERVERS=1)"
   fi
 }
 
-lumetra_start_ftp || echo "ftpserver: tests that need the FTP server will be skipped"
+lumetra_start_ftp || echo "ftpserver: the tests that need the FTP servers fail (skip without LUMETRA_REQUIRE_SERVERS=1)"
 
 if [ "${BASH_SOURCE[0]}" = "$0" ] && [ $# -gt 0 ]; then
   "$@" &

@@ -3,7 +3,8 @@
 # for the tests. Sourced by test.sh: it exports the servers' addresses and stops them by process id when
 # the calling shell exits. Run directly with a command, it runs that command while the servers are up:
 #   bash scripts/servers.sh ctest -R Oledb
-# A server that cannot start is reported and its variables stay unset; tests that need it then skip.
+# A server that cannot start is reported and its variables stay unset; tests that need it then fail when
+# LUMETRA_REQUIRE_SERVERS=1 (as scripts/test.sh sets it) and skip otherwise.
 #
 # Exported for each server that runs (PG = PostgreSQL, MARIADB = MariaDB):
 #   LUMETRA_TEST_<PG|MARIADB>_HOST, _PORT, _USER, _PASSWORD, _DATABASE
@@ -124,8 +125,8 @@ lumetra_start_mariadb() {
   echo "servers: MariaDB on 127.0.0.1:$port"
 }
 
-lumetra_start_postgres || echo "servers: tests that need PostgreSQL will be skipped"
-lumetra_start_mariadb || echo "servers: tests that need MariaDB will be skipped"
+lumetra_start_postgres || echo "servers: the tests that need PostgreSQL fail (skip without LUMETRA_REQUIRE_SERVERS=1)"
+lumetra_start_mariadb || echo "servers: the tests that need MariaDB fail (skip without LUMETRA_REQUIRE_SERVERS=1)"
 
 if [ "${BASH_SOURCE[0]}" = "$0" ] && [ $# -gt 0 ]; then
   # In the background, so that a signal to this script is handled at once.

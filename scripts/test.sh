@@ -10,10 +10,15 @@ export CMAKE_ARGS="-DLUMETRA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DLUMETRA_BENC
 "$root/scripts/build.sh"
 built=$SECONDS
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
+# LeakSanitizer is on; scripts/lsan.supp names what Qt, fontconfig and the other system libraries keep for
+# the life of the process.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=offscreen
-# PostgreSQL, MariaDB and FTP servers on 127.0.0.1 for the tests, stopped when this script exits.
+# PostgreSQL, MariaDB and FTP servers on 127.0.0.1 for the tests, stopped when this script exits. A test
+# whose server did not start fails, naming it, instead of skipping (tests/common/RequiredServer.h).
+export LUMETRA_REQUIRE_SERVERS=${LUMETRA_REQUIRE_SERVERS:-1}
 source "$root/scripts/servers.sh"
 source "$root/scripts/ftpserver.sh"
 cd "$BUILD_DIR"

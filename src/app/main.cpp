@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "app/WidgetProbe.h"
 #include "platform/Services.h"
 #include "shell/ProgramServices.h"
 #include "shell/frmPrincipal.h"
@@ -8,6 +9,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    WidgetProbe::installFromEnvironment(&app);
     shell::ProgramServices services;
     platform::Services::install(&services);
     // The command line is the text after the program's name; a path with blanks arrives whole.

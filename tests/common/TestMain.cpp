@@ -1,5 +1,7 @@
 #include "common/TestMain.h"
 
+#include "common/ChildProcess.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -11,7 +13,7 @@ std::unique_ptr<QTemporaryDir> g_home;
 }
 
 namespace testing_support {
-QString programFolder() { return g_home ? g_home->path() : QString(); }
+QString programFolder() { return g_home ? g_home->path() : qEnvironmentVariable("LUMETRA_HOME"); }
 } // namespace testing_support
 
 int main(int argc, char** argv)
@@ -19,6 +21,11 @@ int main(int argc, char** argv)
     // Widgets render for real but off screen, so tests never need a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A child started by a test (common/ChildProcess.h) works in its parent's program folder.
+    if (testing_support::isChild()) {
+        QApplication app(argc, argv);
+        return testing_support::runChildRoutine();
+    }
     g_home = std::make_unique<QTemporaryDir>();
     if (!g_home->isValid())
         return 2;

@@ -31,7 +31,6 @@ struct Server {
     {
         return fromEnvironment(name, name == QLatin1String("PG") ? QStringLiteral("QPSQL") : QStringLiteral("QMYSQL"));
     }
-    bool available() const { return !host.isEmpty() && port > 0; }
 };
 
 // A fixture table with a name of this process, made and dropped through the administrator.

@@ -2,6 +2,15 @@
 # xvfb_begin with its name and the tools it needs; that makes $work (removed at exit, together
 # with the program and the display), and defines fail. program_folder lays out $home as
 # scripts/build.sh lays out the program folder; start_xvfb starts a display of its own.
+#
+# Scripts find what they click by object name through the program's test hook (src/app/WidgetProbe.h),
+# which the program opens because xvfb_begin exports LUMETRA_TEST_PROBE: `where widget txtNome`,
+# `where action mnuModoEdicao`, `where item tvwBarraLateral "Painel"` print "x y width height" on the
+# screen; click_on and the others act on the middle of what they find.
+#
+# The scripts run once more with large fonts (QT_FONT_DPI=144 with Qt's own scaling off, as Windows'
+# "large fonts" did: texts one and a half times as large, and 10 twips a pixel instead of 15), so that
+# nothing they do depends on where a font puts things.
 
 xvfb_begin() {
   xvfb_name=$1
@@ -13,6 +22,7 @@ xvfb_begin() {
   xvfb_pid=""
   program_pid=""
   trap xvfb_cleanup EXIT
+  export LUMETRA_TEST_PROBE=$work/probe.socket
 }
 
 stop_program() {
@@ -64,17 +74,6 @@ start_xvfb() {
   screen=$work/fb/Xvfb_screen0
 }
 
-# Prints the colour of one screen pixel as rrggbb.
-pixel() {
-  python3 - "$screen" "$1" "$2" <<'EOF'
-import struct, sys
-data = open(sys.argv[1], 'rb').read()
-header = struct.unpack('>25I', data[:100])
-at = header[0] + header[19] * 12 + int(sys.argv[3]) * header[12] + 4 * int(sys.argv[2])
-print('%02x%02x%02x' % (data[at + 2], data[at + 1], data[at]))
-EOF
-}
-
 # find_window prints the id of the first window whose title matches a pattern, waiting at most the
 # given seconds; xdotool's own --sync dies on an X error when a window it walks goes away meanwhile
 # (a splash or a menu closing), so each search is a fresh try.
@@ -104,4 +103,78 @@ settle() {
     [ $((after - before)) -le 1 ] && return 0
     before=$after
   done
+}
+
+# probe KIND ARGS...: asks the program's test hook once; prints "x y width height", or "none".
+probe() {
+  python3 - "$LUMETRA_TEST_PROBE" "$@" <<'EOF' 2>/dev/null || echo none
+import socket, sys
+s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+s.settimeout(20)
+s.connect(sys.argv[1])
+s.sendall((' '.join(sys.argv[2:]) + '\n').encode('utf-8'))
+answer = b''
+while not answer.endswith(b'\n'):
+    chunk = s.recv(256)
+    if not chunk:
+        break
+    answer += chunk
+print(answer.decode('utf-8').strip() or 'none')
+EOF
+}
+
+# where KIND ARGS...: waits (at most 60 s) until the thing is on the screen and prints "x y width height";
+# when it never shows, it says so and fails: call it as at=$(where ...) || exit 1.
+where() {
+  local found
+  for _ in $(seq 1 240); do
+    found=$(probe "$@")
+    [ "$found" != none ] && { echo "$found"; return 0; }
+    if [ -n "$program_pid" ] && ! kill -0 "$program_pid" 2>/dev/null; then break; fi
+    sleep 0.25
+  done
+  fail "not on the screen: $*"
+}
+
+# shows KIND ARGS...: true when the thing is on the screen now.
+shows() { [ "$(probe "$@")" != none ]; }
+
+# point_at KIND ARGS...: the pointer to the middle of the thing.
+point_at() {
+  local at x y w h
+  at=$(where "$@") || exit 1
+  read -r x y w h <<<"$at"
+  xdotool mousemove $((x + w / 2)) $((y + h / 2))
+}
+
+# click_on KIND ARGS...: a left click in the middle of the thing, on a program that has handled what came before.
+click_on() {
+  point_at "$@"
+  settle
+  xdotool click 1
+  settle
+}
+
+# middle "x y width height": prints "x y" of its middle.
+middle() {
+  local x y w h
+  read -r x y w h <<<"$1"
+  echo "$((x + w / 2)) $((y + h / 2))"
+}
+
+# drag_screen X1 Y1 X2 Y2: drags with the left button in small steps, so that the program sees the
+# pointer travel; the program settles after the press and after each step, so that the drag has begun
+# before the button is let go.
+drag_screen() {
+  xdotool mousemove "$1" "$2"
+  settle
+  xdotool mousedown 1
+  settle
+  for i in 1 2 3 4 5 6 7 8; do
+    xdotool mousemove $(($1 + ($3 - $1) * i / 8)) $(($2 + ($4 - $2) * i / 8))
+    sleep 0.08
+    settle
+  done
+  xdotool mouseup 1
+  settle
 }

@@ -3,15 +3,15 @@
 # creates a package and opens the designer; the script types a name and a SQLite connection
 # text, lists the source's tables, double-clicks one for its SELECT, drags a dimension onto the
 # rows and a measure onto the values, saves, and reads the working copy's repository with sqlite3
-# and looks for the cube file the save built.
+# and looks for the cube file the save built. Everything clicked is found by object name through
+# the program's test hook (tests/common/xvfb.sh).
 # Usage: designer_xvfb.sh <Lumetra program> <source folder>
-# Places are pixels from the designer's top-left corner at 96 dpi (15 twips a pixel).
 set -euo pipefail
 
 program=$1
 source_dir=$2
 source "$(dirname "$0")/../common/xvfb.sh"
-xvfb_begin designer_xvfb sqlite3
+xvfb_begin designer_xvfb sqlite3 python3
 
 program_folder "$source_dir"
 sqlite3 -bail "$work/vendas.db" "CREATE TABLE Vendas (Loja TEXT, Valor REAL);
@@ -24,64 +24,45 @@ program_pid=$!
 
 main_window
 
-# The start page shows once the main window is active; the New tile (centre of its left tile on
-# a 1280 x 1024 screen) creates the package and opens the designer. Clicked until the designer is
-# there, since the page may still be on its way.
-title='^Fonte de dados - Armazenamento multidimensional$'
+# The start page shows once the main window is active; its New tile creates the package and opens
+# the designer. Clicked until the designer is there, since the page may still be on its way.
 designer=""
-for _ in $(seq 1 60); do
-  xdotool search --name '^Lumetra Dorodado Zarodoriruzo$' windowfocus 2>/dev/null || true
-  xdotool mousemove 313 345 click 1
+for _ in $(seq 1 20); do
+  click_on widget shpNovo
+  shows widget frmFonteDados && { designer=yes; break; }
   sleep 1
-  designer=$(xdotool search --name "$title" 2>/dev/null | head -n 1 || true)
-  [ -n "$designer" ] && break
-  kill -0 "$program_pid" 2>/dev/null || fail "the program ended"
 done
 [ -n "$designer" ] || fail "the designer did not open"
-eval "$(xdotool getwindowgeometry --shell "$designer")"
-sleep 1
 
-at() { xdotool mousemove $((X + $1)) $((Y + $2)); }
-click() { at "$1" "$2"; settle; xdotool click 1; settle; }
-# Drags with the left button in small steps, so the program sees the pointer travel; the program
-# settles after the press and after each step, so the drag has begun before the button is let go.
-drag() {
-  at "$1" "$2"
-  settle
-  xdotool mousedown 1
-  settle
-  for i in 1 2 3 4 5 6 7 8; do
-    at $(($1 + ($3 - $1) * i / 8)) $(($2 + ($4 - $2) * i / 8))
-    sleep 0.08
-    settle
-  done
-  xdotool mouseup 1
-  settle
+# Drags an item of one list onto another list: drag_item LIST TEXT ONTO_LIST.
+drag_item() {
+  local from onto
+  from=$(where item "$1" "$2") || exit 1
+  onto=$(where widget "$3") || exit 1
+  # shellcheck disable=SC2046 # two numbers each
+  drag_screen $(middle "$from") $(middle "$onto")
 }
 
-settle
 # First tab: the name and the connection text.
-click 194 223
+click_on widget frmFonteDados/txtNome
 xdotool type --delay 20 "Vendas"
-click 300 399
+click_on widget frmFonteDados/txtTextoConexao
 xdotool type --delay 20 "Provider=QSQLITE;Data Source=$work/vendas.db"
 settle
 # Second tab: list the tables and double-click the only one.
 xdotool key ctrl+Tab
 settle
-click 205 451
-at 81 157
+click_on widget frmFonteDados/lblCarregarLista
+point_at item lstTabelas Vendas
 settle
 xdotool click --repeat 2 --delay 80 1
 settle
-# Third tab: Loja (first dimension) onto the rows, Valor (second measure, after the calculated
-# field's entry) onto the values.
+# Third tab: Loja onto the rows, Valor onto the values.
 xdotool key ctrl+Tab
 settle
-drag 81 156 373 392
-drag 81 358 565 392
-# Save.
-click 540 532
+drag_item lstDimensoes Loja lstLinhas
+drag_item lstMedidas Valor lstDados
+click_on widget frmFonteDados/cmdSalvar
 
 repository=$home/Temp/Repository.dat
 expected=$'1L|Loja|1|\n4D|Valor|1|#,##0'

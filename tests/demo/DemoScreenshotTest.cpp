@@ -1,9 +1,10 @@
 // The three dashboards of the demo package in the program's main window at 1280 by 800 with the
-// shipped skin, drawn offscreen and kept under the build folder for a person to look at.
+// shipped skin, drawn offscreen and compared with their reference pictures.
 
 #include "demo/DemoFixture.h"
 
 #include "canvas/frmPainel.h"
+#include "common/ReferenceImage.h"
 #include "common/TestPaths.h"
 #include "core/modSistema.h"
 #include "platform/ProgramFolder.h"
@@ -37,12 +38,10 @@ TEST_F(DemoTest, ScreenshotsOfTheThreeDashboardsShowEveryObjectInsideTheWindow)
     QApplication::processEvents();
     ASSERT_EQ(modSistema::ArquivoAtual, pacote());
 
-    const QString pasta = testing_support::buildPath(QStringLiteral("screenshots"));
-    QDir().mkpath(pasta);
     const struct {
         qint32 id;
         const char* arquivo;
-    } paineis[] = {{1, "demo-visao-geral.png"}, {2, "demo-equipe.png"}, {3, "demo-catalogo.png"}};
+    } paineis[] = {{1, "demo/visao-geral"}, {2, "demo/equipe"}, {3, "demo/catalogo"}};
     for (const auto& p : paineis) {
         SCOPED_TRACE(p.arquivo);
         frmBarraLateral::Instancia()->tvwBarraLateral_NodeClick(
@@ -53,7 +52,7 @@ TEST_F(DemoTest, ScreenshotsOfTheThreeDashboardsShowEveryObjectInsideTheWindow)
         ASSERT_NE(janela, nullptr);
         const QImage imagem = principal->grab().toImage();
         ASSERT_EQ(imagem.size(), QSize(1280, 800));
-        EXPECT_TRUE(imagem.save(QDir(pasta).filePath(QString::fromLatin1(p.arquivo))));
+        EXPECT_TRUE(testing_support::matchesReference(imagem, QString::fromLatin1(p.arquivo)));
 
         // The header band is drawn across the top, and the link on it keeps its own colour under the skin.
         const QPoint canto = janela->mapTo(principal.data(), QPoint(4, 4));

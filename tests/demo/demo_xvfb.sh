@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The demo package in the real program on a virtual display of 1280 x 800: make_demo writes the
 # package into a program folder laid out as scripts/build.sh lays it out, the program starts with
-# the package on its command line, the script clicks the first dashboard of the tree and waits until
-# the dashboard's header band is drawn, then keeps a picture of the screen.
+# the package on its command line, and the script opens "Visão geral de vendas" from the tree,
+# exports its view of sales by country and year to HTML through the view's menu, and checks every
+# figure of the export, totals too, against the same sums computed by SQLite on the Chinook file.
+# A picture of the screen is kept for a look.
 # Usage: demo_xvfb.sh <Lumetra program> <make_demo program> <source folder> <picture folder>
 set -euo pipefail
 
@@ -26,20 +28,119 @@ LUMETRA_HOME=$home QT_QPA_PLATFORM=xcb "$program" "$home/Repository/Demo.lum" >"
 program_pid=$!
 main_window
 
-# The first dashboard of the tree, under the first business area, is clicked until the dashboard's
-# header band shows right of the tree.
-opened=""
-for _ in $(seq 1 60); do
-  xdotool mousemove 93 137 click 1
-  sleep 1
-  if [ "$(pixel 640 110)" = "105e91" ] && [ "$(pixel 1200 140)" = "105e91" ]; then opened=yes; break; fi
-  kill -0 "$program_pid" 2>/dev/null || fail "the program ended"
+# The dashboard from the tree; its view is the one of the dashboard window.
+click_on item tvwBarraLateral "Visão geral de vendas"
+where widget frmPainel/cubCubo >/dev/null || exit 1
+
+# The view's menu (a right click on it), then Export: HTML, numbers as they are, into a new file.
+export_file=$work/vendas.html
+for _ in 1 2 3; do
+  point_at widget frmPainel/cubCubo
+  settle
+  xdotool click 3
+  settle
+  shows action mnuExportar && break
 done
-[ -n "$opened" ] || fail "the first dashboard did not open"
-sleep 1
+click_on action mnuExportar
+click_on widget frmExportar/optWeb
+click_on widget frmExportar/chkNumerosFormatados
+click_on widget frmExportar/cmdExportar
+click_on widget fileNameEdit
+xdotool key ctrl+a
+xdotool type --delay 20 "$export_file"
+xdotool key Return
+for _ in $(seq 1 120); do
+  [ -s "$export_file" ] && break
+  sleep 0.5
+done
+[ -s "$export_file" ] || fail "the view was not exported to $export_file"
+settle
+xdotool key Return  # the message that the export is done
+
+python3 - "$export_file" "$home/Repository/Chinook.sqlite" <<'EOF' || fail "the exported figures differ from the Chinook data"
+import html.parser, sqlite3, sys
+from decimal import Decimal
+
+class Table(html.parser.HTMLParser):
+    """The cells of the export's table, laid out on a grid (row and column spans repeat their text)."""
+    def __init__(self):
+        super().__init__()
+        self.grid, self.row, self.cell, self.taken = [], None, None, {}
+    def handle_starttag(self, tag, attrs):
+        if tag == 'tr':
+            self.row = []
+            self.grid.append(self.row)
+        elif tag in ('td', 'th'):
+            a = dict(attrs)
+            self.cell = {'text': '', 'rows': int(a.get('rowspan', 1)), 'cols': int(a.get('colspan', 1))}
+    def handle_data(self, data):
+        if self.cell is not None:
+            self.cell['text'] += data
+    def handle_endtag(self, tag):
+        if tag in ('td', 'th') and self.cell is not None:
+            r = len(self.grid) - 1
+            c = 0
+            while (r, c) in self.taken:
+                c += 1
+            for dr in range(self.cell['rows']):
+                for dc in range(self.cell['cols']):
+                    self.taken[(r + dr, c + dc)] = self.cell['text'].strip()
+            self.cell = None
+
+table = Table()
+table.feed(open(sys.argv[1], encoding='utf-8').read())
+cells = table.taken
+rows = 1 + max(r for r, _ in cells)
+cols = 1 + max(c for _, c in cells)
+text = lambda r, c: cells.get((r, c), '')
+
+db = sqlite3.connect(sys.argv[2])
+sales = {}
+for country, year, value in db.execute(
+        "SELECT c.Country, CAST(strftime('%Y', i.InvoiceDate) AS INTEGER), SUM(l.UnitPrice * l.Quantity) "
+        "FROM InvoiceLine l JOIN Invoice i ON i.InvoiceId = l.InvoiceId JOIN Customer c ON c.CustomerId = i.CustomerId "
+        "GROUP BY 1, 2"):
+    sales[(country, str(year))] = Decimal(str(round(value, 2)))
+countries = sorted({c for c, _ in sales})
+years = sorted({y for _, y in sales})
+
+# The heading row holds the years; the first column the countries and the grand total row.
+heading = next(r for r in range(rows) if all(any(text(r, c) == y for c in range(cols)) for y in years))
+year_col = {y: next(c for c in range(cols) if text(heading, c) == y) for y in years}
+country_row = {}
+for r in range(heading + 1, rows):
+    if text(r, 0) in countries:
+        country_row[text(r, 0)] = r
+total_col = next(c for c in range(cols) if text(heading, c) not in years and c > max(year_col.values()))
+total_row = max(range(heading + 1, rows), key=lambda r: r if text(r, 0) not in countries else -1)
+
+problems = []
+cents = Decimal('0.01')
+def check(where, shown, expected):
+    # Exported as the engine holds them (sums of doubles); compared to the cent.
+    value = Decimal(shown).quantize(cents) if shown else Decimal(0)
+    if value != expected.quantize(cents):
+        problems.append('%s: the view shows %r, SQLite sums %s' % (where, shown, expected))
+
+missing = set(countries) - set(country_row)
+if missing:
+    problems.append('countries missing from the view: %s' % ', '.join(sorted(missing)))
+for country, r in country_row.items():
+    for y, c in year_col.items():
+        check('%s %s' % (country, y), text(r, c), sales.get((country, y), Decimal(0)))
+    check('%s total' % country, text(r, total_col), sum(v for (k, _), v in sales.items() if k == country))
+for y, c in year_col.items():
+    check('total %s' % y, text(total_row, c), sum(v for (_, k), v in sales.items() if k == y))
+check('grand total', text(total_row, total_col), sum(sales.values()))
+if problems:
+    print('\n'.join(problems))
+    sys.exit(1)
+print('demo_xvfb: %d countries x %d years and their totals match SQLite' % (len(country_row), len(years)))
+EOF
 
 mkdir -p "$pictures"
-python3 - "$screen" "$pictures/demo-xvfb.png" <<'EOF'
+picture=$pictures/demo-xvfb${QT_FONT_DPI:+-${QT_FONT_DPI}dpi}.png
+python3 - "$screen" "$picture" <<'EOF'
 import struct, sys, zlib
 data = open(sys.argv[1], 'rb').read()
 header = struct.unpack('>25I', data[:100])
@@ -59,4 +160,4 @@ png = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, heigh
     + chunk(b'IDAT', zlib.compress(b''.join(rows))) + chunk(b'IEND', b'')
 open(sys.argv[2], 'wb').write(png)
 EOF
-echo "demo_xvfb: the first dashboard opened; the screen is in $pictures/demo-xvfb.png"
+echo "demo_xvfb: the screen is in $picture"

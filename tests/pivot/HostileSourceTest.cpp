@@ -1,3 +1,4 @@
+#include "common/RequiredServer.h"
 #include "common/TestServers.h"
 #include "pivot/CubeFetcher.h"
 #include "pivot/PivotError.h"
@@ -58,8 +59,7 @@ protected:
     void SetUp() override
     {
         m_server = Server::named(QString::fromLatin1(GetParam()));
-        if (!m_server.available())
-            GTEST_SKIP() << "no " << GetParam() << " server: scripts/servers.sh could not start one here";
+        LUMETRA_NEED_SERVER(GetParam());
         const qint64 pid = QCoreApplication::applicationPid();
         m_file = QStringLiteral("/tmp/lumetra-hostile-%1-%2").arg(GetParam()).arg(pid);
         QFile::remove(m_file);

@@ -1,5 +1,7 @@
 #include "PivotFetchSupport.h"
 
+#include "common/RequiredServer.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
@@ -21,7 +23,6 @@ struct Server {
         };
         return Server{name, env("HOST"), env("USER"), env("PASSWORD"), env("DATABASE"), env("PORT").toInt()};
     }
-    bool available() const { return !host.isEmpty() && port > 0; }
     bool pg() const { return name == QLatin1String("PG"); }
 
     QList<QPair<QString, QString>> connectTexts(const QString& pass) const
@@ -49,8 +50,7 @@ protected:
     void SetUp() override
     {
         m_server = Server::fromEnvironment(QString::fromLatin1(GetParam()));
-        if (!m_server.available())
-            GTEST_SKIP() << "no " << GetParam() << " server: scripts/servers.sh could not start one here";
+        LUMETRA_NEED_SERVER(GetParam());
         m_admin = std::make_unique<AdminDb>(m_server.pg() ? QStringLiteral("QPSQL") : QStringLiteral("QMYSQL"),
                                             QStringLiteral("fetch-admin-%1").arg(m_server.name), [&](QSqlDatabase& db) {
                                                 db.setHostName(m_server.host);

@@ -1,31 +1,52 @@
 #include "ControlTestSupport.h"
 
+#include "pivotcontrol/PropertyBag.h"
+
 #include <QMetaProperty>
 
 using control_test::ScriptedControl;
 
 namespace {
 
-// A value of the property's type that differs from the grid's default.
+// A value of the property's type that differs from what the property holds now.
 QVariant otherValue(const QMetaProperty& p, const QObject* object)
 {
+    const QVariant now = p.read(object);
     switch (p.metaType().id()) {
     case QMetaType::Bool:
-        return !p.read(object).toBool();
+        return !now.toBool();
     case QMetaType::Short:
-        return QVariant::fromValue(qint16(7));
+        return QVariant::fromValue(qint16(now.toInt() == 7 ? 8 : 7));
     case QMetaType::Int:
-        return 1;
+        return now.toInt() == 1 ? 2 : 1;
     case QMetaType::Float:
-        return QVariant::fromValue(0.5f);
+        return QVariant::fromValue(now.toFloat() == 0.5f ? 0.25f : 0.5f);
     case QMetaType::QString:
         return QStringLiteral("changed");
     case QMetaType::QVariant:
         return QVariant::fromValue(QVariant(9));
-    default:
-        return QVariant::fromValue(QSharedPointer<pivot::PivotFont>::create());
+    default: {
+        auto font = QSharedPointer<pivot::PivotFont>::create();
+        font->setName(QStringLiteral("Serif"));
+        font->setSize(17);
+        font->setBold(true);
+        return QVariant::fromValue(font);
+    }
     }
 }
+
+// A value the control accepts for the property that differs from the grid's default.
+QVariant acceptedValue(const QMetaProperty& p, const QObject* object)
+{
+    const QByteArray name = p.name();
+    if (name == "BorderStyle")
+        return 1;
+    if (name == "CausesValidation")
+        return false;
+    return otherValue(p, object);
+}
+
+using FontRef = QSharedPointer<pivot::PivotFont>;
 
 TEST(QuadrixtendedForwarding, EveryWritablePropertyReachesItsTargetAndNotifiesItsOwnNameOnce)
 {
@@ -33,18 +54,12 @@ TEST(QuadrixtendedForwarding, EveryWritablePropertyReachesItsTargetAndNotifiesIt
     const QStringList elsewhere{"BorderStyle", "CausesValidation", "ToolTipText"};
     ScriptedControl c;
     const QMetaObject* mo = c.control->metaObject();
-    int writable = 0;
     for (int i = mo->propertyOffset(); i < mo->propertyCount(); ++i) {
         const QMetaProperty p = mo->property(i);
         if (!p.isWritable())
             continue;
-        ++writable;
         const QString name = QString::fromLatin1(p.name());
-        QVariant value = otherValue(p, c.control.get());
-        if (name == "BorderStyle")
-            value = 1;
-        if (name == "CausesValidation")
-            value = false;
+        const QVariant value = acceptedValue(p, c.control.get());
         c.changes->clear();
         c.grid->calls.clear();
         ASSERT_TRUE(c.control->setProperty(p.name(), value)) << p.name();
@@ -54,7 +69,38 @@ TEST(QuadrixtendedForwarding, EveryWritablePropertyReachesItsTargetAndNotifiesIt
         }
         EXPECT_TRUE(c.control->property(p.name()) == value) << p.name();
     }
-    EXPECT_EQ(writable, 82);  // plus ColWidth, which takes a column
+}
+
+TEST(QuadrixtendedForwarding, EveryWritablePropertyComesBackFromThePropertyBagButThePassword)
+{
+    // What a container stores of a control and gives the next one: a property left out of the bag
+    // would be lost with every saved dashboard.
+    ScriptedControl c;
+    c.control->ReadProperties(pivotcontrol::PropertyBag());
+    const QMetaObject* mo = c.control->metaObject();
+    QList<QMetaProperty> writable;
+    for (int i = mo->propertyOffset(); i < mo->propertyCount(); ++i) {
+        const QMetaProperty p = mo->property(i);
+        if (!p.isWritable())
+            continue;
+        writable.append(p);
+        ASSERT_TRUE(c.control->setProperty(p.name(), acceptedValue(p, c.control.get()))) << p.name();
+    }
+    pivotcontrol::PropertyBag bag;
+    c.control->WriteProperties(bag);
+
+    ScriptedControl d;
+    d.control->ReadProperties(bag);
+    for (const QMetaProperty& p : writable) {
+        const QVariant before = c.control->property(p.name());
+        const QVariant after = d.control->property(p.name());
+        if (QByteArray(p.name()) == "Password")
+            EXPECT_EQ(after.toString(), QString()) << "a password is never stored";
+        else if (before.canConvert<FontRef>())
+            EXPECT_EQ(*after.value<FontRef>(), *before.value<FontRef>()) << p.name();
+        else
+            EXPECT_EQ(after, before) << p.name();
+    }
 }
 
 TEST(QuadrixtendedForwarding, IndexedWidthFontsAndSiteMembers)

@@ -1,6 +1,7 @@
 #include "GridTestSupport.h"
 
-#include <QDir>
+#include "common/ReferenceImage.h"
+
 #include <QImage>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -9,13 +10,6 @@ using namespace pivotgrid;
 using grid_test::SalesGrid;
 
 namespace {
-
-QString shotPath(const QString& name)
-{
-    const QString dir = QDir::currentPath() + "/screenshots";
-    QDir().mkpath(dir);
-    return dir + "/" + name;
-}
 
 // A dashboard-like look: dark field buttons, tinted headings and totals.
 void dashboardLook(pivot::PivotCube& cube)
@@ -51,7 +45,7 @@ TEST(PivotGridRender, RegionsByMonthsScreenshot)
     t.grid.setSelEndRow(3);
     t.grid.setSelEndCol(2);
     const QImage shot = t.grid.grab().toImage();
-    ASSERT_TRUE(shot.save(shotPath("pivotgrid_regions_months.png")));
+    EXPECT_TRUE(testing_support::matchesReference(shot, "pivotgrid/regions-months"));
     // The grand-total cell carries the totals colour; a plain cell the cell colour.
     const QRect total = t.grid.cellRect(t.cube.RowCount() - 1, t.cube.ColCount() - 1);
     const QRect plain = t.grid.cellRect(0, 0);
@@ -70,7 +64,7 @@ TEST(PivotGridRender, DefaultLookWithTwoDataFieldsAndNestedColumns)
     const GridGeometry& g = t.grid.geometry();
     EXPECT_EQ(g.headingBands, 3);   // Channel, Month, data fields
     const QImage shot = t.grid.grab().toImage();
-    ASSERT_TRUE(shot.save(shotPath("pivotgrid_default_look.png")));
+    EXPECT_TRUE(testing_support::matchesReference(shot, "pivotgrid/default-look"));
     // Field buttons in the default grey with white text; the cube's own back colour outside the table.
     const QRect button = t.grid.fieldButtonRect(t.region);
     const QColor b(shot.pixel(button.left() + 3, button.center().y()));
@@ -88,7 +82,7 @@ TEST(PivotGridRender, DragFeedbackAndFilterListScreenshots)
     QTest::mouseMove(t.vp(), from + QPoint(15, 0));
     QTest::mouseMove(t.vp(), to);
     const QImage drag = t.grid.grab().toImage();
-    ASSERT_TRUE(drag.save(shotPath("pivotgrid_drag.png")));
+    EXPECT_TRUE(testing_support::matchesReference(drag, "pivotgrid/drag"));
     // The row-button band is tinted as the drop area while the pointer is over it.
     const QRect zone(0, t.grid.geometry().dataTop() - t.grid.geometry().bandHeight, t.grid.geometry().dataLeft(), 4);
     EXPECT_NE(QColor(drag.pixel(zone.left() + 1, zone.top() + 2)), QColor(0xF6, 0xF8, 0xFA));
@@ -98,10 +92,10 @@ TEST(PivotGridRender, DragFeedbackAndFilterListScreenshots)
     t.click(t.grid.fieldButtonRect(t.region).center());
     ASSERT_NE(t.grid.filterPopup(), nullptr);
     t.grid.filterPopup()->setChecked(1, false);
-    ASSERT_TRUE(t.grid.filterPopup()->grab().toImage().save(shotPath("pivotgrid_filter_list.png")));
+    EXPECT_TRUE(testing_support::matchesReference(t.grid.filterPopup()->grab().toImage(), "pivotgrid/filter-list"));
     t.grid.filterPopup()->accept();
     const QImage filtered = t.grid.grab().toImage();
-    ASSERT_TRUE(filtered.save(shotPath("pivotgrid_filtered.png")));
+    EXPECT_TRUE(testing_support::matchesReference(filtered, "pivotgrid/filtered"));
 }
 
 TEST(PivotGridRender, ScrolledHeadingsStayReadable)
@@ -123,7 +117,7 @@ TEST(PivotGridRender, ScrolledHeadingsStayReadable)
     const GridGeometry& g = grid.geometry();
     grid.verticalScrollBar()->setValue(20 * g.rowHeight + g.rowHeight / 2);
     const QImage shot = grid.grab().toImage();
-    ASSERT_TRUE(shot.save(shotPath("pivotgrid_scrolled.png")));
+    EXPECT_TRUE(testing_support::matchesReference(shot, "pivotgrid/scrolled"));
     // Some dark text pixels in the level-1 column's first visible line.
     const int y0 = g.dataTop();
     int dark = 0;

@@ -1,5 +1,6 @@
 // The download of package files: the sign-in window and the download list, against the vsftpd servers
 // that scripts/ftpserver.sh starts on 127.0.0.1 and against a shared folder in a temporary folder.
+#include "common/RequiredServer.h"
 #include "common/TestMain.h"
 #include "core/modSistema.h"
 #include "platform/ScriptedServices.h"
@@ -93,8 +94,7 @@ protected:
     void SetUp() override
     {
         DownloadTest::SetUp();
-        if (env("HOST").isEmpty() || env("PORT").isEmpty())
-            GTEST_SKIP() << "no FTP server: scripts/ftpserver.sh could not start one";
+        LUMETRA_NEED_SERVER("FTP");
         // The test server's certificate is signed by the script's own authority.
         modSistema::GravarIni(QStringLiteral("FTP CA File"), env("CAFILE"));
     }
@@ -330,6 +330,7 @@ TEST_F(FtpDownloadTest, SignInKeepsTheCredentialsAndRemembersAllButThePassword)
 
 TEST_F(FtpDownloadTest, FailedSignInsKeepTheEarlierCredentialsAndStoreNothing)
 {
+    LUMETRA_NEED_SERVER("FTP_PLAIN");
     signedIn(env("FOLDER"));
     const QString before = settingsFile();
     struct Case {
@@ -338,14 +339,12 @@ TEST_F(FtpDownloadTest, FailedSignInsKeepTheEarlierCredentialsAndStoreNothing)
         QString host;
         const char* tls;
     };
-    const bool plain = !env("PLAIN_PORT").isEmpty();
-    QList<Case> cases = {
+    const QList<Case> cases = {
         {"wrong password", env("PASSWORD") + QStringLiteral("x"), server(), "1"},
         {"password with the apostrophes doubled", QString(env("PASSWORD")).replace(QStringLiteral("'"), QStringLiteral("''")),
          server(), "1"},
+        {"plain server refused while TLS is on", env("PASSWORD"), server("PLAIN_PORT"), "1"},
     };
-    if (plain)
-        cases.append({"plain server refused while TLS is on", env("PASSWORD"), server("PLAIN_PORT"), "1"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         services->requests.clear();
@@ -365,11 +364,9 @@ TEST_F(FtpDownloadTest, FailedSignInsKeepTheEarlierCredentialsAndStoreNothing)
     }
     EXPECT_EQ(settingsFile(), before);
 
-    if (plain) {
-        // Only the settings file turns TLS off.
-        modSistema::GravarIni(QStringLiteral("FTP TLS"), QStringLiteral("0"));
-        EXPECT_TRUE(clsLogin::instance().Entrar(env("USER"), env("PASSWORD"), server("PLAIN_PORT"), env("FOLDER")));
-    }
+    // Only the settings file turns TLS off.
+    modSistema::GravarIni(QStringLiteral("FTP TLS"), QStringLiteral("0"));
+    EXPECT_TRUE(clsLogin::instance().Entrar(env("USER"), env("PASSWORD"), server("PLAIN_PORT"), env("FOLDER")));
 }
 
 TEST_F(FtpDownloadTest, ListsThePackageFilesWithTheirStateAgainstTheLocalFolder)

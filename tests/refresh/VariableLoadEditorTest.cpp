@@ -1,5 +1,6 @@
 #include "refresh/RefreshFixture.h"
 
+#include "common/RequiredServer.h"
 #include "common/TestMain.h"
 #include "core/modSistema.h"
 #include "datasources/modTextoConexao.h"
@@ -438,9 +439,8 @@ TEST_F(VariableLoadEditorTest, TemplateMenuOffersTheConnectionKinds)
 
 TEST_F(VariableLoadEditorTest, RunsAgainstPostgreSQL)
 {
+    LUMETRA_NEED_SERVER("PG");
     const QByteArray host = qgetenv("LUMETRA_TEST_PG_HOST");
-    if (host.isEmpty())
-        GTEST_SKIP() << "LUMETRA_TEST_PG_* not set";
     const QString texto = QStringLiteral("Provider=QPSQL;Server=%1;Port=%2;Database=%3;User ID=%4;Password=%5")
                               .arg(QString::fromUtf8(host), QString::fromUtf8(qgetenv("LUMETRA_TEST_PG_PORT")),
                                    QString::fromUtf8(qgetenv("LUMETRA_TEST_PG_DATABASE")),

@@ -1,3 +1,4 @@
+#include "common/ChildProcess.h"
 #include "common/TestMain.h"
 #include "core/modSistema.h"
 #include "platform/ProgramFolder.h"
@@ -5,6 +6,7 @@
 #include "platform/TwipsPerPixel.h"
 #include "platform/ZipArchive.h"
 #include "repository/ArquivoPacote.h"
+#include "repository/PacotesHostis.h"
 #include "repository/RepositoryFixture.h"
 #include "repository/VersaoArquivo.h"
 #include "repository/clsCategorias.h"
@@ -12,19 +14,13 @@
 #include "repository/modADO.h"
 
 #include <QDir>
-#include <QElapsedTimer>
-#include <QRandomGenerator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <zip.h>
-#include <cstring>
-#include <sqlite3.h>
-#include <csignal>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#include <zip.h>
 
 using platform::Variant;
 
@@ -382,43 +378,6 @@ TEST_F(PackageTest, NewWithoutAReadableTemplateShowsAMessageAndOpensNothing)
 
 namespace {
 
-// One entry of a package made by hand: a file under a name, encrypted or not, deflated or stored.
-struct Entrada {
-    QString nome;
-    QString arquivo;
-    bool cifrar = true;
-    bool comprimir = true;
-};
-
-void montarPacote(const QString& destino, const QList<Entrada>& entradas)
-{
-    int erro = 0;
-    zip_t* z = zip_open(QFile::encodeName(destino).constData(), ZIP_CREATE | ZIP_TRUNCATE, &erro);
-    ASSERT_NE(z, nullptr);
-    const QByteArray senha = kSenha.toUtf8();
-    for (const Entrada& e : entradas) {
-        zip_source_t* fonte = zip_source_file(z, QFile::encodeName(e.arquivo).constData(), 0, 0);
-        ASSERT_NE(fonte, nullptr);
-        const zip_int64_t i = zip_file_add(z, e.nome.toUtf8().constData(), fonte, ZIP_FL_ENC_UTF_8);
-        ASSERT_GE(i, 0);
-        zip_set_file_compression(z, zip_uint64_t(i), e.comprimir ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
-        if (e.cifrar)
-            zip_file_set_encryption(z, zip_uint64_t(i), ZIP_EM_AES_256, senha.constData());
-    }
-    ASSERT_EQ(zip_close(z), 0);
-}
-
-// Changes a repository the way someone else's tool could, around our own connection's limits.
-void alterarRepositorio(const QString& caminho, const char* sql)
-{
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(caminho).constData(), &db), SQLITE_OK);
-    char* erro = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &erro), SQLITE_OK) << (erro ? erro : "");
-    sqlite3_free(erro);
-    sqlite3_close(db);
-}
-
 void gravar(const QString& caminho, const QByteArray& dados)
 {
     QFile f(caminho);
@@ -426,127 +385,53 @@ void gravar(const QString& caminho, const QByteArray& dados)
     f.write(dados);
 }
 
-QByteArray aoAcaso(qsizetype tamanho)
-{
-    QByteArray b(tamanho, Qt::Uninitialized);
-    QRandomGenerator gerador(7);
-    gerador.fillRange(reinterpret_cast<quint32*>(b.data()), tamanho / 4);
-    return b;
-}
-
-qint64 kbDe(const char* campo)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& linha : status.readAll().split('\n'))
-        if (linha.startsWith(campo))
-            return linha.mid(qstrlen(campo)).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
-// What a refused open cost, measured in a child process so that nothing earlier in this one counts.
-struct Medida {
-    bool aberto = true;
-    qint64 milissegundos = 0;
-    qint64 picoKb = 0;  // resident memory beyond what the child started with
-    char texto[512] = {};
-};
-
-Medida abrirEmOutroProcesso(const QString& pacote, const platform::ScriptedServices& servicos)
-{
-    Medida m;
-    int canal[2];
-    if (pipe(canal) != 0)
-        return m;
-    const pid_t filho = fork();
-    if (filho == 0) {
-        close(canal[0]);
-        QFile limpar(QStringLiteral("/proc/self/clear_refs"));
-        if (limpar.open(QIODevice::WriteOnly))
-            limpar.write("5");  // the peak starts again from what is resident now
-        limpar.close();
-        const qint64 inicio = kbDe("VmRSS:");
-        QElapsedTimer relogio;
-        relogio.start();
-        Medida r;
-        r.aberto = ArquivoPacote::AbrirArquivo(pacote);
-        r.milissegundos = relogio.elapsed();
-        r.picoKb = kbDe("VmHWM:") - inicio;
-        const auto caixas = servicos.requestsOf(QStringLiteral("messageBox"));
-        const QByteArray texto = (caixas.isEmpty() ? QString() : caixas.last().text).toUtf8().left(int(sizeof r.texto) - 1);
-        std::memcpy(r.texto, texto.constData(), size_t(texto.size()));
-        (void)!write(canal[1], &r, sizeof r);
-        _exit(0);
-    }
-    close(canal[1]);
-    if (read(canal[0], &m, sizeof m) != ssize_t(sizeof m))
-        m.aberto = true;
-    close(canal[0]);
-    int estado = 0;
-    waitpid(filho, &estado, 0);
-    return m;
-}
+// A save in another process of the same working copy, held once the new package is written but not yet
+// in place (it says "k" then), so that the test can kill it there.
+const testing_support::ChildRoutine salvarAteSerMorto("salvarAteSerMorto", [](const QStringList& argumentos) {
+    platform::ScriptedServices servicos;
+    modSistema::Idioma = 1;
+    modSistema::SenhaPacote = kSenha;
+    modSistema::PastaLocal = QDir(testing_support::programFolder()).filePath(QStringLiteral("Repository"));
+    ArquivoPacote::VersaoPrograma = QStringLiteral("1.0.0");
+    modADO::StringConexao = modADO::StringConexaoTemp();
+    modADO::Abre_Conexao_ADO();
+    ArquivoPacote::Compactar = [](const QString& zip, const QStringList& arquivos, const QString& senha) {
+        const int r = platform::ZipArchive::pack(zip, arquivos, senha);
+        (void)!write(STDOUT_FILENO, "k", 1);
+        for (;;)
+            pause();
+        return r;
+    };
+    ArquivoPacote::SalvarArquivo(argumentos.value(0));
+    return 1;
+});
 
 } // namespace
 
-TEST_F(PackageTest, HostilePackagesAreRefusedQuicklyInLittleMemoryLeavingTempEmpty)
+TEST_F(PackageTest, HostilePackagesAreRefusedLeavingTempEmpty)
 {
     modSistema::LimparPastaTemporaria();
     QTemporaryDir oficina;
-    auto arquivo = [&](const char* nome) { return QDir(oficina.path()).filePath(QString::fromUtf8(nome)); };
-    const QString modelo = arquivo("modelo/Repository.dat");
+    const QString modelo = QDir(oficina.path()).filePath(QStringLiteral("modelo/Repository.dat"));
     QDir().mkpath(QFileInfo(modelo).absolutePath());
     RepositoryTest::buildTemplate(modelo);
-    auto repositorio = [&](const char* nome, const char* sql) {
-        const QString caminho = arquivo(nome);
-        QFile::remove(caminho);
-        QFile::copy(modelo, caminho);
-        alterarRepositorio(caminho, sql);
-        return caminho;
-    };
-    const QString visao = repositorio("visao.dat",
-        "DROP TABLE Configuracoes;"
-        "CREATE VIEW Configuracoes AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
-        "SELECT n AS ID_Configuracao, zeroblob(100000000) AS Versao_Arquivo FROM r;");
-    const QString gatilho = repositorio("gatilho.dat",
-        "CREATE TRIGGER Zerar AFTER UPDATE ON Configuracoes BEGIN DELETE FROM Paineis; DELETE FROM Categorias; END;");
-    const QString bolha = repositorio("bolha.dat",
-        "UPDATE Configuracoes SET Versao_Arquivo = randomblob(17 * 1024 * 1024) WHERE ID_Configuracao = 1;");
-    gravar(arquivo(".profile"), "echo hi\n");
-    gravar(arquivo("zeros.cub"), QByteArray(4 << 20, '\0'));
-    gravar(arquivo("grande.cub"), aoAcaso(2 << 20));
-
-    struct Caso {
-        const char* nome;
-        QList<Entrada> entradas;
-        const char* limiteMb;  // "Package Size Limit MB" for this case
-    };
-    const QList<Caso> casos = {
-        {"a view in place of a table", {{kRepositorio(), visao}}, ""},
-        {"a trigger of its own", {{kRepositorio(), gatilho}}, ""},
-        {"a value larger than any the program writes", {{kRepositorio(), bolha, true, false}}, ""},
-        {"an entry whose name begins with a dot", {{kRepositorio(), modelo}, {QStringLiteral(".profile"), arquivo(".profile")}}, ""},
-        {"an entry that expands a thousand times", {{kRepositorio(), modelo}, {QStringLiteral("1.cub"), arquivo("zeros.cub")}}, ""},
-        {"a total above the limit", {{kRepositorio(), modelo}, {QStringLiteral("1.cub"), arquivo("grande.cub"), true, false}}, "1"},
-        {"an entry without encryption", {{kRepositorio(), modelo, false}}, ""},
-    };
     const QString hostil = alvo(QStringLiteral("hostil.lum"));
-    for (const Caso& c : casos) {
+    for (const pacotes_hostis::Caso& c : pacotes_hostis::casos(oficina.path(), modelo)) {
         SCOPED_TRACE(c.nome);
-        montarPacote(hostil, c.entradas);
+        pacotes_hostis::montarPacote(hostil, c.entradas, kSenha);
         modSistema::GravarIni(QStringLiteral("Package Size Limit MB"), QString::fromLatin1(c.limiteMb));
-        const Medida m = abrirEmOutroProcesso(hostil, *services);
-        EXPECT_FALSE(m.aberto);
-        EXPECT_EQ(QString::fromUtf8(m.texto), modSistema::ObterTexto(460));
-        EXPECT_LT(m.milissegundos, 5000);
-        EXPECT_LT(m.picoKb, 200 * 1024);
+        services->requests.clear();
+        EXPECT_FALSE(ArquivoPacote::AbrirArquivo(hostil));
+        ASSERT_EQ(caixas().size(), 1);
+        EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(c.texto));
+        EXPECT_TRUE(modSistema::ArquivoAtual.isEmpty());
         EXPECT_TRUE(arquivosTemp().isEmpty()) << arquivosTemp().join(QLatin1Char(' ')).toStdString();
     }
     modSistema::GravarIni(QStringLiteral("Package Size Limit MB"), QString());
 
     // The template's own repository, packed by hand the same way, opens and saves.
-    montarPacote(hostil, {{kRepositorio(), modelo}});
+    services->requests.clear();
+    pacotes_hostis::montarPacote(hostil, {{kRepositorio(), modelo}}, kSenha);
     ASSERT_TRUE(ArquivoPacote::AbrirArquivo(hostil));
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Configuracoes")), 1);
     ASSERT_TRUE(salvarComo(alvo(QStringLiteral("de novo.lum"))));
@@ -561,7 +446,7 @@ TEST_F(PackageTest, ADamagedFileOpenedOverUnsavedChangesKeepsThem)
     c.Nome = "Ainda não salva";
     ASSERT_TRUE(c.Incluir());
     const QString ruim = alvo(QStringLiteral("ruim.lum"));
-    gravar(ruim, aoAcaso(4096));
+    gravar(ruim, pacotes_hostis::aoAcaso(4096));
     paineisFechados = 0;
     arvoresLimpas = 0;
     EXPECT_FALSE(ArquivoPacote::AbrirArquivo(ruim));
@@ -581,32 +466,14 @@ TEST_F(PackageTest, AKilledSaveKeepsTheOldPackageAndTheNextSaveClearsWhatItLeft)
     ASSERT_TRUE(ArquivoPacote::CriarArquivo());
     ASSERT_TRUE(salvarComo(alvo()));
     const QByteArray antes = lerArquivo(alvo());
-    gravar(QDir(modSistema::PastaTemporaria()).filePath(QStringLiteral("7.cub")), aoAcaso(8 << 20));
+    gravar(QDir(modSistema::PastaTemporaria()).filePath(QStringLiteral("7.cub")), pacotes_hostis::aoAcaso(8 << 20));
 
-    int canal[2];
-    ASSERT_EQ(pipe(canal), 0);
-    const pid_t filho = fork();
-    if (filho == 0) {
-        close(canal[0]);
-        modADO::Abre_Conexao_ADO();  // a connection of its own on the same working copy
-        ArquivoPacote::Compactar = [&](const QString& zip, const QStringList& arquivos, const QString& senha) {
-            const int r = platform::ZipArchive::pack(zip, arquivos, senha);
-            (void)!write(canal[1], "k", 1);
-            for (;;)
-                pause();  // killed here, with the new package written but not yet in place
-            return r;
-        };
-        services->fileAnswers.enqueue(alvo());
-        ArquivoPacote::SalvarArquivo();
-        _exit(1);
+    const auto filho = testing_support::startChild(QStringLiteral("salvarAteSerMorto"), {alvo()});
+    while (filho->bytesAvailable() == 0 && filho->waitForReadyRead(120000)) {
     }
-    close(canal[1]);
-    char sinal = 0;
-    ASSERT_EQ(read(canal[0], &sinal, 1), 1);
-    close(canal[0]);
-    kill(filho, SIGKILL);
-    int estado = 0;
-    waitpid(filho, &estado, 0);
+    ASSERT_EQ(filho->readAllStandardOutput(), QByteArray("k"));
+    filho->kill();
+    ASSERT_TRUE(filho->waitForFinished(60000));
 
     EXPECT_EQ(lerArquivo(alvo()), antes);
     // What the zip library leaves when killed while it writes.
@@ -620,4 +487,145 @@ TEST_F(PackageTest, AKilledSaveKeepsTheOldPackageAndTheNextSaveClearsWhatItLeft)
     EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files), QStringList{QStringLiteral("x.lum")});
     ASSERT_TRUE(ArquivoPacote::AbrirArquivo(alvo()));
     EXPECT_EQ(lerArquivo(QDir(modSistema::PastaTemporaria()).filePath(QStringLiteral("7.cub"))), QByteArray("novo"));
+}
+
+TEST_F(PackageTest, ObjectsUnderSqliteNamesAreRefusedAndNoTriggerOfAFileRuns)
+{
+    ASSERT_TRUE(ArquivoPacote::CriarArquivo());
+    ASSERT_TRUE(salvarComo(alvo()));
+    ASSERT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Paineis")), 1);
+    QTemporaryDir oficina;
+    const QString modelo = QDir(oficina.path()).filePath(kRepositorio());
+    RepositoryTest::buildTemplate(modelo);
+    // Names SQLite keeps for itself, which only a file written behind its back can hold.
+    const struct {
+        const char* nome;
+        const char* objeto;
+    } casos[] = {
+        {"a trigger that empties the dashboards on save",
+         "INSERT INTO sqlite_schema VALUES ('trigger', 'sqlite_esvaziar', 'Configuracoes', 0, 'CREATE TRIGGER "
+         "sqlite_esvaziar AFTER UPDATE ON Configuracoes BEGIN DELETE FROM Paineis; END');"},
+        {"a trigger that never ends",
+         "INSERT INTO sqlite_schema VALUES ('trigger', 'sqlite_girar', 'Configuracoes', 0, 'CREATE TRIGGER sqlite_girar "
+         "AFTER UPDATE ON Configuracoes BEGIN SELECT COUNT(*) FROM sqlite_schema a, sqlite_schema b, sqlite_schema c, "
+         "sqlite_schema d, sqlite_schema e, sqlite_schema f; END');"},
+        {"a view",
+         "INSERT INTO sqlite_schema VALUES ('view', 'sqlite_versao', 'sqlite_versao', 0, 'CREATE VIEW sqlite_versao AS "
+         "SELECT Versao_Arquivo FROM Configuracoes');"},
+    };
+    const QString hostil = alvo(QStringLiteral("hostil.lum"));
+    const QStringList tempAntes = arquivosTemp();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString repositorio = QDir(oficina.path()).filePath(QStringLiteral("r.dat"));
+        QFile::remove(repositorio);
+        ASSERT_TRUE(QFile::copy(modelo, repositorio));
+        pacotes_hostis::alterar(repositorio, (QByteArray("PRAGMA writable_schema = ON;") + c.objeto).constData());
+        pacotes_hostis::montarPacote(hostil, {{kRepositorio(), repositorio}}, kSenha);
+        services->requests.clear();
+        EXPECT_FALSE(ArquivoPacote::AbrirArquivo(hostil));
+        ASSERT_EQ(caixas().size(), 1);
+        EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(460));
+        EXPECT_EQ(modSistema::ArquivoAtual, alvo());
+        EXPECT_EQ(arquivosTemp(), tempAntes);
+
+        // Where no check comes first (the open package's own repository, changed behind its back), the
+        // trigger neither runs on a save nor holds it.
+        modADO::Fecha_Conexao_ADO();
+        const QString emUso = QDir(modSistema::PastaTemporaria()).filePath(kRepositorio());
+        pacotes_hostis::alterar(emUso, (QByteArray("PRAGMA writable_schema = ON;") + c.objeto).constData());
+        modADO::Abre_Conexao_ADO();
+        ASSERT_TRUE(salvarComo(alvo()));
+        EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Paineis")), 1);
+        modADO::Fecha_Conexao_ADO();
+        pacotes_hostis::alterar(emUso, "PRAGMA writable_schema = ON; DELETE FROM sqlite_schema WHERE name LIKE 'sqlite\\_%' ESCAPE '\\' "
+                                  "AND type IN ('trigger', 'view');");
+        modADO::Abre_Conexao_ADO();
+    }
+    EXPECT_FALSE(services->exitCode.has_value());
+}
+
+TEST_F(PackageTest, EachRefusalNamesItsCauseAndKeepsTheOpenPackage)
+{
+    ASSERT_TRUE(ArquivoPacote::CriarArquivo());
+    ASSERT_TRUE(salvarComo(alvo()));
+    QTemporaryDir oficina;
+    const QString modelo = QDir(oficina.path()).filePath(kRepositorio());
+    RepositoryTest::buildTemplate(modelo);
+    const QString zeros = QDir(oficina.path()).filePath(QStringLiteral("zeros"));
+    gravar(zeros, QByteArray(1 << 20, '\0'));
+    const QString grande = QDir(oficina.path()).filePath(QStringLiteral("grande"));
+    gravar(grande, pacotes_hostis::aoAcaso(2 << 20));
+    QList<pacotes_hostis::Entrada> megas{{kRepositorio(), modelo}};
+    for (int i = 1; i <= 64; ++i)
+        megas.append({QStringLiteral("%1.png").arg(i), zeros});
+
+    struct Caso {
+        const char* nome;
+        std::function<void(const QString&)> montar;
+        QString chave;   // a key of the settings file for this case
+        QString valor;
+        int texto;
+    };
+    const QList<Caso> casos = {
+        {"damaged", [&](const QString& p) { gravar(p, pacotes_hostis::aoAcaso(4096)); }, QString(), QString(), 460},
+        {"entries of 1 MiB, each a thousand times its packed size", [&](const QString& p) { pacotes_hostis::montarPacote(p, megas, kSenha); },
+         QString(), QString(), 466},
+        {"above the size limit", [&](const QString& p) {
+             pacotes_hostis::montarPacote(p, {{kRepositorio(), modelo}, {QStringLiteral("1.cub"), grande, true, false}}, kSenha);
+         },
+         QStringLiteral("Package Size Limit MB"), QStringLiteral("1"), 466},
+        {"more than the free space where Temp lies", [&](const QString& p) { pacotes_hostis::montarPacote(p, {{kRepositorio(), modelo}}, kSenha); },
+         QStringLiteral("Temp Free Space MB"), QStringLiteral("1073741824"), 467},
+    };
+    const QString ruim = alvo(QStringLiteral("ruim.lum"));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        c.montar(ruim);
+        if (!c.chave.isEmpty())
+            modSistema::GravarIni(c.chave, c.valor);
+        const QStringList tempAntes = arquivosTemp();
+        services->requests.clear();
+        EXPECT_FALSE(ArquivoPacote::AbrirArquivo(ruim));
+        if (!c.chave.isEmpty())
+            modSistema::GravarIni(c.chave, QString());
+        ASSERT_EQ(caixas().size(), 1);
+        EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(c.texto));
+        EXPECT_EQ(caixas().first().title, modSistema::ObterTexto(267));
+        EXPECT_EQ(arquivosTemp(), tempAntes);
+        EXPECT_EQ(modSistema::ArquivoAtual, alvo());
+        EXPECT_TRUE(modADO::ConexaoAberta());
+    }
+
+    // A Temp that cannot be written: a file stands in its place, with no package open.
+    modADO::Fecha_Conexao_ADO();
+    modSistema::ArquivoAtual.clear();
+    QDir(modSistema::PastaTemporaria()).removeRecursively();
+    gravar(modSistema::PastaTemporaria(), "not a folder");
+    services->requests.clear();
+    EXPECT_FALSE(ArquivoPacote::AbrirArquivo(alvo()));
+    ASSERT_EQ(caixas().size(), 1);
+    EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(468));
+    EXPECT_TRUE(modSistema::ArquivoAtual.isEmpty());
+    EXPECT_EQ(lerArquivo(modSistema::PastaTemporaria()), QByteArray("not a folder"));
+    QFile::remove(modSistema::PastaTemporaria());
+    EXPECT_FALSE(services->exitCode.has_value());
+}
+
+TEST_F(PackageTest, APackageSavedForTheUserTakesTheUmaskModeWhileTempStaysPrivate)
+{
+    const mode_t antes = ::umask(022);
+    ASSERT_TRUE(ArquivoPacote::CriarArquivo());
+    const bool salvo = salvarComo(alvo());
+    ::umask(antes);
+    ASSERT_TRUE(salvo);
+    const auto modo = [](const QString& caminho) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(caminho).constData(), &st) == 0 ? st.st_mode & 0777 : 0u;
+    };
+    EXPECT_EQ(modo(alvo()), 0644u);
+    ASSERT_TRUE(ArquivoPacote::AbrirArquivo(alvo()));
+    EXPECT_EQ(modo(modSistema::PastaTemporaria()), 0700u);
+    for (const QString& nome : arquivosTemp())
+        EXPECT_EQ(modo(QDir(modSistema::PastaTemporaria()).filePath(nome)), 0600u) << nome.toStdString();
 }

@@ -1,11 +1,13 @@
 #include "platform/RuntimeError.h"
 #include "platform/TwipsPerPixel.h"
-#include "shell/clsAutoPositioner.h"
+#include "ui/clsAutoPositioner.h"
 
 #include <QPushButton>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace {
 
@@ -90,11 +92,36 @@ TEST(AutoPositioner, AnchorsOfOneControlApplyInInsertionOrder)
     }
 }
 
-TEST(AutoPositioner, WithoutAnchorsRefreshDoesNothing)
+TEST(AutoPositioner, AWindowResizedAndBackPutsEveryControlBackWhereItWas)
 {
+    // One control per kind in a window of 10000 x 8000; refreshing twice moves nothing more, and the
+    // window's first size gives every control its first place again.
+    auto window = box(0, 0, 10000, 8000);
+    QList<std::shared_ptr<Box>> controls;
     clsAutoPositioner positioner;
+    for (int kind = 0; kind <= 5; ++kind) {
+        controls.append(box(1000 + 500 * kind, 700 + 300 * kind, 900, 600));
+        positioner.AddAssignment(controls.last(), window, kind);
+    }
+    auto places = [&] {
+        QList<std::tuple<int, int, int, int>> all;
+        for (const auto& c : controls)
+            all.append({c->l, c->t, c->w, c->h});
+        return all;
+    };
+    const auto first = places();
+
+    *window = Box(-200, -100, 14000, 11000);
     positioner.RefreshPositions();
-    EXPECT_TRUE(positioner.items().isEmpty());
+    const auto moved = places();
+    for (int kind = 0; kind <= 5; ++kind)
+        EXPECT_NE(moved[kind], first[kind]) << "kind " << kind;
+    positioner.RefreshPositions();
+    EXPECT_EQ(places(), moved);
+
+    *window = Box(0, 0, 10000, 8000);
+    positioner.RefreshPositions();
+    EXPECT_EQ(places(), first);
 }
 
 TEST(AutoPositioner, WidgetsAreMovedInTwips)

@@ -1,6 +1,7 @@
 #include "shell/MainWindowFixture.h"
 
 #include "canvas/frmPainel.h"
+#include "common/ReferenceImage.h"
 #include "common/TestPaths.h"
 #include "core/modSistema.h"
 #include "platform/TwipsPerPixel.h"
@@ -9,11 +10,11 @@
 #include "repository/clsPaineis.h"
 #include "repository/modADO.h"
 #include "shell/DockingPane.h"
-#include "shell/WindowRegistry.h"
 #include "shell/frmBarraLateral.h"
 #include "shell/frmMenu.h"
 #include "shell/frmPrincipal.h"
-#include "shell/frmProcessando.h"
+#include "ui/WindowRegistry.h"
+#include "ui/frmProcessando.h"
 
 #include <QAction>
 #include <QApplication>
@@ -515,8 +516,8 @@ TEST_F(DashboardTreeTest, RenamesShowOnlyWhatTheRepositoryTook)
 
     // Refused by the repository: the refusal is shown, and tree and window keep the old texts.
     modADO::Conexao->executeScript(QStringLiteral(
-        "CREATE TRIGGER recusar_paineis BEFORE UPDATE ON Paineis BEGIN SELECT RAISE(ABORT, 'recusado'); END;"
-        "CREATE TRIGGER recusar_categorias BEFORE UPDATE ON Categorias BEGIN SELECT RAISE(ABORT, 'recusado'); END;"));
+        "CREATE TEMP TRIGGER recusar_paineis BEFORE UPDATE ON Paineis BEGIN SELECT RAISE(ABORT, 'recusado'); END;"
+        "CREATE TEMP TRIGGER recusar_categorias BEFORE UPDATE ON Categorias BEGIN SELECT RAISE(ABORT, 'recusado'); END;"));
     const struct {
         QString chave;
         void (frmMenu::*comando)();
@@ -739,9 +740,7 @@ TEST_F(DashboardTreeTest, TreeMenuPictureShowsWhatItOffers)
     for (int i = 0; i < 3; ++i)
         QApplication::processEvents();
     const QImage imagem = m->grab().toImage();
-    const QString pasta = testing_support::buildPath(QStringLiteral("screenshots"));
-    QDir().mkpath(pasta);
-    EXPECT_TRUE(imagem.save(QDir(pasta).filePath(QStringLiteral("mnuBarraLateral.png"))));
+    EXPECT_TRUE(testing_support::matchesReference(imagem, QStringLiteral("shell/mnuBarraLateral")));
 
     // On an area the area commands are written in full ink, the dashboard commands greyed.
     for (QAction* ativa : {menu()->mnuNovaCategoria(), menu()->mnuAlterarNomeCategoria(), menu()->mnuDeletarCategoria(),

@@ -1,5 +1,6 @@
 #include "shell/MainWindowFixture.h"
 
+#include "common/ReferenceImage.h"
 #include "common/TestPaths.h"
 #include "core/modSistema.h"
 #include "platform/ProgramFolder.h"
@@ -33,7 +34,7 @@ bool temCor(const QImage& imagem, const QRect& area, const QColor& cor, int tole
 }
 
 // The main window with a package open, at 1280 by 800 with the shipped skin, drawn offscreen and
-// kept under the build folder for a look.
+// compared with its reference picture.
 TEST_F(MainWindowTest, PictureWithAPackageOpen)
 {
     QDir().mkpath(platform::ProgramFolder::filePath(QStringLiteral("Skins")));
@@ -54,9 +55,7 @@ TEST_F(MainWindowTest, PictureWithAPackageOpen)
     const QImage imagem = j->grab().toImage();
     ASSERT_EQ(imagem.size(), QSize(1280, 800));
 
-    const QString pasta = testing_support::buildPath(QStringLiteral("screenshots"));
-    QDir().mkpath(pasta);
-    EXPECT_TRUE(imagem.save(QDir(pasta).filePath(QStringLiteral("frmPrincipal.png"))));
+    EXPECT_TRUE(testing_support::matchesReference(imagem, QStringLiteral("shell/frmPrincipal")));
 
     // The header band is white across the window and carries the four buttons and About.
     const int cabecalho = j->picCabecalho()->height();

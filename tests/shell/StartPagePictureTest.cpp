@@ -1,13 +1,14 @@
 #include "shell/MainWindowFixture.h"
 
+#include "common/ReferenceImage.h"
 #include "common/TestPaths.h"
 #include "core/modSistema.h"
 #include "platform/ProgramFolder.h"
-#include "shell/WindowRegistry.h"
 #include "shell/frmInicio.h"
 #include "shell/frmModoDesenvolvedor.h"
 #include "shell/frmPrincipal.h"
 #include "shell/frmSobre.h"
+#include "ui/WindowRegistry.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -20,8 +21,6 @@
 
 namespace {
 
-const QString PastaFotos = testing_support::buildPath(QStringLiteral("screenshots"));
-
 void instalarSkin()
 {
     QDir().mkpath(platform::ProgramFolder::filePath(QStringLiteral("Skins")));
@@ -31,13 +30,13 @@ void instalarSkin()
     modSistema::ConfigSkin = QStringLiteral("Lumetra.qss");
 }
 
+// The window as drawn, compared with its reference picture shell/<nome>.
 QImage fotografar(QWidget* w, const QString& nome)
 {
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
     const QImage imagem = w->grab().toImage();
-    QDir().mkpath(PastaFotos);
-    EXPECT_TRUE(imagem.save(QDir(PastaFotos).filePath(nome)));
+    EXPECT_TRUE(testing_support::matchesReference(imagem, QStringLiteral("shell/") + nome));
     return imagem;
 }
 
@@ -51,7 +50,7 @@ double parcela(const QImage& imagem, const QRect& area, const QColor& cor)
     return double(iguais) / (area.width() * area.height());
 }
 
-// The start page in the main window at 1280 by 800 with the shipped skin, kept for a look.
+// The start page in the main window at 1280 by 800 with the shipped skin.
 TEST_F(MainWindowTest, StartPagePicture)
 {
     instalarSkin();
@@ -62,7 +61,7 @@ TEST_F(MainWindowTest, StartPagePicture)
     const QList<QWidget*> paginas = shell::WindowRegistry::instance().windowsOfKind(QStringLiteral("frmInicio"));
     ASSERT_EQ(paginas.size(), 1);
     auto* inicio = qobject_cast<frmInicio*>(paginas.first());
-    const QImage imagem = fotografar(j, QStringLiteral("frmInicio.png"));
+    const QImage imagem = fotografar(j, QStringLiteral("frmInicio"));
     ASSERT_EQ(imagem.size(), QSize(1280, 800));
 
     const QPoint origem = inicio->mapTo(j, QPoint(0, 0));
@@ -119,7 +118,7 @@ TEST_F(MainWindowTest, StartPagePictureInEnglishAt1024By768)
     const QList<QWidget*> paginas = shell::WindowRegistry::instance().windowsOfKind(QStringLiteral("frmInicio"));
     ASSERT_EQ(paginas.size(), 1);
     auto* inicio = qobject_cast<frmInicio*>(paginas.first());
-    fotografar(j, QStringLiteral("frmInicio-en-1024.png"));
+    fotografar(j, QStringLiteral("frmInicio-en-1024"));
     EXPECT_EQ(inicio->lblTitulo()->text(), QStringLiteral("What do you want to do?"));
     for (const char* nome : {"lblNovo", "lblAbrir", "lblAtualizar", "lblContato", "lblSite", "lblAjuda"}) {
         QLabel* l = inicio->Controle(QString::fromLatin1(nome));
@@ -136,7 +135,7 @@ TEST_F(MainWindowTest, AboutAndDeveloperModePictures)
     abrirJanela(QString());
     frmSobre sobre;
     sobre.show();
-    const QImage a = fotografar(&sobre, QStringLiteral("frmSobre.png"));
+    const QImage a = fotografar(&sobre, QStringLiteral("frmSobre"));
     // Title band across the top, grey footer behind Close.
     EXPECT_GT(parcela(a, QRect(0, 0, a.width(), 10), QColor(13, 165, 223)), 0.9);
     EXPECT_EQ(a.pixelColor(10, a.height() - 10), QColor(0xE0, 0xE0, 0xE0));
@@ -144,7 +143,7 @@ TEST_F(MainWindowTest, AboutAndDeveloperModePictures)
 
     frmModoDesenvolvedor modo;
     modo.show();
-    const QImage m = fotografar(&modo, QStringLiteral("frmModoDesenvolvedor.png"));
+    const QImage m = fotografar(&modo, QStringLiteral("frmModoDesenvolvedor"));
     EXPECT_GT(parcela(m, QRect(0, 0, m.width(), 10), QColor(13, 165, 223)), 0.9);
     EXPECT_GT(parcela(m, modo.picSubTitulo()->geometry(), QColor(Qt::white)), 0.02);
 }

@@ -1,9 +1,11 @@
+#include "common/ChildProcess.h"
 #include "common/TestMain.h"
+#include "pivot/PivotCube.h"
 #include "platform/RuntimeError.h"
 #include "platform/ScriptedServices.h"
-#include "shell/WindowRegistry.h"
 #include "shell/frmSplash.h"
 #include "shell/modSistema.h"
+#include "ui/WindowRegistry.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,7 +23,6 @@
 #include <optional>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using modSistema::ResultadoInicio;
@@ -52,6 +53,18 @@ QByteArray readFile(const QString& path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+// Another process that tries the program folder's lock: ends with 0 when it took it, 1 when the lock is
+// held. With "dies", it ends at once holding the lock, as a program that crashed would.
+const testing_support::ChildRoutine tentarTrava("tentarTrava", [](const QStringList& argumentos) {
+    QLockFile trava(argumentos.value(0));
+    trava.setStaleLockTime(0);
+    if (!trava.tryLock(0))
+        return 1;
+    if (argumentos.value(1) == QLatin1String("dies"))
+        ::_exit(0);
+    return 0;
+});
 
 QList<frmSplash*> splashes()
 {
@@ -184,6 +197,50 @@ TEST(StartUp, TempLeftByAKilledRunIsEmptiedAndMadeTheOwnersOnly)
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
+TEST(StartUp, WhatAKilledOpenLeftInTempGoes)
+{
+    platform::ScriptedServices services;
+    ProgramFolder folder(iniWith("Language=1\r\n", ""));
+    const QString aberta = QDir(folder.file(QStringLiteral("Temp"))).filePath(modSistema::PrefixoPastaAbertura + "k9Zq2w");
+    ASSERT_TRUE(QDir().mkpath(aberta));
+    writeFile(QDir(aberta).filePath(QStringLiteral("Repository.dat")), "unpacked by the open that was killed");
+    ASSERT_EQ(modSistema::Main(noMainWindow), ResultadoInicio::Executando);
+    EXPECT_FALSE(QFileInfo::exists(aberta));
+}
+
+TEST(StartUp, TheCubeLoadLimitsComeFromTheSettingsFile)
+{
+    struct Restore {
+        ~Restore()
+        {
+            pivot::PivotCube::setLoadMemoryLimit(0);
+            pivot::PivotCube::setLoadExpansion(0, 0);
+        }
+    } restore;
+    const struct {
+        const char* name;
+        QByteArray keys;
+        std::size_t limit;   // 0: the engine's default
+        std::size_t ratio;
+    } cases[] = {
+        {"set", "Cube Memory Limit MB=512\r\nCube Ratio Limit=16\r\n", std::size_t(512) << 20, 16},
+        {"absent", "", 0, 64},
+        {"not positive numbers", "Cube Memory Limit MB=-5\r\nCube Ratio Limit=muito\r\n", 0, 64},
+    };
+    pivot::PivotCube::setLoadMemoryLimit(0);
+    const std::size_t byDefault = pivot::PivotCube::loadMemoryLimit();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::ScriptedServices services;
+        ProgramFolder folder(iniWith("Language=1\r\n" + c.keys, ""));
+        pivot::PivotCube::setLoadMemoryLimit(1);
+        pivot::PivotCube::setLoadExpansion(3, 0);
+        ASSERT_EQ(modSistema::Main(noMainWindow), ResultadoInicio::Executando);
+        EXPECT_EQ(pivot::PivotCube::loadMemoryLimit(), c.limit ? c.limit : byDefault);
+        EXPECT_EQ(pivot::PivotCube::loadExpansionRatio(), c.ratio);
+    }
+}
+
 TEST(StartUp, SecretsMissingOrIncompleteEndWithAClearMessage)
 {
     const struct {
@@ -268,29 +325,16 @@ TEST(StartUp, SecondStartInTheSameFolderEndsAtOnceAndTheFirstRunsOn)
     EXPECT_TRUE(first->tmrSplash()->isActive());
 
     // Another process sees the folder taken as well.
-    const pid_t child = ::fork();
-    if (child == 0) {
-        QLockFile lock(folder.file(QStringLiteral("Lumetra.lock")));
-        lock.setStaleLockTime(0);
-        ::_exit(lock.tryLock(0) ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(testing_support::runChild(QStringLiteral("tentarTrava"), {folder.file(QStringLiteral("Lumetra.lock"))}), 1);
 }
 
 TEST(StartUp, LockLeftByADeadProcessDoesNotBlock)
 {
     platform::ScriptedServices services;
     ProgramFolder folder(iniWith("Language=1\r\n", ""));
-    const pid_t child = ::fork();
-    if (child == 0) {
-        auto* lock = new QLockFile(folder.file(QStringLiteral("Lumetra.lock")));
-        ::_exit(lock->tryLock(0) ? 0 : 1); // dies holding it
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(testing_support::runChild(QStringLiteral("tentarTrava"),
+                                        {folder.file(QStringLiteral("Lumetra.lock")), QStringLiteral("dies")}),
+              0);
     ASSERT_TRUE(QFileInfo::exists(folder.file(QStringLiteral("Lumetra.lock"))));
 
     EXPECT_EQ(modSistema::Main(noMainWindow), ResultadoInicio::Executando);

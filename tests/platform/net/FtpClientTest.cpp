@@ -1,4 +1,5 @@
 // The FTP client against the vsftpd servers that scripts/ftpserver.sh starts on 127.0.0.1.
+#include "common/RequiredServer.h"
 #include "platform/FtpClient.h"
 #include "platform/TransferFeedback.h"
 
@@ -45,8 +46,7 @@ class FtpServerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (env("HOST").isEmpty() || env("PORT").isEmpty())
-            GTEST_SKIP() << "no FTP server: scripts/ftpserver.sh could not start one";
+        LUMETRA_NEED_SERVER("FTP");
         ASSERT_TRUE(m_local.isValid());
     }
 
@@ -281,6 +281,8 @@ TEST_F(FtpServerTest, TakesTheServerAsUsersTypeIt)
 
 TEST_F(FtpServerTest, RefusesSignInsThatAreWrongOrUnsafe)
 {
+    LUMETRA_NEED_SERVER("FTP_PLAIN");
+    LUMETRA_NEED_SERVER("FTP_OTHERNAME");
     const QString password = env("PASSWORD");
     struct Case {
         const char* what;
@@ -302,10 +304,8 @@ TEST_F(FtpServerTest, RefusesSignInsThatAreWrongOrUnsafe)
         {"port not valid", options(), host + QStringLiteral(":70000"), env("USER"), password},
         {"empty server", options(), QString(), env("USER"), password},
     };
-    if (!env("PLAIN_PORT").isEmpty())
-        cases.append({"server without TLS", options(), at("PLAIN_PORT"), env("USER"), password});
-    if (!env("OTHERNAME_PORT").isEmpty())
-        cases.append({"certificate for another host name", options(), at("OTHERNAME_PORT"), env("USER"), password});
+    cases.append({"server without TLS", options(), at("PLAIN_PORT"), env("USER"), password});
+    cases.append({"certificate for another host name", options(), at("OTHERNAME_PORT"), env("USER"), password});
     {
         QTcpServer probe; // a port that nothing listens on once the probe is closed
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
@@ -339,8 +339,7 @@ TEST_F(FtpServerTest, ThePasswordNeverAppearsInAnErrorText)
 
 TEST_F(FtpServerTest, PlainFtpOnlyWhenAskedFor)
 {
-    if (env("PLAIN_PORT").isEmpty())
-        GTEST_SKIP() << "the plain FTP server did not start";
+    LUMETRA_NEED_SERVER("FTP_PLAIN");
     auto c = inFolder(options(false), "PLAIN_PORT");
     ASSERT_TRUE(c->getFile(QStringLiteral("vendas.lum"), local(QStringLiteral("vendas.lum"))))
         << c->lastError().toStdString();

@@ -1,3 +1,4 @@
+#include "common/RequiredServer.h"
 #include "common/TestServers.h"
 #include "platform/oledb/Connection.h"
 #include "platform/oledb/OleDbError.h"
@@ -55,8 +56,7 @@ protected:
     {
         const QString name = QString::fromLatin1(GetParam());
         m_server = Server::fromEnvironment(name, name == QLatin1String("PG") ? QStringLiteral("QPSQL") : QStringLiteral("QMYSQL"));
-        if (!m_server.available())
-            GTEST_SKIP() << "no " << GetParam() << " server: scripts/servers.sh could not start one here";
+        LUMETRA_NEED_SERVER(GetParam());
     }
     QString doubleType() const { return m_server.name == QLatin1String("PG") ? QStringLiteral("DOUBLE PRECISION") : QStringLiteral("DOUBLE"); }
 

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QObject>
+
+class QLocalServer;
+
+// A test hook for the end-to-end scripts that drive the program under Xvfb (tests/common/xvfb.sh), so that
+// they find what they click by object name, never by a screen position that a font or a skin moves. It
+// exists only when the environment variable LUMETRA_TEST_PROBE names a socket path: the program then
+// listens there (a local socket only its user may reach) and answers each connection's one-line request
+// with "x y width height" on the screen, or "none":
+//   widget NAME[/NAME...]  the first visible widget of that object name (below ancestors of the names
+//                          before it), looked for in the open menu, the modal dialog, the active window first
+//   action NAME            the action of that object name in a menu on the screen
+//   item VIEW TEXT         the first item shown as TEXT in the item view named VIEW, scrolled into view
+// It reads nothing else, and changes nothing in the program but the scrolling of a view asked for an item.
+class WidgetProbe : public QObject {
+public:
+    // Starts the hook when the variable is set; otherwise does nothing.
+    static void installFromEnvironment(QObject* parent);
+
+private:
+    WidgetProbe(QObject* parent, const QString& path);
+    void answer();
+
+    QLocalServer* m_server;
+};
