@@ -1,15 +1,15 @@
 // Running out of memory ends no recompute and no fetch in a crash: the test starts this binary again as a child
-// (through posix_spawn) that caps its own address space a little above what it already uses, at several heights, so
-// that an allocation fails at many places in turn: in the dense pass's threads, in the hash pass, in the result
-// building on the caller. Each capped recompute either completes with the right cells or reports that it ran out
-// of memory and shows nothing; each capped fetch either completes or fails with an error and keeps the old rows.
+// (tests/common/ChildProcess.h) that caps its own address space a little above what it already uses, at several
+// heights, so that an allocation fails at many places in turn: in the dense pass's threads, in the hash pass, in the
+// result building on the caller. Each capped recompute either completes with the right cells or reports that it ran
+// out of memory and shows nothing; each capped fetch either completes or fails with an error and keeps the old rows.
 // With the cap lifted, the same cube computes its cells again. The child must end normally.
 
 #include "PivotTestSupport.h"
 
+#include "common/ChildProcess.h"
 #include "pivot/LargeBlocks.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -18,22 +18,17 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 using namespace pivot;
 
 namespace {
-
-constexpr char kChildVariable[] = "LUMETRA_MEMORY_CAP_CHILD";
-constexpr char kTestName[] = "PivotOutOfMemory.RecomputeAndFetchReportItAndTheProcessGoesOn";
 
 // Bytes of address space the process holds now.
 std::size_t addressSpace()
@@ -195,79 +190,36 @@ void runCapped()
     std::printf("failed fetches: %d\n", fetchFailures);
 }
 
-// Runs a program with the given environment (posix_spawn: nothing of this threaded process runs in the child) and
-// returns its wait status and everything it wrote.
-std::pair<int, QString> runChild(const QStringList& arguments, const QStringList& environment)
-{
-    std::vector<QByteArray> argBytes, envBytes;
-    std::vector<char*> argv, envp;
-    for (const QString& a : arguments)
-        argBytes.push_back(QFile::encodeName(a));
-    for (const QString& e : environment)
-        envBytes.push_back(e.toLocal8Bit());
-    for (QByteArray& a : argBytes)
-        argv.push_back(a.data());
-    for (QByteArray& e : envBytes)
-        envp.push_back(e.data());
-    argv.push_back(nullptr);
-    envp.push_back(nullptr);
-    int out[2];
-    if (pipe(out) != 0)
-        return {-1, QStringLiteral("no pipe")};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 2);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    QByteArray output;
-    char buffer[4096];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) != 0;) {
-        if (n > 0)
-            output.append(buffer, n);
-        else if (errno != EINTR)
-            break;
-    }
-    close(out[0]);
-    int status = -1;
-    if (spawned != 0)
-        return {-1, QStringLiteral("posix_spawn failed")};
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return {status, QString::fromLocal8Bit(output)};
-}
+// The child's routine: its exit code says whether any check of the capped work failed.
+const testing_support::ChildRoutine cappedChild("pivotMemoryCapped", [](const QStringList&) {
+    runCapped();
+    std::fflush(stdout);
+    return ::testing::Test::HasFailure() ? 1 : 0;
+});
 
 } // namespace
 
 TEST(PivotOutOfMemory, RecomputeAndFetchReportItAndTheProcessGoesOn)
 {
-    if (qEnvironmentVariableIsSet(kChildVariable)) {
-        runCapped();
-        return;
-    }
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
     // The sanitizers' allocators end the process when a block cannot be had, unless told to return null; freed
     // blocks held back from reuse would keep address space the capped work cannot have.
+    QProcessEnvironment env;
     for (const auto& [name, extra] : {std::pair{QStringLiteral("ASAN_OPTIONS"),
                                                 QStringLiteral("allocator_may_return_null=1:quarantine_size_mb=0")},
                                       std::pair{QStringLiteral("TSAN_OPTIONS"), QStringLiteral("allocator_may_return_null=1")}}) {
-        const QString options = env.value(name);
+        const QString options = qEnvironmentVariable(qPrintable(name));
         env.insert(name, (options.isEmpty() ? QString() : options + QLatin1Char(':')) + extra);
     }
-    const auto [status, output] = runChild({QCoreApplication::applicationFilePath(),
-                                            QStringLiteral("--gtest_filter=%1").arg(QString::fromLatin1(kTestName))},
-                                           env.toStringList());
-    ASSERT_TRUE(WIFEXITED(status)) << output.toStdString();
-    ASSERT_EQ(WEXITSTATUS(status), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    const std::unique_ptr<QProcess> child = testing_support::startChild(QStringLiteral("pivotMemoryCapped"), {}, env);
+    const bool finished = child->waitForFinished(600000);
+    const std::string output = child->readAllStandardOutput().toStdString();
+    ASSERT_TRUE(finished) << output;
+    ASSERT_EQ(child->exitStatus(), QProcess::NormalExit) << output;
+    ASSERT_EQ(child->exitCode(), 0) << output;
     // Some recomputes and some fetches did run out of memory; every other one completed with the right cells.
     const QRegularExpression counts(QStringLiteral("out-of-memory recomputes: (\\d+)[\\s\\S]*failed fetches: (\\d+)"));
-    const QRegularExpressionMatch m = counts.match(output);
-    ASSERT_TRUE(m.hasMatch()) << output.toStdString();
-    EXPECT_GE(m.captured(1).toInt(), 2) << output.toStdString();
-    EXPECT_GE(m.captured(2).toInt(), 1) << output.toStdString();
+    const QRegularExpressionMatch m = counts.match(QString::fromStdString(output));
+    ASSERT_TRUE(m.hasMatch()) << output;
+    EXPECT_GE(m.captured(1).toInt(), 2) << output;
+    EXPECT_GE(m.captured(2).toInt(), 1) << output;
 }
