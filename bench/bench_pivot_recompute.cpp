@@ -4,7 +4,8 @@
 // samples of the one-iteration recomputes.
 // Arguments of BM_Recompute: shape (0 Sales, 1 TenMeasures, 2 HighCardinality), millions of rows, threads (0 all).
 // "--write-csv=<file> [--shape=<name>] [--rows=<n>]" writes the rows of a shape as CSV for the side-by-side
-// script and exits.
+// script and exits; "--digest [--shape=<name>] [--rows=<n>]" prints, for 1, 2, 4 and 8 threads, a digest of the bits
+// of every cell, subtotal and total of a full recompute, which must be the same on every line.
 
 #include "bench_pivot_data.h"
 
@@ -14,7 +15,9 @@
 
 #include <QCoreApplication>
 
+#include <bit>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -56,6 +59,37 @@ double aggregateMs(pivot::PivotCube& cube, int threads)
     const pivot::GroupSet groups = pivot::aggregate(in);
     benchmark::DoNotOptimize(groups.size());
     return msSince(t0);
+}
+
+// FNV-1a over the bits of every cell (an empty cell as a value no number has).
+std::uint64_t cellDigest(pivot::PivotCube& cube)
+{
+    std::uint64_t h = 14695981039346656037ULL;
+    const auto mix = [&h](std::uint64_t v) {
+        for (int i = 0; i < 8; ++i) {
+            h ^= (v >> (8 * i)) & 0xFF;
+            h *= 1099511628211ULL;
+        }
+    };
+    const int rows = cube.RowCount(), cols = cube.ColCount();
+    mix(std::uint64_t(rows));
+    mix(std::uint64_t(cols));
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            mix(cube.IsNull(r, c) ? ~std::uint64_t(0) : std::bit_cast<std::uint64_t>(cube.DataValue(r, c)));
+    return h;
+}
+
+int printDigests(bench_pivot::Kind kind, std::size_t rows)
+{
+    pivot::PivotCube& cube = cubeOf(kind, rows);
+    for (int threads : {1, 2, 4, 8}) {
+        cube.setWorkerThreads(threads);
+        cube.setAggregateLimits(std::size_t(1) << 24, 100000);   // forgets every computed state
+        std::printf("%s %zu rows, %d threads: %016llx (%d x %d cells)\n", bench_pivot::kindName(kind), rows, threads,
+                    static_cast<unsigned long long>(cellDigest(cube)), cube.RowCount(), cube.ColCount());
+    }
+    return 0;
 }
 
 } // namespace
@@ -127,6 +161,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const char* csv = nullptr;
+    bool digest = false;
     bench_pivot::Kind kind = bench_pivot::Kind::Sales;
     std::size_t rows = 10'000'000;
     for (int i = 1; i < argc; ++i) {
@@ -136,9 +171,13 @@ int main(int argc, char** argv)
             return 2;
         else if (std::strncmp(argv[i], "--rows=", 7) == 0)
             rows = std::stoull(argv[i] + 7);
+        else if (std::strcmp(argv[i], "--digest") == 0)
+            digest = true;
     }
     if (csv)
         return bench_pivot::Shape(kind).writeCsv(csv, rows) ? 0 : 1;
+    if (digest)
+        return printDigests(kind, rows);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -6,7 +6,8 @@ then measures, for every shape, the full recompute of our engine (aggregation fr
 cell and subtotal, nothing kept from an earlier recompute) against DuckDB computing the same levels (GROUPING SETS
 of the finest cells and every subtotal, ENUM dimensions, result kept in DuckDB), at 1 thread and at all cores;
 hiding one item on 1M rows; the cube file's Load and Save against a zstd Parquet read and write of the same rows;
-and the append rate. Each figure is the minimum and median of RUNS runs (after a warm-up for DuckDB); each
+and the append rate; and that each 10M shape's cells, subtotals and totals are the same bits at 1, 2, 4 and 8
+threads. Each figure is the minimum and median of RUNS runs (after a warm-up for DuckDB); each
 process's peak memory comes from the kernel (ru_maxrss). Shapes (seed 42): sales (3 text dimensions of 20, 1000
 and 36 items, 2 measures) at 1M, 10M and 30M rows; ten_measures (the same with 10 measures) and high_cardinality
 (a customer number of 1M values by a category of 100, 2 measures) at 10M rows.
@@ -158,7 +159,17 @@ def main():
     for r in json.loads(out)["benchmarks"]:
         print("append %-20s %.2fM rows/s, %.1f bytes per row" % (r["label"], r["rows_per_s"] / 1e6,
                                                                   r["bytes_per_row"]))
-    return 0
+
+    # The same bits at every thread count.
+    same = True
+    for shape in SHAPES:
+        out, _ = measured([os.path.join(b.exe, "bench_pivot_recompute"), "--digest", "--shape=" + shape,
+                           "--rows=10000000"])
+        digests = {line.split(": ")[1].split()[0] for line in out.splitlines()}
+        same = same and len(digests) == 1
+        print("cells of %s 10M at 1, 2, 4 and 8 threads: %s (%s)" % (
+            shape, "the same bits" if len(digests) == 1 else "DIFFERENT", ", ".join(sorted(digests))), flush=True)
+    return 0 if same else 1
 
 
 if __name__ == "__main__":

@@ -23,8 +23,8 @@ run    libxlsxwriter-dev libgif-dev unixodbc-dev odbc-postgresql odbc-mariadb
 run    libpq-dev libmariadb-dev
 # data-source drivers and file readers of the connection layer
 run    libsqliteodbc tdsodbc odbc-mdbtools libfreexl-dev
-# the sanitizers of the test build, GoogleTest, and 7z to check the archives written
-test   libasan8 libubsan1 libgtest-dev libgmock-dev p7zip-full
+# sanitizer runtimes (the tests and the ThreadSanitizer run of the engine), GoogleTest, 7z to check the archives written
+test   libasan8 libubsan1 libtsan2 libgtest-dev libgmock-dev p7zip-full
 # servers the tests start on 127.0.0.1; openssl makes the certificates of the FTP server
 test   postgresql mariadb-server vsftpd openssl libpam-pwdfile
 # a real display for screenshots and end-to-end runs of the program, and input to it

@@ -16,6 +16,9 @@
 #include <QPushButton>
 #include <QThread>
 
+#include <exception>
+#include <new>
+
 using platform::Services;
 using platform::TwipsPerPixel;
 
@@ -24,6 +27,9 @@ namespace {
 constexpr int Largura = 7800;
 constexpr int Altura = 6300;
 constexpr int EsquerdaCaixa = 2880;
+// Numbers of a test that failed other than by the connection's own error: VB's "Out of memory", and E_FAIL.
+constexpr int ErroSemMemoria = 7;
+constexpr int ErroGenerico = -2147467259;
 
 // The wizard's own texts, which the text table does not hold.
 QString texto(const char* portugues, const char* ingles)
@@ -257,8 +263,11 @@ bool frmAssistenteConexao::ValoresAceitos()
 frmAssistenteConexao::ResultadoTeste frmAssistenteConexao::TestarConexao(const QString& textoConexao)
 {
     ResultadoTeste resultado;
+    std::exception_ptr erro;
     QEventLoop espera;
-    QThread* trabalho = QThread::create([&resultado, textoConexao] {
+    QThread* trabalho = QThread::create([&resultado, &erro, textoConexao] {
+        // Whatever the test throws is taken to the window's thread: an exception that left this one, out of memory
+        // included, would end the program.
         try {
             platform::oledb::Connection conexao;
             conexao.setConnectionTimeout(30);
@@ -266,9 +275,8 @@ frmAssistenteConexao::ResultadoTeste frmAssistenteConexao::TestarConexao(const Q
             conexao.open(textoConexao);
             conexao.tables();
             resultado.conectou = true;
-        } catch (const platform::RuntimeError& e) {
-            resultado.numero = e.number();
-            resultado.descricao = e.description();
+        } catch (...) {
+            erro = std::current_exception();
         }
     });
     QObject::connect(trabalho, &QThread::finished, &espera, &QEventLoop::quit);
@@ -276,6 +284,24 @@ frmAssistenteConexao::ResultadoTeste frmAssistenteConexao::TestarConexao(const Q
     espera.exec();
     trabalho->wait();
     delete trabalho;
+    if (erro) {
+        try {
+            std::rethrow_exception(erro);
+        } catch (const platform::RuntimeError& e) {
+            resultado.numero = e.number();
+            resultado.descricao = e.description();
+        } catch (const std::bad_alloc&) {
+            resultado.numero = ErroSemMemoria;
+            resultado.descricao = texto("Não há memória suficiente para testar a conexão.",
+                                        "There is not enough memory to test the connection.");
+        } catch (const std::exception& e) {
+            resultado.numero = ErroGenerico;
+            resultado.descricao = QString::fromLocal8Bit(e.what());
+        } catch (...) {
+            resultado.numero = ErroGenerico;
+            resultado.descricao = texto("O teste da conexão falhou.", "The connection test failed.");
+        }
+    }
     return resultado;
 }
 

@@ -1,5 +1,6 @@
 #include "pivot/Aggregator.h"
 
+#include "pivot/FirstError.h"
 #include "pivot/FlatMap64.h"
 #include "pivot/Parallel.h"
 
@@ -35,8 +36,10 @@ constexpr std::size_t kRadix = std::size_t(1) << kRadixBits;
 // groups through a dense index over the range instead of a hash table.
 constexpr std::uint64_t kIndexRange = std::uint64_t(1) << 20;
 constexpr std::uint64_t kIndexSpread = 64;
-// Per-thread arrays are used while all of them together stay this small.
-constexpr std::size_t kLocalBytes = std::size_t(4) << 20;
+// A dense key space whose state array is this small is added up in pieces of rows, each in an array of its own (at
+// most kPieceBudget bytes of them), merged in piece order: no rows are exchanged between threads.
+constexpr std::size_t kPieceArrayBytes = std::size_t(512) << 10;
+constexpr std::size_t kPieceBudget = std::size_t(8) << 20;
 
 int bitsFor(std::uint64_t card)
 {
@@ -377,11 +380,14 @@ private:
 };
 
 // Waits for a count of work that other threads have claimed and are running: short waits, so it spins first.
-// Meanwhile it runs other work through `other` as long as that finds some (returns true).
+// Meanwhile it runs other work through `other` as long as that finds some (returns true). False when the work has
+// failed meanwhile: what was waited for may then never be done.
 template <typename Other>
-void waitFor(const std::atomic<std::size_t>& count, std::size_t value, Other other)
+bool waitFor(const std::atomic<std::size_t>& count, std::size_t value, const FirstError& error, Other other)
 {
     for (int spins = 0; count.load(std::memory_order_acquire) < value;) {
+        if (error.failed())
+            return false;
         if (other())
             continue;
         if (++spins < 4096)
@@ -389,11 +395,12 @@ void waitFor(const std::atomic<std::size_t>& count, std::size_t value, Other oth
         else
             std::this_thread::yield();
     }
+    return true;
 }
 
-void waitFor(const std::atomic<std::size_t>& count, std::size_t value)
+bool waitFor(const std::atomic<std::size_t>& count, std::size_t value, const FirstError& error)
 {
-    waitFor(count, value, [] { return false; });
+    return waitFor(count, value, error, [] { return false; });
 }
 
 // Gathers the measure values of rows [start, start + n) as doubles, measure m at out[m * stride].
@@ -408,15 +415,16 @@ void gatherValues(const CellLayout& layout, std::size_t start, std::size_t n, do
     }
 }
 
-// Each thread accumulates its rows into its own dense array; the arrays are merged at the end.
+// Rows [0, rows) in `pieces` pieces, each accumulated into a dense array of its own by whichever thread claims it; the
+// arrays are merged into the first in piece order.
 void aggregateLocal(const Keyer& keyer, const CellLayout& layout, std::size_t rows, std::size_t space, int threads,
-                    std::vector<Buffer<double>>& arrays)
+                    std::size_t pieces, std::vector<Buffer<double>>& arrays)
 {
     const std::size_t W = layout.width;
     const std::size_t M = layout.columns.size();
-    arrays.resize(std::size_t(threads));
-    parallelFor(threads, rows, [&](int t, std::size_t lo, std::size_t hi) {
-        Buffer<double>& a = arrays[std::size_t(t)];
+    arrays.resize(pieces);
+    forEachPiece(threads, rows, pieces, [&](std::size_t piece, std::size_t lo, std::size_t hi) {
+        Buffer<double>& a = arrays[piece];
         a.resize(space * W);
         for (std::size_t c = 0; c < space; ++c)
             layout.init(a.data() + c * W);
@@ -463,11 +471,11 @@ void aggregateLocal(const Keyer& keyer, const CellLayout& layout, std::size_t ro
             }
         }
     });
-    if (threads > 1) {
+    if (pieces > 1) {
         parallelFor(threads, space, [&](int, std::size_t lo, std::size_t hi) {
             double* dst = arrays[0].data();
-            for (int t = 1; t < threads; ++t) {
-                const double* src = arrays[std::size_t(t)].data();
+            for (std::size_t p = 1; p < pieces; ++p) {
+                const double* src = arrays[p].data();
                 for (std::size_t c = lo; c < hi; ++c)
                     if (src[c * W] != 0)
                         layout.merge(dst + c * W, src + c * W);
@@ -553,9 +561,7 @@ public:
 
     void run()
     {
-        const std::size_t chunks = m_exchange.size() / 2;
-        const std::size_t round = m_chunkRows * chunks;
-        const std::size_t rounds = (m_rows + round - 1) / round;
+        const std::size_t rounds = (m_rows + roundRows() - 1) / roundRows();
         // Claim counters and done counters: the cells' first touch, then the chunks and the partitions of every
         // round. A thread only waits for work that others have claimed and are running, never for a thread to
         // arrive, so the pass completes on however many threads the pool gives it at once.
@@ -564,61 +570,16 @@ public:
         // holds it in this round is still adding (or descheduled), and two threads must never add to one slice.
         std::vector<std::atomic<std::size_t>> added(m_parts);
         m_filled.assign(m_parts, 0);
+        // A thread that fails stops the others: they may be waiting for work it claimed and will not finish.
+        FirstError error;
         runThreads(m_threads, [&](int) {
-            for (std::size_t p; (p = next[0].fetch_add(1, std::memory_order_relaxed)) < m_parts;) {
-                const auto [b, e] = range(p);
-                for (std::uint64_t c = b; c < e; ++c)
-                    m_layout.init(m_cells.data() + c * m_layout.width);
-                done[0].fetch_add(1, std::memory_order_release);
-            }
-            std::vector<std::uint64_t> keys;
-            std::vector<std::uint32_t> pos;
-            std::vector<double> scratch;
-            const auto used = [&](std::size_t r) {
-                return std::min(chunks, (m_rows - r * round + m_chunkRows - 1) / m_chunkRows);
-            };
-            // Claims and sorts one chunk of round r into its set of buffers; false when none is left.
-            const auto sortChunk = [&](std::size_t r) {
-                const std::size_t c = next[1 + 2 * r].fetch_add(1, std::memory_order_relaxed);
-                if (c >= used(r))
-                    return false;
-                const std::size_t lo = r * round + c * m_chunkRows;
-                scatter(lo, std::min(m_rows, lo + m_chunkRows), m_exchange[(r % 2) * chunks + c], keys, pos);
-                done[1 + 2 * r].fetch_add(1, std::memory_order_release);
-                return true;
-            };
-            // A round's set of buffers is free once the partitions of the round before last are all added.
-            const auto buffersFree = [&](std::size_t r) {
-                return r < 2 || done[2 + 2 * (r - 2)].load(std::memory_order_acquire) == m_parts;
-            };
-            for (std::size_t r = 0; r < rounds; ++r) {
-                if (r >= 2)
-                    waitFor(done[2 + 2 * (r - 2)], m_parts);
-                while (sortChunk(r)) {
-                }
-                // While the round's last chunks are sorted elsewhere, sort chunks of the next one.
-                waitFor(done[1 + 2 * r], used(r),
-                        [&] { return r + 1 < rounds && buffersFree(r + 1) && sortChunk(r + 1); });
-                waitFor(done[0], m_parts);
-                for (std::size_t p; (p = next[2 + 2 * r].fetch_add(1, std::memory_order_relaxed)) < m_parts;) {
-                    waitFor(added[p], r);
-                    // The partition's cells and rows were last written by other cores: ask for them ahead of use.
-                    const auto [b, e] = range(p);
-                    prefetch<1>(m_cells.data() + b * m_layout.width, (e - b) * m_layout.width * sizeof(double));
-                    const Exchange* set = m_exchange.data() + (r % 2) * chunks;
-                    for (std::size_t c = 0; c < used(r); ++c) {
-                        if (c + 1 < used(r))
-                            prefetchPart(set[c + 1], p);
-                        consume(set[c], p, scratch);
-                    }
-                    // Counted while the partition's cells are still in this core's cache.
-                    if (r + 1 == rounds)
-                        m_filled[p] = countFilled(m_cells.data(), b, e, m_layout.width);
-                    added[p].store(r + 1, std::memory_order_release);
-                    done[2 + 2 * r].fetch_add(1, std::memory_order_release);
-                }
+            try {
+                work(next, done, added, rounds, error);
+            } catch (...) {
+                error.keepCurrent();
             }
         });
+        error.rethrow();
     }
 
     // Copies the cells that hold rows into out, in key order.
@@ -635,6 +596,72 @@ public:
     }
 
 private:
+    // Rows of a round: a chunk for each buffer of one set.
+    std::size_t roundRows() const { return m_chunkRows * (m_exchange.size() / 2); }
+
+    // One thread's part of run(): it claims work until none is left, or returns when another thread failed.
+    void work(std::vector<std::atomic<std::size_t>>& next, std::vector<std::atomic<std::size_t>>& done,
+              std::vector<std::atomic<std::size_t>>& added, std::size_t rounds, const FirstError& error)
+    {
+        const std::size_t chunks = m_exchange.size() / 2;
+        const std::size_t round = roundRows();
+        for (std::size_t p; (p = next[0].fetch_add(1, std::memory_order_relaxed)) < m_parts;) {
+            const auto [b, e] = range(p);
+            for (std::uint64_t c = b; c < e; ++c)
+                m_layout.init(m_cells.data() + c * m_layout.width);
+            done[0].fetch_add(1, std::memory_order_release);
+        }
+        std::vector<std::uint64_t> keys;
+        std::vector<std::uint32_t> pos;
+        std::vector<double> scratch;
+        const auto used = [&](std::size_t r) {
+            return std::min(chunks, (m_rows - r * round + m_chunkRows - 1) / m_chunkRows);
+        };
+        // Claims and sorts one chunk of round r into its set of buffers; false when none is left.
+        const auto sortChunk = [&](std::size_t r) {
+            const std::size_t c = next[1 + 2 * r].fetch_add(1, std::memory_order_relaxed);
+            if (c >= used(r))
+                return false;
+            const std::size_t lo = r * round + c * m_chunkRows;
+            scatter(lo, std::min(m_rows, lo + m_chunkRows), m_exchange[(r % 2) * chunks + c], keys, pos);
+            done[1 + 2 * r].fetch_add(1, std::memory_order_release);
+            return true;
+        };
+        // A round's set of buffers is free once the partitions of the round before last are all added.
+        const auto buffersFree = [&](std::size_t r) {
+            return r < 2 || done[2 + 2 * (r - 2)].load(std::memory_order_acquire) == m_parts;
+        };
+        for (std::size_t r = 0; r < rounds; ++r) {
+            if (r >= 2 && !waitFor(done[2 + 2 * (r - 2)], m_parts, error))
+                return;
+            while (sortChunk(r)) {
+            }
+            // While the round's last chunks are sorted elsewhere, sort chunks of the next one.
+            if (!waitFor(done[1 + 2 * r], used(r), error,
+                         [&] { return r + 1 < rounds && buffersFree(r + 1) && sortChunk(r + 1); })
+                || !waitFor(done[0], m_parts, error))
+                return;
+            for (std::size_t p; (p = next[2 + 2 * r].fetch_add(1, std::memory_order_relaxed)) < m_parts;) {
+                if (!waitFor(added[p], r, error))
+                    return;
+                // The partition's cells and rows were last written by other cores: ask for them ahead of use.
+                const auto [b, e] = range(p);
+                prefetch<1>(m_cells.data() + b * m_layout.width, (e - b) * m_layout.width * sizeof(double));
+                const Exchange* set = m_exchange.data() + (r % 2) * chunks;
+                for (std::size_t c = 0; c < used(r); ++c) {
+                    if (c + 1 < used(r))
+                        prefetchPart(set[c + 1], p);
+                    consume(set[c], p, scratch);
+                }
+                // Counted while the partition's cells are still in this core's cache.
+                if (r + 1 == rounds)
+                    m_filled[p] = countFilled(m_cells.data(), b, e, m_layout.width);
+                added[p].store(r + 1, std::memory_order_release);
+                done[2 + 2 * r].fetch_add(1, std::memory_order_release);
+            }
+        }
+    }
+
     std::pair<std::uint64_t, std::uint64_t> range(std::size_t p) const
     {
         const std::uint64_t b = std::uint64_t(p) << m_shift;
@@ -1129,21 +1156,23 @@ GroupSet GroupSet::rolledUp(const std::vector<std::size_t>& keep, const std::vec
         if (hiddenByKey[k])
             tests.emplace_back(k, hiddenByKey[k]);
 
-    // Every thread sums its share of the groups into its own small dense array; the arrays are merged in thread
-    // order.
+    // The groups are cut into pieces fixed by their count and the cells (never by the threads); each piece is summed
+    // into a small dense array of its own, and the arrays are merged in piece order.
     const std::size_t G = size();
     threads = G < 65536 ? 1 : resolveThreads(threads);
-    threads = int(std::max<std::size_t>(1, std::min<std::size_t>(std::size_t(threads), kLocalBytes / std::max<std::size_t>(1, cells * 16))));
+    std::size_t cellBytes = 4;
+    for (const MeasureStates& st : measures)
+        cellBytes += st.bytesPerCell();
     struct Part {
         std::vector<MeasureStates> states;
         std::vector<std::uint32_t> rows;
     };
-    std::vector<Part> parts(static_cast<std::size_t>(threads));
+    std::vector<Part> parts(fixedPieces(G, cells * cellBytes, kPieceBudget));
     const bool sumsOnly = std::all_of(measures.begin(), measures.end(), [](const MeasureStates& st) {
         return !st.layout.counts && !st.layout.minMax && !st.layout.variance;
     });
-    parallelFor(threads, G, [&](int t, std::size_t lo, std::size_t hi) {
-        Part& part = parts[std::size_t(t)];
+    forEachPiece(threads, G, parts.size(), [&](std::size_t piece, std::size_t lo, std::size_t hi) {
+        Part& part = parts[piece];
         part.states.resize(measures.size());
         for (std::size_t m = 0; m < measures.size(); ++m) {
             part.states[m].layout = measures[m].layout;
@@ -1240,11 +1269,18 @@ GroupSet aggregate(const AggregateInput& in)
     threads = int(std::min<std::size_t>(std::size_t(threads), std::max<std::size_t>(1, rows / in.minRowsPerThread)));
 
     const double cells = double(space);
-    const bool dense = cells <= double(in.denseCellLimit) && cells * double(W) * 8 <= double(in.denseBytes)
+    const double arrayBytes = cells * double(W) * 8;
+    const bool dense = cells <= double(in.denseCellLimit) && arrayBytes <= double(in.denseBytes)
         && cells <= double(rows) * 2 + 65536;
-    if (dense && (threads == 1 || cells * double(W) * 8 * threads <= double(kLocalBytes))) {
+    // Every path adds a cell's rows in an order fixed by the data: in row order (one array on one thread, or the
+    // partitioned passes), or in row order within fixed pieces merged in piece order. Which path a key space takes
+    // on several threads does not depend on their number, and on one thread a large one takes the path that adds
+    // in row order.
+    const bool pieces = dense && arrayBytes <= double(kPieceArrayBytes);
+    if (pieces || (dense && threads == 1)) {
         std::vector<Buffer<double>> arrays;
-        aggregateLocal(keyer, layout, rows, std::size_t(space), threads, arrays);
+        aggregateLocal(keyer, layout, rows, std::size_t(space), threads,
+                       pieces ? fixedPieces(rows, std::size_t(arrayBytes), kPieceBudget) : 1, arrays);
         const double* acc = arrays[0].data();
         sizeGroups(out, countFilled(acc, 0, space, W));
         storeFilled(acc, 0, space, keyer, layout, out, 0);

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -315,7 +316,7 @@ void work(const CubeFetcher::Request& request, const QString& statement, Channel
         ch.wake.notify_all();
     } catch (const std::bad_alloc&) {
         std::lock_guard<std::mutex> lock(ch.mutex);
-        ch.error = QStringLiteral("There is not enough memory for the rows of the source.");
+        ch.error = CubeFetcher::outOfMemoryText();
         ch.phase = Channel::Phase::Failed;
         ch.wake.notify_all();
     } catch (...) {
@@ -327,6 +328,11 @@ void work(const CubeFetcher::Request& request, const QString& statement, Channel
 }
 
 } // namespace
+
+QString CubeFetcher::outOfMemoryText()
+{
+    return QStringLiteral("There is not enough memory for the rows of the source.");
+}
 
 QString CubeFetcher::checkedStatement(const QString& recordSource)
 {
@@ -364,7 +370,12 @@ std::shared_ptr<CubeData> CubeFetcher::run(const Request& request, const Listene
     const auto now = [&] { return listener.clock ? listener.clock() : elapsed.elapsed(); };
 
     Channel ch;
-    std::thread worker([&] { work(request, statement, ch); });
+    std::thread worker;
+    try {
+        worker = std::thread([&] { work(request, statement, ch); });
+    } catch (const std::system_error&) {
+        fail(QStringLiteral("No thread could be started to read the rows of the source."));
+    }
     // However this function ends, the worker is told and waited for before the channel goes.
     struct Joiner {
         Channel& ch;

@@ -42,6 +42,8 @@ public:
     static QString checkedStatement(const QString& recordSource);
     // Refuses a field expression that could change the query around it.
     static void checkExpression(const QString& name);
+    // The description of a fetch that ran out of memory.
+    static QString outOfMemoryText();
 
     // The worker publishes its row count every this many rows.
     static constexpr std::uint64_t NoticeStride = 4096;

@@ -98,6 +98,19 @@ void LargeBlocks::give(void* block, std::size_t bytes)
     std::free(block);
 }
 
+void LargeBlocks::release()
+{
+    Store& s = store();
+    std::vector<Store::Block> blocks;
+    {
+        const std::lock_guard lock(s.mutex);
+        blocks.swap(s.blocks);
+        s.total = 0;
+    }
+    for (const Store::Block& b : blocks)
+        std::free(b.p);
+}
+
 void adviseHugePages(const void* p, std::size_t bytes)
 {
     constexpr std::uintptr_t huge = std::uintptr_t(2) << 20;

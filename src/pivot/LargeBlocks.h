@@ -18,6 +18,8 @@ public:
     static void* take(std::size_t bytes);
     // Stores a block of `bytes` for a later take, or frees it when the store is full.
     static void give(void* block, std::size_t bytes);
+    // Frees every stored block: an allocation failed, and the memory is wanted as it is.
+    static void release();
 };
 
 // Asks the kernel to back the whole huge pages inside [p, p + bytes) with huge pages: an array written front to

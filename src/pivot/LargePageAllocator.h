@@ -41,7 +41,13 @@ public:
         const std::size_t rounded = roundUp(bytes);
         if (void* p = LargeBlocks::take(rounded))
             return static_cast<T*>(p);
-        void* p = std::aligned_alloc(rounded >= kPage ? kPage : kGranule, rounded);
+        const std::size_t alignment = rounded >= kPage ? kPage : kGranule;
+        void* p = std::aligned_alloc(alignment, rounded);
+        if (!p) {
+            // The stored blocks of earlier arrays are of other sizes: given back, their memory may serve this one.
+            LargeBlocks::release();
+            p = std::aligned_alloc(alignment, rounded);
+        }
         if (!p)
             throw std::bad_alloc();
         // Only the huge pages that the array fills: a last one it only starts would be made resident whole.

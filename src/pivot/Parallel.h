@@ -69,4 +69,27 @@ void parallelClaim(int threads, std::size_t n, Fn&& fn)
     });
 }
 
+// How many pieces a sum over n inputs is cut into when each piece is added up by one thread into a work array of
+// `bytes` of its own and the pieces' arrays are then merged in piece order. The count depends on the inputs alone,
+// never on the threads, so the sums come out the same bits at every thread count. A piece holds at least 65536
+// inputs (fewer are not worth a thread); there are at most 64 pieces, holding at most `budget` bytes together.
+inline std::size_t fixedPieces(std::size_t n, std::size_t bytes, std::size_t budget)
+{
+    constexpr std::size_t kMinInputs = 65536, kMaxPieces = 64;
+    const std::size_t fit = std::max<std::size_t>(1, budget / std::max<std::size_t>(1, bytes));
+    return std::clamp<std::size_t>(n / kMinInputs, 1, std::min(kMaxPieces, fit));
+}
+
+// Runs fn(piece, begin, end) for each of `pieces` consecutive, nearly equal pieces of [0, n), the pieces claimed by
+// up to `threads` threads as they get free.
+template <typename Fn>
+void forEachPiece(int threads, std::size_t n, std::size_t pieces, Fn&& fn)
+{
+    parallelClaim(int(std::min<std::size_t>(std::size_t(std::max(threads, 1)), pieces)), pieces,
+                  [&](int, std::size_t lo, std::size_t hi) {
+                      for (std::size_t p = lo; p < hi; ++p)
+                          fn(p, n * p / pieces, n * (p + 1) / pieces);
+                  });
+}
+
 } // namespace pivot

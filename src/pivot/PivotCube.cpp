@@ -666,20 +666,37 @@ void PivotCube::fetchRows()
     };
     listener.clock = m_fetchClock;
     const quint64 generation = m_fieldGen;
-    std::shared_ptr<CubeData> data = CubeFetcher::run(request, listener);
-    // A listener may have redefined the fields meanwhile; the rows no longer fit them then.
-    if (generation != m_fieldGen || m_fields.size() != request.fields.size())
-        throw PivotError(PivotError::Fail,
-                         QStringLiteral("The fields of the cube changed during the fetch; the data was not replaced."));
-    adoptFetched(std::move(data));
+    try {
+        std::shared_ptr<CubeData> data = CubeFetcher::run(request, listener);
+        // A listener may have redefined the fields meanwhile; the rows no longer fit them then.
+        if (generation != m_fieldGen || m_fields.size() != request.fields.size())
+            throw PivotError(PivotError::Fail,
+                             QStringLiteral("The fields of the cube changed during the fetch; the data was not replaced."));
+        adoptFetched(std::move(data));
+    } catch (const std::bad_alloc&) {
+        throw PivotError(PivotError::Fail, CubeFetcher::outOfMemoryText());
+    } catch (const std::length_error&) {
+        throw PivotError(PivotError::Fail, CubeFetcher::outOfMemoryText());
+    }
 }
 
 void PivotCube::adoptFetched(std::shared_ptr<CubeData> data)
 {
+    // Each dimension's visibility and captions for the new items are worked out aside, so that running out of
+    // memory here leaves the cube as it was; they are swapped in afterwards, which allocates nothing.
+    struct Items {
+        std::vector<std::uint8_t> hidden;
+        int hiddenCount = 0;
+        QHash<std::uint32_t, QString> captions;
+        QStringList pendingHidden;
+        QHash<QString, QString> pendingCaptions;
+    };
+    std::vector<Items> adopted(m_fields.size());
     for (std::size_t i = 0; i < m_fields.size(); ++i) {
-        FieldDef& d = m_fields[i];
+        const FieldDef& d = m_fields[i];
         if (d.measure)
             continue;
+        Items& items = adopted[i];
         QStringList hidden = d.pendingHidden;
         QHash<QString, QString> captions = d.pendingCaptions;
         if (const Column* old = column(int(i)); old && !old->measure) {
@@ -689,15 +706,9 @@ void PivotCube::adoptFetched(std::shared_ptr<CubeData> data)
             for (auto it = d.captions.constBegin(); it != d.captions.constEnd(); ++it)
                 captions.insert(old->dict.value(it.key()).name, it.value());
         }
-        d.hidden.clear();
-        d.hiddenCount = 0;
-        d.captions.clear();
-        d.subsetsValid = false;
-        d.pendingHidden.clear();
-        d.pendingCaptions.clear();
         if (!data) {
-            d.pendingHidden = hidden;
-            d.pendingCaptions = captions;
+            items.pendingHidden = std::move(hidden);
+            items.pendingCaptions = std::move(captions);
             continue;
         }
         // Items that vanished from the source are dropped with their settings; new ones are visible.
@@ -706,18 +717,30 @@ void PivotCube::adoptFetched(std::shared_ptr<CubeData> data)
             const qint64 code = dict.find(name);
             if (code < 0)
                 continue;
-            if (d.hidden.size() < dict.size())
-                d.hidden.resize(dict.size(), 0);
-            if (!d.hidden[std::size_t(code)]) {
-                d.hidden[std::size_t(code)] = 1;
-                ++d.hiddenCount;
+            if (items.hidden.size() < dict.size())
+                items.hidden.resize(dict.size(), 0);
+            if (!items.hidden[std::size_t(code)]) {
+                items.hidden[std::size_t(code)] = 1;
+                ++items.hiddenCount;
             }
         }
         for (auto it = captions.constBegin(); it != captions.constEnd(); ++it) {
             const qint64 code = dict.find(it.key());
             if (code >= 0)
-                d.captions.insert(std::uint32_t(code), it.value());
+                items.captions.insert(std::uint32_t(code), it.value());
         }
+    }
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        FieldDef& d = m_fields[i];
+        if (d.measure)
+            continue;
+        Items& items = adopted[i];
+        d.hidden.swap(items.hidden);
+        d.hiddenCount = items.hiddenCount;
+        d.captions.swap(items.captions);
+        d.subsetsValid = false;
+        d.pendingHidden.swap(items.pendingHidden);
+        d.pendingCaptions.swap(items.pendingCaptions);
     }
     m_data = std::move(data);
     ++m_itemGen;
@@ -833,8 +856,17 @@ void PivotCube::setAggregateLimits(std::size_t denseCellLimit, std::size_t minRo
 void PivotCube::RecalcData()
 {
     recompute();
+    if (m_computeStatus == ComputeStatus::OutOfMemory)
+        throw PivotError::outOfMemory(lastComputeError());
     if (!m_formulaError.isEmpty())
         throw PivotError::formula(m_formulaError);
+}
+
+QString PivotCube::lastComputeError() const
+{
+    if (m_computeStatus == ComputeStatus::OutOfMemory)
+        return QStringLiteral("There is not enough memory to compute this view.");
+    return {};
 }
 
 bool PivotCube::isNodeExpanded(const Axis& axis, int node) const
@@ -886,6 +918,28 @@ PivotCube::~PivotCube() = default;
 
 void PivotCube::recompute()
 {
+    m_stale = false;
+    m_dirty = false;
+    m_formulaError.clear();
+    ++m_recomputes;
+    try {
+        computeResult();
+        m_computeStatus = ComputeStatus::Ok;
+        return;
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    // Out of memory: what the failed recompute held goes, and the cube shows nothing until a change computes it
+    // again. The widget shows the message.
+    m_cache.reset();
+    m_result.reset();
+    m_result = std::make_unique<CubeResult>();
+    m_computeStatus = ComputeStatus::OutOfMemory;
+    emit changed(ComputeFailed, m_suppressDepth > 0);
+}
+
+void PivotCube::computeResult()
+{
     // The last result's arrays are reused, so a recompute does not fault in fresh pages for the same sizes.
     std::unique_ptr<CubeResult> old = std::move(m_result);
     auto res = std::make_unique<CubeResult>();
@@ -898,10 +952,6 @@ void PivotCube::recompute()
     }
     if (!m_cache)
         m_cache = std::make_unique<ComputeCache>();
-    m_stale = false;
-    m_dirty = false;
-    m_formulaError.clear();
-    ++m_recomputes;
     const bool haveRows = m_data && m_data->rows > 0 && !m_fields.empty();
     const std::vector<int>& rowFields = m_areas[RowArea];
     const std::vector<int>& colFields = m_areas[ColumnArea];

@@ -31,8 +31,11 @@ public:
     // TooLarge: the file declares more than its load may take (loadBudget); OutOfMemory: the machine had not the
     // memory a load within that budget asked for.
     enum class LoadStatus { Ok, NotACube, FutureVersion, Authentication, Truncated, Malformed, Io, TooLarge, OutOfMemory };
-    // Kinds of the internal change notice.
-    enum ChangeKind { LayoutChanged = 1, FilterChanged = 2, DataChanged = 4, LookChanged = 8 };
+    // Kinds of the internal change notice; ComputeFailed: a recompute ran out of memory (lastComputeError()).
+    enum ChangeKind { LayoutChanged = 1, FilterChanged = 2, DataChanged = 4, LookChanged = 8, ComputeFailed = 16 };
+    // How the last recompute ended (ours): OutOfMemory when it could not get the memory it needed; the cube then
+    // shows no cells (0 x 0) until a change computes it again.
+    enum class ComputeStatus { Ok, OutOfMemory };
 
     explicit PivotCube(QObject* parent = nullptr);
     ~PivotCube() override;
@@ -133,6 +136,9 @@ public:
     void setAggregateLimits(std::size_t denseCellLimit, std::size_t minRowsPerThread);
     // Recomputes performed so far (diagnostics for batch tests).
     int recomputeCount() const { return m_recomputes; }
+    ComputeStatus lastComputeStatus() const { return m_computeStatus; }
+    // The message of a failed last recompute; empty after one that succeeded.
+    QString lastComputeError() const;
 
     // While alive, the cube raises none of its events; events due meanwhile are dropped.
     class EventSuppressor {
@@ -197,7 +203,9 @@ private:
     void filterChanged();
     const CubeResult& result();
     bool recomputeDue() const;
+    // Recomputes the result; never throws for want of memory (lastComputeStatus() says it).
     void recompute();
+    void computeResult();
     CubeData& mutableData();
     void appendRecord(CubeData& data, const QVariantList& record);
     void adoptPendingItem(FieldDef& d, std::uint32_t code, const QString& name);
@@ -233,6 +241,7 @@ private:
     bool m_stale = true;
     bool m_dirty = false;
     int m_recomputes = 0;
+    ComputeStatus m_computeStatus = ComputeStatus::Ok;
     int m_workerThreads = 0;
     std::size_t m_denseCellLimit = std::size_t(1) << 24;
     std::size_t m_minRowsPerThread = 100000;

@@ -17,6 +17,11 @@ PivotError PivotError::fileAccess(const QString& reason, const QString& source)
     return PivotError(FileAccess, QStringLiteral("Path/File access error: ") + reason, source);
 }
 
+PivotError PivotError::outOfMemory(const QString& detail)
+{
+    return PivotError(OutOfMemory, QStringLiteral("Out of memory: ") + detail);
+}
+
 PivotError PivotError::formula(const QString& detail)
 {
     return PivotError(Formula, QStringLiteral("Formula error: ") + detail);

@@ -9,6 +9,7 @@ class PivotError : public platform::RuntimeError {
 public:
     enum Number : int {
         InvalidCall = 5,
+        OutOfMemory = 7,
         FileAccess = 75,
         NoResults = 1017,
         Formula = 1020,
@@ -22,6 +23,8 @@ public:
     static PivotError invalidCall(const QString& source = QStringLiteral("PivotCube"));
     // Error 75 with the reason appended to the standard text.
     static PivotError fileAccess(const QString& reason, const QString& source = QStringLiteral("PivotCube"));
+    // Error 7 ("Out of memory") with what could not be done.
+    static PivotError outOfMemory(const QString& detail);
     // Error 1020 with the parser's detail.
     static PivotError formula(const QString& detail);
 };

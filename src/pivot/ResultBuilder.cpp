@@ -11,6 +11,9 @@ namespace pivot {
 
 namespace {
 
+// Bytes of scratch states a node gathered in pieces may use, over all its pieces.
+constexpr std::size_t kPieceScratchBytes = std::size_t(64) << 20;
+
 // Per-thread work space of a sparse roll-up: the states of every kept column node, the nodes touched since the
 // last emit, and stamps for counting.
 struct Scratch {
@@ -62,7 +65,9 @@ void ResultBuilder::buildTree(Axis& axis, const AxisLayout& layout, std::size_t 
         cards[l] = std::max<std::uint32_t>(1, layout.cardinality[l]);
         prefixes *= double(cards[l]);
     }
-    if (m_threads > 1 && G >= m_minWork && prefixes <= double(std::size_t(1) << 24) && prefixes <= double(G) * 64) {
+    // The nodes of a level are numbered in the order of their item paths (parent, then code) on every path below,
+    // whatever the threads and whatever the order of the groups: totals add their children in node order.
+    if (prefixes <= double(std::size_t(1) << 24) && prefixes <= double(G) * 64) {
         std::vector<std::vector<std::int32_t>> tables(L);
         std::size_t size = 1;
         for (std::size_t l = 0; l < L; ++l) {
@@ -79,25 +84,18 @@ void ResultBuilder::buildTree(Axis& axis, const AxisLayout& layout, std::size_t 
     std::size_t parents = 1;
     Buffer<int>& current = leafOfGroup;
     std::fill(current.begin(), current.end(), 0);
+    const int threads = G < m_minWork ? 1 : m_threads;
     for (std::size_t l = 0; l < L; ++l) {
         const std::size_t card = cards[l];
-        const bool useDense = double(parents) * double(card) <= double(std::size_t(1) << 24);
         const std::size_t levelBase = axis.nodes.size();
-        std::vector<std::int32_t> dense;
-        FlatMap64 sparse;
-        if (useDense)
-            dense.assign(parents * card, -1);
-        else
-            sparse = FlatMap64(G);
-        std::size_t created = 0;
-        if (useDense && m_threads > 1 && G >= m_minWork) {
-            // In parallel: mark the (parent, code) pairs that occur, number them in table order (so the level's
-            // nodes stay contiguous, parents first), then look every group's node up.
-            const auto slotOf = [&](std::size_t g) {
-                return (std::size_t(current[g]) - parentBase) * card
-                    + m_groups.keys[g * m_groups.keyWidth + keyOffset + l];
-            };
-            parallelFor(m_threads, G, [&](int, std::size_t lo, std::size_t hi) {
+        const auto codeOf = [&](std::size_t g) { return m_groups.keys[g * m_groups.keyWidth + keyOffset + l]; };
+        if (double(parents) * double(card) > double(std::size_t(1) << 24)) {
+            numberSparse(axis, current, parentBase, int(l) + 1, codeOf);
+        } else {
+            // Mark the (parent, code) pairs that occur, number them in table order, then look every group's node up.
+            std::vector<std::int32_t> dense(parents * card, -1);
+            const auto slotOf = [&](std::size_t g) { return (std::size_t(current[g]) - parentBase) * card + codeOf(g); };
+            parallelFor(threads, G, [&](int, std::size_t lo, std::size_t hi) {
                 for (std::size_t g = lo; g < hi; ++g) {
                     // Read first: few columns shared by every thread are written once, not once per group.
                     std::atomic_ref<std::int32_t> mark(dense[slotOf(g)]);
@@ -106,56 +104,58 @@ void ResultBuilder::buildTree(Axis& axis, const AxisLayout& layout, std::size_t 
                 }
             });
             numberMarked(axis, dense, card, parentBase, int(l) + 1);
-            created = axis.nodes.size() - levelBase;
-            parallelFor(m_threads, G, [&](int, std::size_t lo, std::size_t hi) {
+            parallelFor(threads, G, [&](int, std::size_t lo, std::size_t hi) {
                 for (std::size_t g = lo; g < hi; ++g)
                     current[g] = dense[slotOf(g)];
             });
-            parentBase = levelBase;
-            parents = created;
-            continue;
-        }
-        // Groups come in key order, so neighbours often share their node: the last one is tried first.
-        int lastParent = -1;
-        std::uint32_t lastCode = 0;
-        std::int32_t lastChild = -1;
-        for (std::size_t g = 0; g < G; ++g) {
-            const std::uint32_t code = m_groups.keys[g * m_groups.keyWidth + keyOffset + l];
-            const int parent = current[g];
-            if (parent == lastParent && code == lastCode) {
-                current[g] = lastChild;
-                continue;
-            }
-            const std::size_t pi = std::size_t(parent) - parentBase;
-            std::int32_t child;
-            bool inserted = false;
-            const std::int32_t next = std::int32_t(axis.nodes.size());
-            if (useDense) {
-                std::int32_t& slot = dense[pi * card + code];
-                inserted = slot < 0;
-                if (inserted)
-                    slot = next;
-                child = slot;
-            } else {
-                child = sparse.findOrInsert(std::uint64_t(pi) << 32 | code, next, &inserted);
-            }
-            if (inserted) {
-                AxisNode n;
-                n.parent = parent;
-                n.level = int(l) + 1;
-                n.code = code;
-                axis.nodes.push_back(std::move(n));
-                axis.nodes[std::size_t(parent)].children.push_back(child);
-                ++created;
-            }
-            current[g] = child;
-            lastParent = parent;
-            lastCode = code;
-            lastChild = child;
         }
         parentBase = levelBase;
-        parents = created;
+        parents = axis.nodes.size() - levelBase;
     }
+}
+
+template <typename CodeOf>
+void ResultBuilder::numberSparse(Axis& axis, Buffer<int>& current, std::size_t parentBase, int level,
+                                 CodeOf codeOf) const
+{
+    // The distinct (parent, code) pairs in the order met, each group holding its pair's index meanwhile; groups come
+    // mostly in key order, so neighbours often share their pair: the last one is tried first.
+    const std::size_t G = current.size();
+    FlatMap64 map(G);
+    std::vector<std::uint64_t> pairs;
+    std::uint64_t lastPair = ~std::uint64_t(0);
+    std::int32_t lastIndex = -1;
+    for (std::size_t g = 0; g < G; ++g) {
+        const std::uint64_t pair = std::uint64_t(std::size_t(current[g]) - parentBase) << 32 | codeOf(g);
+        if (pair != lastPair) {
+            bool inserted = false;
+            lastIndex = map.findOrInsert(pair, std::int32_t(pairs.size()), &inserted);
+            if (inserted)
+                pairs.push_back(pair);
+            lastPair = pair;
+        }
+        current[g] = lastIndex;
+    }
+    // Nodes in pair order, appended to their parents' children in that order.
+    std::vector<std::uint32_t> order(pairs.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = std::uint32_t(i);
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return pairs[a] < pairs[b]; });
+    const std::size_t levelBase = axis.nodes.size();
+    std::vector<std::int32_t> nodeOf(pairs.size());
+    axis.nodes.resize(levelBase + pairs.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const std::uint64_t pair = pairs[order[i]];
+        const std::size_t node = levelBase + i;
+        AxisNode& n = axis.nodes[node];
+        n.parent = int(parentBase + (pair >> 32));
+        n.level = level;
+        n.code = std::uint32_t(pair);
+        axis.nodes[std::size_t(n.parent)].children.push_back(int(node));
+        nodeOf[order[i]] = std::int32_t(node);
+    }
+    for (std::size_t g = 0; g < G; ++g)
+        current[g] = nodeOf[std::size_t(current[g])];
 }
 
 void ResultBuilder::buildPrefixTrees(std::vector<PrefixAxis>& axes)
@@ -468,8 +468,8 @@ void ResultBuilder::buildSparse(const Axis& rows, const Axis& cols)
     const int workers = int(std::max<std::size_t>(1, std::min<std::size_t>(std::size_t(m_threads),
         (std::size_t(256) << 20) / std::max<std::size_t>(1, CN * bytesPerCell))));
     std::vector<Scratch> scratch(static_cast<std::size_t>(workers));
-    const auto scratchOf = [&](int t) -> Scratch& {
-        Scratch& s = scratch[std::size_t(t)];
+    const auto scratchOf = [&](std::size_t t) -> Scratch& {
+        Scratch& s = scratch[t];
         if (s.rows.size() != CN) {
             s.states.resize(M);
             for (std::size_t m = 0; m < M; ++m) {
@@ -568,52 +568,65 @@ void ResultBuilder::buildSparse(const Axis& rows, const Axis& cols)
             st.resizeUnset(slotTotal);
     };
 
+    // A node with very many inputs (the root, mostly) is gathered in pieces fixed by its input count, each into a
+    // scratch of its own, merged in piece order; any other node is gathered whole by one thread. Either way its
+    // cells come out the same at every thread count.
+    const std::size_t scratchBytes = CN * bytesPerCell;
+    const auto piecesOf = [&](std::size_t n) {
+        const auto [lo, hi] = inputCount(n);
+        return fixedPieces(hi - lo, scratchBytes, kPieceScratchBytes);
+    };
+    const auto gatherInPieces = [&](std::size_t n, std::size_t pieces) -> Scratch& {
+        const auto [lo, hi] = inputCount(n);
+        if (scratch.size() < pieces)
+            scratch.resize(pieces);
+        forEachPiece(m_threads, hi - lo, pieces, [&](std::size_t p, std::size_t plo, std::size_t phi) {
+            gather(scratchOf(p), n, lo + plo, lo + phi);
+        });
+        Scratch& s0 = scratch[0];
+        for (std::size_t p = 1; p < pieces; ++p) {
+            Scratch& sp = scratch[p];
+            for (std::uint32_t cn : sp.touched) {
+                if (s0.rows[cn] == 0)
+                    s0.touched.push_back(cn);
+                for (std::size_t m = 0; m < M; ++m) {
+                    s0.states[m].merge(cn, s0.rows[cn], sp.states[m], cn, sp.rows[cn]);
+                    sp.states[m].clearCell(cn);
+                }
+                s0.rows[cn] += sp.rows[cn];
+                sp.rows[cn] = 0;
+            }
+            sp.touched.clear();
+        }
+        return s0;
+    };
     for (std::size_t li = levelStart.size() - 1; li-- > 0;) {
         const std::size_t a = levelStart[li], b = levelStart[li + 1];
+        std::size_t base = out.slotCol.size();
+        // Nodes in pieces first, each placed as soon as it is gathered; the others' runs follow them.
         std::size_t inputs = 0;
         for (std::size_t n = a; n < b; ++n) {
-            const auto [lo, hi] = inputCount(n);
-            inputs += hi - lo;
-        }
-        std::size_t base = out.slotCol.size();
-        if (b - a < std::size_t(workers) && inputs >= m_minWork && workers > 1) {
-            // Few nodes with many inputs (the root): threads split each node's inputs, then merge their cells.
-            for (std::size_t n = a; n < b; ++n) {
+            const std::size_t pieces = piecesOf(n);
+            if (pieces == 1) {
                 const auto [lo, hi] = inputCount(n);
-                runThreads(workers, [&](int t) {
-                    Scratch& s = scratchOf(t);
-                    gather(s, n, lo + (hi - lo) * std::size_t(t) / std::size_t(workers),
-                           lo + (hi - lo) * std::size_t(t + 1) / std::size_t(workers));
-                });
-                Scratch& s0 = scratch[0];
-                for (int t = 1; t < workers; ++t) {
-                    Scratch& st = scratch[std::size_t(t)];
-                    for (std::uint32_t cn : st.touched) {
-                        if (s0.rows[cn] == 0)
-                            s0.touched.push_back(cn);
-                        for (std::size_t m = 0; m < M; ++m) {
-                            s0.states[m].merge(cn, s0.rows[cn], st.states[m], cn, st.rows[cn]);
-                            st.states[m].clearCell(cn);
-                        }
-                        s0.rows[cn] += st.rows[cn];
-                        st.rows[cn] = 0;
-                    }
-                    st.touched.clear();
-                }
-                out.rowBegin[n] = base;
-                out.rowSlots[n] = std::uint32_t(s0.touched.size());
-                base += s0.touched.size();
-                grow(base);
-                place(s0, n, out.rowBegin[n]);
+                inputs += hi - lo;
+                continue;
             }
-            continue;
+            Scratch& s0 = gatherInPieces(n, pieces);
+            out.rowBegin[n] = base;
+            out.rowSlots[n] = std::uint32_t(s0.touched.size());
+            base += s0.touched.size();
+            grow(base);
+            place(s0, n, out.rowBegin[n]);
         }
-        // Many nodes: count each node's distinct column nodes, place the runs, then fill them.
+        // The other nodes: count each node's distinct column nodes, place the runs, then fill them.
         const int t = (b - a) < 64 || inputs < m_minWork ? 1 : workers;
         parallelClaim(t, b - a, [&](int w, std::size_t lo, std::size_t hi) {
-            Scratch& s = scratchOf(w);
+            Scratch& s = scratchOf(std::size_t(w));
             for (std::size_t i = lo; i < hi; ++i) {
                 const std::size_t n = a + i;
+                if (piecesOf(n) > 1)
+                    continue;
                 const std::uint32_t mark = std::uint32_t(n) + 1;
                 std::uint32_t count = 0;
                 const auto [ilo, ihi] = inputCount(n);
@@ -627,14 +640,18 @@ void ResultBuilder::buildSparse(const Axis& rows, const Axis& cols)
             }
         });
         for (std::size_t n = a; n < b; ++n) {
+            if (piecesOf(n) > 1)
+                continue;
             out.rowBegin[n] = base;
             base += out.rowSlots[n];
         }
         grow(base);
         parallelClaim(t, b - a, [&](int w, std::size_t lo, std::size_t hi) {
-            Scratch& s = scratchOf(w);
+            Scratch& s = scratchOf(std::size_t(w));
             for (std::size_t i = lo; i < hi; ++i) {
                 const std::size_t n = a + i;
+                if (piecesOf(n) > 1)
+                    continue;
                 const auto [ilo, ihi] = inputCount(n);
                 gather(s, n, ilo, ihi);
                 place(s, n, out.rowBegin[n]);

@@ -71,6 +71,11 @@ private:
     // table row i is node parentOf[i] when given (-1: no such parent), else node parentBase + i.
     void numberMarked(Axis& axis, std::vector<std::int32_t>& dense, std::size_t card, std::size_t parentBase,
                       int level, const std::int32_t* parentOf = nullptr) const;
+    // Numbers the distinct (parent, code) pairs of the groups, whose parents are current[g] (nodes from parentBase),
+    // as the nodes of the next level in (parent, code) order, and leaves each group's node in current. For levels
+    // too large for a dense table.
+    template <typename CodeOf>
+    void numberSparse(Axis& axis, Buffer<int>& current, std::size_t parentBase, int level, CodeOf codeOf) const;
     void buildMatrix(const Axis& rows, const Axis& cols);
     void buildSparse(const Axis& rows, const Axis& cols);
     void orderChildren(Axis& axis, const AxisLayout& layout, bool isRow);

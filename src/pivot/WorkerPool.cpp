@@ -31,6 +31,17 @@ bool spinUntil(Ready ready)
 
 } // namespace
 
+void WorkerPool::runTask(FirstError& failure, void (*fn)(void*, int), void* context, int i) noexcept
+{
+    if (failure.failed())
+        return;
+    try {
+        fn(context, i);
+    } catch (...) {
+        failure.keepCurrent();
+    }
+}
+
 WorkerPool& WorkerPool::instance()
 {
     static WorkerPool* const pool = new WorkerPool;
@@ -77,7 +88,7 @@ bool WorkerPool::runSlotTask()
             return false;
         if (m_slotState.compare_exchange_weak(s, s + 1, std::memory_order_acquire, std::memory_order_relaxed)) {
             // The run cannot end before this task has, so its function and context are still the posted ones.
-            m_slotFn(m_slotContext, next);
+            runTask(m_slotFailure, m_slotFn, m_slotContext, next);
             if (m_slotDone.fetch_add(1) + 1 == tasks - 1 && m_slotWaiting.load()) {
                 std::lock_guard lock(m_mutex);
                 m_finished.notify_all();
@@ -117,7 +128,7 @@ void WorkerPool::work()
             continue;
         }
         lock.unlock();
-        job->fn(job->context, task);
+        runTask(job->failure, job->fn, job->context, task);
         lock.lock();
         // The caller waits for this count under the same mutex, so the job outlives this access.
         if (job->done.fetch_add(1, std::memory_order_release) + 1 == job->tasks - 1)
@@ -144,7 +155,7 @@ void WorkerPool::run(int tasks, void (*fn)(void*, int), void* context)
     const std::uint64_t generation = (m_slotState.load(std::memory_order_relaxed) >> (2 * kCountBits)) + 1;
     m_slotState.store(slotWord(generation, tasks, 1));
     wakeSleepers();
-    fn(context, 0);
+    runTask(m_slotFailure, fn, context, 0);
     while (runSlotTask()) {
     }
     // Sequentially consistent: a worker that finishes the last task checks the waiting flag after its count, and
@@ -156,7 +167,11 @@ void WorkerPool::run(int tasks, void (*fn)(void*, int), void* context)
         m_finished.wait(lock, finished);
         m_slotWaiting.store(false, std::memory_order_relaxed);
     }
+    // Taken out before the slot is free for the next run.
+    const std::exception_ptr error = m_slotFailure.take();
     m_slotTaken.store(false, std::memory_order_release);
+    if (error)
+        std::rethrow_exception(error);
 }
 
 void WorkerPool::runQueued(int tasks, void (*fn)(void*, int), void* context)
@@ -168,7 +183,7 @@ void WorkerPool::runQueued(int tasks, void (*fn)(void*, int), void* context)
         m_posted.fetch_add(1, std::memory_order_relaxed);
     }
     wakeSleepers();
-    fn(context, 0);
+    runTask(job.failure, fn, context, 0);
     std::unique_lock lock(m_mutex);
     // Tasks nobody has taken yet are run here.
     while (job.next < job.tasks) {
@@ -176,22 +191,22 @@ void WorkerPool::runQueued(int tasks, void (*fn)(void*, int), void* context)
         if (job.next == job.tasks)
             m_jobs.erase(std::find(m_jobs.begin(), m_jobs.end(), &job));
         lock.unlock();
-        fn(context, task);
+        runTask(job.failure, fn, context, task);
         lock.lock();
         job.done.fetch_add(1, std::memory_order_relaxed);
     }
     const auto finished = [&] { return job.done.load(std::memory_order_acquire) == job.tasks - 1; };
-    if (finished())
-        return;
-    lock.unlock();
-    if (spinUntil(finished)) {
+    if (!finished()) {
+        lock.unlock();
+        const bool spun = spinUntil(finished);
         // The last worker may still be inside its notify under the mutex: pass through it, so the job is not
         // destroyed while it is still being read.
         lock.lock();
-        return;
+        if (!spun)
+            m_finished.wait(lock, finished);
     }
-    lock.lock();
-    m_finished.wait(lock, finished);
+    lock.unlock();
+    job.failure.rethrow();
 }
 
 } // namespace pivot

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pivot/FirstError.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -14,6 +16,9 @@ namespace pivot {
 // create and destroy threads for every loop. The caller of run() takes part: it runs task 0 and then any task no
 // worker has claimed yet, so a run always completes, also when every worker is busy or when runs nest.
 //
+// A task's exception never leaves the thread that ran it: the first one of a run is kept, the run's tasks not yet
+// started are skipped, and run() rethrows it on its caller once every started task has returned.
+//
 // A recompute runs dozens of short loops back to back from one thread, so one run at a time is posted in a slot
 // whose tasks are claimed and finished with atomic operations alone; runs that find the slot taken (nested runs,
 // several callers at once) go through a queue under the mutex.
@@ -23,16 +28,19 @@ public:
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
-    // Runs fn(context, i) once for every i in [0, tasks) and returns when all have returned.
+    // Runs fn(context, i) once for every i in [0, tasks) and returns when all have returned; rethrows the first
+    // exception a task threw (the tasks that had not started by then are not run).
     void run(int tasks, void (*fn)(void*, int), void* context);
 
 private:
     struct Job {
+        Job(void (*f)(void*, int), void* c, int n) : fn(f), context(c), tasks(n) {}
         void (*fn)(void*, int);
         void* context;
         int tasks;
         int next = 1;               // the next task to claim (task 0 is the caller's)
         std::atomic<int> done = 0;  // tasks after 0 that have returned
+        FirstError failure;
     };
 
     WorkerPool();
@@ -43,6 +51,9 @@ private:
     // Claims and runs one task of the slot's run (never task 0, the caller's); false when none is left to claim.
     bool runSlotTask();
     bool slotHasWork() const;
+    // Runs task i of a run unless one of its tasks has failed; keeps the exception of the first that fails. A task
+    // counts as done whether it ran or not.
+    static void runTask(FirstError& failure, void (*fn)(void*, int), void* context, int i) noexcept;
     // Wakes sleeping workers after something was posted.
     void wakeSleepers();
 
@@ -67,6 +78,7 @@ private:
     std::atomic<bool> m_slotWaiting = false; // its caller sleeps until the last task is done
     void (*m_slotFn)(void*, int) = nullptr;
     void* m_slotContext = nullptr;
+    FirstError m_slotFailure;
     // Watched by every idle worker: on cache lines of their own, away from what the caller writes.
     alignas(64) std::atomic<std::uint64_t> m_slotState = 0;
     alignas(64) std::atomic<int> m_slotDone = 0;

@@ -179,6 +179,16 @@ void PivotGrid::onCubeChanged(int kind, bool suppressed)
         m_emptyCheckScheduled = true;
         QTimer::singleShot(0, this, [this] { checkEmptyResult(); });
     }
+    // From the event loop: the recompute that failed may have run inside a paint or a listener.
+    if (kind & pivot::PivotCube::ComputeFailed)
+        QTimer::singleShot(0, this, [this] { showComputeError(); });
+}
+
+void PivotGrid::showComputeError()
+{
+    const QString text = m_cube->lastComputeError();
+    if (!text.isEmpty())
+        platform::Services::instance().messageBox(text, platform::vbOKOnly | platform::vbCritical, kSource);
 }
 
 void PivotGrid::invalidateLayout()
@@ -251,7 +261,9 @@ void PivotGrid::checkEmptyResult()
     m_emptyCheckScheduled = false;
     QPointer<PivotGrid> self(this);
     try {
-        const bool empty = m_cube->factRowCount() > 0 && m_cube->RowCount() == 0;
+        // A recompute that ran out of memory shows nothing, and says so itself.
+        const bool empty = m_cube->factRowCount() > 0 && m_cube->RowCount() == 0
+            && m_cube->lastComputeStatus() == pivot::PivotCube::ComputeStatus::Ok;
         const bool raise = empty && !m_lastCheckEmpty;
         m_lastCheckEmpty = empty;
         if (!raise)

@@ -177,6 +177,8 @@ private:
     void updateScrollBars();
     GridFonts resolveFonts() const;
     void checkEmptyResult();
+    // Shows why the cube's last recompute failed, if it did.
+    void showComputeError();
     void emitMouse(void (IPivotGrid::*signal)(pivot::MouseArgs*), QMouseEvent* event, pivot::MouseArgs& args);
     static qint16 shiftState(Qt::KeyboardModifiers mods);
     static qint16 buttonCode(Qt::MouseButtons buttons);

@@ -23,20 +23,22 @@ std::map<std::string, ChildRoutine::Main>& routines()
 
 ChildRoutine::ChildRoutine(const char* name, Main main) { routines()[name] = std::move(main); }
 
-std::unique_ptr<QProcess> startChild(const QString& name, const QStringList& arguments)
+std::unique_ptr<QProcess> startChild(const QString& name, const QStringList& arguments,
+                                     const QProcessEnvironment& environment)
 {
     auto child = std::make_unique<QProcess>();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kVariable), name);
-    child->setProcessEnvironment(environment);
+    QProcessEnvironment all = QProcessEnvironment::systemEnvironment();
+    all.insert(environment);
+    all.insert(QString::fromLatin1(kVariable), name);
+    child->setProcessEnvironment(all);
     child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child->start(QCoreApplication::applicationFilePath(), arguments);
     return child;
 }
 
-int runChild(const QString& name, const QStringList& arguments)
+int runChild(const QString& name, const QStringList& arguments, const QProcessEnvironment& environment)
 {
-    const std::unique_ptr<QProcess> child = startChild(name, arguments);
+    const std::unique_ptr<QProcess> child = startChild(name, arguments, environment);
     if (!child->waitForFinished(120000) || child->exitStatus() != QProcess::NormalExit)
         return -1;
     return child->exitCode();

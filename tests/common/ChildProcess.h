@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -20,11 +21,13 @@ public:
     ChildRoutine(const char* name, Main main);
 };
 
-// Starts the named routine in a child with the arguments; the caller waits on it, reads or kills it.
-std::unique_ptr<QProcess> startChild(const QString& name, const QStringList& arguments = {});
+// Starts the named routine in a child with the arguments, and with the variables of `environment` over this
+// process's own; the caller waits on it, reads its standard output or kills it.
+std::unique_ptr<QProcess> startChild(const QString& name, const QStringList& arguments = {},
+                                     const QProcessEnvironment& environment = {});
 
 // Runs the named routine in a child to its end: its exit code, or -1 when it crashed or ran past 120 s.
-int runChild(const QString& name, const QStringList& arguments = {});
+int runChild(const QString& name, const QStringList& arguments = {}, const QProcessEnvironment& environment = {});
 
 // For the test main: true when this process was started as a child (it then runs runChildRoutine()).
 bool isChild();

@@ -11,6 +11,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <thread>
 
@@ -132,22 +133,6 @@ protected:
         QSqlDatabase::removeDatabase(m_conn);
     }
 
-    // The item names that a line fixes, level by level; a total line's own level comes from the line before it.
-    static QStringList lineKey(PivotCube& cube, bool rows, int i)
-    {
-        QStringList key;
-        const int depth = rows ? cube.GetRowDepth(i) : cube.GetColDepth(i) - (cube.DataFields().Count() > 1 ? 1 : 0);
-        const bool total = rows ? cube.IsRowHasTotal(i) : cube.IsColumnHasTotal(i);
-        for (int level = 1; level <= depth; ++level) {
-            int from = i;
-            if (total && level == depth)
-                from = rows ? i - 1 : i - cube.DataFields().Count();
-            const QVariant h = rows ? cube.RowHeading(from, level) : cube.ColHeading(from, level);
-            key << h.value<DataItem>().Name();
-        }
-        return key;
-    }
-
     // Checks every cell of the cube against SQLite under the extra WHERE clause.
     void compareAll(const QString& where)
     {
@@ -158,9 +143,9 @@ protected:
         ASSERT_EQ(colsN % nData, 0);
         int checked = 0;
         for (int r = 0; r < rowsN; ++r) {
-            const QStringList rk = lineKey(m_cube, true, r);
+            const QStringList rk = pivot_test::lineKey(m_cube, true, r);
             for (int c0 = 0; c0 < colsN; c0 += nData) {
-                const QStringList ck = lineKey(m_cube, false, c0);
+                const QStringList ck = pivot_test::lineKey(m_cube, false, c0);
                 QString cond = where.isEmpty() ? QStringLiteral("1=1") : where;
                 QVariantList binds;
                 const char* rowCols[] = {"a", "b"};
@@ -345,9 +330,10 @@ TEST(PivotAggregatePaths, AllPathsGiveTheSameCells)
 namespace {
 
 // Twenty amount measures (two decimals, so they are stored as doubles) over a 14,400-cell key space, 160,000
-// rows: a dense key space too large for one state array per thread, whose rows are handed between two threads in
-// three rounds, the last one short, so that a set of exchange buffers is reused.
-void buildWideDenseCube(PivotCube& cube, std::size_t minRows, int threads)
+// rows: a dense key space too large for one state array per piece of rows, whose rows are handed between two threads
+// in three rounds, the last one short, so that a set of exchange buffers is reused. Skewed: the first four values of
+// a come only with the last two of c, so the first row item does not show every column item.
+void buildWideDenseCube(PivotCube& cube, bool skewed)
 {
     cube.Fields().Add("a", "a", RowArea);
     cube.Fields().Add("b", "b", RowArea);
@@ -355,12 +341,12 @@ void buildWideDenseCube(PivotCube& cube, std::size_t minRows, int threads)
     for (int m = 0; m < 20; ++m)
         cube.Fields().Add(QStringLiteral("m%1").arg(m), QStringLiteral("m%1").arg(m), DataArea);
     cube.setAutoDataRefresh(true);
-    cube.setAggregateLimits(std::size_t(1) << 24, minRows);
-    cube.setWorkerThreads(threads);
     QRandomGenerator rng(31);
     QVariantList rows;
     for (int i = 0; i < 160000; ++i) {
-        QVariantList r{int(rng.bounded(40)), int(rng.bounded(30)), int(rng.bounded(12))};
+        const int a = i == 0 ? 0 : int(rng.bounded(40));
+        const int c = skewed && a < 4 ? 10 + int(rng.bounded(2)) : int(rng.bounded(12));
+        QVariantList r{a, int(rng.bounded(30)), c};
         for (int m = 0; m < 20; ++m)
             r << double(rng.bounded(100000)) / 100.0;
         rows << QVariant(r);
@@ -368,22 +354,31 @@ void buildWideDenseCube(PivotCube& cube, std::size_t minRows, int threads)
     cube.AddRowEx(rows);
 }
 
+
 } // namespace
 
 TEST(PivotAggregatePaths, DenseKeySpaceSortedInSeveralRoundsGivesTheSameCells)
 {
-    // Every cell equals the one-thread pass over the same rows (each cell adds its rows in row order either way).
-    PivotCube reference;
-    buildWideDenseCube(reference, 1000000, 1);
-    PivotCube cube;
-    buildWideDenseCube(cube, 10, 2);
-    ASSERT_EQ(cube.RowCount(), reference.RowCount());
-    ASSERT_EQ(cube.ColCount(), reference.ColCount());
-    for (int r = 0; r < cube.RowCount(); ++r)
-        for (int c = 0; c < cube.ColCount(); ++c) {
-            ASSERT_EQ(cube.IsNull(r, c), reference.IsNull(r, c)) << r << "," << c;
-            ASSERT_EQ(cube.DataValue(r, c), reference.DataValue(r, c)) << r << "," << c;
+    // Every cell, subtotal and total equals the one-thread pass over the same rows: each cell adds its rows in row
+    // order either way, and totals add their children in item order.
+    for (const bool skewed : {false, true}) {
+        PivotCube cube;
+        buildWideDenseCube(cube, skewed);
+        cube.setAggregateLimits(std::size_t(1) << 24, 1000000);
+        cube.setWorkerThreads(1);
+        const std::vector<std::uint64_t> reference = pivot_test::cellBits(cube);
+        const std::size_t cols = std::size_t(reference[1]);
+        for (const int threads : {2, 8}) {
+            cube.setAggregateLimits(std::size_t(1) << 24, 10);
+            cube.setWorkerThreads(threads);
+            const std::vector<std::uint64_t> cells = pivot_test::cellBits(cube);
+            ASSERT_EQ(cells[0], reference[0]) << threads << " threads: lines";
+            ASSERT_EQ(cells[1], reference[1]) << threads << " threads: columns";
+            for (std::size_t i = 2; i < cells.size(); ++i)
+                ASSERT_EQ(cells[i], reference[i]) << (skewed ? "skewed, " : "") << threads << " threads: "
+                                                  << (i - 2) / cols << "," << (i - 2) % cols;
         }
+    }
 }
 
 TEST(PivotAggregatePaths, DensePassCompletesOnWhateverThreadsThePoolCanGive)
@@ -391,7 +386,7 @@ TEST(PivotAggregatePaths, DensePassCompletesOnWhateverThreadsThePoolCanGive)
     // Every thread of the pool starts the same two-thread pass at once, so a pass may find no worker free and run
     // its tasks one after the other on its caller: each one still completes with the groups of the one-thread pass.
     PivotCube cube;
-    buildWideDenseCube(cube, 10, 1);
+    buildWideDenseCube(cube, false);
     AggregateInput in;
     in.data = static_cast<const CubeData*>(cube.dataIdentity());
     in.keyColumns = {0, 1, 2};
@@ -418,14 +413,16 @@ TEST(PivotAggregatePaths, LargeRowAxisIsTheSameOnOneAndManyThreads)
 {
     // Three row levels with thousands of nodes each, so every level's nodes are numbered by several threads and
     // parents' children runs cross the threads' ranges; with hidden items and collapsed headings of two levels,
-    // every line (depth, total, headings) and cell equals the one-thread build.
-    const auto build = [](PivotCube& cube, std::size_t minRows, int threads) {
+    // every line (depth, total, headings) and cell equals the one-thread build. Skewed: the first values of a come
+    // only with the last item of c, so the first row item does not show every column item.
+    const auto build = [](PivotCube& cube, bool skewed, std::size_t minRows, int threads) {
         cube.Fields().Add("a", "a", RowArea);
         cube.Fields().Add("b", "b", RowArea);
         cube.Fields().Add("d", "d", RowArea);
         cube.Fields().Add("c", "c", ColumnArea);
         cube.Fields().Add("q", "q", DataArea);
         cube.Fields().Add("q", "m", DataArea).setAggregateFunc(3);
+        cube.Fields().Add("x", "x", DataArea);
         cube.setAutoDataRefresh(true);
         cube.setAggregateLimits(std::size_t(1) << 24, minRows);
         cube.setWorkerThreads(threads);
@@ -433,8 +430,10 @@ TEST(PivotAggregatePaths, LargeRowAxisIsTheSameOnOneAndManyThreads)
         QVariantList rows;
         for (int i = 0; i < 40000; ++i) {
             const int q = int(rng.bounded(1000));
-            rows << QVariant(QVariantList{int(rng.bounded(80)), int(rng.bounded(200)), int(rng.bounded(3)),
-                                          int(rng.bounded(4)), q, q});
+            const int a = i == 0 ? 0 : int(rng.bounded(80));
+            const int c = skewed && a < 10 ? 3 : int(rng.bounded(4));
+            rows << QVariant(QVariantList{a, int(rng.bounded(200)), int(rng.bounded(3)), c, q, q,
+                                          double(rng.bounded(100000)) / 100.0});
         }
         cube.AddRowEx(rows);
         cube.beginUpdate();
@@ -457,24 +456,29 @@ TEST(PivotAggregatePaths, LargeRowAxisIsTheSameOnOneAndManyThreads)
         const QVariant h = cube.RowHeading(r, level);
         return h.typeId() == QMetaType::QString ? h.toString() : h.value<DataItem>().Name();
     };
-    PivotCube reference;
-    build(reference, 100000, 1);
-    ASSERT_GT(reference.RowCount(), 10000);
-    for (int threads : {4, 8}) {
-        PivotCube cube;
-        build(cube, 16, threads);
-        ASSERT_EQ(cube.RowCount(), reference.RowCount()) << threads;
-        ASSERT_EQ(cube.ColCount(), reference.ColCount()) << threads;
-        for (int r = 0; r < cube.RowCount(); ++r) {
-            const int depth = reference.GetRowDepth(r);
-            ASSERT_EQ(cube.GetRowDepth(r), depth) << threads << ": " << r;
-            ASSERT_EQ(cube.IsRowHasTotal(r), reference.IsRowHasTotal(r)) << threads << ": " << r;
-            for (int level = 1; level <= depth; ++level)
-                ASSERT_EQ(heading(cube, r, level), heading(reference, r, level))
-                    << threads << ": " << r << "," << level;
-            for (int c = 0; c < cube.ColCount(); ++c) {
-                ASSERT_EQ(cube.IsNull(r, c), reference.IsNull(r, c)) << threads << ": " << r << "," << c;
-                ASSERT_EQ(cube.DataValue(r, c), reference.DataValue(r, c)) << threads << ": " << r << "," << c;
+    for (const bool skewed : {false, true}) {
+        PivotCube reference;
+        build(reference, skewed, 100000, 1);
+        ASSERT_GT(reference.RowCount(), 10000);
+        for (int threads : {4, 8}) {
+            SCOPED_TRACE(skewed ? "skewed" : "uniform");
+            PivotCube cube;
+            build(cube, skewed, 16, threads);
+            ASSERT_EQ(cube.RowCount(), reference.RowCount()) << threads;
+            ASSERT_EQ(cube.ColCount(), reference.ColCount()) << threads;
+            for (int r = 0; r < cube.RowCount(); ++r) {
+                const int depth = reference.GetRowDepth(r);
+                ASSERT_EQ(cube.GetRowDepth(r), depth) << threads << ": " << r;
+                ASSERT_EQ(cube.IsRowHasTotal(r), reference.IsRowHasTotal(r)) << threads << ": " << r;
+                for (int level = 1; level <= depth; ++level)
+                    ASSERT_EQ(heading(cube, r, level), heading(reference, r, level))
+                        << threads << ": " << r << "," << level;
+                for (int c = 0; c < cube.ColCount(); ++c) {
+                    ASSERT_EQ(cube.IsNull(r, c), reference.IsNull(r, c)) << threads << ": " << r << "," << c;
+                    ASSERT_EQ(std::bit_cast<std::uint64_t>(cube.DataValue(r, c)),
+                              std::bit_cast<std::uint64_t>(reference.DataValue(r, c)))
+                        << threads << ": " << r << "," << c;
+                }
             }
         }
     }

@@ -7,7 +7,11 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 // Readable QString in test failure messages.
 QT_BEGIN_NAMESPACE
@@ -46,6 +50,38 @@ inline QStringList names(const pivot::ItemCollection& c)
     for (int i = 0; i < c.Count(); ++i)
         out << c.Item(i).Name();
     return out;
+}
+
+// The item names that a line fixes, level by level (none for a grand total); a total line's own level is read from
+// the line before it, the last one it totals.
+inline QStringList lineKey(pivot::PivotCube& cube, bool rows, int i)
+{
+    QStringList key;
+    int dataFields = 0;
+    for (int d = 0; d < cube.DataFields().Count(); ++d)
+        dataFields += cube.DataFields().Item(d).Visible();
+    const int depth = rows ? cube.GetRowDepth(i) : cube.GetColDepth(i) - (dataFields > 1 ? 1 : 0);
+    const bool total = rows ? cube.IsRowHasTotal(i) : cube.IsColumnHasTotal(i);
+    for (int level = 1; level <= depth; ++level) {
+        int from = i;
+        if (total && level == depth)
+            from = rows ? i - 1 : i - std::max(dataFields, 1);
+        const QVariant h = rows ? cube.RowHeading(from, level) : cube.ColHeading(from, level);
+        key << h.value<pivot::DataItem>().Name();
+    }
+    return key;
+}
+
+// The line and column counts, then the cells of every rowStep-th line as bits, an empty cell as a NaN that no value
+// has: two results that compare equal are the same bits.
+inline std::vector<std::uint64_t> cellBits(pivot::PivotCube& cube, int rowStep = 1)
+{
+    const int rows = cube.RowCount(), cols = cube.ColCount();
+    std::vector<std::uint64_t> bits{std::uint64_t(rows), std::uint64_t(cols)};
+    for (int r = 0; r < rows; r += rowStep)
+        for (int c = 0; c < cols; ++c)
+            bits.push_back(cube.IsNull(r, c) ? ~std::uint64_t(0) : std::bit_cast<std::uint64_t>(cube.DataValue(r, c)));
+    return bits;
 }
 
 } // namespace pivot_test
