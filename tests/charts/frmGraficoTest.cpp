@@ -121,7 +121,14 @@ TEST_F(JanelaGraficoTest, OneRowDrawsOneSeriesAndTheNextOneBesideItAsALine)
     EXPECT_EQ(y2.Max(), y.Max());
     EXPECT_EQ(y2.Step(), y.Step());
     EXPECT_EQ(y2.LabelsFormat().CustomFormat(), y.LabelsFormat().CustomFormat());
-    EXPECT_TRUE(titulo(g, 0).isEmpty());
+    // Titled as any chart of one row, with a legend that says which series is which.
+    EXPECT_EQ(titulo(g, 0), QStringLiteral("2025"));
+    EXPECT_FALSE(g.LegendBox());
+    EXPECT_TRUE(g.SerLegBox());
+    EXPECT_FALSE(g.MultipleColors());
+    EXPECT_EQ(g.model().seriesAt(0)->Legend(), QStringLiteral("2024"));
+    EXPECT_EQ(g.model().seriesAt(1)->Legend(), QStringLiteral("2025"));
+    EXPECT_EQ(g.model().SerLegBoxObj().title(0)->Text(), QStringLiteral("Regiao"));
     // Both stay on the main scale: the line is not stretched over the bars.
     EXPECT_FALSE(g.model().onSecondaryAxis(1));
 
@@ -130,6 +137,8 @@ TEST_F(JanelaGraficoTest, OneRowDrawsOneSeriesAndTheNextOneBesideItAsALine)
     EXPECT_EQ(g.NSeries(), 1);
     EXPECT_EQ(g.model().seriesAt(0)->Gallery(), 0);
     EXPECT_EQ(titulo(g, 0), QStringLiteral("2024"));
+    EXPECT_TRUE(g.LegendBox());
+    EXPECT_FALSE(g.SerLegBox());
 }
 
 TEST_F(JanelaGraficoTest, LayoutsAfterOtherCharts)
@@ -155,6 +164,8 @@ TEST_F(JanelaGraficoTest, LayoutsAfterOtherCharts)
         {"one row after several series", charts::Bars, {{tresLinhas, false}}, umaLinha, true, {{3, 6, 9}, {10, 11, 12}},
          false, false},
         // Two rows: plain series, although the chart before was a comparison.
+        {"several series after one row", charts::Bars, {{umaLinha, false}}, tresLinhas, true,
+         {{1, 4, 7}, {2, 5, 8}, {3, 6, 9}}, true, false},
         {"two rows after a comparison", charts::Bars, {{umaLinha, false}, {umaLinha, true}}, duasLinhas, true,
          {{4, 7}, {5, 8}, {6, 9}}, true, false},
         {"scatter", charts::Scatter, {}, duasLinhas, false, {{7, 8, 9}}, true, true},
@@ -176,6 +187,11 @@ TEST_F(JanelaGraficoTest, LayoutsAfterOtherCharts)
         EXPECT_EQ(valores, c.valores);
         EXPECT_EQ(j->SeriesMultiplas, c.seriesMultiplas);
         EXPECT_EQ(g.model().hasXValues(), c.comX);
+        // Several series are named by the series legend alone: no second box of point names.
+        if (c.seriesMultiplas && c.gallery != charts::Scatter) {
+            EXPECT_TRUE(g.SerLegBox());
+            EXPECT_FALSE(g.LegendBox());
+        }
         if (c.seriesMultiplas) {
             for (int s = 0; s < g.NSeries(); ++s) {
                 const charts::ChartSeries* propria = g.model().seriesAt(s);
