@@ -6,7 +6,9 @@
 
 #include "canvas/frmPainel.h"
 #include "charts/chartcontrol/ChartControl.h"
+#include "charts/chartcontrol/ChartRenderer.h"
 #include "charts/frmGrafico.h"
+#include "common/ReferenceImage.h"
 #include "platform/TwipsPerPixel.h"
 
 #include <QAction>
@@ -16,6 +18,7 @@
 #include <QFile>
 #include <QImage>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -139,6 +142,39 @@ TEST_F(JanelaGraficoTest, OneRowDrawsOneSeriesAndTheNextOneBesideItAsALine)
     EXPECT_EQ(titulo(g, 0), QStringLiteral("2024"));
     EXPECT_TRUE(g.LegendBox());
     EXPECT_FALSE(g.SerLegBox());
+}
+
+// The chart as the window draws it, at a fixed size.
+QImage picture(const ChartControl& g)
+{
+    QImage image(QSize(560, 320), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    charts::ChartRenderer::render(g.model(), p, QRectF(image.rect()));
+    return image;
+}
+
+TEST_F(JanelaGraficoTest, PicturesOfOneSeriesAndOfSeveralSeries)
+{
+    frmGrafico* j = abrirJanela();
+    ChartControl& g = *j->crtGrafico();
+    // One country over five years: the bars stand on zero, so 85 looks two thirds of 128.
+    desenhar(j, selecao({{"Ano", "2021", "2022", "2023", "2024", "2025"},
+                         {"USA", "103,95", "127,98", "110,00", "98,50", "85,14"}}),
+             false);
+    EXPECT_EQ(g.model().AxisY().Min(), 0);
+    EXPECT_TRUE(testing_support::matchesReference(picture(g), "charts/window-one-series"));
+
+    // Three salespeople by five years, after the one-row chart: the series legend alone.
+    desenhar(j, selecao({{"Vendedor", "Jane Peacock", "Margaret Park", "Steve Johnson"},
+                         {"2021", "240,00", "190,50", "120,80"},
+                         {"2022", "310,25", "260,00", "210,75"},
+                         {"2023", "280,40", "300,10", "260,00"},
+                         {"2024", "330,00", "270,00", "250,50"},
+                         {"2025", "200,00", "180,00", "170,00"}}),
+             false);
+    EXPECT_FALSE(g.LegendBox());
+    EXPECT_TRUE(testing_support::matchesReference(picture(g), "charts/window-several-series"));
 }
 
 TEST_F(JanelaGraficoTest, LayoutsAfterOtherCharts)
