@@ -178,3 +178,20 @@ drag_screen() {
   xdotool mouseup 1
   settle
 }
+
+# region_digest "x y width height": a digest of those pixels of the screen as they are now, so that a
+# script can tell whether a widget's picture changed.
+region_digest() {
+  python3 - "$screen" $1 <<'PYEOF'
+import hashlib, struct, sys
+data = open(sys.argv[1], 'rb').read()
+header = struct.unpack('>25I', data[:100])
+start = header[0] + header[19] * 12
+width, height, line = header[4], header[5], header[12]
+x, y, w, h = (int(v) for v in sys.argv[2:6])
+digest = hashlib.sha1()
+for row in range(max(0, y), min(height, y + h)):
+    digest.update(data[start + row * line + 4 * max(0, x):start + row * line + 4 * min(width, x + w)])
+print(digest.hexdigest())
+PYEOF
+}
