@@ -13,17 +13,7 @@ source_dir=$3
 source "$(dirname "$0")/../common/xvfb.sh"
 xvfb_begin drill_xvfb sqlite3 python3
 
-program_folder "$source_dir"
-mkdir -p "$home/Repository"
-install -m 0644 "$source_dir/resources/demo/chinook.sqlite" "$home/Repository/Chinook.sqlite"
-"$make_demo" "$home" "$home/Repository/Demo.lum" >"$work/make_demo.log" 2>&1 \
-  || fail "make_demo failed: $(cat "$work/make_demo.log")"
-
-start_xvfb 1280x800
-
-LUMETRA_HOME=$home QT_QPA_PLATFORM=xcb "$program" "$home/Repository/Demo.lum" >"$work/program.log" 2>&1 &
-program_pid=$!
-main_window
+start_demo "$source_dir" "$make_demo" "$program"
 
 click_on item tvwBarraLateral "Equipe de vendas"
 chart=$(where widget frmPainel/crtGrafico) || exit 1
