@@ -498,10 +498,8 @@ void ChartController::DrillThrough(ChartControl* grafico, const ChartMouseArgs& 
     const qint32 idPainel = ligacao.trimmed().toInt(&numero);
     if (!numero)
         return;
-    const QString nome = clsPaineis::instance().ObterNome(idPainel);
-    if (nome.isEmpty())
-        return;
-    m_janela.AbrirOutroPainel(nome, idPainel, [legenda, rotulo](IDashboardHost& nova) {
+    // A dashboard deleted since the link was made has no name; the open says so, as a link text does.
+    m_janela.AbrirOutroPainel(clsPaineis::instance().ObterNome(idPainel), idPainel, [legenda, rotulo](IDashboardHost& nova) {
         nova.ProcessandoFiltroRapido = true;
         try {
             FiltrarMembro(nova, legenda, rotulo);

@@ -27,11 +27,23 @@ void mostrarTodos(const pivot::Field& campo)
         itens.Item(i).setVisible(true);
 }
 
-// The last page field back to the row area, in front, with all its items shown.
+// A level a drill-down left: a field reduced to one item (or none, for a label that matched nothing).
+bool nivelDetalhado(const pivot::Field& campo)
+{
+    return campo.HiddenItems().Count() >= 1 && campo.VisibleItems().Count() <= 1;
+}
+
+// The last page field back to the row area, in front, with all its items shown; only when it is a
+// drilled level. A page field the view was laid out with, all its items shown, is no level: taking
+// it back would change what the chart charts under its title with nothing to show for the click.
+// Showing a drilled field's items is what makes the view raise its Filter event, which stores the
+// new layout and refills the chart in the same step.
 void devolverUltimaPagina(pivot::PivotCube& cubo, bool mostrarAntes)
 {
     const pivot::FieldCollection paginas = cubo.PageFields();
     const pivot::Field campo = paginas.ItemByPosition(paginas.Count() - 1);
+    if (!nivelDetalhado(campo))
+        return;
     if (mostrarAntes)
         mostrarTodos(campo);
     campo.setOrientation(pivot::RowArea);

@@ -111,6 +111,17 @@ void intitular(ChartControl& g, int indice, const QString& texto, int doca)
     titulo.setDockArea(doca);
 }
 
+// A comparison names its two series in a legend of its own: one colour per series, so that the
+// bars of the earlier selection and the line of this one read apart.
+void nomearComparacao(ChartControl& g, const QString& anterior, const QString& atual)
+{
+    g.setMultipleColors(false);
+    g.setLegendBox(false);
+    g.setSerLegBox(true);
+    g.series(0).setLegend(anterior);
+    g.series(1).setLegend(atual);
+}
+
 void umaSerie(ChartControl& g, const Matriz& v, const Opcoes& opcoes, bool& formato, const QLocale& locale)
 {
     // X values left by an earlier scatter chart would place the points.
@@ -147,14 +158,18 @@ void umaSerie(ChartControl& g, const Matriz& v, const Opcoes& opcoes, bool& form
         y2.setVisible(false);
         g.series(1).setGallery(charts::Lines);
         g.series(1).setYAxis(1);
+        nomearComparacao(g, opcoes.nomeAnterior, v(1, 0));
+        LegendarCaixa(g.SerLegBoxObj(), v(0, 0));
     }
     LegendarCaixa(g.LegendBoxObj(), v(0, 0));
-    intitular(g, 0, comparar ? QString() : v(1, 0), charts::ChartTitle::Top);
+    intitular(g, 0, v(1, 0), charts::ChartTitle::Top);
 }
 
 void variasSeries(ChartControl& g, const Matriz& v, qint32 limite, bool& formato, const QLocale& locale)
 {
+    // The series legend names the series; the points are named along the category axis.
     g.setSerLegBox(true);
+    g.setLegendBox(false);
     g.setMultipleColors(false);
     const int series = limitar(v.n(), limite);
     const int pontos = v.m();

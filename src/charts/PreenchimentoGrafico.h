@@ -54,9 +54,11 @@ struct Opcoes {
     bool legendaPontos = false;
     // Comparison with the chart drawn before: its values by series and point. The one-series layout
     // gives series 0 the values of the last earlier series, drawn as bars, and draws the new values
-    // as a line over them (series 1, on a hidden copy of the value axis) under an empty title. The
-    // other layouts draw plain series.
+    // as a line over them (series 1, on a hidden copy of the value axis) under the usual title; a
+    // series legend names series 0 nomeAnterior and series 1 after the new selection. The other
+    // layouts draw plain series.
     const std::vector<std::vector<double>>* anteriores = nullptr;
+    QString nomeAnterior;
 };
 
 // The layouts of PreencherDados without its reset: the data are cleared as the caller chose. Nothing

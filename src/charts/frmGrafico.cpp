@@ -375,8 +375,12 @@ void frmGrafico::RenderizarGrafico(bool pManterGraficoAnterior)
     g.PointLabelFont().setSize(8);
 
     std::vector<std::vector<double>> anteriores;
+    PG::Opcoes opcoes;
+    opcoes.legendaPontos = true;
     if (g.Gallery() != charts::Scatter) {
         if (pManterGraficoAnterior) {
+            // The name of the series that stays: the last series of several, else the chart's title.
+            opcoes.nomeAnterior = g.NSeries() > 1 ? g.series(g.NSeries() - 1).Legend() : g.Titles(0).Text();
             anteriores.resize(static_cast<size_t>(g.NSeries()));
             for (int s = 0; s < g.NSeries(); ++s)
                 for (int p = 0; p < g.NValues(); ++p)
@@ -387,8 +391,6 @@ void frmGrafico::RenderizarGrafico(bool pManterGraficoAnterior)
         }
     }
 
-    PG::Opcoes opcoes;
-    opcoes.legendaPontos = true;
     if (pManterGraficoAnterior)
         opcoes.anteriores = &anteriores;
     const PG::Layout layout = PG::DesenharDados(g, dados, opcoes, FormatoMonetario, m_locale);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using charts::ChartModel;
@@ -287,6 +288,37 @@ TEST(ChartModelScale, StackedRangesSumTheStacksAndGoalLinesStayInView)
     m.ConstantLines().item(0).setAxis(2);
     ASSERT_TRUE(m.dataRange(charts::AxisId::Y, &lo, &hi));
     EXPECT_EQ(hi, 40) << "a line on the X axis does not stretch the value axis";
+}
+
+TEST(ChartModelScale, BarsAndAreasStartAtZeroLinesMayNot)
+{
+    // The chart window's one-series chart of USA 2021-2025: values far from zero.
+    const std::vector<double> altos{103.95, 127.98, 110.0, 98.5, 85.14};
+    const std::vector<double> negativos{-103.95, -127.98, -85.14};
+    const struct {
+        const char* caso;
+        int gallery;
+        std::vector<double> valores;
+        bool minZero, maxZero;
+    } casos[] = {
+        {"bars", charts::Bars, altos, true, false},
+        {"horizontal bars", charts::HorizontalBars, altos, true, false},
+        {"area", charts::Area, altos, true, false},
+        {"bars, all negative: the top at zero", charts::Bars, negativos, false, true},
+        {"lines keep a scale around their values", charts::Lines, altos, false, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ChartModel m;
+        chart_test::fill(m, {c.valores});
+        m.setGallery(c.gallery);
+        const double minimo = *std::min_element(c.valores.begin(), c.valores.end());
+        const double maximo = *std::max_element(c.valores.begin(), c.valores.end());
+        EXPECT_EQ(m.AxisY().Min() == 0, c.minZero) << m.AxisY().Min();
+        EXPECT_EQ(m.AxisY().Max() == 0, c.maxZero) << m.AxisY().Max();
+        EXPECT_LE(m.AxisY().Min(), minimo);
+        EXPECT_GE(m.AxisY().Max(), maximo);
+    }
 }
 
 TEST(ChartScale, NiceStepsAndBounds)

@@ -1,6 +1,7 @@
 #include "ChartFixtures.h"
 #include "charts/chartcontrol/ChartPalette.h"
 #include "charts/chartcontrol/ChartRenderer.h"
+#include "common/ReferenceImage.h"
 #include "platform/Color.h"
 
 #include <QPainter>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 using namespace charts;
 
@@ -403,4 +405,148 @@ TEST(ChartRenderLines, ALineBreaksAtANullPoint)
     const QColor drawn = midpointColour(false); // the line's blue, softened by anti-aliasing
     EXPECT_GT(drawn.blue() - drawn.red(), 60);
     EXPECT_EQ(midpointColour(true), QColor(Qt::white));
+}
+
+namespace {
+
+// A readable chart as the dashboard shows one: point labels, legend, fonts of the program.
+void readable(ChartModel& m, int gallery, const QString& palette)
+{
+    m.setGallery(gallery);
+    m.BorderObject().setType(0);
+    m.setScheme(0);
+    m.setPointLabels(true);
+    m.setPalette(palette);
+    m.PointLabelFont().setName(QStringLiteral("Segoe UI"));
+    m.PointLabelFont().setSize(8);
+}
+
+// The 24 genres of the demo with their sales, as the pie of best-selling genres shows them.
+void genres(ChartModel& m)
+{
+    QStringList names;
+    std::vector<double> values;
+    for (int i = 0; i < 24; ++i) {
+        names << QStringLiteral("Genre %1").arg(i + 1);
+        values.push_back(i < 4 ? 800.0 - 150 * i : 60.39 - 1.3 * i);
+    }
+    chart_test::fill(m, {values}, names);
+    m.setLegendBox(true);
+    m.setSerLegBox(false);
+    m.setMultipleColors(true);
+}
+
+} // namespace
+
+TEST(ChartRenderReadable, ALongLegendSaysThatMoreItemsExistAndPieLabelsStayApartInside)
+{
+    ChartModel m;
+    readable(m, Pie, QStringLiteral("Default.Windows"));
+    genres(m);
+    const Rendered r = render(m, QSize(520, 300));
+    int listed = 0;
+    for (int p = 0; p < 24; ++p)
+        listed += !r.hits.boundsOf(ChartHit{ChartHit::LegendItem, -1, p}).isEmpty();
+    EXPECT_GT(listed, 5);
+    EXPECT_LT(listed, 24);
+    // The row below the last entry listed holds the count of the others: text, but no legend item.
+    const QRectF last = r.hits.boundsOf(ChartHit{ChartHit::LegendItem, -1, listed - 1});
+    const QRect more = last.translated(0, last.height()).toAlignedRect();
+    EXPECT_GT(chart_test::countInk(r.image, more, Qt::white), 10);
+    EXPECT_EQ(r.hits.hitTest(QRectF(more).center()).hitType, ChartHit::Area);
+    // No label crosses or touches the picture's edge.
+    for (const QRect& edge : {QRect(0, 0, 2, 300), QRect(0, 0, 520, 2), QRect(0, 298, 520, 2)})
+        EXPECT_EQ(chart_test::countInk(r.image, edge, Qt::white), 0) << edge.x() << "," << edge.y();
+    EXPECT_TRUE(testing_support::matchesReference(r.image, "charts/pie-24-items"));
+}
+
+TEST(ChartRenderReadable, AOneSlicePieIsAWholeDiscWithoutARadius)
+{
+    ChartModel m;
+    chart_test::plain(m);
+    m.setGallery(Pie);
+    chart_test::fill(m, {{42.0}});
+    const Rendered r = render(m);
+    const QRectF disc = r.hits.boundsOf(ChartHit{ChartHit::Point, 0, 0});
+    ASSERT_FALSE(disc.isEmpty());
+    // The slice starts at the top: the radius from the centre up is the slice's colour throughout.
+    const int x = qRound(disc.center().x());
+    for (int y = qRound(disc.top() + disc.height() * 0.1); y < qRound(disc.center().y()) - 2; ++y)
+        EXPECT_EQ(r.image.pixelColor(x, y), palette(0)) << y;
+}
+
+TEST(ChartRenderReadable, ValueLabelsAreLightOnDarkFillsAndDarkOnLightOnes)
+{
+    // Stacked bars write their values on the bar: navy and purple take white text, yellow dark text.
+    const struct {
+        const char* palette;
+        int series;
+        bool lightText;
+    } cases[] = {
+        {"HighContrast.HighContrast", 0, true},  // navy #0000cc
+        {"HighContrast.HighContrast", 4, true},  // purple #880088
+        {"Vivid.Vivid", 8, false},               // yellow #ffe119
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.palette + std::to_string(c.series));
+        ChartModel m;
+        readable(m, Bars, QString::fromLatin1(c.palette));
+        m.setLegendBox(false);
+        std::vector<std::vector<double>> values(static_cast<size_t>(c.series + 1), std::vector<double>{100, 100});
+        chart_test::fill(m, values);
+        m.setStacked(1);
+        const Rendered r = render(m);
+        const QRectF bar = r.hits.boundsOf(ChartHit{ChartHit::Point, c.series, 0});
+        ASSERT_GT(bar.height(), 20);
+        const QRect middle = QRectF(bar.center() - QPointF(bar.width() / 2 - 2, 8), QSizeF(bar.width() - 4, 16)).toAlignedRect();
+        int white = 0;
+        int dark = 0;
+        for (int y = middle.top(); y <= middle.bottom(); ++y)
+            for (int x = middle.left(); x <= middle.right(); ++x) {
+                const QColor px = r.image.pixelColor(x, y);
+                white += px.lightness() > 200;
+                dark += px.lightness() < 90;
+            }
+        if (c.lightText)
+            EXPECT_GT(white, 8);
+        else
+            EXPECT_GT(dark, 8);
+    }
+    ChartModel m;
+    readable(m, Bars, QStringLiteral("HighContrast.HighContrast"));
+    m.setLegendBox(false);
+    chart_test::fill(m, {{120, 80, 60}, {60, 90, 40}, {30, 20, 70}}, {"Rock", "Jazz", "Metal"});
+    m.setStacked(1);
+    EXPECT_TRUE(testing_support::matchesReference(render(m).image, "charts/labels-dark-bars"));
+}
+
+TEST(ChartRenderReadable, AGoalLineTextTakesAPlaceThatHidesNoPointLabel)
+{
+    // The last point stands on the goal: the text's first place, above the line's right end, is
+    // where that point's label goes.
+    const auto draw = [](const QString& text) {
+        ChartModel m;
+        readable(m, Lines, QStringLiteral("Default.Windows"));
+        m.setLegendBox(false);
+        chart_test::fill(m, {{20, 35, 50, 80}});
+        ChartConstantLine& line = m.ConstantLines().item(0);
+        line.setValue(80.0);
+        line.setColor(platform::Color::toVb(QColor(200, 0, 0)));
+        line.setText(text);
+        return render(m);
+    };
+    const Rendered plainLine = draw(QString());
+    const Rendered captioned = draw(QStringLiteral("Meta de vendas"));
+    const QRectF point = plainLine.hits.boundsOf(ChartHit{ChartHit::Point, 0, 3});
+    ASSERT_FALSE(point.isEmpty());
+    // The label above the point: the same pixels with and without the caption.
+    const QRect label = QRectF(point.center() - QPointF(24, point.height() / 2 + 16), QSizeF(48, 14)).toAlignedRect();
+    ASSERT_GT(chart_test::countInk(plainLine.image, label, Qt::white), 10);
+    int differing = 0;
+    for (int y = label.top(); y <= label.bottom(); ++y)
+        for (int x = label.left(); x <= label.right(); ++x)
+            differing += plainLine.image.pixel(x, y) != captioned.image.pixel(x, y);
+    EXPECT_EQ(differing, 0);
+    // The caption is still written.
+    EXPECT_GT(chart_test::countColor(captioned.image, QColor(200, 0, 0).darker(115)), 0);
 }

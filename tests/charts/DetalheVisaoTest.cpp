@@ -122,6 +122,51 @@ TEST_F(DetalheVisaoTest, LayoutsWhereADrillDoesNothingOrHidesEverything)
     EXPECT_EQ(filtros, 0);
 }
 
+TEST_F(DetalheVisaoTest, APageFieldThatShowsAllItsItemsIsNoDrilledLevel)
+{
+    // C is a page field of the layout, all its items shown; a drill-up leaves it where it is.
+    cubo.Fields().Item(QStringLiteral("C")).setOrientation(pivot::PageArea);
+    const QStringList todosA{"a1", "a2"}, todosB{"b1", "b2"};
+    const struct {
+        const char* passo;
+        bool abaixo;
+        QStringList linhas, paginas, a;
+        int filtros;
+    } passos[] = {
+        {"up with two rows: nothing", false, {"A", "B"}, {"C"}, todosA, 0},
+        {"down to a1", true, {"B"}, {"C", "A"}, {"a1"}, 1},
+        {"up: A comes back", false, {"A", "B"}, {"C"}, todosA, 1},
+        {"up again: nothing", false, {"A", "B"}, {"C"}, todosA, 0},
+    };
+    for (const auto& p : passos) {
+        SCOPED_TRACE(p.passo);
+        filtros = 0;
+        if (p.abaixo)
+            DetalheVisao::Descer(cubo, QStringLiteral("a1"));
+        else
+            DetalheVisao::Subir(cubo);
+        EXPECT_EQ(area(pivot::RowArea), p.linhas);
+        EXPECT_EQ(area(pivot::PageArea), p.paginas);
+        EXPECT_EQ(visiveis("A"), p.a);
+        EXPECT_EQ(filtros, p.filtros);
+    }
+    // One row field, all shown: still nothing, however often.
+    cubo.Fields().Item(QStringLiteral("B")).setOrientation(pivot::Hidden);
+    filtros = 0;
+    DetalheVisao::Subir(cubo);
+    DetalheVisao::Subir(cubo);
+    EXPECT_EQ(area(pivot::RowArea), QStringList{"A"});
+    EXPECT_EQ(area(pivot::PageArea), QStringList{"C"});
+    EXPECT_EQ(filtros, 0);
+    // A page field filtered to one item is taken for a level, and showing its items stores and refills.
+    cubo.Fields().Item(QStringLiteral("C")).DataItems().Item(QStringLiteral("c2")).setVisible(false);
+    filtros = 0;
+    DetalheVisao::Subir(cubo);
+    EXPECT_EQ(area(pivot::RowArea), (QStringList{"C", "A"}));
+    EXPECT_EQ(visiveis("C"), (QStringList{"c1", "c2"}));
+    EXPECT_EQ(filtros, 1);
+}
+
 TEST(FiltroMembro, FieldsAndItemsMatchWithoutRegardToCase)
 {
     pivot::PivotCube cubo;

@@ -324,15 +324,82 @@ TEST_F(PainelGraficosTest, ADrillThroughOpensTheLinkedDashboardFilteredToTheMemb
     EXPECT_EQ(visiveis(nova->cubCubo(1)), QStringList{QStringLiteral("Norte")});
     delete nova.data();
 
-    // A link to no dashboard, or one that is no whole number, opens nothing.
+    EXPECT_TRUE(caixas().isEmpty());
+}
+
+TEST_F(PainelGraficosTest, ADrillThroughToADeletedDashboardSaysSoAndOpensNothing)
+{
     sql(QStringLiteral("DELETE FROM Paineis WHERE ID_Painel = 2"));
-    for (const char* ligacao : {"2", "3", "abc", "2.5", " "}) {
-        SCOPED_TRACE(ligacao);
-        alterarGrafico(QStringLiteral("ID_Painel_Ligacao"), Variant(QString::fromLatin1(ligacao)));
+    abrir();
+    const QPointer<frmPainel> origem = janela;
+    // A deleted dashboard is named in the text table, in the program's language; a link that is no
+    // whole number names no dashboard at all and is left as it is.
+    const struct {
+        const char* ligacao;
+        int idioma;
+        const char* aviso;
+    } casos[] = {
+        {"2", 1, "O painel de destino não existe mais neste pacote."},
+        {"3", 2, "The target dashboard no longer exists in this package."},
+        {"abc", 1, nullptr},
+        {"2.5", 1, nullptr},
+        {" ", 2, nullptr},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.ligacao);
+        modSistema::Idioma = c.idioma;
+        services.requests.clear();
+        alterarGrafico(QStringLiteral("ID_Painel_Ligacao"), Variant(QString::fromLatin1(c.ligacao)));
         soltar(grafico(), ChartMouseArgs::LeftButton, 3, 1);
         EXPECT_EQ(paineis(), QList<frmPainel*>{origem.data()});
         EXPECT_EQ(frmProcessando::Instancia(), nullptr);
+        const auto avisos = caixas();
+        ASSERT_EQ(avisos.size(), c.aviso ? 1 : 0);
+        if (c.aviso) {
+            EXPECT_EQ(avisos.first().text, QString::fromUtf8(c.aviso));
+        }
     }
+    // The chart's own view is not drilled.
+    EXPECT_EQ(visiveis(visao()), Todas);
+}
+
+TEST_F(PainelGraficosTest, AClickBesideTheItemsMovesNoLaidOutPageFieldAndChartAndViewChangeTogether)
+{
+    abrir();
+    // The view laid out with a page field that shows all its items, as a stored layout gives it.
+    visao()->GetFieldbyName(QStringLiteral("Ano")).setOrientation(pivot::PageArea);
+    const auto campos = [this](const pivot::FieldCollection& area) {
+        QStringList nomes;
+        for (int i = 0; i < area.Count(); ++i)
+            nomes << area.ItemByPosition(i).Name();
+        return nomes;
+    };
+    const QStringList regiao{QStringLiteral("Regiao")}, ano{QStringLiteral("Ano")};
+    const struct {
+        const char* clique;
+        int hit, ponto;
+        QStringList linhas, itens;
+    } passos[] = {
+        {"beside the items: no level to undo", 0, -1, regiao, Todas},
+        {"down to Norte", 3, 1, regiao, {QStringLiteral("Norte")}},
+        {"up: Regiao shown again", 0, -1, regiao, Todas},
+        {"up again: the page field stays", 1, -1, regiao, Todas},
+    };
+    for (const auto& p : passos) {
+        SCOPED_TRACE(p.clique);
+        soltar(grafico(), ChartMouseArgs::LeftButton, p.hit, p.ponto);
+        EXPECT_EQ(campos(visao()->RowFields()), p.linhas);
+        EXPECT_EQ(campos(visao()->PageFields()), ano);
+        EXPECT_EQ(visiveis(visao()), p.itens);
+        // What the chart shows is what the view shows, at once and after the next filter.
+        EXPECT_EQ(rotulos(grafico()), p.itens);
+    }
+    visao()->GetFieldbyName(QStringLiteral("Regiao")).DataItems().Item(QStringLiteral("Leste")).setVisible(false);
+    EXPECT_EQ(rotulos(grafico()), (QStringList{QStringLiteral("Norte"), QStringLiteral("Sul")}));
+    // Reopened, the view and its chart come back as they were left.
+    abrir();
+    EXPECT_EQ(campos(visao()->RowFields()), regiao);
+    EXPECT_EQ(rotulos(grafico()), (QStringList{QStringLiteral("Norte"), QStringLiteral("Sul")}));
     EXPECT_TRUE(caixas().isEmpty());
 }
 

@@ -6,7 +6,9 @@
 
 #include "canvas/frmPainel.h"
 #include "charts/chartcontrol/ChartControl.h"
+#include "charts/chartcontrol/ChartRenderer.h"
 #include "charts/frmGrafico.h"
+#include "common/ReferenceImage.h"
 #include "platform/TwipsPerPixel.h"
 
 #include <QAction>
@@ -16,6 +18,7 @@
 #include <QFile>
 #include <QImage>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -121,7 +124,14 @@ TEST_F(JanelaGraficoTest, OneRowDrawsOneSeriesAndTheNextOneBesideItAsALine)
     EXPECT_EQ(y2.Max(), y.Max());
     EXPECT_EQ(y2.Step(), y.Step());
     EXPECT_EQ(y2.LabelsFormat().CustomFormat(), y.LabelsFormat().CustomFormat());
-    EXPECT_TRUE(titulo(g, 0).isEmpty());
+    // Titled as any chart of one row, with a legend that says which series is which.
+    EXPECT_EQ(titulo(g, 0), QStringLiteral("2025"));
+    EXPECT_FALSE(g.LegendBox());
+    EXPECT_TRUE(g.SerLegBox());
+    EXPECT_FALSE(g.MultipleColors());
+    EXPECT_EQ(g.model().seriesAt(0)->Legend(), QStringLiteral("2024"));
+    EXPECT_EQ(g.model().seriesAt(1)->Legend(), QStringLiteral("2025"));
+    EXPECT_EQ(g.model().SerLegBoxObj().title(0)->Text(), QStringLiteral("Regiao"));
     // Both stay on the main scale: the line is not stretched over the bars.
     EXPECT_FALSE(g.model().onSecondaryAxis(1));
 
@@ -130,6 +140,41 @@ TEST_F(JanelaGraficoTest, OneRowDrawsOneSeriesAndTheNextOneBesideItAsALine)
     EXPECT_EQ(g.NSeries(), 1);
     EXPECT_EQ(g.model().seriesAt(0)->Gallery(), 0);
     EXPECT_EQ(titulo(g, 0), QStringLiteral("2024"));
+    EXPECT_TRUE(g.LegendBox());
+    EXPECT_FALSE(g.SerLegBox());
+}
+
+// The chart as the window draws it, at a fixed size.
+QImage picture(const ChartControl& g)
+{
+    QImage image(QSize(560, 320), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    charts::ChartRenderer::render(g.model(), p, QRectF(image.rect()));
+    return image;
+}
+
+TEST_F(JanelaGraficoTest, PicturesOfOneSeriesAndOfSeveralSeries)
+{
+    frmGrafico* j = abrirJanela();
+    ChartControl& g = *j->crtGrafico();
+    // One country over five years: the bars stand on zero, so 85 looks two thirds of 128.
+    desenhar(j, selecao({{"Ano", "2021", "2022", "2023", "2024", "2025"},
+                         {"USA", "103,95", "127,98", "110,00", "98,50", "85,14"}}),
+             false);
+    EXPECT_EQ(g.model().AxisY().Min(), 0);
+    EXPECT_TRUE(testing_support::matchesReference(picture(g), "charts/window-one-series"));
+
+    // Three salespeople by five years, after the one-row chart: the series legend alone.
+    desenhar(j, selecao({{"Vendedor", "Jane Peacock", "Margaret Park", "Steve Johnson"},
+                         {"2021", "240,00", "190,50", "120,80"},
+                         {"2022", "310,25", "260,00", "210,75"},
+                         {"2023", "280,40", "300,10", "260,00"},
+                         {"2024", "330,00", "270,00", "250,50"},
+                         {"2025", "200,00", "180,00", "170,00"}}),
+             false);
+    EXPECT_FALSE(g.LegendBox());
+    EXPECT_TRUE(testing_support::matchesReference(picture(g), "charts/window-several-series"));
 }
 
 TEST_F(JanelaGraficoTest, LayoutsAfterOtherCharts)
@@ -155,6 +200,8 @@ TEST_F(JanelaGraficoTest, LayoutsAfterOtherCharts)
         {"one row after several series", charts::Bars, {{tresLinhas, false}}, umaLinha, true, {{3, 6, 9}, {10, 11, 12}},
          false, false},
         // Two rows: plain series, although the chart before was a comparison.
+        {"several series after one row", charts::Bars, {{umaLinha, false}}, tresLinhas, true,
+         {{1, 4, 7}, {2, 5, 8}, {3, 6, 9}}, true, false},
         {"two rows after a comparison", charts::Bars, {{umaLinha, false}, {umaLinha, true}}, duasLinhas, true,
          {{4, 7}, {5, 8}, {6, 9}}, true, false},
         {"scatter", charts::Scatter, {}, duasLinhas, false, {{7, 8, 9}}, true, true},
@@ -176,6 +223,11 @@ TEST_F(JanelaGraficoTest, LayoutsAfterOtherCharts)
         EXPECT_EQ(valores, c.valores);
         EXPECT_EQ(j->SeriesMultiplas, c.seriesMultiplas);
         EXPECT_EQ(g.model().hasXValues(), c.comX);
+        // Several series are named by the series legend alone: no second box of point names.
+        if (c.seriesMultiplas && c.gallery != charts::Scatter) {
+            EXPECT_TRUE(g.SerLegBox());
+            EXPECT_FALSE(g.LegendBox());
+        }
         if (c.seriesMultiplas) {
             for (int s = 0; s < g.NSeries(); ++s) {
                 const charts::ChartSeries* propria = g.model().seriesAt(s);

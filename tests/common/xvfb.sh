@@ -178,3 +178,36 @@ drag_screen() {
   xdotool mouseup 1
   settle
 }
+
+# start_demo SOURCE_DIR MAKE_DEMO PROGRAM: the program folder with the Chinook file and the demo package
+# that make_demo writes, a display of 1280 x 800, and the program started on the package, up to its
+# main window.
+start_demo() {
+  local source_dir=$1 make_demo=$2 program=$3
+  program_folder "$source_dir"
+  mkdir -p "$home/Repository"
+  install -m 0644 "$source_dir/resources/demo/chinook.sqlite" "$home/Repository/Chinook.sqlite"
+  "$make_demo" "$home" "$home/Repository/Demo.lum" >"$work/make_demo.log" 2>&1 \
+    || fail "make_demo failed: $(cat "$work/make_demo.log")"
+  start_xvfb 1280x800
+  LUMETRA_HOME=$home QT_QPA_PLATFORM=xcb "$program" "$home/Repository/Demo.lum" >"$work/program.log" 2>&1 &
+  program_pid=$!
+  main_window
+}
+
+# region_digest "x y width height": a digest of those pixels of the screen as they are now, so that a
+# script can tell whether a widget's picture changed.
+region_digest() {
+  python3 - "$screen" $1 <<'PYEOF'
+import hashlib, struct, sys
+data = open(sys.argv[1], 'rb').read()
+header = struct.unpack('>25I', data[:100])
+start = header[0] + header[19] * 12
+width, height, line = header[4], header[5], header[12]
+x, y, w, h = (int(v) for v in sys.argv[2:6])
+digest = hashlib.sha1()
+for row in range(max(0, y), min(height, y + h)):
+    digest.update(data[start + row * line + 4 * max(0, x):start + row * line + 4 * min(width, x + w)])
+print(digest.hexdigest())
+PYEOF
+}

@@ -16,17 +16,7 @@ source "$(dirname "$0")/../common/xvfb.sh"
 xvfb_begin demo_xvfb sqlite3 python3
 
 # The program folder: settings, secrets, skins, the template, the Chinook file and the package.
-program_folder "$source_dir"
-mkdir -p "$home/Repository"
-install -m 0644 "$source_dir/resources/demo/chinook.sqlite" "$home/Repository/Chinook.sqlite"
-"$make_demo" "$home" "$home/Repository/Demo.lum" >"$work/make_demo.log" 2>&1 \
-  || fail "make_demo failed: $(cat "$work/make_demo.log")"
-
-start_xvfb 1280x800
-
-LUMETRA_HOME=$home QT_QPA_PLATFORM=xcb "$program" "$home/Repository/Demo.lum" >"$work/program.log" 2>&1 &
-program_pid=$!
-main_window
+start_demo "$source_dir" "$make_demo" "$program"
 
 # The dashboard from the tree; its view is the one of the dashboard window.
 click_on item tvwBarraLateral "Visão geral de vendas"

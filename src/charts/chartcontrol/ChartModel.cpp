@@ -449,15 +449,20 @@ bool ChartModel::dataRange(AxisId id, double* lo, double* hi) const
         const bool secondary = id == AxisId::Y2;
         std::vector<double> posStack(static_cast<size_t>(m_nValues), 0.0);
         std::vector<double> negStack(static_cast<size_t>(m_nValues), 0.0);
+        // Bars and areas are read by their length from zero, so their axis always takes zero in: a
+        // scale from the smallest value would make 128 look ten times 104.
+        bool fromZero = false;
         for (int s = 0; s < m_nSeries; ++s) {
             if (onSecondaryAxis(s) != secondary)
                 continue;
             const int g = seriesGallery(s);
-            const bool stacks = isStacked() && (g == Bars || g == Area || g == HorizontalBars);
+            const bool filled = g == Bars || g == Area || g == HorizontalBars;
+            const bool stacks = isStacked() && filled;
             for (int p = 0; p < m_nValues; ++p) {
                 const double v = value(s, p);
                 if (!std::isfinite(v))
                     continue;
+                fromZero = fromZero || filled;
                 if (stacks) {
                     double& acc = v >= 0 ? posStack[static_cast<size_t>(p)] : negStack[static_cast<size_t>(p)];
                     acc += v;
@@ -467,6 +472,8 @@ bool ChartModel::dataRange(AxisId id, double* lo, double* hi) const
                 }
             }
         }
+        if (fromZero)
+            take(0);
         if (!secondary)
             for (int i = 0; i < m_constantLines.Count(); ++i)
                 if (m_constantLines.at(i).axis() == ChartConstantLine::ValueAxis)

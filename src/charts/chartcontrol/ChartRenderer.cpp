@@ -25,6 +25,22 @@ const QColor GridColor(222, 222, 222);
 const QColor TextColor(51, 51, 51);
 const QColor BandColor(0, 0, 0, 12);
 
+// Text written on a filled shape: white on a dark fill, the usual dark grey on a light one, whichever
+// stands further from the fill by relative luminance.
+double luminance(const QColor& c)
+{
+    auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+}
+
+QColor textOn(const QColor& fill)
+{
+    const double l = luminance(fill);
+    const double onWhite = 1.05 / (l + 0.05);
+    const double onDark = (l + 0.05) / (luminance(TextColor) + 0.05);
+    return onWhite > onDark ? QColor(Qt::white) : TextColor;
+}
+
 QColor vbColor(qint32 vb, const QColor& fallback)
 {
     const QColor c = platform::Color::fromVb(vb);
@@ -62,6 +78,15 @@ private:
     void drawCartesian(const QRectF& r);
     void drawRadial(const QRectF& r, bool doughnut);
     void drawPyramid(const QRectF& r);
+    struct PieLabel {
+        QPointF edge, knee; // where the leader leaves the slice, and where it bends
+        bool right;
+        QString text;
+        double width;
+        QColor color;
+        double y; // the top of the label's box once placed; the knee's height before
+    };
+    void drawPieLabels(std::vector<PieLabel>& labels, const QRectF& cell, double h, double leftX, double rightX);
 
     // helpers
     bool hot(int s, int pt) const
@@ -366,11 +391,13 @@ QRectF Painter::drawLegendBox(const ChartLegendBox& box, const std::vector<Legen
         y += tfm.height() + 4;
     }
     const double bottomLimit = measureOnly ? 1e12 : column.bottom();
+    // Items that do not fit below the others are left out, and the last row that fits says how many.
+    size_t shown = items.size();
+    const double rowsFree = std::floor((bottomLimit - y) / rowH);
+    if (rowsFree < static_cast<double>(items.size()))
+        shown = static_cast<size_t>(std::max(0.0, rowsFree - 1));
     p.setFont(font);
-    for (size_t i = 0; i < items.size(); ++i) {
-        // Items that do not fit below the others are left out.
-        if (y + rowH > bottomLimit)
-            break;
+    for (size_t i = 0; i < shown; ++i) {
         const LegendItem& it = items[i];
         const QRectF row(column.left(), y, column.width(), rowH);
         if (!measureOnly) {
@@ -398,6 +425,14 @@ QRectF Painter::drawLegendBox(const ChartLegendBox& box, const std::vector<Legen
                        fm.elidedText(it.text, Qt::ElideRight, row.right() - x));
             if (hits)
                 hits->addItem(row, it.hit);
+        }
+        y += rowH;
+    }
+    if (shown < items.size() && y + rowH <= bottomLimit) {
+        if (!measureOnly) {
+            p.setPen(TextColor);
+            p.drawText(QRectF(column.left() + 4, y, column.width() - 4, rowH), Qt::AlignLeft | Qt::AlignVCenter,
+                       QStringLiteral("\u2026 +%1").arg(items.size() - shown));
         }
         y += rowH;
     }
@@ -686,6 +721,7 @@ void Painter::drawCartesian(const QRectF& area)
         QPointF anchor;
         QString text;
         int align;
+        QColor ground = {}; // the fill the label is written on; none: the plot
     };
     std::vector<Label> labels;
     auto baseline = [&](const ValueMap& map) {
@@ -834,7 +870,7 @@ void Painter::drawCartesian(const QRectF& area)
                 addHit(shape.simplified(), s, pt);
                 if (m.PointLabels()) {
                     if (stacked)
-                        labels.push_back({bar.center(), pointText(s, v), 2});
+                        labels.push_back({bar.center(), pointText(s, v), 2, c});
                     else if (horizontal)
                         labels.push_back({QPointF(v >= 0 ? bar.right() + (depth > 0 ? depth : 0) : bar.left(), bar.center().y()),
                                           pointText(s, v), v >= 0 ? 1 : 3});
@@ -930,7 +966,7 @@ void Painter::drawCartesian(const QRectF& area)
 
     // Constant lines across the plot; their texts are written with the point labels.
     struct LineText {
-        QRectF box;
+        std::vector<QRectF> places; // where the text may stand, the preferred first
         QString text;
         QColor color;
     };
@@ -964,14 +1000,25 @@ void Painter::drawCartesian(const QRectF& area)
             p.setFont(lf);
             const QFontMetricsF lm(lf, p.device());
             const double w = lm.horizontalAdvance(line.Text());
-            QRectF box;
-            if (std::fabs(a.y() - b.y()) < 0.5) // horizontal line: text at its right end, above it
-                box = QRectF(std::max(a.x(), b.x()) - w - 4, a.y() - lm.height() - 1, w, lm.height());
-            else // vertical line: text beside its top end
-                box = QRectF(a.x() + 4, std::min(a.y(), b.y()) + 2, w, lm.height());
-            if (box.right() > plot.right())
-                box.moveRight(a.x() - 4);
-            lineTexts.push_back({box, line.Text(), c.darker(115)});
+            const double h = lm.height();
+            std::vector<QRectF> places;
+            if (std::fabs(a.y() - b.y()) < 0.5) {
+                // Horizontal line: at its right end above it, else below, else at its left end.
+                const double right = std::max(a.x(), b.x()) - w - 4;
+                const double left = std::min(a.x(), b.x()) + 4;
+                places = {QRectF(right, a.y() - h - 1, w, h), QRectF(right, a.y() + 1, w, h),
+                          QRectF(left, a.y() - h - 1, w, h), QRectF(left, a.y() + 1, w, h)};
+            } else {
+                // Vertical line: beside its top end, right or left, else beside its bottom end.
+                const double top = std::min(a.y(), b.y()) + 2;
+                const double bottom = std::max(a.y(), b.y()) - h - 2;
+                places = {QRectF(a.x() + 4, top, w, h), QRectF(a.x() - w - 4, top, w, h),
+                          QRectF(a.x() + 4, bottom, w, h), QRectF(a.x() - w - 4, bottom, w, h)};
+            }
+            std::erase_if(places, [&](const QRectF& box) { return box.right() > plot.right() || box.left() < plot.left(); });
+            if (places.empty())
+                places.push_back(QRectF(a.x() - w - 4, a.y() - h - 1, w, h));
+            lineTexts.push_back({places, line.Text(), c.darker(115)});
         }
     }
 
@@ -1084,33 +1131,51 @@ void Painter::drawCartesian(const QRectF& area)
             const int y = static_cast<int>((q.y() - grid.top()) / Cell);
             return x >= 0 && y >= 0 && x < gw && y < gh && taken[static_cast<size_t>(y) * gw + x];
         };
-        // The texts of the goal lines come first; point labels give way to them.
-        for (const LineText& t : lineTexts)
-            claim(t.box.adjusted(-2, 0, 2, 0));
+        auto boxOf = [&](const Label& l) {
+            const double w = lm.horizontalAdvance(l.text) + 2;
+            const double h = lm.height();
+            switch (l.align) {
+            case 1: return QRectF(l.anchor.x() + 3, l.anchor.y() - h / 2, w, h);      // right of
+            case 3: return QRectF(l.anchor.x() - w - 3, l.anchor.y() - h / 2, w, h);  // left of
+            case 2: return QRectF(l.anchor.x() - w / 2, l.anchor.y() - h / 2, w, h);  // centred
+            case 4: return QRectF(l.anchor.x() - w / 2, l.anchor.y() + 1, w, h);      // below
+            default: return QRectF(l.anchor.x() - w / 2, l.anchor.y() - h - 1, w, h); // above
+            }
+        };
+        // A goal line's text takes the first of its places that hides no point label (few lines,
+        // few labels near them: measured one by one), then point labels give way to the texts.
+        std::vector<QRectF> lineBoxes;
+        for (const LineText& t : lineTexts) {
+            QRectF chosen = t.places.front();
+            for (const QRectF& place : t.places) {
+                const QRectF padded = place.adjusted(-2, 0, 2, 0);
+                const bool hides = std::any_of(labels.begin(), labels.end(),
+                                               [&](const Label& l) { return boxOf(l).intersects(padded); });
+                if (!hides) {
+                    chosen = place;
+                    break;
+                }
+            }
+            claim(chosen.adjusted(-2, 0, 2, 0));
+            lineBoxes.push_back(chosen);
+        }
         for (const Label& l : labels) {
             // Most labels of a crowded chart fall where one stands already: skip them unmeasured.
             if (takenAt(l.anchor))
                 continue;
-            const double w = lm.horizontalAdvance(l.text) + 2;
-            const double h = lm.height();
-            QRectF box;
-            switch (l.align) {
-            case 1: box = QRectF(l.anchor.x() + 3, l.anchor.y() - h / 2, w, h); break;      // right of
-            case 3: box = QRectF(l.anchor.x() - w - 3, l.anchor.y() - h / 2, w, h); break;  // left of
-            case 2: box = QRectF(l.anchor.x() - w / 2, l.anchor.y() - h / 2, w, h); break;  // centred
-            case 4: box = QRectF(l.anchor.x() - w / 2, l.anchor.y() + 1, w, h); break;      // below
-            default: box = QRectF(l.anchor.x() - w / 2, l.anchor.y() - h - 1, w, h); break; // above
-            }
-            if (claim(box))
+            const QRectF box = boxOf(l);
+            if (claim(box)) {
+                p.setPen(l.ground.isValid() ? textOn(l.ground) : TextColor);
                 p.drawText(box, Qt::AlignCenter, l.text);
+            }
         }
-        for (const LineText& t : lineTexts) {
+        for (size_t i = 0; i < lineTexts.size(); ++i) {
             // A faint backing keeps the text readable over bars and lines.
             p.setPen(Qt::NoPen);
             p.setBrush(QColor(255, 255, 255, 200));
-            p.drawRoundedRect(t.box.adjusted(-2, 0, 2, 0), 2, 2);
-            p.setPen(t.color);
-            p.drawText(t.box, Qt::AlignLeft | Qt::AlignVCenter, t.text);
+            p.drawRoundedRect(lineBoxes[i].adjusted(-2, 0, 2, 0), 2, 2);
+            p.setPen(lineTexts[i].color);
+            p.drawText(lineBoxes[i], Qt::AlignLeft | Qt::AlignVCenter, lineTexts[i].text);
         }
     }
 }
@@ -1184,9 +1249,14 @@ void Painter::drawRadial(const QRectF& area, bool doughnut)
                 c += QPointF(std::cos(mid) * 6, -std::sin(mid) * 6);
             const QRectF box(c.x() - rx, c.y() - ry, 2 * rx, 2 * ry);
             QPainterPath path;
-            path.moveTo(c);
-            path.arcTo(box, start, span);
-            path.closeSubpath();
+            if (std::fabs(span) >= 360.0 - 1e-9) {
+                // One slice is the whole pie: an ellipse, without the radius line of a wedge.
+                path.addEllipse(box);
+            } else {
+                path.moveTo(c);
+                path.arcTo(box, start, span);
+                path.closeSubpath();
+            }
             if (doughnut) {
                 QPainterPath hole;
                 hole.addEllipse(c, rx * 0.5, ry * 0.5);
@@ -1223,6 +1293,7 @@ void Painter::drawRadial(const QRectF& area, bool doughnut)
         }
         if (showLabels) {
             p.setFont(lf);
+            std::vector<PieLabel> outside;
             for (const Slice& sl : slices) {
                 const QString text = pointText(s, m.value(s, sl.pt));
                 const double w = lm.horizontalAdvance(text) + 2;
@@ -1232,22 +1303,67 @@ void Painter::drawRadial(const QRectF& area, bool doughnut)
                 if (inside) {
                     const double f = doughnut ? 0.75 : 0.62;
                     const QPointF q = centre + QPointF(cs * rx * f, sn * ry * f);
-                    p.setPen(sl.color.lightness() > 150 ? TextColor : QColor(Qt::white));
+                    p.setPen(textOn(sl.color));
                     p.drawText(QRectF(q.x() - w / 2, q.y() - h / 2, w, h), Qt::AlignCenter, text);
                 } else {
                     const QPointF edge = centre + QPointF(cs * rx, sn * ry + (sn > 0 ? depth : 0));
                     const QPointF knee = centre + QPointF(cs * (rx + 10), sn * (ry + 10) + (sn > 0 ? depth : 0));
-                    const QPointF end = knee + QPointF(cs >= 0 ? 8 : -8, 0);
-                    p.setPen(QPen(sl.color.darker(120), 1));
-                    p.drawPolyline(QPolygonF{edge, knee, end});
-                    p.setPen(TextColor);
-                    const QRectF box = cs >= 0 ? QRectF(end.x() + 2, end.y() - h / 2, w, h)
-                                               : QRectF(end.x() - w - 2, end.y() - h / 2, w, h);
-                    p.drawText(box, Qt::AlignCenter, text);
+                    outside.push_back({edge, knee, cs >= 0, text, w, sl.color, knee.y()});
                 }
             }
+            drawPieLabels(outside, cell, lm.height(), centre.x() - rx - 18, centre.x() + rx + 18);
         }
         addArea(cell);
+    }
+}
+
+// Outside labels of a pie, each side in a column beside the pie (leftX and rightX, where the
+// leaders end): sorted by height, pushed apart so that no two touch, kept inside the cell, and
+// joined to their slice by a leader. When a side holds more labels than its height, labels taken
+// evenly over the side stay.
+void Painter::drawPieLabels(std::vector<PieLabel>& labels, const QRectF& cell, double h, double leftX, double rightX)
+{
+    const double gap = h + 1;
+    const double top = cell.top() + 1;
+    const double bottom = cell.bottom() - 1 - h;
+    for (const bool right : {false, true}) {
+        std::vector<PieLabel*> side;
+        for (PieLabel& l : labels)
+            if (l.right == right)
+                side.push_back(&l);
+        std::sort(side.begin(), side.end(), [](const PieLabel* a, const PieLabel* b) { return a->y < b->y; });
+        // As many as the height holds, evenly taken from the whole side.
+        const size_t room = bottom >= top ? static_cast<size_t>((bottom - top) / gap) + 1 : 0;
+        if (side.size() > room) {
+            std::vector<PieLabel*> kept;
+            for (size_t i = 0; i < room; ++i)
+                kept.push_back(side[i * side.size() / room]);
+            side = kept;
+        }
+        // Down from the top, then up from the bottom: every label at least one line below the last.
+        double last = top - gap;
+        for (PieLabel* l : side) {
+            l->y = std::max(l->y - h / 2, last + gap);
+            last = l->y;
+        }
+        double next = bottom + gap;
+        for (auto it = side.rbegin(); it != side.rend(); ++it) {
+            (*it)->y = std::min((*it)->y, next - gap);
+            next = (*it)->y;
+        }
+        for (const PieLabel* l : side) {
+            const QPointF end(right ? rightX : leftX, l->y + h / 2);
+            QRectF box = right ? QRectF(end.x() + 2, l->y, l->width, h) : QRectF(end.x() - l->width - 2, l->y, l->width, h);
+            // Inside the picture: a label that would cross the edge moves in along its line.
+            if (box.right() > cell.right() - 1)
+                box.moveRight(cell.right() - 1);
+            if (box.left() < cell.left() + 1)
+                box.moveLeft(cell.left() + 1);
+            p.setPen(QPen(l->color.darker(120), 1));
+            p.drawPolyline(QPolygonF{l->edge, l->knee, end});
+            p.setPen(TextColor);
+            p.drawText(box, Qt::AlignCenter, l->text);
+        }
     }
 }
 
