@@ -101,10 +101,12 @@ bool clsPaineis::Duplicar(qint32 pID_Painel)
 
 clsPaineis::Copia clsPaineis::duplicar(qint32 pID_Painel)
 {
+    // The name first: finding it runs a statement of its own.
+    const QString nome = nomeDaCopia();
     m_sql = QStringLiteral("INSERT INTO Paineis (Nome, Descricao, ID_Categoria, Barra_Horizontal, Barra_Vertical, "
                            "Exibir_Barras, Cor, Largura, Altura) SELECT ?, Descricao, ID_Categoria, Barra_Horizontal, "
                            "Barra_Vertical, Exibir_Barras, Cor, Largura, Altura FROM Paineis WHERE ID_Painel = ?");
-    if (!modADO::ExecutaGravacao(m_sql, {Variant(nomeDaCopia()), Variant(pID_Painel)}))
+    if (!modADO::ExecutaGravacao(m_sql, {Variant(nome), Variant(pID_Painel)}))
         return Copia::Falhou;
     // No source row, no copy: there is nothing to attach objects to.
     if (modADO::Conexao->changes() == 0)
