@@ -1,6 +1,7 @@
 #include "canvas/CopiaTemp.h"
 
 #include "core/ArquivoLigado.h"
+#include "core/ArquivoTemp.h"
 #include "core/modSistema.h"
 #include "platform/DurableFile.h"
 #include "platform/RuntimeError.h"
@@ -31,7 +32,7 @@ bool CopiaTemp::NomeReservado(const QString& nome)
 CopiaTemp::CopiaTemp(const QString& texto, const QString& nome, bool ligado)
 {
     // A name without a folder is what the row stored: a file of Temp, which stays as it is.
-    if (!QDir::isAbsolutePath(texto) || !ArquivoLigado::NomeSimples(nome) || !QFileInfo(texto).isFile())
+    if (!QDir::isAbsolutePath(texto) || !ArquivoTemp::NomeSimples(nome) || !QFileInfo(texto).isFile())
         return;
     m_origem = QFileInfo(texto).canonicalFilePath();
     m_destino = QDir(modSistema::PastaTemporaria()).filePath(nome);
@@ -58,10 +59,8 @@ void CopiaTemp::Preparar()
     const QFileInfo destino(m_destino);
     const QString nome = destino.fileName();
     if (destino.exists() || destino.isSymLink()) {
-        // Only a regular file of Temp is replaced.
-        const QString temp = QFileInfo(modSistema::PastaTemporaria()).canonicalFilePath();
-        const QString real = destino.canonicalFilePath();
-        if (destino.isSymLink() || !destino.isFile() || temp.isEmpty() || !real.startsWith(temp + QLatin1Char('/')))
+        // Only a regular file of Temp is replaced, never a link.
+        if (destino.isSymLink() || ArquivoTemp::Resolver(nome) != ArquivoTemp::Situacao::Dentro)
             falhar(QStringLiteral("\"%1\" in the working folder is not a file that can be replaced.").arg(nome));
     }
     QFile origem(m_origem);

@@ -5,6 +5,7 @@
 #include "canvas/ObjetoPainel.h"
 #include "canvas/PictureControl.h"
 #include "ui/IDashboardHost.h"
+#include "core/ArquivoTemp.h"
 #include "core/modSistema.h"
 #include "pivot/PivotCube.h"
 #include "platform/Color.h"
@@ -16,8 +17,6 @@
 #include "repository/clsPaineis_Objetos.h"
 #include "views/Marcadores.h"
 
-#include <QDir>
-#include <QFileInfo>
 
 namespace {
 
@@ -46,16 +45,6 @@ bool recusado(const CopiaTemp& copia)
     case CopiaTemp::Situacao::Executavel: avisar(462); return true;
     default: return false;
     }
-}
-
-// A file of Temp by a stored name: its path when it is a regular file inside Temp, else "".
-QString arquivoEmTemp(const QString& nome)
-{
-    const QString temp = QFileInfo(modSistema::PastaTemporaria()).canonicalFilePath();
-    if (temp.isEmpty() || nome.isEmpty())
-        return {};
-    const QString real = QFileInfo(QDir(temp).filePath(nome)).canonicalFilePath();
-    return real.startsWith(temp + QLatin1Char('/')) && QFileInfo(real).isFile() ? real : QString();
 }
 
 } // namespace
@@ -156,7 +145,7 @@ bool GravacaoPropriedades::Salvar(IDashboardHost* painel, qint32 idPainel, qint3
         } else if (tipo == kImagem) {
             imagem.Concluir();
             if (figura.isNull()) {
-                if (const QString arquivo = arquivoEmTemp(nomeImagem); !arquivo.isEmpty())
+                if (const QString arquivo = ArquivoTemp::Caminho(nomeImagem); !arquivo.isEmpty())
                     figura = PictureControl::LoadPicture(arquivo);
             }
             if (!figura.isNull())

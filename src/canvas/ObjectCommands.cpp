@@ -51,6 +51,25 @@ QString decimal(qint32 cor)
     return QString::number(cor);
 }
 
+// The ten colours of a new view: the control's setter, the row's column, the colour.
+struct CorVisaoNova {
+    void (pivotcontrol::Quadrixtended::*aplicar)(qint32);
+    QString clsPaineis_Objetos::*coluna;
+    qint32 cor;
+};
+const CorVisaoNova CoresVisaoNova[] = {
+    {&pivotcontrol::Quadrixtended::setBackColor, &clsPaineis_Objetos::BackColor, Branco},
+    {&pivotcontrol::Quadrixtended::setCubeBackColor, &clsPaineis_Objetos::CubeBackColor, Branco},
+    {&pivotcontrol::Quadrixtended::setFieldsBackColor, &clsPaineis_Objetos::FieldsBackColor, CorCampos},
+    {&pivotcontrol::Quadrixtended::setFieldsForeColor, &clsPaineis_Objetos::FieldsForeColor, Branco},
+    {&pivotcontrol::Quadrixtended::setHeadingsBackColor, &clsPaineis_Objetos::HeadingsBackColor, CorCabecalhos},
+    {&pivotcontrol::Quadrixtended::setHeadingsForeColor, &clsPaineis_Objetos::HeadingsForeColor, Branco},
+    {&pivotcontrol::Quadrixtended::setGridColor, &clsPaineis_Objetos::GridColor, CorGrade},
+    {&pivotcontrol::Quadrixtended::setTotalsBackColor, &clsPaineis_Objetos::TotalsBackColor, CorTotais},
+    {&pivotcontrol::Quadrixtended::setFilteredFieldBackColor, &clsPaineis_Objetos::FilteredFieldBackColor, CorCampos},
+    {&pivotcontrol::Quadrixtended::setFilteredFieldForeColor, &clsPaineis_Objetos::FilteredFieldForeColor, Branco},
+};
+
 } // namespace
 
 template <typename F>
@@ -424,17 +443,9 @@ void ObjectCommands::InserirObjeto(const QString& tipo)
 
 void ObjectCommands::mnuOpcaoBases_Click(int Index)
 {
-    QObject* opcao = m_painel->Controles().control(QStringLiteral("mnuOpcaoBases"), Index);
-    if (!opcao)
-        throw platform::RuntimeError(340, QStringLiteral("Control array element '%1' doesn't exist").arg(Index));
-    const QString fonte = m_painel->TagDe(opcao);
-    const QString cubo = QDir(modSistema::PastaTemporaria()).filePath(fonte + QStringLiteral(".cub"));
-    if (!QFileInfo(cubo).isFile()) {
-        Avisar(339);
-        frmFonteDados::Mostrar();
-        return;
-    }
-    if (LimiteAtingido())
+    QString fonte;
+    const QString cubo = CuboDaOpcao(Index, &fonte);
+    if (cubo.isEmpty() || LimiteAtingido())
         return;
 
     auto* visao = static_cast<pivotcontrol::Quadrixtended*>(m_painel->CarregarElemento(kVisao));
@@ -446,81 +457,93 @@ void ObjectCommands::mnuOpcaoBases_Click(int Index)
     {
         // Nothing is stored back while the view is set up: the two stores below are the only ones.
         const pivot::EventSuppressor quieto(ViewController::Cubo(visao));
-        visao->setAutoDataRefresh(true);
-        visao->setGeometry(TwipsPerPixel::toPixelsX(m_painel->PontoCliqueX()), TwipsPerPixel::toPixelsY(m_painel->PontoCliqueY()),
-                           TwipsPerPixel::toPixelsX(LadoVisao), TwipsPerPixel::toPixelsY(LadoVisao));
-        visao->setAllowFiltering(false);
-        visao->setAllowSplitters(false);
-        visao->setAllowUserPivotFields(false);
-        visao->setBackColor(Branco);
-        visao->setCubeBackColor(Branco);
-        visao->setFieldsBackColor(CorCampos);
-        visao->setFieldsForeColor(Branco);
-        visao->setHeadingsBackColor(CorCabecalhos);
-        visao->setHeadingsForeColor(Branco);
-        visao->setGridColor(CorGrade);
-        visao->setTotalsBackColor(CorTotais);
-        visao->setFilteredFieldBackColor(CorCampos);
-        visao->setFilteredFieldForeColor(Branco);
-        visao->raise();
-        visao->setVisible(true);
-
+        ArrumarVisaoNova(visao);
         const qint32 x = m_painel->PontoCliqueX() + m_painel->HScroll1()->value();
         const qint32 y = m_painel->PontoCliqueY() + m_painel->VScroll1()->value();
-        auto& objetos = clsPaineis_Objetos::instance();
-        objetos.Limpar();
-        objetos.ID_Painel = m_painel->Tag().mid(1).toInt();
-        objetos.Nome = kVisao;
-        objetos.Posicao_X = x;
-        objetos.Posicao_Y = y;
-        objetos.Largura = LadoVisao;
-        objetos.Altura = LadoVisao;
-        objetos.ID_Fonte_Dados = fonte.toInt();
-        objetos.Aplicar_Filtros = true;
-        objetos.ID_Marcador = 1;
-        objetos.ID_Meta = 1;
-        objetos.Visivel = true;
-        objetos.BackColor = decimal(Branco);
-        objetos.CubeBackColor = decimal(Branco);
-        objetos.FieldsBackColor = decimal(CorCampos);
-        objetos.FieldsForeColor = decimal(Branco);
-        objetos.HeadingsBackColor = decimal(CorCabecalhos);
-        objetos.HeadingsForeColor = decimal(Branco);
-        objetos.GridColor = decimal(CorGrade);
-        objetos.TotalsBackColor = decimal(CorTotais);
-        objetos.FilteredFieldBackColor = decimal(CorCampos);
-        objetos.FilteredFieldForeColor = decimal(Branco);
-        if (!objetos.Incluir()) {
+        if (!GravarVisaoNova(fonte.toInt(), x, y)) {
             delete visao;
             return;
         }
-        const qint32 id = objetos.ID_Painel_Objeto;
-        m_painel->DefinirTag(visao, QString::number(id));
-        const int indice = m_painel->Controles().entryOf(visao)->index;
-        m_painel->SincronizarCampos(indice);
-        m_painel->GravarItensSelecionados(indice, id);
-
-        clsObjetos& slot = m_painel->PosicaoInicial(m_painel->IndicePosicaoInicial(id, false));
-        slot.ID = id;
-        slot.X_Inicial = x;
-        slot.Y_Inicial = y;
-        slot.Aplicar_Filtros = true;
-        slot.Ignorar_Filtros_Externos = false;
-        slot.Ocultar_Totais = false;
-        slot.ID_Marcador = 1;
-        slot.ID_Meta = 1;
-        slot.Marcador_Nome.clear();
-        slot.Marcador_Medida.clear();
-        slot.Marcador_Vermelho = 0;
-        slot.Marcador_Verde = 0;
-        slot.Marcador_Cor_Ruim = 0;
-        slot.Marcador_Cor_Regular = 0;
-        slot.Marcador_Cor_Bom = 0;
-        slot.Visivel = true;
+        RegistrarVisaoNova(visao, clsPaineis_Objetos::instance().ID_Painel_Objeto, x, y);
         visao->CollapseAll();
     }
     m_painel->CarregarFiltrosRapidos();
     TrazerBarrasFrente();
+}
+
+QString ObjectCommands::CuboDaOpcao(int Index, QString* fonte)
+{
+    QObject* opcao = m_painel->Controles().control(QStringLiteral("mnuOpcaoBases"), Index);
+    if (!opcao)
+        throw platform::RuntimeError(340, QStringLiteral("Control array element '%1' doesn't exist").arg(Index));
+    *fonte = m_painel->TagDe(opcao);
+    const QString cubo = QDir(modSistema::PastaTemporaria()).filePath(*fonte + QStringLiteral(".cub"));
+    if (!QFileInfo(cubo).isFile()) {
+        Avisar(339);
+        frmFonteDados::Mostrar();
+        return {};
+    }
+    return cubo;
+}
+
+void ObjectCommands::ArrumarVisaoNova(pivotcontrol::Quadrixtended* visao)
+{
+    visao->setAutoDataRefresh(true);
+    visao->setGeometry(TwipsPerPixel::toPixelsX(m_painel->PontoCliqueX()), TwipsPerPixel::toPixelsY(m_painel->PontoCliqueY()),
+                       TwipsPerPixel::toPixelsX(LadoVisao), TwipsPerPixel::toPixelsY(LadoVisao));
+    visao->setAllowFiltering(false);
+    visao->setAllowSplitters(false);
+    visao->setAllowUserPivotFields(false);
+    for (const CorVisaoNova& c : CoresVisaoNova)
+        (visao->*c.aplicar)(c.cor);
+    visao->raise();
+    visao->setVisible(true);
+}
+
+bool ObjectCommands::GravarVisaoNova(qint32 fonte, qint32 x, qint32 y)
+{
+    auto& objetos = clsPaineis_Objetos::instance();
+    objetos.Limpar();
+    objetos.ID_Painel = m_painel->Tag().mid(1).toInt();
+    objetos.Nome = kVisao;
+    objetos.Posicao_X = x;
+    objetos.Posicao_Y = y;
+    objetos.Largura = LadoVisao;
+    objetos.Altura = LadoVisao;
+    objetos.ID_Fonte_Dados = fonte;
+    objetos.Aplicar_Filtros = true;
+    objetos.ID_Marcador = 1;
+    objetos.ID_Meta = 1;
+    objetos.Visivel = true;
+    for (const CorVisaoNova& c : CoresVisaoNova)
+        objetos.*c.coluna = decimal(c.cor);
+    return objetos.Incluir();
+}
+
+void ObjectCommands::RegistrarVisaoNova(pivotcontrol::Quadrixtended* visao, qint32 id, qint32 x, qint32 y)
+{
+    m_painel->DefinirTag(visao, QString::number(id));
+    const int indice = m_painel->Controles().entryOf(visao)->index;
+    m_painel->SincronizarCampos(indice);
+    m_painel->GravarItensSelecionados(indice, id);
+
+    clsObjetos& slot = m_painel->PosicaoInicial(m_painel->IndicePosicaoInicial(id, false));
+    slot.ID = id;
+    slot.X_Inicial = x;
+    slot.Y_Inicial = y;
+    slot.Aplicar_Filtros = true;
+    slot.Ignorar_Filtros_Externos = false;
+    slot.Ocultar_Totais = false;
+    slot.ID_Marcador = 1;
+    slot.ID_Meta = 1;
+    slot.Marcador_Nome.clear();
+    slot.Marcador_Medida.clear();
+    slot.Marcador_Vermelho = 0;
+    slot.Marcador_Verde = 0;
+    slot.Marcador_Cor_Ruim = 0;
+    slot.Marcador_Cor_Regular = 0;
+    slot.Marcador_Cor_Bom = 0;
+    slot.Visivel = true;
 }
 
 void ObjectCommands::Avisar(int texto)

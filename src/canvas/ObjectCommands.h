@@ -9,6 +9,9 @@ class QAction;
 class QLabel;
 class QWidget;
 class clsObjetos;
+namespace pivotcontrol {
+class Quadrixtended;
+}
 
 // The object commands of one dashboard window: the mouse releases of texts, link texts, pictures
 // and shapes (their object menu in design mode, their link outside it), the marker commands of
@@ -72,9 +75,15 @@ private:
     void AbrirArquivo(const QString& ligacao);
     void AbrirEndereco(const QString& ligacao);
     void AbrirPainelLigado(const QString& ligacao);
-    // Stores the marker id in the object's slot and row, then shows it on the object.
     // A text, link text, picture or shape at the canvas menu's point, with its row and slot.
     void InserirObjeto(const QString& tipo);
+    // The stages of inserting a view: the cube file of the source behind an element of the bases
+    // submenu ("" after telling the user there is none), the new view's place and look, its row
+    // (false when the repository refused it), and its tag, fields and slot.
+    QString CuboDaOpcao(int Index, QString* fonte);
+    void ArrumarVisaoNova(pivotcontrol::Quadrixtended* visao);
+    bool GravarVisaoNova(qint32 fonte, qint32 x, qint32 y);
+    void RegistrarVisaoNova(pivotcontrol::Quadrixtended* visao, qint32 id, qint32 x, qint32 y);
     bool LimiteAtingido() const;
     void TrazerBarrasFrente();
     // A message box with the warning icon titled "Atenção".

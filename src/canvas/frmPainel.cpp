@@ -9,6 +9,7 @@
 #include "charts/ChartController.h"
 #include "charts/chartcontrol/ChartControl.h"
 #include "charts/frmGrafico.h"
+#include "core/ArquivoTemp.h"
 #include "core/ValorCampo.h"
 #include "platform/Color.h"
 #include "platform/RuntimeError.h"
@@ -131,22 +132,6 @@ void ajustarAutoSize(QLabel* rotulo)
 {
     if (rotulo->property("AutoSize").toBool())
         rotulo->resize(rotulo->sizeHint());
-}
-
-// A file the package put into Temp, by its name as stored: the canonical path of a regular file
-// that lies inside Temp, or "" (a name that leads elsewhere, through ".." or a link, is refused).
-QString arquivoEmTemp(const QString& nome)
-{
-    if (nome.isEmpty())
-        return {};
-    const QString temp = QFileInfo(modSistema::PastaTemporaria()).canonicalFilePath();
-    if (temp.isEmpty())
-        return {};
-    const QFileInfo info(QDir(modSistema::PastaTemporaria()).filePath(nome));
-    const QString caminho = info.canonicalFilePath();
-    if (caminho.isEmpty() || !caminho.startsWith(temp + QLatin1Char('/')) || !QFileInfo(caminho).isFile())
-        return {};
-    return caminho;
 }
 
 // The items of the two popup menus, in menu order. A template ("Modelo") is element 0 of a menu
@@ -1230,7 +1215,7 @@ void frmPainel::CarregarImagem(const platform::ado::Recordset& linha)
 {
     auto* imagem = static_cast<PictureControl*>(CarregarElemento(kImagem));
     PosicionarDaLinha(imagem, linha);
-    const QString arquivo = arquivoEmTemp(linha.value(QStringLiteral("Nome_Imagem")).toString());
+    const QString arquivo = ArquivoTemp::Caminho(linha.value(QStringLiteral("Nome_Imagem")).toString());
     if (!arquivo.isEmpty()) {
         const QImage figura = PictureControl::LoadPicture(arquivo);
         if (!figura.isNull())

@@ -62,38 +62,37 @@ const char* const ItensTipo[] = {
 };
 constexpr int Paletas = 10;
 
-// The on/off options of the chart menu: the item, the setting in slot and row, and what it sets on
-// the chart.
+// The on/off options of the chart menu: the item, the setting (the same in slot and row), and what
+// it sets on the chart.
 struct Opcao {
     const char* item;
-    bool clsObjetos::*campo;
-    bool clsPaineis_Objetos::*coluna;
+    bool OpcoesObjeto::*campo;
     void (*aplicar)(ChartControl&, bool);
 };
 const Opcao Opcoes[] = {
-    {"mnu3D", &clsObjetos::Visao_3D, &clsPaineis_Objetos::Visao_3D,
+    {"mnu3D", &OpcoesObjeto::Visao_3D,
      [](ChartControl& g, bool v) {
          g.setView3D(v);
          g.setView3DDepth(v ? 20 : 0);
      }},
-    {"mnuGradiente", &clsObjetos::Gradiente, &clsPaineis_Objetos::Gradiente,
+    {"mnuGradiente", &OpcoesObjeto::Gradiente,
      [](ChartControl& g, bool v) { g.setScheme(v ? 3 : 0); }},
-    {"mnuLegenda", &clsObjetos::Legenda, &clsPaineis_Objetos::Legenda,
+    {"mnuLegenda", &OpcoesObjeto::Legenda,
      [](ChartControl& g, bool v) { PreenchimentoGrafico::AplicarLegenda(g, v); }},
-    {"mnuInteracao", &clsObjetos::Interacao, &clsPaineis_Objetos::Interacao,
+    {"mnuInteracao", &OpcoesObjeto::Interacao,
      [](ChartControl& g, bool v) { g.Highlight().setEnabled(v); }},
-    {"mnuExibirGrade", &clsObjetos::Exibir_Grade, &clsPaineis_Objetos::Exibir_Grade,
+    {"mnuExibirGrade", &OpcoesObjeto::Exibir_Grade,
      [](ChartControl& g, bool v) { g.setDataEditor(v); }},
-    {"mnuExibirEtiquetas", &clsObjetos::Exibir_Valores, &clsPaineis_Objetos::Exibir_Valores,
+    {"mnuExibirEtiquetas", &OpcoesObjeto::Exibir_Valores,
      [](ChartControl& g, bool v) { g.setPointLabels(v); }},
-    {"mnuExibirLinhasX", &clsObjetos::Exibir_Linhas_X, &clsPaineis_Objetos::Exibir_Linhas_X,
+    {"mnuExibirLinhasX", &OpcoesObjeto::Exibir_Linhas_X,
      [](ChartControl& g, bool v) {
          g.AxisX().setGridlines(v);
          g.AxisX().setInterlaced(false);
      }},
-    {"mnuEtiquetaHorizontal", &clsObjetos::Etiqueta_Horizontal, &clsPaineis_Objetos::Etiqueta_Horizontal,
+    {"mnuEtiquetaHorizontal", &OpcoesObjeto::Etiqueta_Horizontal,
      [](ChartControl& g, bool v) { g.AxisX().setLabelAngle(v ? 0 : 90); }},
-    {"mnuExibirLinhasY", &clsObjetos::Exibir_Linhas_Y, &clsPaineis_Objetos::Exibir_Linhas_Y,
+    {"mnuExibirLinhasY", &OpcoesObjeto::Exibir_Linhas_Y,
      [](ChartControl& g, bool v) {
          g.AxisY().setGridlines(v);
          g.AxisY().setInterlaced(false);
@@ -103,14 +102,14 @@ const Opcao Opcoes[] = {
 // The common steps of a chart setting: the value into the chart's slot, then into its row (the
 // whole row read and written back; neither result is examined).
 template <typename T>
-void gravar(IDashboardHost& janela, qint32 id, T clsObjetos::*campo, T clsPaineis_Objetos::*coluna, T valor)
+void gravar(IDashboardHost& janela, qint32 id, T OpcoesObjeto::*campo, T valor)
 {
     clsObjetos& slot = janela.PosicaoInicial(janela.IndicePosicaoInicial(id, false));
     slot.*campo = valor;
     auto& objeto = clsPaineis_Objetos::instance();
     objeto.ID_Painel_Objeto = id;
     objeto.Consultar();
-    objeto.*coluna = slot.*campo;
+    objeto.*campo = slot.*campo;
     objeto.Alterar();
 }
 
@@ -154,6 +153,31 @@ void copiarAparencia(const ChartControl& de, ChartControl& para)
         destino->setInterlaced(origem->Interlaced());
         destino->setLabelAngle(origem->LabelAngle());
     }
+}
+
+// A new chart's options, written alike into its row and its slot: the filter options of the
+// view it is built on, no marker or goal, and the chart's defaults. Colours and link stay.
+void OpcoesGraficoNovo(OpcoesObjeto& grafico, const OpcoesObjeto& visao, qint32 idVisao)
+{
+    grafico.Aplicar_Filtros = visao.Aplicar_Filtros;
+    grafico.Ignorar_Filtros_Externos = visao.Ignorar_Filtros_Externos;
+    grafico.Ocultar_Totais = visao.Ocultar_Totais;
+    grafico.ID_Marcador = 1;
+    grafico.ID_Meta = 1;
+    grafico.ID_Painel_Objeto_Base = idVisao;
+    grafico.Visivel = true;
+    grafico.Tipo_Grafico = 2;
+    grafico.Paleta_Grafico = 1;
+    grafico.Gradiente = true;
+    grafico.Exibir_Grade = false;
+    grafico.Exibir_Valores = true;
+    grafico.Exibir_Linhas_X = false;
+    grafico.Etiqueta_Horizontal = true;
+    grafico.Exibir_Linhas_Y = false;
+    grafico.TopMaximo = 0;
+    grafico.Interacao = true;
+    grafico.Visao_3D = false;
+    grafico.Legenda = true;
 }
 
 } // namespace
@@ -370,25 +394,7 @@ void ChartController::mnuConverterGrafico_Click()
         objeto.Posicao_Y = TwipsPerPixel::toTwipsY(grafico->y()) + m_janela.VScroll1()->value();
         objeto.Largura = TwipsPerPixel::toTwipsX(grafico->width());
         objeto.Altura = TwipsPerPixel::toTwipsY(grafico->height());
-        objeto.Aplicar_Filtros = slotVisao.Aplicar_Filtros;
-        objeto.Ignorar_Filtros_Externos = slotVisao.Ignorar_Filtros_Externos;
-        objeto.Ocultar_Totais = slotVisao.Ocultar_Totais;
-        objeto.ID_Marcador = 1;
-        objeto.ID_Meta = 1;
-        objeto.ID_Painel_Objeto_Base = idVisao;
-        objeto.Visivel = true;
-        objeto.Tipo_Grafico = 2;
-        objeto.Paleta_Grafico = 1;
-        objeto.Gradiente = true;
-        objeto.Exibir_Grade = false;
-        objeto.Exibir_Valores = true;
-        objeto.Exibir_Linhas_X = false;
-        objeto.Etiqueta_Horizontal = true;
-        objeto.Exibir_Linhas_Y = false;
-        objeto.TopMaximo = 0;
-        objeto.Interacao = true;
-        objeto.Visao_3D = false;
-        objeto.Legenda = true;
+        OpcoesGraficoNovo(objeto, slotVisao, idVisao);
         objeto.Cor = kBranco;
         if (!objeto.Incluir()) {
             // Refused (the reporter has said why): the view comes back as it was.
@@ -408,24 +414,7 @@ void ChartController::mnuConverterGrafico_Click()
         slot.ID = id;
         slot.X_Inicial = objeto.Posicao_X;
         slot.Y_Inicial = objeto.Posicao_Y;
-        slot.Aplicar_Filtros = objeto.Aplicar_Filtros;
-        slot.Ignorar_Filtros_Externos = objeto.Ignorar_Filtros_Externos;
-        slot.Ocultar_Totais = objeto.Ocultar_Totais;
-        slot.ID_Meta = 1;
-        slot.ID_Painel_Objeto_Base = idVisao;
-        slot.Visivel = true;
-        slot.Tipo_Grafico = 2;
-        slot.Paleta_Grafico = 1;
-        slot.Gradiente = true;
-        slot.Exibir_Grade = false;
-        slot.Exibir_Valores = true;
-        slot.Exibir_Linhas_X = false;
-        slot.Etiqueta_Horizontal = true;
-        slot.Exibir_Linhas_Y = false;
-        slot.TopMaximo = 0;
-        slot.Interacao = true;
-        slot.Visao_3D = false;
-        slot.Legenda = true;
+        OpcoesGraficoNovo(slot, objeto, idVisao);
 
         PreencherGrafico(idVisao, id);
         if (!janela || !grafico)
@@ -607,7 +596,7 @@ void ChartController::mnuTipo_Click(qint32 tipo)
         if (!grafico)
             return;
         const qint32 id = Id(grafico);
-        gravar(m_janela, id, &clsObjetos::Tipo_Grafico, &clsPaineis_Objetos::Tipo_Grafico, tipo);
+        gravar(m_janela, id, &OpcoesObjeto::Tipo_Grafico, tipo);
         PreenchimentoGrafico::AplicarTipo(*grafico, tipo);
         grafico->setChart3D(m_janela.Menu(QStringLiteral("mnu3D"))->isChecked());
         // After the type: the fill reads the Gallery to choose its layout and legend.
@@ -621,7 +610,7 @@ void ChartController::mnuPaleta_Click(qint32 paleta)
         ChartControl* grafico = GraficoDoMenu();
         if (!grafico)
             return;
-        gravar(m_janela, Id(grafico), &clsObjetos::Paleta_Grafico, &clsPaineis_Objetos::Paleta_Grafico, paleta);
+        gravar(m_janela, Id(grafico), &OpcoesObjeto::Paleta_Grafico, paleta);
         PreenchimentoGrafico::AplicarPaleta(*grafico, paleta);
     });
 }
@@ -635,7 +624,7 @@ void ChartController::MudarOpcao(const char* item, bool marcado)
         for (const Opcao& opcao : Opcoes) {
             if (qstrcmp(opcao.item, item) != 0)
                 continue;
-            gravar(m_janela, Id(grafico), opcao.campo, opcao.coluna, marcado);
+            gravar(m_janela, Id(grafico), opcao.campo, marcado);
             opcao.aplicar(*grafico, marcado);
         }
     });
@@ -673,7 +662,7 @@ void ChartController::mnuNumeroMaximo_Click()
         }
         if (limite < 0)
             return;
-        gravar(m_janela, id, &clsObjetos::TopMaximo, &clsPaineis_Objetos::TopMaximo, limite);
+        gravar(m_janela, id, &OpcoesObjeto::TopMaximo, limite);
         PreencherGrafico(clsPaineis_Objetos::instance().ObterCuboVinculado(id), id);
     });
 }
@@ -684,7 +673,7 @@ void ChartController::mnuNenhumaLinhaMeta_Click()
         ChartControl* grafico = GraficoDoMenu();
         if (!grafico)
             return;
-        gravar(m_janela, Id(grafico), &clsObjetos::ID_Meta, &clsPaineis_Objetos::ID_Meta, qint32(1));
+        gravar(m_janela, Id(grafico), &OpcoesObjeto::ID_Meta, qint32(1));
         grafico->ConstantLines().Clear();
     });
 }
@@ -697,7 +686,7 @@ void ChartController::mnuOpcaoLinhaMeta_Click(int indice)
         if (!grafico || !item)
             return;
         const qint32 meta = platform::VbCompat::CLng(platform::Variant(m_janela.TagDe(item)), m_locale);
-        gravar(m_janela, Id(grafico), &clsObjetos::ID_Meta, &clsPaineis_Objetos::ID_Meta, meta);
+        gravar(m_janela, Id(grafico), &OpcoesObjeto::ID_Meta, meta);
         PreenchimentoGrafico::DesenharLinhasMeta(*grafico, meta, m_locale);
     });
 }

@@ -1,5 +1,6 @@
 #include "core/ArquivoLigado.h"
 
+#include "core/ArquivoTemp.h"
 #include "core/modSistema.h"
 
 #include <QDir>
@@ -38,12 +39,6 @@ bool arquivoRegular(const QString& caminho)
 
 } // namespace
 
-bool ArquivoLigado::NomeSimples(const QString& nome)
-{
-    return !nome.isEmpty() && nome != QStringLiteral(".") && nome != QStringLiteral("..") &&
-           !nome.contains(QLatin1Char('/')) && !nome.contains(QLatin1Char('\\'));
-}
-
 bool ArquivoLigado::TerminacaoExecutavel(const QString& nome)
 {
     const qsizetype ponto = nome.lastIndexOf(QLatin1Char('.'));
@@ -74,23 +69,16 @@ bool ArquivoLigado::SeriaExecutado(const QString& caminho)
 
 ArquivoLigado::Situacao ArquivoLigado::Verificar(const QString& nome, QString* caminho)
 {
-    if (!NomeSimples(nome))
-        return Situacao::Recusado;
-    if (nome.startsWith(QLatin1Char('.')))
+    QString real;
+    switch (ArquivoTemp::Resolver(nome, &real)) {
+    case ArquivoTemp::Situacao::Fora: return Situacao::Recusado;
+    case ArquivoTemp::Situacao::Ausente: return Situacao::Ausente;
+    case ArquivoTemp::Situacao::Dentro: break;
+    }
+    // Hidden files are the program's own (a copy being written) or meant to stay unseen.
+    if (nome.startsWith(QLatin1Char('.')) || QFileInfo(real).fileName().startsWith(QLatin1Char('.')))
         return Situacao::Ausente;
-    const QString temp = QFileInfo(modSistema::PastaTemporaria()).canonicalFilePath();
-    if (temp.isEmpty())
-        return Situacao::Ausente;
-    const QString ligado = QDir(temp).filePath(nome);
-    // A link whose target is missing resolves to nothing.
-    const QString real = QFileInfo(ligado).canonicalFilePath();
-    if (real.isEmpty())
-        return Situacao::Ausente;
-    if (!real.startsWith(temp + QLatin1Char('/')))
-        return Situacao::Recusado;
-    if (!arquivoRegular(real) || QFileInfo(real).fileName().startsWith(QLatin1Char('.')))
-        return Situacao::Ausente;
-    if (SeriaExecutado(ligado))
+    if (SeriaExecutado(QDir(modSistema::PastaTemporaria()).filePath(nome)))
         return Situacao::Recusado;
     if (caminho)
         *caminho = real;

@@ -3,9 +3,9 @@
 #include <QString>
 
 // The files a package names inside Temp: the linked files of link texts and pictures. Packages
-// are made elsewhere, so a stored name is outside input: only a bare file name whose real path
-// stays inside Temp is followed, and a file that would run as a program is never handed to the
-// desktop, which would start it.
+// are made elsewhere, so a stored name is outside input: it is followed only where ArquivoTemp
+// finds it inside Temp, and a file that would run as a program is never handed to the desktop,
+// which would start it.
 class ArquivoLigado {
 public:
     enum class Situacao {
@@ -16,9 +16,6 @@ public:
 
     // Checks a stored link; on Permitido the file's real path goes to caminho.
     static Situacao Verificar(const QString& nome, QString* caminho = nullptr);
-
-    // A name without folder parts: not empty, no "/" or "\", not "." or "..".
-    static bool NomeSimples(const QString& nome);
 
     // True when opening the file would run it: an execute bit, the ending of a script or a program
     // (the name given and the file's own), or an ELF header or "#!" at its start. What is not a

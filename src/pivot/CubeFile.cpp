@@ -842,9 +842,184 @@ QString cacheKey(const QString& path, const unsigned char* salt, const unsigned 
         + QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(keyHash), 16).toHex());
 }
 
+// ---- load stages -----------------------------------------------------------------------------
+
+// The field definitions as the file has them, before they are put into a cube.
+struct LoadedDefinition {
+    std::vector<FieldDef> fields;
+    std::vector<std::pair<int, int>> positions;   // (orientation, position) per field
+    std::vector<QStringList> hiddenNames;
+    std::vector<QMap<QString, QString>> captionNames;
+};
+
+// One property list per field, checked: a measure only in the data area or hidden, a dimension never there.
+void readDefinition(Input& r, LoadBudget& budget, LoadedDefinition& out)
+{
+    const quint32 n = r.u32();
+    if (n > kMaxFields)
+        throw LoadFailure{Status::Malformed};
+    budget.plan(quint64(n) * LoadBudget::kField);
+    out.fields.reserve(n);
+    for (quint32 i = 0; i < n; ++i) {
+        const QHash<QString, Value> p = readProperties(r, nullptr);
+        FieldDef d;
+        const auto val = [&](const char* name) { return p.value(QLatin1String(name)).v; };
+        d.name = val("Name").toString();
+        d.caption = val("Caption").toString();
+        d.varName = val("VarName").toString();
+        d.measure = val("Measure").toBool();
+        d.orientation = val("Orientation").toInt();
+        if (d.orientation < Hidden || d.orientation > PageArea
+            || (d.measure ? (d.orientation != DataArea && d.orientation != Hidden) : d.orientation == DataArea))
+            throw LoadFailure{Status::Malformed};
+        const auto get = [&](const char* name, auto fallback) {
+            const QVariant v = val(name);
+            return v.isValid() ? v.value<decltype(fallback)>() : fallback;
+        };
+        d.visible = get("Visible", true);
+        d.width = get("Width", 1500);
+        d.expanded = get("Expanded", true);
+        d.footerVisible = get("GroupFooterVisible", true);
+        d.footerCaption = get("GroupFooterCaption", QStringLiteral("Total"));
+        d.rankStyle = get("RankStyle", 0);
+        d.rankOn = get("RankOn", -1);
+        d.sortType = get("SortType", 0);
+        d.dataType = get("DataType", d.measure ? 2 : 1);
+        d.aggregateFunc = get("AggregateFunc", d.measure ? 0 : -1);
+        d.numberFormat = get("NumberFormat", QString());
+        d.displayAs = get("DisplayAs", 0);
+        d.calculated = get("Calculated", false);
+        d.footerType = p.value(QStringLiteral("GroupFooterType")).intMap;
+        d.footerExpression = p.value(QStringLiteral("GroupFooterExpression")).textMap;
+        out.positions.emplace_back(d.orientation, get("Position", 0));
+        out.hiddenNames.push_back(p.value(QStringLiteral("HiddenItems")).list);
+        out.captionNames.push_back(p.value(QStringLiteral("ItemCaptions")).textMap);
+        out.fields.push_back(std::move(d));
+    }
+}
+
+// The data another view of the same file holds, if it fits these fields; then the rest of the file is not read.
+std::shared_ptr<CubeData> sharedData(const QString& sharedKey, const std::vector<FieldDef>& fields)
+{
+    std::shared_ptr<CubeData> data;
+    {
+        std::lock_guard<std::mutex> lock(g_cacheMutex);
+        auto it = g_cache.find(sharedKey);
+        if (it != g_cache.end())
+            data = it->second.lock();
+    }
+    if (!data)
+        return nullptr;
+    if (data->columns.size() != fields.size())
+        throw LoadFailure{Status::Malformed};
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (data->columns[i].measure != fields[i].measure)
+            throw LoadFailure{Status::Malformed};
+    return data;
+}
+
+// The item dictionary of each dimension, in code order; an item twice is refused.
+std::shared_ptr<CubeData> readDictionaries(Input& r, LoadBudget& budget, const std::vector<FieldDef>& fields)
+{
+    const quint32 n = r.u32();
+    if (n != fields.size())
+        throw LoadFailure{Status::Malformed};
+    budget.plan(quint64(n) * LoadBudget::kColumn);
+    auto data = std::make_shared<CubeData>();
+    data->columns.resize(n);
+    for (quint32 i = 0; i < n; ++i) {
+        Column& c = data->columns[i];
+        c.measure = r.u8() == 0;
+        if (c.measure != fields[i].measure)
+            throw LoadFailure{Status::Malformed};
+        if (c.measure)
+            continue;
+        const quint32 items = r.u32();
+        if (items > kMaxCount)
+            throw LoadFailure{Status::Malformed};
+        budget.plan(quint64(items) * LoadBudget::kItem);
+        for (quint32 k = 0; k < items; ++k) {
+            DictValue v;
+            const quint8 tag = r.u8();
+            if (tag > quint8(ValueTag::Bool))
+                throw LoadFailure{Status::Malformed};
+            v.tag = ValueTag(tag);
+            v.num = r.f64();
+            v.name = r.text();
+            if (c.dict.intern(std::move(v)) != k)
+                throw LoadFailure{Status::Malformed};   // duplicate item
+        }
+    }
+    return data;
+}
+
+// The code and value arrays of every column; a code without an item is refused.
+void readColumns(Input& r, LoadBudget& budget, CubeData& data, int threads)
+{
+    const quint64 rows = r.u64();
+    const quint32 n = r.u32();
+    if (rows > kMaxCount || n != data.columns.size())
+        throw LoadFailure{Status::Malformed};
+    data.rows = std::size_t(rows);
+    const std::size_t words = std::size_t((rows + 63) / 64);
+    for (quint32 i = 0; i < n; ++i) {
+        Column& c = data.columns[i];
+        const quint8 kind = r.u8();
+        if ((kind == 1) != c.measure || kind > 1)
+            throw LoadFailure{Status::Malformed};
+        if (!c.measure) {
+            const quint8 width = r.u8();
+            if (width != 1 && width != 2 && width != 4)
+                throw LoadFailure{Status::Malformed};
+            budget.plan(rows * width);
+            Buffer<std::uint8_t> bytes(std::size_t(rows * width));
+            r.array(bytes.data(), bytes.size());
+            c.codes.assign(width, std::move(bytes));
+            if (!codesInRange(c.codes, c.dict.size(), threads))
+                throw LoadFailure{Status::Malformed};
+        } else {
+            const quint8 enc = r.u8();
+            const bool nulls = r.u8();
+            const bool nonNumeric = r.u8();
+            if (enc != 1 && enc != 2 && enc != 4 && enc != 8)
+                throw LoadFailure{Status::Malformed};
+            budget.plan(rows * enc);
+            Buffer<std::uint8_t> bytes(std::size_t(rows * enc));
+            r.array(bytes.data(), bytes.size());
+            Buffer<std::uint64_t> nb, xb;
+            const auto bitmap = [&](Buffer<std::uint64_t>& bits) {
+                budget.plan(quint64(words) * 8);
+                bits.resize(words);
+                r.array(bits.data(), words * 8);
+            };
+            if (nulls)
+                bitmap(nb);
+            if (nonNumeric)
+                bitmap(xb);
+            c.values.assign(MeasureColumn::Encoding(enc), std::move(bytes), std::move(nb), std::move(xb));
+        }
+    }
+}
+
+void shareData(const QString& sharedKey, const std::shared_ptr<CubeData>& data)
+{
+    data->fromFile = true;
+    std::lock_guard<std::mutex> lock(g_cacheMutex);
+    g_cache[sharedKey] = data;
+    for (auto it = g_cache.begin(); it != g_cache.end();)
+        it = it->second.expired() ? g_cache.erase(it) : std::next(it);
+}
+
 } // namespace
 
 // ---- save ------------------------------------------------------------------------------------
+
+// What the stages of a save share: the chunk writer, and what the load of the file will plan,
+// added up as it is written.
+struct CubeFile::SaveTarget {
+    Writer& w;
+    LoadBudget& tally;
+};
 
 void CubeFile::save(PivotCube& cube, const QString& path, bool withData)
 {
@@ -857,10 +1032,11 @@ void CubeFile::save(PivotCube& cube, const QString& path, bool withData)
     if (fd < 0)
         throw PivotError::fileAccess(QString::fromLocal8Bit(std::strerror(errno)));
     try {
+        const bool data = withData && cube.m_data;
         unsigned char header[HeaderSize];
         std::memcpy(header, kMagic, 8);
         const quint16 version = kVersion;
-        const quint16 flags = (withData && cube.m_data ? 1 : 0) | kBlocked;
+        const quint16 flags = (data ? 1 : 0) | kBlocked;
         std::memcpy(header + 8, &version, 2);
         std::memcpy(header + 10, &flags, 2);
         randombytes_buf(header + 12, 16);
@@ -868,165 +1044,21 @@ void CubeFile::save(PivotCube& cube, const QString& path, bool withData)
         deriveKey(key, header + 12, cube.m_password);
         Writer w(fd, header, key, resolveThreads(cube.m_workerThreads));
         sodium_memzero(key, sizeof key);
-        // The header is plain text in front of the chunks.
-        for (std::size_t done = 0; done < std::size_t(HeaderSize);) {
-            const ssize_t n = ::write(fd, header + done, HeaderSize - done);
-            if (n <= 0)
-                throw PivotError::fileAccess(QString::fromLocal8Bit(std::strerror(errno)));
-            done += std::size_t(n);
-        }
-        // What the load of this file will plan, added up as it is written.
+        writeAll(fd, header, HeaderSize);
         LoadBudget tally(std::numeric_limits<quint64>::max());
         tally.plan(LoadBudget::kStreams);
-        const auto section = [&](quint16 id, const std::function<void(PropertyWriter&)>& fill) {
-            PropertyWriter p(tally);
-            fill(p);
-            MemOut m;
-            p.writeTo(m);
-            w.section(id, m);
-        };
-        section(Settings, [&](PropertyWriter& p) {
-#define LUMETRA_SAVE(type, name, def, group) \
-    if (QLatin1String(#group) == QLatin1String("Settings")) p.add(QStringLiteral(#name), QVariant::fromValue(cube.m_##name));
-            LUMETRA_PIVOT_PROPERTIES(LUMETRA_SAVE)
-#undef LUMETRA_SAVE
-        });
-        section(Look, [&](PropertyWriter& p) {
-#define LUMETRA_SAVE(type, name, def, group) \
-    if (QLatin1String(#group) == QLatin1String("Look")) p.add(QStringLiteral(#name), QVariant::fromValue(cube.m_##name));
-            LUMETRA_PIVOT_PROPERTIES(LUMETRA_SAVE)
-#undef LUMETRA_SAVE
-#define LUMETRA_SAVE_FONT(name) p.addFont(QStringLiteral(#name), *cube.m_##name);
-            LUMETRA_PIVOT_FONTS(LUMETRA_SAVE_FONT)
-#undef LUMETRA_SAVE_FONT
-        });
-        section(Source, [&](PropertyWriter& p) {
-#define LUMETRA_SAVE(type, name, def, group) \
-    if (QLatin1String(#group) == QLatin1String("Source")) p.add(QStringLiteral(#name), QVariant::fromValue(cube.m_##name));
-            LUMETRA_PIVOT_PROPERTIES(LUMETRA_SAVE)
-#undef LUMETRA_SAVE
-        });
-        // Definition: one property list per field.
-        MemOut def;
-        def.u32(quint32(cube.m_fields.size()));
-        tally.plan(quint64(cube.m_fields.size()) * LoadBudget::kField);
-        for (std::size_t i = 0; i < cube.m_fields.size(); ++i) {
-            const FieldDef& d = cube.m_fields[i];
-            PropertyWriter p(tally);
-            p.add(QStringLiteral("Name"), d.name);
-            p.add(QStringLiteral("Caption"), d.caption);
-            p.add(QStringLiteral("VarName"), d.varName);
-            p.add(QStringLiteral("Orientation"), d.orientation);
-            p.add(QStringLiteral("Position"), cube.positionOf(int(i)));
-            p.add(QStringLiteral("Measure"), d.measure);
-            p.add(QStringLiteral("Visible"), d.visible);
-            p.add(QStringLiteral("Width"), d.width);
-            p.add(QStringLiteral("Expanded"), d.expanded);
-            p.add(QStringLiteral("GroupFooterVisible"), d.footerVisible);
-            p.add(QStringLiteral("GroupFooterCaption"), d.footerCaption);
-            p.add(QStringLiteral("RankStyle"), d.rankStyle);
-            p.add(QStringLiteral("RankOn"), d.rankOn);
-            p.add(QStringLiteral("SortType"), d.sortType);
-            p.add(QStringLiteral("DataType"), d.dataType);
-            p.add(QStringLiteral("AggregateFunc"), d.aggregateFunc);
-            p.add(QStringLiteral("NumberFormat"), d.numberFormat);
-            p.add(QStringLiteral("DisplayAs"), d.displayAs);
-            p.add(QStringLiteral("Calculated"), d.calculated);
-            p.addIntMap(QStringLiteral("GroupFooterType"), d.footerType);
-            p.addTextMap(QStringLiteral("GroupFooterExpression"), d.footerExpression);
-            QStringList hidden = d.pendingHidden;
-            QMap<QString, QString> captions;
-            for (auto it = d.pendingCaptions.begin(); it != d.pendingCaptions.end(); ++it)
-                captions.insert(it.key(), it.value());
-            if (const Column* c = cube.column(int(i)); c && !c->measure) {
-                for (std::uint32_t code = 0; code < c->dict.size(); ++code)
-                    if (d.isHidden(code))
-                        hidden << c->dict.value(code).name;
-                for (auto it = d.captions.begin(); it != d.captions.end(); ++it)
-                    captions.insert(c->dict.value(it.key()).name, it.value());
-            }
-            p.add(QStringLiteral("HiddenItems"), hidden);
-            p.addTextMap(QStringLiteral("ItemCaptions"), captions);
-            p.writeTo(def);
-        }
-        w.section(Definition, def);
-        if (flags & 1) {
-            const CubeData& data = *cube.m_data;
-            MemOut dict;
-            dict.tally = &tally;
-            dict.u32(quint32(data.columns.size()));
-            tally.plan(quint64(data.columns.size()) * LoadBudget::kColumn);
-            for (const Column& c : data.columns) {
-                dict.u8(c.measure ? 0 : 1);
-                if (c.measure)
-                    continue;
-                dict.u32(c.dict.size());
-                tally.plan(quint64(c.dict.size()) * LoadBudget::kItem);
-                for (std::uint32_t code = 0; code < c.dict.size(); ++code) {
-                    const DictValue& v = c.dict.value(code);
-                    dict.u8(quint8(v.tag));
-                    dict.f64(v.num);
-                    dict.text(v.name);
-                }
-            }
-            w.section(Dictionaries, dict);
-            // Columns stream straight from the arrays; their length follows from the row count and encodings.
-            const std::size_t words = (data.rows + 63) / 64;
-            quint64 length = 8 + 4;
-            for (const Column& c : data.columns) {
-                const quint64 arrays = !c.measure ? data.rows * std::size_t(c.codes.width())
-                                                  : data.rows * std::size_t(c.values.encoding())
-                                                        + (c.values.hasNulls() ? words * 8 : 0)
-                                                        + (c.values.hasNonNumeric() ? words * 8 : 0);
-                length += (c.measure ? 4 : 2) + arrays;
-                tally.plan(arrays);
-            }
-            w.u16(Columns);
-            w.u64(length);
-            w.u64(data.rows);
-            w.u32(quint32(data.columns.size()));
-            const auto bitmap = [&](const Buffer<std::uint64_t>& bits) {
-                if (bits.size() >= words) {
-                    w.array(bits.data(), words * 8);
-                    return;
-                }
-                std::vector<std::uint64_t> full(words, 0);
-                std::copy_n(bits.begin(), bits.size(), full.begin());
-                w.array(full.data(), words * 8);
-            };
-            for (const Column& c : data.columns) {
-                if (!c.measure) {
-                    w.u8(0);
-                    w.u8(quint8(c.codes.width()));
-                    w.array(c.codes.bytes().data(), data.rows * std::size_t(c.codes.width()));
-                } else {
-                    w.u8(1);
-                    w.u8(quint8(c.values.encoding()));
-                    w.u8(c.values.hasNulls());
-                    w.u8(c.values.hasNonNumeric());
-                    w.array(c.values.bytes().data(), data.rows * std::size_t(c.values.encoding()));
-                    if (c.values.hasNulls())
-                        bitmap(c.values.nullBits());
-                    if (c.values.hasNonNumeric())
-                        bitmap(c.values.nonNumericBits());
-                }
-            }
+        SaveTarget out{w, tally};
+        saveProperties(cube, out);
+        saveDefinition(cube, out);
+        if (data) {
+            saveDictionaries(*cube.m_data, out);
+            saveColumns(*cube.m_data, out);
         }
         w.pad(tally.planned());
         w.u16(End);
         w.u64(0);
         w.finish();
-        if (::fsync(fd) != 0)
-            throw PivotError::fileAccess(QString::fromLocal8Bit(std::strerror(errno)));
-        if (::close(fd) != 0) {
-            ::unlink(tmpl.constData());
-            throw PivotError::fileAccess(QString::fromLocal8Bit(std::strerror(errno)));
-        }
-        if (::rename(tmpl.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
-            const int e = errno;
-            ::unlink(tmpl.constData());
-            throw PivotError::fileAccess(QString::fromLocal8Bit(std::strerror(e)));
-        }
+        commitFile(fd, tmpl, target.absoluteFilePath());
     } catch (...) {
         ::close(fd);
         ::unlink(tmpl.constData());
@@ -1034,7 +1066,250 @@ void CubeFile::save(PivotCube& cube, const QString& path, bool withData)
     }
 }
 
+// The header is plain text in front of the chunks.
+void CubeFile::writeAll(int fd, const unsigned char* bytes, std::size_t size)
+{
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t n = ::write(fd, bytes + done, size - done);
+        if (n <= 0)
+            throw PivotError::fileAccess(QString::fromLocal8Bit(std::strerror(errno)));
+        done += std::size_t(n);
+    }
+}
+
+void CubeFile::saveProperties(const PivotCube& cube, SaveTarget& out)
+{
+    const auto section = [&](quint16 id, const std::function<void(PropertyWriter&)>& fill) {
+        PropertyWriter p(out.tally);
+        fill(p);
+        MemOut m;
+        p.writeTo(m);
+        out.w.section(id, m);
+    };
+    section(Settings, [&](PropertyWriter& p) {
+#define LUMETRA_SAVE(type, name, def, group) \
+    if (QLatin1String(#group) == QLatin1String("Settings")) p.add(QStringLiteral(#name), QVariant::fromValue(cube.m_##name));
+        LUMETRA_PIVOT_PROPERTIES(LUMETRA_SAVE)
+#undef LUMETRA_SAVE
+    });
+    section(Look, [&](PropertyWriter& p) {
+#define LUMETRA_SAVE(type, name, def, group) \
+    if (QLatin1String(#group) == QLatin1String("Look")) p.add(QStringLiteral(#name), QVariant::fromValue(cube.m_##name));
+        LUMETRA_PIVOT_PROPERTIES(LUMETRA_SAVE)
+#undef LUMETRA_SAVE
+#define LUMETRA_SAVE_FONT(name) p.addFont(QStringLiteral(#name), *cube.m_##name);
+        LUMETRA_PIVOT_FONTS(LUMETRA_SAVE_FONT)
+#undef LUMETRA_SAVE_FONT
+    });
+    section(Source, [&](PropertyWriter& p) {
+#define LUMETRA_SAVE(type, name, def, group) \
+    if (QLatin1String(#group) == QLatin1String("Source")) p.add(QStringLiteral(#name), QVariant::fromValue(cube.m_##name));
+        LUMETRA_PIVOT_PROPERTIES(LUMETRA_SAVE)
+#undef LUMETRA_SAVE
+    });
+}
+
+// One property list per field.
+void CubeFile::saveDefinition(const PivotCube& cube, SaveTarget& out)
+{
+    MemOut def;
+    def.u32(quint32(cube.m_fields.size()));
+    out.tally.plan(quint64(cube.m_fields.size()) * LoadBudget::kField);
+    for (std::size_t i = 0; i < cube.m_fields.size(); ++i) {
+        const FieldDef& d = cube.m_fields[i];
+        PropertyWriter p(out.tally);
+        p.add(QStringLiteral("Name"), d.name);
+        p.add(QStringLiteral("Caption"), d.caption);
+        p.add(QStringLiteral("VarName"), d.varName);
+        p.add(QStringLiteral("Orientation"), d.orientation);
+        p.add(QStringLiteral("Position"), cube.positionOf(int(i)));
+        p.add(QStringLiteral("Measure"), d.measure);
+        p.add(QStringLiteral("Visible"), d.visible);
+        p.add(QStringLiteral("Width"), d.width);
+        p.add(QStringLiteral("Expanded"), d.expanded);
+        p.add(QStringLiteral("GroupFooterVisible"), d.footerVisible);
+        p.add(QStringLiteral("GroupFooterCaption"), d.footerCaption);
+        p.add(QStringLiteral("RankStyle"), d.rankStyle);
+        p.add(QStringLiteral("RankOn"), d.rankOn);
+        p.add(QStringLiteral("SortType"), d.sortType);
+        p.add(QStringLiteral("DataType"), d.dataType);
+        p.add(QStringLiteral("AggregateFunc"), d.aggregateFunc);
+        p.add(QStringLiteral("NumberFormat"), d.numberFormat);
+        p.add(QStringLiteral("DisplayAs"), d.displayAs);
+        p.add(QStringLiteral("Calculated"), d.calculated);
+        p.addIntMap(QStringLiteral("GroupFooterType"), d.footerType);
+        p.addTextMap(QStringLiteral("GroupFooterExpression"), d.footerExpression);
+        QStringList hidden = d.pendingHidden;
+        QMap<QString, QString> captions;
+        for (auto it = d.pendingCaptions.begin(); it != d.pendingCaptions.end(); ++it)
+            captions.insert(it.key(), it.value());
+        if (const Column* c = cube.column(int(i)); c && !c->measure) {
+            for (std::uint32_t code = 0; code < c->dict.size(); ++code)
+                if (d.isHidden(code))
+                    hidden << c->dict.value(code).name;
+            for (auto it = d.captions.begin(); it != d.captions.end(); ++it)
+                captions.insert(c->dict.value(it.key()).name, it.value());
+        }
+        p.add(QStringLiteral("HiddenItems"), hidden);
+        p.addTextMap(QStringLiteral("ItemCaptions"), captions);
+        p.writeTo(def);
+    }
+    out.w.section(Definition, def);
+}
+
+void CubeFile::saveDictionaries(const CubeData& data, SaveTarget& out)
+{
+    MemOut dict;
+    dict.tally = &out.tally;
+    dict.u32(quint32(data.columns.size()));
+    out.tally.plan(quint64(data.columns.size()) * LoadBudget::kColumn);
+    for (const Column& c : data.columns) {
+        dict.u8(c.measure ? 0 : 1);
+        if (c.measure)
+            continue;
+        dict.u32(c.dict.size());
+        out.tally.plan(quint64(c.dict.size()) * LoadBudget::kItem);
+        for (std::uint32_t code = 0; code < c.dict.size(); ++code) {
+            const DictValue& v = c.dict.value(code);
+            dict.u8(quint8(v.tag));
+            dict.f64(v.num);
+            dict.text(v.name);
+        }
+    }
+    out.w.section(Dictionaries, dict);
+}
+
+// Columns stream straight from the arrays; their length follows from the row count and encodings.
+void CubeFile::saveColumns(const CubeData& data, SaveTarget& out)
+{
+    Writer& w = out.w;
+    const std::size_t words = (data.rows + 63) / 64;
+    quint64 length = 8 + 4;
+    for (const Column& c : data.columns) {
+        const quint64 arrays = !c.measure ? data.rows * std::size_t(c.codes.width())
+                                          : data.rows * std::size_t(c.values.encoding())
+                                                + (c.values.hasNulls() ? words * 8 : 0)
+                                                + (c.values.hasNonNumeric() ? words * 8 : 0);
+        length += (c.measure ? 4 : 2) + arrays;
+        out.tally.plan(arrays);
+    }
+    w.u16(Columns);
+    w.u64(length);
+    w.u64(data.rows);
+    w.u32(quint32(data.columns.size()));
+    const auto bitmap = [&](const Buffer<std::uint64_t>& bits) {
+        if (bits.size() >= words) {
+            w.array(bits.data(), words * 8);
+            return;
+        }
+        std::vector<std::uint64_t> full(words, 0);
+        std::copy_n(bits.begin(), bits.size(), full.begin());
+        w.array(full.data(), words * 8);
+    };
+    for (const Column& c : data.columns) {
+        if (!c.measure) {
+            w.u8(0);
+            w.u8(quint8(c.codes.width()));
+            w.array(c.codes.bytes().data(), data.rows * std::size_t(c.codes.width()));
+        } else {
+            w.u8(1);
+            w.u8(quint8(c.values.encoding()));
+            w.u8(c.values.hasNulls());
+            w.u8(c.values.hasNonNumeric());
+            w.array(c.values.bytes().data(), data.rows * std::size_t(c.values.encoding()));
+            if (c.values.hasNulls())
+                bitmap(c.values.nullBits());
+            if (c.values.hasNonNumeric())
+                bitmap(c.values.nonNumericBits());
+        }
+    }
+}
+
+// Synced, closed and renamed over the target; the caller removes the temporary file on a throw.
+void CubeFile::commitFile(int fd, const QByteArray& temporary, const QString& target)
+{
+    if (::fsync(fd) != 0)
+        throw PivotError::fileAccess(QString::fromLocal8Bit(std::strerror(errno)));
+    if (::close(fd) != 0) {
+        ::unlink(temporary.constData());
+        throw PivotError::fileAccess(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    if (::rename(temporary.constData(), QFile::encodeName(target).constData()) != 0) {
+        const int e = errno;
+        ::unlink(temporary.constData());
+        throw PivotError::fileAccess(QString::fromLocal8Bit(std::strerror(e)));
+    }
+}
+
 // ---- load ------------------------------------------------------------------------------------
+
+// Everything a load read, checked, before it is put into the cube.
+struct CubeFile::LoadedCube {
+    QHash<QString, Value> settings, look, source;
+    std::map<QString, LoadedFont> fonts;
+    LoadedDefinition definition;
+    std::shared_ptr<CubeData> data;
+};
+
+namespace {
+
+// The sections in their order, each exactly as long as its header says; unknown ones (padding, or
+// sections of a later version) are skipped.
+void readSections(Input& r, LoadBudget& budget, bool withData, const QString& sharedKey, int threads,
+                  CubeFile::LoadedCube& out)
+{
+    int expect = Settings;
+    bool cacheHit = false;
+    for (bool done = false; !done;) {
+        const quint16 id = r.u16();
+        const quint64 length = r.u64();
+        switch (id) {
+        case Settings: case Look: case Source: case Definition: case Dictionaries: case Columns:
+            // Known sections come exactly in their order; the data sections only in files with data.
+            if (id != expect || (id >= Dictionaries && !withData))
+                throw LoadFailure{Status::Malformed};
+            expect = id + 1;
+            break;
+        case End:
+            if (expect != (withData ? Columns + 1 : Dictionaries))
+                throw LoadFailure{Status::Malformed};
+            done = true;
+            continue;
+        default:
+            if (length > kMaxSmallSection)
+                throw LoadFailure{Status::Malformed};
+            r.skip(length);
+            continue;
+        }
+        const quint64 start = r.consumed();
+        if (id == Settings)
+            out.settings = readProperties(r, nullptr);
+        else if (id == Look)
+            out.look = readProperties(r, &out.fonts);
+        else if (id == Source)
+            out.source = readProperties(r, nullptr);
+        else if (id == Definition)
+            readDefinition(r, budget, out.definition);
+        else if (id == Dictionaries) {
+            // Views of one file share its data: on a hit the rest of the file is not read again.
+            if ((out.data = sharedData(sharedKey, out.definition.fields))) {
+                cacheHit = true;
+                break;
+            }
+            out.data = readDictionaries(r, budget, out.definition.fields);
+        } else if (id == Columns)
+            readColumns(r, budget, *out.data, threads);
+        if (r.consumed() - start != length)
+            throw LoadFailure{Status::Malformed};
+    }
+    if (cacheHit)
+        return;
+    r.finish();
+    if (withData && out.data)
+        shareData(sharedKey, out.data);
+}
+
+} // namespace
 
 PivotCube::LoadStatus CubeFile::load(PivotCube& cube, const QString& path)
 {
@@ -1056,9 +1331,10 @@ PivotCube::LoadStatus CubeFile::load(PivotCube& cube, const QString& path)
         return Status::FutureVersion;
     if (version == 0 || (flags & ~quint16(1 | kBlocked)))
         return Status::Malformed;
+    const bool withData = flags & 1;
     unsigned char key[32];
     deriveKey(key, header + 12, cube.m_password);
-    const QString sharedKey = (flags & 1) ? cacheKey(path, header + 12, key) : QString();
+    const QString sharedKey = withData ? cacheKey(path, header + 12, key) : QString();
 
     try {
         LoadBudget budget(PivotCube::loadBudget(quint64(file.size())));
@@ -1069,250 +1345,87 @@ PivotCube::LoadStatus CubeFile::load(PivotCube& cube, const QString& path)
             input = std::make_unique<BlockInput>(file, header, key, budget, threads);
         else
             input = std::make_unique<StreamInput>(file, header, key, budget);
-        Input& r = *input;
         sodium_memzero(key, sizeof key);
-        const auto plan = [&](quint64 bytes) { budget.plan(bytes); };
-        QHash<QString, Value> settings, look, source;
-        std::map<QString, LoadedFont> fonts;
-        std::vector<FieldDef> fields;
-        std::vector<std::pair<int, int>> positions;   // (orientation, position) per field
-        std::vector<QStringList> hiddenNames;
-        std::vector<QMap<QString, QString>> captionNames;
-        std::shared_ptr<CubeData> data;
-        int expect = Settings;
-        bool done = false;
-        bool cacheHit = false;
-        while (!done) {
-            const quint16 id = r.u16();
-            const quint64 length = r.u64();
-            switch (id) {
-            case Settings: case Look: case Source: case Definition: case Dictionaries: case Columns:
-                // Known sections come exactly in their order; the data sections only in files with data.
-                if (id != expect || (id >= Dictionaries && !(flags & 1)))
-                    throw LoadFailure{Status::Malformed};
-                expect = id + 1;
-                break;
-            case End:
-                if (expect != ((flags & 1) ? Columns + 1 : Dictionaries))
-                    throw LoadFailure{Status::Malformed};
-                done = true;
-                continue;
-            default:
-                if (length > kMaxSmallSection)
-                    throw LoadFailure{Status::Malformed};
-                r.skip(length);   // padding, or a section of a later version
-                continue;
-            }
-            const quint64 start = r.consumed();
-            if (id == Settings)
-                settings = readProperties(r, nullptr);
-            else if (id == Look)
-                look = readProperties(r, &fonts);
-            else if (id == Source)
-                source = readProperties(r, nullptr);
-            else if (id == Definition) {
-                const quint32 n = r.u32();
-                if (n > kMaxFields)
-                    throw LoadFailure{Status::Malformed};
-                plan(quint64(n) * LoadBudget::kField);
-                fields.reserve(n);
-                for (quint32 i = 0; i < n; ++i) {
-                    const QHash<QString, Value> p = readProperties(r, nullptr);
-                    FieldDef d;
-                    const auto val = [&](const char* name) { return p.value(QLatin1String(name)).v; };
-                    d.name = val("Name").toString();
-                    d.caption = val("Caption").toString();
-                    d.varName = val("VarName").toString();
-                    d.measure = val("Measure").toBool();
-                    d.orientation = val("Orientation").toInt();
-                    if (d.orientation < Hidden || d.orientation > PageArea
-                        || (d.measure ? (d.orientation != DataArea && d.orientation != Hidden) : d.orientation == DataArea))
-                        throw LoadFailure{Status::Malformed};
-                    const auto get = [&](const char* name, auto fallback) {
-                        const QVariant v = val(name);
-                        return v.isValid() ? v.value<decltype(fallback)>() : fallback;
-                    };
-                    d.visible = get("Visible", true);
-                    d.width = get("Width", 1500);
-                    d.expanded = get("Expanded", true);
-                    d.footerVisible = get("GroupFooterVisible", true);
-                    d.footerCaption = get("GroupFooterCaption", QStringLiteral("Total"));
-                    d.rankStyle = get("RankStyle", 0);
-                    d.rankOn = get("RankOn", -1);
-                    d.sortType = get("SortType", 0);
-                    d.dataType = get("DataType", d.measure ? 2 : 1);
-                    d.aggregateFunc = get("AggregateFunc", d.measure ? 0 : -1);
-                    d.numberFormat = get("NumberFormat", QString());
-                    d.displayAs = get("DisplayAs", 0);
-                    d.calculated = get("Calculated", false);
-                    d.footerType = p.value(QStringLiteral("GroupFooterType")).intMap;
-                    d.footerExpression = p.value(QStringLiteral("GroupFooterExpression")).textMap;
-                    positions.emplace_back(d.orientation, get("Position", 0));
-                    hiddenNames.push_back(p.value(QStringLiteral("HiddenItems")).list);
-                    captionNames.push_back(p.value(QStringLiteral("ItemCaptions")).textMap);
-                    fields.push_back(std::move(d));
-                }
-            } else if (id == Dictionaries) {
-                // Views of one file share its data: on a hit the rest of the file is not read again.
-                {
-                    std::lock_guard<std::mutex> lock(g_cacheMutex);
-                    auto it = g_cache.find(sharedKey);
-                    if (it != g_cache.end())
-                        data = it->second.lock();
-                }
-                if (data) {
-                    if (data->columns.size() != fields.size())
-                        throw LoadFailure{Status::Malformed};
-                    for (std::size_t i = 0; i < fields.size(); ++i)
-                        if (data->columns[i].measure != fields[i].measure)
-                            throw LoadFailure{Status::Malformed};
-                    cacheHit = true;
-                    done = true;
-                    break;
-                }
-                const quint32 n = r.u32();
-                if (n != fields.size())
-                    throw LoadFailure{Status::Malformed};
-                plan(quint64(n) * LoadBudget::kColumn);
-                data = std::make_shared<CubeData>();
-                data->columns.resize(n);
-                for (quint32 i = 0; i < n; ++i) {
-                    Column& c = data->columns[i];
-                    c.measure = r.u8() == 0;
-                    if (c.measure != fields[i].measure)
-                        throw LoadFailure{Status::Malformed};
-                    if (c.measure)
-                        continue;
-                    const quint32 items = r.u32();
-                    if (items > kMaxCount)
-                        throw LoadFailure{Status::Malformed};
-                    plan(quint64(items) * LoadBudget::kItem);
-                    for (quint32 k = 0; k < items; ++k) {
-                        DictValue v;
-                        const quint8 tag = r.u8();
-                        if (tag > quint8(ValueTag::Bool))
-                            throw LoadFailure{Status::Malformed};
-                        v.tag = ValueTag(tag);
-                        v.num = r.f64();
-                        v.name = r.text();
-                        if (c.dict.intern(std::move(v)) != k)
-                            throw LoadFailure{Status::Malformed};   // duplicate item
-                    }
-                }
-            } else if (id == Columns) {
-                const quint64 rows = r.u64();
-                const quint32 n = r.u32();
-                if (rows > kMaxCount || n != fields.size())
-                    throw LoadFailure{Status::Malformed};
-                data->rows = std::size_t(rows);
-                const std::size_t words = std::size_t((rows + 63) / 64);
-                for (quint32 i = 0; i < n; ++i) {
-                    Column& c = data->columns[i];
-                    const quint8 kind = r.u8();
-                    if ((kind == 1) != c.measure || kind > 1)
-                        throw LoadFailure{Status::Malformed};
-                    if (!c.measure) {
-                        const quint8 width = r.u8();
-                        if (width != 1 && width != 2 && width != 4)
-                            throw LoadFailure{Status::Malformed};
-                        plan(rows * width);
-                        Buffer<std::uint8_t> bytes(std::size_t(rows * width));
-                        r.array(bytes.data(), bytes.size());
-                        c.codes.assign(width, std::move(bytes));
-                        if (!codesInRange(c.codes, c.dict.size(), threads))
-                            throw LoadFailure{Status::Malformed};   // a code without an item
-                    } else {
-                        const quint8 enc = r.u8();
-                        const bool nulls = r.u8();
-                        const bool nonNumeric = r.u8();
-                        if (enc != 1 && enc != 2 && enc != 4 && enc != 8)
-                            throw LoadFailure{Status::Malformed};
-                        plan(rows * enc);
-                        Buffer<std::uint8_t> bytes(std::size_t(rows * enc));
-                        r.array(bytes.data(), bytes.size());
-                        Buffer<std::uint64_t> nb, xb;
-                        const auto bitmap = [&](Buffer<std::uint64_t>& bits) {
-                            plan(quint64(words) * 8);
-                            bits.resize(words);
-                            r.array(bits.data(), words * 8);
-                        };
-                        if (nulls)
-                            bitmap(nb);
-                        if (nonNumeric)
-                            bitmap(xb);
-                        c.values.assign(MeasureColumn::Encoding(enc), std::move(bytes), std::move(nb), std::move(xb));
-                    }
-                }
-            }
-            // Every known section is exactly as long as its header says.
-            if (!cacheHit && r.consumed() - start != length)
-                throw LoadFailure{Status::Malformed};
-        }
-        if (!cacheHit)
-            r.finish();
-        if ((flags & 1) && !cacheHit && data) {
-            data->fromFile = true;
-            std::lock_guard<std::mutex> lock(g_cacheMutex);
-            g_cache[sharedKey] = data;
-            for (auto it = g_cache.begin(); it != g_cache.end();)
-                it = it->second.expired() ? g_cache.erase(it) : std::next(it);
-        }
-
+        LoadedCube loaded;
+        readSections(*input, budget, withData, sharedKey, threads, loaded);
         // The whole file is valid: swap the new state in.
-        cube.m_fields = std::move(fields);
-        for (auto& a : cube.m_areas)
-            a.clear();
-        for (int o = Hidden; o <= PageArea; ++o) {
-            std::vector<std::pair<int, int>> order;
-            for (std::size_t i = 0; i < cube.m_fields.size(); ++i)
-                if (cube.m_fields[i].orientation == o)
-                    order.emplace_back(positions[i].second, int(i));
-            std::stable_sort(order.begin(), order.end());
-            for (const auto& [pos, id] : order)
-                cube.m_areas[o].push_back(id);
-        }
-        cube.m_data = (flags & 1) ? data : nullptr;
-        for (std::size_t i = 0; i < cube.m_fields.size(); ++i) {
-            FieldDef& d = cube.m_fields[i];
-            const Column* c = cube.column(int(i));
-            if (!c || c->measure) {
-                d.pendingHidden = hiddenNames[i];
-                for (auto it = captionNames[i].begin(); it != captionNames[i].end(); ++it)
-                    d.pendingCaptions.insert(it.key(), it.value());
-                continue;
-            }
-            for (const QString& name : hiddenNames[i]) {
-                const qint64 code = c->dict.find(name);
-                if (code < 0)
-                    continue;
-                if (d.hidden.size() < c->dict.size())
-                    d.hidden.resize(c->dict.size(), 0);
-                if (!d.hidden[std::size_t(code)]) {
-                    d.hidden[std::size_t(code)] = 1;
-                    ++d.hiddenCount;
-                }
-            }
-            for (auto it = captionNames[i].begin(); it != captionNames[i].end(); ++it) {
-                const qint64 code = c->dict.find(it.key());
-                if (code >= 0)
-                    d.captions.insert(std::uint32_t(code), it.value());
-            }
-        }
-#define LUMETRA_LOAD(type, name, def, group)                                                        \
-    {                                                                                                \
-        const QHash<QString, Value>& src = QLatin1String(#group) == QLatin1String("Settings") ? settings \
-            : QLatin1String(#group) == QLatin1String("Look")                                   ? look     \
-                                                                                                : source;  \
-        const auto it = src.constFind(QStringLiteral(#name));                                         \
-        cube.m_##name = it == src.constEnd() ? type(def) : it->v.value<type>();                       \
+        installFields(cube, loaded, withData);
+        installProperties(cube, loaded);
+        cube.m_dynamic = !withData && !cube.m_DCRecordSource.isEmpty();
+        return Status::Ok;
+    } catch (const LoadFailure& f) {
+        sodium_memzero(key, sizeof key);
+        return f.status;
+    } catch (const std::bad_alloc&) {
+        sodium_memzero(key, sizeof key);
+        return Status::OutOfMemory;
     }
-        LUMETRA_PIVOT_PROPERTIES(LUMETRA_LOAD)
+}
+
+// The fields in their areas by position, the data, and each field's hidden items and item captions
+// by name: kept as names where the field has no dictionary (yet).
+void CubeFile::installFields(PivotCube& cube, LoadedCube& loaded, bool withData)
+{
+    LoadedDefinition& def = loaded.definition;
+    cube.m_fields = std::move(def.fields);
+    for (auto& a : cube.m_areas)
+        a.clear();
+    for (int o = Hidden; o <= PageArea; ++o) {
+        std::vector<std::pair<int, int>> order;
+        for (std::size_t i = 0; i < cube.m_fields.size(); ++i)
+            if (cube.m_fields[i].orientation == o)
+                order.emplace_back(def.positions[i].second, int(i));
+        std::stable_sort(order.begin(), order.end());
+        for (const auto& [pos, id] : order)
+            cube.m_areas[o].push_back(id);
+    }
+    cube.m_data = withData ? loaded.data : nullptr;
+    for (std::size_t i = 0; i < cube.m_fields.size(); ++i) {
+        FieldDef& d = cube.m_fields[i];
+        const Column* c = cube.column(int(i));
+        if (!c || c->measure) {
+            d.pendingHidden = def.hiddenNames[i];
+            for (auto it = def.captionNames[i].begin(); it != def.captionNames[i].end(); ++it)
+                d.pendingCaptions.insert(it.key(), it.value());
+            continue;
+        }
+        for (const QString& name : def.hiddenNames[i]) {
+            const qint64 code = c->dict.find(name);
+            if (code < 0)
+                continue;
+            if (d.hidden.size() < c->dict.size())
+                d.hidden.resize(c->dict.size(), 0);
+            if (!d.hidden[std::size_t(code)]) {
+                d.hidden[std::size_t(code)] = 1;
+                ++d.hiddenCount;
+            }
+        }
+        for (auto it = def.captionNames[i].begin(); it != def.captionNames[i].end(); ++it) {
+            const qint64 code = c->dict.find(it.key());
+            if (code >= 0)
+                d.captions.insert(std::uint32_t(code), it.value());
+        }
+    }
+}
+
+// Every property from its section, its default where the file has none; every font likewise.
+void CubeFile::installProperties(PivotCube& cube, const LoadedCube& loaded)
+{
+#define LUMETRA_LOAD(type, name, def, group)                                                          \
+    {                                                                                                  \
+        const QHash<QString, Value>& src = QLatin1String(#group) == QLatin1String("Settings") ? loaded.settings \
+            : QLatin1String(#group) == QLatin1String("Look")                                   ? loaded.look     \
+                                                                                                : loaded.source;  \
+        const auto it = src.constFind(QStringLiteral(#name));                                           \
+        cube.m_##name = it == src.constEnd() ? type(def) : it->v.value<type>();                         \
+    }
+    LUMETRA_PIVOT_PROPERTIES(LUMETRA_LOAD)
 #undef LUMETRA_LOAD
 #define LUMETRA_LOAD_FONT(prop)                                   \
     {                                                             \
         auto f = QSharedPointer<PivotFont>::create();             \
-        const auto it = fonts.find(QStringLiteral(#prop));        \
-        if (it != fonts.end()) {                                  \
+        const auto it = loaded.fonts.find(QStringLiteral(#prop)); \
+        if (it != loaded.fonts.end()) {                           \
             f->setName(it->second.family);                        \
             f->setSize(it->second.size);                          \
             f->setBold(it->second.bold);                          \
@@ -1322,17 +1435,8 @@ PivotCube::LoadStatus CubeFile::load(PivotCube& cube, const QString& path)
         }                                                         \
         cube.set##prop(f);                                        \
     }
-        LUMETRA_PIVOT_FONTS(LUMETRA_LOAD_FONT)
+    LUMETRA_PIVOT_FONTS(LUMETRA_LOAD_FONT)
 #undef LUMETRA_LOAD_FONT
-        cube.m_dynamic = !(flags & 1) && !cube.m_DCRecordSource.isEmpty();
-        return Status::Ok;
-    } catch (const LoadFailure& f) {
-        sodium_memzero(key, sizeof key);
-        return f.status;
-    } catch (const std::bad_alloc&) {
-        sodium_memzero(key, sizeof key);
-        return Status::OutOfMemory;
-    }
 }
 
 } // namespace pivot

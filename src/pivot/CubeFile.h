@@ -2,7 +2,10 @@
 
 #include "pivot/PivotCube.h"
 
+#include <QByteArray>
 #include <QString>
+
+#include <cstddef>
 
 namespace pivot {
 
@@ -26,6 +29,25 @@ public:
     static constexpr std::size_t ChunkSize = std::size_t(1) << 20;
     // Uncompressed bytes of one frame: its compressed form always fits a chunk.
     static constexpr std::size_t BlockBytes = std::size_t(960) << 10;
+
+    // Everything a load read and checked, before it is put into the cube (the file's own code has it).
+    struct LoadedCube;
+
+private:
+    // The stages of a save, in the order of the file: header, the three property sections, the
+    // definition, then with data the dictionaries and the columns; last the temporary file takes
+    // the target's place.
+    struct SaveTarget;
+    static void writeAll(int fd, const unsigned char* bytes, std::size_t size);
+    static void saveProperties(const PivotCube& cube, SaveTarget& out);
+    static void saveDefinition(const PivotCube& cube, SaveTarget& out);
+    static void saveDictionaries(const CubeData& data, SaveTarget& out);
+    static void saveColumns(const CubeData& data, SaveTarget& out);
+    static void commitFile(int fd, const QByteArray& temporary, const QString& target);
+    // The last stages of a load, once the whole file is valid: the fields with their areas, data,
+    // hidden items and captions; then every property and font.
+    static void installFields(PivotCube& cube, LoadedCube& loaded, bool withData);
+    static void installProperties(PivotCube& cube, const LoadedCube& loaded);
 };
 
 } // namespace pivot

@@ -31,66 +31,51 @@ const FieldDef& Field::def() const
     return need(m_cube)->fieldDef(m_id, m_gen);
 }
 
-// Plain definition properties: store, and mark the cube dirty when the value changes.
-#define LUMETRA_FIELD_PROPERTY(type, name, member, kind)                   \
-    type Field::name() const { return def().member; }                      \
-    void Field::set##name(const type& v) const                             \
-    {                                                                      \
-        FieldDef& d = need(m_cube)->fieldDef(m_id, m_gen);                 \
-        if (d.member == v)                                                 \
-            return;                                                        \
-        d.member = v;                                                      \
-        m_cube->markDirty(kind);                                           \
+template <class V, class Changed>
+void Field::store(V FieldDef::*member, const V& v, Changed changed) const
+{
+    PivotCube* c = need(m_cube);
+    FieldDef& d = c->fieldDef(m_id, m_gen);
+    if (d.*member == v)
+        return;
+    d.*member = v;
+    changed(c);
+}
+
+// Plain definition properties: a reader, and a setter that marks the cube dirty on a change.
+#define LUMETRA_FIELD_PROPERTY(type, param, name, member, kind)                          \
+    type Field::name() const { return def().member; }                                    \
+    void Field::set##name(param v) const                                                 \
+    {                                                                                    \
+        store<type>(&FieldDef::member, v, [](PivotCube* c) { c->markDirty(kind); });    \
     }
 
-#define LUMETRA_FIELD_PROPERTY_V(type, name, member, kind)                 \
-    type Field::name() const { return def().member; }                      \
-    void Field::set##name(type v) const                                    \
-    {                                                                      \
-        FieldDef& d = need(m_cube)->fieldDef(m_id, m_gen);                 \
-        if (d.member == v)                                                 \
-            return;                                                        \
-        d.member = v;                                                      \
-        m_cube->markDirty(kind);                                           \
-    }
-
-LUMETRA_FIELD_PROPERTY(QString, Caption, caption, PivotCube::LayoutChanged)
-LUMETRA_FIELD_PROPERTY(QString, VarName, varName, PivotCube::LayoutChanged)
-LUMETRA_FIELD_PROPERTY_V(bool, Visible, visible, PivotCube::LayoutChanged)
-LUMETRA_FIELD_PROPERTY_V(int, Width, width, PivotCube::LookChanged)
-LUMETRA_FIELD_PROPERTY_V(bool, GroupFooterVisible, footerVisible, PivotCube::LayoutChanged)
-LUMETRA_FIELD_PROPERTY(QString, GroupFooterCaption, footerCaption, PivotCube::LayoutChanged)
-LUMETRA_FIELD_PROPERTY_V(int, RankStyle, rankStyle, PivotCube::LayoutChanged)
-LUMETRA_FIELD_PROPERTY_V(int, RankOn, rankOn, PivotCube::LayoutChanged)
-LUMETRA_FIELD_PROPERTY_V(int, AggregateFunc, aggregateFunc, PivotCube::LayoutChanged)
-LUMETRA_FIELD_PROPERTY(QString, NumberFormat, numberFormat, PivotCube::LayoutChanged)
-LUMETRA_FIELD_PROPERTY_V(int, DisplayAs, displayAs, PivotCube::LayoutChanged)
+LUMETRA_FIELD_PROPERTY(QString, const QString&, Caption, caption, PivotCube::LayoutChanged)
+LUMETRA_FIELD_PROPERTY(QString, const QString&, VarName, varName, PivotCube::LayoutChanged)
+LUMETRA_FIELD_PROPERTY(bool, bool, Visible, visible, PivotCube::LayoutChanged)
+LUMETRA_FIELD_PROPERTY(int, int, Width, width, PivotCube::LookChanged)
+LUMETRA_FIELD_PROPERTY(bool, bool, GroupFooterVisible, footerVisible, PivotCube::LayoutChanged)
+LUMETRA_FIELD_PROPERTY(QString, const QString&, GroupFooterCaption, footerCaption, PivotCube::LayoutChanged)
+LUMETRA_FIELD_PROPERTY(int, int, RankStyle, rankStyle, PivotCube::LayoutChanged)
+LUMETRA_FIELD_PROPERTY(int, int, RankOn, rankOn, PivotCube::LayoutChanged)
+LUMETRA_FIELD_PROPERTY(int, int, AggregateFunc, aggregateFunc, PivotCube::LayoutChanged)
+LUMETRA_FIELD_PROPERTY(QString, const QString&, NumberFormat, numberFormat, PivotCube::LayoutChanged)
+LUMETRA_FIELD_PROPERTY(int, int, DisplayAs, displayAs, PivotCube::LayoutChanged)
 
 #undef LUMETRA_FIELD_PROPERTY
-#undef LUMETRA_FIELD_PROPERTY_V
 
 QString Field::Name() const { return def().name; }
 
 void Field::setName(const QString& v) const
 {
-    PivotCube* c = need(m_cube);
-    FieldDef& d = c->fieldDef(m_id, m_gen);
-    if (d.name == v)
-        return;
-    d.name = v;
-    c->fieldDefinitionChanged(m_id);
+    store(&FieldDef::name, v, [this](PivotCube* c) { c->fieldDefinitionChanged(m_id); });
 }
 
 bool Field::Calculated() const { return def().calculated; }
 
 void Field::setCalculated(bool v) const
 {
-    PivotCube* c = need(m_cube);
-    FieldDef& d = c->fieldDef(m_id, m_gen);
-    if (d.calculated == v)
-        return;
-    d.calculated = v;
-    c->fieldDefinitionChanged(m_id);
+    store(&FieldDef::calculated, v, [this](PivotCube* c) { c->fieldDefinitionChanged(m_id); });
 }
 
 int Field::Orientation() const { return def().orientation; }
@@ -107,25 +92,19 @@ void Field::setExpanded(bool v) const { need(m_cube)->setFieldExpanded(m_id, m_g
 int Field::SortType() const { return def().sortType; }
 void Field::setSortType(int v) const
 {
-    PivotCube* c = need(m_cube);
-    FieldDef& d = c->fieldDef(m_id, m_gen);
-    if (d.sortType == v)
-        return;
-    d.sortType = v;
-    c->invalidateItemOrder(m_id);
-    c->markDirty(PivotCube::LayoutChanged);
+    store(&FieldDef::sortType, v, [this](PivotCube* c) {
+        c->invalidateItemOrder(m_id);
+        c->markDirty(PivotCube::LayoutChanged);
+    });
 }
 
 int Field::DataType() const { return def().dataType; }
 void Field::setDataType(int v) const
 {
-    PivotCube* c = need(m_cube);
-    FieldDef& d = c->fieldDef(m_id, m_gen);
-    if (d.dataType == v)
-        return;
-    d.dataType = v;
-    c->invalidateItemOrder(m_id);
-    c->markDirty(PivotCube::LayoutChanged);
+    store(&FieldDef::dataType, v, [this](PivotCube* c) {
+        c->invalidateItemOrder(m_id);
+        c->markDirty(PivotCube::LayoutChanged);
+    });
 }
 
 int Field::GroupFooterType(const QString& dataVarName) const { return def().footerType.value(dataVarName, 0); }

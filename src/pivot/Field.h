@@ -75,6 +75,10 @@ private:
     friend class FieldCollection;
     Field(PivotCube* cube, int id, quint64 gen);
     const FieldDef& def() const;
+    // Stores one value of the definition; only a change is handed to changed(cube), which tells the
+    // cube what the change invalidates.
+    template <class V, class Changed>
+    void store(V FieldDef::*member, const V& v, Changed changed) const;
 
     QPointer<PivotCube> m_cube;
     int m_id = -1;

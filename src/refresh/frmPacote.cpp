@@ -187,9 +187,8 @@ void frmPacote::CarregarArquivos(qint32 idPacote)
 {
     if (m_rsArquivos && m_rsArquivos->isOpen())
         m_rsArquivos->Close();
-    // The id is a number taken from the package list, never typed text.
     m_rsArquivos = m_conexao->openUpdatable(
-        QStringLiteral("SELECT * FROM Pacotes_Arquivos WHERE ID_Pacote = %1 ORDER BY Arquivo_Origem").arg(idPacote));
+        QStringLiteral("SELECT * FROM Pacotes_Arquivos WHERE ID_Pacote = ? ORDER BY Arquivo_Origem"), {platform::Variant(idPacote)});
     m_modelo->DefinirRecordset(m_rsArquivos, idPacote == 0);
 }
 

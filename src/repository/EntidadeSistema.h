@@ -49,11 +49,12 @@ protected:
     }
 
     // A recordset that the grids edit in place, or none after a reported failure.
-    std::shared_ptr<platform::ado::UpdatableRecordset> listarAtualizavel(const char* operacao, const QString& sql)
+    std::shared_ptr<platform::ado::UpdatableRecordset> listarAtualizavel(const char* operacao, const QString& sql,
+                                                                         const QList<platform::Variant>& vals = {})
     {
         return Base::template protegido<std::shared_ptr<platform::ado::UpdatableRecordset>>(operacao, nullptr, [&] {
             Base::m_sql = sql;
-            return conexao().openUpdatable(sql);
+            return conexao().openUpdatable(sql, vals);
         });
     }
 

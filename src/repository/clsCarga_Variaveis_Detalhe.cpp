@@ -27,8 +27,7 @@ platform::ado::RecordsetPtr clsCarga_Variaveis_Detalhe::Listar() { return listar
 std::shared_ptr<platform::ado::UpdatableRecordset> clsCarga_Variaveis_Detalhe::ListarPorID(qint32 pID_Carga_Variavel)
 {
     return protegido<std::shared_ptr<platform::ado::UpdatableRecordset>>("ListarPorID", nullptr, [&] {
-        m_sql = sqlSelecionar() + QStringLiteral(" WHERE ID_Carga_Variavel = ") + QString::number(pID_Carga_Variavel) +
-                QStringLiteral(" ORDER BY ID_Carga_Variavel_Detalhe");
-        return modADO::ExecutaComandoRS(m_sql);
+        m_sql = sqlSelecionar() + QStringLiteral(" WHERE ID_Carga_Variavel = ? ORDER BY ID_Carga_Variavel_Detalhe");
+        return modADO::ExecutaComandoRS(m_sql, {Variant(pID_Carga_Variavel)});
     });
 }

@@ -20,6 +20,6 @@ const QList<clsPacotes_Arquivos::Coluna>& clsPacotes_Arquivos::colunas()
 
 std::shared_ptr<platform::ado::UpdatableRecordset> clsPacotes_Arquivos::ListarPorID(qint32 idPacote)
 {
-    return listarAtualizavel("ListarPorID",
-                             sqlSelecionar() + QStringLiteral(" WHERE ID_Pacote = %1 ORDER BY Ordem").arg(idPacote));
+    return listarAtualizavel("ListarPorID", sqlSelecionar() + QStringLiteral(" WHERE ID_Pacote = ? ORDER BY Ordem"),
+                             {platform::Variant(idPacote)});
 }

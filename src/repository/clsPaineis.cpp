@@ -101,18 +101,12 @@ bool clsPaineis::Duplicar(qint32 pID_Painel)
 
 clsPaineis::Copia clsPaineis::duplicar(qint32 pID_Painel)
 {
+    // The name first: finding it runs a statement of its own.
     const QString nome = nomeDaCopia();
-    QString quoted = nome;
-    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
-    const QString sqlPainel =
-        QStringLiteral("INSERT INTO Paineis (Nome, Descricao, ID_Categoria, Barra_Horizontal, Barra_Vertical, "
-                       "Exibir_Barras, Cor, Largura, Altura) SELECT '") +
-        quoted +
-        QStringLiteral("', Descricao, ID_Categoria, Barra_Horizontal, Barra_Vertical, Exibir_Barras, Cor, Largura, "
-                       "Altura FROM Paineis WHERE ID_Painel = ") +
-        QString::number(pID_Painel);
-    m_sql = sqlPainel;
-    if (!modADO::ExecutaGravacao(sqlPainel, {}))
+    m_sql = QStringLiteral("INSERT INTO Paineis (Nome, Descricao, ID_Categoria, Barra_Horizontal, Barra_Vertical, "
+                           "Exibir_Barras, Cor, Largura, Altura) SELECT ?, Descricao, ID_Categoria, Barra_Horizontal, "
+                           "Barra_Vertical, Exibir_Barras, Cor, Largura, Altura FROM Paineis WHERE ID_Painel = ?");
+    if (!modADO::ExecutaGravacao(m_sql, {Variant(nome), Variant(pID_Painel)}))
         return Copia::Falhou;
     // No source row, no copy: there is nothing to attach objects to.
     if (modADO::Conexao->changes() == 0)
@@ -132,16 +126,15 @@ clsPaineis::Copia clsPaineis::duplicar(qint32 pID_Painel)
         const qint32 novo = objetos.ID_Painel_Objeto;
 
         if (objetos.Nome == QLatin1String("cubCubo")) {
-            const QString c = QString::number(novo), o = QString::number(antigo);
+            const modADO::Valores ids{Variant(novo), Variant(antigo)};
             m_sql = QStringLiteral("INSERT INTO Paineis_Objetos_Config (ID_Fonte_Dados_Campo, ID_Painel_Objeto, Posicao, "
-                                   "Ordem, Visivel, Ordenacao) SELECT ID_Fonte_Dados_Campo, ") +
-                    c +
-                    QStringLiteral(", Posicao, Ordem, Visivel, Ordenacao FROM Paineis_Objetos_Config WHERE ID_Painel_Objeto = ") + o;
-            if (!modADO::ExecutaGravacao(m_sql, {}))
+                                   "Ordem, Visivel, Ordenacao) SELECT ID_Fonte_Dados_Campo, ?, Posicao, Ordem, Visivel, "
+                                   "Ordenacao FROM Paineis_Objetos_Config WHERE ID_Painel_Objeto = ?");
+            if (!modADO::ExecutaGravacao(m_sql, ids))
                 return Copia::Falhou;
-            m_sql = QStringLiteral("INSERT INTO Itens_Selecionados (ID_Painel_Objeto, Caption, Texto_Item, Selecionado) SELECT ") +
-                    c + QStringLiteral(", Caption, Texto_Item, Selecionado FROM Itens_Selecionados WHERE ID_Painel_Objeto = ") + o;
-            if (!modADO::ExecutaGravacao(m_sql, {}))
+            m_sql = QStringLiteral("INSERT INTO Itens_Selecionados (ID_Painel_Objeto, Caption, Texto_Item, Selecionado) "
+                                   "SELECT ?, Caption, Texto_Item, Selecionado FROM Itens_Selecionados WHERE ID_Painel_Objeto = ?");
+            if (!modADO::ExecutaGravacao(m_sql, ids))
                 return Copia::Falhou;
         }
 

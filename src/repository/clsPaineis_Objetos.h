@@ -1,11 +1,13 @@
 #pragma once
 
 #include "repository/Entidade.h"
+#include "repository/OpcoesObjeto.h"
 
 // The objects placed on dashboards (views, texts, link texts, pictures, shapes, charts), one
 // wide row each. Every write carries all 47 non-key columns from the instance; Incluir reads the
 // new key back. A chart names its base view in ID_Painel_Objeto_Base; every other row holds 0.
-class clsPaineis_Objetos : public Entidade<clsPaineis_Objetos> {
+// The options the dashboard window keeps as well are the columns of OpcoesObjeto.
+class clsPaineis_Objetos : public Entidade<clsPaineis_Objetos>, public OpcoesObjeto {
 public:
     static clsPaineis_Objetos& instance();
 
@@ -18,45 +20,14 @@ public:
     qint32 Altura = 0;
     qint32 ID_Fonte_Dados = 0;
     QString Texto;
-    QString ID_Painel_Ligacao;
     QString Nome_Imagem;
-    bool Aplicar_Filtros = false;
-    bool Ignorar_Filtros_Externos = false;
-    bool Ocultar_Totais = false;
-    qint32 ID_Marcador = 0;
-    qint32 ID_Meta = 0;
-    qint32 ID_Painel_Objeto_Base = 0;
-    bool Visivel = false;
     QString Fonte;
     qint32 Fonte_Tamanho = 0;
     bool Fonte_Negrito = false;
     bool Fonte_Italico = false;
     bool Fonte_Sublinhado = false;
     QString Cor;
-    qint32 Tipo_Grafico = 0;
-    qint32 Paleta_Grafico = 0;
-    bool Gradiente = false;
-    bool Exibir_Grade = false;
-    bool Exibir_Valores = false;
-    bool Exibir_Linhas_X = false;
-    bool Etiqueta_Horizontal = false;
-    bool Exibir_Linhas_Y = false;
-    qint32 TopMaximo = 0;
-    qint32 Alinhamento = 0;
-    QString BackColor;
-    QString CubeBackColor;
-    QString FieldsBackColor;
-    QString HeadingsBackColor;
-    QString GridColor;
-    QString TotalsBackColor;
-    QString FilteredFieldBackColor;
-    QString FieldsForeColor;
-    QString HeadingsForeColor;
-    QString FilteredFieldForeColor;
-    bool Interacao = false;
-    bool Visao_3D = false;
     bool Borda = false;
-    bool Legenda = false;
 
     // Every object of a dashboard, ascending id.
     platform::ado::RecordsetPtr ListarPorID(qint32 pID_Painel);

@@ -38,8 +38,8 @@ platform::ado::RecordsetPtr clsPaineis_Objetos_Config::Listar() { return listar(
 bool clsPaineis_Objetos_Config::AtualizarOrdenacao(qint32 pID_Painel_Objeto, qint32 pPosicao, qint32 pOrdenacao)
 {
     return protegido<bool>("AtualizarOrdenacao", false, [&] {
-        m_sql = sqlSelecionar() + QStringLiteral(" WHERE ID_Painel_Objeto = ") + QString::number(pID_Painel_Objeto);
-        auto rs = modADO::ExecutaComandoRS(m_sql);
+        m_sql = sqlSelecionar() + QStringLiteral(" WHERE ID_Painel_Objeto = ?");
+        auto rs = modADO::ExecutaComandoRS(m_sql, {Variant(pID_Painel_Objeto)});
         const Variant texto(QString::number(pPosicao) + QLatin1Char(',') + QString::number(pOrdenacao));
         for (; !rs->isEOF(); rs->MoveNext()) {
             const Variant posicao = rs->value(QStringLiteral("Posicao"));

@@ -19,6 +19,6 @@ const QList<clsProcessamento_Detalhe::Coluna>& clsProcessamento_Detalhe::colunas
 
 std::shared_ptr<platform::ado::UpdatableRecordset> clsProcessamento_Detalhe::ListarPorID(qint32 idProcessamento)
 {
-    return listarAtualizavel("ListarPorID",
-                             sqlSelecionar() + QStringLiteral(" WHERE ID_Processamento = %1 ORDER BY Ordem").arg(idProcessamento));
+    return listarAtualizavel("ListarPorID", sqlSelecionar() + QStringLiteral(" WHERE ID_Processamento = ? ORDER BY Ordem"),
+                             {platform::Variant(idProcessamento)});
 }

@@ -94,14 +94,14 @@ platform::ado::RecordsetPtr ExecutaComando(const QString& sql, const Valores& va
     }
 }
 
-std::shared_ptr<platform::ado::UpdatableRecordset> ExecutaComandoRS(const QString& sql)
+std::shared_ptr<platform::ado::UpdatableRecordset> ExecutaComandoRS(const QString& sql, const Valores& valores)
 {
     try {
-        return conexaoOuErro().openUpdatable(sql);
+        return conexaoOuErro().openUpdatable(sql, valores);
     } catch (const platform::RuntimeError& e) {
         clsErro::instance().Trata_Erro(e.number(), e.description(), QStringLiteral("ExecutaComandoRS"));
     }
-    return conexaoOuErro().openUpdatable(sql);
+    return conexaoOuErro().openUpdatable(sql, valores);
 }
 
 qint32 ObterUltimoID()

@@ -36,9 +36,9 @@ bool ConexaoAberta();
 
 // Runs one statement with its values; none after a reported failure.
 platform::ado::RecordsetPtr ExecutaComando(const QString& sql, const Valores& valores = {});
-// Opens an updatable recordset of a SELECT without marks; a first failure is reported and the
+// Opens an updatable recordset of a SELECT with its values; a first failure is reported and the
 // work tried once more, a second failure is thrown to the caller.
-std::shared_ptr<platform::ado::UpdatableRecordset> ExecutaComandoRS(const QString& sql);
+std::shared_ptr<platform::ado::UpdatableRecordset> ExecutaComandoRS(const QString& sql, const Valores& valores = {});
 // Key of the last insert on Conexao; throws when it cannot be read.
 qint32 ObterUltimoID();
 qint16 TipoParametro(const platform::Variant& valor);

@@ -63,6 +63,32 @@ void avisarNomeRepetido(int texto)
                                               modSistema::ObterTexto(267));
 }
 
+// A name asked for a new or renamed area or dashboard: nothing when the user cancelled, or when
+// another one already has it (the user is told).
+template <class T>
+std::optional<QString> nomeLivre(T& entidade, int mensagem, int titulo, const QString& proposta, int repetido)
+{
+    const auto nome = perguntar(mensagem, titulo, proposta);
+    if (nome && entidade.ConsultarPorNome(*nome)) {
+        avisarNomeRepetido(repetido);
+        return std::nullopt;
+    }
+    return nome;
+}
+
+// Writes the new name of the area or dashboard last read; its node follows only a name the
+// repository has taken. True when it did.
+template <class T>
+bool renomear(T& entidade, const QString& chave, const QString& nome)
+{
+    entidade.Nome = nome;
+    if (!entidade.Alterar())
+        return false;
+    if (QTreeWidgetItem* atual = noAtual(chave))
+        atual->setText(0, nome);
+    return true;
+}
+
 bool confirmarExclusao(int pergunta, int titulo, const QString& nome)
 {
     const int resposta = platform::Services::instance().messageBox(
@@ -264,13 +290,10 @@ void frmMenu::mnuRecolher_Click()
 void frmMenu::mnuNovaCategoria_Click()
 {
     auto& areas = clsCategorias::instance();
-    const auto nome = perguntar(109, 58, modSistema::ObterTexto(66) + QLatin1Char(' ') + QString::number(areas.ProximoID()));
+    const auto nome =
+        nomeLivre(areas, 109, 58, modSistema::ObterTexto(66) + QLatin1Char(' ') + QString::number(areas.ProximoID()), 342);
     if (!nome)
         return;
-    if (areas.ConsultarPorNome(*nome)) {
-        avisarNomeRepetido(342);
-        return;
-    }
     areas.Nome = *nome;
     areas.Incluir();
     criarArvore();
@@ -285,19 +308,8 @@ void frmMenu::mnuAlterarNomeCategoria_Click()
     auto& areas = clsCategorias::instance();
     areas.ID_Categoria = frmBarraLateral::IdNo(no);
     areas.Consultar();
-    const auto nome = perguntar(110, 59, areas.Nome);
-    if (!nome)
-        return;
-    if (areas.ConsultarPorNome(*nome)) {
-        avisarNomeRepetido(342);
-        return;
-    }
-    areas.Nome = *nome;
-    // The tree shows the new name only once the repository has it.
-    if (!areas.Alterar())
-        return;
-    if (QTreeWidgetItem* atual = noAtual(chave))
-        atual->setText(0, *nome);
+    if (const auto nome = nomeLivre(areas, 110, 59, areas.Nome, 342))
+        renomear(areas, chave, *nome);
 }
 
 void frmMenu::mnuDeletarCategoria_Click()
@@ -325,13 +337,9 @@ void frmMenu::mnuNovoPainel_Click()
     const qint32 idCategoria = frmBarraLateral::IdNo(area);
     auto& paineis = clsPaineis::instance();
     const auto nome =
-        perguntar(111, 61, modSistema::ObterTexto(28) + QLatin1Char(' ') + QString::number(paineis.ProximoID()));
+        nomeLivre(paineis, 111, 61, modSistema::ObterTexto(28) + QLatin1Char(' ') + QString::number(paineis.ProximoID()), 343);
     if (!nome)
         return;
-    if (paineis.ConsultarPorNome(*nome)) {
-        avisarNomeRepetido(343);
-        return;
-    }
     const QSize tela = platform::Services::instance().screenSize();
     paineis.Nome = *nome;
     paineis.Descricao.clear();
@@ -378,21 +386,12 @@ void frmMenu::mnuAlterarNomePainel_Click()
     auto& paineis = clsPaineis::instance();
     paineis.ID_Painel = frmBarraLateral::IdNo(no);
     paineis.Consultar();
-    const auto nome = perguntar(112, 62, paineis.Nome);
-    if (!nome)
-        return;
-    if (paineis.ConsultarPorNome(*nome)) {
-        avisarNomeRepetido(343);
-        return;
-    }
-    paineis.Nome = *nome;
-    // Window captions and the node follow only a name the repository has taken.
-    if (!paineis.Alterar())
+    const auto nome = nomeLivre(paineis, 112, 62, paineis.Nome, 343);
+    // Window captions follow only a name the repository has taken, like the node.
+    if (!nome || !renomear(paineis, chave, *nome))
         return;
     if (shell::IMainWindow* principal = shell::IMainWindow::Instancia())
         principal->AlterarTituloJanela(chave, *nome);
-    if (QTreeWidgetItem* atual = noAtual(chave))
-        atual->setText(0, *nome);
 }
 
 void frmMenu::mnuAlterarDescricaoPainel_Click()

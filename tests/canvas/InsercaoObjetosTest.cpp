@@ -1,6 +1,7 @@
 #include "canvas/DesignFixture.h"
 #include "canvas/ObjectCommands.h"
 #include "canvas/PictureControl.h"
+#include "common/ObservadorModal.h"
 #include "core/modSistema.h"
 #include "pivot/PivotCube.h"
 #include "pivotcontrol/Quadrixtended.h"
@@ -22,20 +23,6 @@ using platform::TwipsPerPixel;
 using platform::Variant;
 
 // Closes the first modal window that shows and keeps its name.
-class ObservadorModal : public QObject {
-public:
-    ObservadorModal()
-    {
-        QTimer::singleShot(0, this, [this] {
-            if (QWidget* w = QApplication::activeModalWidget()) {
-                visto = w->objectName();
-                w->close();
-            }
-        });
-    }
-    QString visto;
-};
-
 // The columns of Paineis_Objetos by kind, and what a row holds when nothing was written to it.
 const QStringList ColunasFlag = {
     QStringLiteral("Aplicar_Filtros"),  QStringLiteral("Ignorar_Filtros_Externos"), QStringLiteral("Ocultar_Totais"),
@@ -342,7 +329,7 @@ TEST_F(InsercaoObjetosTest, AWindowWithTwoHundredAndFiftyControlsTakesNoMoreObje
     EXPECT_TRUE(caixas().isEmpty());
 
     // A source without its cube file still says so, and opens the designer, before the count stops it.
-    ObservadorModal observador;
+    testing_support::ObservadorModal observador;
     fonte(8)->trigger();
     EXPECT_EQ(observador.visto, QStringLiteral("frmFonteDados"));
     ASSERT_EQ(caixas().size(), 1);

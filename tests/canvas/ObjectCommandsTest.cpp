@@ -1,5 +1,6 @@
 #include "canvas/DesignFixture.h"
 #include "canvas/PictureControl.h"
+#include "common/ObservadorModal.h"
 #include "core/modSistema.h"
 #include "platform/Color.h"
 #include "ui/WindowRegistry.h"
@@ -25,20 +26,6 @@ constexpr qint32 Ruim3 = 0x000080, Regular3 = 0x008080, Bom3 = 0x008000;
 constexpr qint32 CorPropria = 255;
 
 // Closes the first modal window that shows and keeps its name.
-class ObservadorModal : public QObject {
-public:
-    ObservadorModal()
-    {
-        QTimer::singleShot(0, this, [this] {
-            if (QWidget* w = QApplication::activeModalWidget()) {
-                visto = w->objectName();
-                w->close();
-            }
-        });
-    }
-    QString visto;
-};
-
 // Dashboard 1 with two markers that share a name (2: red 40, green 60; 3: red 60, green 70) and a
 // second dashboard "Metas" (id 12) for the links.
 class ObjectCommandsTest : public canvas_test::DesignFixture {
@@ -520,7 +507,7 @@ TEST_F(ObjectCommandsTest, TheMarkerEditorAndTheDesignerOpenModallyAndChangeNoth
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.item);
-        ObservadorModal observador;
+        testing_support::ObservadorModal observador;
         item(c.item)->trigger();
         EXPECT_EQ(observador.visto, c.janela);
         EXPECT_EQ(estado(), antes);

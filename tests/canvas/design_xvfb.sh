@@ -15,11 +15,9 @@ source "$(dirname "$0")/../common/xvfb.sh"
 xvfb_begin design_xvfb sqlite3 7z python3
 
 program_folder "$source_dir"
-mkdir -p "$work/package"
 
 # The package: one dashboard with a red shape (id 1) and an empty picture (id 2).
-sqlite3 -bail "$work/package/Repository.dat" < "$source_dir/resources/repository.sql" >/dev/null
-sqlite3 -bail "$work/package/Repository.dat" "
+make_package "$work/design.lum" "
   INSERT INTO Paineis (ID_Painel, Nome, Descricao, ID_Categoria, Barra_Horizontal, Barra_Vertical, Exibir_Barras,
                        Cor, Largura, Altura)
     VALUES (1, 'Desenho', '', 1, 0, 0, 0, '16777215', 15000, 9000);
@@ -27,9 +25,6 @@ sqlite3 -bail "$work/package/Repository.dat" "
                                ID_Marcador, ID_Meta, ID_Painel_Objeto_Base, Borda, Nome_Imagem, ID_Painel_Ligacao)
     VALUES (1, 1, 'shpForma', 1500, 1500, 1500, 1500, '255', 1, 1, 1, 0, 0, '', ''),
            (2, 1, 'picImagem', 4500, 1500, 1500, 1500, '0', 1, 1, 1, 0, 0, '', '');"
-password=$(sed -n 's/^SenhaPacote=//p' "$home/Lumetra.secrets")
-(cd "$work/package" && 7z a -tzip -mem=AES256 -p"$password" "$work/design.lum" Repository.dat >/dev/null) \
-  || fail "the fixture package could not be made"
 
 start_xvfb 1280x1024
 

@@ -14,11 +14,10 @@ source "$(dirname "$0")/../common/xvfb.sh"
 xvfb_begin properties_xvfb sqlite3 7z python3
 
 program_folder "$source_dir"
-mkdir -p "$work/package" "$work/saved"
+mkdir -p "$work/saved"
 
 # One dashboard: a red shape (id 1) to find the canvas by, and a black text (id 2) in size 12.
-sqlite3 -bail "$work/package/Repository.dat" < "$source_dir/resources/repository.sql" >/dev/null
-sqlite3 -bail "$work/package/Repository.dat" "
+make_package "$work/props.lum" "
   INSERT INTO Paineis (ID_Painel, Nome, Descricao, ID_Categoria, Barra_Horizontal, Barra_Vertical, Exibir_Barras,
                        Cor, Largura, Altura)
     VALUES (1, 'Propriedades', '', 1, 0, 0, 0, '16777215', 15000, 9000);
@@ -27,9 +26,6 @@ sqlite3 -bail "$work/package/Repository.dat" "
                                Texto, Fonte, Fonte_Tamanho, Alinhamento)
     VALUES (1, 1, 'shpForma', 1500, 1500, 1500, 1500, '255', 1, 1, 1, 0, 0, '', '', '', '', 0, 0),
            (2, 1, 'lblTexto', 4500, 1500, 4500, 1500, '0', 1, 1, 1, 0, 0, '', '', 'MMMM', 'DejaVu Sans', 12, 0);"
-password=$(sed -n 's/^SenhaPacote=//p' "$home/Lumetra.secrets")
-(cd "$work/package" && 7z a -tzip -mem=AES256 -p"$password" "$work/props.lum" Repository.dat >/dev/null) \
-  || fail "the fixture package could not be made"
 
 start_xvfb 1280x1024
 

@@ -55,6 +55,19 @@ program_folder() {
   sqlite3 -bail "$home/Repository.dat" < "$source_dir/resources/repository.sql" >/dev/null
 }
 
+# make_package FILE SQL: a package at FILE whose repository is the template with SQL run on it, zipped
+# with the package password of $home's secrets, which it leaves in $password (program_folder first; needs
+# sqlite3 and 7z, and $source_dir).
+make_package() {
+  local file=$1 rows=$2 folder
+  folder=$(mktemp -d "$work/package.XXXXXX")
+  sqlite3 -bail "$folder/Repository.dat" < "$source_dir/resources/repository.sql" >/dev/null
+  sqlite3 -bail "$folder/Repository.dat" "$rows"
+  password=$(sed -n 's/^SenhaPacote=//p' "$home/Lumetra.secrets")
+  (cd "$folder" && 7z a -tzip -mem=AES256 -p"$password" "$file" Repository.dat >/dev/null) \
+    || fail "the fixture package could not be made"
+}
+
 # A display of its own (WIDTHxHEIGHT at 96 dpi); Xvfb writes its number once it accepts clients.
 # Its screen is also the file $screen, so the script can see where things are drawn. -noreset: by
 # default the server resets when its last client leaves, and a program started again right after

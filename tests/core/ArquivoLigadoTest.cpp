@@ -8,9 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <sys/types.h>
-
 namespace {
 
 using Situacao = ArquivoLigado::Situacao;
@@ -40,7 +37,9 @@ protected:
     }
 };
 
-TEST_F(ArquivoLigadoTest, OnlyARegularFileInsideTempThatWouldNotRunIsAllowed)
+// Where a name leads is ArquivoTemp's (its own table of cases); here, what a link adds: hidden
+// files stay unseen and a file that would run is refused, however it is named.
+TEST_F(ArquivoLigadoTest, OnlyAVisibleFileInsideTempThatWouldNotRunIsAllowed)
 {
     QTemporaryDir fora;
     gravar(QDir(fora.path()).filePath(QStringLiteral("segredo.txt")), "fora");
@@ -54,13 +53,10 @@ TEST_F(ArquivoLigadoTest, OnlyARegularFileInsideTempThatWouldNotRunIsAllowed)
     gravar(temp(QStringLiteral("leia.txt")), "#!/bin/sh\nrm -rf ~\n");
     gravar(temp(QStringLiteral("imagem.png")), QByteArray("\x7F" "ELF\x02\x01", 6));
     gravar(temp(QStringLiteral(".oculto")), "x");
-    ASSERT_TRUE(QDir().mkpath(temp(QStringLiteral("pasta"))));
-    ASSERT_TRUE(QFile::link(QStringLiteral("/usr/bin/env"), temp(QStringLiteral("env"))));
     ASSERT_TRUE(QFile::link(QDir(fora.path()).filePath(QStringLiteral("segredo.txt")), temp(QStringLiteral("atalho.txt"))));
     ASSERT_TRUE(QFile::link(temp(QStringLiteral("relatorio.pdf")), temp(QStringLiteral("copia.pdf"))));
     ASSERT_TRUE(QFile::link(temp(QStringLiteral("x.py")), temp(QStringLiteral("disfarce.pdf"))));
-    ASSERT_TRUE(QFile::link(temp(QStringLiteral("sumiu")), temp(QStringLiteral("quebrado.pdf"))));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(temp(QStringLiteral("fila"))).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(temp(QStringLiteral(".oculto")), temp(QStringLiteral("visivel.txt"))));
 
     const struct {
         const char* nome;
@@ -71,18 +67,8 @@ TEST_F(ArquivoLigadoTest, OnlyARegularFileInsideTempThatWouldNotRunIsAllowed)
         {"copia.pdf", Situacao::Permitido},
         {"inexistente.pdf", Situacao::Ausente},
         {".oculto", Situacao::Ausente},
-        {"pasta", Situacao::Ausente},
-        {"quebrado.pdf", Situacao::Ausente},
-        {"fila", Situacao::Ausente},
-        {"", Situacao::Recusado},
-        {".", Situacao::Recusado},
-        {"..", Situacao::Recusado},
+        {"visivel.txt", Situacao::Ausente},
         {"../../etc/passwd", Situacao::Recusado},
-        {"/bin/sh", Situacao::Recusado},
-        {"pasta/relatorio.pdf", Situacao::Recusado},
-        {"..\\relatorio.pdf", Situacao::Recusado},
-        {"HTTP://x", Situacao::Recusado},
-        {"env", Situacao::Recusado},
         {"atalho.txt", Situacao::Recusado},
         {"run.sh", Situacao::Recusado},
         {"dados.csv", Situacao::Recusado},

@@ -1,3 +1,4 @@
+#include "common/RepositorioModelo.h"
 #include "common/TestPaths.h"
 #include "datasources/CuboFixture.h"
 
@@ -87,16 +88,7 @@ protected:
         ArquivoPacote::VersaoPrograma = QStringLiteral("1.0.0");
         QDir().mkpath(modSistema::PastaLocal);
         QDir().mkpath(home.filePath(QStringLiteral("Temp")));
-        QFile esquema(testing_support::sourcePath(QStringLiteral("resources/repository.sql")));
-        ASSERT_TRUE(esquema.open(QIODevice::ReadOnly));
-        const QString modelo = platform::ProgramFolder::filePath(QStringLiteral("Repository.dat"));
-        QFile::remove(modelo);
-        auto c = platform::ado::Connection::create();
-        platform::ado::Connection::Options opcoes;
-        opcoes.create = true;
-        c->open(modelo, opcoes);
-        c->executeScript(QString::fromUtf8(esquema.readAll()));
-        c->close();
+        testing_support::construirRepositorio(platform::ProgramFolder::filePath(QStringLiteral("Repository.dat")));
         QDir().mkpath(home.filePath(QStringLiteral("origem")));
         origem = home.filePath(QStringLiteral("origem/vendas.db"));
         criarVendasSemeadas(origem);

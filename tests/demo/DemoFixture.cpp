@@ -2,6 +2,7 @@
 
 #include "canvas/frmPainel.h"
 #include "charts/chartcontrol/ChartControl.h"
+#include "common/RepositorioModelo.h"
 #include "common/TestMain.h"
 #include "common/TestPaths.h"
 #include "core/modSistema.h"
@@ -54,16 +55,7 @@ void DemoTest::SetUpTestSuite()
                             home.filePath(modSistema::ArquivoSegredos)));
     modSistema::CarregarSegredos();
 
-    const QString modelo = platform::ProgramFolder::filePath(QStringLiteral("Repository.dat"));
-    QFile esquema(testing_support::sourcePath(QStringLiteral("resources/repository.sql")));
-    ASSERT_TRUE(esquema.open(QIODevice::ReadOnly));
-    QFile::remove(modelo);
-    auto c = platform::ado::Connection::create();
-    platform::ado::Connection::Options opcoes;
-    opcoes.create = true;
-    c->open(modelo, opcoes);
-    c->executeScript(QString::fromUtf8(esquema.readAll()));
-    c->close();
+    testing_support::construirRepositorio(platform::ProgramFolder::filePath(QStringLiteral("Repository.dat")));
 
     modSistema::PastaLocal = repositorio();
     ArquivoPacote::VersaoPrograma = QStringLiteral("1.0.0");

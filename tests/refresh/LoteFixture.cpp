@@ -1,3 +1,4 @@
+#include "common/RepositorioModelo.h"
 #include "common/TestPaths.h"
 #include "refresh/LoteFixture.h"
 
@@ -52,16 +53,8 @@ void LoteTest::SetUp()
 
     // The repository template that new packages start from.
     const QString modelo = platform::ProgramFolder::filePath(QStringLiteral("Repository.dat"));
-    if (!QFile::exists(modelo)) {
-        QFile esquema(testing_support::sourcePath(QStringLiteral("resources/repository.sql")));
-        ASSERT_TRUE(esquema.open(QIODevice::ReadOnly));
-        auto c = platform::ado::Connection::create();
-        platform::ado::Connection::Options opcoes;
-        opcoes.create = true;
-        c->open(modelo, opcoes);
-        c->executeScript(QString::fromUtf8(esquema.readAll()));
-        c->close();
-    }
+    if (!QFile::exists(modelo))
+        testing_support::construirRepositorio(modelo);
     modADO::Fecha_Conexao_ADO();
     modSistema::LimparPastaTemporaria();
     QFile::remove(platform::ProgramFolder::filePath(QStringLiteral("Log.csv")));

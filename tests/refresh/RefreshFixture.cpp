@@ -1,5 +1,6 @@
 #include "refresh/RefreshFixture.h"
 
+#include "common/RepositorioModelo.h"
 #include "common/TestMain.h"
 #include "common/TestPaths.h"
 #include "core/modSistema.h"
@@ -31,17 +32,7 @@ void RefreshTest::SetUp()
     const QString temp = QDir(testing_support::programFolder()).filePath(QStringLiteral("Temp"));
     QDir().mkpath(temp);
     const QString path = QDir(temp).filePath(QStringLiteral("Repository.dat"));
-    QFile schema(testing_support::sourcePath(QStringLiteral("resources/repository.sql")));
-    ASSERT_TRUE(schema.open(QIODevice::ReadOnly));
-    QFile::remove(path);
-    {
-        auto c = platform::ado::Connection::create();
-        platform::ado::Connection::Options options;
-        options.create = true;
-        c->open(path, options);
-        c->executeScript(QString::fromUtf8(schema.readAll()));
-        c->close();
-    }
+    testing_support::construirRepositorio(path);
     modADO::StringConexao = modADO::StringConexaoTemp();
     modADO::Abre_Conexao_ADO();
     ASSERT_TRUE(modADO::ConexaoAberta());

@@ -11,15 +11,6 @@ using platform::Variant;
 
 namespace {
 
-const QString kCabecaObjetos = QStringLiteral(
-    "SELECT ID_Painel_Objeto, ID_Painel, Nome, Posicao_X, Posicao_Y, Largura, Altura, ID_Fonte_Dados, Texto, "
-    "ID_Painel_Ligacao, Nome_Imagem, Aplicar_Filtros, Ignorar_Filtros_Externos, Ocultar_Totais, ID_Marcador, ID_Meta, "
-    "ID_Painel_Objeto_Base, Visivel, Fonte, Fonte_Tamanho, Fonte_Negrito, Fonte_Italico, Fonte_Sublinhado, Cor, "
-    "Tipo_Grafico, Paleta_Grafico, Gradiente, Exibir_Grade, Exibir_Valores, Exibir_Linhas_X, Etiqueta_Horizontal, "
-    "Exibir_Linhas_Y, TopMaximo, Alinhamento, BackColor, CubeBackColor, FieldsBackColor, HeadingsBackColor, GridColor, "
-    "TotalsBackColor, FilteredFieldBackColor, FieldsForeColor, HeadingsForeColor, FilteredFieldForeColor, Interacao, "
-    "Visao_3D, Borda, Legenda ");
-
 void sql(const QString& text)
 {
     ASSERT_TRUE(modADO::ExecutaGravacao(text, {})) << text.toStdString();
@@ -53,87 +44,6 @@ protected:
 };
 
 } // namespace
-
-TEST_F(EntityTest, TheStatementsRunAreTheOnesQuoted)
-{
-    auto& c = clsCategorias::instance();
-    auto& cfg = clsConfiguracoes::instance();
-    auto& o = clsPaineis_Objetos::instance();
-    auto& m = clsMarcadores::instance();
-    auto& g = clsMetas::instance();
-    struct Case {
-        std::function<void()> run;
-        std::function<QString()> last;
-        QString expected;
-    };
-    auto ultimaC = [&] { return c.UltimaInstrucao(); };
-    auto ultimaCfg = [&] { return cfg.UltimaInstrucao(); };
-    auto ultimaO = [&] { return o.UltimaInstrucao(); };
-    auto ultimaM = [&] { return m.UltimaInstrucao(); };
-    auto ultimaG = [&] { return g.UltimaInstrucao(); };
-    const QList<Case> cases = {
-        {[&] { c.ProximoID(); }, ultimaC, "SELECT MAX(ID_Categoria) AS ID_Categoria FROM Categorias"},
-        {[&] { c.Incluir(); }, ultimaC, "INSERT INTO Categorias (Nome) VALUES (?)"},
-        {[&] { c.Alterar(); }, ultimaC, "UPDATE Categorias SET Nome = ? WHERE ID_Categoria = ?"},
-        {[&] { c.Consultar(); }, ultimaC, "SELECT ID_Categoria, Nome FROM Categorias WHERE ID_Categoria = ?"},
-        {[&] { c.ConsultarPorNome("x"); }, ultimaC, "SELECT Nome FROM Categorias WHERE UCASE(Nome) = ?"},
-        {[&] { c.Listar(); }, ultimaC, "SELECT ID_Categoria, Nome FROM Categorias ORDER BY Nome"},
-        {[&] { c.ID_Categoria = 999; c.Excluir(); }, ultimaC, "DELETE FROM Categorias WHERE ID_Categoria = ?"},
-        {[&] { cfg.ID_Configuracao = 999; cfg.Excluir(); }, ultimaCfg, "DELETE FROM Configuracoes WHERE ID_Configuracao = ?"},
-        {[&] { o.ListarPorID(1); }, ultimaO, kCabecaObjetos + "FROM Paineis_Objetos WHERE ID_Painel = ? ORDER BY ID_Painel_Objeto"},
-        {[&] { o.ListarPorIDSemBase(1); }, ultimaO,
-         kCabecaObjetos + "FROM Paineis_Objetos WHERE ID_Painel = ? AND ID_Painel_Objeto_Base = 0 ORDER BY ID_Painel_Objeto"},
-        {[&] { o.ListarPorIDComBase(1); }, ultimaO,
-         kCabecaObjetos + "FROM Paineis_Objetos WHERE ID_Painel_Objeto_Base = ? ORDER BY ID_Painel_Objeto"},
-        {[&] { o.Consultar(); }, ultimaO, kCabecaObjetos + "FROM Paineis_Objetos WHERE ID_Painel_Objeto = ?"},
-        {[&] { o.Listar(); }, ultimaO, kCabecaObjetos + "FROM Paineis_Objetos"},
-        {[&] { o.ProximoID(); }, ultimaO, "SELECT MAX(ID_Painel_Objeto) AS ID_Painel_Objeto FROM Paineis_Objetos"},
-        {[&] { o.ObterCuboVinculado(1); }, ultimaO, "SELECT ID_Painel_Objeto_Base FROM Paineis_Objetos WHERE ID_Painel_Objeto = ?"},
-        {[&] { o.ObterGraficoVinculado(1); }, ultimaO, "SELECT ID_Painel_Objeto FROM Paineis_Objetos WHERE ID_Painel_Objeto_Base = ?"},
-        {[&] { novoObjeto("cubCubo"); }, ultimaO,
-         "INSERT INTO Paineis_Objetos (ID_Painel, Nome, Posicao_X, Posicao_Y, Largura, Altura, ID_Fonte_Dados, Texto, "
-         "ID_Painel_Ligacao, Nome_Imagem, Aplicar_Filtros, Ignorar_Filtros_Externos, Ocultar_Totais, ID_Marcador, ID_Meta, "
-         "ID_Painel_Objeto_Base, Visivel, Fonte, Fonte_Tamanho, Fonte_Negrito, Fonte_Italico, Fonte_Sublinhado, Cor, "
-         "Tipo_Grafico, Paleta_Grafico, Gradiente, Exibir_Grade, Exibir_Valores, Exibir_Linhas_X, Etiqueta_Horizontal, "
-         "Exibir_Linhas_Y, TopMaximo, Alinhamento, BackColor, CubeBackColor, FieldsBackColor, HeadingsBackColor, GridColor, "
-         "TotalsBackColor, FilteredFieldBackColor, FieldsForeColor, HeadingsForeColor, FilteredFieldForeColor, Interacao, "
-         "Visao_3D, Borda, Legenda) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-         "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"},
-        {[&] { o.Alterar(); }, ultimaO,
-         "UPDATE Paineis_Objetos SET ID_Painel = ?, Nome = ?, Posicao_X = ?, Posicao_Y = ?, Largura = ?, Altura = ?, "
-         "ID_Fonte_Dados = ?, Texto = ?, ID_Painel_Ligacao = ?, Nome_Imagem = ?, Aplicar_Filtros = ?, "
-         "Ignorar_Filtros_Externos = ?, Ocultar_Totais = ?, ID_Marcador = ?, ID_Meta = ?, ID_Painel_Objeto_Base = ?, "
-         "Visivel = ?, Fonte = ?, Fonte_Tamanho = ?, Fonte_Negrito = ?, Fonte_Italico = ?, Fonte_Sublinhado = ?, Cor = ?, "
-         "Tipo_Grafico = ?, Paleta_Grafico = ?, Gradiente = ?, Exibir_Grade = ?, Exibir_Valores = ?, Exibir_Linhas_X = ?, "
-         "Etiqueta_Horizontal = ?, Exibir_Linhas_Y = ?, TopMaximo = ?, Alinhamento = ?, BackColor = ?, CubeBackColor = ?, "
-         "FieldsBackColor = ?, HeadingsBackColor = ?, GridColor = ?, TotalsBackColor = ?, FilteredFieldBackColor = ?, "
-         "FieldsForeColor = ?, HeadingsForeColor = ?, FilteredFieldForeColor = ?, Interacao = ?, Visao_3D = ?, Borda = ?, "
-         "Legenda = ? WHERE ID_Painel_Objeto = ?"},
-        {[&] { o.Excluir(); }, ultimaO, "DELETE FROM Paineis_Objetos WHERE ID_Painel_Objeto = ?"},
-        {[&] { m.Incluir(); }, ultimaM,
-         "INSERT INTO Marcadores (Nome, Medida, Valor_Vermelho, Valor_Verde, Cor_Ruim, Cor_Regular, Cor_Bom) VALUES (?, ?, ?, ?, ?, ?, ?)"},
-        {[&] { m.Excluir(); }, ultimaM, "DELETE FROM Marcadores WHERE ID_Marcador = ?"},
-        {[&] { m.Alterar(); }, ultimaM,
-         "UPDATE Marcadores SET Nome = ?, Medida = ?, Valor_Vermelho = ?, Valor_Verde = ?, Cor_Ruim = ?, Cor_Regular = ?, Cor_Bom = ? WHERE ID_Marcador = ?"},
-        {[&] { m.Consultar(); }, ultimaM,
-         "SELECT ID_Marcador, Nome, Medida, Valor_Vermelho, Valor_Verde, Cor_Ruim, Cor_Regular, Cor_Bom FROM Marcadores WHERE ID_Marcador = ?"},
-        {[&] { m.Listar(); }, ultimaM,
-         "SELECT ID_Marcador, Nome, Medida, Valor_Vermelho, Valor_Verde, Cor_Ruim, Cor_Regular, Cor_Bom FROM Marcadores WHERE ID_Marcador <> 1"},
-        {[&] { m.ConsultarPorNome(); }, ultimaM,
-         "SELECT ID_Marcador, Nome, Medida, Valor_Vermelho, Valor_Verde, Cor_Ruim, Cor_Regular, Cor_Bom FROM Marcadores WHERE Nome = ?"},
-        {[&] { g.Incluir(); }, ultimaG, "INSERT INTO Metas (Nome, Valor, Cor, Espessura, Estilo, Eixo) VALUES (?, ?, ?, ?, ?, ?)"},
-        {[&] { g.Excluir(); }, ultimaG, "DELETE FROM Metas WHERE ID_Meta = ?"},
-        {[&] { g.Alterar(); }, ultimaG, "UPDATE Metas SET Nome = ?, Valor = ?, Cor = ?, Espessura = ?, Estilo = ?, Eixo = ? WHERE ID_Meta = ?"},
-        {[&] { g.Consultar(); }, ultimaG, "SELECT ID_Meta, Nome, Valor, Cor, Espessura, Estilo, Eixo FROM Metas WHERE ID_Meta = ?"},
-        {[&] { g.Listar(); }, ultimaG, "SELECT ID_Meta, Nome, Valor, Cor, Espessura, Estilo, Eixo FROM Metas WHERE ID_Meta <> 1"},
-        {[&] { g.ConsultarPorNome(); }, ultimaG, "SELECT ID_Meta, Nome, Valor, Cor, Espessura, Estilo, Eixo FROM Metas WHERE Nome = ?"},
-    };
-    for (const Case& k : cases) {
-        k.run();
-        EXPECT_EQ(k.last(), k.expected);
-    }
-    EXPECT_TRUE(boxes().isEmpty());
-}
 
 TEST_F(EntityTest, ProximoIDIsTheHighestKeyPlusOne)
 {

@@ -1,5 +1,6 @@
 #include "repository/RepositoryFixture.h"
 
+#include "common/RepositorioModelo.h"
 #include "common/TestMain.h"
 #include "common/TestPaths.h"
 #include "core/modSistema.h"
@@ -22,15 +23,7 @@ QString RepositoryTest::repositoryPath()
 
 void RepositoryTest::buildTemplate(const QString& path)
 {
-    QFile schema(testing_support::sourcePath(QStringLiteral("resources/repository.sql")));
-    ASSERT_TRUE(schema.open(QIODevice::ReadOnly));
-    QFile::remove(path);
-    auto c = platform::ado::Connection::create();
-    platform::ado::Connection::Options options;
-    options.create = true;
-    c->open(path, options);
-    c->executeScript(QString::fromUtf8(schema.readAll()));
-    c->close();
+    testing_support::construirRepositorio(path);
 }
 
 void RepositoryTest::SetUp()

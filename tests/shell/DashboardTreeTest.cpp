@@ -1,6 +1,7 @@
 #include "shell/MainWindowFixture.h"
 
 #include "canvas/frmPainel.h"
+#include "common/ObservadorModal.h"
 #include "common/ReferenceImage.h"
 #include "common/TestPaths.h"
 #include "core/modSistema.h"
@@ -131,23 +132,6 @@ QStringList nomesAreas()
 }
 
 // Closes the next modal window that opens and tells which one it was and what its title said.
-class ObservadorModal : public QObject {
-public:
-    ObservadorModal()
-    {
-        QTimer::singleShot(0, this, [this] {
-            if (QWidget* w = QApplication::activeModalWidget()) {
-                visto = w->objectName();
-                if (auto* titulo = w->findChild<QLabel*>(QStringLiteral("lblTitulo")))
-                    tituloVisto = titulo->text();
-                w->close();
-            }
-        });
-    }
-    QString visto;
-    QString tituloVisto;
-};
-
 // The package of the main-window tests with a third area: "Vendas" (C1: P1 "Painel 1", P2 "Resultado",
 // P3 "Margem"), "Compras" (C2, empty) and "Estoque" (C3: P4 "Giro", description "Semanal"), open in a
 // shown main window.
@@ -676,11 +660,11 @@ TEST_F(DashboardTreeTest, SettingsMenuOpensItsWindows)
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.janela.toStdString());
-        ObservadorModal observador;
+        testing_support::ObservadorModal observador;
         c.entrada->trigger();
         EXPECT_EQ(observador.visto, c.janela);
         if (!c.titulo.isEmpty()) {
-            EXPECT_EQ(observador.tituloVisto, c.titulo);
+            EXPECT_EQ(observador.rotuloTitulo, c.titulo);
         }
         EXPECT_TRUE(shell::WindowRegistry::instance().windowsOfKind(c.janela).isEmpty());
     }

@@ -1,5 +1,6 @@
 #include "shell/MainWindowFixture.h"
 
+#include "common/RepositorioModelo.h"
 #include "common/TestMain.h"
 #include "common/TestPaths.h"
 #include "core/modSistema.h"
@@ -17,19 +18,6 @@
 #include <QFile>
 
 namespace {
-
-void construirModelo(const QString& caminho)
-{
-    QFile esquema(testing_support::sourcePath(QStringLiteral("resources/repository.sql")));
-    ASSERT_TRUE(esquema.open(QIODevice::ReadOnly));
-    QFile::remove(caminho);
-    auto c = platform::ado::Connection::create();
-    platform::ado::Connection::Options opcoes;
-    opcoes.create = true;
-    c->open(caminho, opcoes);
-    c->executeScript(QString::fromUtf8(esquema.readAll()));
-    c->close();
-}
 
 void incluirPainel(const QString& nome, qint32 categoria, const QString& descricao)
 {
@@ -65,7 +53,7 @@ void MainWindowTest::SetUp()
     QDir().mkpath(modSistema::PastaLocal);
     pasta = QDir(testing_support::programFolder()).filePath(QStringLiteral("pacotes"));
     QDir().mkpath(pasta);
-    construirModelo(platform::ProgramFolder::filePath(QStringLiteral("Repository.dat")));
+    testing_support::construirRepositorio(platform::ProgramFolder::filePath(QStringLiteral("Repository.dat")));
 }
 
 void MainWindowTest::TearDown()

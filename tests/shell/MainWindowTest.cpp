@@ -1,6 +1,7 @@
 #include "shell/MainWindowFixture.h"
 
 #include "canvas/frmPainel.h"
+#include "common/ObservadorModal.h"
 #include "common/TestMain.h"
 #include "platform/ProgramFolder.h"
 #include "repository/ArquivoPacote.h"
@@ -77,20 +78,6 @@ frmPainel* abrirPainelFalso(frmPrincipal* j, const QString& legenda, const QStri
 }
 
 // Closes the next modal window that opens and tells which one it was.
-class ObservadorModal : public QObject {
-public:
-    ObservadorModal()
-    {
-        QTimer::singleShot(0, this, [this] {
-            if (QWidget* w = QApplication::activeModalWidget()) {
-                visto = w->objectName();
-                w->close();
-            }
-        });
-    }
-    QString visto;
-};
-
 TEST_F(MainWindowTest, FirstActivationFollowsTheCommandLine)
 {
     const QString bom = criarPacote();
@@ -238,7 +225,7 @@ TEST_F(MainWindowTest, HeaderNewAsksWhileAPackageIsOpen)
         encherFiltrosRapidos();
         services->requests.clear();
         services->messageBoxAnswers.enqueue(resposta);
-        ObservadorModal observador;
+        testing_support::ObservadorModal observador;
 
         j->picNovo()->click();
         QApplication::processEvents();

@@ -1,5 +1,6 @@
 #include "shell/MainWindowFixture.h"
 
+#include "common/ObservadorModal.h"
 #include "common/TestPaths.h"
 #include "core/modSistema.h"
 #include "platform/ProgramFolder.h"
@@ -40,22 +41,6 @@ void esvaziarEventos()
 }
 
 // Answers the next modal window: notes its name and title and closes it.
-class ObservadorModal : public QObject {
-public:
-    ObservadorModal()
-    {
-        QTimer::singleShot(0, this, [this] {
-            if (QWidget* w = QApplication::activeModalWidget()) {
-                nome = w->objectName();
-                titulo = w->windowTitle();
-                w->close();
-            }
-        });
-    }
-    QString nome;
-    QString titulo;
-};
-
 void mover(QWidget* alvo, QPoint ponto = QPoint(5, 5))
 {
     QMouseEvent e(QEvent::MouseMove, QPointF(ponto), alvo->mapToGlobal(QPointF(ponto)), Qt::NoButton, Qt::NoButton,
@@ -425,10 +410,10 @@ TEST_F(StartPageTest, NewTileEndsInTheDataSourceDesigner)
 {
     frmInicio* inicio = mostrarInicio();
     ASSERT_NE(inicio, nullptr);
-    ObservadorModal modal;
+    testing_support::ObservadorModal modal;
     clicar(inicio->Controle(QStringLiteral("shpNovo")));
     esvaziarEventos();
-    EXPECT_EQ(modal.nome, QStringLiteral("frmFonteDados"));
+    EXPECT_EQ(modal.visto, QStringLiteral("frmFonteDados"));
     EXPECT_EQ(modSistema::ArquivoAtual, QStringLiteral("NOVO"));
     EXPECT_TRUE(modSistema::EdicaoNovoArquivo);
     EXPECT_EQ(paginaInicial(), nullptr);
@@ -470,20 +455,20 @@ TEST_F(StartPageTest, OptionsPopupOpensItsWindows)
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.id);
-        ObservadorModal modal;
+        testing_support::ObservadorModal modal;
         for (QAction* a : acoes) {
             if (a->data().toInt() == c.id)
                 a->trigger();
         }
-        EXPECT_EQ(modal.nome, c.nome);
+        EXPECT_EQ(modal.visto, c.nome);
         if (!c.titulo.isEmpty()) {
             EXPECT_EQ(modal.titulo, c.titulo);
         }
     }
     // The download tile opens the login window.
-    ObservadorModal login;
+    testing_support::ObservadorModal login;
     clicar(inicio->Controle(QStringLiteral("lblAtualizar")));
-    EXPECT_EQ(login.nome, QStringLiteral("frmLogin"));
+    EXPECT_EQ(login.visto, QStringLiteral("frmLogin"));
     EXPECT_EQ(login.titulo, QStringLiteral("Atualização dos Painéis de Bordo"));
     // Any other id does nothing.
     inicio->Menu_Execute(14);

@@ -1,6 +1,7 @@
 // The views of a dashboard in the real main window: a package opened from the command line, the
 // dashboard opened from the tree, the view menu used with the mouse, the working copy read with sqlite3.
 
+#include "common/RepositorioModelo.h"
 #include "common/TestPaths.h"
 #include "views/PainelVendas.h"
 
@@ -42,19 +43,6 @@ namespace {
 
 using namespace painel;
 
-void construirModelo(const QString& caminho)
-{
-    QFile esquema(testing_support::sourcePath(QStringLiteral("resources/repository.sql")));
-    ASSERT_TRUE(esquema.open(QIODevice::ReadOnly));
-    QFile::remove(caminho);
-    auto c = platform::ado::Connection::create();
-    platform::ado::Connection::Options opcoes;
-    opcoes.create = true;
-    c->open(caminho, opcoes);
-    c->executeScript(QString::fromUtf8(esquema.readAll()));
-    c->close();
-}
-
 void clicarEm(QWidget* alvo, const QPoint& ponto, Qt::MouseButton botao)
 {
     const QPointF global = alvo->mapToGlobal(QPointF(ponto));
@@ -92,7 +80,7 @@ protected:
         modSistema::PastaLocal = QDir(testing_support::programFolder()).filePath(QStringLiteral("Repository"));
         QDir().mkpath(modSistema::PastaLocal);
         ArquivoPacote::VersaoPrograma = QStringLiteral("1.0.0");
-        construirModelo(platform::ProgramFolder::filePath(QStringLiteral("Repository.dat")));
+        testing_support::construirRepositorio(platform::ProgramFolder::filePath(QStringLiteral("Repository.dat")));
     }
     void TearDown() override
     {

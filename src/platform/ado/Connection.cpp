@@ -151,9 +151,10 @@ RecordsetPtr Connection::execute(const QString& sql, const QList<Variant>& value
     return std::make_shared<Recordset>(std::move(names), std::move(types), std::move(rows));
 }
 
-std::shared_ptr<UpdatableRecordset> Connection::openUpdatable(const QString& sql)
+std::shared_ptr<UpdatableRecordset> Connection::openUpdatable(const QString& sql, const QList<Variant>& values)
 {
     Statement statement(startStatement(), sql);
+    statement.bindAll(values);
     if (statement.columnCount() == 0)
         throw RuntimeError(ErrorNumbers::NotUpdatable, QStringLiteral("The statement gives no rows to update."), kSource);
     QString table;

@@ -52,8 +52,9 @@ public:
     // columns gives an open recordset (possibly empty), any other a closed one.
     RecordsetPtr execute(const QString& sql, const QList<Variant>& values = {});
 
-    // An updatable recordset over a SELECT of one table that includes the table's key.
-    std::shared_ptr<UpdatableRecordset> openUpdatable(const QString& sql);
+    // An updatable recordset over a SELECT of one table that includes the table's key, with values
+    // bound to its "?" marks in order.
+    std::shared_ptr<UpdatableRecordset> openUpdatable(const QString& sql, const QList<Variant>& values = {});
 
     // Runs a script of several statements without values (schemas, pragmas).
     void executeScript(const QString& sql);
