@@ -268,6 +268,8 @@ TEST_F(PainelVendasTest, ALargeFilterReachesEachViewAsOneFilterEventAndOneRewrit
         filtros.push_back(std::make_unique<QSignalSpy>(janela->cubCubo(i), &Quadrixtended::Filter));
         pivot::PivotCube* cubo = ViewController::Cubo(janela->cubCubo(i));
         ASSERT_GT(cubo->RowCount(), 0);
+        // Loading the view computed nothing that its first read does not use.
+        EXPECT_EQ(cubo->recomputeCount(), 1) << "view " << i;
         recalculos.push_back(cubo->recomputeCount());
     }
     pivot::PivotCube* origem = ViewController::Cubo(janela->cubCubo(1));
