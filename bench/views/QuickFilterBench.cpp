@@ -5,7 +5,8 @@
 // looks for its chart, and passes nothing on. Timed from Apply to its return ("return"), then also with
 // the recompute of all ten views that the next paint would do ("recompute"). The "chain" run turns the
 // views' automatic recompute off, so that it times the Apply, the handlers and the stores alone.
-// Target: keeping 1 of the 1000 products (999 hidden in every view) < 250 ms.
+// Keeping 1 of the 1000 products (999 hidden in every view) is measured beside its floor, the same Apply hiding
+// 1 of them, in the same run: the hidden set goes to each view in one write, so the two should cost the same.
 
 #include "PainelBenchmark.h"
 
@@ -24,19 +25,22 @@ public:
     Painel()
     {
         m_base.aoFiltrar([this](const FilterPropagation::Visao& v) { filtro(v); });
-        QList<FiltroRapido::Entrada> lista;
         const pivot::ItemCollection itens = m_base.cubos().front()->Fields().Item(QStringLiteral("product")).DataItems();
-        for (int i = 0; i < itens.Count(); ++i)
-            lista.append({itens.Item(i).Caption(), i == 17});
-        m_estados = FiltroRapido::EstadoDaLista(lista);
+        for (const bool manter : {true, false}) {
+            QList<FiltroRapido::Entrada> lista;
+            for (int i = 0; i < itens.Count(); ++i)
+                lista.append({itens.Item(i).Caption(), (i == 17) == manter});
+            m_estados[manter] = FiltroRapido::EstadoDaLista(lista);
+        }
     }
 
-    // The pane's Apply with product 17 alone checked.
-    void aplicar()
+    // The pane's Apply with product 17 alone checked (manterUm) or alone unchecked.
+    void aplicar(bool manterUm)
     {
         m_processando = true;
-        FiltroRapido::Aplicar(m_base.visoes(), QStringLiteral("PRODUCT"), [this](const QString& texto) {
-            return m_estados.value(texto.toCaseFolded(), QStringLiteral("E"));
+        const QHash<QString, QString>& estados = m_estados[manterUm];
+        FiltroRapido::Aplicar(m_base.visoes(), QStringLiteral("PRODUCT"), [&estados](const QString& texto) {
+            return estados.value(texto.toCaseFolded(), QStringLiteral("E"));
         });
         m_processando = false;
     }
@@ -62,7 +66,7 @@ private:
     }
 
     PainelBenchmark m_base{Visoes};
-    QHash<QString, QString> m_estados;
+    QHash<QString, QString> m_estados[2];
     FilterPropagation m_propagacao;
     bool m_processando = false;
 };
@@ -75,14 +79,15 @@ Painel& painel()
 
 enum Medida { Cadeia, Retorno, Recalculo };
 
-// range(0): what is timed (Medida).
-void BM_QuickFilterApplyKeepingOneOfAThousand(benchmark::State& state)
+// range(0): 1 hides one product, 999 keeps one; range(1): what is timed (Medida).
+void BM_QuickFilterApply(benchmark::State& state)
 {
     Painel& p = painel();
-    const auto medida = Medida(state.range(0));
+    const int ocultos = int(state.range(0));
+    const auto medida = Medida(state.range(1));
     p.recalcularSozinhas(medida != Cadeia);
     for (auto _ : state) {
-        p.aplicar();
+        p.aplicar(ocultos != 1);
         if (medida == Recalculo)
             p.recalcularTodas();
         state.PauseTiming();
@@ -92,11 +97,12 @@ void BM_QuickFilterApplyKeepingOneOfAThousand(benchmark::State& state)
     }
     p.recalcularSozinhas(true);
     state.counters["views"] = Visoes;
+    state.counters["hidden"] = ocultos;
     state.SetLabel(medida == Cadeia ? "chain" : medida == Retorno ? "return" : "recompute");
 }
-BENCHMARK(BM_QuickFilterApplyKeepingOneOfAThousand)
-    ->ArgName("timed")
-    ->DenseRange(Cadeia, Recalculo)
+BENCHMARK(BM_QuickFilterApply)
+    ->ArgNames({"hidden", "timed"})
+    ->ArgsProduct({{1, 999}, {Cadeia, Retorno, Recalculo}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

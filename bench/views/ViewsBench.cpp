@@ -6,8 +6,9 @@
 // forced recompute of all eleven views (RowCount) that the next paint would do ("recompute"). The
 // "chain" runs turn the views' automatic recompute off, so that they time the handlers, the stores
 // and the propagation alone, without the engine.
-// Targets: hiding 1 of the 1000 products < 100 ms; keeping 1 (999 hidden in every view) < 250 ms;
-// each with the recompute of all 11 < 600 ms.
+// Keeping 1 of the 1000 products (999 hidden in every view) is measured beside its floor, hiding 1, in the same
+// run: each view gets its hidden set in one write and stores it in one statement, so the two should cost the same
+// but for the database's own work on the 999 stored rows of each view.
 
 #include "PainelBenchmark.h"
 

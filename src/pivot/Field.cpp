@@ -144,6 +144,11 @@ ItemCollection Field::HiddenItems() const
     return ItemCollection(m_cube.data(), m_id, m_gen, ItemCollection::HiddenOnly);
 }
 
+void Field::setItemsVisible(const std::vector<bool>& visible) const
+{
+    need(m_cube)->setItemsVisible(m_id, m_gen, visible);
+}
+
 ItemCollection Field::VisibleItems() const
 {
     def();

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <vector>
+
 namespace pivot {
 
 class PivotCube;
@@ -66,6 +68,10 @@ public:
     ItemCollection DataItems() const;
     ItemCollection HiddenItems() const;
     ItemCollection VisibleItems() const;
+    // Shows and hides the items in one write: visible[k] for the item at position k of DataItems (items past the
+    // end keep their state). One change notice and one Filter event when anything changed, none otherwise, so
+    // that hiding all but one item costs what hiding one does.
+    void setItemsVisible(const std::vector<bool>& visible) const;
 
     bool operator==(const Field& o) const;
     bool operator!=(const Field& o) const { return !(*this == o); }

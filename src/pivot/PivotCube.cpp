@@ -395,6 +395,32 @@ void PivotCube::setItemVisible(int field, std::uint32_t code, quint64 gen, bool 
     filterChanged();
 }
 
+void PivotCube::setItemsVisible(int field, quint64 fieldGen, const std::vector<bool>& visibleInOrder)
+{
+    FieldDef& d = fieldDef(field, fieldGen);
+    const Column* c = column(field);
+    if (!c || c->measure)
+        return;
+    const std::vector<std::uint32_t>& order = itemOrder(field);
+    const std::size_t n = std::min(order.size(), visibleInOrder.size());
+    bool any = false;
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::uint32_t code = order[k];
+        if (d.isHidden(code) != visibleInOrder[k])
+            continue;
+        if (d.hidden.size() <= code)
+            d.hidden.resize(c->dict.size(), 0);
+        d.hidden[code] = visibleInOrder[k] ? 0 : 1;
+        d.hiddenCount += visibleInOrder[k] ? -1 : 1;
+        any = true;
+    }
+    if (!any)
+        return;
+    d.subsetsValid = false;
+    markDirty(FilterChanged);
+    filterChanged();
+}
+
 void PivotCube::setItemCaption(int field, std::uint32_t code, quint64 gen, const QString& caption)
 {
     checkItem(field, code, gen);

@@ -179,6 +179,7 @@ private:
     void setFieldPosition(int id, quint64 gen, int position);
     void setFieldExpanded(int id, quint64 gen, bool expanded);
     void setItemVisible(int field, std::uint32_t code, quint64 gen, bool visible);
+    void setItemsVisible(int field, quint64 fieldGen, const std::vector<bool>& visibleInOrder);
     void setItemCaption(int field, std::uint32_t code, quint64 gen, const QString& caption);
     void checkItem(int field, std::uint32_t code, quint64 gen) const;
     const Column* column(int field) const;

@@ -446,9 +446,11 @@ void Quadrixtended::connectRelays()
 
 void Quadrixtended::onLoadCompleted()
 {
+    // Whether there are lines at all does not depend on what is expanded: collapsing first lets the count be
+    // computed on the few collapsed lines instead of the file's whole layout, which nothing would show.
+    m_Helpers->CollapseCube();
     const bool any = m_cubCubo->ColCount() != 0 || m_cubCubo->RowCount() != 0;
     m_cubCubo->setVisible(any);
-    m_Helpers->CollapseCube();
     emit LoadCompleted();
 }
 

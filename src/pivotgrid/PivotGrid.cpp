@@ -977,20 +977,8 @@ void PivotGrid::applyFilter(const pivot::Field& field, const std::vector<bool>& 
             emit InvalidFilter();
             return;
         }
-        const pivot::ItemCollection items = field.DataItems();
-        const int n = std::min(items.Count(), int(states.size()));
-        m_cube->beginUpdate();
-        try {
-            for (int i = 0; i < n; ++i) {
-                const pivot::DataItem item = items.Item(i);
-                if (item.Visible() != states[std::size_t(i)])
-                    item.setVisible(states[std::size_t(i)]);
-            }
-        } catch (...) {
-            m_cube->endUpdate();
-            throw;
-        }
-        m_cube->endUpdate();
+        // One write: one recompute and one Filter event, however many items change.
+        field.setItemsVisible(states);
         if (self)
             invalidateLayout();
     } catch (const std::exception&) {

@@ -1,5 +1,14 @@
 #include "repository/clsItens_Selecionados.h"
 
+#include "platform/RuntimeError.h"
+#include "platform/ado/Connection.h"
+#include "repository/modADO.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <algorithm>
+
 using platform::Variant;
 
 clsItens_Selecionados& clsItens_Selecionados::instance()
@@ -27,6 +36,26 @@ bool clsItens_Selecionados::ExcluirTodos(qint32 pID_Painel_Objeto)
 {
     return gravar("ExcluirTodos", QStringLiteral("DELETE FROM Itens_Selecionados WHERE ID_Painel_Objeto = ?"),
                   {Variant(pID_Painel_Objeto)});
+}
+
+bool clsItens_Selecionados::IncluirVarios(qint32 pID_Painel_Objeto, const QString& pCaption, const QStringList& pTextos)
+{
+    if (pTextos.isEmpty())
+        return true;
+    // A text holding a NUL character goes as a parameter of its own, which keeps it whole.
+    if (!modADO::Conexao || std::any_of(pTextos.begin(), pTextos.end(), [](const QString& t) { return t.contains(QChar(0)); }))
+        return false;
+    // The texts travel as one JSON array: one short statement whatever their number, rows in array order.
+    const QByteArray textos = QJsonDocument(QJsonArray::fromStringList(pTextos)).toJson(QJsonDocument::Compact);
+    try {
+        modADO::Conexao->execute(
+            QStringLiteral("INSERT INTO Itens_Selecionados (ID_Painel_Objeto, Caption, Texto_Item, Selecionado) "
+                           "SELECT ?, ?, value, 0 FROM json_each(?)"),
+            {Variant(pID_Painel_Objeto), Variant(pCaption), Variant(QString::fromUtf8(textos))});
+        return true;
+    } catch (const platform::RuntimeError&) {
+        return false;
+    }
 }
 
 bool clsItens_Selecionados::Alterar() { return gravar("Alterar", sqlAlterar(), valores(true)); }

@@ -17,6 +17,10 @@ public:
     bool Incluir();
     bool Excluir();
     bool ExcluirTodos(qint32 pID_Painel_Objeto);
+    // Inserts one row per text (not selected), in order, in one statement. False, with nothing inserted and
+    // nothing reported, when the database refuses the statement (a text it cannot hold as given, a row a rule refuses): the caller then writes the rows one by one
+    // with Incluir, which reports each refusal.
+    bool IncluirVarios(qint32 pID_Painel_Objeto, const QString& pCaption, const QStringList& pTextos);
     bool Alterar();
     bool Consultar();
     // True when a row with exactly these three values exists; properties untouched.

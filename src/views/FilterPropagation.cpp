@@ -11,6 +11,8 @@
 #include "repository/modADO.h"
 #include "views/RestauracaoVisao.h"
 
+#include <QStringList>
+
 #include <utility>
 #include <vector>
 
@@ -185,14 +187,18 @@ void FilterPropagation::GravarItensSelecionados(qint32 pID_Painel_Objeto, const 
             if (!Dimensao(campo.Orientation()))
                 continue;
             const QString varName = campo.VarName();
-            const pivot::ItemCollection lista = campo.DataItems();
-            for (int k = 0; k < lista.Count(); ++k) {
-                const pivot::DataItem item = lista.Item(k);
-                if (item.Visible())
-                    continue;
+            const pivot::ItemCollection ocultos = campo.HiddenItems();
+            QStringList textos;
+            for (int k = 0; k < ocultos.Count(); ++k)
+                textos << ocultos.Item(k).Caption();
+            // One statement for the field; when the database refuses it, the rows go one by one, so that
+            // only the refused rows are left out and each refusal is reported.
+            if (itens.IncluirVarios(pID_Painel_Objeto, varName, textos))
+                continue;
+            for (const QString& texto : std::as_const(textos)) {
                 itens.ID_Painel_Objeto = pID_Painel_Objeto;
                 itens.Caption = varName;
-                itens.Texto_Item = item.Caption();
+                itens.Texto_Item = texto;
                 itens.Selecionado = false;
                 itens.Incluir();
             }
@@ -209,9 +215,7 @@ void FilterPropagation::LimparFiltros(pivot::PivotCube& cubo)
             const pivot::Field campo = campos.Item(i);
             if (!Dimensao(campo.Orientation()))
                 continue;
-            const pivot::ItemCollection itens = campo.DataItems();
-            for (int k = 0; k < itens.Count(); ++k)
-                itens.Item(k).setVisible(true);
+            campo.setItemsVisible(std::vector<bool>(std::size_t(campo.DataItems().Count()), true));
         }
     } catch (...) {
         cubo.endUpdate();

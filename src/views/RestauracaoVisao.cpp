@@ -4,6 +4,8 @@
 #include "repository/clsItens_Selecionados.h"
 #include "repository/clsPaineis_Objetos_Config.h"
 
+#include <vector>
+
 namespace RestauracaoVisao {
 
 int OrientacaoDaPosicao(const QString& posicao)
@@ -85,18 +87,19 @@ QHash<QString, QString> LerEstadoItens(qint32 idPainelObjeto, const QString& var
 
 void AplicarEstadoItens(const pivot::Field& campo, const std::function<QString(const QString&)>& estadoItem)
 {
+    // The field's new visibility goes to the engine in one write: one recompute, one filter event.
     const pivot::ItemCollection itens = campo.DataItems();
-    for (int k = 0; k < itens.Count(); ++k) {
+    const int n = itens.Count();
+    std::vector<bool> visiveis(std::size_t(n), true);
+    for (int k = 0; k < n; ++k) {
         const pivot::DataItem item = itens.Item(k);
         const QString estado = estadoItem(item.Caption());
-        bool visivel = item.Visible();
-        if (estado == QLatin1String("S") || estado == QLatin1String("E"))
-            visivel = true;
-        else if (estado == QLatin1String("N"))
-            visivel = false;
-        if (visivel != item.Visible())
-            item.setVisible(visivel);
+        if (estado == QLatin1String("N"))
+            visiveis[std::size_t(k)] = false;
+        else if (estado != QLatin1String("S") && estado != QLatin1String("E"))
+            visiveis[std::size_t(k)] = item.Visible();
     }
+    campo.setItemsVisible(visiveis);
 }
 
 } // namespace RestauracaoVisao

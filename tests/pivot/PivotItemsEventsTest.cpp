@@ -159,6 +159,53 @@ TEST(PivotEvents, BatchRaisesOneFilterAndRecomputesOnce)
     EXPECT_EQ(spy.count(), 1);
 }
 
+// The field's visibility in one write gives what item-by-item writes give, with one Filter event and one recompute,
+// on a row field (filters the groups) and on a page field (filters the fact rows).
+TEST(PivotEvents, OneWriteOfAFieldsVisibilityMatchesItemWritesWithOneFilterAndOneRecompute)
+{
+    for (const int area : {RowArea, PageArea}) {
+        SCOPED_TRACE(area);
+        const auto build = [area](PivotCube& cube) {
+            const Field d = cube.Fields().Add("D", "D", area);
+            cube.Fields().Add("E", "E", RowArea);
+            cube.Fields().Add("V", "V", DataArea);
+            cube.setAutoDataRefresh(true);
+            for (int i = 0; i < 300; ++i)
+                cube.AddRow({QStringLiteral("d%1").arg(i % 100, 3, 10, QLatin1Char('0')), i % 7, i});
+            return d;
+        };
+        PivotCube one, many;
+        const Field d1 = build(one), dn = build(many);
+        std::vector<bool> keep(100, false);
+        keep[42] = true;
+        keep[7] = true;
+        dn.DataItems().Item(3).setVisible(false);
+        ASSERT_GT(one.RowCount(), 0);
+        const int before = one.recomputeCount();
+        QSignalSpy filters(&one, &PivotCube::Filter);
+        d1.DataItems().Item(3).setVisible(false);
+        ASSERT_EQ(filters.count(), 1);
+        d1.setItemsVisible(keep);
+        EXPECT_EQ(filters.count(), 2);
+        for (int i = 0; i < 100; ++i)
+            dn.DataItems().Item(i).setVisible(keep[std::size_t(i)]);
+        EXPECT_EQ(names(d1.HiddenItems()), names(dn.HiddenItems()));
+        ASSERT_EQ(one.RowCount(), many.RowCount());
+        EXPECT_EQ(one.recomputeCount(), before + 1);
+        for (int r = 0; r < one.RowCount(); ++r)
+            for (int c = 0; c < one.ColCount(); ++c)
+                EXPECT_EQ(one.TextValue(r, c), many.TextValue(r, c)) << r << "," << c;
+
+        // The same states again change nothing and raise nothing; a shorter list leaves the items past its end.
+        d1.setItemsVisible(keep);
+        d1.setItemsVisible({});
+        EXPECT_EQ(filters.count(), 2);
+        d1.setItemsVisible({true});
+        EXPECT_EQ(filters.count(), 3);
+        EXPECT_EQ(d1.HiddenItems().Count(), 97);
+    }
+}
+
 TEST(PivotEvents, SuppressorDropsEventsAndBatchesIgnoreSuppressedChanges)
 {
     SalesCube f;

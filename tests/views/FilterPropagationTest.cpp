@@ -247,11 +247,12 @@ TEST_F(PainelVendasTest, ALargeFilterReachesEachViewAsOneFilterEventAndOneRewrit
     }
     sql(QStringLiteral("INSERT INTO Paineis (ID_Painel, Nome, ID_Categoria, Cor) VALUES (2, 'Produtos', 1, '16777215')"));
     sql(QStringLiteral("INSERT INTO Fonte_Dados (ID_Fonte_Dados, Nome, Ativo) VALUES (9, 'Produtos', 1)"));
-    for (qint32 id : {20, 21, 22})
+    // Views 20 to 22 show the products; 23, over source 8, has no field of that name.
+    for (qint32 id : {20, 21, 22, 23})
         sql(QStringLiteral("INSERT INTO Paineis_Objetos (ID_Painel_Objeto, ID_Painel, Nome, Posicao_X, Posicao_Y, Largura, "
                            "Altura, ID_Fonte_Dados, Aplicar_Filtros, Ignorar_Filtros_Externos, ID_Marcador, ID_Meta, "
-                           "ID_Painel_Objeto_Base, Visivel) VALUES (?, 2, 'cubCubo', 0, 0, 3000, 3000, 9, 1, 0, 1, 1, 0, 1)"),
-            {Variant(id)});
+                           "ID_Painel_Objeto_Base, Visivel) VALUES (?, 2, 'cubCubo', 0, 0, 3000, 3000, ?, 1, 0, 1, 1, 0, 1)"),
+            {Variant(id), Variant(id == 23 ? 8 : 9)});
     // Rows written per view.
     sql(QStringLiteral("CREATE TABLE Contagem (ID INTEGER PRIMARY KEY, n INTEGER)"));
     sql(QStringLiteral("CREATE TEMP TRIGGER contar AFTER INSERT ON Itens_Selecionados BEGIN "
@@ -262,8 +263,15 @@ TEST_F(PainelVendasTest, ALargeFilterReachesEachViewAsOneFilterEventAndOneRewrit
     janela->CarregarObjetos(2);
 
     std::vector<std::unique_ptr<QSignalSpy>> filtros;
-    for (int i = 1; i <= 3; ++i)
+    std::vector<int> recalculos;
+    for (int i = 1; i <= 4; ++i) {
         filtros.push_back(std::make_unique<QSignalSpy>(janela->cubCubo(i), &Quadrixtended::Filter));
+        pivot::PivotCube* cubo = ViewController::Cubo(janela->cubCubo(i));
+        ASSERT_GT(cubo->RowCount(), 0);
+        // Loading the view computed nothing that its first read does not use.
+        EXPECT_EQ(cubo->recomputeCount(), 1) << "view " << i;
+        recalculos.push_back(cubo->recomputeCount());
+    }
     pivot::PivotCube* origem = ViewController::Cubo(janela->cubCubo(1));
     const pivot::ItemCollection itens = origem->Fields().Item(QStringLiteral("Produto")).DataItems();
     origem->beginUpdate();
@@ -278,6 +286,13 @@ TEST_F(PainelVendasTest, ALargeFilterReachesEachViewAsOneFilterEventAndOneRewrit
     EXPECT_EQ(contagem, (QList<std::pair<int, int>>{{20, 999}, {21, 999}, {22, 999}}));
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(filtros[i]->count(), 1) << "view " << i + 1;
+    EXPECT_EQ(filtros[3]->count(), 0);
+    // Read as the next paint reads: every view that shows the products has recomputed once, the other not at all.
+    for (int i = 0; i < 4; ++i) {
+        pivot::PivotCube* cubo = ViewController::Cubo(janela->cubCubo(i + 1));
+        EXPECT_GT(cubo->RowCount(), 0);
+        EXPECT_EQ(cubo->recomputeCount() - recalculos[std::size_t(i)], i < 3 ? 1 : 0) << "view " << i + 1;
+    }
     const pivot::Field alvo = janela->cubCubo(3)->GetFieldbyName(QStringLiteral("Produto"));
     EXPECT_EQ(alvo.HiddenItems().Count(), 999);
     EXPECT_TRUE(alvo.DataItems().Item(500).Visible());

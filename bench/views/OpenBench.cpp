@@ -1,0 +1,199 @@
+// Opening a dashboard of 11 pivot views over the 1-million-row benchmark cube (bench_pivot_data.h), from the
+// window's creation to its first paint with every view computed, as the dashboard tree's click does it:
+// - "open": nothing of the dashboard is loaded (the previous window was closed);
+// - "open beside": another window of the same dashboard is open, so the cube's data is already in memory;
+// - "floor": the cube file's Load and one recompute, without a window: what any open has to do once.
+// Each timed open also reports, as counters, the share of its stages: the objects' creation and load
+// (CarregarObjetos), the rest of the open sequence, and the first paint.
+// Target: the open under 300 ms, the cube's Load included.
+
+#include "bench_pivot_data.h"
+
+#include "canvas/frmPainel.h"
+#include "core/modSistema.h"
+#include "pivot/PivotCube.h"
+#include "pivotcontrol/Quadrixtended.h"
+#include "platform/RuntimeError.h"
+#include "platform/TwipsPerPixel.h"
+#include "platform/ado/Connection.h"
+#include "repository/modADO.h"
+#include "views/ViewController.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+constexpr int Visoes = 11;
+
+QTemporaryDir& pastaDoPrograma()
+{
+    static QTemporaryDir pasta;
+    return pasta;
+}
+
+QString arquivoDoCubo()
+{
+    return QDir(modSistema::PastaTemporaria()).filePath(QStringLiteral("1.cub"));
+}
+
+// The cube file, the working repository with the dashboard and its 11 views (four to a row), and the
+// repository connection open, as after a package was opened.
+void prepararPacote()
+{
+    modSistema::SenhaCubo = QStringLiteral("senha-do-benchmark");
+    QDir().mkpath(modSistema::PastaTemporaria());
+    {
+        pivot::PivotCube fonte;
+        bench_pivot::declare(fonte);
+        bench_pivot::fill(fonte, 1'000'000);
+        fonte.setPassword(modSistema::SenhaCubo);
+        int opcoes = 3;
+        if (!fonte.Save(arquivoDoCubo(), &opcoes))
+            throw std::runtime_error("the benchmark cube could not be written");
+    }
+    QFile esquema(QStringLiteral(LUMETRA_SOURCE_DIR "/resources/repository.sql"));
+    if (!esquema.open(QIODevice::ReadOnly))
+        throw std::runtime_error("resources/repository.sql not found");
+    auto c = platform::ado::Connection::create();
+    platform::ado::Connection::Options opcoes;
+    opcoes.create = true;
+    c->open(QDir(modSistema::PastaTemporaria()).filePath(QStringLiteral("Repository.dat")), opcoes);
+    c->executeScript(QString::fromUtf8(esquema.readAll()));
+    c->executeScript(QStringLiteral("INSERT INTO Paineis (ID_Painel, Nome, ID_Categoria, Cor) VALUES (1, 'P', 1, '16777215');"
+                                    "INSERT OR REPLACE INTO Fonte_Dados (ID_Fonte_Dados, Nome, Ativo) VALUES (1, 'Vendas', 1);"));
+    for (int i = 0; i < Visoes; ++i)
+        c->executeScript(QStringLiteral("INSERT INTO Paineis_Objetos (ID_Painel_Objeto, ID_Painel, Nome, Posicao_X, "
+                                        "Posicao_Y, Largura, Altura, ID_Fonte_Dados, Aplicar_Filtros, ID_Marcador, "
+                                        "ID_Meta, ID_Painel_Objeto_Base, Visivel, Cor) "
+                                        "VALUES (%1, 1, 'cubCubo', %2, %3, 4500, 3000, 1, 1, 1, 1, 0, 1, '0');")
+                             .arg(i + 1)
+                             .arg(150 + (i % 4) * 4650)
+                             .arg(150 + (i / 4) * 3150));
+    c->close();
+    modADO::StringConexao = modADO::StringConexaoTemp();
+    modADO::Abre_Conexao_ADO();
+}
+
+struct Etapas {
+    qint64 objetos = 0, abertura = 0, pintura = 0;
+    int recalculos = 0;
+};
+
+// The open sequence of the dashboard tree without the busy window: the hidden window, its objects, the
+// rest of the sequence, then the shown window's first paint.
+QPointer<frmPainel> abrir(Etapas& etapas)
+{
+    QElapsedTimer relogio;
+    relogio.start();
+    QPointer<frmPainel> janela = new frmPainel();
+    janela->setCaption(QStringLiteral("P"));
+    janela->CarregarObjetos(1);
+    etapas.objetos += relogio.nsecsElapsed();
+    relogio.restart();
+    janela->CarregarFiltrosRapidos();
+    janela->Carregado = true;
+    janela->ModoEdicao(false);
+    janela->resize(1400, 900);
+    etapas.abertura += relogio.nsecsElapsed();
+    relogio.restart();
+    janela->show();
+    QApplication::processEvents();
+    etapas.pintura += relogio.nsecsElapsed();
+    for (int i = 1; i <= Visoes; ++i)
+        if (pivot::PivotCube* cubo = ViewController::Cubo(janela->cubCubo(i)))
+            etapas.recalculos += cubo->recomputeCount();
+    return janela;
+}
+
+void relatar(benchmark::State& state, const Etapas& etapas)
+{
+    const double n = double(state.iterations()) * 1e6;
+    state.counters["objects ms"] = double(etapas.objetos) / n;
+    state.counters["sequence ms"] = double(etapas.abertura) / n;
+    state.counters["paint ms"] = double(etapas.pintura) / n;
+    state.counters["recomputes"] = double(etapas.recalculos) / double(state.iterations());
+    state.counters["views"] = Visoes;
+}
+
+void fechar(QPointer<frmPainel>& janela)
+{
+    delete janela.data();
+    QApplication::processEvents();
+}
+
+// Opens and closes the dashboard, timing the opens.
+void medirAberturas(benchmark::State& state)
+{
+    Etapas etapas;
+    for (auto _ : state) {
+        QPointer<frmPainel> janela = abrir(etapas);
+        state.PauseTiming();
+        fechar(janela);
+        state.ResumeTiming();
+    }
+    relatar(state, etapas);
+}
+
+void BM_OpenDashboard(benchmark::State& state)
+{
+    medirAberturas(state);
+    state.SetLabel("open");
+}
+
+void BM_OpenDashboardBesideAnother(benchmark::State& state)
+{
+    Etapas nada;
+    QPointer<frmPainel> outra = abrir(nada);
+    medirAberturas(state);
+    fechar(outra);
+    state.SetLabel("open beside");
+}
+
+void BM_CubeLoadAndRecompute(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto cubo = std::make_unique<pivot::PivotCube>();
+        cubo->setPassword(modSistema::SenhaCubo);
+        if (!cubo->Load(arquivoDoCubo()))
+            state.SkipWithError("the cube did not load");
+        benchmark::DoNotOptimize(cubo->RowCount());
+        state.PauseTiming();
+        cubo.reset();
+        state.ResumeTiming();
+    }
+    state.SetLabel("floor");
+}
+
+BENCHMARK(BM_CubeLoadAndRecompute)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenDashboard)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenDashboardBesideAnother)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("LUMETRA_HOME", pastaDoPrograma().path().toUtf8());
+    QApplication app(argc, argv);
+    platform::TwipsPerPixel::setOverride(15);
+    modSistema::Idioma = 1;
+    try {
+        prepararPacote();
+    } catch (const platform::RuntimeError& e) {
+        qFatal("%s", qPrintable(e.description()));
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    modADO::Fecha_Conexao_ADO();
+    return 0;
+}
