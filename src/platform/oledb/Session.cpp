@@ -477,7 +477,10 @@ void Session::fail(const QSqlError& error, bool statement) const
     if (text.isEmpty())
         text = QStringLiteral("The data source reported an error without a description.");
     text = redact(text);
-    if (!statement || error.type() == QSqlError::ConnectionError)
+    // The Qt SQLite driver calls every failed step a connection error; with no server behind it, a step
+    // fails for what its statement does (a value too long, a division by text...).
+    const bool lostConnection = error.type() == QSqlError::ConnectionError && m_plan.dialect != Dialect::SQLite;
+    if (!statement || lostConnection)
         throw OleDbError(OleDbError::ProviderFailure, text);
     throw OleDbError(isUnknownName(error) ? OleDbError::ParameterMissing : OleDbError::ErrorsInCommand, text);
 }

@@ -57,7 +57,8 @@ bool SqliteGuard::install(sqlite3* db)
         return false;
     if (!SqliteGuardedFunctions::install(db, this))
         return false;
-    sqlite3_progress_handler(db, 1000, &SqliteGuard::onProgress, this);
+    // Often: one step may cost as much as a value of the longest length, and a few rows take few steps.
+    sqlite3_progress_handler(db, 16, &SqliteGuard::onProgress, this);
     return sqlite3_set_authorizer(db, &SqliteGuard::authorize, this) == SQLITE_OK;
 }
 

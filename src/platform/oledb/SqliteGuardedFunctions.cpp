@@ -3,10 +3,12 @@
 #include "platform/oledb/SqliteGuard.h"
 
 #include <QByteArray>
+#include <QHash>
 
 #include <sqlite3.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 // The loops below follow SQLite's own functions (func.c and utf.c of SQLite 3.40) step by step, so that
@@ -401,6 +403,127 @@ void destroy(void* p)
     delete static_cast<T*>(p);
 }
 
+// printf() and format(): SQLite's own repeats a %c once per unit of its precision, long after the value has
+// passed the length limit (2e9 times takes tens of seconds in one step). A %c whose precision is above the
+// limit is refused; everything else is handed to SQLite's own function on a private in-memory connection
+// with the same length limit, so the results stay SQLite's.
+class Printf {
+public:
+    explicit Printf(const char* name)
+        : m_name(name)
+    {
+        if (sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) != SQLITE_OK) {
+            sqlite3_close(m_db);
+            m_db = nullptr;
+            return;
+        }
+        sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, SqliteGuard::MaxLength);
+    }
+    ~Printf()
+    {
+        for (sqlite3_stmt* stmt : m_statements)
+            sqlite3_finalize(stmt);
+        sqlite3_close(m_db);
+    }
+    Printf(const Printf&) = delete;
+    Printf& operator=(const Printf&) = delete;
+
+    bool ready() const { return m_db != nullptr; }
+
+    void call(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+    {
+        if (argc > 0 && repeatsTooLong(argc, argv)) {
+            sqlite3_result_error_toobig(ctx);
+            return;
+        }
+        sqlite3_stmt* stmt = statement(argc);
+        if (!stmt) {
+            sqlite3_result_error(ctx, sqlite3_errmsg(m_db), -1);
+            return;
+        }
+        for (int i = 0; i < argc; ++i)
+            sqlite3_bind_value(stmt, i + 1, argv[i]);
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW)
+            sqlite3_result_value(ctx, sqlite3_column_value(stmt, 0));
+        else if (sqlite3_errcode(m_db) == SQLITE_TOOBIG)
+            sqlite3_result_error_toobig(ctx);
+        else
+            sqlite3_result_error(ctx, sqlite3_errmsg(m_db), -1);
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+
+private:
+    // True when a %c of the format repeats its character more often than a value may be long. Widths,
+    // flags and precisions are read as SQLite reads them; "*" takes the next argument.
+    static bool repeatsTooLong(int argc, sqlite3_value** argv)
+    {
+        const Byte* f = sqlite3_value_text(argv[0]);
+        int next = 1;
+        const auto number = [&](const Byte*& p) -> qint64 {
+            if (*p == '*') {
+                ++p;
+                const qint64 v = next < argc ? sqlite3_value_int64(argv[next]) : 0;
+                ++next;
+                return v < 0 ? -v : v;
+            }
+            qint64 v = 0;
+            while (*p >= '0' && *p <= '9') {
+                v = qMin<qint64>(v * 10 + (*p - '0'), qint64(1) << 40);
+                ++p;
+            }
+            return v;
+        };
+        for (const Byte* p = f; p && *p; ++p) {
+            if (*p != '%')
+                continue;
+            ++p;
+            while (*p && std::strchr("-+ #!0,", *p))
+                ++p;
+            number(p);
+            qint64 precision = 0;
+            if (*p == '.') {
+                ++p;
+                precision = number(p);
+            }
+            while (*p == 'l')
+                ++p;
+            if (!*p)
+                break;
+            if (*p == 'c' && precision > SqliteGuard::MaxLength)
+                return true;
+            if (*p != '%')
+                ++next;
+        }
+        return false;
+    }
+
+    sqlite3_stmt* statement(int argc)
+    {
+        if (sqlite3_stmt* stmt = m_statements.value(argc))
+            return stmt;
+        QByteArray sql = QByteArray("SELECT ") + m_name + '(';
+        for (int i = 1; i <= argc; ++i)
+            sql += (i > 1 ? ",?" : "?") + QByteArray::number(i);
+        sql += ')';
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
+            return nullptr;
+        m_statements.insert(argc, stmt);
+        return stmt;
+    }
+
+    QByteArray m_name;
+    sqlite3* m_db = nullptr;
+    QHash<int, sqlite3_stmt*> m_statements;  // by argument count
+};
+
+void printfFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    static_cast<Printf*>(sqlite3_user_data(ctx))->call(ctx, argc, argv);
+}
+
 } // namespace
 
 bool SqliteGuardedFunctions::install(sqlite3* db, SqliteGuard* guard)
@@ -417,8 +540,15 @@ bool SqliteGuardedFunctions::install(sqlite3* db, SqliteGuard* guard)
     for (int args : {2, 3})
         ok = ok && sqlite3_create_function_v2(db, "like", args, flags, new PatternData(like), patternFunction, nullptr,
                                               nullptr, destroy<PatternData>) == SQLITE_OK;
-    return ok && sqlite3_create_function_v2(db, "glob", 2, flags, new PatternData(glob), patternFunction, nullptr,
-                                            nullptr, destroy<PatternData>) == SQLITE_OK;
+    ok = ok && sqlite3_create_function_v2(db, "glob", 2, flags, new PatternData(glob), patternFunction, nullptr,
+                                          nullptr, destroy<PatternData>) == SQLITE_OK;
+    for (const char* name : {"printf", "format"}) {
+        auto guarded = std::make_unique<Printf>(name);
+        ok = ok && guarded->ready()
+            && sqlite3_create_function_v2(db, name, -1, flags, guarded.release(), printfFunction, nullptr, nullptr,
+                                          destroy<Printf>) == SQLITE_OK;
+    }
+    return ok;
 }
 
 } // namespace platform::oledb
