@@ -1,13 +1,15 @@
 # Helpers shared by every folder: a library or test binary takes every source file of its folders,
 # so a new class needs no edit of the build files.
 
-# Headers that most units include, precompiled once for the libraries and once for the tests. Only <...>
-# names: the generated header then holds no path of this clone, and ccache can share its work between clones.
-set(LUMETRA_PCH_HEADERS
+# Headers that most units include, precompiled once for the layers without widgets (platform, engine, core,
+# repository), once for the layers with widgets and once for the tests. Only <...> names: the generated header
+# then holds no path of this clone, and ccache can share its work between clones.
+set(LUMETRA_PCH_CORE_HEADERS
     <algorithm> <cmath> <cstdint> <cstring> <functional> <limits> <memory> <optional> <vector>
     <QByteArray> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QList> <QLocale> <QMap> <QObject>
     <QPointer> <QRegularExpression> <QSet> <QString> <QStringList> <QTimer> <QVariant>
-    <QSqlDatabase> <QSqlError> <QSqlQuery>
+    <QSqlDatabase> <QSqlError> <QSqlQuery>)
+set(LUMETRA_PCH_HEADERS ${LUMETRA_PCH_CORE_HEADERS}
     <QAction> <QApplication> <QColor> <QComboBox> <QDialog> <QImage> <QKeyEvent> <QLabel> <QLineEdit>
     <QMenu> <QMouseEvent> <QPainter> <QPushButton> <QScrollBar> <QToolButton> <QWidget>)
 set(LUMETRA_TEST_PCH_HEADERS ${LUMETRA_PCH_HEADERS} <QSignalSpy> <QTemporaryDir> <gtest/gtest.h>)
@@ -144,32 +146,117 @@ function(lumetra_unity target)
   endif()
 endfunction()
 
-# The libraries' precompiled header is built with the first library and reused by the others, which share
-# its compile options; likewise the tests' with the test main.
-function(lumetra_precompile target owner)
+# The precompiled headers of the libraries are built by two small targets of their own, one without widgets
+# (CORE) and one with them (WIDGETS), and reused by every library of that kind; the tests' is built with the
+# test main. A precompiled header is only taken where every definition it was built with is made the same way,
+# so its owner links the fewest modules of its kind: each library adds definitions, none takes one away.
+function(lumetra_pch_owners)
   if(NOT LUMETRA_PCH)
     return()
   endif()
+  set(stub ${CMAKE_CURRENT_BINARY_DIR}/lumetra_pch.cpp)
+  file(WRITE ${stub} "// the precompiled headers are built beside this empty unit\n")
+  add_library(lumetra_pch_core OBJECT ${stub})
+  target_link_libraries(lumetra_pch_core PRIVATE Qt6::Core Qt6::Sql)
+  target_precompile_headers(lumetra_pch_core PRIVATE ${LUMETRA_PCH_CORE_HEADERS})
+  add_library(lumetra_pch_widgets OBJECT ${stub})
+  target_link_libraries(lumetra_pch_widgets PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Sql)
+  target_precompile_headers(lumetra_pch_widgets PRIVATE ${LUMETRA_PCH_HEADERS})
+  set_target_properties(lumetra_pch_core lumetra_pch_widgets PROPERTIES AUTOMOC OFF AUTORCC OFF)
+endfunction()
+
+# kind: CORE or WIDGETS for a library, TEST for a test binary.
+function(lumetra_precompile target kind)
+  if(NOT LUMETRA_PCH)
+    return()
+  endif()
+  # The tests and the benchmarks declare no meta-object, so the unit AUTOMOC gives each of them is empty: compiled
+  # without the precompiled header it costs nothing, while loading the header alone takes seconds.
+  get_target_property(type ${target} TYPE)
+  if(kind STREQUAL "TEST" OR type STREQUAL "EXECUTABLE")
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+                                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endif()
   # A shared library's <name>_EXPORTS definition would make the header of one library unusable in another.
   set_target_properties(${target} PROPERTIES DEFINE_SYMBOL "")
-  get_property(pch_owner GLOBAL PROPERTY ${owner})
-  if(pch_owner)
-    target_precompile_headers(${target} REUSE_FROM ${pch_owner})
+  if(kind STREQUAL "CORE")
+    target_precompile_headers(${target} REUSE_FROM lumetra_pch_core)
+  elseif(kind STREQUAL "WIDGETS")
+    target_precompile_headers(${target} REUSE_FROM lumetra_pch_widgets)
   else()
-    if(owner STREQUAL "LUMETRA_TEST_PCH_OWNER")
-      target_precompile_headers(${target} PRIVATE ${LUMETRA_TEST_PCH_HEADERS})
+    get_property(pch_owner GLOBAL PROPERTY LUMETRA_TEST_PCH_OWNER)
+    if(pch_owner)
+      target_precompile_headers(${target} REUSE_FROM ${pch_owner})
     else()
-      target_precompile_headers(${target} PRIVATE ${LUMETRA_PCH_HEADERS})
+      target_precompile_headers(${target} PRIVATE ${LUMETRA_TEST_PCH_HEADERS})
+      set_property(GLOBAL PROPERTY LUMETRA_TEST_PCH_OWNER ${target})
     endif()
-    set_property(GLOBAL PROPERTY ${owner} ${target})
   endif()
 endfunction()
 
+# Every header of a library compiled alone, twice over, in a unit of its own: without the precompiled header
+# and outside any unity batch, with only what the library gives its users. A header that leans on what its
+# includer happened to include before it fails here. Compiled without debug information or sanitizers: the
+# units hold no code worth checking at run time.
+function(lumetra_check_headers target)
+  if(NOT LUMETRA_HEADER_CHECK)
+    return()
+  endif()
+  set(headers ${ARGN})
+  list(FILTER headers INCLUDE REGEX "\\.h$")
+  if(NOT headers)
+    return()
+  endif()
+  set(units)
+  foreach(header IN LISTS headers)
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/src ${header})
+    set(unit ${CMAKE_BINARY_DIR}/header_check/${rel}.cpp)
+    file(CONFIGURE OUTPUT ${unit} CONTENT "#include \"${rel}\"\n#include \"${rel}\"\n")
+    list(APPEND units ${unit})
+  endforeach()
+  add_library(${target}_headers OBJECT ${units})
+  target_link_libraries(${target}_headers PRIVATE ${target})
+  set_target_properties(${target}_headers PROPERTIES AUTOMOC OFF AUTORCC OFF)
+  target_compile_options(${target}_headers PRIVATE -g0
+                         $<$<OR:$<BOOL:${LUMETRA_SANITIZE}>,$<BOOL:${LUMETRA_FUZZ}>>:-fno-sanitize=all>)
+endfunction()
+
+# The layers of src/ for the include-graph check (scripts/check_layers.py): each target with its folders and
+# the project targets it links. A layer marked WINDOWS holds windows and their controllers, which may not
+# include each other in a loop.
+function(lumetra_layer name)
+  cmake_parse_arguments(ARG "WINDOWS" "" "DIRS;USES" ${ARGN})
+  set(uses)
+  foreach(used IN LISTS ARG_USES)
+    if(TARGET ${used})
+      get_target_property(imported ${used} IMPORTED)
+      if(NOT imported)
+        list(APPEND uses ${used})
+      endif()
+    endif()
+  endforeach()
+  set(kind layer)
+  if(ARG_WINDOWS)
+    set(kind windows)
+  endif()
+  list(JOIN ARG_DIRS "," dirs)
+  list(JOIN uses "," uses)
+  set_property(GLOBAL APPEND PROPERTY LUMETRA_LAYERS "${kind} ${name} dirs=${dirs} uses=${uses}")
+endfunction()
+
+function(lumetra_write_layers file)
+  get_property(layers GLOBAL PROPERTY LUMETRA_LAYERS)
+  list(JOIN layers "\n" content)
+  file(CONFIGURE OUTPUT ${file} CONTENT "${content}\n")
+endfunction()
+
 # A library over the given folders: static in the program's build, shared where the test binaries link it
-# (LUMETRA_SHARED_LIBS), so that each of them does not carry its own copy. A folder with no code yet still
-# gives a valid target.
+# (LUMETRA_SHARED_LIBS), so that each of them does not carry its own copy. LINK names what its headers expose
+# (PUBLIC), PRIVATE what only its sources use; PCH is CORE for a library without widgets, which then cannot
+# include one, WIDGETS otherwise. A shared library must find every symbol it uses in what it links, so an
+# include against the layers fails to link there. A folder with no code yet still gives a valid target.
 function(lumetra_static_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE;LINK" ${ARGN})
+  cmake_parse_arguments(ARG "WINDOWS" "PCH" "DIRS;EXCLUDE;LINK;PRIVATE" ${ARGN})
   lumetra_sources(files ${ARG_DIRS})
   foreach(ex IN LISTS ARG_EXCLUDE)
     list(FILTER files EXCLUDE REGEX "^${ex}/")
@@ -184,13 +271,31 @@ function(lumetra_static_library name)
   endif()
   if(LUMETRA_SHARED_LIBS)
     add_library(${name} SHARED ${files})
+    lumetra_no_undefined(${name})
   else()
     add_library(${name} STATIC ${files})
   endif()
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-  target_link_libraries(${name} PUBLIC ${ARG_LINK})
+  target_link_libraries(${name} PUBLIC ${ARG_LINK} PRIVATE ${ARG_PRIVATE})
   lumetra_unity(${name})
-  lumetra_precompile(${name} LUMETRA_PCH_OWNER)
+  if(NOT ARG_PCH)
+    set(ARG_PCH WIDGETS)
+  endif()
+  lumetra_precompile(${name} ${ARG_PCH})
+  lumetra_check_headers(${name} ${files})
+  set(windows)
+  if(ARG_WINDOWS)
+    set(windows WINDOWS)
+  endif()
+  lumetra_layer(${name} ${windows} DIRS ${ARG_DIRS} USES ${ARG_LINK} ${ARG_PRIVATE})
+endfunction()
+
+# A shared library of ours links only when every symbol it uses is found in what it links.
+function(lumetra_no_undefined target)
+  # Clang leaves the sanitizer runtimes out of shared libraries, whose symbols then stay undefined there.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR NOT (LUMETRA_SANITIZE OR LUMETRA_FUZZ))
+    target_link_options(${target} PRIVATE LINKER:-z,defs)
+  endif()
 endfunction()
 
 # One GoogleTest binary for a tests/<folder>, with the shared main. The tests find the source tree and the build
@@ -209,7 +314,7 @@ function(lumetra_test name)
   list(TRANSFORM ARG_LINK REPLACE "^Qt6::Test$" lumetra_qttest)
   target_link_libraries(${name} PRIVATE lumetra_testmain ${ARG_LINK})
   lumetra_unity(${name})
-  lumetra_precompile(${name} LUMETRA_TEST_PCH_OWNER)
+  lumetra_precompile(${name} TEST)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()

@@ -29,6 +29,8 @@ test   libasan8 libubsan1 libgtest-dev libgmock-dev p7zip-full
 test   postgresql mariadb-server vsftpd openssl libpam-pwdfile
 # a real display for screenshots and end-to-end runs of the program, and input to it
 test   xvfb xdotool
+# the check of the include graph of src/
+test   python3
 # benchmarks, and the comparison script
 bench  libbenchmark-dev python3-pandas
 # libFuzzer (clang 16: clang 14 refuses C++20 that GCC takes, such as structured bindings captured by a lambda)

@@ -1,9 +1,9 @@
 #include "canvas/DesignController.h"
 
-#include "canvas/TiposObjeto.h"
+#include "ui/TiposObjeto.h"
 #include "canvas/DragFrameOverlay.h"
 #include "canvas/PictureControl.h"
-#include "canvas/frmPainel.h"
+#include "ui/IDashboardHost.h"
 #include "charts/chartcontrol/ChartControl.h"
 #include "charts/chartcontrol/ChartMouseArgs.h"
 #include "pivot/EventArgs.h"
@@ -13,10 +13,10 @@
 #include "platform/VbCompat.h"
 #include "repository/clsPaineis.h"
 #include "repository/clsPaineis_Objetos.h"
-#include "shell/IMainWindow.h"
-#include "shell/mdlPublic.h"
-#include "shell/modGeral.h"
-#include "shell/modSistema.h"
+#include "ui/IMainWindow.h"
+#include "ui/mdlPublic.h"
+#include "ui/modGeral.h"
+#include "ui/modSistema.h"
 
 #include <QAction>
 #include <QApplication>
@@ -72,7 +72,7 @@ void DesignController::Protegido(const char* rotina, F&& f)
     mdlPublic::Protegido(m_painel, QString::fromLatin1(rotina), std::forward<F>(f));
 }
 
-DesignController::DesignController(frmPainel* painel)
+DesignController::DesignController(IDashboardHost* painel)
     : m_painel(painel)
 {
     m_moldura = new DragFrameOverlay(painel);

@@ -8,13 +8,13 @@
 #include <QPointF>
 #include <QPointer>
 #include <QRect>
+#include <QWidget>
 
 #include <array>
 
 class DragFrameOverlay;
+class IDashboardHost;
 class QMouseEvent;
-class QWidget;
-class frmPainel;
 
 namespace charts {
 class ChartControl;
@@ -42,7 +42,7 @@ public:
     // The grid step of a drag, in screen pixels; also the smallest side a drop leaves.
     static constexpr int Passo = 8;
 
-    explicit DesignController(frmPainel* painel);
+    explicit DesignController(IDashboardHost* painel);
     ~DesignController() override;
 
     // snap(v): the grid line at or toward zero from v.
@@ -107,7 +107,7 @@ private:
     template <typename F>
     void Protegido(const char* rotina, F&& f);
 
-    frmPainel* m_painel;
+    IDashboardHost* m_painel;
     QPointer<DragFrameOverlay> m_moldura;
     // True from the window's load: a window starts in design mode until its opener sets one.
     bool m_modoEdicaoAtivo = true;

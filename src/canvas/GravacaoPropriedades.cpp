@@ -1,10 +1,10 @@
 #include "canvas/GravacaoPropriedades.h"
 
-#include "canvas/TiposObjeto.h"
+#include "ui/TiposObjeto.h"
 #include "canvas/CopiaTemp.h"
 #include "canvas/ObjetoPainel.h"
 #include "canvas/PictureControl.h"
-#include "canvas/frmPainel.h"
+#include "ui/IDashboardHost.h"
 #include "core/modSistema.h"
 #include "pivot/PivotCube.h"
 #include "platform/Color.h"
@@ -74,7 +74,7 @@ QString GravacaoPropriedades::DestinoDetalhamento(std::optional<qint32> item)
     return item && *item > 0 ? QString::number(*item) : QString();
 }
 
-bool GravacaoPropriedades::Salvar(frmPainel* painel, qint32 idPainel, qint32 idObjeto, const Entradas& e,
+bool GravacaoPropriedades::Salvar(IDashboardHost* painel, qint32 idPainel, qint32 idObjeto, const Entradas& e,
                                   const clsObjetos& marcador)
 {
     if (idPainel != 0) {

@@ -5,8 +5,8 @@
 #include <array>
 #include <optional>
 
+class IDashboardHost;
 class clsObjetos;
-class frmPainel;
 
 // The save of the properties dialog without the dialog: the entries it read from its pages go to
 // the edited row (the columns of the object's kind, or the dashboard's colour), onto the live
@@ -51,6 +51,6 @@ public:
     // marker is the copy taken when the dialog opened. False when a refusal was shown and nothing
     // was written; a failure to copy or read a file is thrown before anything is written. A row the
     // repository refuses does not stop the save.
-    static bool Salvar(frmPainel* painel, qint32 idPainel, qint32 idObjeto, const Entradas& entradas,
+    static bool Salvar(IDashboardHost* painel, qint32 idPainel, qint32 idObjeto, const Entradas& entradas,
                        const clsObjetos& marcador);
 };

@@ -1,11 +1,11 @@
 #include "canvas/ImagemPainel.h"
 
-#include "canvas/frmPainel.h"
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
-#include "shell/mdlPublic.h"
-#include "shell/mdlSaveAs.h"
-#include "shell/modSistema.h"
+#include "ui/IDashboardHost.h"
+#include "ui/mdlPublic.h"
+#include "ui/mdlSaveAs.h"
+#include "ui/modSistema.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -17,7 +17,7 @@ QImage ImagemPainel::CaptureForm(QWidget* janela)
     return janela->grab().toImage();
 }
 
-void ImagemPainel::Copiar(frmPainel* painel)
+void ImagemPainel::Copiar(IDashboardHost* painel)
 {
     try {
         CopiarParaAreaTransferencia(painel);
@@ -29,7 +29,7 @@ void ImagemPainel::Copiar(frmPainel* painel)
     }
 }
 
-void ImagemPainel::CopiarParaAreaTransferencia(frmPainel* painel)
+void ImagemPainel::CopiarParaAreaTransferencia(IDashboardHost* painel)
 {
     auto* caixa = static_cast<QLabel*>(painel->picGrafico());
     caixa->clear();
@@ -41,7 +41,7 @@ void ImagemPainel::CopiarParaAreaTransferencia(frmPainel* painel)
     area->setImage(caixa->pixmap().toImage());
 }
 
-void ImagemPainel::Exportar(frmPainel* painel)
+void ImagemPainel::Exportar(IDashboardHost* painel)
 {
     platform::Services& servicos = platform::Services::instance();
     platform::FileDialogRequest pedido;

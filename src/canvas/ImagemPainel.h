@@ -2,8 +2,8 @@
 
 #include <QImage>
 
+class IDashboardHost;
 class QWidget;
-class frmPainel;
 
 // The dashboard picture of the canvas menu: what the dashboard window shows, copied to the
 // clipboard or written to a file. The picture is the window's client area drawn afresh, so it
@@ -13,11 +13,11 @@ public:
     // The client area of the window as it is drawn now.
     static QImage CaptureForm(QWidget* janela);
     // Into the window's capture box, then onto the clipboard as an image.
-    static void Copiar(frmPainel* painel);
+    static void Copiar(IDashboardHost* painel);
     // Asks for a file name (PNG offered; the format follows the name's ending) and writes the
     // picture there; says whether it was written. A cancelled dialog does nothing.
-    static void Exportar(frmPainel* painel);
+    static void Exportar(IDashboardHost* painel);
 
 private:
-    static void CopiarParaAreaTransferencia(frmPainel* painel);
+    static void CopiarParaAreaTransferencia(IDashboardHost* painel);
 };

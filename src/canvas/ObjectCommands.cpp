@@ -1,8 +1,5 @@
 #include "canvas/ObjectCommands.h"
 
-#include "canvas/TiposObjeto.h"
-#include "canvas/PictureControl.h"
-#include "canvas/frmPainel.h"
 #include "canvas/frmPropriedades.h"
 #include "core/ArquivoLigado.h"
 #include "core/modSistema.h"
@@ -17,7 +14,9 @@
 #include "platform/VbCompat.h"
 #include "repository/clsPaineis.h"
 #include "repository/clsPaineis_Objetos.h"
-#include "shell/mdlPublic.h"
+#include "ui/IDashboardHost.h"
+#include "ui/TiposObjeto.h"
+#include "ui/mdlPublic.h"
 #include "views/ViewController.h"
 
 #include <QAction>
@@ -60,20 +59,20 @@ void ObjectCommands::Protegido(const char* rotina, F&& f)
     mdlPublic::Protegido(m_painel, QString::fromLatin1(rotina), std::forward<F>(f));
 }
 
-ObjectCommands::ObjectCommands(frmPainel* painel)
+ObjectCommands::ObjectCommands(IDashboardHost* painel)
     : m_painel(painel)
     , m_cursorLigacao(painel->lblTextoLigacao(0)->cursor())
 {
     static const Comando comandos[] = {
-        {"mnuExcluir", "mnuExcluir_Click", &frmPainel::mnuExcluir_Click},
-        {"mnuPropriedades", "mnuPropriedades_Click", &frmPainel::mnuPropriedades_Click},
-        {"mnuPropriedadesGrafico", "mnuPropriedadesGrafico_Click", &frmPainel::mnuPropriedadesGrafico_Click},
-        {"mnuPropriedadesPainel", "mnuPropriedadesPainel_Click", &frmPainel::mnuPropriedadesPainel_Click},
-        {"mnuAdicionarFonteDados", "mnuAdicionarFonteDados_Click", &frmPainel::mnuAdicionarFonteDados_Click},
-        {"mnuInserirTexto", "mnuInserirTexto_Click", &frmPainel::mnuInserirTexto_Click},
-        {"mnuInserirTextoLigacao", "mnuInserirTextoLigacao_Click", &frmPainel::mnuInserirTextoLigacao_Click},
-        {"mnuInserirImagem", "mnuInserirImagem_Click", &frmPainel::mnuInserirImagem_Click},
-        {"mnuInserirForma", "mnuInserirForma_Click", &frmPainel::mnuInserirForma_Click},
+        {"mnuExcluir", "mnuExcluir_Click", &ObjectCommands::mnuExcluir_Click},
+        {"mnuPropriedades", "mnuPropriedades_Click", &ObjectCommands::mnuPropriedades_Click},
+        {"mnuPropriedadesGrafico", "mnuPropriedadesGrafico_Click", &ObjectCommands::mnuPropriedadesGrafico_Click},
+        {"mnuPropriedadesPainel", "mnuPropriedadesPainel_Click", &ObjectCommands::mnuPropriedadesPainel_Click},
+        {"mnuAdicionarFonteDados", "mnuAdicionarFonteDados_Click", &ObjectCommands::mnuAdicionarFonteDados_Click},
+        {"mnuInserirTexto", "mnuInserirTexto_Click", &ObjectCommands::mnuInserirTexto_Click},
+        {"mnuInserirTextoLigacao", "mnuInserirTextoLigacao_Click", &ObjectCommands::mnuInserirTextoLigacao_Click},
+        {"mnuInserirImagem", "mnuInserirImagem_Click", &ObjectCommands::mnuInserirImagem_Click},
+        {"mnuInserirForma", "mnuInserirForma_Click", &ObjectCommands::mnuInserirForma_Click},
     };
     for (const Comando& c : comandos)
         connect(m_painel->Menu(QString::fromLatin1(c.item)), &QAction::triggered, this, [this, &c] { Executar(c); });
@@ -81,7 +80,7 @@ ObjectCommands::ObjectCommands(frmPainel* painel)
     // The data sources are loaded afresh at each opening; their submenu reports which element was
     // chosen. The marker options are the views' (shared by the text menus).
     static const ComandoMatriz matrizes[] = {
-        {"mnuInserirVisao", "mnuOpcaoBases", "mnuOpcaoBases_Click", &frmPainel::mnuOpcaoBases_Click},
+        {"mnuInserirVisao", "mnuOpcaoBases", "mnuOpcaoBases_Click", &ObjectCommands::mnuOpcaoBases_Click},
     };
     for (const ComandoMatriz& c : matrizes) {
         connect(m_painel->Menu(QString::fromLatin1(c.submenu))->menu(), &QMenu::triggered, this,
@@ -91,9 +90,8 @@ ObjectCommands::ObjectCommands(frmPainel* painel)
 
 void ObjectCommands::Executar(const Comando& comando)
 {
-    frmPainel* painel = m_painel;
     const auto membro = comando.membro;
-    Protegido(comando.rotina, [painel, membro] { (painel->*membro)(); });
+    Protegido(comando.rotina, [this, membro] { (this->*membro)(); });
 }
 
 void ObjectCommands::Executar(const ComandoMatriz& comando, QAction* acao)
@@ -101,10 +99,9 @@ void ObjectCommands::Executar(const ComandoMatriz& comando, QAction* acao)
     const ControlRegistry::Entry* e = m_painel->Controles().entryOf(acao);
     if (!e || e->name != QLatin1String(comando.matriz) || e->index <= 0)
         return;
-    frmPainel* painel = m_painel;
     const auto membro = comando.membro;
     const int indice = e->index;
-    Protegido(comando.rotina, [painel, membro, indice] { (painel->*membro)(indice); });
+    Protegido(comando.rotina, [this, membro, indice] { (this->*membro)(indice); });
 }
 
 void ObjectCommands::LigarObjeto(const QString& tipo, QWidget* controle)
@@ -125,13 +122,13 @@ bool ObjectCommands::eventFilter(QObject* alvo, QEvent* evento)
     const Qt::MouseButton botao = static_cast<QMouseEvent*>(evento)->button();
     const QPointer<QObject> vivo(alvo);
     if (tipo == kTexto)
-        Protegido("lblTexto_MouseUp", [&] { m_painel->lblTexto_MouseUp(indice, botao); });
+        Protegido("lblTexto_MouseUp", [&] { lblTexto_MouseUp(indice, botao); });
     else if (tipo == kTextoLigacao)
-        Protegido("lblTextoLigacao_MouseUp", [&] { m_painel->lblTextoLigacao_MouseUp(indice, botao); });
+        Protegido("lblTextoLigacao_MouseUp", [&] { lblTextoLigacao_MouseUp(indice, botao); });
     else if (tipo == kImagem)
-        Protegido("picImagem_MouseUp", [&] { m_painel->picImagem_MouseUp(indice, botao); });
+        Protegido("picImagem_MouseUp", [&] { picImagem_MouseUp(indice, botao); });
     else if (tipo == kForma)
-        Protegido("shpForma_MouseUp", [&] { m_painel->shpForma_MouseUp(indice, botao); });
+        Protegido("shpForma_MouseUp", [&] { shpForma_MouseUp(indice, botao); });
     // An object that went away while its release was handled hears nothing more of it.
     return !vivo;
 }
@@ -156,9 +153,9 @@ void ObjectCommands::lblTextoLigacao_MouseUp(int Index, Qt::MouseButton Button)
 void ObjectCommands::picImagem_MouseUp(int Index, Qt::MouseButton Button)
 {
     if (Button == Qt::LeftButton && !m_painel->EmModoEdicao())
-        SeguirLigacao(m_painel->picImagem(Index), true);
+        SeguirLigacao(m_painel->Elemento(kImagem, Index), true);
     else if (Button == Qt::RightButton && m_painel->EmModoEdicao())
-        AbrirMenuObjeto(m_painel->picImagem(Index), 123, false);
+        AbrirMenuObjeto(m_painel->Elemento(kImagem, Index), 123, false);
 }
 
 void ObjectCommands::shpForma_MouseUp(int Index, Qt::MouseButton Button)
@@ -267,7 +264,7 @@ void ObjectCommands::AbrirPainelLigado(const QString& ligacao)
     } catch (const platform::RuntimeError&) {
         idPainel = 0;
     }
-    frmPainel::AbrirPainel(clsPaineis::instance().ObterNome(idPainel), idPainel);
+    m_painel->AbrirOutroPainel(clsPaineis::instance().ObterNome(idPainel), idPainel);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -4,11 +4,11 @@
 #include <QObject>
 #include <QString>
 
+class IDashboardHost;
 class QAction;
 class QLabel;
 class QWidget;
 class clsObjetos;
-class frmPainel;
 
 // The object commands of one dashboard window: the mouse releases of texts, link texts, pictures
 // and shapes (their object menu in design mode, their link outside it), the marker commands of
@@ -21,7 +21,7 @@ public:
     // At most this many controls (menu items included) on a window; inserts stop there.
     static constexpr int LimiteControles = 250;
 
-    explicit ObjectCommands(frmPainel* painel);
+    explicit ObjectCommands(IDashboardHost* painel);
 
     // Hands the mouse releases of an element of the four kinds to the window.
     void LigarObjeto(const QString& tipo, QWidget* controle);
@@ -50,18 +50,18 @@ protected:
     bool eventFilter(QObject* alvo, QEvent* evento) override;
 
 private:
-    // A menu item and the window's member that runs its command.
+    // A menu item and the member that runs its command.
     struct Comando {
         const char* item;
         const char* rotina;
-        void (frmPainel::*membro)();
+        void (ObjectCommands::*membro)();
     };
     // A submenu whose elements of an array run one command with their index.
     struct ComandoMatriz {
         const char* submenu;
         const char* matriz;
         const char* rotina;
-        void (frmPainel::*membro)(int);
+        void (ObjectCommands::*membro)(int);
     };
     void Executar(const Comando& comando);
     void Executar(const ComandoMatriz& comando, QAction* acao);
@@ -82,7 +82,7 @@ private:
     template <typename F>
     void Protegido(const char* rotina, F&& f);
 
-    frmPainel* m_painel;
+    IDashboardHost* m_painel;
     // The pointer of a linked picture outside design mode: the link texts' own.
     QCursor m_cursorLigacao;
 };

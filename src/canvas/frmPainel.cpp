@@ -1,6 +1,6 @@
 #include "canvas/frmPainel.h"
 
-#include "canvas/TiposObjeto.h"
+#include "ui/TiposObjeto.h"
 #include "canvas/DesignController.h"
 #include "canvas/ImagemPainel.h"
 #include "canvas/ObjectCommands.h"
@@ -24,12 +24,12 @@
 #include "repository/clsPaineis.h"
 #include "repository/clsPaineis_Objetos_Config.h"
 #include "repository/clsPaineis_Objetos.h"
-#include "shell/IMainWindow.h"
-#include "shell/WindowRegistry.h"
-#include "shell/frmProcessando.h"
-#include "shell/mdlPublic.h"
-#include "shell/modGeral.h"
-#include "shell/modSistema.h"
+#include "ui/IMainWindow.h"
+#include "ui/WindowRegistry.h"
+#include "ui/frmProcessando.h"
+#include "ui/mdlPublic.h"
+#include "ui/modGeral.h"
+#include "ui/modSistema.h"
 #include "views/Marcadores.h"
 #include "views/RestauracaoVisao.h"
 #include "views/ViewController.h"
@@ -734,7 +734,7 @@ void frmPainel::mousePressEvent(QMouseEvent* event)
 
 void frmPainel::CarregarFiltrosRapidos() { frmFiltrosRapidos::Instancia()->CarregarFiltrosRapidos(this); }
 
-bool frmPainel::AbrirPainel(const QString& nome, qint32 idPainel, const std::function<void(frmPainel&)>& aoAbrir)
+bool frmPainel::AbrirPainel(const QString& nome, qint32 idPainel, const std::function<void(IDashboardHost&)>& aoAbrir)
 {
     // No dashboard has an empty name, and the panes have one.
     if (!nome.isEmpty() && modSistema::AtivarJanelaAberta(nome))
@@ -813,6 +813,12 @@ bool frmPainel::AbrirPainel(const QString& nome, qint32 idPainel, const std::fun
                              platform::RuntimeError(51, QString::fromLocal8Bit(e.what()), QStringLiteral("Lumetra")));
     }
     return false;
+}
+
+bool frmPainel::AbrirOutroPainel(const QString& nome, qint32 idPainel,
+                                 const std::function<void(IDashboardHost&)>& aoAbrir)
+{
+    return AbrirPainel(nome, idPainel, aoAbrir);
 }
 
 void frmPainel::DesfazerAbertura(QPointer<frmPainel>& janela, bool ocupado)
@@ -1046,6 +1052,11 @@ void frmPainel::LigarEventosVisao(pivotcontrol::Quadrixtended* visao)
     m_visoes->LigarEventos(visao);
     // A press on the view's empty area moves it in design mode.
     m_desenho->LigarVisao(visao);
+}
+
+void frmPainel::LigarEventosGrafico(charts::ChartControl* grafico)
+{
+    m_desenho->LigarGrafico(grafico);
 }
 
 void frmPainel::RestaurarItensOcultos(int pIndice)

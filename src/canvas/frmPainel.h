@@ -1,8 +1,7 @@
 #pragma once
 
 #include "canvas/CRect.h"
-#include "canvas/ControlRegistry.h"
-#include "canvas/clsObjetos.h"
+#include "ui/IDashboardHost.h"
 
 #include <QHash>
 #include <QPoint>
@@ -44,7 +43,11 @@ class Recordset;
 // Each dashboard object is one element of the control array of its kind; element 0 of every
 // array is a hidden template the others are loaded from. Every control of the window (fixed
 // ones, templates, run-time elements and menu items) is listed in load order in Controles().
-class frmPainel : public QWidget {
+//
+// The window is the host of its subsystems' controllers (design, object commands, views, charts):
+// it builds them, hands each the IDashboardHost it implements, and its members of the names the
+// dashboard's routines have hand over to them.
+class frmPainel : public IDashboardHost {
     Q_OBJECT
 public:
     frmPainel();
@@ -56,30 +59,32 @@ public:
     // the busy window nor a half-built dashboard window is left behind. A new window is handed to
     // aoAbrir once it is in its mode, before it shows (its scroll ranges are then set first).
     static bool AbrirPainel(const QString& nome, qint32 idPainel,
-                            const std::function<void(frmPainel&)>& aoAbrir = {});
+                            const std::function<void(IDashboardHost&)>& aoAbrir = {});
+    bool AbrirOutroPainel(const QString& nome, qint32 idPainel,
+                          const std::function<void(IDashboardHost&)>& aoAbrir = {}) override;
 
     // Builds every stored object of the dashboard on this (still hidden) window, ascending id:
     // one element of its kind's array and one registry slot each. Rows of an unknown kind are
     // skipped. Nothing is written to the repository.
     void CarregarObjetos(qint32 pID_Painel);
 
-    QString Caption() const { return windowTitle(); }
+    QString Caption() const override { return windowTitle(); }
     void setCaption(const QString& legenda) { setWindowTitle(legenda); }
-    QString Tag() const;
+    QString Tag() const override;
     void setTag(const QString& tag);
     qint32 BackColor() const;
-    void setBackColor(qint32 cor);
+    void setBackColor(qint32 cor) override;
 
     // ---- design mode, moving and resizing, scrolling, full screen, the dashboard picture
     // (behaviour in DesignController and ImagemPainel)
     // Ends in the mode asked for, with every setting of that mode applied again.
     void ModoEdicao(bool pHabilitado);
-    bool EmModoEdicao() const;
+    bool EmModoEdicao() const override;
     void mnuModoEdicao_Click();
     // Starts moving an object from the press being handled (design mode).
     void IniciarArraste(QWidget* controle);
     // Places the handles around the object dropped last (when asked to show them), then shows or hides them.
-    void ShowHandles(bool bShowHandles);
+    void ShowHandles(bool bShowHandles) override;
     void LimparSelecao();
     void HScroll1_Change();
     void VScroll1_Change();
@@ -112,56 +117,48 @@ public:
 
     // Makes the quick-filter pane serve this window: emptied, then the captions of the dimension
     // fields of this window's views, each once (handed to the pane).
-    void CarregarFiltrosRapidos();
-
-    // ---- state shared with the other windows
-    // The object whose menu was opened last; every object-menu command works on it.
-    QPointer<QWidget> Controle;
-    // True once the opener has filled the window; from then on each activation refills the quick filters.
-    bool Carregado = false;
-    // Several views are being filtered by code; their filter handling must not spread further.
-    bool ProcessandoFiltroRapido = false;
+    void CarregarFiltrosRapidos() override;
 
     // ---- object registry: one slot per object, slot 0 never holds one
     // The slot of an object: found, or appended when there is none. With Apagar the slot found
     // is retired (its ID set to 0) and 0 is returned, found or not; nothing is appended then.
-    int IndicePosicaoInicial(qint32 pID_Painel_Objeto, bool Apagar);
+    int IndicePosicaoInicial(qint32 pID_Painel_Objeto, bool Apagar) override;
     // Position in Controles() of the first control, menu items aside, whose tag is the id; -1 when none.
-    int IndiceGeral(qint32 pID_Painel_Objeto) const;
-    bool IgnorarFiltrosExternos(int pIndice) const;
+    int IndiceGeral(qint32 pID_Painel_Objeto) const override;
+    bool IgnorarFiltrosExternos(int pIndice) const override;
     // A slot by index; an index outside the registry is run-time error 9.
-    clsObjetos& PosicaoInicial(int indice);
-    const clsObjetos& PosicaoInicial(int indice) const;
+    clsObjetos& PosicaoInicial(int indice) override;
+    const clsObjetos& PosicaoInicial(int indice) const override;
     int PosicaoInicialLimite() const { return static_cast<int>(m_posicaoInicial.size()) - 1; }
 
     // ---- controls
-    const ControlRegistry& Controles() const { return m_controles; }
+    const ControlRegistry& Controles() const override { return m_controles; }
     // An element of a control array (element 0 is the template); null when not loaded.
-    QWidget* Elemento(const QString& matriz, int indice) const;
-    pivotcontrol::Quadrixtended* cubCubo(int indice) const;
-    QLabel* lblTexto(int indice) const;
-    QLabel* lblTextoLigacao(int indice) const;
-    QLabel* shpForma(int indice) const;
+    QWidget* Elemento(const QString& matriz, int indice) const override;
+    pivotcontrol::Quadrixtended* cubCubo(int indice) const override;
+    QLabel* lblTexto(int indice) const override;
+    QLabel* lblTextoLigacao(int indice) const override;
+    QLabel* shpForma(int indice) const override;
     PictureControl* picImagem(int indice) const;
-    charts::ChartControl* crtGrafico(int indice) const;
-    QWidget* picHandle(int indice) const;
+    charts::ChartControl* crtGrafico(int indice) const override;
+    QWidget* picHandle(int indice) const override;
     // The tag of a control of this window ("" for none).
-    QString TagDe(const QObject* controle) const { return m_controles.tag(controle); }
+    QString TagDe(const QObject* controle) const override { return m_controles.tag(controle); }
 
     // Menu items by name (mnuModoEdicao, mnuOpcaoBases element i as "mnuOpcaoBases(i)", ...).
-    QAction* Menu(const QString& nome) const;
+    QAction* Menu(const QString& nome) const override;
     QMenu* mnuPainel() const { return m_mnuPainel; }
-    QMenu* mnuObjeto() const { return m_mnuObjeto; }
-    QAction* mnuExibirBarras() const { return Menu(QStringLiteral("mnuExibirBarras")); }
-    QAction* mnuModoEdicao() const { return Menu(QStringLiteral("mnuModoEdicao")); }
-    QScrollBar* HScroll1() const { return m_hScroll; }
-    QScrollBar* VScroll1() const { return m_vScroll; }
-    QWidget* picGrafico() const { return m_picGrafico; }
+    QMenu* mnuObjeto() const override { return m_mnuObjeto; }
+    QAction* mnuExibirBarras() const override { return Menu(QStringLiteral("mnuExibirBarras")); }
+    QAction* mnuModoEdicao() const override { return Menu(QStringLiteral("mnuModoEdicao")); }
+    QScrollBar* HScroll1() const override { return m_hScroll; }
+    QScrollBar* VScroll1() const override { return m_vScroll; }
+    QWidget* picGrafico() const override { return m_picGrafico; }
     QTimer* tmrPopUpMenu() const { return m_tmrPopUpMenu; }
 
     // Where the canvas menu was last opened, in twips of the client area.
-    qint32 PontoCliqueX() const { return m_pontoCliqueX; }
-    qint32 PontoCliqueY() const { return m_pontoCliqueY; }
+    qint32 PontoCliqueX() const override { return m_pontoCliqueX; }
+    qint32 PontoCliqueY() const override { return m_pontoCliqueY; }
 
     // ---- pivot views: layout and hidden items, filters, view menu (handed to the view controller)
     // The state of an item text in EstadoItens: "S" shown, "N" hidden, "E" when the text has no
@@ -172,17 +169,17 @@ public:
     void AplicarEstadoItens(const pivot::Field& campo);
     // Element number of the view whose filter started the current filter chain, 0 for none.
     qint32 VisaoOrigemFiltro() const;
-    void setVisaoOrigemFiltro(qint32 pIndice);
+    void setVisaoOrigemFiltro(qint32 pIndice) override;
     // Rewrite the layout rows and the hidden-item rows of view element pIndice.
-    void SincronizarCampos(int pIndice);
-    void GravarItensSelecionados(int pIndice, qint32 pID_Painel_Objeto);
+    void SincronizarCampos(int pIndice) override;
+    void GravarItensSelecionados(int pIndice, qint32 pID_Painel_Objeto) override;
     // Carries the item filter of view element pIndice to the other views.
-    void AplicarFiltrosOutrasVisoes(int pIndice);
-    void OcultarTotaisGerais(pivotcontrol::Quadrixtended* pVisao, bool pMostrar);
-    void ExpandCollapseCube(int pIndice, bool pExpandir);
+    void AplicarFiltrosOutrasVisoes(int pIndice) override;
+    void OcultarTotaisGerais(pivotcontrol::Quadrixtended* pVisao, bool pMostrar) override;
+    void ExpandCollapseCube(int pIndice, bool pExpandir) override;
     // ---- charts (handed to the chart controller)
     // Refills the chart built on a view from that view.
-    void PreencherGrafico(qint32 pID_Painel_Objeto_Base, qint32 pID_Painel_Objeto_Grafico);
+    void PreencherGrafico(qint32 pID_Painel_Objeto_Base, qint32 pID_Painel_Objeto_Grafico) override;
     // Drills the view at position pIndice of Controles() down to an item of its first row field, or up.
     void DetalharVisaoBase(int pIndice, const QString& pRotulo, bool pAbaixo);
     ChartController* Graficos() const { return m_graficos.get(); }
@@ -190,7 +187,7 @@ public:
     void mnuExibirGrafico_Click();
     void tmrPopUpMenu_Timer();
     // The marker entries of the object menu, the object's marker checked.
-    void CarregarOpcoesMarcador(qint32 pID_Marcador);
+    void CarregarOpcoesMarcador(qint32 pID_Marcador) override;
     void mnuAplicarFiltros_Click(bool checked);
     void mnuIgnorarFiltros_Click(bool checked);
     void mnuLimparFiltros_Click();
@@ -207,16 +204,27 @@ public:
     void mnuNenhumMarcador_Click();
     void mnuConfigurarMarcadores_Click();
     void mnuFiltro_Click();
-    int PegarNumeroItens(int pControleTag, const QString& pDimensao) const;
-    QString PegarCaptionItem(int pControleTag, const QString& pDimensao, int pIndice) const;
-    bool PegarCheckItem(int pControleTag, const QString& pDimensao, int pIndice) const;
-    void PassarCheck(int pControleTag, const QString& pDimensao, int pIndice, bool pMarcado);
+    int PegarNumeroItens(int pControleTag, const QString& pDimensao) const override;
+    QString PegarCaptionItem(int pControleTag, const QString& pDimensao, int pIndice) const override;
+    bool PegarCheckItem(int pControleTag, const QString& pDimensao, int pIndice) const override;
+    void PassarCheck(int pControleTag, const QString& pDimensao, int pIndice, bool pMarcado) override;
 
     // Menu captions and the captions of the two text templates in the current language.
     void AplicarIdioma();
 
     // Each activation of a filled window makes the quick-filter pane serve it again.
     void Form_Activate();
+
+    // ---- loading of elements (asked by the controllers)
+    QWidget* CarregarElemento(const QString& matriz) override;
+    void Registrar(const QString& nome, int indice, QObject* controle, bool menu = false) override;
+    void DefinirTag(QObject* controle, const QString& tag) override;
+    void PosicionarDaLinha(QWidget* controle, const platform::ado::Recordset& linha) override;
+    clsObjetos& SlotDoControle(const QWidget* controle) override;
+    // Connects the handlers of a view's own events (clicks, pivots, filters) to this window.
+    void LigarEventosVisao(pivotcontrol::Quadrixtended* visao) override;
+    // A press on a chart moves it in design mode.
+    void LigarEventosGrafico(charts::ChartControl* grafico) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -226,11 +234,6 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    friend class ChartController;
-    friend class DesignController;
-    friend class ViewController;
-    friend class ObjectCommands;
-
     void CriarModelos();
     void CriarMenus();
     void CriarAlcas();
@@ -239,25 +242,16 @@ private:
     void AbrirMenuPainel(const QPoint& ponto);
     void RecarregarFontesDados();
 
-    // Loads the next element of an array from its template, hidden, and lists it.
-    QWidget* CarregarElemento(const QString& matriz);
-    void Registrar(const QString& nome, int indice, QObject* controle, bool menu = false);
-    void DefinirTag(QObject* controle, const QString& tag);
-
     void CarregarVisao(const platform::ado::Recordset& linha);
     // Restores the hidden items of view element pIndice: per row, column and page field its stored
     // item states become EstadoItens and are applied.
     void RestaurarItensOcultos(int pIndice);
     void LigarMenusVisao();
-    // Connects the handlers of a view's own events (clicks, pivots, filters) to this window.
-    void LigarEventosVisao(pivotcontrol::Quadrixtended* visao);
     void CarregarTexto(const platform::ado::Recordset& linha);
     void CarregarTextoLigacao(const platform::ado::Recordset& linha);
     void CarregarImagem(const platform::ado::Recordset& linha);
     void CarregarForma(const platform::ado::Recordset& linha);
     void CarregarGrafico(const platform::ado::Recordset& linha);
-    void PosicionarDaLinha(QWidget* controle, const platform::ado::Recordset& linha);
-    clsObjetos& SlotDoControle(const QWidget* controle);
     void CopiarMarcador(clsObjetos& slot, qint32 idMarcador);
     void AplicarCorMarcador(QLabel* rotulo, const clsObjetos& slot);
     static void DesfazerAbertura(QPointer<frmPainel>& janela, bool ocupado);

@@ -1,17 +1,17 @@
 #include "canvas/frmPropriedades.h"
 
-#include "canvas/TiposObjeto.h"
-#include "canvas/frmPainel.h"
 #include "core/modSistema.h"
 #include "platform/Color.h"
 #include "platform/Services.h"
 #include "repository/clsPaineis.h"
 #include "repository/clsPaineis_Objetos.h"
 #include "repository/clsVariaveis.h"
-#include "shell/BotaoCor.h"
-#include "shell/IMainWindow.h"
-#include "shell/modGeral.h"
-#include "shell/modSistema.h"
+#include "ui/BotaoCor.h"
+#include "ui/IDashboardHost.h"
+#include "ui/IMainWindow.h"
+#include "ui/TiposObjeto.h"
+#include "ui/modGeral.h"
+#include "ui/modSistema.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -241,7 +241,7 @@ frmPropriedades& frmPropriedades::Instancia()
     return *instancia;
 }
 
-void frmPropriedades::Mostrar(frmPainel* origem, qint32 idPainel, qint32 idObjeto)
+void frmPropriedades::Mostrar(IDashboardHost* origem, qint32 idPainel, qint32 idObjeto)
 {
     frmPropriedades& dialogo = Instancia();
     dialogo.ID_Painel = idPainel;
@@ -255,7 +255,7 @@ QWidget* frmPropriedades::Pagina(int indice) const
     return m_tabOpcoes->widget(indice);
 }
 
-void frmPropriedades::Form_Load(frmPainel* origem)
+void frmPropriedades::Form_Load(IDashboardHost* origem)
 {
     Limpar();
     modSistema::CentralizarFormulario(this);
@@ -268,7 +268,7 @@ void frmPropriedades::Form_Load(frmPainel* origem)
         m_tabOpcoes->setCurrentIndex(PaginaTexto);
     }
     tabOpcoes_SelectedChanged(PaginaTexto);
-    auto* ativo = qobject_cast<frmPainel*>(modGeral::activeDashboardWindow());
+    auto* ativo = qobject_cast<IDashboardHost*>(modGeral::activeDashboardWindow());
     PainelAtivo = ativo ? ativo : origem;
     if (ID_Painel != 0)
         CarregarPainel(ID_Painel);

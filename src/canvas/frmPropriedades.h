@@ -1,7 +1,7 @@
 #pragma once
 
 #include "canvas/GravacaoPropriedades.h"
-#include "shell/FramedDialog.h"
+#include "ui/FramedDialog.h"
 
 #include <QPointer>
 
@@ -9,13 +9,13 @@
 #include <optional>
 #include <utility>
 
+class IDashboardHost;
 class QAction;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QMenu;
 class QTabWidget;
-class frmPainel;
 namespace shell {
 class BotaoCor;
 }
@@ -33,7 +33,7 @@ public:
     static frmPropriedades& Instancia();
     // Opens the dialog modally on the dashboard (idPainel) or one of its objects (idObjeto) from the
     // menu of origem; the main window gets the focus back.
-    static void Mostrar(frmPainel* origem, qint32 idPainel, qint32 idObjeto);
+    static void Mostrar(IDashboardHost* origem, qint32 idPainel, qint32 idObjeto);
 
     // The marker of the object whose properties the object menu opened last, copied from its slot.
     static inline QString MarcadorAtualNome;
@@ -47,11 +47,11 @@ public:
     qint32 ID_Painel = 0;
     qint32 ID_Painel_Objeto = 0;
     // The dashboard window the dialog was opened over.
-    QPointer<frmPainel> PainelAtivo;
+    QPointer<IDashboardHost> PainelAtivo;
 
     // The opening: empty fields, texts, variables, the text page, then the row of the id set;
     // origem is the window whose menu opened it, taken when no dashboard window is active.
-    void Form_Load(frmPainel* origem = nullptr);
+    void Form_Load(IDashboardHost* origem = nullptr);
 
     void CarregarFontes();
     void CarregarAlinhamentos();

@@ -1,8 +1,7 @@
 #include "charts/ChartController.h"
 
-#include "canvas/TiposObjeto.h"
-#include "canvas/DesignController.h"
-#include "canvas/frmPainel.h"
+#include "ui/TiposObjeto.h"
+#include "ui/IDashboardHost.h"
 #include "charts/DetalheVisao.h"
 #include "charts/PreenchimentoGrafico.h"
 #include "charts/chartcontrol/ChartControl.h"
@@ -16,8 +15,8 @@
 #include "repository/clsMetas.h"
 #include "repository/clsPaineis.h"
 #include "repository/clsPaineis_Objetos.h"
-#include "shell/mdlPublic.h"
-#include "shell/modSistema.h"
+#include "ui/mdlPublic.h"
+#include "ui/modSistema.h"
 #include "views/ViewController.h"
 
 #include <QAction>
@@ -104,7 +103,7 @@ const Opcao Opcoes[] = {
 // The common steps of a chart setting: the value into the chart's slot, then into its row (the
 // whole row read and written back; neither result is examined).
 template <typename T>
-void gravar(frmPainel& janela, qint32 id, T clsObjetos::*campo, T clsPaineis_Objetos::*coluna, T valor)
+void gravar(IDashboardHost& janela, qint32 id, T clsObjetos::*campo, T clsPaineis_Objetos::*coluna, T valor)
 {
     clsObjetos& slot = janela.PosicaoInicial(janela.IndicePosicaoInicial(id, false));
     slot.*campo = valor;
@@ -159,7 +158,7 @@ void copiarAparencia(const ChartControl& de, ChartControl& para)
 
 } // namespace
 
-ChartController::ChartController(frmPainel& janela) : m_janela(janela) {}
+ChartController::ChartController(IDashboardHost& janela) : m_janela(janela) {}
 
 void ChartController::Protegido(const QString& rotina, const std::function<void()>& acao)
 {
@@ -216,7 +215,7 @@ ChartControl* ChartController::NovoGrafico()
     auto* grafico = static_cast<ChartControl*>(m_janela.CarregarElemento(kGrafico));
     copiarAparencia(*m_janela.crtGrafico(0), *grafico);
     // A left press moves the chart in design mode; a release drills or opens the menu.
-    m_janela.m_desenho->LigarGrafico(grafico);
+    m_janela.LigarEventosGrafico(grafico);
     QObject::connect(
         grafico, &ChartControl::MouseUp, &m_janela,
         [this, grafico](ChartMouseArgs* args) {
@@ -269,7 +268,7 @@ void ChartController::CarregarGrafico(const platform::ado::Recordset& linha)
     PreenchimentoGrafico::AplicarPaleta(*grafico, slot.Paleta_Grafico);
 
     const qint32 id = slot.ID;
-    const QPointer<frmPainel> janela(&m_janela);
+    const QPointer<IDashboardHost> janela(&m_janela);
     const QPointer<ChartControl> vivo(grafico);
     PreencherGrafico(slot.ID_Painel_Objeto_Base, id);
     if (!janela || !vivo)
@@ -307,7 +306,7 @@ void ChartController::PreencherGrafico(qint32 idBase, qint32 idGrafico)
         PreenchimentoGrafico::PreencherDados(*grafico, QVariant(), 0, formato, m_locale);
         return;
     }
-    const QPointer<frmPainel> janela(&m_janela);
+    const QPointer<IDashboardHost> janela(&m_janela);
     m_janela.OcultarTotaisGerais(visao, false);
     if (!janela || !grafico || !visao)
         return;
@@ -333,7 +332,7 @@ void ChartController::mnuConverterGrafico_Click()
         if (!visao || !m_janela.Controles().entryOf(visao))
             return;
         const qint32 idVisao = Id(visao);
-        const QPointer<frmPainel> janela(&m_janela);
+        const QPointer<IDashboardHost> janela(&m_janela);
         const QPointer<Quadrixtended> vivaVisao(visao);
         const QPointer<ChartControl> grafico = NovoGrafico();
 
@@ -502,7 +501,7 @@ void ChartController::DrillThrough(ChartControl* grafico, const ChartMouseArgs& 
     const QString nome = clsPaineis::instance().ObterNome(idPainel);
     if (nome.isEmpty())
         return;
-    frmPainel::AbrirPainel(nome, idPainel, [legenda, rotulo](frmPainel& nova) {
+    m_janela.AbrirOutroPainel(nome, idPainel, [legenda, rotulo](IDashboardHost& nova) {
         nova.ProcessandoFiltroRapido = true;
         try {
             FiltrarMembro(nova, legenda, rotulo);
@@ -514,7 +513,7 @@ void ChartController::DrillThrough(ChartControl* grafico, const ChartMouseArgs& 
     });
 }
 
-void ChartController::FiltrarMembro(frmPainel& janela, const QString& legenda, const QString& rotulo)
+void ChartController::FiltrarMembro(IDashboardHost& janela, const QString& legenda, const QString& rotulo)
 {
     // The views are taken first: the filter events they raise may change the window's controls.
     QList<QPointer<Quadrixtended>> visoes;
@@ -527,7 +526,7 @@ void ChartController::FiltrarMembro(frmPainel& janela, const QString& legenda, c
         if (visao && !janela.IgnorarFiltrosExternos(janela.IndicePosicaoInicial(e.tag.toInt(), false)))
             visoes.append(visao);
     }
-    const QPointer<frmPainel> viva(&janela);
+    const QPointer<IDashboardHost> viva(&janela);
     for (const QPointer<Quadrixtended>& visao : std::as_const(visoes)) {
         if (!viva)
             return;
@@ -586,7 +585,7 @@ void ChartController::AbrirMenu(ChartControl* grafico)
             item->setChecked(id == slot.ID_Meta);
             submenu->addAction(item);
             m_janela.Registrar(kOpcaoLinhaMeta, i, item, true);
-            m_janela.m_controles.setTag(item, QString::number(id));
+            m_janela.DefinirTag(item, QString::number(id));
             QObject::connect(item, &QAction::triggered, &m_janela, [this, i] { mnuOpcaoLinhaMeta_Click(i); });
         }
     }

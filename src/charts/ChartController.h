@@ -6,7 +6,7 @@
 #include <functional>
 
 class QAction;
-class frmPainel;
+class IDashboardHost;
 class clsObjetos;
 
 namespace charts {
@@ -27,7 +27,7 @@ class Quadrixtended;
 // crtGrafico array; each is drawn by the window-independent routines of PreenchimentoGrafico.
 class ChartController {
 public:
-    explicit ChartController(frmPainel& janela);
+    explicit ChartController(IDashboardHost& janela);
 
     // Numbers in cells, answers and goal lines are read under this locale (the user's by default).
     const QLocale& Locale() const { return m_locale; }
@@ -76,7 +76,7 @@ public:
     // The member filter of a drill-through on a newly opened dashboard: every view that takes external
     // filters keeps, in its fields captioned legenda, only the item rotulo. Views store what changed,
     // without passing it on.
-    static void FiltrarMembro(frmPainel& janela, const QString& legenda, const QString& rotulo);
+    static void FiltrarMembro(IDashboardHost& janela, const QString& legenda, const QString& rotulo);
 
 private:
     // The chart whose menu was opened last; null when Controle is no chart of this window.
@@ -92,6 +92,6 @@ private:
     // Runs a handler at an event boundary: a failure is shown, never passed on.
     void Protegido(const QString& rotina, const std::function<void()>& acao);
 
-    frmPainel& m_janela;
+    IDashboardHost& m_janela;
     QLocale m_locale = QLocale::system();
 };

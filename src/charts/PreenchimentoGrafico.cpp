@@ -7,7 +7,7 @@
 #include "platform/VbCompat.h"
 #include "repository/NumeroDigitado.h"
 #include "repository/clsMetas.h"
-#include "shell/mdlSaveAs.h"
+#include "ui/mdlSaveAs.h"
 
 #include <QStringList>
 

@@ -1,6 +1,5 @@
 #include "charts/frmGrafico.h"
 
-#include "canvas/frmPainel.h"
 #include "charts/PreenchimentoGrafico.h"
 #include "charts/chartcontrol/ChartControl.h"
 #include "pivotcontrol/Quadrixtended.h"
@@ -8,11 +7,12 @@
 #include "platform/Services.h"
 #include "platform/TwipsPerPixel.h"
 #include "repository/clsMetas.h"
-#include "shell/IMainWindow.h"
-#include "shell/ShellResources.h"
-#include "shell/WindowRegistry.h"
-#include "shell/mdlPublic.h"
-#include "shell/modSistema.h"
+#include "ui/IDashboardHost.h"
+#include "ui/IMainWindow.h"
+#include "ui/ProgramResources.h"
+#include "ui/WindowRegistry.h"
+#include "ui/mdlPublic.h"
+#include "ui/modSistema.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -125,7 +125,7 @@ QPixmap emblema(QSize tamanho)
 
 } // namespace
 
-frmGrafico::frmGrafico(frmPainel* painel, QWidget* dono) : QWidget(dono, Qt::Tool | Qt::FramelessWindowHint)
+frmGrafico::frmGrafico(IDashboardHost* painel, QWidget* dono) : QWidget(dono, Qt::Tool | Qt::FramelessWindowHint)
 {
     s_instancia = this;
     setObjectName(QStringLiteral("frmGrafico"));
@@ -332,9 +332,9 @@ void frmGrafico::Protegido(const QString& rotina, const std::function<void()>& a
 
 // ---- opening
 
-void frmGrafico::MostrarSelecao(frmPainel* painel)
+void frmGrafico::MostrarSelecao(IDashboardHost* painel)
 {
-    const QPointer<frmPainel> origem(painel);
+    const QPointer<IDashboardHost> origem(painel);
     try {
         if (s_instancia && s_instancia->isVisible()) {
             s_instancia->RenderizarGrafico(true);

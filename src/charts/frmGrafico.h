@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/clsAutoPositioner.h"
+#include "ui/clsAutoPositioner.h"
 
 #include <QHash>
 #include <QLocale>
@@ -11,13 +11,13 @@
 
 #include <functional>
 
+class IDashboardHost;
 class QAction;
 class QActionGroup;
 class QLabel;
 class QMenu;
 class QPushButton;
 class QSizeGrip;
-class frmPainel;
 
 namespace charts {
 class ChartControl;
@@ -38,12 +38,12 @@ public:
     // What the view command's timer does for a dashboard window: the open, visible window draws the
     // selection again beside its chart; otherwise the window opens for that dashboard, owned by the
     // main window. A failure is shown, never passed on.
-    static void MostrarSelecao(frmPainel* painel);
+    static void MostrarSelecao(IDashboardHost* painel);
 
     // Opens for the dashboard window painel (the source of every chart): lays itself out, takes half
     // the screen's width and two thirds of its height, centred, lists the goal lines, sets its texts
     // and draws the selection. It closes for good (deleted) when closed.
-    explicit frmGrafico(frmPainel* painel, QWidget* dono = nullptr);
+    explicit frmGrafico(IDashboardHost* painel, QWidget* dono = nullptr);
     ~frmGrafico() override;
 
     // Draws the selection. A window kept open draws with pManterGraficoAnterior True: the values
@@ -60,7 +60,7 @@ public:
     void AplicarIdioma();
 
     // ---- the window's state
-    QPointer<frmPainel> PainelOrigem;
+    QPointer<IDashboardHost> PainelOrigem;
     // Whether the last chart drawn had several series (or was a scatter chart).
     bool SeriesMultiplas = false;
     // Whether the last number read had decimals: the value axis then shows two.

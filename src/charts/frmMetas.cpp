@@ -4,9 +4,9 @@
 #include "platform/VbCompat.h"
 #include "repository/NumeroDigitado.h"
 #include "repository/clsMetas.h"
-#include "shell/BotaoCor.h"
-#include "shell/IMainWindow.h"
-#include "shell/modSistema.h"
+#include "ui/BotaoCor.h"
+#include "ui/IMainWindow.h"
+#include "ui/modSistema.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -109,6 +109,7 @@ void LimparPastaTemporaria(const std::function<bool(const QString&)>& remover)
             return;
         }
     }
+    RemoverPastasAbertura();
     // Regular visible files only: no dot-files, links, sockets, pipes or devices, no sub-folders.
     const QFileInfoList files = QDir(PastaTemporaria()).entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Name);
     for (const QFileInfo& file : files) {
@@ -119,6 +120,15 @@ void LimparPastaTemporaria(const std::function<bool(const QString&)>& remover)
         else
             QFile::remove(file.absoluteFilePath());
     }
+}
+
+void RemoverPastasAbertura()
+{
+    const QDir temp(PastaTemporaria());
+    for (const QFileInfo& pasta : temp.entryInfoList({PrefixoPastaAbertura + QLatin1Char('*')},
+                                                      QDir::Dirs | QDir::NoSymLinks | QDir::Hidden | QDir::NoDotAndDotDot))
+        if (pasta.isDir() && !pasta.isSymLink())
+            QDir(pasta.absoluteFilePath()).removeRecursively();
 }
 
 QString LerIni(const QString& chave)

@@ -27,6 +27,8 @@ inline const QString ArquivoSegredos = QStringLiteral("Lumetra.secrets");
 // Held by the running instance; a lock left by a process that died does not count.
 inline const QString ArquivoInstancia = QStringLiteral("Lumetra.lock");
 inline const QString PastaTemp = QStringLiteral("Temp");
+// Start of the name of the folder inside Temp where a package being opened is unpacked and checked.
+inline const QString PrefixoPastaAbertura = QStringLiteral("abrindo-");
 
 // Program-wide values; they live for the whole run.
 inline int Idioma = 1;
@@ -76,10 +78,13 @@ void CarregarSegredos();
 // platform::RuntimeError with the path error (76 path not found, 75 access error).
 void CriarPastas();
 
-// Deletes every regular, visible file of Temp after creating the folders; sub-folders, dot-files
-// and anything that is not a regular file stay. Every failure is skipped and the next file tried.
-// The remover is the deletion itself (true when the file went); tests make it fail.
+// Deletes every regular, visible file of Temp after creating the folders, and the folders of
+// package opens that a killed run left (RemoverPastasAbertura); other sub-folders, dot-files and
+// anything that is not a regular file stay. Every failure is skipped and the next file tried.
+// The remover is the deletion of a file (true when the file went); tests make it fail.
 void LimparPastaTemporaria(const std::function<bool(const QString&)>& remover = {});
+// Deletes every folder of Temp named by PrefixoPastaAbertura (links are not followed).
+void RemoverPastasAbertura();
 
 // Path of Temp in the program folder.
 QString PastaTemporaria();

@@ -2,7 +2,7 @@
 
 #include "platform/oledb/OleDbError.h"
 #include "platform/oledb/Recordset.h"
-#include "shell/modGeral.h"
+#include "ui/modGeral.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

@@ -5,8 +5,8 @@
 #include "platform/TwipsPerPixel.h"
 #include "platform/oledb/Connection.h"
 #include "platform/oledb/OleDbError.h"
-#include "shell/mdlPublic.h"
-#include "shell/modSistema.h"
+#include "ui/mdlPublic.h"
+#include "ui/modSistema.h"
 
 #include <QComboBox>
 #include <QEventLoop>

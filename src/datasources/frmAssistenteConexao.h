@@ -1,7 +1,7 @@
 #pragma once
 
 #include "datasources/AssistenteConexao.h"
-#include "shell/FramedDialog.h"
+#include "ui/FramedDialog.h"
 
 class QComboBox;
 class QLabel;

@@ -21,9 +21,9 @@
 #include "repository/clsFonte_Dados.h"
 #include "repository/clsFonte_Dados_Campos.h"
 #include "repository/modADO.h"
-#include "shell/mdlPublic.h"
-#include "shell/modGeral.h"
-#include "shell/modSistema.h"
+#include "ui/mdlPublic.h"
+#include "ui/modGeral.h"
+#include "ui/modSistema.h"
 
 #include <QCheckBox>
 #include <QComboBox>

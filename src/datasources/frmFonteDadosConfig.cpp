@@ -6,8 +6,8 @@
 #include "platform/Services.h"
 #include "platform/TwipsPerPixel.h"
 #include "repository/clsFonte_Dados_Campos.h"
-#include "shell/mdlPublic.h"
-#include "shell/modSistema.h"
+#include "ui/mdlPublic.h"
+#include "ui/modSistema.h"
 
 #include <QComboBox>
 #include <QCursor>

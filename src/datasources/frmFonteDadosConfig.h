@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/FramedDialog.h"
+#include "ui/FramedDialog.h"
 
 #include <functional>
 

@@ -41,7 +41,8 @@ ItemKind DictValue::kind() const
 
 std::uint32_t Dictionary::hashOf(QStringView name)
 {
-    const std::size_t h = qHash(name, 0);
+    // Seeded anew in every process: names made to crowd one run of slots would cost every lookup that run.
+    const std::size_t h = qHash(name, QHashSeed::globalSeed());
     return std::uint32_t(h ^ (std::uint64_t(h) >> 32));
 }
 

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
@@ -36,7 +37,10 @@ constexpr quint64 kMaxCount = 0x7FFFFFFF;
 constexpr quint64 kMaxText = quint64(16) << 20;
 constexpr quint64 kMaxSmallSection = quint64(256) << 20;
 
-enum Section : quint16 { Settings = 1, Look = 2, Source = 3, Definition = 4, Dictionaries = 5, Columns = 6, End = 0xFFFF };
+// Padding: random bytes that make a file whose data compresses very well large enough for the memory its load takes
+// (see LoadBudget); readers skip it as a section they do not know.
+enum Section : quint16 { Settings = 1, Look = 2, Source = 3, Definition = 4, Dictionaries = 5, Columns = 6,
+                         Padding = 0x7FFF, End = 0xFFFF };
 enum Tag : quint8 { TNull = 0, TInt = 1, TDouble = 2, TText = 3, TBool = 4, TFont = 5, TIntMap = 6, TTextMap = 7,
                     TTextList = 8 };
 
@@ -49,11 +53,99 @@ void deriveKey(unsigned char key[32], const unsigned char salt[16], const QStrin
     sodium_memzero(msg.data(), std::size_t(msg.size()));
 }
 
+struct LoadFailure {
+    Status status;
+};
+
+// What one load allocates, planned from the counts and lengths the file declares before each allocation is made,
+// against the budget PivotCube::loadBudget gives the file's size. The costs are what the structures built take at
+// most, hash tables, indexes and growth included, and a section the reader skips costs its length, so that reading
+// is bounded too. The writer adds up the same costs to pad a file whose load would need more than its size allows.
+class LoadBudget {
+public:
+    explicit LoadBudget(quint64 limit) : m_limit(limit) {}
+
+    void plan(quint64 bytes)
+    {
+        if (bytes > m_limit - m_planned)
+            throw LoadFailure{Status::TooLarge};
+        m_planned += bytes;
+    }
+    quint64 planned() const { return m_planned; }
+
+    static constexpr quint64 kStreams = quint64(16) << 20;   // decompression contexts, chunk and frame buffers
+    static constexpr quint64 kProperty = 256;                // one entry of a property list, its hash node and value
+    static constexpr quint64 kMapEntry = 192;                // one entry of a map, and of the table built from it
+    static constexpr quint64 kListEntry = 64;                // one text of a list
+    static constexpr quint64 kField = 2048;                  // one field's definition and its places
+    static constexpr quint64 kColumn = 1024;                 // one column's structures
+    static constexpr quint64 kItem = 192;                    // one dictionary item, its index slots and growth
+    static constexpr quint64 text(quint64 utf8Bytes) { return 2 * utf8Bytes + 32; }
+
+private:
+    quint64 m_limit;
+    quint64 m_planned = 0;
+};
+static_assert(LoadBudget::kField >= 4 * sizeof(FieldDef) + 4 * (sizeof(QStringList) + 16));
+static_assert(LoadBudget::kColumn >= 2 * sizeof(Column));
+static_assert(LoadBudget::kItem >= 3 * sizeof(DictValue) + 4 * sizeof(std::uint64_t) + 1);
+
+// Texts are stored as UTF-8, but for a surrogate that is not half of a pair, which takes the three bytes of its own
+// code point (as WTF-8 does): every text reads back exactly as it was. Proper UTF-8 never holds such bytes, so texts
+// of earlier files read as before.
+bool isLoneSurrogate(QStringView s, qsizetype i)
+{
+    const QChar c = s[i];
+    if (c.isHighSurrogate())
+        return i + 1 == s.size() || !s[i + 1].isLowSurrogate();
+    return c.isLowSurrogate() && (i == 0 || !s[i - 1].isHighSurrogate());
+}
+
+QByteArray encodeText(QStringView s)
+{
+    QByteArray out;
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (!s[i].isSurrogate() || !isLoneSurrogate(s, i))
+            continue;
+        out += s.mid(run, i - run).toUtf8();
+        const char16_t u = s[i].unicode();
+        out += char(0xE0 | (u >> 12));
+        out += char(0x80 | ((u >> 6) & 0x3F));
+        out += char(0x80 | (u & 0x3F));
+        run = i + 1;
+    }
+    return run == 0 ? s.toUtf8() : out + s.mid(run).toUtf8();
+}
+
+QString decodeText(const QByteArray& b)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(b.constData());
+    const qsizetype n = b.size();
+    const auto surrogateAt = [&](qsizetype i) {
+        return p[i] == 0xED && i + 2 < n && (p[i + 1] & 0xE0) == 0xA0 && (p[i + 2] & 0xC0) == 0x80;
+    };
+    QString out;
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!surrogateAt(i))
+            continue;
+        out += QString::fromUtf8(b.constData() + run, i - run);
+        out += QChar(char16_t(0xD000 | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F)));
+        i += 2;
+        run = i + 1;
+    }
+    return run == 0 ? QString::fromUtf8(b) : out + QString::fromUtf8(b.constData() + run, n - run);
+}
+
 // ---- writing ---------------------------------------------------------------------------------
 
-// Where serialised bytes go: memory (to measure a section) or the compressing, encrypting file stream.
+// Where serialised bytes go: memory (to measure a section) or the compressing, encrypting file stream. The texts
+// written add their load cost to tally, when there is one.
 class Out {
 public:
+    LoadBudget* tally = nullptr;
+
     virtual ~Out() = default;
     virtual void bytes(const void* p, std::size_t n) = 0;
     void u8(quint8 v) { bytes(&v, 1); }
@@ -62,9 +154,14 @@ public:
     void u64(quint64 v) { bytes(&v, 8); }
     void i64(qint64 v) { bytes(&v, 8); }
     void f64(double v) { bytes(&v, 8); }
+    // A text longer than a load accepts is refused here: no file is written that its own load refuses.
     void text(const QString& s)
     {
-        const QByteArray b = s.toUtf8();
+        const QByteArray b = encodeText(s);
+        if (quint64(b.size()) > kMaxText)
+            throw PivotError::fileAccess(QStringLiteral("a text of more than 16 MiB cannot be stored"));
+        if (tally)
+            tally->plan(LoadBudget::text(quint64(b.size())));
         u32(quint32(b.size()));
         bytes(b.constData(), std::size_t(b.size()));
     }
@@ -138,6 +235,39 @@ public:
                 seal(m_out[i], false);
         }
     }
+    // Random bytes in padding sections, as many as make the file large enough for a load that plans `planned` bytes
+    // and then the padding (which it skips at the cost of its length): a cube whose data compresses very well would
+    // otherwise be refused by its own load. Nothing is added when the limits allow that load already, or when no
+    // size of file could make them.
+    void pad(quint64 planned)
+    {
+        flushPending(false);
+        const quint64 size = CubeFile::HeaderSize + m_written;
+        const quint64 ratio = PivotCube::loadExpansionRatio();
+        if (planned <= PivotCube::loadBudget(size) || ratio < 2)
+            return;
+        const auto padding = [&](quint64 headers) {
+            const quint64 need = planned + headers;
+            return need <= ratio * size ? 0 : (need - ratio * size + ratio - 2) / (ratio - 1) + (quint64(64) << 10);
+        };
+        const quint64 sections = padding(0) / kMaxSmallSection + 1;
+        quint64 left = padding(sections * 10);
+        if (planned + left + sections * 10 > PivotCube::loadMemoryLimit())
+            return;
+        std::vector<unsigned char> noise(CubeFile::BlockBytes);
+        while (left > 0) {
+            const quint64 length = std::min(left, kMaxSmallSection);
+            u16(Padding);
+            u64(length);
+            for (quint64 done = 0; done < length;) {
+                const std::size_t step = std::size_t(std::min<quint64>(length - done, noise.size()));
+                randombytes_buf(noise.data(), step);
+                bytes(noise.data(), step);
+                done += step;
+            }
+            left -= length;
+        }
+    }
     void finish() { flushPending(true); }
 
 private:
@@ -185,10 +315,12 @@ private:
                 throw PivotError::fileAccess(QString::fromLocal8Bit(std::strerror(errno)));
             b += w;
             n -= std::size_t(w);
+            m_written += quint64(w);
         }
     }
 
     int m_fd;
+    quint64 m_written = 0;   // bytes of the chunks so far
     int m_threads;
     unsigned char m_ad[CubeFile::HeaderSize];
     crypto_secretstream_xchacha20poly1305_state m_state;
@@ -198,13 +330,15 @@ private:
     std::vector<unsigned char> m_cipher;
 };
 
-// A property list: count, then (name, tag, value). Items are collected, then written with their count.
+// A property list: count, then (name, tag, value). Items are collected, then written with their count; their load
+// cost goes to tally.
 class PropertyWriter {
 public:
+    explicit PropertyWriter(LoadBudget& tally) : m_tally(tally) { m_out.tally = &tally; }
+
     void add(const QString& name, const QVariant& v)
     {
-        m_out.text(name);
-        ++m_count;
+        entry(name);
         switch (v.metaType().id()) {
         case QMetaType::Bool: m_out.u8(TBool); m_out.u8(v.toBool()); break;
         case QMetaType::Int: case QMetaType::Short: case QMetaType::LongLong: case QMetaType::UInt:
@@ -214,6 +348,7 @@ public:
             const QStringList l = v.toStringList();
             m_out.u8(TTextList);
             m_out.u32(quint32(l.size()));
+            m_tally.plan(quint64(l.size()) * LoadBudget::kListEntry);
             for (const QString& t : l)
                 m_out.text(t);
             break;
@@ -228,8 +363,8 @@ public:
     }
     void addFont(const QString& name, const PivotFont& f)
     {
-        m_out.text(name);
-        ++m_count;
+        entry(name);
+        m_tally.plan(LoadBudget::kMapEntry);
         m_out.u8(TFont);
         m_out.text(f.Name());
         m_out.f64(f.Size());
@@ -240,19 +375,19 @@ public:
     }
     void addIntMap(const QString& name, const QMap<QString, int>& m)
     {
-        m_out.text(name);
-        ++m_count;
+        entry(name);
         m_out.u8(TIntMap);
         m_out.u32(quint32(m.size()));
+        m_tally.plan(quint64(m.size()) * LoadBudget::kMapEntry);
         for (auto it = m.begin(); it != m.end(); ++it)
             m_out.text(it.key()), m_out.i64(it.value());
     }
     void addTextMap(const QString& name, const QMap<QString, QString>& m)
     {
-        m_out.text(name);
-        ++m_count;
+        entry(name);
         m_out.u8(TTextMap);
         m_out.u32(quint32(m.size()));
+        m_tally.plan(quint64(m.size()) * LoadBudget::kMapEntry);
         for (auto it = m.begin(); it != m.end(); ++it)
             m_out.text(it.key()), m_out.text(it.value());
     }
@@ -264,20 +399,26 @@ public:
     }
 
 private:
+    void entry(const QString& name)
+    {
+        m_out.text(name);
+        ++m_count;
+        m_tally.plan(LoadBudget::kProperty);
+    }
+
+    LoadBudget& m_tally;
     MemOut m_out;
     quint32 m_count = 0;
 };
 
 // ---- reading ---------------------------------------------------------------------------------
 
-struct LoadFailure {
-    Status status;
-};
-
-// The payload as a byte stream: chunks are read and authenticated in order; the subclasses decompress them.
+// The payload as a byte stream: chunks are read and authenticated in order; the subclasses decompress them. Texts and
+// skipped bytes are planned in budget as they come.
 class Input {
 public:
-    Input(QFile& file, const unsigned char* header, const unsigned char key[32]) : m_file(file)
+    Input(QFile& file, const unsigned char* header, const unsigned char key[32], LoadBudget& budget)
+        : m_file(file), m_budget(budget)
     {
         std::memcpy(m_ad, header, CubeFile::HeaderSize);
         if (crypto_secretstream_xchacha20poly1305_init_pull(&m_state, m_ad + 28, key) != 0)
@@ -287,6 +428,7 @@ public:
 
     // Payload bytes delivered so far.
     quint64 consumed() const { return m_consumed; }
+    LoadBudget& budget() { return m_budget; }
 
     void bytes(void* dst, std::size_t n)
     {
@@ -310,13 +452,15 @@ public:
         const quint32 n = u32();
         if (n > kMaxText)
             throw LoadFailure{Status::Malformed};
+        m_budget.plan(LoadBudget::text(n));
         QByteArray b;
         b.resize(qsizetype(n));
         bytes(b.data(), n);
-        return QString::fromUtf8(b);
+        return decodeText(b);
     }
     void skip(quint64 n)
     {
+        m_budget.plan(n);
         char buf[4096];
         while (n > 0) {
             const std::size_t step = std::size_t(std::min<quint64>(n, sizeof buf));
@@ -357,6 +501,7 @@ protected:
     }
 
     QFile& m_file;
+    LoadBudget& m_budget;
     Buffer<unsigned char> m_plain;   // overwritten whole by every chunk: never cleared
     bool m_final = false;
 
@@ -370,9 +515,12 @@ private:
 // Files of the first layout: one zstd frame of the whole payload across the chunks.
 class StreamInput : public Input {
 public:
-    StreamInput(QFile& file, const unsigned char* header, const unsigned char key[32]) : Input(file, header, key)
+    StreamInput(QFile& file, const unsigned char* header, const unsigned char key[32], LoadBudget& budget)
+        : Input(file, header, key, budget)
     {
         m_dctx = ZSTD_createDCtx();
+        // Its window is part of LoadBudget::kStreams; the writers of this layout used 2 MiB.
+        ZSTD_DCtx_setParameter(m_dctx, ZSTD_d_windowLogMax, 23);
     }
     ~StreamInput() override { ZSTD_freeDCtx(m_dctx); }
 
@@ -432,8 +580,8 @@ private:
 // read; the frames of a raw array are decompressed in parallel straight into it.
 class BlockInput : public Input {
 public:
-    BlockInput(QFile& file, const unsigned char* header, const unsigned char key[32], int threads)
-        : Input(file, header, key), m_threads(threads)
+    BlockInput(QFile& file, const unsigned char* header, const unsigned char key[32], LoadBudget& budget, int threads)
+        : Input(file, header, key, budget), m_threads(threads)
     {
         for (int t = 0; t < threads; ++t)
             m_dctx.push_back(ZSTD_createDCtx());
@@ -595,6 +743,15 @@ QHash<QString, Value> readProperties(Input& r, std::map<QString, LoadedFont>* fo
     const quint32 n = r.u32();
     if (n > 1u << 20)
         throw LoadFailure{Status::Malformed};
+    r.budget().plan(quint64(n) * LoadBudget::kProperty);
+    // A map or list of m entries, planned before its first entry is read.
+    const auto count = [&](quint64 each) {
+        const quint32 m = r.u32();
+        if (m > kMaxCount)
+            throw LoadFailure{Status::Malformed};
+        r.budget().plan(m * each);
+        return m;
+    };
     for (quint32 i = 0; i < n; ++i) {
         const QString name = r.text();
         Value v;
@@ -606,6 +763,7 @@ QHash<QString, Value> readProperties(Input& r, std::map<QString, LoadedFont>* fo
         case TText: v.v = QVariant(r.text()); break;
         case TBool: v.v = QVariant(r.u8() != 0); break;
         case TFont: {
+            r.budget().plan(LoadBudget::kMapEntry);
             LoadedFont f;
             f.family = r.text();
             f.size = r.f64();
@@ -618,9 +776,7 @@ QHash<QString, Value> readProperties(Input& r, std::map<QString, LoadedFont>* fo
             break;
         }
         case TIntMap: {
-            const quint32 m = r.u32();
-            if (m > kMaxCount)
-                throw LoadFailure{Status::Malformed};
+            const quint32 m = count(LoadBudget::kMapEntry);
             for (quint32 k = 0; k < m; ++k) {
                 const QString key = r.text();
                 v.intMap.insert(key, int(r.i64()));
@@ -628,9 +784,7 @@ QHash<QString, Value> readProperties(Input& r, std::map<QString, LoadedFont>* fo
             break;
         }
         case TTextMap: {
-            const quint32 m = r.u32();
-            if (m > kMaxCount)
-                throw LoadFailure{Status::Malformed};
+            const quint32 m = count(LoadBudget::kMapEntry);
             for (quint32 k = 0; k < m; ++k) {
                 const QString key = r.text();
                 v.textMap.insert(key, r.text());
@@ -638,9 +792,8 @@ QHash<QString, Value> readProperties(Input& r, std::map<QString, LoadedFont>* fo
             break;
         }
         case TTextList: {
-            const quint32 m = r.u32();
-            if (m > kMaxCount)
-                throw LoadFailure{Status::Malformed};
+            const quint32 m = count(LoadBudget::kListEntry);
+            v.list.reserve(qsizetype(m));
             for (quint32 k = 0; k < m; ++k)
                 v.list << r.text();
             break;
@@ -722,8 +875,11 @@ void CubeFile::save(PivotCube& cube, const QString& path, bool withData)
                 throw PivotError::fileAccess(QString::fromLocal8Bit(std::strerror(errno)));
             done += std::size_t(n);
         }
+        // What the load of this file will plan, added up as it is written.
+        LoadBudget tally(std::numeric_limits<quint64>::max());
+        tally.plan(LoadBudget::kStreams);
         const auto section = [&](quint16 id, const std::function<void(PropertyWriter&)>& fill) {
-            PropertyWriter p;
+            PropertyWriter p(tally);
             fill(p);
             MemOut m;
             p.writeTo(m);
@@ -753,9 +909,10 @@ void CubeFile::save(PivotCube& cube, const QString& path, bool withData)
         // Definition: one property list per field.
         MemOut def;
         def.u32(quint32(cube.m_fields.size()));
+        tally.plan(quint64(cube.m_fields.size()) * LoadBudget::kField);
         for (std::size_t i = 0; i < cube.m_fields.size(); ++i) {
             const FieldDef& d = cube.m_fields[i];
-            PropertyWriter p;
+            PropertyWriter p(tally);
             p.add(QStringLiteral("Name"), d.name);
             p.add(QStringLiteral("Caption"), d.caption);
             p.add(QStringLiteral("VarName"), d.varName);
@@ -796,12 +953,15 @@ void CubeFile::save(PivotCube& cube, const QString& path, bool withData)
         if (flags & 1) {
             const CubeData& data = *cube.m_data;
             MemOut dict;
+            dict.tally = &tally;
             dict.u32(quint32(data.columns.size()));
+            tally.plan(quint64(data.columns.size()) * LoadBudget::kColumn);
             for (const Column& c : data.columns) {
                 dict.u8(c.measure ? 0 : 1);
                 if (c.measure)
                     continue;
                 dict.u32(c.dict.size());
+                tally.plan(quint64(c.dict.size()) * LoadBudget::kItem);
                 for (std::uint32_t code = 0; code < c.dict.size(); ++code) {
                     const DictValue& v = c.dict.value(code);
                     dict.u8(quint8(v.tag));
@@ -814,11 +974,12 @@ void CubeFile::save(PivotCube& cube, const QString& path, bool withData)
             const std::size_t words = (data.rows + 63) / 64;
             quint64 length = 8 + 4;
             for (const Column& c : data.columns) {
-                if (!c.measure)
-                    length += 2 + data.rows * std::size_t(c.codes.width());
-                else
-                    length += 4 + data.rows * std::size_t(c.values.encoding())
-                        + (c.values.hasNulls() ? words * 8 : 0) + (c.values.hasNonNumeric() ? words * 8 : 0);
+                const quint64 arrays = !c.measure ? data.rows * std::size_t(c.codes.width())
+                                                  : data.rows * std::size_t(c.values.encoding())
+                                                        + (c.values.hasNulls() ? words * 8 : 0)
+                                                        + (c.values.hasNonNumeric() ? words * 8 : 0);
+                length += (c.measure ? 4 : 2) + arrays;
+                tally.plan(arrays);
             }
             w.u16(Columns);
             w.u64(length);
@@ -851,6 +1012,7 @@ void CubeFile::save(PivotCube& cube, const QString& path, bool withData)
                 }
             }
         }
+        w.pad(tally.planned());
         w.u16(End);
         w.u64(0);
         w.finish();
@@ -899,22 +1061,17 @@ PivotCube::LoadStatus CubeFile::load(PivotCube& cube, const QString& path)
     const QString sharedKey = (flags & 1) ? cacheKey(path, header + 12, key) : QString();
 
     try {
+        LoadBudget budget(PivotCube::loadBudget(quint64(file.size())));
+        budget.plan(LoadBudget::kStreams);
         const int threads = resolveThreads(cube.m_workerThreads);
         std::unique_ptr<Input> input;
         if (flags & kBlocked)
-            input = std::make_unique<BlockInput>(file, header, key, threads);
+            input = std::make_unique<BlockInput>(file, header, key, budget, threads);
         else
-            input = std::make_unique<StreamInput>(file, header, key);
+            input = std::make_unique<StreamInput>(file, header, key, budget);
         Input& r = *input;
         sodium_memzero(key, sizeof key);
-        // Memory the data will take, checked against the limit before each allocation.
-        const std::size_t limit = PivotCube::loadMemoryLimit();
-        std::size_t planned = 0;
-        const auto plan = [&](quint64 bytes) {
-            if (bytes > limit || planned + bytes > limit)
-                throw LoadFailure{Status::TooLarge};
-            planned += std::size_t(bytes);
-        };
+        const auto plan = [&](quint64 bytes) { budget.plan(bytes); };
         QHash<QString, Value> settings, look, source;
         std::map<QString, LoadedFont> fonts;
         std::vector<FieldDef> fields;
@@ -943,7 +1100,7 @@ PivotCube::LoadStatus CubeFile::load(PivotCube& cube, const QString& path)
             default:
                 if (length > kMaxSmallSection)
                     throw LoadFailure{Status::Malformed};
-                r.skip(length);   // a section of a later version
+                r.skip(length);   // padding, or a section of a later version
                 continue;
             }
             const quint64 start = r.consumed();
@@ -957,6 +1114,8 @@ PivotCube::LoadStatus CubeFile::load(PivotCube& cube, const QString& path)
                 const quint32 n = r.u32();
                 if (n > kMaxFields)
                     throw LoadFailure{Status::Malformed};
+                plan(quint64(n) * LoadBudget::kField);
+                fields.reserve(n);
                 for (quint32 i = 0; i < n; ++i) {
                     const QHash<QString, Value> p = readProperties(r, nullptr);
                     FieldDef d;
@@ -1011,10 +1170,11 @@ PivotCube::LoadStatus CubeFile::load(PivotCube& cube, const QString& path)
                     done = true;
                     break;
                 }
-                data = std::make_shared<CubeData>();
                 const quint32 n = r.u32();
                 if (n != fields.size())
                     throw LoadFailure{Status::Malformed};
+                plan(quint64(n) * LoadBudget::kColumn);
+                data = std::make_shared<CubeData>();
                 data->columns.resize(n);
                 for (quint32 i = 0; i < n; ++i) {
                     Column& c = data->columns[i];
@@ -1026,6 +1186,7 @@ PivotCube::LoadStatus CubeFile::load(PivotCube& cube, const QString& path)
                     const quint32 items = r.u32();
                     if (items > kMaxCount)
                         throw LoadFailure{Status::Malformed};
+                    plan(quint64(items) * LoadBudget::kItem);
                     for (quint32 k = 0; k < items; ++k) {
                         DictValue v;
                         const quint8 tag = r.u8();
@@ -1034,7 +1195,6 @@ PivotCube::LoadStatus CubeFile::load(PivotCube& cube, const QString& path)
                         v.tag = ValueTag(tag);
                         v.num = r.f64();
                         v.name = r.text();
-                        plan(sizeof(DictValue) + 64 + std::size_t(v.name.size()) * 2);
                         if (c.dict.intern(std::move(v)) != k)
                             throw LoadFailure{Status::Malformed};   // duplicate item
                     }
@@ -1170,7 +1330,8 @@ PivotCube::LoadStatus CubeFile::load(PivotCube& cube, const QString& path)
         sodium_memzero(key, sizeof key);
         return f.status;
     } catch (const std::bad_alloc&) {
-        return Status::TooLarge;
+        sodium_memzero(key, sizeof key);
+        return Status::OutOfMemory;
     }
 }
 

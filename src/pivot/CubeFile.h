@@ -13,11 +13,13 @@ namespace pivot {
 // through a process-wide cache.
 class CubeFile {
 public:
-    // Writes the cube atomically (temporary file, sync, rename). Throws PivotError 75 on any I/O failure,
-    // leaving an existing file unchanged.
+    // Writes the cube atomically (temporary file, sync, rename). Throws PivotError 75 on any I/O failure and on
+    // what its own load would refuse (a text above 16 MiB), leaving an existing file unchanged. Texts are stored
+    // exactly, lone surrogates included.
     static void save(PivotCube& cube, const QString& path, bool withData);
-    // Reads a file into the cube; on any failure the cube is unchanged and the status says why. The sizes the
-    // file declares are checked against PivotCube::loadMemoryLimit() before anything is allocated for them.
+    // Reads a file into the cube; on any failure the cube is unchanged and the status says why. Everything the
+    // load allocates is planned from the sizes the file declares, against PivotCube::loadBudget() of the file's
+    // size, before it is allocated.
     static PivotCube::LoadStatus load(PivotCube& cube, const QString& path);
 
     static constexpr int HeaderSize = 52;

@@ -5,6 +5,14 @@
 
 namespace pivot {
 
+DataItem::DataItem(PivotCube* cube, int field, std::uint32_t code, quint64 gen)
+    : m_cube(cube), m_field(field), m_code(code), m_gen(gen) {}
+
+bool DataItem::operator==(const DataItem& o) const
+{
+    return m_cube == o.m_cube && m_field == o.m_field && m_code == o.m_code && m_gen == o.m_gen;
+}
+
 QString DataItem::Name() const
 {
     if (!m_cube)

@@ -29,15 +29,11 @@ public:
 
     int fieldId() const { return m_field; }
     std::uint32_t code() const { return m_code; }
-    bool operator==(const DataItem& o) const
-    {
-        return m_cube == o.m_cube && m_field == o.m_field && m_code == o.m_code && m_gen == o.m_gen;
-    }
+    bool operator==(const DataItem& o) const;
 
 private:
     friend class PivotCube;
-    DataItem(PivotCube* cube, int field, std::uint32_t code, quint64 gen)
-        : m_cube(cube), m_field(field), m_code(code), m_gen(gen) {}
+    DataItem(PivotCube* cube, int field, std::uint32_t code, quint64 gen);
 
     QPointer<PivotCube> m_cube;
     int m_field = -1;

@@ -14,6 +14,18 @@ PivotCube* need(const QPointer<PivotCube>& cube)
 }
 } // namespace
 
+Field::Field(PivotCube* cube, int id, quint64 gen) : m_cube(cube), m_id(id), m_gen(gen) {}
+
+PivotCube* Field::cube() const
+{
+    return m_cube.data();
+}
+
+bool Field::operator==(const Field& o) const
+{
+    return m_cube == o.m_cube && m_id == o.m_id && m_gen == o.m_gen;
+}
+
 const FieldDef& Field::def() const
 {
     return need(m_cube)->fieldDef(m_id, m_gen);

@@ -20,7 +20,7 @@ public:
 
     bool isNull() const { return m_cube.isNull() || m_id < 0; }
     int fieldId() const { return m_id; }
-    PivotCube* cube() const { return m_cube.data(); }
+    PivotCube* cube() const;
 
     QString Name() const;
     void setName(const QString& v) const;
@@ -67,13 +67,13 @@ public:
     ItemCollection HiddenItems() const;
     ItemCollection VisibleItems() const;
 
-    bool operator==(const Field& o) const { return m_cube == o.m_cube && m_id == o.m_id && m_gen == o.m_gen; }
+    bool operator==(const Field& o) const;
     bool operator!=(const Field& o) const { return !(*this == o); }
 
 private:
     friend class PivotCube;
     friend class FieldCollection;
-    Field(PivotCube* cube, int id, quint64 gen) : m_cube(cube), m_id(id), m_gen(gen) {}
+    Field(PivotCube* cube, int id, quint64 gen);
     const FieldDef& def() const;
 
     QPointer<PivotCube> m_cube;

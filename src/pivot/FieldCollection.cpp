@@ -5,6 +5,8 @@
 
 namespace pivot {
 
+FieldCollection::FieldCollection(PivotCube* cube, int kind) : m_cube(cube), m_kind(kind) {}
+
 PivotCube* FieldCollection::cube() const
 {
     if (!m_cube)

@@ -25,7 +25,7 @@ public:
 
 private:
     friend class PivotCube;
-    FieldCollection(PivotCube* cube, int kind) : m_cube(cube), m_kind(kind) {}
+    FieldCollection(PivotCube* cube, int kind);
     PivotCube* cube() const;
 
     QPointer<PivotCube> m_cube;

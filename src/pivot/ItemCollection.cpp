@@ -5,6 +5,9 @@
 
 namespace pivot {
 
+ItemCollection::ItemCollection(PivotCube* cube, int field, quint64 gen, Subset subset)
+    : m_cube(cube), m_field(field), m_gen(gen), m_subset(subset) {}
+
 int ItemCollection::Count() const
 {
     if (!m_cube)

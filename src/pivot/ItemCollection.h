@@ -18,8 +18,7 @@ public:
 
 private:
     friend class Field;
-    ItemCollection(PivotCube* cube, int field, quint64 gen, Subset subset)
-        : m_cube(cube), m_field(field), m_gen(gen), m_subset(subset) {}
+    ItemCollection(PivotCube* cube, int field, quint64 gen, Subset subset);
 
     QPointer<PivotCube> m_cube;
     int m_field = -1;

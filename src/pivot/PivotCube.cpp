@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <unistd.h>
 
 namespace pivot {
@@ -41,14 +42,21 @@ void registerTypes()
     Q_UNUSED(done);
 }
 
+// Well under the machine's memory, so that a file from anywhere cannot take what the rest of the program needs.
 std::size_t defaultLoadMemoryLimit()
 {
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long size = sysconf(_SC_PAGESIZE);
-    return pages > 0 && size > 0 ? std::size_t(pages) * std::size_t(size) / 2 : std::size_t(1) << 31;
+    const std::size_t quarter = pages > 0 && size > 0 ? std::size_t(pages) * std::size_t(size) / 4 : std::size_t(1) << 30;
+    return std::min(quarter, std::size_t(4) << 30);
 }
 
+constexpr std::size_t kDefaultLoadRatio = 64;
+constexpr std::size_t kDefaultLoadFloor = std::size_t(64) << 20;
+
 std::atomic<std::size_t> g_loadMemoryLimit{0};
+std::atomic<std::size_t> g_loadRatio{0};
+std::atomic<std::size_t> g_loadFloor{0};
 
 [[noreturn]] void invalid()
 {
@@ -519,28 +527,51 @@ void PivotCube::AddRowEx(const QVariantList& records)
 
 bool PivotCube::Load(const QString& file)
 {
+    // Load never throws: a machine without the memory the file needs is a status of its own.
     LoadStatus status = LoadStatus::Malformed;
     try {
         status = CubeFile::load(*this, file);
+    } catch (const std::bad_alloc&) {
+        status = LoadStatus::OutOfMemory;
     } catch (...) {
-        status = LoadStatus::Malformed;   // Load never throws
+        status = LoadStatus::Malformed;
+    }
+    if (status == LoadStatus::Ok) {
+        try {
+            ++m_fieldGen;
+            ++m_itemGen;
+            m_expandOverrides.clear();
+            m_itemOrder.assign(m_fields.size(), {});
+            m_itemRank.assign(m_fields.size(), {});
+            m_cache.reset();
+            m_result.reset();
+            markStale();
+            if (m_dynamic && m_autoDataRefresh)
+                fetchDynamic(false);
+        } catch (const std::bad_alloc&) {
+            status = LoadStatus::OutOfMemory;
+        }
     }
     m_lastLoadStatus = status;
-    if (status == LoadStatus::Ok) {
-        ++m_fieldGen;
-        ++m_itemGen;
-        m_expandOverrides.clear();
-        m_itemOrder.assign(m_fields.size(), {});
-        m_itemRank.assign(m_fields.size(), {});
-        m_cache.reset();
-        m_result.reset();
-        markStale();
-        if (m_dynamic && m_autoDataRefresh)
-            fetchDynamic(false);
-    }
     if (m_suppressDepth == 0)
         emit LoadCompleted();
     return status == LoadStatus::Ok;
+}
+
+QString PivotCube::loadStatusText(LoadStatus status)
+{
+    switch (status) {
+    case LoadStatus::Ok: return QString();
+    case LoadStatus::NotACube: return QStringLiteral("the file is not a cube file");
+    case LoadStatus::FutureVersion: return QStringLiteral("the file was written by a newer program");
+    case LoadStatus::Authentication: return QStringLiteral("the password does not match or the file was altered");
+    case LoadStatus::Truncated: return QStringLiteral("the file is incomplete");
+    case LoadStatus::Io: return QStringLiteral("the file could not be read");
+    case LoadStatus::TooLarge: return QStringLiteral("the file needs more memory than the load limits allow");
+    case LoadStatus::OutOfMemory: return QStringLiteral("there is not enough memory to load the file");
+    case LoadStatus::Malformed: break;
+    }
+    return QStringLiteral("the file is damaged");
 }
 
 void PivotCube::setLoadMemoryLimit(std::size_t bytes)
@@ -552,6 +583,27 @@ std::size_t PivotCube::loadMemoryLimit()
 {
     const std::size_t set = g_loadMemoryLimit;
     return set ? set : defaultLoadMemoryLimit();
+}
+
+void PivotCube::setLoadExpansion(std::size_t ratio, std::size_t floorBytes)
+{
+    g_loadRatio = ratio;
+    g_loadFloor = floorBytes;
+}
+
+std::size_t PivotCube::loadExpansionRatio()
+{
+    const std::size_t set = g_loadRatio;
+    return set ? std::max<std::size_t>(set, 2) : kDefaultLoadRatio;
+}
+
+std::size_t PivotCube::loadBudget(quint64 fileBytes)
+{
+    const std::size_t floor = g_loadFloor ? std::size_t(g_loadFloor) : kDefaultLoadFloor;
+    const std::size_t ratio = loadExpansionRatio();
+    const std::size_t scaled = fileBytes > std::numeric_limits<std::size_t>::max() / ratio ? std::numeric_limits<std::size_t>::max()
+                                                                                              : std::size_t(fileBytes) * ratio;
+    return std::min(loadMemoryLimit(), std::max(floor, scaled));
 }
 
 bool PivotCube::Save(const QString& file, int* options)

@@ -28,7 +28,9 @@ namespace pivot {
 class PivotCube : public QObject {
     Q_OBJECT
 public:
-    enum class LoadStatus { Ok, NotACube, FutureVersion, Authentication, Truncated, Malformed, Io, TooLarge };
+    // TooLarge: the file declares more than its load may take (loadBudget); OutOfMemory: the machine had not the
+    // memory a load within that budget asked for.
+    enum class LoadStatus { Ok, NotACube, FutureVersion, Authentication, Truncated, Malformed, Io, TooLarge, OutOfMemory };
     // Kinds of the internal change notice.
     enum ChangeKind { LayoutChanged = 1, FilterChanged = 2, DataChanged = 4, LookChanged = 8 };
 
@@ -105,10 +107,19 @@ public:
     bool Load(const QString& file);
     bool Save(const QString& file, int* options);
     LoadStatus lastLoadStatus() const { return m_lastLoadStatus; }
-    // Most memory the data of one file may take (ours); Load refuses a larger file (TooLarge) before allocating
-    // it. Shared by every cube; 0 restores the default, half of the machine's physical memory.
+    // A short English text for a load status.
+    static QString loadStatusText(LoadStatus status);
+    // What one Load may allocate (ours, shared by every cube): the file's size times the expansion ratio, at least
+    // the floor and at most the memory limit. Everything a load allocates (columns, dictionaries and their indexes,
+    // property lists, maps) is planned from the counts the file declares before it is allocated, and a file that
+    // needs more is refused (TooLarge). Save pads a file whose data compresses so well that its size would not
+    // allow its own load. A 0 restores a default: the limit min(4 GiB, a quarter of the physical memory), the
+    // ratio 64, the floor 64 MiB; a ratio below 2 counts as 2.
     static void setLoadMemoryLimit(std::size_t bytes);
     static std::size_t loadMemoryLimit();
+    static void setLoadExpansion(std::size_t ratio, std::size_t floorBytes);
+    static std::size_t loadExpansionRatio();
+    static std::size_t loadBudget(quint64 fileBytes);
     QString lastFetchError() const { return m_lastFetchError; }
     bool isDynamic() const { return m_dynamic; }
 

@@ -2,17 +2,12 @@
 
 #include "pivot/PivotError.h"
 #include "pivotgrid/PivotGrid.h"
+#include "platform/UserFile.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
-#include <QTemporaryFile>
 
 #include <xlsxwriter.h>
-
-#include <cstdio>
 
 namespace pivotgrid {
 
@@ -49,35 +44,23 @@ QString dataFormat(const pivot::Field& f)
     return f.NumberFormat();
 }
 
-// Writes through a temporary file in the target folder, renamed over the target at the end.
+// A file for the user written beside the target and put in its place at the end.
 class TempTarget {
 public:
-    explicit TempTarget(const QString& file) : m_target(QFileInfo(file).absoluteFilePath())
+    explicit TempTarget(const QString& file) : m_file(file)
     {
-        QTemporaryFile tmp(QFileInfo(m_target).absolutePath() + QStringLiteral("/.lumetra-export-XXXXXX"));
-        if (!tmp.open())
-            throw pivot::PivotError::fileAccess(tmp.errorString(), kSource);
-        tmp.setAutoRemove(false);
-        m_temp = tmp.fileName();
-        tmp.close();
+        if (!m_file.isOpen())
+            throw pivot::PivotError::fileAccess(m_file.errorString(), kSource);
     }
-    ~TempTarget()
-    {
-        if (!m_done)
-            QFile::remove(m_temp);
-    }
-    const QString& temp() const { return m_temp; }
+    const QString& temp() const { return m_file.path(); }
     void commit()
     {
-        if (std::rename(QFile::encodeName(m_temp).constData(), QFile::encodeName(m_target).constData()) != 0)
-            throw pivot::PivotError::fileAccess(QString::fromLocal8Bit(std::strerror(errno)), kSource);
-        m_done = true;
+        if (!m_file.commit())
+            throw pivot::PivotError::fileAccess(m_file.errorString(), kSource);
     }
 
 private:
-    QString m_target;
-    QString m_temp;
-    bool m_done = false;
+    platform::UserFile m_file;
 };
 
 } // namespace

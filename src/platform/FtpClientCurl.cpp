@@ -2,6 +2,7 @@
 
 #include "platform/FtpListing.h"
 #include "platform/TransferFeedback.h"
+#include "platform/UserFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QThread>
 #include <QUrl>
 
@@ -40,7 +40,7 @@ bool hasControlCharacter(const QString& text)
 struct FtpClientCurl::Transfer {
     TransferFeedback* feedback = nullptr;
     QByteArray* buffer = nullptr;   // the listing
-    QSaveFile* file = nullptr;      // the download
+    QIODevice* file = nullptr;      // the download
     qint64 received = 0;
     qint64 expected = -1;
     int percent = -1;
@@ -412,14 +412,13 @@ bool FtpClientCurl::getFile(const QString& remoteName, const QString& localPath,
     const QFileInfo target(localPath);
     if (localPath.isEmpty() || !target.absoluteDir().exists())
         return failed(QStringLiteral("The folder of %1 does not exist.").arg(localPath));
-    QSaveFile file(localPath);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
+    UserFile file(localPath);
+    if (!file.isOpen())
         return failed(QStringLiteral("%1 could not be written: %2").arg(localPath, file.errorString()));
     const bool arrived = run([&] {
         Transfer t;
         t.feedback = feedback;
-        t.file = &file;
+        t.file = &file.file();
         t.expected = expectedSize;
         const CURLcode code = perform(url(m_folder, remoteName), false, &t);
         if (code != CURLE_OK)
@@ -439,10 +438,8 @@ bool FtpClientCurl::getFile(const QString& remoteName, const QString& localPath,
     const bool canceled = feedback && feedback->isCanceled();
     if (arrived && canceled)
         failed(QStringLiteral("Downloading %1 failed: cancelled").arg(remoteName));
-    if (!arrived || canceled) {
-        file.cancelWriting();
+    if (!arrived || canceled)
         return false;
-    }
     if (!file.commit())
         return failed(QStringLiteral("%1 could not be written: %2").arg(localPath, file.errorString()));
     return true;

@@ -1,8 +1,9 @@
 #include "platform/PictureSaver.h"
 
+#include "platform/UserFile.h"
+
 #include <QBuffer>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <gif_lib.h>
 
@@ -89,15 +90,7 @@ bool PictureSaver::save(const QImage& image, const QString& fileName, int jpegQu
             if (!writer.write(image))
                 return false;
         }
-        // Written to a temporary file beside the target and renamed, so no half file is left.
-        QSaveFile file(fileName);
-        if (!file.open(QIODevice::WriteOnly))
-            return false;
-        if (file.write(data) != data.size()) {
-            file.cancelWriting();
-            return false;
-        }
-        return file.commit();
+        return UserFile::write(fileName, data);
     } catch (const std::bad_alloc&) {
         return false;
     }

@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <cerrno>
+
 #include <memory>
 
 namespace platform {
@@ -141,121 +143,138 @@ int ZipArchive::unpack(const QString& zipPath, const QString& folder, const QStr
     return unpack(zipPath, folder, password, Limits{});
 }
 
-int ZipArchive::unpack(const QString& zipPath, const QString& folder, const QString& password, const Limits& limits)
+int ZipArchive::unpack(const QString& zipPath, const QString& folder, const QString& password, const Limits& limits,
+                       Cause* cause)
 {
-    if (!QFileInfo(zipPath).isFile())
-        return CannotOpen;
-    int error = 0;
-    ZipHandle zip(zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
-    if (!zip)
-        return resultForOpenError(error);
-    const QByteArray secret = password.toUtf8();
-    zip_set_default_password(zip.get(), secret.constData());
-
-    // Every entry is checked before anything is written.
-    const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
-    if (count < 0 || count > limits.maxEntries)
-        return UnsafeEntry;
-    struct Entry {
-        zip_uint64_t index;
-        QString name;
-        zip_uint64_t size;
-        bool aesWithoutCrc;
-        zip_stat_t stat;
-    };
-    QList<Entry> entries;
-    QSet<QString> seen;
-    qint64 total = 0;
-    for (zip_int64_t i = 0; i < count; ++i) {
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(zip.get(), static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) ||
-            !(st.valid & ZIP_STAT_SIZE))
-            return NotAnArchive;
-        const QString name = QString::fromUtf8(st.name);
-        // A dot-file would unpack hidden from the listings that empty and pack the folder.
-        if (!isBareFileName(name) || name.startsWith(QLatin1Char('.')) || seen.contains(name))
-            return UnsafeEntry;
-        zip_uint8_t system = 0;
-        zip_uint32_t attributes = 0;
-        if (zip_file_get_external_attributes(zip.get(), static_cast<zip_uint64_t>(i), 0, &system, &attributes) != 0)
-            return NotAnArchive;
-        if (system == ZIP_OPSYS_UNIX) {
-            const mode_t kind = (attributes >> 16) & S_IFMT;
-            if (kind != 0 && kind != S_IFREG)
-                return UnsafeEntry;
-        }
-        if (attributes & 0x10) // the DOS directory attribute
-            return UnsafeEntry;
-        if (limits.encryptedOnly && !isAesEntry(st))
-            return UnsafeEntry;
-        total += static_cast<qint64>(st.size);
-        if (st.size > static_cast<zip_uint64_t>(limits.maxTotalBytes) || total > limits.maxTotalBytes)
-            return UnsafeEntry;
-        if (static_cast<qint64>(st.size) > limits.ratioFloorBytes &&
-            (!(st.valid & ZIP_STAT_COMP_SIZE) || st.size / qMax<zip_uint64_t>(st.comp_size, 1) > static_cast<zip_uint64_t>(limits.maxRatio)))
-            return UnsafeEntry;
-        seen.insert(name);
-        entries.append({static_cast<zip_uint64_t>(i), name, st.size,
-                        isAesEntry(st) && (st.valid & ZIP_STAT_CRC) && st.crc == 0, st});
-    }
-
-    QDir target(folder);
-    if (!target.exists())
-        return WriteFailed;
-    QStorageInfo disk(target.absolutePath());
-    if (disk.isValid() && total > disk.bytesAvailable() - limits.freeSpaceMarginBytes)
-        return UnsafeEntry;
-    QStringList written;
-    auto fail = [&](int result) {
-        for (const QString& path : written)
-            QFile::remove(path);
+    Cause why = Cause::None;
+    const auto refuse = [&](int result, Cause c) {
+        why = c;
         return result;
     };
-    QByteArray buffer(1 << 16, Qt::Uninitialized);
-    for (const Entry& e : entries) {
-        ZipFileHandle in(zip_fopen_index(zip.get(), e.index, 0));
-        if (!in) {
-            const int ze = zip_error_code_zip(zip_get_error(zip.get()));
-            return fail(ze == ZIP_ER_WRONGPASSWD || ze == ZIP_ER_NOPASSWD ? WrongPassword : ReadFailed);
-        }
-        const QString path = target.filePath(e.name);
-        QFile out(path);
-        // NewOnly refuses an existing file or link under that name instead of writing through it.
-        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return fail(WriteFailed);
-        written << path;
-        out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        zip_uint64_t done = 0;
-        for (;;) {
-            const zip_int64_t n = zip_fread(in.get(), buffer.data(), static_cast<zip_uint64_t>(buffer.size()));
-            if (n == 0)
-                break;
-            if (n < 0) {
-                // libzip 1.7 checks the CRC field also on WinZip AE-2 entries, where it is 0 by
-                // design, and reports a failed authentication code with the same error: accept
-                // the entry only when its authentication code checks out.
-                const int ze = zip_error_code_zip(zip_file_get_error(in.get()));
-                if (ze == ZIP_ER_CRC && e.aesWithoutCrc && done == e.size) {
-                    if (!aesAuthenticates(zip.get(), e.index, e.stat, secret))
-                        return fail(ReadFailed);
-                    break;
-                }
-                return fail(ze == ZIP_ER_WRONGPASSWD ? WrongPassword : ReadFailed);
+    const int result = [&]() -> int {
+        if (!QFileInfo(zipPath).isFile())
+            return refuse(CannotOpen, Cause::Damaged);
+        int error = 0;
+        ZipHandle zip(zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
+        if (!zip)
+            return refuse(resultForOpenError(error), Cause::Damaged);
+        const QByteArray secret = password.toUtf8();
+        zip_set_default_password(zip.get(), secret.constData());
+
+        // Every entry is checked before anything is written.
+        const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
+        if (count < 0 || count > limits.maxEntries)
+            return refuse(UnsafeEntry, Cause::Damaged);
+        struct Entry {
+            zip_uint64_t index;
+            QString name;
+            zip_uint64_t size;
+            bool aesWithoutCrc;
+            zip_stat_t stat;
+        };
+        QList<Entry> entries;
+        QSet<QString> seen;
+        qint64 total = 0;
+        const zip_uint64_t ratio = zip_uint64_t(qMax<qint64>(limits.maxRatio, 1));
+        const auto expandsTooMuch = [&](zip_uint64_t size, zip_uint64_t packed) {
+            return (size + ratio - 1) / ratio > packed;
+        };
+        for (zip_int64_t i = 0; i < count; ++i) {
+            zip_stat_t st;
+            zip_stat_init(&st);
+            if (zip_stat_index(zip.get(), static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) ||
+                !(st.valid & ZIP_STAT_SIZE))
+                return refuse(NotAnArchive, Cause::Damaged);
+            const QString name = QString::fromUtf8(st.name);
+            // A dot-file would unpack hidden from the listings that empty and pack the folder.
+            if (!isBareFileName(name) || name.startsWith(QLatin1Char('.')) || seen.contains(name))
+                return refuse(UnsafeEntry, Cause::Damaged);
+            zip_uint8_t system = 0;
+            zip_uint32_t attributes = 0;
+            if (zip_file_get_external_attributes(zip.get(), static_cast<zip_uint64_t>(i), 0, &system, &attributes) != 0)
+                return refuse(NotAnArchive, Cause::Damaged);
+            if (system == ZIP_OPSYS_UNIX) {
+                const mode_t kind = (attributes >> 16) & S_IFMT;
+                if (kind != 0 && kind != S_IFREG)
+                    return refuse(UnsafeEntry, Cause::Damaged);
             }
-            done += static_cast<zip_uint64_t>(n);
-            if (done > e.size)
-                return fail(UnsafeEntry);
-            if (out.write(buffer.constData(), n) != n)
-                return fail(WriteFailed);
+            if (attributes & 0x10) // the DOS directory attribute
+                return refuse(UnsafeEntry, Cause::Damaged);
+            if (limits.encryptedOnly && !isAesEntry(st))
+                return refuse(UnsafeEntry, Cause::Damaged);
+            total += static_cast<qint64>(st.size);
+            if (st.size > static_cast<zip_uint64_t>(limits.maxTotalBytes) || total > limits.maxTotalBytes)
+                return refuse(UnsafeEntry, Cause::OverLimits);
+            if (static_cast<qint64>(st.size) > limits.ratioFloorBytes &&
+                (!(st.valid & ZIP_STAT_COMP_SIZE) || expandsTooMuch(st.size, st.comp_size)))
+                return refuse(UnsafeEntry, Cause::OverLimits);
+            seen.insert(name);
+            entries.append({static_cast<zip_uint64_t>(i), name, st.size,
+                            isAesEntry(st) && (st.valid & ZIP_STAT_CRC) && st.crc == 0, st});
         }
-        if (done != e.size)
-            return fail(ReadFailed);
-        if (!out.flush())
-            return fail(WriteFailed);
-        out.close();
-    }
-    return Ok;
+        // The sizes the entries declare, against what the archive's own size allows them.
+        if (total > limits.ratioFloorBytes && expandsTooMuch(zip_uint64_t(total), zip_uint64_t(QFileInfo(zipPath).size())))
+            return refuse(UnsafeEntry, Cause::OverLimits);
+
+        QDir target(folder);
+        if (!target.exists())
+            return refuse(WriteFailed, Cause::CannotWrite);
+        QStorageInfo disk(target.absolutePath());
+        if (disk.isValid() && total > disk.bytesAvailable() - limits.freeSpaceMarginBytes)
+            return refuse(UnsafeEntry, Cause::NoSpace);
+        QStringList written;
+        auto fail = [&](int result, Cause c) {
+            for (const QString& path : written)
+                QFile::remove(path);
+            return refuse(result, c);
+        };
+        QByteArray buffer(1 << 16, Qt::Uninitialized);
+        for (const Entry& e : entries) {
+            ZipFileHandle in(zip_fopen_index(zip.get(), e.index, 0));
+            if (!in) {
+                const int ze = zip_error_code_zip(zip_get_error(zip.get()));
+                return fail(ze == ZIP_ER_WRONGPASSWD || ze == ZIP_ER_NOPASSWD ? WrongPassword : ReadFailed, Cause::Damaged);
+            }
+            const QString path = target.filePath(e.name);
+            QFile out(path);
+            // NewOnly refuses an existing file or link under that name instead of writing through it;
+            // unbuffered, a failed write still tells why.
+            if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+                return fail(WriteFailed, Cause::CannotWrite);
+            written << path;
+            out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            zip_uint64_t done = 0;
+            for (;;) {
+                const zip_int64_t n = zip_fread(in.get(), buffer.data(), static_cast<zip_uint64_t>(buffer.size()));
+                if (n == 0)
+                    break;
+                if (n < 0) {
+                    // libzip 1.7 checks the CRC field also on WinZip AE-2 entries, where it is 0 by
+                    // design, and reports a failed authentication code with the same error: accept
+                    // the entry only when its authentication code checks out.
+                    const int ze = zip_error_code_zip(zip_file_get_error(in.get()));
+                    if (ze == ZIP_ER_CRC && e.aesWithoutCrc && done == e.size) {
+                        if (!aesAuthenticates(zip.get(), e.index, e.stat, secret))
+                            return fail(ReadFailed, Cause::Damaged);
+                        break;
+                    }
+                    return fail(ze == ZIP_ER_WRONGPASSWD ? WrongPassword : ReadFailed, Cause::Damaged);
+                }
+                done += static_cast<zip_uint64_t>(n);
+                if (done > e.size)
+                    return fail(UnsafeEntry, Cause::Damaged);
+                if (out.write(buffer.constData(), n) != n)
+                    return fail(WriteFailed, errno == ENOSPC || errno == EDQUOT ? Cause::NoSpace : Cause::CannotWrite);
+            }
+            if (done != e.size)
+                return fail(ReadFailed, Cause::Damaged);
+            out.close();
+        }
+        return Ok;
+    }();
+    if (cause)
+        *cause = why;
+    return result;
 }
 
 QString ZipArchive::describe(int result)

@@ -25,12 +25,22 @@ public:
         WriteFailed = 6,    // the archive or an unpacked file could not be written
     };
 
+    // What an unpack that failed ran into, for the message that names it.
+    enum class Cause {
+        None,
+        Damaged,      // not an archive, a wrong password, damaged data, entries no package holds
+        OverLimits,   // above maxTotalBytes or maxRatio
+        NoSpace,      // the target's file system has not room enough
+        CannotWrite,  // the target folder cannot be written
+    };
+
     struct Limits {
         qint64 maxTotalBytes = qint64(8) << 30;
         int maxEntries = 10000;
-        // An entry larger than ratioFloorBytes may expand at most maxRatio times its packed size.
+        // Every entry, and the archive as a whole, larger than ratioFloorBytes may expand at most
+        // maxRatio times its packed size.
         qint64 maxRatio = 200;
-        qint64 ratioFloorBytes = qint64(1) << 20;
+        qint64 ratioFloorBytes = 0;
         // Space the unpacked entries must leave free on the target's file system.
         qint64 freeSpaceMarginBytes = qint64(256) << 20;
         // Every entry must be AES-encrypted (packages are; a plain entry was put in by someone else).
@@ -40,7 +50,8 @@ public:
     // Writes the archive at zipPath (replacing a file there) from files, each under its bare name.
     static int pack(const QString& zipPath, const QStringList& files, const QString& password);
     static int unpack(const QString& zipPath, const QString& folder, const QString& password);
-    static int unpack(const QString& zipPath, const QString& folder, const QString& password, const Limits& limits);
+    static int unpack(const QString& zipPath, const QString& folder, const QString& password, const Limits& limits,
+                      Cause* cause = nullptr);
 
     // A short English text for a result code.
     static QString describe(int result);

@@ -1,12 +1,12 @@
 #include "refresh/LogProcessamento.h"
 
 #include "platform/RuntimeError.h"
+#include "platform/UserFile.h"
 
 #include <QFile>
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -64,7 +64,7 @@ void LogProcessamento::Abrir(const QString& caminho)
     const QByteArray nome = QFile::encodeName(caminho);
     if (::unlink(nome.constData()) != 0 && errno != ENOENT)
         throw erroSistema(platform::RuntimeError::PathFileAccessError, QStringLiteral("Cannot delete"), caminho, errno);
-    const int arquivo = ::open(nome.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int arquivo = platform::UserFile::createNew(caminho);
     if (arquivo < 0) {
         const int codigo = errno;
         throw erroSistema(codigo == EEXIST ? platform::RuntimeError::FileAlreadyExists

@@ -18,7 +18,8 @@ public:
     LogProcessamento& operator=(const LogProcessamento&) = delete;
 
     // Deletes the file at caminho when there is one (a link is removed, never followed) and creates
-    // it anew for the owner only; a file that turns up in between is not used. Throws
+    // it anew as a file for the user (platform::UserFile); a file that turns up in between is not
+    // used. Throws
     // platform::RuntimeError when the old file cannot go or the new one cannot be made.
     void Abrir(const QString& caminho);
     bool Aberto() const { return m_arquivo >= 0; }

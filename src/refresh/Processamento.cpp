@@ -6,10 +6,10 @@
 #include "datasources/modTextoConexao.h"
 #include "pivot/PivotCube.h"
 #include "pivot/PivotError.h"
-#include "platform/DurableFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
+#include "platform/UserFile.h"
 #include "platform/VbCompat.h"
 #include "platform/ZipArchive.h"
 #include "platform/ado/Connection.h"
@@ -24,12 +24,10 @@
 #include "repository/clsErro.h"
 #include "repository/clsFonte_Dados.h"
 #include "repository/modADO.h"
-#include "shell/modGeral.h"
+#include "ui/modGeral.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <cmath>
 
@@ -43,22 +41,6 @@ const QString kOrigem = QStringLiteral("frmProcessamento.Processar");
 
 // Stop was asked for: the run ends through its handler, which writes text 438.
 struct Cancelamento {};
-
-QString descricaoCarga(pivot::PivotCube::LoadStatus status)
-{
-    switch (status) {
-    case pivot::PivotCube::LoadStatus::NotACube: return QStringLiteral("the file is not a cube file");
-    case pivot::PivotCube::LoadStatus::FutureVersion: return QStringLiteral("the file was written by a newer program");
-    case pivot::PivotCube::LoadStatus::Authentication:
-        return QStringLiteral("the password does not match or the file was altered");
-    case pivot::PivotCube::LoadStatus::Truncated: return QStringLiteral("the file is incomplete");
-    case pivot::PivotCube::LoadStatus::Io: return QStringLiteral("the file could not be read");
-    case pivot::PivotCube::LoadStatus::TooLarge: return QStringLiteral("the file needs more memory than allowed");
-    case pivot::PivotCube::LoadStatus::Malformed:
-    case pivot::PivotCube::LoadStatus::Ok: break;
-    }
-    return QStringLiteral("the file is damaged");
-}
 
 // The regular visible files of a folder in name order, the way packages are packed and listed.
 QFileInfoList arquivosDe(const QString& pasta, const QStringList& filtro = {})
@@ -215,12 +197,7 @@ void Processamento::ProcessarPar(const QString& origem, const QString& destino, 
 
     // A package that does not unpack whole must not go on without its repository.
     const QString temp = modSistema::PastaTemporaria();
-    const VerificacaoPacote::Limites limites = VerificacaoPacote::LimitesConfigurados();
-    platform::ZipArchive::Limits zip;
-    zip.maxTotalBytes = limites.totalMaximo;
-    zip.maxRatio = limites.razaoMaxima;
-    zip.ratioFloorBytes = limites.razaoAcimaDe;
-    zip.freeSpaceMarginBytes = limites.margemLivre;
+    const platform::ZipArchive::Limits zip = VerificacaoPacote::LimitesArquivo(VerificacaoPacote::LimitesConfigurados());
     const int desempacotado = platform::ZipArchive::unpack(origem, temp, modSistema::SenhaPacote, zip);
     if (desempacotado != platform::ZipArchive::Ok)
         throw RuntimeError(E_FAIL, platform::ZipArchive::describe(desempacotado), kOrigem);
@@ -272,7 +249,7 @@ void Processamento::AtualizarCubos()
         if (!m_cubo->Load(caminho))
             throw RuntimeError(E_FAIL,
                                QStringLiteral("The cube file %1 cannot be loaded: %2.")
-                                   .arg(arquivo.fileName(), descricaoCarga(m_cubo->lastLoadStatus())),
+                                   .arg(arquivo.fileName(), pivot::PivotCube::loadStatusText(m_cubo->lastLoadStatus())),
                                kOrigem);
         // The window keeps painting while the rows come; a Stop cancels the fetch, and the
         // file then stays as it was.
@@ -343,19 +320,14 @@ void Processamento::Compactar(const QString& destino)
     QStringList arquivos;
     for (const QFileInfo& f : arquivosDe(modSistema::PastaTemporaria()))
         arquivos << f.absoluteFilePath();
-    // Written beside the destination under a name of its own and put in its place only when
-    // complete: a failure keeps the old destination whole.
+    // Put in the destination's place only when complete: a failure keeps the old destination whole.
     const QFileInfo alvo(destino);
-    const QString provisorio = alvo.absoluteFilePath()
-                               + QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-    const int resultado = platform::ZipArchive::pack(provisorio, arquivos, modSistema::SenhaPacote);
-    if (resultado != platform::ZipArchive::Ok) {
-        QFile::remove(provisorio);
+    platform::UserFile pacote(alvo.absoluteFilePath());
+    const int resultado = pacote.isOpen() ? platform::ZipArchive::pack(pacote.path(), arquivos, modSistema::SenhaPacote)
+                                          : int(platform::ZipArchive::WriteFailed);
+    if (resultado != platform::ZipArchive::Ok)
         throw RuntimeError(E_FAIL, platform::ZipArchive::describe(resultado), kOrigem);
-    }
-    if (!platform::DurableFile::replace(provisorio, alvo.absoluteFilePath())) {
-        QFile::remove(provisorio);
+    if (!pacote.commit())
         throw RuntimeError(E_FAIL, QStringLiteral("The package could not replace %1.").arg(alvo.absoluteFilePath()),
                            kOrigem);
-    }
 }

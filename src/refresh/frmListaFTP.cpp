@@ -3,9 +3,10 @@
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
 #include "platform/TwipsPerPixel.h"
+#include "platform/UserFile.h"
 #include "platform/Variant.h"
 #include "refresh/clsLogin.h"
-#include "shell/modSistema.h"
+#include "ui/modSistema.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -265,9 +265,10 @@ bool frmListaFTP::CopiarArquivo(const QString& origem, const QString& destino, Q
         *erro = entrada.errorString();
         return false;
     }
-    QSaveFile saida(destino);
-    if (!saida.open(QIODevice::WriteOnly)) {
-        *erro = saida.errorString();
+    platform::UserFile destinoNovo(destino);
+    QFile& saida = destinoNovo.file();
+    if (!destinoNovo.isOpen()) {
+        *erro = destinoNovo.errorString();
         return false;
     }
     const qint64 total = entrada.size();
@@ -276,25 +277,21 @@ bool frmListaFTP::CopiarArquivo(const QString& origem, const QString& destino, Q
         const QByteArray bloco = entrada.read(1 << 20);
         if (bloco.isEmpty() && entrada.error() != QFileDevice::NoError) {
             *erro = entrada.errorString();
-            saida.cancelWriting();
             return false;
         }
         if (saida.write(bloco) != bloco.size()) {
             *erro = saida.errorString();
-            saida.cancelWriting();
             return false;
         }
         copiados += bloco.size();
         if (total > 0)
             m_progresso.setProgress(100.0 * static_cast<double>(copiados) / static_cast<double>(total));
         processarMensagens();
-        if (m_progresso.isCanceled()) {
-            saida.cancelWriting();
+        if (m_progresso.isCanceled())
             return false;
-        }
     }
-    if (!saida.commit()) {
-        *erro = saida.errorString();
+    if (!destinoNovo.commit()) {
+        *erro = destinoNovo.errorString();
         return false;
     }
     return true;

@@ -2,7 +2,7 @@
 
 #include "platform/FtpClient.h"
 #include "platform/TransferFeedback.h"
-#include "shell/FramedDialog.h"
+#include "ui/FramedDialog.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 #include "platform/Services.h"
 #include "refresh/clsLogin.h"
 #include "refresh/frmListaFTP.h"
-#include "shell/modSistema.h"
+#include "ui/modSistema.h"
 
 #include <QApplication>
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "refresh/DelegadoBotaoCelula.h"
 #include "refresh/ModeloRecordset.h"
 #include "refresh/modBancoSistema.h"
-#include "shell/modSistema.h"
+#include "ui/modSistema.h"
 
 #include <QComboBox>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "platform/ado/Connection.h"
 #include "platform/ado/UpdatableRecordset.h"
-#include "shell/FramedDialog.h"
+#include "ui/FramedDialog.h"
 
 #include <memory>
 

@@ -7,7 +7,7 @@
 #include "platform/TwipsPerPixel.h"
 #include "platform/ado/ErrorNumbers.h"
 #include "refresh/modBancoSistema.h"
-#include "shell/modSistema.h"
+#include "ui/modSistema.h"
 
 #include <QApplication>
 #include <QComboBox>

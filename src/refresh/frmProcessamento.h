@@ -3,7 +3,7 @@
 #include "platform/ado/Connection.h"
 #include "platform/ado/UpdatableRecordset.h"
 #include "refresh/Processamento.h"
-#include "shell/FramedDialog.h"
+#include "ui/FramedDialog.h"
 
 #include <QDateTime>
 

@@ -15,8 +15,8 @@
 #include "repository/clsCarga_Variaveis.h"
 #include "repository/clsCarga_Variaveis_Detalhe.h"
 #include "repository/clsVariaveis.h"
-#include "shell/modGeral.h"
-#include "shell/modSistema.h"
+#include "ui/modGeral.h"
+#include "ui/modSistema.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/ado/UpdatableRecordset.h"
-#include "shell/FramedDialog.h"
+#include "ui/FramedDialog.h"
 
 #include <QPoint>
 

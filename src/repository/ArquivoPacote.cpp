@@ -1,11 +1,11 @@
 #include "repository/ArquivoPacote.h"
 
 #include "core/modSistema.h"
-#include "platform/DurableFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
 #include "platform/TwipsPerPixel.h"
+#include "platform/UserFile.h"
 #include "platform/VbCompat.h"
 #include "platform/ZipArchive.h"
 #include "platform/ado/Connection.h"
@@ -19,8 +19,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 std::function<int(const QString&, const QStringList&, const QString&)> ArquivoPacote::Compactar =
@@ -31,8 +29,6 @@ std::function<int(const QString&, const QStringList&, const QString&)> ArquivoPa
 namespace {
 
 const QString kRepositorio = QStringLiteral("Repository.dat");
-// The folder inside Temp where a package being opened is unpacked and checked.
-const QString kPreparo = QStringLiteral("abrindo-");
 const QString CR = QStringLiteral("\r");
 
 void chamar(const std::function<void()>& gancho)
@@ -73,29 +69,16 @@ bool dentroDe(const QString& caminho, const QString& pasta)
     return !alvo.isEmpty() && !base.isEmpty() && (alvo == base || alvo.startsWith(base + QLatin1Char('/')));
 }
 
-// Openings killed half-way leave their folder behind; Temp holds nothing else in folders.
-void removerPreparosInterrompidos(const QDir& temp)
+// The message that names why a package was refused.
+void mostrarRecusa(VerificacaoPacote::Recusa recusa)
 {
-    for (const QString& nome : temp.entryList({kPreparo + QLatin1Char('*')}, QDir::Dirs | QDir::NoSymLinks | QDir::Hidden))
-        QDir(temp.filePath(nome)).removeRecursively();
-}
-
-void mostrarRecusa()
-{
-    platform::Services::instance().messageBox(modSistema::ObterTexto(460), platform::vbExclamation | platform::vbOKOnly,
+    using Recusa = VerificacaoPacote::Recusa;
+    const int texto = recusa == Recusa::AcimaDosLimites ? 466
+                      : recusa == Recusa::SemEspaco     ? 467
+                      : recusa == Recusa::TempSemEscrita ? 468
+                                                         : 460;
+    platform::Services::instance().messageBox(modSistema::ObterTexto(texto), platform::vbExclamation | platform::vbOKOnly,
                                               modSistema::ObterTexto(267));
-}
-
-// Temporary files of earlier saves of that package that were killed half-way: ours ("<name>.<8 hex
-// digits>.tmp") and the one the zip library writes beside it ("….tmp.XXXXXX").
-void removerSalvamentosInterrompidos(const QFileInfo& alvo)
-{
-    const QRegularExpression resto(QStringLiteral("^%1\\.[0-9a-f]{8}\\.tmp(\\.[A-Za-z0-9]+)?$")
-                                       .arg(QRegularExpression::escape(alvo.fileName())));
-    const QDir pasta = alvo.absoluteDir();
-    for (const QFileInfo& f : pasta.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks))
-        if (resto.match(f.fileName()).hasMatch())
-            QFile::remove(f.absoluteFilePath());
 }
 
 void mostrarErro(const QString& motivo)
@@ -127,26 +110,33 @@ bool ArquivoPacote::AbrirArquivo(const QString& pArquivo)
         }
 
         // The package is unpacked and checked beside the open one, which stays as it is until the
-        // new one has passed every check.
+        // new one has passed every check. A refused one is gone before its message shows, so that
+        // nothing of it stays in Temp even when the program is ended meanwhile.
         const QDir temp(modSistema::PastaTemporaria());
-        removerPreparosInterrompidos(temp);
-        QTemporaryDir preparo(temp.filePath(kPreparo + QStringLiteral("XXXXXX")));
-        QString versaoArquivo, motivo;
-        if (!preparo.isValid()
-            || !VerificacaoPacote::Verificar(caminho, preparo.path(), modSistema::SenhaPacote,
-                                             VerificacaoPacote::LimitesConfigurados(), &versaoArquivo, &motivo)) {
-            mostrarRecusa();
+        modSistema::RemoverPastasAbertura();
+        QTemporaryDir preparo(temp.filePath(modSistema::PrefixoPastaAbertura + QStringLiteral("XXXXXX")));
+        const auto recusar = [&](VerificacaoPacote::Recusa recusa) {
+            preparo.remove();
+            mostrarRecusa(recusa);
             return false;
-        }
+        };
+        if (!preparo.isValid())
+            return recusar(VerificacaoPacote::Recusa::TempSemEscrita);
+        QString versaoArquivo, motivo;
+        const VerificacaoPacote::Recusa recusa =
+            VerificacaoPacote::Verificar(caminho, preparo.path(), modSistema::SenhaPacote,
+                                         VerificacaoPacote::LimitesConfigurados(), &versaoArquivo, &motivo);
+        if (recusa != VerificacaoPacote::Recusa::Nenhuma)
+            return recusar(recusa);
         const QString versao = VersaoTexto();
         bool maisNova = false;
         try {
             maisNova = modSistema::VersaoArquivoMaisNova(versao, versaoArquivo);
         } catch (const platform::RuntimeError&) {
-            mostrarRecusa();
-            return false;
+            return recusar(VerificacaoPacote::Recusa::Danificado);
         }
         if (maisNova) {
+            preparo.remove();
             platform::Services::instance().messageBox(modSistema::ObterTexto(437), platform::vbExclamation | platform::vbOKOnly,
                                                       modSistema::ObterTexto(267));
             return false;
@@ -164,6 +154,7 @@ bool ArquivoPacote::AbrirArquivo(const QString& pArquivo)
                 throw platform::RuntimeError(platform::RuntimeError::PathFileAccessError,
                                              QStringLiteral("The package could not be moved into the working folder."),
                                              QStringLiteral("ArquivoPacote.AbrirArquivo"));
+        preparo.remove();
 
         modADO::StringConexao = modADO::StringConexaoTemp();
         modADO::Abre_Conexao_ADO();
@@ -174,7 +165,10 @@ bool ArquivoPacote::AbrirArquivo(const QString& pArquivo)
         // Before the open package was given up nothing has changed; after, none is left open.
         if (substituindo)
             fecharPacote();
-        mostrarRecusa();
+        modSistema::RemoverPastasAbertura();
+        const QFileInfo temp(modSistema::PastaTemporaria());
+        mostrarRecusa(temp.isDir() && temp.isWritable() ? VerificacaoPacote::Recusa::Danificado
+                                                        : VerificacaoPacote::Recusa::TempSemEscrita);
         return false;
     }
 }
@@ -216,20 +210,16 @@ bool ArquivoPacote::SalvarArquivo(const QString& pArquivo)
             const QDir temp(modSistema::PastaTemporaria());
             for (const QString& nome : temp.entryList(QDir::Files | QDir::NoSymLinks, QDir::Name))
                 arquivos << temp.filePath(nome);
-            removerSalvamentosInterrompidos(alvo);
-            // Written beside the target under a name of its own, renamed over it only when complete
-            // and on the disk.
-            const QString provisorio = alvo.absoluteFilePath() +
-                                       QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-            const int resultado = Compactar(provisorio, arquivos, modSistema::SenhaPacote);
-            if (resultado != platform::ZipArchive::Ok || !QFileInfo(provisorio).isFile() || QFileInfo(provisorio).size() == 0) {
+            platform::UserFile pacote(alvo.absoluteFilePath());
+            const int resultado = pacote.isOpen() ? Compactar(pacote.path(), arquivos, modSistema::SenhaPacote)
+                                                  : int(platform::ZipArchive::WriteFailed);
+            const QFileInfo escrito(pacote.path());
+            if (resultado != platform::ZipArchive::Ok || !escrito.isFile() || escrito.size() == 0) {
                 motivo = platform::ZipArchive::describe(resultado == platform::ZipArchive::Ok ? platform::ZipArchive::WriteFailed
                                                                                               : resultado);
-            } else if (!platform::DurableFile::replace(provisorio, alvo.absoluteFilePath())) {
+            } else if (!pacote.commit()) {
                 motivo = QStringLiteral("The package could not replace %1.").arg(alvo.absoluteFilePath());
             }
-            if (!motivo.isEmpty())
-                QFile::remove(provisorio);
         }
     } catch (const std::exception& e) {
         motivo = QString::fromUtf8(e.what());

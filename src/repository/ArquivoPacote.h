@@ -23,8 +23,10 @@ public:
 
     // Opens the package at pArquivo, or asks for one when it is empty. True when it is open.
     // The package is unpacked and checked before the open one is given up: False when cancelled,
-    // refused (damaged, hostile or with a version that cannot be read: text 460) or from a newer
-    // program (text 437), and then the open package, its windows and Temp are as they were.
+    // refused or from a newer program (text 437), and then the open package, its windows and Temp
+    // are as they were. A refusal names its cause: damaged, hostile or with a version that cannot
+    // be read (text 460), larger than the limits of Lumetra.ini allow (466), not enough free space
+    // where Temp lies (467), Temp cannot be written (468).
     static bool AbrirArquivo(const QString& pArquivo = QString());
     // Writes the package to pArquivo, or to the target asked for when it is empty, all or nothing:
     // a failure keeps an earlier file as it was and shows the reason. The new file is on the disk

@@ -1,59 +1,32 @@
 #include "repository/VerificacaoPacote.h"
 
-#include "platform/RuntimeError.h"
-#include "platform/ZipArchive.h"
-#include "platform/ado/Connection.h"
 #include "core/modSistema.h"
+#include "platform/RuntimeError.h"
+#include "platform/ado/Connection.h"
+#include "repository/EsquemaModelo.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QMap>
-#include <QRegularExpression>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
 const QString kRepositorio = QStringLiteral("Repository.dat");
 
-// Name -> "type|table|statement" of every schema object but SQLite's own; blanks in the
-// statements are collapsed so that only a real difference counts.
-QMap<QString, QString> esquemaDe(platform::ado::Connection& c)
+// The settings key as a positive whole number, or 0.
+qint64 numeroPositivo(const QString& chave)
 {
-    static const QRegularExpression brancos(QStringLiteral("\\s+"));
-    QMap<QString, QString> objetos;
-    auto rs = c.execute(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
-    for (; !rs->isEOF(); rs->MoveNext()) {
-        const QString sql = rs->value(3).isNull() ? QString() : rs->value(3).toString().replace(brancos, QStringLiteral(" ")).trimmed();
-        objetos.insert(rs->value(1).toString(),
-                       rs->value(0).toString() + QLatin1Char('|') + rs->value(2).toString() + QLatin1Char('|') + sql);
-    }
-    return objetos;
-}
-
-// The template's schema, built once from the schema script the program carries.
-const QMap<QString, QString>& esquemaModelo()
-{
-    static const QMap<QString, QString> modelo = [] {
-        QFile script(QStringLiteral(":/repository.sql"));
-        if (!script.open(QIODevice::ReadOnly))
-            throw platform::RuntimeError(platform::RuntimeError::FileNotFound,
-                                         QStringLiteral("The repository template schema is missing from the program."),
-                                         QStringLiteral("VerificacaoPacote"));
-        auto c = platform::ado::Connection::create();
-        platform::ado::Connection::Options opcoes;
-        opcoes.create = true;
-        c->open(QStringLiteral(":memory:"), opcoes);
-        c->executeScript(QString::fromUtf8(script.readAll()));
-        return esquemaDe(*c);
-    }();
-    return modelo;
+    bool ok = false;
+    const qint64 n = modSistema::LerIni(chave).trimmed().toLongLong(&ok);
+    return ok && n > 0 ? n : 0;
 }
 
 qint64 megabytes(const QString& chave, qint64 padrao)
 {
-    bool ok = false;
-    const qint64 mb = modSistema::LerIni(chave).trimmed().toLongLong(&ok);
-    return ok && mb > 0 ? mb << 20 : padrao;
+    const qint64 mb = numeroPositivo(chave);
+    return mb > 0 && mb < (qint64(1) << 43) ? mb << 20 : padrao;
 }
 
 } // namespace
@@ -63,66 +36,82 @@ VerificacaoPacote::Limites VerificacaoPacote::LimitesConfigurados()
     Limites l;
     l.totalMaximo = megabytes(QStringLiteral("Package Size Limit MB"), l.totalMaximo);
     l.margemLivre = megabytes(QStringLiteral("Temp Free Space MB"), l.margemLivre);
-    bool ok = false;
-    const qint64 razao = modSistema::LerIni(QStringLiteral("Package Ratio Limit")).trimmed().toLongLong(&ok);
-    if (ok && razao > 0)
+    if (const qint64 razao = numeroPositivo(QStringLiteral("Package Ratio Limit")))
         l.razaoMaxima = razao;
+    l.memoriaCubo = megabytes(QStringLiteral("Cube Memory Limit MB"), l.memoriaCubo);
+    l.razaoCubo = numeroPositivo(QStringLiteral("Cube Ratio Limit"));
     return l;
 }
 
-bool VerificacaoPacote::EsquemaConfere(platform::ado::Connection& repositorio, QString* motivo)
-{
-    const QMap<QString, QString>& modelo = esquemaModelo();
-    const QMap<QString, QString> pacote = esquemaDe(repositorio);
-    for (auto it = pacote.cbegin(); it != pacote.cend(); ++it) {
-        if (!modelo.contains(it.key())) {
-            *motivo = QStringLiteral("The repository holds \"%1\", which the template does not have.").arg(it.key());
-            return false;
-        }
-        if (modelo.value(it.key()) != it.value()) {
-            *motivo = QStringLiteral("The repository's \"%1\" differs from the template's.").arg(it.key());
-            return false;
-        }
-    }
-    for (auto it = modelo.cbegin(); it != modelo.cend(); ++it) {
-        if (!pacote.contains(it.key())) {
-            *motivo = QStringLiteral("The repository lacks the template's \"%1\".").arg(it.key());
-            return false;
-        }
-    }
-    return true;
-}
-
-bool VerificacaoPacote::Verificar(const QString& pacote, const QString& pasta, const QString& senha,
-                                  const Limites& limites, QString* versaoArquivo, QString* motivo)
+platform::ZipArchive::Limits VerificacaoPacote::LimitesArquivo(const Limites& limites)
 {
     platform::ZipArchive::Limits zip;
     zip.maxTotalBytes = limites.totalMaximo;
     zip.maxRatio = limites.razaoMaxima;
-    zip.ratioFloorBytes = limites.razaoAcimaDe;
     zip.freeSpaceMarginBytes = limites.margemLivre;
     zip.encryptedOnly = true;
-    const int resultado = platform::ZipArchive::unpack(pacote, pasta, senha, zip);
+    return zip;
+}
+
+VerificacaoPacote::Recusa VerificacaoPacote::RecusaDe(platform::ZipArchive::Cause causa)
+{
+    using Cause = platform::ZipArchive::Cause;
+    switch (causa) {
+    case Cause::None: return Recusa::Nenhuma;
+    case Cause::OverLimits: return Recusa::AcimaDosLimites;
+    case Cause::NoSpace: return Recusa::SemEspaco;
+    case Cause::CannotWrite: return Recusa::TempSemEscrita;
+    case Cause::Damaged: break;
+    }
+    return Recusa::Danificado;
+}
+
+bool VerificacaoPacote::EsquemaConfere(platform::ado::Connection& repositorio, QString* motivo)
+{
+    const QStringList& modelo = EsquemaModelo::Modelo();
+    const QStringList pacote = EsquemaModelo::Linhas(repositorio);
+    // Rows are compared as they are, twins included: a name seen once in each is not enough.
+    QStringList sobra, falta;
+    std::set_difference(pacote.cbegin(), pacote.cend(), modelo.cbegin(), modelo.cend(), std::back_inserter(sobra));
+    std::set_difference(modelo.cbegin(), modelo.cend(), pacote.cbegin(), pacote.cend(), std::back_inserter(falta));
+    const auto nome = [](const QString& linha) { return linha.section(QLatin1Char('|'), 0, 1); };
+    if (!sobra.isEmpty()) {
+        *motivo = QStringLiteral("The repository's schema holds \"%1\" as the template does not.").arg(nome(sobra.first()));
+        return false;
+    }
+    if (!falta.isEmpty()) {
+        *motivo = QStringLiteral("The repository lacks the template's \"%1\".").arg(nome(falta.first()));
+        return false;
+    }
+    return true;
+}
+
+VerificacaoPacote::Recusa VerificacaoPacote::Verificar(const QString& pacote, const QString& pasta, const QString& senha,
+                                                       const Limites& limites, QString* versaoArquivo, QString* motivo)
+{
+    platform::ZipArchive::Cause causa = platform::ZipArchive::Cause::None;
+    const int resultado = platform::ZipArchive::unpack(pacote, pasta, senha, LimitesArquivo(limites), &causa);
     if (resultado != platform::ZipArchive::Ok) {
         *motivo = platform::ZipArchive::describe(resultado);
-        return false;
+        return causa == platform::ZipArchive::Cause::None ? Recusa::Danificado : RecusaDe(causa);
     }
     const QString caminho = QDir(pasta).filePath(kRepositorio);
     if (!QFileInfo(caminho).isFile()) {
         *motivo = QStringLiteral("The package holds no repository.");
-        return false;
+        return Recusa::Danificado;
     }
     try {
         auto c = platform::ado::Connection::create();
-        c->open(caminho);
-        c->setTimeLimit(limites.milissegundos);
+        platform::ado::Connection::Options opcoes;
+        opcoes.statementMilliseconds = limites.milissegundos;
+        c->open(caminho, opcoes);
         if (!EsquemaConfere(*c, motivo))
-            return false;
+            return Recusa::Danificado;
         auto rs = c->execute(QStringLiteral("SELECT Versao_Arquivo FROM Configuracoes WHERE ID_Configuracao = 1"));
         *versaoArquivo = rs->isEOF() || rs->value(0).isNull() ? QString() : rs->value(0).toString();
-        return true;
+        return Recusa::Nenhuma;
     } catch (const platform::RuntimeError& e) {
         *motivo = e.description();
-        return false;
+        return Recusa::Danificado;
     }
 }

@@ -4,6 +4,7 @@
 #include "platform/RuntimeError.h"
 #include "platform/ado/ErrorNumbers.h"
 #include "platform/ado/SqlValue.h"
+#include "repository/EsquemaModelo.h"
 #include "repository/clsErro.h"
 
 #include <QDir>
@@ -12,6 +13,17 @@ namespace modADO {
 
 namespace {
 const QString kDataSource = QStringLiteral("Data Source=");
+
+// The template's triggers, on the tables the file has.
+void criarGatilhos(platform::ado::Connection& c)
+{
+    for (const EsquemaModelo::Gatilho& g : EsquemaModelo::Gatilhos()) {
+        const auto tabela = c.execute(QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?"),
+                                      {platform::Variant(g.tabela)});
+        if (!tabela->isEOF())
+            c.executeScript(g.instrucao);
+    }
+}
 
 QString caminhoDe(const QString& stringConexao)
 {
@@ -36,12 +48,14 @@ void Abre_Conexao_ADO()
     try {
         platform::ado::Connection::Options opcoes;
         opcoes.synchronousOff = true;
+        opcoes.statementMilliseconds = TempoLimiteComando;
         const QString caminho = caminhoDe(StringConexao);
         if (caminho.isEmpty())
             throw platform::RuntimeError(platform::ado::ErrorNumbers::ConnectionLost,
                                          QStringLiteral("The connection text names no database file."),
                                          QStringLiteral("Abre_Conexao_ADO"));
         Conexao->open(caminho, opcoes);
+        criarGatilhos(*Conexao);
     } catch (const platform::RuntimeError& e) {
         clsErro::instance().Trata_Erro(e.number(), e.description(), QStringLiteral("Abre_Conexao_ADO"));
     }

@@ -21,10 +21,15 @@ using Valores = QList<platform::Variant>;
 inline std::shared_ptr<platform::ado::Connection> Conexao;
 // "Data Source=" and the database file; set by whoever opens the connection next.
 inline QString StringConexao;
+// Longest run of one statement on Conexao in milliseconds, its command time-out: a statement still
+// running then is stopped and fails like any other, so no repository can hold the program.
+inline int TempoLimiteComando = 30000;
 
 // The connection text of the working copy in the program's Temp folder.
 QString StringConexaoTemp();
 
+// Opens Conexao on the file of StringConexao. The triggers of the template run there as the
+// connection's own; none stored in the file runs.
 void Abre_Conexao_ADO();
 void Fecha_Conexao_ADO();
 bool ConexaoAberta();

@@ -8,9 +8,9 @@
 #include "platform/TransferFeedback.h"
 #include "platform/VbCompat.h"
 #include "platform/ZipArchive.h"
-#include "shell/IMainWindow.h"
-#include "shell/frmProcessando.h"
-#include "shell/mdlPublic.h"
+#include "ui/IMainWindow.h"
+#include "ui/frmProcessando.h"
+#include "ui/mdlPublic.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/CollapsiblePane.h"
+#include "ui/CollapsiblePane.h"
 
 #include <QObject>
 #include <QPointer>

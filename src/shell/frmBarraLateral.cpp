@@ -2,10 +2,10 @@
 
 #include "canvas/frmPainel.h"
 #include "platform/RuntimeError.h"
-#include "shell/ShellResources.h"
-#include "shell/WindowRegistry.h"
-#include "shell/frmProcessando.h"
-#include "shell/mdlPublic.h"
+#include "ui/ProgramResources.h"
+#include "ui/WindowRegistry.h"
+#include "ui/frmProcessando.h"
+#include "ui/mdlPublic.h"
 
 #include <QMouseEvent>
 #include <QTreeWidget>

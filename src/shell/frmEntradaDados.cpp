@@ -1,6 +1,6 @@
 #include "shell/frmEntradaDados.h"
 
-#include "shell/modSistema.h"
+#include "ui/modSistema.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -9,11 +9,11 @@
 #include "refresh/frmLogin.h"
 #include "refresh/frmPacote.h"
 #include "refresh/frmProcessamento.h"
-#include "shell/IMainWindow.h"
-#include "shell/ShellResources.h"
-#include "shell/WindowRegistry.h"
 #include "shell/frmModoDesenvolvedor.h"
-#include "shell/mdlPublic.h"
+#include "ui/IMainWindow.h"
+#include "ui/ProgramResources.h"
+#include "ui/WindowRegistry.h"
+#include "ui/mdlPublic.h"
 
 #include <QAction>
 #include <QCloseEvent>

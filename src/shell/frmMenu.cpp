@@ -9,11 +9,11 @@
 #include "refresh/frmVariaveis.h"
 #include "repository/clsCategorias.h"
 #include "repository/clsPaineis.h"
-#include "shell/IMainWindow.h"
-#include "shell/WindowRegistry.h"
 #include "shell/frmModoDesenvolvedor.h"
-#include "shell/mdlPublic.h"
-#include "shell/modSistema.h"
+#include "ui/IMainWindow.h"
+#include "ui/WindowRegistry.h"
+#include "ui/mdlPublic.h"
+#include "ui/modSistema.h"
 #include "views/frmMarcador.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "shell/frmModoDesenvolvedor.h"
 
-#include "shell/IMainWindow.h"
-#include "shell/modSistema.h"
+#include "ui/IMainWindow.h"
+#include "ui/modSistema.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>

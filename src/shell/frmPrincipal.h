@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/IMainWindow.h"
-#include "shell/clsAutoPositioner.h"
+#include "ui/IMainWindow.h"
+#include "ui/clsAutoPositioner.h"
 
 #include <functional>
 #include <memory>

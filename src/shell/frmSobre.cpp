@@ -1,9 +1,9 @@
 #include "shell/frmSobre.h"
 
 #include "platform/Services.h"
-#include "shell/IMainWindow.h"
 #include "shell/frmInicio.h"
-#include "shell/modSistema.h"
+#include "ui/IMainWindow.h"
+#include "ui/modSistema.h"
 
 #include <QLabel>
 #include <QMouseEvent>

@@ -4,7 +4,7 @@
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
 #include "platform/TwipsPerPixel.h"
-#include "shell/WindowRegistry.h"
+#include "ui/WindowRegistry.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -1,7 +1,5 @@
 #include "views/Marcadores.h"
 
-#include "canvas/TiposObjeto.h"
-#include "canvas/frmPainel.h"
 #include "core/modSistema.h"
 #include "pivotcontrol/Quadrixtended.h"
 #include "platform/Color.h"
@@ -9,6 +7,8 @@
 #include "repository/NumeroDigitado.h"
 #include "repository/clsMarcadores.h"
 #include "repository/clsPaineis_Objetos.h"
+#include "ui/IDashboardHost.h"
+#include "ui/TiposObjeto.h"
 
 #include <QLabel>
 
@@ -43,7 +43,7 @@ QString gravarEscolha(qint32 idObjeto, qint32 idMarcador)
 }
 
 // Shows the slot's copy on the object after a choice.
-void mostrar(frmPainel& janela, QWidget* controle, const clsObjetos& slot, const QString& corDaLinha)
+void mostrar(IDashboardHost& janela, QWidget* controle, const clsObjetos& slot, const QString& corDaLinha)
 {
     const ControlRegistry::Entry* entrada = janela.Controles().entryOf(controle);
     const QString tipo = entrada ? entrada->name : QString();
@@ -162,7 +162,7 @@ void ColorirTexto(QLabel* rotulo, const clsObjetos& slot)
         definirCorTexto(rotulo, *cor);
 }
 
-void AplicarMarcador(frmPainel& janela, QWidget* controle, qint32 idMarcador)
+void AplicarMarcador(IDashboardHost& janela, QWidget* controle, qint32 idMarcador)
 {
     if (!controle)
         return;
@@ -175,7 +175,7 @@ void AplicarMarcador(frmPainel& janela, QWidget* controle, qint32 idMarcador)
     mostrar(janela, controle, slot, corDaLinha);
 }
 
-void RemoverMarcador(frmPainel& janela, QWidget* controle)
+void RemoverMarcador(IDashboardHost& janela, QWidget* controle)
 {
     if (!controle)
         return;

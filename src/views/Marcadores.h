@@ -1,18 +1,18 @@
 #pragma once
 
-#include "canvas/clsObjetos.h"
 #include "pivot/EventArgs.h"
 #include "pivot/FieldCollection.h"
 #include "platform/Variant.h"
+#include "ui/clsObjetos.h"
 
 #include <QLocale>
 #include <QString>
 
 #include <optional>
 
+class IDashboardHost;
 class QLabel;
 class QWidget;
-class frmPainel;
 
 // Performance markers on dashboard objects: the colour rule, the copy of a marker that each object
 // keeps in its slot, and how views, texts and link texts show it. The rule and the copies need no
@@ -56,7 +56,7 @@ void ColorirTexto(QLabel* rotulo, const clsObjetos& slot);
 // the object's slot and its row, the copy is read by the marker's id (or emptied for none), and the
 // object shows it: a view is redrawn, a text takes the marker colour of its caption, or its stored
 // colour when the copy carries no marker. Any other kind of control only stores the choice.
-void AplicarMarcador(frmPainel& janela, QWidget* controle, qint32 idMarcador);
-void RemoverMarcador(frmPainel& janela, QWidget* controle);
+void AplicarMarcador(IDashboardHost& janela, QWidget* controle, qint32 idMarcador);
+void RemoverMarcador(IDashboardHost& janela, QWidget* controle);
 
 } // namespace Marcadores

@@ -1,18 +1,18 @@
 #include "views/ViewController.h"
 
-#include "canvas/TiposObjeto.h"
-#include "canvas/frmPainel.h"
 #include "core/modSistema.h"
 #include "pivot/PivotCube.h"
 #include "pivot/PivotError.h"
 #include "pivotcontrol/Quadrixtended.h"
-#include "pivotgrid/PivotGrid.h"
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
 #include "repository/clsMarcadores.h"
 #include "repository/clsPaineis_Objetos.h"
 #include "repository/clsPaineis_Objetos_Config.h"
-#include "shell/mdlPublic.h"
+#include "ui/IDashboardHost.h"
+#include "ui/TiposObjeto.h"
+#include "ui/mdlPublic.h"
+#include "views/CuboVisao.h"
 #include "views/Marcadores.h"
 #include "views/frmExportar.h"
 #include "views/frmFiltro.h"
@@ -60,12 +60,11 @@ void avisar(int texto)
 
 } // namespace
 
-ViewController::ViewController(frmPainel& janela) : m_janela(janela) {}
+ViewController::ViewController(IDashboardHost& janela) : m_janela(janela) {}
 
 pivot::PivotCube* ViewController::Cubo(Quadrixtended* visao)
 {
-    auto* grade = visao ? qobject_cast<pivotgrid::PivotGrid*>(visao->cubCubo()) : nullptr;
-    return grade ? grade->cube() : nullptr;
+    return CuboVisao::Cubo(visao);
 }
 
 Quadrixtended* ViewController::Visao(int indice) const
@@ -102,7 +101,7 @@ void ViewController::Protegido(const QString& rotina, const std::function<void()
 void ViewController::LigarEventos(Quadrixtended* visao)
 {
     const int indice = Indice(visao);
-    const QPointer<frmPainel> janela(&m_janela);
+    const QPointer<IDashboardHost> janela(&m_janela);
     // Each handler is an event boundary; a window already gone hears nothing more.
     auto ligar = [this, visao, indice, janela](auto sinal, const QString& rotina, auto acao) {
         pivot::connectDirect(visao, sinal, &m_janela, [this, indice, janela, rotina, acao](auto... argumentos) {
@@ -202,7 +201,7 @@ void ViewController::KeyUp(int indice, pivot::KeyArgs* tecla)
             }
         }
         m_janela.SincronizarCampos(indice);
-        const QPointer<frmPainel> janela(&m_janela);
+        const QPointer<IDashboardHost> janela(&m_janela);
         QCoreApplication::processEvents();
         if (!janela)
             return;
@@ -269,12 +268,12 @@ void ViewController::CarregarOpcoesMarcador(qint32 pID_Marcador)
         QString nome = marcadores->value(QStringLiteral("Nome")).toString();
         auto* item = new QAction(nome.replace(QLatin1Char('&'), QStringLiteral("&&")), submenu);
         item->setObjectName(kOpcaoMarcador);
-        QObject::connect(item, &QAction::triggered, &m_janela, [this, i] { m_janela.mnuOpcaoMarcador_Click(i); });
+        QObject::connect(item, &QAction::triggered, &m_janela, [this, i] { mnuOpcaoMarcador_Click(i); });
         item->setCheckable(true);
         item->setChecked(id == pID_Marcador);
         submenu->addAction(item);
         m_janela.Registrar(kOpcaoMarcador, i, item, true);
-        m_janela.m_controles.setTag(item, QString::number(id));
+        m_janela.DefinirTag(item, QString::number(id));
     }
 }
 
@@ -306,7 +305,7 @@ void ViewController::GravarItensSelecionados(int indice, qint32 pID_Painel_Objet
     FilterPropagation::GravarItensSelecionados(pID_Painel_Objeto, visao->Fields());
 }
 
-QList<FilterPropagation::Visao> ViewController::Visoes(frmPainel& janela)
+QList<FilterPropagation::Visao> ViewController::Visoes(IDashboardHost& janela)
 {
     QList<FilterPropagation::Visao> visoes;
     const ControlRegistry& controles = janela.Controles();

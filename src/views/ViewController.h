@@ -7,7 +7,7 @@
 
 #include <functional>
 
-class frmPainel;
+class IDashboardHost;
 
 namespace pivot {
 class PivotCube;
@@ -21,7 +21,7 @@ class Quadrixtended;
 // names hand over to it. Views are addressed by their element number in the window's cubCubo array.
 class ViewController {
 public:
-    explicit ViewController(frmPainel& janela);
+    explicit ViewController(IDashboardHost& janela);
 
     FilterPropagation& Propagacao() { return m_propagacao; }
     const FilterPropagation& Propagacao() const { return m_propagacao; }
@@ -87,7 +87,7 @@ public:
 
     // The views of the window in window order (templates aside), each with its cube and whether it
     // ignores external filters; a view whose slot cannot be read is left out.
-    static QList<FilterPropagation::Visao> Visoes(frmPainel& janela);
+    static QList<FilterPropagation::Visao> Visoes(IDashboardHost& janela);
 
     // The engine behind a view.
     static pivot::PivotCube* Cubo(pivotcontrol::Quadrixtended* visao);
@@ -105,6 +105,6 @@ private:
     // Runs a handler at an event boundary: a failure is shown, never passed on.
     void Protegido(const QString& rotina, const std::function<void()>& acao);
 
-    frmPainel& m_janela;
+    IDashboardHost& m_janela;
     FilterPropagation m_propagacao;
 };

@@ -1,18 +1,18 @@
 #include "views/frmExportar.h"
 
-#include "canvas/frmPainel.h"
 #include "core/modSistema.h"
 #include "pivot/PivotError.h"
 #include "pivotcontrol/Quadrixtended.h"
 #include "platform/Services.h"
-#include "shell/IMainWindow.h"
+#include "ui/IDashboardHost.h"
+#include "ui/IMainWindow.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
 
-frmExportar::frmExportar(frmPainel* pPainelAtivo, QWidget* dono)
+frmExportar::frmExportar(IDashboardHost* pPainelAtivo, QWidget* dono)
     : shell::FramedDialog(dono, {QStringLiteral("frmExportar"), 6255, 6600, 135, QStringLiteral(":/icons/salvar.svg")})
     , PainelAtivo(pPainelAtivo)
 {
@@ -39,7 +39,7 @@ frmExportar::frmExportar(frmPainel* pPainelAtivo, QWidget* dono)
     AplicarIdioma();
 }
 
-void frmExportar::Mostrar(frmPainel* pPainelAtivo)
+void frmExportar::Mostrar(IDashboardHost* pPainelAtivo)
 {
     QPointer<shell::IMainWindow> principal = shell::IMainWindow::Instancia();
     {

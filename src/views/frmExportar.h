@@ -1,13 +1,13 @@
 #pragma once
 
-#include "shell/FramedDialog.h"
+#include "ui/FramedDialog.h"
 
 #include <QPointer>
 
+class IDashboardHost;
 class QCheckBox;
 class QGroupBox;
 class QRadioButton;
-class frmPainel;
 
 // "Exportar visão": writes the view whose menu was opened last on a dashboard window to an Excel
 // workbook or a web page through the view's own export.
@@ -15,10 +15,10 @@ class frmExportar : public shell::FramedDialog {
     Q_OBJECT
 public:
     // pPainelAtivo: the dashboard window whose Controle is exported.
-    explicit frmExportar(frmPainel* pPainelAtivo, QWidget* dono = nullptr);
+    explicit frmExportar(IDashboardHost* pPainelAtivo, QWidget* dono = nullptr);
 
     // Shows the dialog modally for the window; the main window gets the focus back.
-    static void Mostrar(frmPainel* pPainelAtivo);
+    static void Mostrar(IDashboardHost* pPainelAtivo);
 
     void AplicarIdioma() override;
     // Exports as the chosen kind with the four options, then closes, whatever the export did.
@@ -30,7 +30,7 @@ public:
     void ExportarExcel(bool totais, bool formatados, bool cores, bool mesclar);
     void ExportarHTML(bool totais, bool formatados, bool cores, bool mesclar);
 
-    QPointer<frmPainel> PainelAtivo;
+    QPointer<IDashboardHost> PainelAtivo;
 
     QGroupBox* grpTipo() const { return m_grpTipo; }
     QRadioButton* optExcel() const { return m_optExcel; }

@@ -1,6 +1,5 @@
 #include "views/frmFiltro.h"
 
-#include "canvas/frmPainel.h"
 #include "core/modSistema.h"
 #include "pivot/PivotCube.h"
 #include "pivotcontrol/Quadrixtended.h"
@@ -8,10 +7,11 @@
 #include "platform/TwipsPerPixel.h"
 #include "platform/VbCompat.h"
 #include "platform/VbFormat.h"
-#include "shell/IMainWindow.h"
+#include "ui/IDashboardHost.h"
+#include "ui/IMainWindow.h"
+#include "views/CuboVisao.h"
 #include "views/DicaLista.h"
 #include "views/FilterPropagation.h"
-#include "views/ViewController.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,7 +24,7 @@
 
 using platform::TwipsPerPixel;
 
-frmFiltro::frmFiltro(frmPainel* pFormularioAtivo, QWidget* dono)
+frmFiltro::frmFiltro(IDashboardHost* pFormularioAtivo, QWidget* dono)
     : shell::FramedDialog(dono, {QStringLiteral("frmFiltro"), 6150, 8160, 144, QStringLiteral(":/icons/painel.svg"),
                                  fontOf(QStringLiteral("Tahoma"), 8.25)})
 {
@@ -85,7 +85,7 @@ frmFiltro::frmFiltro(frmPainel* pFormularioAtivo, QWidget* dono)
     connect(m_cmdAplicar, &QPushButton::clicked, this, protegido([this] { cmdAplicar_Click(); }));
 }
 
-void frmFiltro::Mostrar(frmPainel* pFormularioAtivo)
+void frmFiltro::Mostrar(IDashboardHost* pFormularioAtivo)
 {
     QPointer<shell::IMainWindow> principal = shell::IMainWindow::Instancia();
     {
@@ -253,11 +253,11 @@ void frmFiltro::cmdAplicar_Click()
 {
     if (m_lstItens->count() == 0)
         return;
-    const QPointer<frmPainel> painel = FormularioAtivo;
+    const QPointer<IDashboardHost> painel = FormularioAtivo;
     const int indice = IndiceVisao();
     const QString dimensao = m_cboDimensao->currentText();
     // One batch: the view recomputes, stores and passes its filter on once, as after the last write.
-    pivot::PivotCube* cubo = ViewController::Cubo(painel->cubCubo(indice));
+    pivot::PivotCube* cubo = CuboVisao::Cubo(painel->cubCubo(indice));
     if (cubo)
         cubo->beginUpdate();
     try {

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "shell/FramedDialog.h"
+#include "ui/FramedDialog.h"
 
 #include <QPointer>
 
+class IDashboardHost;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class frmPainel;
 
 // "Filtro avançado": filters one dimension of the view whose menu was opened last on a dashboard
 // window, through a check list of the dimension's items with a find for long lists. It reaches the
@@ -20,10 +20,10 @@ class frmFiltro : public shell::FramedDialog {
     Q_OBJECT
 public:
     // pFormularioAtivo: the dashboard window whose Controle is filtered.
-    explicit frmFiltro(frmPainel* pFormularioAtivo = nullptr, QWidget* dono = nullptr);
+    explicit frmFiltro(IDashboardHost* pFormularioAtivo = nullptr, QWidget* dono = nullptr);
 
     // Shows a fresh dialog modally for the window; the main window gets the focus back.
-    static void Mostrar(frmPainel* pFormularioAtivo);
+    static void Mostrar(IDashboardHost* pFormularioAtivo);
 
     // The share of checked entries, rounded to two decimals in the user's format.
     float ProporcaoMarcados() const;
@@ -50,7 +50,7 @@ public:
     // The tooltip follows the entry under the mouse (twips).
     void lstItens_MouseMove(int x, int y);
 
-    QPointer<frmPainel> FormularioAtivo;
+    QPointer<IDashboardHost> FormularioAtivo;
 
     QComboBox* cboDimensao() const { return m_cboDimensao; }
     QLineEdit* txtItem() const { return m_txtItem; }

@@ -1,13 +1,13 @@
 #include "views/frmFiltrosRapidos.h"
 
-#include "canvas/frmPainel.h"
 #include "core/modSistema.h"
 #include "pivot/PivotCube.h"
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
 #include "platform/TwipsPerPixel.h"
-#include "shell/WindowRegistry.h"
-#include "shell/mdlPublic.h"
+#include "ui/IDashboardHost.h"
+#include "ui/WindowRegistry.h"
+#include "ui/mdlPublic.h"
 #include "views/DicaLista.h"
 #include "views/FiltroRapido.h"
 #include "views/RestauracaoVisao.h"
@@ -167,12 +167,12 @@ void frmFiltrosRapidos::LimparFiltrosRapidos()
     m_cmdAplicar->setEnabled(false);
 }
 
-frmPainel* frmFiltrosRapidos::Painel() const
+IDashboardHost* frmFiltrosRapidos::Painel() const
 {
-    return qobject_cast<frmPainel*>(FormularioPainel.data());
+    return qobject_cast<IDashboardHost*>(FormularioPainel.data());
 }
 
-void frmFiltrosRapidos::CarregarFiltrosRapidos(frmPainel* painel)
+void frmFiltrosRapidos::CarregarFiltrosRapidos(IDashboardHost* painel)
 {
     LimparFiltrosRapidos();
     FormularioPainel = painel;
@@ -236,7 +236,7 @@ void frmFiltrosRapidos::cboDimensao_Click()
     QCoreApplication::processEvents();
     if (!vivo)
         return;
-    frmPainel* painel = Painel();
+    IDashboardHost* painel = Painel();
     if (!painel)
         return;
     const pivot::Field fonte = FiltroRapido::CampoFonte(ViewController::Visoes(*painel), m_cboDimensao->currentText());
@@ -289,14 +289,14 @@ void frmFiltrosRapidos::chkSelecionar_Click()
 
 void frmFiltrosRapidos::cmdAplicar_Click()
 {
-    const QPointer<frmPainel> painel = Painel();
+    const QPointer<IDashboardHost> painel = Painel();
     // A dashboard closed meanwhile has nothing left to filter.
     if (!painel)
         return;
     // The flag is cleared however the work ends.
     struct Processando {
-        QPointer<frmPainel> painel;
-        explicit Processando(frmPainel* p) : painel(p) { painel->ProcessandoFiltroRapido = true; }
+        QPointer<IDashboardHost> painel;
+        explicit Processando(IDashboardHost* p) : painel(p) { painel->ProcessandoFiltroRapido = true; }
         ~Processando()
         {
             if (painel)

@@ -4,13 +4,13 @@
 #include <QPointer>
 #include <QWidget>
 
+class IDashboardHost;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class frmPainel;
 
 // The quick-filter pane shown by the main window's right-hand docking pane. It serves one dashboard
 // window at a time: its dimension list holds the row, column and page field captions of that
@@ -31,7 +31,7 @@ public:
     void LimparFiltrosRapidos();
     // Makes the pane serve the window: emptied, then the captions of the row, column and page fields
     // of every view of the window in window order, each once whatever its case; none chosen.
-    void CarregarFiltrosRapidos(frmPainel* painel);
+    void CarregarFiltrosRapidos(IDashboardHost* painel);
     void AplicarIdioma();
 
     // True when the dimension list holds the text, case aside.
@@ -81,7 +81,7 @@ private:
     frmFiltrosRapidos();
     // Places the controls for the pane's size.
     void Form_Resize();
-    frmPainel* Painel() const;
+    IDashboardHost* Painel() const;
 
     QLabel* m_lblDimensao;
     QComboBox* m_cboDimensao;

@@ -1,15 +1,15 @@
 #include "views/frmMarcador.h"
 
-#include "canvas/frmPainel.h"
 #include "core/modSistema.h"
 #include "pivotcontrol/Quadrixtended.h"
 #include "platform/Services.h"
 #include "platform/VbCompat.h"
 #include "repository/NumeroDigitado.h"
 #include "repository/clsMarcadores.h"
-#include "shell/BotaoCor.h"
-#include "shell/IMainWindow.h"
-#include "shell/modGeral.h"
+#include "ui/BotaoCor.h"
+#include "ui/IDashboardHost.h"
+#include "ui/IMainWindow.h"
+#include "ui/modGeral.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -100,7 +100,7 @@ void frmMarcador::Mostrar(QWidget* pFormularioAtivo)
 
 void frmMarcador::CarregarMedidas()
 {
-    auto* painel = qobject_cast<frmPainel*>(FormularioAtivo.data());
+    auto* painel = qobject_cast<IDashboardHost*>(FormularioAtivo.data());
     auto* visao = painel ? qobject_cast<pivotcontrol::Quadrixtended*>(painel->Controle.data()) : nullptr;
     if (!visao)
         return;

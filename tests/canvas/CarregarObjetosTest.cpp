@@ -12,8 +12,8 @@
 #include "repository/clsPaineis.h"
 #include "repository/clsPaineis_Objetos.h"
 #include "repository/clsVariaveis.h"
-#include "shell/WindowRegistry.h"
 #include "shell/frmPrincipal.h"
+#include "ui/WindowRegistry.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -9,8 +9,8 @@
 #include "platform/Variant.h"
 #include "repository/clsPaineis.h"
 #include "repository/clsPaineis_Objetos.h"
-#include "shell/WindowRegistry.h"
 #include "shell/frmPrincipal.h"
+#include "ui/WindowRegistry.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 #include "core/modSistema.h"
 #include "pivot/PivotCube.h"
 #include "pivotcontrol/Quadrixtended.h"
-#include "shell/WindowRegistry.h"
+#include "ui/WindowRegistry.h"
 #include "views/frmFiltrosRapidos.h"
 
 #include <QAction>
@@ -358,8 +358,8 @@ TEST_F(InsercaoObjetosTest, AViewIsSetUpStoredOnceCollapsedAndOfferedToTheQuickF
     abrir();
     modADO::Conexao->executeScript(QStringLiteral(
         "CREATE TABLE Gravacoes (Tabela TEXT);"
-        "CREATE TRIGGER conta_layout AFTER INSERT ON Paineis_Objetos_Config BEGIN INSERT INTO Gravacoes VALUES ('layout'); END;"
-        "CREATE TRIGGER conta_itens AFTER INSERT ON Itens_Selecionados BEGIN INSERT INTO Gravacoes VALUES ('itens'); END;"));
+        "CREATE TEMP TRIGGER conta_layout AFTER INSERT ON Paineis_Objetos_Config BEGIN INSERT INTO Gravacoes VALUES ('layout'); END;"
+        "CREATE TEMP TRIGGER conta_itens AFTER INSERT ON Itens_Selecionados BEGIN INSERT INTO Gravacoes VALUES ('itens'); END;"));
     const auto gravacoes = [](const char* tabela) {
         auto rs = modADO::ExecutaComando(QStringLiteral("SELECT COUNT(*) FROM Gravacoes WHERE Tabela = ?"),
                                          {Variant(QString::fromLatin1(tabela))});
@@ -466,7 +466,7 @@ TEST_F(InsercaoObjetosTest, ARefusedRowLeavesNoControlNoSlotAndNothingStored)
     abrir();
     abrirMenuPainel(QPoint(30, 30));
     modADO::Conexao->executeScript(
-        QStringLiteral("CREATE TRIGGER recusa BEFORE INSERT ON Paineis_Objetos BEGIN SELECT RAISE(ABORT, 'recusado'); END"));
+        QStringLiteral("CREATE TEMP TRIGGER recusa BEFORE INSERT ON Paineis_Objetos BEGIN SELECT RAISE(ABORT, 'recusado'); END"));
     const QString antes = despejo();
     ASSERT_FALSE(antes.isEmpty());
     const int controles = janela->Controles().count();

@@ -2,7 +2,7 @@
 #include "canvas/PictureControl.h"
 #include "core/modSistema.h"
 #include "platform/Color.h"
-#include "shell/WindowRegistry.h"
+#include "ui/WindowRegistry.h"
 #include "views/frmFiltrosRapidos.h"
 
 #include <QAction>
@@ -421,7 +421,7 @@ TEST_F(ObjectCommandsTest, AChartWithoutItsBaseViewsControlAndARefusedDeletionSt
 
     // A deletion the database refuses: the row stays, the object leaves the window until it opens again.
     modADO::Conexao->executeScript(QStringLiteral(
-        "CREATE TRIGGER recusa BEFORE DELETE ON Paineis_Objetos BEGIN SELECT RAISE(ABORT, 'recusado'); END"));
+        "CREATE TEMP TRIGGER recusa BEFORE DELETE ON Paineis_Objetos BEGIN SELECT RAISE(ABORT, 'recusado'); END"));
     const int slotForma = janela->IndicePosicaoInicial(formaId, false);
     abrirMenu(objeto(formaId));
     item("mnuExcluir")->trigger();

@@ -7,7 +7,7 @@
 #include "charts/chartcontrol/ChartControl.h"
 #include "pivotcontrol/Quadrixtended.h"
 #include "platform/Color.h"
-#include "shell/BotaoCor.h"
+#include "ui/BotaoCor.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -788,7 +788,7 @@ TEST_F(PropriedadesTest, RefusalsAndFailuresKeepTheDialogOpenButARefusedRowStill
     EXPECT_FALSE(QFileInfo::exists(temp(QStringLiteral("falsa.png"))));
 
     // The repository refuses the row: the text still shows what was chosen and the dialog closes.
-    sql("CREATE TRIGGER recusa BEFORE UPDATE ON Paineis_Objetos BEGIN SELECT RAISE(ABORT, 'recusado'); END");
+    sql("CREATE TEMP TRIGGER recusa BEFORE UPDATE ON Paineis_Objetos BEGIN SELECT RAISE(ABORT, 'recusado'); END");
     frmPropriedades& r = abrirDialogo(0, texto);
     r.txtTextoCaixaTexto()->setText(QStringLiteral("depois"));
     services.requests.clear();

@@ -1,8 +1,8 @@
 #include "canvas/DesignFixture.h"
-#include "shell/CollapsiblePane.h"
-#include "shell/WindowRegistry.h"
 #include "shell/frmPrincipal.h"
 #include "shell/modSistema.h"
+#include "ui/CollapsiblePane.h"
+#include "ui/WindowRegistry.h"
 
 #include <QAction>
 #include <QClipboard>

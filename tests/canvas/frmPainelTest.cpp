@@ -8,9 +8,9 @@
 #include "platform/ado/Connection.h"
 #include "repository/clsPaineis.h"
 #include "repository/modADO.h"
-#include "shell/WindowRegistry.h"
+#include "ui/WindowRegistry.h"
 #include "shell/frmPrincipal.h"
-#include "shell/frmProcessando.h"
+#include "ui/frmProcessando.h"
 #include "views/frmFiltrosRapidos.h"
 
 #include <QAction>

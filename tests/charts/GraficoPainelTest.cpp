@@ -3,7 +3,6 @@
 
 #include "charts/PainelGraficos.h"
 
-#include "canvas/clsObjetos.h"
 #include "canvas/frmPainel.h"
 #include "charts/ChartController.h"
 #include "charts/chartcontrol/ChartControl.h"
@@ -11,8 +10,9 @@
 #include "pivotcontrol/Quadrixtended.h"
 #include "platform/ado/Connection.h"
 #include "repository/clsPaineis_Objetos.h"
-#include "shell/WindowRegistry.h"
-#include "shell/frmProcessando.h"
+#include "ui/WindowRegistry.h"
+#include "ui/clsObjetos.h"
+#include "ui/frmProcessando.h"
 
 #include <QAction>
 #include <QApplication>
@@ -241,7 +241,7 @@ TEST_F(PainelGraficosTest, ConvertingAViewPutsAChartInItsPlace)
 TEST_F(PainelGraficosTest, ARefusedChartRowLeavesTheViewAsItWas)
 {
     abrir();
-    modADO::Conexao->executeScript(QStringLiteral("CREATE TRIGGER recusa BEFORE INSERT ON Paineis_Objetos WHEN "
+    modADO::Conexao->executeScript(QStringLiteral("CREATE TEMP TRIGGER recusa BEFORE INSERT ON Paineis_Objetos WHEN "
                                                   "NEW.Nome = 'crtGrafico' BEGIN SELECT RAISE(ABORT, 'recusado'); END"));
     janela->Controle = visao();
     janela->Menu(QStringLiteral("mnuConverterGrafico"))->trigger();

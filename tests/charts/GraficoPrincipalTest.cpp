@@ -7,8 +7,8 @@
 #include "charts/chartcontrol/ChartControl.h"
 #include "core/modSistema.h"
 #include "pivotcontrol/Quadrixtended.h"
-#include "shell/WindowRegistry.h"
 #include "shell/frmPrincipal.h"
+#include "ui/WindowRegistry.h"
 
 #include <QApplication>
 #include <QImage>

@@ -14,8 +14,8 @@
 #include "pivotcontrol/Quadrixtended.h"
 #include "pivotgrid/PivotGrid.h"
 #include "repository/clsPaineis_Objetos.h"
-#include "shell/WindowRegistry.h"
 #include "shell/frmPrincipal.h"
+#include "ui/WindowRegistry.h"
 
 #include <QAction>
 #include <QApplication>

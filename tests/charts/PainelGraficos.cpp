@@ -1,7 +1,6 @@
 #include "charts/PainelGraficos.h"
 
 #include "canvas/RepositorioTeste.h"
-#include "canvas/clsObjetos.h"
 #include "canvas/frmPainel.h"
 #include "charts/ChartController.h"
 #include "core/modSistema.h"
@@ -9,6 +8,7 @@
 #include "platform/TwipsPerPixel.h"
 #include "repository/clsMetas.h"
 #include "repository/clsPaineis_Objetos.h"
+#include "ui/clsObjetos.h"
 
 #include <QApplication>
 #include <QDir>

@@ -8,7 +8,7 @@
 #include "charts/chartcontrol/ChartControl.h"
 #include "charts/frmMetas.h"
 #include "common/TestPaths.h"
-#include "shell/BotaoCor.h"
+#include "ui/BotaoCor.h"
 
 #include <QApplication>
 #include <QComboBox>

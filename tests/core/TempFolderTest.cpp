@@ -82,6 +82,26 @@ TEST_F(TempFolder, DeletesRegularFilesOnlyAndGoesOnPastAFailure)
                                    QStringLiteral("sub")}));
 }
 
+TEST_F(TempFolder, FoldersOfOpensThatWereKilledGoWithTheFiles)
+{
+    modSistema::CriarPastas();
+    const QString aberta = temp(modSistema::PrefixoPastaAbertura + QStringLiteral("Xy12Ab"));
+    ASSERT_TRUE(QDir().mkpath(aberta + QStringLiteral("/dentro")));
+    touch(aberta + QStringLiteral("/Repository.dat"));
+    touch(aberta + QStringLiteral("/dentro/1.cub"));
+    QTemporaryDir outside;
+    const QString alheia = QDir(outside.path()).filePath(QStringLiteral("alheia"));
+    ASSERT_TRUE(QDir().mkpath(alheia));
+    touch(QDir(alheia).filePath(QStringLiteral("kept.txt")));
+    ASSERT_TRUE(QFile::link(alheia, temp(modSistema::PrefixoPastaAbertura + QStringLiteral("link"))));
+    ASSERT_TRUE(QDir(temp()).mkdir(QStringLiteral("sub")));
+    touch(temp(QStringLiteral("a.cub")));
+
+    modSistema::LimparPastaTemporaria();
+    EXPECT_EQ(left(), (QStringList{modSistema::PrefixoPastaAbertura + QStringLiteral("link"), QStringLiteral("sub")}));
+    EXPECT_TRUE(QFileInfo::exists(QDir(alheia).filePath(QStringLiteral("kept.txt"))));
+}
+
 TEST_F(TempFolder, ABadLocalFolderStillLeavesTempReadyAndEmptied)
 {
     modSistema::CriarPastas();

@@ -15,11 +15,11 @@
 #include "repository/ArquivoPacote.h"
 #include "repository/clsPaineis_Objetos.h"
 #include "repository/modADO.h"
-#include "shell/WindowRegistry.h"
 #include "shell/frmBarraLateral.h"
 #include "shell/frmMenu.h"
 #include "shell/frmPrincipal.h"
 #include "shell/modSistema.h"
+#include "ui/WindowRegistry.h"
 
 #include <QAction>
 #include <QApplication>

@@ -14,7 +14,7 @@
 #include "repository/ArquivoPacote.h"
 #include "repository/clsPaineis.h"
 #include "repository/modADO.h"
-#include "shell/WindowRegistry.h"
+#include "ui/WindowRegistry.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,7 +3,6 @@
 
 #include "demo/DemoFixture.h"
 
-#include "canvas/clsObjetos.h"
 #include "canvas/frmPainel.h"
 #include "charts/chartcontrol/ChartControl.h"
 #include "core/modSistema.h"
@@ -15,7 +14,8 @@
 #include "pivotcontrol/Quadrixtended.h"
 #include "platform/Color.h"
 #include "repository/clsPaineis.h"
-#include "shell/WindowRegistry.h"
+#include "ui/WindowRegistry.h"
+#include "ui/clsObjetos.h"
 #include "views/frmFiltrosRapidos.h"
 
 #include <QApplication>

@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -13,7 +15,9 @@
 #include <zstd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <sys/resource.h>
 
 using namespace pivot;
@@ -475,43 +479,69 @@ QByteArray sealEarlierLayout(const QByteArray& payload, const char* password, qu
     return out;
 }
 
+// A cube payload written by hand, as a file from anywhere may lie about its sizes.
+class Payload {
+public:
+    template <typename T>
+    void raw(T v)
+    {
+        m_bytes.append(reinterpret_cast<const char*>(&v), sizeof v);
+    }
+    void text(const char* t)
+    {
+        raw(quint32(std::strlen(t)));
+        m_bytes.append(t);
+    }
+    // A section as long as what body writes.
+    void section(quint16 id, const std::function<void()>& body)
+    {
+        QByteArray outer;
+        outer.swap(m_bytes);
+        body();
+        QByteArray inner;
+        inner.swap(m_bytes);
+        m_bytes.swap(outer);
+        raw(id);
+        raw(quint64(inner.size()));
+        m_bytes.append(inner);
+    }
+    // Settings, look and source without properties.
+    void emptyHead()
+    {
+        for (quint16 id : {quint16(1), quint16(2), quint16(3)})
+            section(id, [&] { raw(quint32(0)); });
+    }
+    // The definition of one field: a measure in the data area or a dimension on rows.
+    void oneField(bool measure)
+    {
+        section(4, [&] {
+            raw(quint32(1));                          // one field
+            raw(quint32(3));                          // three properties
+            text("Name"), raw(quint8(3)), text("v");
+            text("Measure"), raw(quint8(4)), raw(quint8(measure));
+            text("Orientation"), raw(quint8(1)), raw(qint64(measure ? 3 : 2));
+        });
+    }
+    const QByteArray& bytes() const { return m_bytes; }
+
+private:
+    QByteArray m_bytes;
+};
+
 // The payload of a cube with one measure whose column declares `rows` rows of doubles; the column bytes are left
 // out, as a file that lies about its size would.
 QByteArray payloadDeclaringRows(quint64 rows)
 {
-    QByteArray p;
-    const auto raw = [&](const auto v) { p.append(reinterpret_cast<const char*>(&v), sizeof v); };
-    const auto text = [&](const char* t) {
-        raw(quint32(std::strlen(t)));
-        p.append(t);
-    };
-    const auto section = [&](quint16 id, const std::function<void()>& body) {
-        QByteArray outer;
-        outer.swap(p);
-        body();
-        QByteArray inner;
-        inner.swap(p);
-        p.swap(outer);
-        raw(id);
-        raw(quint64(inner.size()));
-        p.append(inner);
-    };
-    for (quint16 id : {quint16(1), quint16(2), quint16(3)})
-        section(id, [&] { raw(quint32(0)); });   // settings, look, source: no properties
-    section(4, [&] {
-        raw(quint32(1));                          // one field
-        raw(quint32(3));                          // three properties
-        text("Name"), raw(quint8(3)), text("v");
-        text("Measure"), raw(quint8(4)), raw(quint8(1));
-        text("Orientation"), raw(quint8(1)), raw(qint64(3));
-    });
-    section(5, [&] { raw(quint32(1)), raw(quint8(0)); });   // the measure has no dictionary
-    raw(quint16(6));
-    raw(quint64(8 + 4 + 4 + rows * 8));
-    raw(rows);
-    raw(quint32(1));
-    raw(quint8(1)), raw(quint8(8)), raw(quint8(0)), raw(quint8(0));   // a measure of doubles, no bitmaps
-    return p;
+    Payload p;
+    p.emptyHead();
+    p.oneField(true);
+    p.section(5, [&] { p.raw(quint32(1)), p.raw(quint8(0)); });   // the measure has no dictionary
+    p.raw(quint16(6));
+    p.raw(quint64(8 + 4 + 4 + rows * 8));
+    p.raw(rows);
+    p.raw(quint32(1));
+    p.raw(quint8(1)), p.raw(quint8(8)), p.raw(quint8(0)), p.raw(quint8(0));   // a measure of doubles, no bitmaps
+    return p.bytes();
 }
 
 long peakResidentKiB()
@@ -593,4 +623,226 @@ TEST(PivotCubeFile, LoadRefusesDataAboveTheMemoryLimit)
     cube.setPassword(kPassword);
     EXPECT_TRUE(cube.Load(saved));
     EXPECT_EQ(cube.factRowCount(), 20000);
+}
+
+namespace {
+
+// Restores the shared load limits when it goes.
+struct LoadLimitsGuard {
+    ~LoadLimitsGuard()
+    {
+        PivotCube::setLoadMemoryLimit(0);
+        PivotCube::setLoadExpansion(0, 0);
+    }
+};
+
+// A payload whose settings hold one property of the given tag and count, and nothing after the count.
+QByteArray payloadClaiming(quint8 tag, quint32 count)
+{
+    Payload p;
+    p.section(1, [&] {
+        p.raw(quint32(1));
+        p.text("Lista"), p.raw(tag), p.raw(count);
+    });
+    return p.bytes();
+}
+
+} // namespace
+
+TEST(PivotCubeFile, EverythingALoadAllocatesIsPlannedAgainstOneBudgetBeforeItIsAllocated)
+{
+    LoadLimitsGuard restore;
+    ASSERT_GE(sodium_init(), 0);
+    Payload properties;   // a property list of 2^20 entries
+    properties.section(1, [&] { properties.raw(quint32(1) << 20); });
+    Payload items;        // a dimension of 2^31 - 1 items
+    items.emptyHead();
+    items.oneField(false);
+    items.section(5, [&] { items.raw(quint32(1)), items.raw(quint8(1)), items.raw(quint32(0x7FFFFFFF)); });
+    Payload skipped;      // a section of a later version, 255 MiB long
+    skipped.emptyHead();
+    skipped.raw(quint16(0x7000)), skipped.raw(quint64(255) << 20);
+    struct Case {
+        const char* what;
+        QByteArray payload;
+        quint16 flags;
+    };
+    const Case cases[] = {
+        {"a property list longer than the budget", properties.bytes(), 0},
+        {"a map of 2^31 - 1 entries", payloadClaiming(7, 0x7FFFFFFF), 0},
+        {"a map of 2^31 - 1 numbers", payloadClaiming(6, 0x7FFFFFFF), 0},
+        {"a list of 2^31 - 1 texts", payloadClaiming(8, 0x7FFFFFFF), 0},
+        {"a dictionary of 2^31 - 1 items", items.bytes(), 1},
+        {"a skipped section longer than the budget", skipped.bytes(), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = tempPath("claims.cub");
+        writeAll(path, sealEarlierLayout(c.payload, kPassword, c.flags));
+        ASSERT_LT(QFileInfo(path).size(), 1024);
+        PivotCube cube;
+        buildCube(cube, 10);
+        const QStringList before = snapshot(cube);
+        QSignalSpy completed(&cube, &PivotCube::LoadCompleted);
+        const long peak = peakResidentKiB();
+        EXPECT_FALSE(cube.Load(path));
+        EXPECT_LT(peakResidentKiB() - peak, 32 << 10) << "nothing large was allocated";
+        EXPECT_EQ(cube.lastLoadStatus(), PivotCube::LoadStatus::TooLarge);
+        EXPECT_EQ(completed.count(), 1);
+        EXPECT_EQ(snapshot(cube), before);
+    }
+}
+
+TEST(PivotCubeFile, TheBudgetFollowsTheFileSizeBetweenTheFloorAndTheLimit)
+{
+    LoadLimitsGuard restore;
+    const std::size_t MiB = std::size_t(1) << 20;
+    PivotCube::setLoadMemoryLimit(1024 * MiB);
+    struct Case {
+        std::size_t ratio, floor;
+        quint64 file;
+        std::size_t budget;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 64 * MiB},             // the defaults: 64 times the file, at least 64 MiB
+        {0, 0, 289 << 10, 64 * MiB},
+        {0, 0, 3 * MiB, 192 * MiB},
+        {0, 0, 73 * MiB, 1024 * MiB},    // at most the limit
+        {8, 16 * MiB, 4 * MiB, 32 * MiB},
+        {1, 16 * MiB, 10 * MiB, 20 * MiB},   // a ratio below 2 counts as 2
+    };
+    for (const Case& c : cases) {
+        PivotCube::setLoadExpansion(c.ratio, c.floor);
+        EXPECT_EQ(PivotCube::loadBudget(c.file), c.budget) << c.ratio << " " << c.file;
+    }
+    PivotCube::setLoadMemoryLimit(0);
+    EXPECT_LE(PivotCube::loadMemoryLimit(), std::size_t(4) << 30);
+}
+
+TEST(PivotCubeFile, ACubeThatCompressesFarBeyondTheRatioIsPaddedSoThatItsOwnLoadTakesIt)
+{
+    LoadLimitsGuard restore;
+    // 600,000 equal rows: some 2 MiB in memory that compress to almost nothing.
+    PivotCube::setLoadExpansion(8, std::size_t(33) << 19);
+    PivotCube source;
+    source.setPassword(kPassword);
+    source.Fields().Add("regiao", "Região", RowArea);
+    source.Fields().Add("ano", "Ano", ColumnArea);
+    source.Fields().Add("qtd", "Qtd", DataArea);
+    QVariantList batch;
+    for (int i = 0; i < 10000; ++i)
+        batch.append(QVariant(QVariantList{QStringLiteral("Sul"), 2024, 1}));
+    for (int i = 0; i < 60; ++i)
+        source.AddRowEx(batch);
+    const QString path = tempPath("equal.cub");
+    int option = 3;
+    source.Save(path, &option);
+    const qint64 size = QFileInfo(path).size();
+    EXPECT_GT(size, qint64(2) << 20) << "padded";
+    EXPECT_LT(size, qint64(3) << 20) << "no more than the ratio asks";
+
+    PivotCube loaded;
+    loaded.setPassword(kPassword);
+    ASSERT_TRUE(loaded.Load(path)) << int(loaded.lastLoadStatus());
+    EXPECT_EQ(loaded.factRowCount(), 600000);
+    // The budget is the file's: under a smaller ratio than the one it was padded for, it is too large (read from a
+    // copy, which the data shared between views of one file does not spare).
+    PivotCube::setLoadExpansion(4, std::size_t(33) << 19);
+    const QString copy = tempPath("equal-copy.cub");
+    QFile::remove(copy);
+    ASSERT_TRUE(QFile::copy(path, copy));
+    PivotCube smaller;
+    smaller.setPassword(kPassword);
+    EXPECT_FALSE(smaller.Load(copy));
+    EXPECT_EQ(smaller.lastLoadStatus(), PivotCube::LoadStatus::TooLarge);
+}
+
+TEST(PivotCubeFile, TextsComeBackExactlyLoneSurrogatesIncluded)
+{
+    const QString lone = QString(QChar(0xD800)) + QStringLiteral("a");
+    const QStringList texts = {
+        lone,                                                       // a high surrogate without its pair
+        QString(QChar(0xFFFD)) + QStringLiteral("a"),               // what UTF-8 would have made of it
+        QStringLiteral("a") + QChar(0xDC00),                        // a low one
+        QString(QChar(0xDC00)) + QChar(0xD800),                     // a pair in the wrong order
+        QStringLiteral("b") + QChar(0xD83D),                        // a high one at the end
+        QString::fromUtf8("\xF0\x9F\x98\x80 ç"),                    // a proper pair and an accent
+    };
+    PivotCube source;
+    source.setPassword(kPassword);
+    const Field item = source.Fields().Add("item", "Item " + lone, RowArea);
+    source.Fields().Add("v", "V", DataArea);
+    for (const QString& t : texts)
+        source.AddRow({t, 1});
+    item.DataItems().Item(lone).setVisible(false);
+    item.DataItems().Item(texts[2]).setCaption(texts[3]);
+    const QString path = tempPath("surrogates.cub");
+    int option = 3;
+    ASSERT_NO_THROW(source.Save(path, &option));
+
+    PivotCube loaded;
+    loaded.setPassword(kPassword);
+    ASSERT_TRUE(loaded.Load(path)) << int(loaded.lastLoadStatus());
+    const Field back = loaded.Fields().Item("item");
+    EXPECT_EQ(back.Caption(), "Item " + lone);
+    EXPECT_EQ(pivot_test::names(back.DataItems()), pivot_test::names(item.DataItems()));
+    EXPECT_EQ(QSet<QString>(texts.begin(), texts.end()).size(), back.DataItems().Count());
+    EXPECT_FALSE(back.DataItems().Item(lone).Visible());
+    EXPECT_EQ(back.DataItems().Item(texts[2]).Caption(), texts[3]);
+}
+
+TEST(PivotCubeFile, ATextLongerThanALoadTakesIsNotSaved)
+{
+    PivotCube cube;
+    buildCube(cube, 10);
+    cube.AddRow({QString(8 << 20 | 1, QChar(0x00E7)), "c1", 2020, "Web", 1.0, 1, 0});   // 16 MiB + 2 bytes of UTF-8
+    const QString path = tempPath("long-text.cub");
+    writeAll(path, "old");
+    int option = 3;
+    EXPECT_EQ(pivot_test::errorOf([&] { cube.Save(path, &option); }), 75);
+    EXPECT_EQ(readAll(path), QByteArray("old"));
+    EXPECT_TRUE(QDir(testing_support::programFolder()).entryList({".lumetra-cube-*"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+namespace {
+
+// In a process of its own whose address space a load of 1 GiB cannot fit: the load fails for want of memory, says
+// so, and the cube, and the program, go on.
+void loadWithoutTheMemory()
+{
+    PivotCube::setLoadMemoryLimit(std::size_t(1) << 40);
+    PivotCube::setLoadExpansion(std::size_t(1) << 30, 0);
+    const QString path = tempPath("gigabyte.cub");
+    writeAll(path, sealEarlierLayout(payloadDeclaringRows(quint64(1) << 27), kPassword, 1));
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        std::_Exit(2);
+    qint64 vmKiB = 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmSize:"))
+            vmKiB = line.mid(7).trimmed().split(' ').value(0).toLongLong();
+    const rlimit limit{rlim_t(vmKiB + (256 << 10)) << 10, RLIM_INFINITY};
+    if (vmKiB == 0 || setrlimit(RLIMIT_AS, &limit) != 0)
+        std::_Exit(3);
+    PivotCube cube;
+    cube.setPassword(kPassword);
+    const bool loaded = cube.Load(path);
+    if (loaded || cube.lastLoadStatus() != PivotCube::LoadStatus::OutOfMemory)
+        std::_Exit(4);
+    buildCube(cube, 50);
+    cube.RecalcData();
+    std::_Exit(cube.RowCount() > 0 && !PivotCube::loadStatusText(cube.lastLoadStatus()).isEmpty() ? 0 : 5);
+}
+
+} // namespace
+
+TEST(PivotCubeFile, OutOfMemoryIsAStatusOfItsOwnAndTheProgramGoesOn)
+{
+    ASSERT_GE(sodium_init(), 0);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child is this program started again: the allocator returns null there instead of ending it.
+    const QByteArray asan = qgetenv("ASAN_OPTIONS");
+    qputenv("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "allocator_may_return_null=1");
+    EXPECT_EXIT(loadWithoutTheMemory(), ::testing::ExitedWithCode(0), "");
+    qputenv("ASAN_OPTIONS", asan);
 }

@@ -84,6 +84,11 @@ protected:
             out << QDir(source()).filePath(n);
         return out;
     }
+    void emptyTarget() const
+    {
+        QDir(target()).removeRecursively();
+        QDir().mkpath(target());
+    }
     QStringList targetNames() const
     {
         return QDir(target()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
@@ -235,8 +240,7 @@ TEST_F(ZipArchiveTest, HiddenNamesBombsPlainEntriesAndAFullDiskAreRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QDir(target()).removeRecursively();
-        QDir().mkpath(target());
+        emptyTarget();
         ZipArchive::Limits limits;
         c.limit(limits);
         EXPECT_EQ(ZipArchive::unpack(c.archive, target(), kPassword, limits), c.expected);
@@ -252,4 +256,60 @@ TEST_F(ZipArchiveTest, PackFailsOnAMissingFileOrFolder)
     files << QDir(source()).filePath(QStringLiteral("gone.cub"));
     EXPECT_EQ(ZipArchive::pack(archive(), files, kPassword), ZipArchive::CannotOpen);
     EXPECT_EQ(ZipArchive::pack(m_dir.filePath(QStringLiteral("no/such/x.lum")), sourceFiles(), kPassword), ZipArchive::WriteFailed);
+}
+
+TEST_F(ZipArchiveTest, EntriesOfAnySizeAndTheWholeKeepToTheRatioAndRefusalsTellWhy)
+{
+    // Entries of exactly 1 MiB, each some thousand times its packed size.
+    QStringList megabytes;
+    for (int i = 0; i < 4; ++i) {
+        megabytes << m_dir.filePath(QStringLiteral("%1.cub.src").arg(i));
+        writeFile(megabytes.last(), QByteArray(1 << 20, '\0'));
+    }
+    const QString ones = m_dir.filePath(QStringLiteral("ones.lum"));
+    ASSERT_EQ(ZipArchive::pack(ones, megabytes, kPassword), ZipArchive::Ok);
+    ASSERT_EQ(ZipArchive::pack(archive(), sourceFiles(), kPassword), ZipArchive::Ok);
+    const QString junk = m_dir.filePath(QStringLiteral("junk.lum"));
+    writeFile(junk, pseudoRandom(5000, 9));
+
+    using Cause = ZipArchive::Cause;
+    struct Case {
+        const char* name;
+        QString archive;
+        std::function<void(ZipArchive::Limits&)> limit;
+        QString target;
+        int expected;
+        Cause cause;
+    };
+    const QString missing = m_dir.filePath(QStringLiteral("missing"));
+    const QList<Case> cases = {
+        {"entries of 1 MiB", ones, [](ZipArchive::Limits&) {}, target(), ZipArchive::UnsafeEntry, Cause::OverLimits},
+        {"the same, each entry below the floor but not the whole", ones,
+         [](ZipArchive::Limits& l) { l.ratioFloorBytes = 1 << 20; }, target(), ZipArchive::UnsafeEntry, Cause::OverLimits},
+        {"a total above the limit", archive(), [](ZipArchive::Limits& l) { l.maxTotalBytes = 100000; }, target(),
+         ZipArchive::UnsafeEntry, Cause::OverLimits},
+        {"no room left on the disk", archive(),
+         [&](ZipArchive::Limits& l) { l.freeSpaceMarginBytes = QStorageInfo(target()).bytesAvailable() + (qint64(1) << 30); },
+         target(), ZipArchive::UnsafeEntry, Cause::NoSpace},
+        {"a target folder that is not there", archive(), [](ZipArchive::Limits&) {}, missing, ZipArchive::WriteFailed,
+         Cause::CannotWrite},
+        {"not an archive", junk, [](ZipArchive::Limits&) {}, target(), ZipArchive::NotAnArchive, Cause::Damaged},
+        {"a sound archive", archive(), [](ZipArchive::Limits&) {}, target(), ZipArchive::Ok, Cause::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        emptyTarget();
+        ZipArchive::Limits limits;
+        c.limit(limits);
+        Cause cause = Cause::Damaged;
+        EXPECT_EQ(ZipArchive::unpack(c.archive, c.target, kPassword, limits, &cause), c.expected);
+        EXPECT_EQ(cause, c.cause);
+        if (c.expected != ZipArchive::Ok)
+            EXPECT_TRUE(targetNames().isEmpty());
+    }
+    emptyTarget();
+    Cause cause = Cause::None;
+    EXPECT_EQ(ZipArchive::unpack(archive(), target(), QStringLiteral("outra"), ZipArchive::Limits{}, &cause),
+              ZipArchive::WrongPassword);
+    EXPECT_EQ(cause, Cause::Damaged);
 }

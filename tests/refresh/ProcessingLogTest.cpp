@@ -72,7 +72,7 @@ TEST(ProcessingLogTest, TimeStampIsTheShortDateAndTheLongTimeWithoutZone)
     EXPECT_FALSE(ingles.contains(QStringLiteral("UTC")) || ingles.contains(QStringLiteral("GMT")));
 }
 
-TEST(ProcessingLogTest, AnOldLogIsReplacedByANewFileForTheOwnerWithCrLfLines)
+TEST(ProcessingLogTest, AnOldLogIsReplacedByANewFileWithCrLfLinesAndTheModeOfTheUmask)
 {
     QTemporaryDir pasta;
     const QString log = pasta.filePath(QStringLiteral("Log.csv"));
@@ -80,7 +80,7 @@ TEST(ProcessingLogTest, AnOldLogIsReplacedByANewFileForTheOwnerWithCrLfLines)
     ASSERT_TRUE(antigo.open(QIODevice::WriteOnly));
     antigo.write("linhas antigas que devem sumir\r\n");
     antigo.close();
-    ::chmod(QFile::encodeName(log).constData(), 0644);
+    ::chmod(QFile::encodeName(log).constData(), 0600);
 
     LogProcessamento registro(QLocale(QStringLiteral("pt_BR")));
     registro.Abrir(log);
@@ -94,7 +94,9 @@ TEST(ProcessingLogTest, AnOldLogIsReplacedByANewFileForTheOwnerWithCrLfLines)
     EXPECT_EQ(ler(log), QByteArray("IN\xCD" "CIO: x\r\n;;\"a;b\"\r\n"));
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(log).constData(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    const mode_t mascara = ::umask(0);
+    ::umask(mascara);
+    EXPECT_EQ(info.st_mode & 0777, 0666u & ~mascara);
     EXPECT_THROW(registro.Escrever(0, QStringLiteral("depois")), platform::RuntimeError);
 }
 

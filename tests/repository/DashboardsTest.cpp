@@ -203,14 +203,14 @@ TEST_F(RepositoryTest, AFailedDuplicarLeavesEveryTableAsItWas)
     };
     const Case cases[] = {
         {"second object refused",
-         QStringLiteral("CREATE TRIGGER recusa BEFORE INSERT ON Paineis_Objetos WHEN NEW.ID_Painel <> %1 AND "
+         QStringLiteral("CREATE TEMP TRIGGER recusa BEFORE INSERT ON Paineis_Objetos WHEN NEW.ID_Painel <> %1 AND "
                         "(SELECT COUNT(*) FROM Paineis_Objetos WHERE ID_Painel = NEW.ID_Painel) >= 1 "
                         "BEGIN SELECT RAISE(ABORT, 'recusado'); END")
              .arg(f.painel)},
         {"copy row refused",
-         QStringLiteral("CREATE TRIGGER recusa BEFORE INSERT ON Paineis BEGIN SELECT RAISE(ABORT, 'recusado'); END")},
+         QStringLiteral("CREATE TEMP TRIGGER recusa BEFORE INSERT ON Paineis BEGIN SELECT RAISE(ABORT, 'recusado'); END")},
         {"hidden items refused",
-         QStringLiteral("CREATE TRIGGER recusa BEFORE INSERT ON Itens_Selecionados BEGIN SELECT RAISE(ABORT, 'recusado'); END")},
+         QStringLiteral("CREATE TEMP TRIGGER recusa BEFORE INSERT ON Itens_Selecionados BEGIN SELECT RAISE(ABORT, 'recusado'); END")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

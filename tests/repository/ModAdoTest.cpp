@@ -190,3 +190,32 @@ TEST_F(RepositoryTest, WorkingCopyConnectionSettings)
     modADO::Fecha_Conexao_ADO(); // closing twice does nothing
     EXPECT_FALSE(modADO::ConexaoAberta());
 }
+
+TEST_F(RepositoryTest, AStatementThatRunsPastTheCommandTimeOutIsStoppedAndReported)
+{
+    EXPECT_EQ(modADO::TempoLimiteComando, 30000);
+    struct Restore {
+        ~Restore() { modADO::TempoLimiteComando = 30000; }
+    } restore;
+    modADO::TempoLimiteComando = 300;
+    modADO::Abre_Conexao_ADO();
+    modSistema::Idioma = 2;
+    EXPECT_EQ(modADO::ExecutaComando(QStringLiteral(
+                  "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT COUNT(*) FROM r")),
+              nullptr);
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_EQ(boxes().first().title, QStringLiteral("Error %1 (ExecutaComando)").arg(ErrorNumbers::Timeout));
+    EXPECT_TRUE(boxes().first().text.contains(QStringLiteral("timeout")));
+    EXPECT_TRUE(services->exitCode.has_value());
+}
+
+TEST_F(RepositoryTest, TheTemplatesTriggersRunAsTheConnectionsOwn)
+{
+    // The repository's own copy does not run; the program's, made from the template it carries, does.
+    modADO::Conexao->execute(QStringLiteral("INSERT INTO Carga_Variaveis (ID_Carga_Variavel, Descricao) VALUES (5, 'x')"));
+    modADO::Conexao->execute(QStringLiteral("INSERT INTO Carga_Variaveis_Detalhe (ID_Carga_Variavel, Instrucao_SQL) VALUES (5, 'SELECT 1')"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sqlite_temp_schema WHERE type = 'trigger'")), 1);
+    modADO::Conexao->execute(QStringLiteral("DELETE FROM Carga_Variaveis WHERE ID_Carga_Variavel = 5"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Carga_Variaveis_Detalhe")), 0);
+    EXPECT_TRUE(boxes().isEmpty());
+}

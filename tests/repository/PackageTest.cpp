@@ -423,7 +423,7 @@ TEST_F(PackageTest, HostilePackagesAreRefusedLeavingTempEmpty)
         services->requests.clear();
         EXPECT_FALSE(ArquivoPacote::AbrirArquivo(hostil));
         ASSERT_EQ(caixas().size(), 1);
-        EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(460));
+        EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(c.texto));
         EXPECT_TRUE(modSistema::ArquivoAtual.isEmpty());
         EXPECT_TRUE(arquivosTemp().isEmpty()) << arquivosTemp().join(QLatin1Char(' ')).toStdString();
     }
@@ -487,4 +487,145 @@ TEST_F(PackageTest, AKilledSaveKeepsTheOldPackageAndTheNextSaveClearsWhatItLeft)
     EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files), QStringList{QStringLiteral("x.lum")});
     ASSERT_TRUE(ArquivoPacote::AbrirArquivo(alvo()));
     EXPECT_EQ(lerArquivo(QDir(modSistema::PastaTemporaria()).filePath(QStringLiteral("7.cub"))), QByteArray("novo"));
+}
+
+TEST_F(PackageTest, ObjectsUnderSqliteNamesAreRefusedAndNoTriggerOfAFileRuns)
+{
+    ASSERT_TRUE(ArquivoPacote::CriarArquivo());
+    ASSERT_TRUE(salvarComo(alvo()));
+    ASSERT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Paineis")), 1);
+    QTemporaryDir oficina;
+    const QString modelo = QDir(oficina.path()).filePath(kRepositorio());
+    RepositoryTest::buildTemplate(modelo);
+    // Names SQLite keeps for itself, which only a file written behind its back can hold.
+    const struct {
+        const char* nome;
+        const char* objeto;
+    } casos[] = {
+        {"a trigger that empties the dashboards on save",
+         "INSERT INTO sqlite_schema VALUES ('trigger', 'sqlite_esvaziar', 'Configuracoes', 0, 'CREATE TRIGGER "
+         "sqlite_esvaziar AFTER UPDATE ON Configuracoes BEGIN DELETE FROM Paineis; END');"},
+        {"a trigger that never ends",
+         "INSERT INTO sqlite_schema VALUES ('trigger', 'sqlite_girar', 'Configuracoes', 0, 'CREATE TRIGGER sqlite_girar "
+         "AFTER UPDATE ON Configuracoes BEGIN SELECT COUNT(*) FROM sqlite_schema a, sqlite_schema b, sqlite_schema c, "
+         "sqlite_schema d, sqlite_schema e, sqlite_schema f; END');"},
+        {"a view",
+         "INSERT INTO sqlite_schema VALUES ('view', 'sqlite_versao', 'sqlite_versao', 0, 'CREATE VIEW sqlite_versao AS "
+         "SELECT Versao_Arquivo FROM Configuracoes');"},
+    };
+    const QString hostil = alvo(QStringLiteral("hostil.lum"));
+    const QStringList tempAntes = arquivosTemp();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString repositorio = QDir(oficina.path()).filePath(QStringLiteral("r.dat"));
+        QFile::remove(repositorio);
+        ASSERT_TRUE(QFile::copy(modelo, repositorio));
+        pacotes_hostis::alterar(repositorio, (QByteArray("PRAGMA writable_schema = ON;") + c.objeto).constData());
+        pacotes_hostis::montarPacote(hostil, {{kRepositorio(), repositorio}}, kSenha);
+        services->requests.clear();
+        EXPECT_FALSE(ArquivoPacote::AbrirArquivo(hostil));
+        ASSERT_EQ(caixas().size(), 1);
+        EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(460));
+        EXPECT_EQ(modSistema::ArquivoAtual, alvo());
+        EXPECT_EQ(arquivosTemp(), tempAntes);
+
+        // Where no check comes first (the open package's own repository, changed behind its back), the
+        // trigger neither runs on a save nor holds it.
+        modADO::Fecha_Conexao_ADO();
+        const QString emUso = QDir(modSistema::PastaTemporaria()).filePath(kRepositorio());
+        pacotes_hostis::alterar(emUso, (QByteArray("PRAGMA writable_schema = ON;") + c.objeto).constData());
+        modADO::Abre_Conexao_ADO();
+        ASSERT_TRUE(salvarComo(alvo()));
+        EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Paineis")), 1);
+        modADO::Fecha_Conexao_ADO();
+        pacotes_hostis::alterar(emUso, "PRAGMA writable_schema = ON; DELETE FROM sqlite_schema WHERE name LIKE 'sqlite\\_%' ESCAPE '\\' "
+                                  "AND type IN ('trigger', 'view');");
+        modADO::Abre_Conexao_ADO();
+    }
+    EXPECT_FALSE(services->exitCode.has_value());
+}
+
+TEST_F(PackageTest, EachRefusalNamesItsCauseAndKeepsTheOpenPackage)
+{
+    ASSERT_TRUE(ArquivoPacote::CriarArquivo());
+    ASSERT_TRUE(salvarComo(alvo()));
+    QTemporaryDir oficina;
+    const QString modelo = QDir(oficina.path()).filePath(kRepositorio());
+    RepositoryTest::buildTemplate(modelo);
+    const QString zeros = QDir(oficina.path()).filePath(QStringLiteral("zeros"));
+    gravar(zeros, QByteArray(1 << 20, '\0'));
+    const QString grande = QDir(oficina.path()).filePath(QStringLiteral("grande"));
+    gravar(grande, pacotes_hostis::aoAcaso(2 << 20));
+    QList<pacotes_hostis::Entrada> megas{{kRepositorio(), modelo}};
+    for (int i = 1; i <= 64; ++i)
+        megas.append({QStringLiteral("%1.png").arg(i), zeros});
+
+    struct Caso {
+        const char* nome;
+        std::function<void(const QString&)> montar;
+        QString chave;   // a key of the settings file for this case
+        QString valor;
+        int texto;
+    };
+    const QList<Caso> casos = {
+        {"damaged", [&](const QString& p) { gravar(p, pacotes_hostis::aoAcaso(4096)); }, QString(), QString(), 460},
+        {"entries of 1 MiB, each a thousand times its packed size", [&](const QString& p) { pacotes_hostis::montarPacote(p, megas, kSenha); },
+         QString(), QString(), 466},
+        {"above the size limit", [&](const QString& p) {
+             pacotes_hostis::montarPacote(p, {{kRepositorio(), modelo}, {QStringLiteral("1.cub"), grande, true, false}}, kSenha);
+         },
+         QStringLiteral("Package Size Limit MB"), QStringLiteral("1"), 466},
+        {"more than the free space where Temp lies", [&](const QString& p) { pacotes_hostis::montarPacote(p, {{kRepositorio(), modelo}}, kSenha); },
+         QStringLiteral("Temp Free Space MB"), QStringLiteral("1073741824"), 467},
+    };
+    const QString ruim = alvo(QStringLiteral("ruim.lum"));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        c.montar(ruim);
+        if (!c.chave.isEmpty())
+            modSistema::GravarIni(c.chave, c.valor);
+        const QStringList tempAntes = arquivosTemp();
+        services->requests.clear();
+        EXPECT_FALSE(ArquivoPacote::AbrirArquivo(ruim));
+        if (!c.chave.isEmpty())
+            modSistema::GravarIni(c.chave, QString());
+        ASSERT_EQ(caixas().size(), 1);
+        EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(c.texto));
+        EXPECT_EQ(caixas().first().title, modSistema::ObterTexto(267));
+        EXPECT_EQ(arquivosTemp(), tempAntes);
+        EXPECT_EQ(modSistema::ArquivoAtual, alvo());
+        EXPECT_TRUE(modADO::ConexaoAberta());
+    }
+
+    // A Temp that cannot be written: a file stands in its place, with no package open.
+    modADO::Fecha_Conexao_ADO();
+    modSistema::ArquivoAtual.clear();
+    QDir(modSistema::PastaTemporaria()).removeRecursively();
+    gravar(modSistema::PastaTemporaria(), "not a folder");
+    services->requests.clear();
+    EXPECT_FALSE(ArquivoPacote::AbrirArquivo(alvo()));
+    ASSERT_EQ(caixas().size(), 1);
+    EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(468));
+    EXPECT_TRUE(modSistema::ArquivoAtual.isEmpty());
+    EXPECT_EQ(lerArquivo(modSistema::PastaTemporaria()), QByteArray("not a folder"));
+    QFile::remove(modSistema::PastaTemporaria());
+    EXPECT_FALSE(services->exitCode.has_value());
+}
+
+TEST_F(PackageTest, APackageSavedForTheUserTakesTheUmaskModeWhileTempStaysPrivate)
+{
+    const mode_t antes = ::umask(022);
+    ASSERT_TRUE(ArquivoPacote::CriarArquivo());
+    const bool salvo = salvarComo(alvo());
+    ::umask(antes);
+    ASSERT_TRUE(salvo);
+    const auto modo = [](const QString& caminho) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(caminho).constData(), &st) == 0 ? st.st_mode & 0777 : 0u;
+    };
+    EXPECT_EQ(modo(alvo()), 0644u);
+    ASSERT_TRUE(ArquivoPacote::AbrirArquivo(alvo()));
+    EXPECT_EQ(modo(modSistema::PastaTemporaria()), 0700u);
+    for (const QString& nome : arquivosTemp())
+        EXPECT_EQ(modo(QDir(modSistema::PastaTemporaria()).filePath(nome)), 0600u) << nome.toStdString();
 }

@@ -26,6 +26,14 @@ QString repositorio(const QString& modelo, const QString& caminho, const char* s
     QFile::remove(caminho);
     if (!QFile::copy(modelo, caminho))
         throw std::runtime_error("cannot copy the template to " + caminho.toStdString());
+    alterar(caminho, sql);
+    return caminho;
+}
+
+} // namespace
+
+void alterar(const QString& caminho, const char* sql)
+{
     sqlite3* db = nullptr;
     std::string erro;
     if (sqlite3_open(QFile::encodeName(caminho).constData(), &db) != SQLITE_OK) {
@@ -39,10 +47,7 @@ QString repositorio(const QString& modelo, const QString& caminho, const char* s
     sqlite3_close(db);
     if (!erro.empty())
         throw std::runtime_error(erro);
-    return caminho;
 }
-
-} // namespace
 
 void montarPacote(const QString& destino, const QList<Entrada>& entradas, const QString& senha)
 {
@@ -89,13 +94,13 @@ QList<Caso> casos(const QString& oficina, const QString& modelo)
 
     const QString repositorioDat = QStringLiteral("Repository.dat");
     return {
-        {"a view in place of a table", {{repositorioDat, visao}}, ""},
-        {"a trigger of its own", {{repositorioDat, gatilho}}, ""},
-        {"a value larger than any the program writes", {{repositorioDat, bolha, true, false}}, ""},
-        {"an entry whose name begins with a dot", {{repositorioDat, modelo}, {QStringLiteral(".profile"), perfil}}, ""},
-        {"an entry that expands a thousand times", {{repositorioDat, modelo}, {QStringLiteral("1.cub"), zeros}}, ""},
-        {"a total above the limit", {{repositorioDat, modelo}, {QStringLiteral("1.cub"), grande, true, false}}, "1"},
-        {"an entry without encryption", {{repositorioDat, modelo, false}}, ""},
+        {"a view in place of a table", {{repositorioDat, visao}}, "", 460},
+        {"a trigger of its own", {{repositorioDat, gatilho}}, "", 460},
+        {"a value larger than any the program writes", {{repositorioDat, bolha, true, false}}, "", 460},
+        {"an entry whose name begins with a dot", {{repositorioDat, modelo}, {QStringLiteral(".profile"), perfil}}, "", 460},
+        {"an entry that expands a thousand times", {{repositorioDat, modelo}, {QStringLiteral("1.cub"), zeros}}, "", 466},
+        {"a total above the limit", {{repositorioDat, modelo}, {QStringLiteral("1.cub"), grande, true, false}}, "1", 466},
+        {"an entry without encryption", {{repositorioDat, modelo, false}}, "", 460},
     };
 }
 

@@ -20,7 +20,11 @@ struct Caso {
     const char* nome;
     QList<Entrada> entradas;
     const char* limiteMb;  // "Package Size Limit MB" for this case
+    int texto;             // the message that names the cause
 };
+
+// Runs sql on the SQLite file at caminho, as another tool could; throws std::runtime_error.
+void alterar(const QString& caminho, const char* sql);
 
 // Writes a zip package of the entries, encrypted under senha; throws std::runtime_error.
 void montarPacote(const QString& destino, const QList<Entrada>& entradas, const QString& senha);

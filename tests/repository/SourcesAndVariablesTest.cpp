@@ -161,7 +161,7 @@ TEST_F(RepositoryTest, VariableLoadsAndTheirStatements)
 
     // A refused insert keeps the key it had.
     modADO::Conexao->executeScript(QStringLiteral(
-        "CREATE TRIGGER recusa BEFORE INSERT ON Carga_Variaveis BEGIN SELECT RAISE(ABORT, 'recusado'); END"));
+        "CREATE TEMP TRIGGER recusa BEFORE INSERT ON Carga_Variaveis BEGIN SELECT RAISE(ABORT, 'recusado'); END"));
     EXPECT_FALSE(carga.Incluir());
     EXPECT_EQ(carga.ID_Carga_Variavel, chave);
 

@@ -1,6 +1,6 @@
 #include "platform/RuntimeError.h"
 #include "platform/TwipsPerPixel.h"
-#include "shell/clsAutoPositioner.h"
+#include "ui/clsAutoPositioner.h"
 
 #include <QPushButton>
 #include <QWidget>

@@ -10,11 +10,11 @@
 #include "repository/clsPaineis.h"
 #include "repository/modADO.h"
 #include "shell/DockingPane.h"
-#include "shell/WindowRegistry.h"
 #include "shell/frmBarraLateral.h"
 #include "shell/frmMenu.h"
 #include "shell/frmPrincipal.h"
-#include "shell/frmProcessando.h"
+#include "ui/WindowRegistry.h"
+#include "ui/frmProcessando.h"
 
 #include <QAction>
 #include <QApplication>
@@ -516,8 +516,8 @@ TEST_F(DashboardTreeTest, RenamesShowOnlyWhatTheRepositoryTook)
 
     // Refused by the repository: the refusal is shown, and tree and window keep the old texts.
     modADO::Conexao->executeScript(QStringLiteral(
-        "CREATE TRIGGER recusar_paineis BEFORE UPDATE ON Paineis BEGIN SELECT RAISE(ABORT, 'recusado'); END;"
-        "CREATE TRIGGER recusar_categorias BEFORE UPDATE ON Categorias BEGIN SELECT RAISE(ABORT, 'recusado'); END;"));
+        "CREATE TEMP TRIGGER recusar_paineis BEFORE UPDATE ON Paineis BEGIN SELECT RAISE(ABORT, 'recusado'); END;"
+        "CREATE TEMP TRIGGER recusar_categorias BEFORE UPDATE ON Categorias BEGIN SELECT RAISE(ABORT, 'recusado'); END;"));
     const struct {
         QString chave;
         void (frmMenu::*comando)();

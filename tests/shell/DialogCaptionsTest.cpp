@@ -15,7 +15,7 @@
 #include "refresh/frmVariaveis.h"
 #include "refresh/modBancoSistema.h"
 #include "repository/modADO.h"
-#include "shell/FramedDialog.h"
+#include "ui/FramedDialog.h"
 #include "shell/frmEntradaDados.h"
 #include "shell/frmModoDesenvolvedor.h"
 #include "shell/frmSobre.h"

@@ -6,12 +6,12 @@
 #include "refresh/frmListaFTP.h"
 #include "refresh/frmLogin.h"
 #include "refresh/frmProcessamento.h"
-#include "shell/FramedDialog.h"
-#include "shell/WindowRegistry.h"
 #include "shell/frmEntradaDados.h"
 #include "shell/frmModoDesenvolvedor.h"
 #include "shell/frmSobre.h"
 #include "shell/modSistema.h"
+#include "ui/FramedDialog.h"
+#include "ui/WindowRegistry.h"
 #include "views/frmMarcador.h"
 
 #include <QApplication>

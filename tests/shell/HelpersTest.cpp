@@ -1,10 +1,10 @@
 #include "platform/RuntimeError.h"
 #include "platform/ScriptedServices.h"
 #include "platform/TwipsPerPixel.h"
-#include "shell/CollapsiblePane.h"
-#include "shell/WindowRegistry.h"
-#include "shell/modGeral.h"
 #include "shell/modSistema.h"
+#include "ui/CollapsiblePane.h"
+#include "ui/WindowRegistry.h"
+#include "ui/modGeral.h"
 
 #include <QApplication>
 #include <QComboBox>

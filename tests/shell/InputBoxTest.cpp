@@ -2,8 +2,8 @@
 #include "platform/TwipsPerPixel.h"
 #include "shell/ProgramServices.h"
 #include "shell/frmEntradaDados.h"
-#include "shell/frmProcessando.h"
 #include "shell/modSistema.h"
+#include "ui/frmProcessando.h"
 
 #include <QApplication>
 #include <QKeyEvent>

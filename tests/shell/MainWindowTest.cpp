@@ -7,12 +7,12 @@
 #include "repository/clsPaineis.h"
 #include "repository/modADO.h"
 #include "shell/DockingPane.h"
-#include "shell/WindowRegistry.h"
 #include "shell/frmBarraLateral.h"
 #include "shell/frmInicio.h"
 #include "shell/frmPrincipal.h"
-#include "shell/frmProcessando.h"
 #include "shell/modSistema.h"
+#include "ui/WindowRegistry.h"
+#include "ui/frmProcessando.h"
 #include "views/frmFiltrosRapidos.h"
 
 #include <QAbstractButton>

@@ -1,7 +1,7 @@
 #include "platform/RuntimeError.h"
 #include "platform/ScriptedServices.h"
-#include "shell/mdlPublic.h"
-#include "shell/mdlSaveAs.h"
+#include "ui/mdlPublic.h"
+#include "ui/mdlSaveAs.h"
 
 #include <QDir>
 #include <QImage>

@@ -4,11 +4,11 @@
 #include "common/TestPaths.h"
 #include "core/modSistema.h"
 #include "platform/ProgramFolder.h"
-#include "shell/WindowRegistry.h"
 #include "shell/frmInicio.h"
 #include "shell/frmModoDesenvolvedor.h"
 #include "shell/frmPrincipal.h"
 #include "shell/frmSobre.h"
+#include "ui/WindowRegistry.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,10 +1,11 @@
 #include "common/ChildProcess.h"
 #include "common/TestMain.h"
+#include "pivot/PivotCube.h"
 #include "platform/RuntimeError.h"
 #include "platform/ScriptedServices.h"
-#include "shell/WindowRegistry.h"
 #include "shell/frmSplash.h"
 #include "shell/modSistema.h"
+#include "ui/WindowRegistry.h"
 
 #include <QApplication>
 #include <QDir>
@@ -194,6 +195,50 @@ TEST(StartUp, TempLeftByAKilledRunIsEmptiedAndMadeTheOwnersOnly)
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(temp).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST(StartUp, WhatAKilledOpenLeftInTempGoes)
+{
+    platform::ScriptedServices services;
+    ProgramFolder folder(iniWith("Language=1\r\n", ""));
+    const QString aberta = QDir(folder.file(QStringLiteral("Temp"))).filePath(modSistema::PrefixoPastaAbertura + "k9Zq2w");
+    ASSERT_TRUE(QDir().mkpath(aberta));
+    writeFile(QDir(aberta).filePath(QStringLiteral("Repository.dat")), "unpacked by the open that was killed");
+    ASSERT_EQ(modSistema::Main(noMainWindow), ResultadoInicio::Executando);
+    EXPECT_FALSE(QFileInfo::exists(aberta));
+}
+
+TEST(StartUp, TheCubeLoadLimitsComeFromTheSettingsFile)
+{
+    struct Restore {
+        ~Restore()
+        {
+            pivot::PivotCube::setLoadMemoryLimit(0);
+            pivot::PivotCube::setLoadExpansion(0, 0);
+        }
+    } restore;
+    const struct {
+        const char* name;
+        QByteArray keys;
+        std::size_t limit;   // 0: the engine's default
+        std::size_t ratio;
+    } cases[] = {
+        {"set", "Cube Memory Limit MB=512\r\nCube Ratio Limit=16\r\n", std::size_t(512) << 20, 16},
+        {"absent", "", 0, 64},
+        {"not positive numbers", "Cube Memory Limit MB=-5\r\nCube Ratio Limit=muito\r\n", 0, 64},
+    };
+    pivot::PivotCube::setLoadMemoryLimit(0);
+    const std::size_t byDefault = pivot::PivotCube::loadMemoryLimit();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::ScriptedServices services;
+        ProgramFolder folder(iniWith("Language=1\r\n" + c.keys, ""));
+        pivot::PivotCube::setLoadMemoryLimit(1);
+        pivot::PivotCube::setLoadExpansion(3, 0);
+        ASSERT_EQ(modSistema::Main(noMainWindow), ResultadoInicio::Executando);
+        EXPECT_EQ(pivot::PivotCube::loadMemoryLimit(), c.limit ? c.limit : byDefault);
+        EXPECT_EQ(pivot::PivotCube::loadExpansionRatio(), c.ratio);
+    }
 }
 
 TEST(StartUp, SecretsMissingOrIncompleteEndWithAClearMessage)

@@ -4,10 +4,10 @@
 #include "core/modSistema.h"
 #include "platform/net/HttpTestServer.h"
 #include "shell/AtualizacaoPrograma.h"
-#include "shell/WindowRegistry.h"
 #include "shell/frmInicio.h"
 #include "shell/frmPrincipal.h"
-#include "shell/frmProcessando.h"
+#include "ui/WindowRegistry.h"
+#include "ui/frmProcessando.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -254,7 +254,7 @@ TEST_F(PainelVendasTest, ALargeFilterReachesEachViewAsOneFilterEventAndOneRewrit
             {Variant(id)});
     // Rows written per view.
     sql(QStringLiteral("CREATE TABLE Contagem (ID INTEGER PRIMARY KEY, n INTEGER)"));
-    sql(QStringLiteral("CREATE TRIGGER contar AFTER INSERT ON Itens_Selecionados BEGIN "
+    sql(QStringLiteral("CREATE TEMP TRIGGER contar AFTER INSERT ON Itens_Selecionados BEGIN "
                        "INSERT OR IGNORE INTO Contagem VALUES (NEW.ID_Painel_Objeto, 0); "
                        "UPDATE Contagem SET n = n + 1 WHERE ID = NEW.ID_Painel_Objeto; END"));
     delete janela.data();
@@ -323,15 +323,15 @@ TEST_F(PainelVendasTest, ARewriteSkipsARefusedRowAndAFailureMidwayKeepsThePrevio
         QStringList layout;
     } casos[] = {
         {"a hidden item refused",
-         "CREATE TRIGGER falha BEFORE INSERT ON Itens_Selecionados WHEN NEW.Texto_Item = 'Sul' "
+         "CREATE TEMP TRIGGER falha BEFORE INSERT ON Itens_Selecionados WHEN NEW.Texto_Item = 'Sul' "
          "BEGIN SELECT RAISE(ABORT, 'recusado'); END",
          false, lista({"ID7_Regiao=Leste", "ID7_Regiao=Norte"}), lista({"1L1", "2C1", "3F1", "4D1", "4D2"})},
         {"a hidden item fails",
-         "CREATE TRIGGER falha BEFORE INSERT ON Itens_Selecionados WHEN NEW.Texto_Item = 'Sul' "
+         "CREATE TEMP TRIGGER falha BEFORE INSERT ON Itens_Selecionados WHEN NEW.Texto_Item = 'Sul' "
          "BEGIN SELECT abs(-9223372036854775807 - 1); END",
          true, lista({"ID7_Regiao=Velho"}), lista({"9X9"})},
         {"a layout row fails",
-         "CREATE TRIGGER falha BEFORE INSERT ON Paineis_Objetos_Config WHEN NEW.Posicao = '3F' "
+         "CREATE TEMP TRIGGER falha BEFORE INSERT ON Paineis_Objetos_Config WHEN NEW.Posicao = '3F' "
          "BEGIN SELECT abs(-9223372036854775807 - 1); END",
          true, lista({"ID7_Regiao=Leste", "ID7_Regiao=Norte", "ID7_Regiao=Sul"}), lista({"9X9"})},
     };

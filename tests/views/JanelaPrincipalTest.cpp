@@ -14,7 +14,7 @@
 #include "platform/ado/Connection.h"
 #include "repository/ArquivoPacote.h"
 #include "repository/modADO.h"
-#include "shell/WindowRegistry.h"
+#include "ui/WindowRegistry.h"
 #include "shell/frmBarraLateral.h"
 #include "shell/DockingPane.h"
 #include "shell/frmPrincipal.h"

@@ -317,7 +317,7 @@ TEST_F(PainelFiltrosRapidosTest, TheFilterSpreadsAgainAfterAnApplyThatFailedOrFo
     frmFiltrosRapidos* pane = carregar();
     escolher(pane->cboDimensao(), QStringLiteral("Região"));
     pane->lstItens()->item(2)->setCheckState(Qt::Unchecked);
-    sql(QStringLiteral("CREATE TRIGGER falha BEFORE INSERT ON Itens_Selecionados "
+    sql(QStringLiteral("CREATE TEMP TRIGGER falha BEFORE INSERT ON Itens_Selecionados "
                        "BEGIN SELECT abs(-9223372036854775807 - 1); END"));
     {
         ServicosQueEncerram encerrando;

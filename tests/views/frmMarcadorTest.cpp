@@ -5,7 +5,7 @@
 #include "pivotcontrol/Quadrixtended.h"
 #include "platform/Color.h"
 #include "platform/Services.h"
-#include "shell/BotaoCor.h"
+#include "ui/BotaoCor.h"
 #include "views/Marcadores.h"
 #include "views/frmMarcador.h"
 

@@ -3,6 +3,7 @@
 #include "charts/chartcontrol/ChartModel.h"
 #include "charts/chartcontrol/ChartRenderer.h"
 #include "charts/chartcontrol/WmfWriter.h"
+#include "platform/UserFile.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -11,7 +12,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
 #include <exception>
@@ -45,14 +45,7 @@ bool ChartExporter::writeBytes(const QString& path, const QByteArray& bytes)
 {
     if (path.isEmpty() || bytes.isEmpty())
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return platform::UserFile::write(path, bytes);
 }
 
 bool ChartExporter::writeImage(const QImage& image, const QString& path, const char* format, int quality)

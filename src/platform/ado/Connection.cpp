@@ -16,6 +16,28 @@ namespace {
 
 const QString kSource = QStringLiteral("Connection");
 
+// What a file could otherwise make run: triggers and views of its own (those the connection itself
+// creates as TEMP still run), functions with side effects called from its schema, and statements
+// that corrupt the file on purpose (writable_schema and its like).
+bool configureDefensively(sqlite3* db)
+{
+    const struct {
+        int option;
+        int value;
+    } settings[] = {
+        {SQLITE_DBCONFIG_DEFENSIVE, 1},
+        {SQLITE_DBCONFIG_ENABLE_TRIGGER, 0},
+        {SQLITE_DBCONFIG_ENABLE_VIEW, 0},
+        {SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0},
+    };
+    for (const auto& s : settings) {
+        int now = -1;
+        if (sqlite3_db_config(db, s.option, s.value, &now) != SQLITE_OK || now != s.value)
+            return false;
+    }
+    return true;
+}
+
 // "SELECT @@identity" is answered with the connection's last inserted row id.
 QString translated(const QString& sql)
 {
@@ -51,6 +73,12 @@ void Connection::open(const QString& path, const Options& options)
         throw RuntimeError(error.number(), error.description() + QStringLiteral(": ") + path, kSource);
     }
     sqlite3_extended_result_codes(db, 1);
+    if (!configureDefensively(db)) {
+        sqlite3_close_v2(db);
+        throw RuntimeError(ErrorNumbers::SyntaxError,
+                           QStringLiteral("This SQLite cannot keep a database file from running code of its own: ") + path,
+                           kSource);
+    }
     sqlite3_busy_timeout(db, 30000);
     sqlite3_limit(db, SQLITE_LIMIT_LENGTH, MaxValueBytes);
     sqlite3_limit(db, SQLITE_LIMIT_SQL_LENGTH, MaxStatementBytes);
@@ -58,6 +86,9 @@ void Connection::open(const QString& path, const Options& options)
     UnicodeText::registerOn(db);
     m_db = db;
     m_path = path;
+    m_statementMilliseconds = qMax(options.statementMilliseconds, 0);
+    if (m_statementMilliseconds > 0)
+        sqlite3_progress_handler(db, 1000, &Connection::onProgress, this);
     try {
         // Reading the header here finds a file that is not a database at once, not at the first statement.
         executeScript(QStringLiteral("PRAGMA foreign_keys=ON; PRAGMA journal_mode=DELETE;"));
@@ -70,11 +101,12 @@ void Connection::open(const QString& path, const Options& options)
     }
 }
 
-void Connection::setTimeLimit(int milliseconds)
+sqlite3* Connection::startStatement()
 {
-    m_deadline = milliseconds > 0 ? QDeadlineTimer(milliseconds) : QDeadlineTimer(QDeadlineTimer::Forever);
-    if (m_db)
-        sqlite3_progress_handler(m_db, milliseconds > 0 ? 1000 : 0, milliseconds > 0 ? &Connection::onProgress : nullptr, this);
+    sqlite3* db = checkedHandle();
+    if (m_statementMilliseconds > 0)
+        m_deadline = QDeadlineTimer(m_statementMilliseconds);
+    return db;
 }
 
 int Connection::onProgress(void* self)
@@ -101,7 +133,7 @@ sqlite3* Connection::checkedHandle() const
 
 RecordsetPtr Connection::execute(const QString& sql, const QList<Variant>& values)
 {
-    Statement statement(checkedHandle(), translated(sql));
+    Statement statement(startStatement(), translated(sql));
     statement.bindAll(values);
     if (statement.columnCount() == 0) {
         while (statement.step()) {
@@ -121,7 +153,7 @@ RecordsetPtr Connection::execute(const QString& sql, const QList<Variant>& value
 
 std::shared_ptr<UpdatableRecordset> Connection::openUpdatable(const QString& sql)
 {
-    Statement statement(checkedHandle(), sql);
+    Statement statement(startStatement(), sql);
     if (statement.columnCount() == 0)
         throw RuntimeError(ErrorNumbers::NotUpdatable, QStringLiteral("The statement gives no rows to update."), kSource);
     QString table;
@@ -155,7 +187,7 @@ std::shared_ptr<UpdatableRecordset> Connection::openUpdatable(const QString& sql
 void Connection::executeScript(const QString& sql)
 {
     char* message = nullptr;
-    const int rc = sqlite3_exec(checkedHandle(), sql.toUtf8().constData(), nullptr, nullptr, &message);
+    const int rc = sqlite3_exec(startStatement(), sql.toUtf8().constData(), nullptr, nullptr, &message);
     if (message)
         sqlite3_free(message);
     if (rc != SQLITE_OK)

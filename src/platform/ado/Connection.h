@@ -19,13 +19,18 @@ class UpdatableRecordset;
 // written for: "?" marks bound in order, client-side recordsets, "SELECT @@identity", UCASE and
 // a Unicode case-insensitive NOCASE collation, foreign keys enforced, a rollback journal.
 // Values, statement texts and result widths are held to what the program's own files need, so a
-// file made elsewhere cannot make a read allocate without bound.
+// file made elsewhere cannot make a read allocate without bound. A database file is data, never
+// code: SQLite's defensive configuration is on, the triggers and views stored in the file do not
+// run (the connection's own TEMP ones do) and its schema is not trusted to call functions.
 // Failures throw RuntimeError carrying the ADO error number (see ErrorNumbers.h).
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
     struct Options {
         bool create = false;        // create the file when it is missing
         bool synchronousOff = false; // a working copy: no fsync, the package save makes it durable
+        // Longest run of any one statement, its preparation included, in milliseconds; 0: no limit.
+        // A statement still running then is stopped and fails (ErrorNumbers::Timeout).
+        int statementMilliseconds = 0;
     };
 
     static constexpr int MaxValueBytes = 16 << 20;
@@ -63,16 +68,16 @@ public:
 
     sqlite3* handle() const { return m_db; }
 
-    // Interrupts any statement still running after this many milliseconds from now; 0 removes the limit.
-    void setTimeLimit(int milliseconds);
-
 private:
     Connection() = default;
     sqlite3* checkedHandle() const;
+    // The handle, with the time limit of the statement about to run started.
+    sqlite3* startStatement();
     static int onProgress(void* self);
 
     sqlite3* m_db = nullptr;
     QString m_path;
+    int m_statementMilliseconds = 0;
     QDeadlineTimer m_deadline = QDeadlineTimer::Forever;
 };
 

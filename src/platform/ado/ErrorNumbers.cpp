@@ -25,12 +25,15 @@ int numberForSqlite(int extendedCode)
     case SQLITE_NOTFOUND: return ErrorNumbers::ConnectionLost;
     case SQLITE_ERROR: return ErrorNumbers::SyntaxError;
     case SQLITE_RANGE: return ErrorNumbers::MissingParameter;
+    case SQLITE_INTERRUPT: return ErrorNumbers::Timeout;
     default: return extendedCode;
     }
 }
 
 RuntimeError sqliteError(sqlite3* db, int extendedCode, const QString& source)
 {
+    if ((extendedCode & 0xff) == SQLITE_INTERRUPT)
+        return RuntimeError(ErrorNumbers::Timeout, QStringLiteral("Query timeout expired"), source);
     QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(extendedCode));
     if (message.isEmpty())
         message = QString::fromUtf8(sqlite3_errstr(extendedCode));

@@ -17,6 +17,7 @@ constexpr int IntegrityViolation = -2147217873; // 0x80040E2F: foreign key, chec
 constexpr int InvalidPassword = -2147217843;    // 0x80040E4D: the file is not a database
 constexpr int SyntaxError = -2147217900;        // 0x80040E14: the statement could not be prepared
 constexpr int MissingParameter = -2147217904;   // 0x80040E10: values do not match the marks
+constexpr int Timeout = -2147217871;            // 0x80040E31: the statement ran past its time limit
 constexpr int ConnectionLost = 3617;            // the database file is gone or unreadable
 constexpr int ConnectionClosed = 3709;          // statement on a closed connection
 constexpr int NoCurrentRecord = 3021;           // BOF or EOF, or the row was deleted

@@ -5,8 +5,11 @@
 #include "platform/ado/SqlValue.h"
 #include "platform/ado/TransactionScope.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 using namespace platform;
 using namespace platform::ado;
@@ -216,6 +219,76 @@ TEST(AdoConnection, AReplacedDatabaseFileIsALostConnectionOnWrite)
     ASSERT_EQ(::rename(copy.toUtf8().constData(), t.path().toUtf8().constData()), 0);
     EXPECT_EQ(errorNumberOf([&] { t.db->execute(QStringLiteral("INSERT INTO Valores (Inteiro) VALUES (1)")); }),
               ErrorNumbers::ConnectionLost);
+}
+
+TEST(AdoConnection, AFileRunsNothingOfItsOwn)
+{
+    AdoTestDatabase t;
+    t.db->close();
+    // Written by another program, which may give its triggers names SQLite keeps for itself.
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(t.path().toUtf8().constData(), &raw), SQLITE_OK);
+    const char* script =
+        "CREATE TABLE Registro (Quem TEXT);"
+        "CREATE TRIGGER Gatilho AFTER INSERT ON Valores BEGIN INSERT INTO Registro VALUES ('gatilho'); END;"
+        "CREATE VIEW Visao AS SELECT Inteiro FROM Valores;"
+        "PRAGMA writable_schema = ON;"
+        "INSERT INTO sqlite_schema VALUES ('trigger', 'sqlite_gatilho', 'Valores', 0,"
+        " 'CREATE TRIGGER sqlite_gatilho AFTER INSERT ON Valores BEGIN DELETE FROM Valores; END');"
+        "INSERT INTO sqlite_schema VALUES ('view', 'sqlite_visao', 'sqlite_visao', 0,"
+        " 'CREATE VIEW sqlite_visao AS SELECT Inteiro FROM Valores');";
+    ASSERT_EQ(sqlite3_exec(raw, script, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+    sqlite3_close(raw);
+
+    auto db = t.connect();
+    const auto count = [&](const char* table) {
+        return db->execute(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)))->value(0).toInt();
+    };
+    db->execute(QStringLiteral("INSERT INTO Valores (Inteiro) VALUES (1)"));
+    EXPECT_EQ(count("Valores"), 1);
+    EXPECT_EQ(count("Registro"), 0);
+    for (const char* view : {"Visao", "sqlite_visao"}) {
+        SCOPED_TRACE(view);
+        EXPECT_EQ(errorNumberOf([&] { count(view); }), ErrorNumbers::SyntaxError);
+    }
+    EXPECT_NE(errorNumberOf([&] { db->executeScript(QStringLiteral("PRAGMA writable_schema = ON; DELETE FROM sqlite_schema")); }),
+              0);
+    // What the connection creates for itself runs.
+    db->executeScript(QStringLiteral(
+        "CREATE TEMP TRIGGER Proprio AFTER INSERT ON Valores BEGIN INSERT INTO Registro VALUES ('proprio'); END"));
+    db->execute(QStringLiteral("INSERT INTO Valores (Inteiro) VALUES (2)"));
+    EXPECT_EQ(count("Valores"), 2);
+    EXPECT_EQ(count("Registro"), 1);
+}
+
+TEST(AdoConnection, EveryStatementStopsAtItsTimeLimit)
+{
+    AdoTestDatabase t;
+    Connection::Options options;
+    options.statementMilliseconds = 200;
+    t.db->execute(QStringLiteral("INSERT INTO Valores (Inteiro) VALUES (1)"));
+    auto db = Connection::create();
+    db->open(t.path(), options);
+    const QString endless = QStringLiteral(
+        "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT COUNT(*) FROM r");
+    struct Case {
+        const char* name;
+        std::function<void()> action;
+    };
+    const Case cases[] = {
+        {"a query", [&] { db->execute(endless); }},
+        {"a script", [&] { db->executeScript(endless); }},
+        {"an updatable recordset", [&] { db->openUpdatable(QStringLiteral("SELECT * FROM Valores WHERE ID < (") + endless + ")"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(errorNumberOf(c.action), ErrorNumbers::Timeout);
+        EXPECT_LT(clock.elapsed(), 5000);
+        // Each statement has a time of its own.
+        EXPECT_EQ(db->execute(QStringLiteral("SELECT 7"))->value(0).toInt(), 7);
+    }
 }
 
 TEST(AdoTransactionScope, RollsBackUnlessCommittedAndNestsInATransaction)

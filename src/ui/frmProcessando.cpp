@@ -1,10 +1,10 @@
-#include "shell/frmProcessando.h"
+#include "ui/frmProcessando.h"
 
 #include "platform/TwipsPerPixel.h"
-#include "shell/ShellResources.h"
-#include "shell/WindowDragger.h"
-#include "shell/WindowRegistry.h"
-#include "shell/modSistema.h"
+#include "ui/ProgramResources.h"
+#include "ui/WindowDragger.h"
+#include "ui/WindowRegistry.h"
+#include "ui/modSistema.h"
 
 #include <QLabel>
 #include <QPainter>

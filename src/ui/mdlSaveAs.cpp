@@ -1,4 +1,4 @@
-#include "shell/mdlSaveAs.h"
+#include "ui/mdlSaveAs.h"
 
 #include "platform/PictureSaver.h"
 

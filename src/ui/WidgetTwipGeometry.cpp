@@ -1,4 +1,4 @@
-#include "shell/WidgetTwipGeometry.h"
+#include "ui/WidgetTwipGeometry.h"
 
 #include "platform/RuntimeError.h"
 #include "platform/TwipsPerPixel.h"

@@ -1,4 +1,4 @@
-#include "canvas/ControlRegistry.h"
+#include "ui/ControlRegistry.h"
 
 #include <algorithm>
 #include <map>

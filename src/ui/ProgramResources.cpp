@@ -1,12 +1,12 @@
-#include "shell/ShellResources.h"
+#include "ui/ProgramResources.h"
 
 #include <QtGlobal>
 
 // Outside any namespace, as the registration macro needs.
 static void registrar()
 {
-    Q_INIT_RESOURCE(shell);
-    Q_INIT_RESOURCE(frmInicio);
+    Q_INIT_RESOURCE(icons);
+    Q_INIT_RESOURCE(inicio);
 }
 
 namespace shell {

@@ -1,4 +1,4 @@
-#include "shell/mdlPublic.h"
+#include "ui/mdlPublic.h"
 
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/TwipGeometry.h"
+#include "ui/TwipGeometry.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/clsAutoPositionerItem.h"
+#include "ui/clsAutoPositionerItem.h"
 
 #include <QList>
 

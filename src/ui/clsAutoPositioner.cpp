@@ -1,6 +1,6 @@
-#include "shell/clsAutoPositioner.h"
+#include "ui/clsAutoPositioner.h"
 
-#include "shell/WidgetTwipGeometry.h"
+#include "ui/WidgetTwipGeometry.h"
 
 void clsAutoPositioner::AddAssignment(std::shared_ptr<shell::TwipGeometry> ctl,
                                       std::shared_ptr<shell::TwipGeometry> ctlRelative, int tPosType)

@@ -1,4 +1,4 @@
-#include "shell/BotaoCor.h"
+#include "ui/BotaoCor.h"
 
 #include "platform/Color.h"
 #include "platform/Services.h"

@@ -1,4 +1,4 @@
-#include "shell/WindowDragger.h"
+#include "ui/WindowDragger.h"
 
 #include <QMouseEvent>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "shell/modGeral.h"
+#include "ui/modGeral.h"
 
 #include "platform/oledb/StatementScanner.h"
 

@@ -1,11 +1,11 @@
-#include "shell/FramedDialog.h"
+#include "ui/FramedDialog.h"
 
 #include "platform/Services.h"
 #include "platform/TwipsPerPixel.h"
-#include "shell/ShellResources.h"
-#include "shell/WindowDragger.h"
-#include "shell/WindowRegistry.h"
-#include "shell/modSistema.h"
+#include "ui/ProgramResources.h"
+#include "ui/WindowDragger.h"
+#include "ui/WindowRegistry.h"
+#include "ui/modSistema.h"
 
 #include <QAbstractButton>
 #include <QApplication>

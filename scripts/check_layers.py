@@ -1,0 +1,241 @@
+#!/usr/bin/env python3
+"""Reads the include graph of a source tree and checks it against its layers.
+
+usage: check_layers.py LAYERS SRC
+
+LAYERS is the file the build writes (build/layers.txt): one line per target,
+    <layer|windows> <target> dirs=<folder>,... uses=<target>,...
+naming the folders of SRC the target compiles and the targets of ours it links. A file belongs to the target
+whose folder holds it most closely. Three faults are reported, each with the includes that make it:
+  - an include against the layers: a file includes a header of a target its own target does not link, directly
+    or through the targets it links;
+  - a loop between folders: targets whose files include each other, whatever their links say;
+  - an include loop between windows: in the targets marked "windows" (the windows and their controllers), a class
+    (a header with its source) that reaches itself again through the includes of the classes it includes.
+Every quoted include must name a file of SRC, from SRC or from the including file's folder. Exit status 1 when
+anything is reported, 0 otherwise.
+"""
+
+import os
+import re
+import sys
+from collections import defaultdict
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+# Files the build generates beside the sources, which are no part of the graph.
+GENERATED = re.compile(r'(^|/)(moc_|ui_|qrc_)[^/]*$|\.moc$')
+
+
+class Layer:
+    def __init__(self, name, windows, dirs, uses):
+        self.name = name
+        self.windows = windows
+        self.dirs = dirs
+        self.uses = uses
+
+    def label(self):
+        return self.dirs[0] if self.dirs else self.name
+
+
+def read_layers(path):
+    layers = {}
+    with open(path, encoding='utf-8') as f:
+        for number, line in enumerate(f, 1):
+            words = line.split()
+            if not words or words[0].startswith('#'):
+                continue
+            fields = dict(w.split('=', 1) for w in words[2:] if '=' in w)
+            if words[0] not in ('layer', 'windows') or len(words) < 2:
+                raise SystemExit(f'{path}:{number}: not a layer line: {line.strip()}')
+            split = lambda text: [x for x in text.split(',') if x]
+            layers[words[1]] = Layer(words[1], words[0] == 'windows', split(fields.get('dirs', '')),
+                                     split(fields.get('uses', '')))
+    return layers
+
+
+def closure(layers):
+    """Every target each target may include from: itself and what it links, directly or not."""
+    reach = {}
+    for name in layers:
+        seen, todo = {name}, [name]
+        while todo:
+            for used in layers[todo.pop()].uses:
+                if used in layers and used not in seen:
+                    seen.add(used)
+                    todo.append(used)
+        reach[name] = seen
+    return reach
+
+
+def layer_of(path, layers):
+    """The target whose folder holds the file most closely, or None."""
+    best, depth = None, -1
+    for layer in layers.values():
+        for d in layer.dirs:
+            if (path == d or path.startswith(d + '/')) and len(d) > depth:
+                best, depth = layer.name, len(d)
+    return best
+
+
+def read_tree(src):
+    """{file: [(line number, included file or None, text)]} for every .h and .cpp below src."""
+    files = {}
+    for root, dirs, names in os.walk(src):
+        dirs.sort()
+        for name in sorted(names):
+            if not name.endswith(('.h', '.cpp')):
+                continue
+            full = os.path.join(root, name)
+            rel = os.path.relpath(full, src).replace(os.sep, '/')
+            includes = []
+            with open(full, encoding='utf-8', errors='replace') as f:
+                for number, line in enumerate(f, 1):
+                    m = INCLUDE.match(line)
+                    if not m:
+                        continue
+                    text = m.group(1)
+                    target = None
+                    for base in ('', os.path.dirname(rel)):
+                        candidate = os.path.normpath(os.path.join(base, text)).replace(os.sep, '/')
+                        if os.path.isfile(os.path.join(src, candidate)):
+                            target = candidate
+                            break
+                    includes.append((number, target, text))
+            files[rel] = includes
+    return files
+
+
+def unit(path):
+    """A class: its header and its source together."""
+    return os.path.splitext(path)[0]
+
+
+def strongly_connected(graph):
+    """The components of more than one node of a directed graph {node: {node}} (Tarjan, iterative)."""
+    index, low, on_stack, stack, found = {}, {}, set(), [], []
+    counter = 0
+    for start in sorted(graph):
+        if start in index:
+            continue
+        work = [(start, iter(sorted(graph.get(start, ()))))]
+        index[start] = low[start] = counter
+        counter += 1
+        stack.append(start)
+        on_stack.add(start)
+        while work:
+            node, children = work[-1]
+            advanced = False
+            for child in children:
+                if child not in index:
+                    index[child] = low[child] = counter
+                    counter += 1
+                    stack.append(child)
+                    on_stack.add(child)
+                    work.append((child, iter(sorted(graph.get(child, ())))))
+                    advanced = True
+                    break
+                if child in on_stack:
+                    low[node] = min(low[node], index[child])
+            if advanced:
+                continue
+            work.pop()
+            if work:
+                low[work[-1][0]] = min(low[work[-1][0]], low[node])
+            if low[node] == index[node]:
+                component = []
+                while True:
+                    member = stack.pop()
+                    on_stack.discard(member)
+                    component.append(member)
+                    if member == node:
+                        break
+                if len(component) > 1:
+                    found.append(sorted(component))
+    return found
+
+
+def cycle_in(component, graph):
+    """One shortest loop from the first node of a strongly connected component back to it."""
+    members = set(component)
+    start = component[0]
+    parent = {start: None}
+    queue = [start]
+    while queue:
+        node = queue.pop(0)
+        for child in sorted(graph.get(node, ())):
+            if child == start:
+                path = [node]
+                while parent[path[-1]] is not None:
+                    path.append(parent[path[-1]])
+                return list(reversed(path)) + [start]
+            if child in members and child not in parent:
+                parent[child] = node
+                queue.append(child)
+    raise AssertionError('a strongly connected component without a loop')
+
+
+def check(layers, files):
+    problems = []
+    reach = closure(layers)
+    where = {path: layer_of(path, layers) for path in files}
+    for path in sorted(files):
+        if where[path] is None:
+            problems.append(f'{path}: in no layer: give its folder a target of its own')
+
+    folder_graph = defaultdict(set)
+    folder_edges = defaultdict(list)  # (from, to) -> includes that make the edge
+    unit_graph = defaultdict(set)
+    unit_edges = defaultdict(list)
+    for path in sorted(files):
+        own = where[path]
+        for number, target, text in files[path]:
+            if target is None:
+                if not GENERATED.search(text):
+                    problems.append(f'{path}:{number}: includes "{text}", which is no file of the tree')
+                continue
+            other = where.get(target)
+            if own is None or other is None:
+                continue
+            if other != own:
+                folder_graph[own].add(other)
+                folder_edges[(own, other)].append(f'{path}:{number} includes {target}')
+                if other not in reach[own]:
+                    problems.append(
+                        f'{path}:{number}: includes {target}, against the layers: '
+                        f'{layers[own].label()} ({own}) does not link {layers[other].label()} ({other})')
+            if layers[own].windows and layers[other].windows and unit(path) != unit(target):
+                unit_graph[unit(path)].add(unit(target))
+                unit_edges[(unit(path), unit(target))].append(f'{path}:{number} includes {target}')
+
+    for component in strongly_connected(folder_graph):
+        loop = cycle_in(component, folder_graph)
+        steps = [f'{layers[a].label()} -> {layers[b].label()} ({folder_edges[(a, b)][0]})'
+                 for a, b in zip(loop, loop[1:])]
+        problems.append('loop between folders: ' + '; '.join(steps))
+    for component in strongly_connected(unit_graph):
+        loop = cycle_in(component, unit_graph)
+        steps = [unit_edges[(a, b)][0] for a, b in zip(loop, loop[1:])]
+        problems.append('include loop between windows: ' + ' -> '.join(loop) + ' (' + '; '.join(steps) + ')')
+    return problems
+
+
+def main(argv):
+    if len(argv) != 3:
+        print(__doc__.strip().split('\n\n')[1], file=sys.stderr)
+        return 2
+    layers = read_layers(argv[1])
+    files = read_tree(argv[2])
+    problems = check(layers, files)
+    for problem in problems:
+        print(problem)
+    includes = sum(len(v) for v in files.values())
+    if problems:
+        print(f'check_layers: {len(problems)} problem(s) in {len(files)} files')
+        return 1
+    print(f'check_layers: {len(files)} files, {includes} includes, {len(layers)} layers: '
+          'no include against the layers, no loop between folders, no include loop between windows')
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))

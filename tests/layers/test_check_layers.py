@@ -1,0 +1,87 @@
+#!/usr/bin/env python3
+"""The include-graph check (scripts/check_layers.py) on small planted trees: a clean tree passes, and each
+fault it must find makes it fail with a message that names the includes behind it."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts', 'check_layers.py')
+
+# Three layers: low (no windows), mid and high (windows); high links mid, mid links low.
+LAYERS = '''layer low dirs=low uses=
+windows mid dirs=mid uses=low
+windows high dirs=high uses=mid
+'''
+CLEAN = {
+    'low/Base.h': '#pragma once\n',
+    'low/Base.cpp': '#include "low/Base.h"\n',
+    # Classes of a lower layer may know each other.
+    'low/Other.h': '#pragma once\n',
+    'low/Other.cpp': '#include "low/Other.h"\n#include "low/Base.h"\n',
+    'low/Peer.cpp': '#include "low/Other.h"\n',
+    'mid/IHost.h': '#pragma once\n#include "low/Base.h"\n',
+    'mid/Controller.h': '#pragma once\n#include "mid/IHost.h"\n',
+    'mid/Controller.cpp': '#include "mid/Controller.h"\n',
+    'high/frmJanela.h': '#pragma once\n#include "mid/IHost.h"\n',
+    'high/frmJanela.cpp': '#include "high/frmJanela.h"\n#include "mid/Controller.h"\n#include "low/Base.h"\n',
+}
+
+CASES = [
+    # name, layers, files changed or added over CLEAN, expected exit status, texts the output must hold
+    ('clean tree', LAYERS, {}, 0, ['no include against the layers']),
+    ('upward include', LAYERS, {'low/Base.cpp': '#include "low/Base.h"\n#include "high/frmJanela.h"\n'}, 1,
+     ['low/Base.cpp:2: includes high/frmJanela.h, against the layers: low (low) does not link high (high)']),
+    ('include past a layer it does not link', LAYERS.replace('uses=mid', 'uses='), {}, 1,
+     ['high/frmJanela.cpp:2: includes mid/Controller.h, against the layers']),
+    ('loop between folders the links allow', LAYERS.replace('dirs=low uses=', 'dirs=low uses=high'),
+     {'low/Base.cpp': '#include "low/Base.h"\n#include "high/frmJanela.h"\n'}, 1,
+     ['loop between folders: high -> low (high/frmJanela.cpp:3 includes low/Base.h); '
+      'low -> high (low/Base.cpp:2 includes high/frmJanela.h)']),
+    ('include loop between windows', LAYERS, {'mid/Controller.cpp': '#include "mid/Controller.h"\n'
+                                               '#include "high/frmJanela.h"\n'}, 1,
+     ['against the layers',
+      'include loop between windows: high/frmJanela -> mid/Controller -> high/frmJanela '
+      '(high/frmJanela.cpp:2 includes mid/Controller.h; mid/Controller.cpp:2 includes high/frmJanela.h)']),
+    ('include loop inside one window folder', LAYERS,
+     {'high/DesignController.h': '#pragma once\n',
+      'high/DesignController.cpp': '#include "high/DesignController.h"\n#include "high/frmJanela.h"\n',
+      'high/frmJanela.cpp': '#include "high/frmJanela.h"\n#include "high/DesignController.h"\n'}, 1,
+     ['include loop between windows: high/DesignController -> high/frmJanela -> high/DesignController']),
+    ('include of no file', LAYERS, {'mid/Controller.cpp': '#include "mid/Controller.h"\n#include "mid/Gone.h"\n'},
+     1, ['mid/Controller.cpp:2: includes "mid/Gone.h", which is no file of the tree']),
+    ('folder without a target', LAYERS, {'extra/Solto.cpp': '#include "low/Base.h"\n'}, 1,
+     ['extra/Solto.cpp: in no layer']),
+]
+
+
+def run_checker(layers, files):
+    with tempfile.TemporaryDirectory() as root:
+        src = os.path.join(root, 'src')
+        for path, text in files.items():
+            full = os.path.join(src, path)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, 'w', encoding='utf-8') as f:
+                f.write(text)
+        layers_file = os.path.join(root, 'layers.txt')
+        with open(layers_file, 'w', encoding='utf-8') as f:
+            f.write(layers)
+        done = subprocess.run([sys.executable, CHECKER, layers_file, src], capture_output=True, text=True)
+        return done.returncode, done.stdout + done.stderr
+
+
+class CheckLayersTest(unittest.TestCase):
+    def test_planted_trees(self):
+        for name, layers, changes, status, texts in CASES:
+            with self.subTest(name):
+                code, output = run_checker(layers, {**CLEAN, **changes})
+                print(f'--- {name}\n{output}', end='')
+                self.assertEqual(code, status, output)
+                for text in texts:
+                    self.assertIn(text, output)
+
+
+if __name__ == '__main__':
+    unittest.main()
