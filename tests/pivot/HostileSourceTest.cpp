@@ -150,13 +150,8 @@ protected:
     // A session of the administrator that an attack would end.
     void openVictim()
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(m_server.qtDriver, victimName());
-        db.setHostName(m_server.host);
-        db.setPort(m_server.port);
-        db.setUserName(m_server.user);
-        db.setPassword(m_server.password);
-        db.setDatabaseName(m_server.database);
-        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        const QSqlDatabase db = m_server.open(victimName());
+        ASSERT_TRUE(db.isOpen()) << db.lastError().text().toStdString();
         QSqlQuery q(db);
         ASSERT_TRUE(q.exec(isPostgres() ? QStringLiteral("SELECT pg_backend_pid()") : QStringLiteral("SELECT CONNECTION_ID()")));
         ASSERT_TRUE(q.next());

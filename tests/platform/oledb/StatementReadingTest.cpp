@@ -80,13 +80,8 @@ protected:
         m_server = Server::named(QString::fromLatin1(GetParam()));
         LUMETRA_NEED_SERVER(GetParam());
         m_probe = QStringLiteral("lumetra_probe_%1").arg(QCoreApplication::applicationPid());
-        QSqlDatabase db = QSqlDatabase::addDatabase(m_server.qtDriver, connectionName());
-        db.setHostName(m_server.host);
-        db.setPort(m_server.port);
-        db.setUserName(m_server.user);
-        db.setPassword(m_server.password);
-        db.setDatabaseName(m_server.database);
-        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        const QSqlDatabase db = m_server.open(connectionName());
+        ASSERT_TRUE(db.isOpen()) << db.lastError().text().toStdString();
         const QString made = isPostgres()
             ? QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS int LANGUAGE plpgsql AS "
                              "$$BEGIN RAISE EXCEPTION '%2'; END$$")
