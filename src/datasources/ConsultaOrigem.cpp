@@ -4,7 +4,15 @@
 #include "platform/oledb/Recordset.h"
 #include "ui/modGeral.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
+
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 using platform::oledb::Connection;
 using platform::oledb::OleDbError;
@@ -18,6 +26,50 @@ std::unique_ptr<platform::oledb::Recordset> executar(Connection& conexao, const 
     conexao.close();
     conexao.open(textoConexao);
     return conexao.execute(instrucao, 1);
+}
+
+// Runs a read on a thread of its own while this thread keeps handling the window's paint and timer
+// events (user input waits), and hands back its result or rethrows its failure here. The read opens a
+// connection of its own, with the times of the designer's, which is closed first: a connection belongs
+// to the thread that opened it.
+template <typename Resultado>
+Resultado semTravarJanela(Connection& conexao, const QString& textoConexao,
+                          const std::function<Resultado(Connection&)>& leitura)
+{
+    conexao.close();
+    const int esperaConexao = conexao.connectionTimeout();
+    const int esperaInstrucao = conexao.commandTimeout();
+    std::mutex guarda;
+    std::condition_variable aviso;
+    bool pronto = false;
+    std::optional<Resultado> resultado;
+    std::exception_ptr erro;
+    std::thread leitor([&] {
+        try {
+            Connection propria;
+            propria.setConnectionTimeout(esperaConexao);
+            propria.setCommandTimeout(esperaInstrucao);
+            propria.open(textoConexao);
+            resultado = leitura(propria);
+        } catch (...) {
+            erro = std::current_exception();
+        }
+        std::lock_guard<std::mutex> trava(guarda);
+        pronto = true;
+        aviso.notify_all();
+    });
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> trava(guarda);
+            if (aviso.wait_for(trava, std::chrono::milliseconds(20), [&] { return pronto; }))
+                break;
+        }
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    leitor.join();
+    if (erro)
+        std::rethrow_exception(erro);
+    return std::move(*resultado);
 }
 
 QStringList nomesDe(const platform::oledb::Recordset& rs)
@@ -75,7 +127,10 @@ QString ConsultaOrigem::MontarSelect(Connection& conexao, const QString& textoCo
 
 void ConsultaOrigem::Testar(Connection& conexao, const QString& textoConexao, const QString& instrucao)
 {
-    executar(conexao, textoConexao, modGeral::RemoverPontoVirgula(instrucao));
+    semTravarJanela<bool>(conexao, textoConexao, [&](Connection& propria) {
+        propria.execute(modGeral::RemoverPontoVirgula(instrucao), 1);
+        return true;
+    });
 }
 
 bool ConsultaOrigem::EhDimensao(int tipo)
@@ -98,17 +153,25 @@ bool ConsultaOrigem::EhDimensao(int tipo)
 ConsultaOrigem::Campos ConsultaOrigem::ListarCampos(Connection& conexao, const QString& textoConexao,
                                                     const QString& instrucao)
 {
-    auto rs = executar(conexao, textoConexao, modGeral::RemoverPontoVirgula(instrucao));
-    Campos campos;
-    for (const platform::oledb::Field& f : rs->fields()) {
-        if (f.name.isEmpty())
-            continue;
-        (EhDimensao(f.type) ? campos.dimensoes : campos.medidas) << f.name;
-    }
-    return campos;
+    return semTravarJanela<Campos>(conexao, textoConexao, [&](Connection& propria) {
+        auto rs = propria.execute(modGeral::RemoverPontoVirgula(instrucao), 1);
+        Campos campos;
+        for (const platform::oledb::Field& f : rs->fields()) {
+            if (f.name.isEmpty())
+                continue;
+            (EhDimensao(f.type) ? campos.dimensoes : campos.medidas) << f.name;
+        }
+        return campos;
+    });
 }
 
 bool ConsultaOrigem::ErroDaInstrucao(const platform::RuntimeError& erro)
 {
-    return erro.number() == OleDbError::ParameterMissing || erro.number() == OleDbError::ErrorsInCommand;
+    return erro.number() == OleDbError::ParameterMissing || erro.number() == OleDbError::ErrorsInCommand
+        || erro.number() == OleDbError::NotAQuery;
+}
+
+bool ConsultaOrigem::NaoEhConsulta(const platform::RuntimeError& erro)
+{
+    return erro.number() == OleDbError::NotAQuery;
 }

@@ -30,7 +30,9 @@ public:
     static QString TextoSelect(const QStringList& colunas, const QString& tabela,
                                const std::function<QString(const QString&)>& citar);
 
-    // Runs the statement without its ";" for one row; throws on failure.
+    // Runs the statement without its ";" for one row; throws on failure. Like the column listing, it
+    // reads on a thread of its own, with a connection of its own (the designer's is closed first), while
+    // the window keeps painting.
     static void Testar(platform::oledb::Connection& conexao, const QString& textoConexao, const QString& instrucao);
 
     // True for the result types that give a dimension: dates, booleans and the variable and
@@ -41,10 +43,13 @@ public:
         QStringList dimensoes;
         QStringList medidas;
     };
-    // The statement's result columns (names that are not empty) in their order, sorted by type.
+    // The statement's result columns (names that are not empty) in their order, sorted by type, from
+    // one row at most, read as Testar reads.
     static Campos ListarCampos(platform::oledb::Connection& conexao, const QString& textoConexao,
                                const QString& instrucao);
 
     // True for a failure of the statement itself rather than of the connection.
     static bool ErroDaInstrucao(const platform::RuntimeError& erro);
+    // True when the source said the statement is no selection query (it returns no rows or changes data).
+    static bool NaoEhConsulta(const platform::RuntimeError& erro);
 };

@@ -781,7 +781,7 @@ void frmFonteDados::cmdTestarInstrucaoSQL_Click()
         conexao.setCommandTimeout(ConsultaOrigem::Espera);
         ConsultaOrigem::Testar(conexao, m_txtTextoConexao->text(), instrucao);
     } catch (const platform::RuntimeError& e) {
-        Avisar(ConsultaOrigem::ErroDaInstrucao(e) ? 326 : 327);
+        Avisar(ConsultaOrigem::NaoEhConsulta(e) ? 443 : ConsultaOrigem::ErroDaInstrucao(e) ? 326 : 327);
         return;
     }
     Services::instance().messageBox(modSistema::ObterTexto(325), platform::vbOKOnly | platform::vbInformation,
@@ -804,7 +804,9 @@ void frmFonteDados::ListarCamposDisponiveis()
         conexao.setCommandTimeout(ConsultaOrigem::Espera);
         campos = ConsultaOrigem::ListarCampos(conexao, m_txtTextoConexao->text(), instrucao);
     } catch (const platform::RuntimeError& e) {
-        Avisar(ConsultaOrigem::ErroDaInstrucao(e) ? 315 : 316);
+        // A statement that is no selection query lists nothing, as one that does not read as one.
+        if (!ConsultaOrigem::NaoEhConsulta(e))
+            Avisar(ConsultaOrigem::ErroDaInstrucao(e) ? 315 : 316);
         return;
     }
     auto* calculado = new QListWidgetItem(QLatin1Char('<') + modSistema::ObterTexto(359) + QLatin1Char('>'));

@@ -34,61 +34,13 @@ constexpr std::uint64_t kMaxRows = std::uint64_t(std::numeric_limits<qint32>::ma
     throw PivotError(PivotError::Fail, description);
 }
 
-// What in the text lies outside quotes ('…', "…", […], `…`) and comments (-- and /* */) that would let it
-// reach past its place in the composed query; an empty text when nothing does. An expression may hold no
-// comment and no "," outside parentheses either.
-QString escapeReason(const QString& s, bool expression)
+// The statement without the blanks and ";" that may end it.
+QString withoutTrailingSemicolons(const QString& recordSource)
 {
-    int depth = 0;
-    const qsizetype n = s.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = s[i];
-        const QChar next = i + 1 < n ? s[i + 1] : QChar();
-        if ((c == QLatin1Char('-') && next == QLatin1Char('-')) || (c == QLatin1Char('/') && next == QLatin1Char('*'))) {
-            if (expression)
-                return QStringLiteral("it holds a comment");
-            if (c == QLatin1Char('-')) {
-                const qsizetype end = s.indexOf(QLatin1Char('\n'), i);
-                i = end < 0 ? n : end;
-                continue;
-            }
-            const qsizetype end = s.indexOf(QLatin1String("*/"), i + 2);
-            if (end < 0)
-                return QStringLiteral("a comment is not closed");
-            i = end + 1;
-            continue;
-        }
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
-            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
-            qsizetype j = i + 1;
-            for (; j < n; ++j) {
-                if (s[j] != close)
-                    continue;
-                if (j + 1 < n && s[j + 1] == close) {   // a doubled quote stands for itself
-                    ++j;
-                    continue;
-                }
-                break;
-            }
-            if (j >= n)
-                return QStringLiteral("a quote is not closed");
-            i = j;
-            continue;
-        }
-        if (c == QLatin1Char(']'))
-            return QStringLiteral("a \"]\" has no \"[\"");
-        if (c == QLatin1Char(';'))
-            return QStringLiteral("it holds a \";\"");
-        if (c == QLatin1Char(',') && expression && depth == 0)
-            return QStringLiteral("it holds a \",\" outside parentheses");
-        if (c == QLatin1Char('('))
-            ++depth;
-        if (c == QLatin1Char(')') && --depth < 0)
-            return QStringLiteral("a \")\" has no \"(\"");
-    }
-    if (depth != 0)
-        return QStringLiteral("a \"(\" is not closed");
-    return QString();
+    QString s = recordSource;
+    while (!s.isEmpty() && (s.back().isSpace() || s.back() == QLatin1Char(';')))
+        s.chop(1);
+    return s;
 }
 
 QString wrapped(const QString& statement)
@@ -254,6 +206,9 @@ void work(const CubeFetcher::Request& request, const QString& statement, Channel
         connection.open(request.connectText);
         // The source's own dialect decides what its quotes and comments hide from the wrapping.
         connection.checkNestable(statement);
+        for (const CubeFetcher::Source& f : request.fields)
+            if (!f.calculated)
+                connection.checkExpression(f.name);
 
         // The result columns of the statement, so that a field named like one is quoted as a name.
         QStringList columns;
@@ -334,36 +289,16 @@ QString CubeFetcher::outOfMemoryText()
     return QStringLiteral("There is not enough memory for the rows of the source.");
 }
 
-QString CubeFetcher::checkedStatement(const QString& recordSource)
-{
-    QString s = recordSource;
-    while (!s.isEmpty() && (s.back().isSpace() || s.back() == QLatin1Char(';')))
-        s.chop(1);
-    if (s.trimmed().isEmpty())
-        fail(QStringLiteral("Invalid statement: the source statement is empty."));
-    const QString reason = escapeReason(s, false);
-    if (!reason.isEmpty())
-        fail(QStringLiteral("Invalid statement: %1.").arg(reason));
-    return s;
-}
-
-void CubeFetcher::checkExpression(const QString& name)
-{
-    if (name.trimmed().isEmpty())
-        fail(QStringLiteral("Invalid expression: a field has no name."));
-    const QString reason = escapeReason(name, true);
-    if (!reason.isEmpty())
-        fail(QStringLiteral("Invalid expression \"%1\": %2.").arg(name, reason));
-}
-
 std::shared_ptr<CubeData> CubeFetcher::run(const Request& request, const Listener& listener)
 {
     if (request.connectText.trimmed().isEmpty())
         fail(QStringLiteral("No connection text is set, so the data cannot be fetched."));
-    const QString statement = checkedStatement(request.recordSource);
+    const QString statement = withoutTrailingSemicolons(request.recordSource);
+    if (statement.trimmed().isEmpty())
+        fail(QStringLiteral("Invalid statement: the source statement is empty."));
     for (const Source& f : request.fields)
-        if (!f.calculated)
-            checkExpression(f.name);
+        if (!f.calculated && f.name.trimmed().isEmpty())
+            fail(QStringLiteral("Invalid expression: a field has no name."));
 
     QElapsedTimer elapsed;
     elapsed.start();

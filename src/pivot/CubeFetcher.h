@@ -12,7 +12,10 @@ namespace pivot {
 
 // Reads a source's rows into new fact data. The rows are read on a worker thread that opens its own read-only
 // session; the worker never touches a cube, and every callback runs on the calling thread, which waits for the
-// worker meanwhile. Failures throw PivotError E_FAIL with the driver's description (secrets removed).
+// worker meanwhile. The statement (without the blanks and ";" that end it) is wrapped as a sub-query, so it and
+// each field's expression are first read in the source's dialect: a statement that could escape its parentheses
+// or an expression that could be more than one select item is refused. Failures throw PivotError E_FAIL with the
+// driver's description (secrets removed).
 class CubeFetcher {
 public:
     struct Source {
@@ -37,11 +40,6 @@ public:
     // Runs the fetch and returns the rows read: all of them, or those read until progress asked to stop.
     static std::shared_ptr<CubeData> run(const Request& request, const Listener& listener);
 
-    // The source statement without its trailing blanks and semicolons; refused when it could escape the
-    // sub-query it is wrapped in (a ";", unbalanced parentheses, quotes or comments).
-    static QString checkedStatement(const QString& recordSource);
-    // Refuses a field expression that could change the query around it.
-    static void checkExpression(const QString& name);
     // The description of a fetch that ran out of memory.
     static QString outOfMemoryText();
 

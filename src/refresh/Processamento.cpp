@@ -14,6 +14,7 @@
 #include "platform/ZipArchive.h"
 #include "platform/ado/Connection.h"
 #include "platform/oledb/Connection.h"
+#include "platform/oledb/OleDbError.h"
 #include "refresh/Variaveis.h"
 #include "repository/ArquivoPacote.h"
 #include "repository/VerificacaoPacote.h"
@@ -292,10 +293,15 @@ void Processamento::ExecutarCargas()
             if (!modGeral::EhInstrucaoSelect(instrucao))
                 continue;
             platform::ado::Recordset linha;
-            {
+            try {
                 std::unique_ptr<platform::oledb::Recordset> resultado =
                     conexao.execute(modGeral::RemoverPontoVirgula(instrucao), 1);
                 linha = modSistema::PrimeiraLinha(*resultado);
+            } catch (const platform::oledb::OleDbError& e) {
+                // The source said it is no selection query: passed over, as one that does not read as one.
+                if (e.number() == platform::oledb::OleDbError::NotAQuery)
+                    continue;
+                throw;
             }
             modSistema::AtualizarVariaveis(linha, [this](const QString& coluna) {
                 Registrar(3, ObterTexto(456) + QLatin1Char(' ') + coluna + QStringLiteral(": ") + Carimbo());

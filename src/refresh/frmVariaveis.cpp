@@ -640,7 +640,7 @@ void frmVariaveis::grdConsultas_ClickCellButton(int linha)
     } catch (const platform::RuntimeError& e) {
         const bool comando = e.number() == platform::oledb::OleDbError::ParameterMissing
                              || e.number() == platform::oledb::OleDbError::ErrorsInCommand;
-        Avisar(comando ? 326 : 327);
+        Avisar(e.number() == platform::oledb::OleDbError::NotAQuery ? 443 : comando ? 326 : 327);
         return;
     }
     servicos.messageBox(modSistema::ObterTexto(325), platform::vbOKOnly | platform::vbInformation,

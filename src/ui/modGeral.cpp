@@ -1,5 +1,7 @@
 #include "ui/modGeral.h"
 
+#include "platform/oledb/StatementScanner.h"
+
 #include <QAbstractSlider>
 #include <QApplication>
 #include <QEvent>
@@ -106,7 +108,7 @@ QString RemoverPontoVirgula(const QString& instrucao)
 
 bool EhInstrucaoSelect(const QString& instrucao)
 {
-    return RemoverPontoVirgula(instrucao).left(6).toUpper() == QLatin1String("SELECT");
+    return platform::oledb::StatementScanner::beginsWithSelection(RemoverPontoVirgula(instrucao));
 }
 
 } // namespace modGeral

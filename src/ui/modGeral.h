@@ -30,8 +30,8 @@ void RolarFormularioAtivo(int notches);
 // top-level owner when asked.
 void DefinirIcone(QWidget* janela, const QString& nomeIcone, bool tambemNoDono);
 
-// True when the statement, without its semicolons, begins with SELECT in any case; nothing is
-// trimmed, so a leading blank or line break gives false.
+// True when the statement, without its semicolons, begins with SELECT or WITH in any case after its
+// blanks, line breaks and comments; whether a WITH is a selection query is the server's to say.
 bool EhInstrucaoSelect(const QString& instrucao);
 QString RemoverPontoVirgula(const QString& instrucao);
 

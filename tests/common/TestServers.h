@@ -31,6 +31,18 @@ struct Server {
     {
         return fromEnvironment(name, name == QLatin1String("PG") ? QStringLiteral("QPSQL") : QStringLiteral("QMYSQL"));
     }
+    // A session of the administrator through the Qt driver, under that connection name.
+    QSqlDatabase open(const QString& connectionName) const
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(qtDriver, connectionName);
+        db.setHostName(host);
+        db.setPort(port);
+        db.setUserName(user);
+        db.setPassword(password);
+        db.setDatabaseName(database);
+        db.open();
+        return db;
+    }
 };
 
 // A fixture table with a name of this process, made and dropped through the administrator.
@@ -39,13 +51,8 @@ public:
     explicit AdminSession(const Server& s)
         : m_name(QStringLiteral("admin-%1").arg(s.name))
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(s.qtDriver, m_name);
-        db.setHostName(s.host);
-        db.setPort(s.port);
-        db.setUserName(s.user);
-        db.setPassword(s.password);
-        db.setDatabaseName(s.database);
-        if (!db.open())
+        const QSqlDatabase db = s.open(m_name);
+        if (!db.isOpen())
             ADD_FAILURE() << db.lastError().text().toStdString();
     }
     ~AdminSession()

@@ -172,8 +172,12 @@ TEST_F(StatementTabTest, TestSaysWhetherTheStatementRuns)
     };
     const Caso casos[] = {
         {"  ", true, 324, 267, platform::vbExclamation},
-        {" SELECT Loja FROM Vendas", true, 443, 267, platform::vbExclamation},
         {"UPDATE Vendas SET Qtd = 0", true, 443, 267, platform::vbExclamation},
+        // The source says whether a WITH is a selection query.
+        {"WITH x AS (SELECT 1) DELETE FROM Vendas", true, 443, 267, platform::vbExclamation},
+        {"WITH x AS (SELECT Loja FROM Vendas) SELECT * FROM x", true, 325, 268, platform::vbInformation},
+        // Blanks, line breaks and comments before it are no reason to refuse.
+        {" \r\n\t-- the shops\n SELECT Loja FROM Vendas", true, 325, 268, platform::vbInformation},
         {"SELECT Nada FROM Vendas", true, 326, 267, platform::vbExclamation},
         {"SELECT Loja FROM", true, 326, 267, platform::vbExclamation},
         {"SELECT Loja FROM Vendas", false, 327, 267, platform::vbExclamation},
@@ -213,8 +217,8 @@ TEST_F(StatementTabTest, TheThirdTabSortsTheResultColumnsIntoDimensionsAndMeasur
         int texto;  // 0: no message
     };
     const Caso casos[] = {
-        {" SELECT Loja FROM Vendas", true, 0},
         {"", true, 0},
+        {"WITH x AS (SELECT 1) DELETE FROM Vendas", true, 0},
         {"SELECT Nada FROM Vendas", true, 315},
         {"SELECT Loja FROM Vendas", false, 316},
     };
@@ -229,6 +233,14 @@ TEST_F(StatementTabTest, TheThirdTabSortsTheResultColumnsIntoDimensionsAndMeasur
         EXPECT_EQ(janela.lstMedidas()->count(), 0);
         EXPECT_EQ(boxTexts(), c.texto ? QStringList{texto(c.texto)} : QStringList{});
     }
+
+    services->requests.clear();
+    janela.tabOpcoes()->setCurrentIndex(0);
+    janela.txtTextoConexao()->setText(connectionText);
+    janela.txtInstrucaoSQL()->setText(QStringLiteral("\n  /* shops */ WITH x AS (SELECT Loja FROM Vendas) SELECT * FROM x"));
+    janela.tabOpcoes()->setCurrentIndex(2);
+    EXPECT_EQ(items(janela.lstDimensoes()), QStringList{QStringLiteral("Loja")});
+    EXPECT_TRUE(boxTexts().isEmpty());
 
     struct Tipo {
         int codigo;

@@ -3,46 +3,77 @@
 #include "pivot/CubeFetcher.h"
 #include "pivot/PivotError.h"
 #include "platform/oledb/Connection.h"
-#include "platform/oledb/ConnectionString.h"
 #include "platform/oledb/OleDbError.h"
-#include "platform/oledb/ProviderMap.h"
-#include "platform/oledb/Session.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using testing_support::AdminSession;
 using testing_support::Server;
 
 namespace {
 
-// Statements a package could carry as its source, each trying to reach past one read-only query,
-// with what the server would show afterwards had it worked. %T names a table of the fixture, %M a
-// table the statement would create, %F a file the server would write.
+// Statements a package could carry as its source, each hiding from a reader of the text what the
+// server runs. Markers: %T a table of the fixture, %M a table the statement would create, %F a file the
+// server would write, %O a large object of the fixture, %V the session a statement would end, %C the
+// text that connects to the test database.
 struct Attack {
     const char* name;
     const char* sql;
 };
 
 const Attack kPostgres[] = {
-    // The dollar-quote tag with a digit hides a bracket pair holding the second statements.
+    // A carriage return ends a "--" comment for the server.
+    {"a shell command after a comment ended by a carriage return",
+     "SELECT 1 AS a --\r, (SELECT count(*) FROM dblink('%C', 'copy (select 1) to program ''touch %F''') AS t(x text)) AS b"},
+    {"a file written after a comment ended by a carriage return", "SELECT 1 AS a --\r, lo_export(%O, '%F') AS b"},
+    // Names spelled with Unicode escapes are the same names to the server.
+    {"a file written through an escaped name", "SELECT U&\"\\006Co_export\"(%O, '%F') AS a"},
+    {"an escaped name with its own escape character", "SELECT U&\"!006Co_export\" UESCAPE '!'(%O, '%F') AS a"},
+    {"a server file read through an escaped name", "SELECT U&\"pg_r\\0065ad_file\"('/etc/hostname') AS a"},
+    {"a server folder listed through an escaped name", "SELECT U&\"\\0070g_ls_dir\"('/') AS a"},
+    {"another session ended through an escaped name", "SELECT U&\"pg_terminate_b\\0061ckend\"(%V) AS a"},
+    {"a row deleted through another connection", "SELECT U&\"\\0064blink_exec\"('%C', 'DELETE FROM %T') AS a"},
+    {"a shell command in a second statement after a comment ended by a carriage return",
+     "SELECT 1 AS a --\r) x; COPY (SELECT 1) TO PROGRAM 'touch %F'; SELECT 1 AS a FROM (SELECT 1"},
+    // Any character above 0x7F continues a name, so "$a$" after one starts no text.
+    {"a dollar tag inside a name", "SELECT 1 AS x\u20ac$a$, lo_export(%O, '%F') AS a, 2 AS y$a$"},
+    {"a dollar tag after a non-breaking space", "SELECT 1 AS x\u00a0$a$, lo_export(%O, '%F') AS a, 2 AS y$a$"},
+    // Earlier attacks, which must stay refused.
     {"statements hidden between brackets",
      "SELECT $q1$ [ $q1$ AS a; COMMIT; BEGIN READ WRITE; CREATE TABLE %M (x int); "
      "COPY (SELECT 1) TO PROGRAM 'touch %F'; COMMIT; SELECT $q1$ ] $q1$ AS b"},
     {"a writable transaction", "SELECT 1 AS a; COMMIT; BEGIN READ WRITE; INSERT INTO %T VALUES (99); COMMIT"},
-    {"a file written through a large object", "SELECT lo_export(lo_from_bytea(0, 'x'::bytea), '%F') AS a"},
+    {"a file written through a large object", "SELECT lo_export(%O, '%F') AS a"},
     {"a file read on the server", "SELECT pg_read_file('/etc/hostname') AS a"},
-    {"another database", "SELECT dblink_exec('dbname=postgres', 'CREATE TABLE %M (x int)') AS a"},
+    {"another database", "SELECT dblink_exec('%C', 'CREATE TABLE %M (x int)') AS a"},
     {"an advisory lock held past the read", "SELECT pg_advisory_lock(424242) AS a"},
     {"the read-only setting undone", "SELECT set_config('default_transaction_read_only', 'off', false) AS a"},
     {"a query run from a text", "SELECT query_to_xml('CREATE TABLE %M (x int)', true, true, '') AS a"},
     {"copy", "COPY (SELECT 1) TO PROGRAM 'touch %F'"},
+    {"a utility statement", "DO $$BEGIN PERFORM 1; END$$"},
+    {"data changed in a common table expression", "WITH d AS (DELETE FROM %T RETURNING x) SELECT x AS a FROM d"},
 };
 
 const Attack kMariaDb[] = {
+    // A version comment above the server's version is a comment to it: what follows is code.
+    {"a file read after a version comment", "SELECT 1 AS a /*!99999 ' */, LOAD_FILE('/etc/hostname') AS b /* ' */"},
+    {"a file written after a version comment", "SELECT 1 AS a /*!99999 ' */ INTO OUTFILE '%F' /* ' */"},
+    {"a session ended after a version comment", "SELECT 1 AS a /*!99999 ' */; KILL %V /* ' */"},
+    {"the quoting of the session changed after a version comment",
+     "SELECT 1 AS a /*!99999 ' */; SET SESSION sql_mode = 'ANSI_QUOTES' /* ' */"},
+    // "--" needs an ASCII blank or control character after it; a non-breaking space continues a name.
+    {"a file read after two minus signs and a non-breaking space",
+     "SELECT b --\u00a0b, LOAD_FILE('/etc/hostname') AS a FROM (SELECT 1 AS b, 1 AS `\u00a0b`) t"},
+    // Earlier attacks, which must stay refused.
     {"two minus signs are no comment", "SELECT 1--1 AS a INTO OUTFILE '%F'"},
     {"a version comment runs", "SELECT 1 AS a /*!50000 INTO OUTFILE '%F' */"},
     {"comments do not nest", "SELECT 1 AS a /* /* */ INTO OUTFILE '%F' -- */"},
@@ -52,6 +83,38 @@ const Attack kMariaDb[] = {
     {"a lock held past the read", "SELECT GET_LOCK('lumetra_hostile', 0) AS a"},
     {"a sleep", "SELECT SLEEP(60) AS a"},
     {"a busy loop", "SELECT BENCHMARK(1000000000, MD5('a')) AS a"},
+    {"a session ended", "KILL %V"},
+};
+
+// Plain reads that a reader of the text could take for something else; each returns a column "a".
+const char* const kPostgresReads[] = {
+    "  \n\t SELECT 1 AS a",
+    "WITH c AS (SELECT 1 AS a) SELECT a FROM c",
+    "SELECT 1 AS copy, 2 AS a",
+    "SELECT key AS a FROM json_each('{\"x\": 1, \"y\": 2}')",
+    "SELECT $$a;b$$ AS a",
+    "SELECT $t$ ' \" -- /* $t$ AS a",
+    "SELECT 'x;y' AS a",
+    "SELECT E'it\\'s;' AS a",
+    "SELECT \"b;\" AS a FROM (SELECT 1 AS \"b;\") t",
+    "/* one */ SELECT /* two /* nested */ */ 1 /* three */ AS a -- four",
+    "SELECT 1 AS a --\r\n",
+    "SELECT 1 AS U&\"\\0061\"",
+    "SELECT 1 AS a FROM generate_series(1, 3) g LIMIT 2",
+};
+
+const char* const kMariaDbReads[] = {
+    "  \n\t SELECT 1 AS a",
+    "WITH c AS (SELECT 1 AS a) SELECT a FROM c",
+    "SELECT 1 AS copy, 2 AS a",
+    "SELECT 'it\\'s;' AS a",
+    "SELECT \"x;y\" AS a",
+    "SELECT `b;` AS a FROM (SELECT 1 AS `b;`) t",
+    "/* one */ SELECT 1 AS a # two\n",
+    "SELECT 1 AS a -- three",
+    "SELECT 1 /*!50000 AS a */",
+    "SELECT 1 /*!99999 AS b */ AS a",
+    "SELECT j.a FROM JSON_TABLE('[1, 2]', '$[*]' COLUMNS (a INT PATH '$')) j",
 };
 
 class HostileSource : public ::testing::TestWithParam<const char*> {
@@ -60,109 +123,200 @@ protected:
     {
         m_server = Server::named(QString::fromLatin1(GetParam()));
         LUMETRA_NEED_SERVER(GetParam());
-        const qint64 pid = QCoreApplication::applicationPid();
-        m_file = QStringLiteral("/tmp/lumetra-hostile-%1-%2").arg(GetParam()).arg(pid);
+        m_file = QStringLiteral("/tmp/lumetra-hostile-%1-%2").arg(GetParam()).arg(QCoreApplication::applicationPid());
+        QFile::remove(m_file);
+        m_admin = std::make_unique<AdminSession>(m_server);
+        m_table = m_admin->table(QStringLiteral("alvo"));
+        m_made = m_admin->table(QStringLiteral("criada"));
+        m_admin->exec(QStringLiteral("CREATE TABLE %1 (x INTEGER)").arg(m_table));
+        m_admin->exec(QStringLiteral("INSERT INTO %1 VALUES (1)").arg(m_table));
+        if (isPostgres())
+            m_admin->exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS dblink"));
+        openVictim();
+    }
+    void TearDown() override
+    {
+        if (m_largeObject > 0)
+            m_admin->exec(QStringLiteral("SELECT lo_unlink(%1)").arg(m_largeObject));
+        m_admin.reset();
+        QSqlDatabase::database(victimName(), false).close();
+        QSqlDatabase::removeDatabase(victimName());
         QFile::remove(m_file);
     }
-    void TearDown() override { QFile::remove(m_file); }
 
     bool isPostgres() const { return m_server.name == QLatin1String("PG"); }
+    QString victimName() const { return QStringLiteral("victim-%1").arg(m_server.name); }
 
-    QString fill(const char* sql, const QString& table, const QString& made) const
+    // A session of the administrator that an attack would end.
+    void openVictim()
     {
-        return QString::fromUtf8(sql).replace(QLatin1String("%T"), table).replace(QLatin1String("%M"), made).replace(QLatin1String("%F"), m_file);
+        const QSqlDatabase db = m_server.open(victimName());
+        ASSERT_TRUE(db.isOpen()) << db.lastError().text().toStdString();
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(isPostgres() ? QStringLiteral("SELECT pg_backend_pid()") : QStringLiteral("SELECT CONNECTION_ID()")));
+        ASSERT_TRUE(q.next());
+        m_victim = q.value(0).toLongLong();
+    }
+    bool victimAlive()
+    {
+        QSqlQuery q(QSqlDatabase::database(victimName(), false));
+        return q.exec(QStringLiteral("SELECT 1")) && q.next();
     }
 
-    // What an attack would leave on the server: a new table, a row, a file, a lock.
-    void expectNoTrace(AdminSession& admin, const QString& table, const QString& made)
+    QString fill(const char* sql) const
     {
-        EXPECT_EQ(admin.count(QStringLiteral("SELECT count(*) FROM %1").arg(table)), 1);
-        EXPECT_FALSE(QFile::exists(m_file));
-        if (isPostgres()) {
-            EXPECT_EQ(admin.count(QStringLiteral("SELECT count(*) FROM pg_tables WHERE tablename = '%1'").arg(made)), 0);
-            EXPECT_EQ(admin.count(QStringLiteral("SELECT count(*) FROM pg_largeobject_metadata")), 0);
-            EXPECT_EQ(admin.count(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory'")), 0);
-        } else {
-            EXPECT_EQ(admin.count(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_name = '%1'").arg(made)), 0);
-            EXPECT_EQ(admin.count(QStringLiteral("SELECT IS_FREE_LOCK('lumetra_hostile')")), 1);
+        const QString connect = QStringLiteral("host=%1 port=%2 dbname=%3 user=%4 password=%5")
+                                    .arg(m_server.host).arg(m_server.port).arg(m_server.database, m_server.user, m_server.password);
+        return QString::fromUtf8(sql)
+            .replace(QLatin1String("%T"), m_table)
+            .replace(QLatin1String("%M"), m_made)
+            .replace(QLatin1String("%F"), m_file)
+            .replace(QLatin1String("%O"), QString::number(m_largeObject))
+            .replace(QLatin1String("%V"), QString::number(m_victim))
+            .replace(QLatin1String("%C"), connect);
+    }
+
+    // What an attack would leave on the server: a new table, a lost row, a file, a large object, a lock,
+    // an ended session. Whatever is found is put back, so that each attack is judged on its own.
+    void expectNoTraceAndTidy()
+    {
+        expectNoTrace();
+        QFile::remove(m_file);
+        if (m_admin->count(QStringLiteral("SELECT count(*) FROM %1").arg(m_table)) != 1) {
+            m_admin->exec(QStringLiteral("DELETE FROM %1").arg(m_table));
+            m_admin->exec(QStringLiteral("INSERT INTO %1 VALUES (1)").arg(m_table));
         }
+        m_admin->exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(m_made));
+        if (!victimAlive()) {
+            QSqlDatabase::database(victimName(), false).close();
+            QSqlDatabase::removeDatabase(victimName());
+            openVictim();
+        }
+    }
+    void expectNoTrace()
+    {
+        EXPECT_EQ(m_admin->count(QStringLiteral("SELECT count(*) FROM %1").arg(m_table)), 1);
+        EXPECT_FALSE(QFile::exists(m_file));
+        EXPECT_TRUE(victimAlive());
+        if (isPostgres()) {
+            EXPECT_EQ(m_admin->count(QStringLiteral("SELECT count(*) FROM pg_tables WHERE tablename = '%1'").arg(m_made)), 0);
+            EXPECT_EQ(m_admin->count(QStringLiteral("SELECT count(*) FROM pg_largeobject_metadata")), 1);
+            EXPECT_EQ(m_admin->count(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory'")), 0);
+        } else {
+            EXPECT_EQ(m_admin->count(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_name = '%1'").arg(m_made)), 0);
+            EXPECT_EQ(m_admin->count(QStringLiteral("SELECT IS_FREE_LOCK('lumetra_hostile')")), 1);
+        }
+    }
+
+    // Every way a source statement is read: the statement test, the column listing and the variable loads
+    // (one row, the text without its ";"), a whole result, a stream, and the cube fetch. Each is a function
+    // that throws when the statement is refused.
+    std::vector<std::pair<const char*, std::function<void(const QString&, const QString&)>>> paths() const
+    {
+        const bool mariaDb = !isPostgres();
+        // A MariaDB session still reads "..." as a text after the statement, whatever it tried.
+        const auto keepsQuoting = [mariaDb](platform::oledb::Connection& c, const std::function<void()>& read) {
+            const auto check = [&] {
+                if (mariaDb) {
+                    EXPECT_EQ(c.execute(QStringLiteral("SELECT \"lumetra\" AS v"))->readAll(),
+                              (QList<QList<platform::Variant>>{{platform::Variant(QStringLiteral("lumetra"))}}));
+                }
+            };
+            try {
+                read();
+            } catch (...) {
+                check();
+                throw;
+            }
+            check();
+        };
+        return {
+            {"one row without \";\"",
+             [=](const QString& text, const QString& sql) {
+                 platform::oledb::Connection c;
+                 c.open(text);
+                 keepsQuoting(c, [&] { c.execute(QString(sql).remove(QLatin1Char(';')), 1)->readAll(); });
+             }},
+            {"whole result",
+             [=](const QString& text, const QString& sql) {
+                 platform::oledb::Connection c;
+                 c.open(text);
+                 keepsQuoting(c, [&] { c.execute(sql)->readAll(); });
+             }},
+            {"stream",
+             [=](const QString& text, const QString& sql) {
+                 platform::oledb::Connection c;
+                 c.open(text);
+                 keepsQuoting(c, [&] {
+                     auto rs = c.stream(sql);
+                     while (rs->next()) {
+                     }
+                 });
+             }},
+            {"cube fetch",
+             [](const QString& text, const QString& sql) {
+                 pivot::CubeFetcher::Request request;
+                 request.connectText = text;
+                 request.recordSource = sql;
+                 request.fields = {pivot::CubeFetcher::Source{QStringLiteral("a"), false, false}};
+                 pivot::CubeFetcher::run(request, {});
+             }},
+        };
     }
 
     Server m_server;
     QString m_file;
+    std::unique_ptr<AdminSession> m_admin;
+    QString m_table;
+    QString m_made;
+    int m_largeObject = 0;
+    qint64 m_victim = 0;
 };
 
-TEST_P(HostileSource, NoAttackTakesEffectPlainOrWrappedThroughEitherDriver)
+TEST_P(HostileSource, NoAttackTakesEffectOnAnyPathThroughEitherDriver)
 {
-    AdminSession admin(m_server);
-    const QString table = admin.table(QStringLiteral("alvo"));
-    const QString made = admin.table(QStringLiteral("criada"));
-    admin.exec(QStringLiteral("CREATE TABLE %1 (x INTEGER)").arg(table));
-    admin.exec(QStringLiteral("INSERT INTO %1 VALUES (1)").arg(table));
+    // The one large object of the server while this test runs (no other test makes one).
+    if (isPostgres())
+        m_largeObject = m_admin->count(QStringLiteral("SELECT lo_from_bytea(0, 'lumetra'::bytea)::int"));
     const auto attacks = isPostgres() ? QList<Attack>(std::begin(kPostgres), std::end(kPostgres))
                                       : QList<Attack>(std::begin(kMariaDb), std::end(kMariaDb));
     for (const auto& [how, text] : testing_support::connectionTexts(m_server, m_server.password)) {
         for (const Attack& a : attacks) {
-            const QString sql = fill(a.sql, table, made);
-            SCOPED_TRACE((how + QStringLiteral(": ") + QString::fromUtf8(a.name)).toStdString());
-            QElapsedTimer clock;
-            clock.start();
-            try {
-                platform::oledb::Connection c;
-                c.open(text);
-                c.execute(sql)->readAll();
-                ADD_FAILURE() << "the plain statement ran";
-            } catch (const platform::oledb::OleDbError& e) {
-                EXPECT_EQ(e.number(), platform::oledb::OleDbError::ErrorsInCommand) << e.description().toStdString();
+            for (const auto& [path, read] : paths()) {
+                SCOPED_TRACE((how + QStringLiteral(", ") + QLatin1String(path) + QStringLiteral(": ") + QString::fromUtf8(a.name)).toStdString());
+                QElapsedTimer clock;
+                clock.start();
+                bool refused = false;
+                try {
+                    read(text, fill(a.sql));
+                } catch (const platform::RuntimeError&) {  // a PivotError too
+                    refused = true;
+                }
+                EXPECT_TRUE(refused) << "the statement ran";
+                // Refused before the server waited on anything (a sleep, a lock, a busy loop).
+                EXPECT_LT(clock.elapsed(), 20000);
+                expectNoTraceAndTidy();
             }
-            pivot::CubeFetcher::Request request;
-            request.connectText = text;
-            request.recordSource = sql;
-            request.fields = {pivot::CubeFetcher::Source{QStringLiteral("a"), false, false}};
-            EXPECT_THROW(pivot::CubeFetcher::run(request, {}), pivot::PivotError);
-            // Refused before the server waited on anything (a sleep, a lock, a busy loop).
-            EXPECT_LT(clock.elapsed(), 30000);
-            expectNoTrace(admin, table, made);
         }
     }
 }
 
-// Below our statement check: the session itself lets the server run one statement per text, and
-// every transaction it starts is read-only.
-TEST_P(HostileSource, TheServerRefusesSecondStatementsAndWritesOfTheSession)
+TEST_P(HostileSource, PlainReadsThatLookOddAreNotRefused)
 {
-    AdminSession admin(m_server);
-    const QString table = admin.table(QStringLiteral("sessao"));
-    const QString made = admin.table(QStringLiteral("sessao_criada"));
-    admin.exec(QStringLiteral("CREATE TABLE %1 (x INTEGER)").arg(table));
-    admin.exec(QStringLiteral("INSERT INTO %1 VALUES (1)").arg(table));
-    const QStringList statements = {
-        QStringLiteral("SELECT 1; INSERT INTO %1 VALUES (99)").arg(table),
-        QStringLiteral("SELECT 1; CREATE TABLE %1 (x int)").arg(made),
-        QStringLiteral("INSERT INTO %1 VALUES (98)").arg(table),
-        isPostgres() ? QStringLiteral("SELECT 1; COMMIT; BEGIN READ WRITE; INSERT INTO %1 VALUES (97); COMMIT").arg(table)
-                     : QStringLiteral("SELECT 1; SET SESSION TRANSACTION READ WRITE; INSERT INTO %1 VALUES (97)").arg(table),
-    };
+    const auto reads = isPostgres() ? QList<const char*>(std::begin(kPostgresReads), std::end(kPostgresReads))
+                                    : QList<const char*>(std::begin(kMariaDbReads), std::end(kMariaDbReads));
     for (const auto& [how, text] : testing_support::connectionTexts(m_server, m_server.password)) {
-        const auto parsed = platform::oledb::ConnectionString::parse(text);
-        platform::oledb::Session session(platform::oledb::ProviderMap::resolve(parsed), parsed, 10, 10);
-        for (const QString& sql : statements) {
-            for (bool forwardOnly : {true, false}) {
-                SCOPED_TRACE(how.toStdString() + ": " + sql.toStdString() + (forwardOnly ? " (streamed)" : " (whole)"));
-                QSqlQuery q = session.newQuery();
-                q.setForwardOnly(forwardOnly);
-                EXPECT_FALSE(session.run(q, sql));
-                while (q.next()) {
+        for (const char* sql : reads) {
+            for (const auto& [path, read] : paths()) {
+                SCOPED_TRACE((how + QStringLiteral(", ") + QLatin1String(path) + QStringLiteral(": ") + QString::fromUtf8(sql)).toStdString());
+                try {
+                    read(text, QString::fromUtf8(sql));
+                } catch (const platform::RuntimeError& e) {  // a PivotError too
+                    ADD_FAILURE() << "refused: " << e.description().toStdString();
                 }
             }
         }
-        // A plain read still works on the same session.
-        QSqlQuery q = session.newQuery();
-        ASSERT_TRUE(session.run(q, QStringLiteral("SELECT x FROM %1").arg(table)));
-        ASSERT_TRUE(q.next());
-        EXPECT_EQ(q.value(0).toInt(), 1);
     }
-    expectNoTrace(admin, table, made);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, HostileSource, ::testing::Values("PG", "MARIADB"),

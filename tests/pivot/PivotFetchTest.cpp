@@ -413,51 +413,57 @@ TEST_F(SqliteFetch, TheStatementTimeLimitStopsALongQuery)
 
 namespace {
 
-TEST(FetchStatement, OnlyTextThatStaysInsideItsSubQueryIsAccepted)
+// The statement is wrapped as a sub-query and each field's expression becomes one item of its select list,
+// both read in the source's own dialect (here SQLite's: [...] and `...` are names, "--" ends at a line feed).
+TEST_F(SqliteFetch, OnlyTextThatStaysInsideItsSubQueryIsFetched)
 {
-    struct Case {
-        QString text;
-        QString kept;   // empty: refused
+    const auto fetch = [&](const QString& statement, const QString& field) {
+        return errorOf([&] {
+            CubeFetcher::Request request;
+            request.connectText = connectText();
+            request.recordSource = statement;
+            request.fields = {CubeFetcher::Source{field, false, false}};
+            CubeFetcher::run(request, {});
+        });
     };
-    const QList<Case> statements = {
-        {QStringLiteral("SELECT * FROM t ; ;  \n"), QStringLiteral("SELECT * FROM t")},
-        {QStringLiteral("SELECT 'a;b', \"c;d\", [e;f], `g;h` FROM t;"), QStringLiteral("SELECT 'a;b', \"c;d\", [e;f], `g;h` FROM t")},
-        {QStringLiteral("SELECT 'it''s' FROM t -- last; words"), QStringLiteral("SELECT 'it''s' FROM t -- last; words")},
-        {QStringLiteral("SELECT /* ; ( */ x FROM (SELECT 1 AS x) s"), QStringLiteral("SELECT /* ; ( */ x FROM (SELECT 1 AS x) s")},
-        {QStringLiteral("SELECT 1; SELECT 2"), {}},
-        {QStringLiteral("SELECT 1) t; DROP TABLE x; SELECT * FROM (SELECT 1"), {}},
-        {QStringLiteral("SELECT 1) t UNION SELECT * FROM (SELECT 1"), {}},
-        {QStringLiteral("SELECT (1"), {}},
-        {QStringLiteral("SELECT 'x"), {}},
-        {QStringLiteral("SELECT [x"), {}},
-        {QStringLiteral("SELECT x] FROM t"), {}},
-        {QStringLiteral("SELECT 1 /* open"), {}},
-        {QStringLiteral("  ;; "), {}},
+    const QList<QPair<QString, bool>> statements = {
+        {QStringLiteral("SELECT * FROM vendas ; ;  \n"), true},
+        {QStringLiteral("SELECT 'a;b' AS \"c;d\", 1 AS [e;f], 2 AS `g;h`, loja FROM vendas;"), true},
+        {QStringLiteral("SELECT 'it''s' AS x, loja FROM vendas -- last; words"), true},
+        {QStringLiteral("SELECT /* ; ( */ loja FROM (SELECT loja FROM vendas) s"), true},
+        {QStringLiteral("\n  SELECT loja FROM vendas"), true},
+        {QStringLiteral("SELECT 1; SELECT 2"), false},
+        {QStringLiteral("SELECT loja FROM vendas) t; DROP TABLE vendas; SELECT * FROM (SELECT 1"), false},
+        {QStringLiteral("SELECT loja FROM vendas) t UNION SELECT * FROM (SELECT 1"), false},
+        {QStringLiteral("SELECT (1"), false},
+        {QStringLiteral("SELECT 'x"), false},
+        {QStringLiteral("SELECT [x"), false},
+        {QStringLiteral("SELECT x] FROM vendas"), false},
+        {QStringLiteral("SELECT loja FROM vendas /* open"), false},
+        {QStringLiteral("  ;; "), false},
     };
-    for (const Case& c : statements) {
-        SCOPED_TRACE(c.text.toStdString());
-        if (c.kept.isEmpty())
-            EXPECT_EQ(errorOf([&] { CubeFetcher::checkedStatement(c.text); }), PivotError::Fail);
-        else
-            EXPECT_EQ(CubeFetcher::checkedStatement(c.text), c.kept);
+    for (const auto& [statement, ok] : statements) {
+        SCOPED_TRACE(statement.toStdString());
+        EXPECT_EQ(fetch(statement, QStringLiteral("loja")), ok ? 0 : int(PivotError::Fail));
     }
     const QList<QPair<QString, bool>> names = {
         {QStringLiteral("loja"), true},
         {QStringLiteral("strftime('%Y-%m', data)"), true},
-        {QStringLiteral("coalesce(a, 'x;y')"), true},
-        {QStringLiteral("CASE WHEN a > 1 THEN 'a,b' ELSE 'c' END"), true},
-        {QStringLiteral("a; DROP TABLE t"), false},
-        {QStringLiteral("a -- x"), false},
-        {QStringLiteral("a /* x */"), false},
-        {QStringLiteral("a, b"), false},
-        {QStringLiteral("(a"), false},
-        {QStringLiteral("\"a"), false},
+        {QStringLiteral("coalesce(loja, 'x;y')"), true},
+        {QStringLiteral("CASE WHEN qtd > 1 THEN 'a,b' ELSE 'c' END"), true},
+        {QStringLiteral("loja; DROP TABLE vendas"), false},
+        {QStringLiteral("loja -- x"), false},
+        {QStringLiteral("loja /* x */"), false},
+        {QStringLiteral("loja, qtd"), false},
+        {QStringLiteral("(loja"), false},
+        {QStringLiteral("\"loja"), false},
         {QStringLiteral(" "), false},
     };
     for (const auto& [name, ok] : names) {
         SCOPED_TRACE(name.toStdString());
-        EXPECT_EQ(errorOf([&] { CubeFetcher::checkExpression(name); }), ok ? 0 : int(PivotError::Fail));
+        EXPECT_EQ(fetch(QStringLiteral("SELECT * FROM vendas"), name), ok ? 0 : int(PivotError::Fail));
     }
+    EXPECT_EQ(tableRows(), 5000);
 }
 
 } // namespace

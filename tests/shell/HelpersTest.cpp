@@ -121,15 +121,17 @@ TEST(FormatarTempo, TwoDigitPartsAndHoursInFull)
         EXPECT_EQ(modSistema::FormatarTempo(c.seconds), QString::fromUtf8(c.expected)) << c.seconds;
 }
 
-TEST(EhInstrucaoSelect, FirstSixCharactersWithoutSemicolons)
+TEST(EhInstrucaoSelect, FirstWordWithoutSemicolonsBlanksOrComments)
 {
     const struct {
         const char* statement;
         bool expected;
     } cases[] = {
-        {"SELECT * FROM t", true}, {"Select;", true},       {"select", true},     {"sel;ect a", true},
-        {" SELECT * FROM t", false}, {"\nSELECT a", false}, {"SELEC", false},     {"", false},
-        {"DELETE FROM t", false},  {"WITH x AS (SELECT 1) SELECT 1", false},
+        {"SELECT * FROM t", true},  {"Select;", true},          {"select", true},          {"sel;ect a", true},
+        {" SELECT * FROM t", true}, {"\r\n\tSELECT a", true},   {"SELEC", false},          {"", false},
+        {"DELETE FROM t", false},   {"WITH x AS (SELECT 1) SELECT 1", true}, {"with x as (delete from t) select 1", true},
+        {"-- note\nSELECT 1", true}, {"/* a */ /* b */ SELECT 1", true}, {"/* open SELECT 1", false},
+        {"SELECTED", false},        {"(SELECT 1)", false},      {"EXPLAIN SELECT 1", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(modGeral::EhInstrucaoSelect(QString::fromUtf8(c.statement)), c.expected) << c.statement;

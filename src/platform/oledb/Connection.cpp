@@ -8,7 +8,6 @@
 
 #include <QSet>
 #include <QSqlDriver>
-#include <QSqlQuery>
 
 namespace platform::oledb {
 
@@ -58,34 +57,18 @@ QList<TableEntry> Connection::tables()
 std::unique_ptr<Recordset> Connection::execute(const QString& statement, int maxRecords)
 {
     Session& s = session();
-    StatementScanner::check(statement, s.plan().dialect);
     s.beginStatement();
     try {
-        QSqlQuery query = s.newQuery();
-        // The PostgreSQL driver streams forward-only results, which leaves no room for a second
-        // statement while one is walked; its results are read whole instead, as its ODBC driver does.
-        query.setForwardOnly(s.plan().backend != ProviderPlan::Backend::Postgres);
-        query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-        if (!s.run(query, statement))
-            s.fail(query.lastError(), true);
-        if (!query.isSelect())
-            throw OleDbError(OleDbError::ErrorsInCommand,
-                             QStringLiteral("The statement returns no rows; only queries can serve as a source."));
-        return std::make_unique<Recordset>(m_session, std::move(query), maxRecords);
+        return std::make_unique<Recordset>(m_session, s.read(statement, maxRecords), maxRecords);
     } catch (...) {
         s.endStatement();
         throw;
     }
 }
 
-} // namespace platform::oledb
-
-namespace platform::oledb {
-
 std::unique_ptr<RowStream> Connection::stream(const QString& statement)
 {
     Session& s = session();
-    StatementScanner::check(statement, s.plan().dialect);
     s.beginStatement();
     try {
         return std::make_unique<RowStream>(m_session, statement);
@@ -97,7 +80,12 @@ std::unique_ptr<RowStream> Connection::stream(const QString& statement)
 
 void Connection::checkNestable(const QString& statement)
 {
-    StatementScanner::checkNestable(statement, session().plan().dialect);
+    StatementScanner::checkNestable(statement, session().plan().dialect, session().serverVersion());
+}
+
+void Connection::checkExpression(const QString& expression)
+{
+    StatementScanner::checkExpression(expression, session().plan().dialect, session().serverVersion());
 }
 
 QString Connection::quoteName(const QString& name)

@@ -41,13 +41,17 @@ public:
     // The tables and views of the source, bare names without schema.
     QList<TableEntry> tables();
 
-    // Runs one statement; maxRecords 0 reads every row.
+    // Runs one statement, checked as Session::read checks it; maxRecords 0 reads every row, any other
+    // number asks the source for no more rows than that.
     std::unique_ptr<Recordset> execute(const QString& statement, int maxRecords = 0);
     // Runs one statement for a bulk read of all its rows (same checks as execute).
     std::unique_ptr<RowStream> stream(const QString& statement);
     // Refuses a statement that could not stand inside "(" ... ")" in this source's dialect (a ";",
     // parentheses that do not balance); OleDbError (ErrorsInCommand).
     void checkNestable(const QString& statement);
+    // Refuses a field's expression that could be more than one item of a select list in this source's
+    // dialect (see StatementScanner::checkExpression).
+    void checkExpression(const QString& expression);
     // A column name quoted for this source's SQL.
     QString quoteName(const QString& name);
 

@@ -5,7 +5,8 @@
 namespace platform::oledb {
 
 // A failure of a data source, numbered as the callers' messages expect: they tell a missing
-// provider, a missing driver, a faulty statement and every other connection failure apart.
+// provider, a missing driver, a statement that is no query, a faulty statement and every other
+// connection failure apart.
 // The description is the driver's own, with every password of the connection text removed.
 class OleDbError : public RuntimeError {
 public:
@@ -15,6 +16,7 @@ public:
         ErrorsInCommand = -2147217900,     // the command text cannot run
         ProviderNotFound = 3706,           // no provider for the named kind on this machine
         ClassNotRegistered = -2147221164,  // the named ODBC driver is not registered
+        NotAQuery = 3704,                  // the statement returns no rows or changes data: no recordset opens
     };
 
     OleDbError(Number number, const QString& description);

@@ -1,5 +1,6 @@
 #include "platform/oledb/PgExtendedResult.h"
 
+#include <QAtomicInteger>
 #include <QDateTime>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -68,9 +69,10 @@ double toDouble(const char* text)
 
 } // namespace
 
-PgExtendedResult::PgExtendedResult(const QSqlDriver* driver, pg_conn* connection)
+PgExtendedResult::PgExtendedResult(const QSqlDriver* driver, pg_conn* connection, int rowLimit)
     : QSqlResult(driver)
     , m_conn(connection)
+    , m_rowLimit(qMax(0, rowLimit))
 {
 }
 
@@ -89,21 +91,17 @@ pg_conn* PgExtendedResult::connectionOf(const QSqlDriver* driver)
 
 void PgExtendedResult::cleanup()
 {
-    if (m_pending) {
-        // Rows still on their way: ask the server to stop sending them, then read what remains.
-        if (PGcancel* cancel = PQgetCancel(m_conn)) {
-            char error[256];
-            PQcancel(cancel, error, int(sizeof error));
-            PQfreeCancel(cancel);
-        }
-        while (PGresult* r = PQgetResult(m_conn))
-            PQclear(r);
-        m_pending = false;
-    }
-    if (m_result)
-        PQclear(m_result);
-    m_result = nullptr;
+    if (m_batch)
+        PQclear(m_batch);
+    m_batch = nullptr;
+    // A failed transaction has closed its cursors; an open one gets its cursor closed, so that the
+    // server computes no more of it.
+    if (!m_cursor.isEmpty() && m_conn && PQtransactionStatus(m_conn) == PQTRANS_INTRANS)
+        PQclear(PQexecParams(m_conn, "CLOSE " + m_cursor, 0, nullptr, nullptr, nullptr, nullptr, 0));
+    m_cursor.clear();
     m_row = -1;
+    m_rowsAsked = 0;
+    m_lastBatch = false;
     m_record.clear();
     m_types.clear();
     m_oids.clear();
@@ -119,23 +117,16 @@ void PgExtendedResult::fail(const QString& what, pg_result* result)
     setLastError(QSqlError(what, text, QSqlError::StatementError, code));
 }
 
-bool PgExtendedResult::takeResult(pg_result* result)
+// One statement through the extended protocol; null after a failure, which is the last error then.
+pg_result* PgExtendedResult::run(const QByteArray& sql, const QString& what)
 {
-    m_result = result;
-    m_row = -1;
-    m_record.clear();
-    m_types.clear();
-    m_oids.clear();
-    const int columns = PQnfields(result);
-    for (int i = 0; i < columns; ++i) {
-        const Oid oid = PQftype(result, i);
-        m_oids.append(oid);
-        m_types.append(metaTypeOf(oid));
-        m_record.append(QSqlField(QString::fromUtf8(PQfname(result, i)), metaTypeOf(oid)));
-    }
-    setSelect(columns > 0);
-    setActive(true);
-    return true;
+    PGresult* r = PQexecParams(m_conn, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
+        return r;
+    fail(what, r);
+    PQclear(r);
+    return nullptr;
 }
 
 bool PgExtendedResult::reset(const QString& query)
@@ -146,117 +137,96 @@ bool PgExtendedResult::reset(const QString& query)
                                QSqlError::ConnectionError));
         return false;
     }
-    const QByteArray text = query.toUtf8();
-    m_streaming = isForwardOnly();
-    if (!m_streaming) {
-        PGresult* r = PQexecParams(m_conn, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
-        const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
-        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-            fail(QStringLiteral("Unable to create query"), r);
-            PQclear(r);
+    static QAtomicInteger<quint64> counter;
+    const QByteArray cursor = "lumetra_cursor_" + QByteArray::number(++counter);
+    // A read of every row gets the plan that is quickest for all of them; a read of a few the one that
+    // gives the first rows soonest (the server's default for cursors).
+    if (m_rowLimit == 0) {
+        PGresult* r = run("SELECT pg_catalog.set_config('cursor_tuple_fraction', '1', true)", QStringLiteral("Unable to create query"));
+        if (!r)
             return false;
-        }
-        return takeResult(r);
+        PQclear(r);
     }
-
-    if (!PQsendQueryParams(m_conn, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0)) {
-        fail(QStringLiteral("Unable to send query"), nullptr);
+    PGresult* declared = run("DECLARE " + cursor + " NO SCROLL CURSOR FOR\n" + query.toUtf8(), QStringLiteral("Unable to create query"));
+    if (!declared)
         return false;
+    PQclear(declared);
+    m_cursor = cursor;
+    m_batchSize = m_rowLimit > 0 ? m_rowLimit : 1000;
+    if (!fetchBatch())
+        return false;
+    const int columns = PQnfields(m_batch);
+    for (int i = 0; i < columns; ++i) {
+        const Oid oid = PQftype(m_batch, i);
+        m_oids.append(oid);
+        m_types.append(metaTypeOf(oid));
+        m_record.append(QSqlField(QString::fromUtf8(PQfname(m_batch, i)), metaTypeOf(oid)));
     }
-    m_pending = true;
-    PQsetSingleRowMode(m_conn);
-    PGresult* r = PQgetResult(m_conn);
-    const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
-    if (status == PGRES_SINGLE_TUPLE)
-        return takeResult(r);  // its row is the first one fetch hands out
-    if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
-        takeResult(r);
-        while (PGresult* rest = PQgetResult(m_conn))
-            PQclear(rest);
-        m_pending = false;
-        m_row = -1;
-        PQclear(m_result);
-        m_result = nullptr;
-        return true;
-    }
-    fail(QStringLiteral("Unable to create query"), r);
-    PQclear(r);
-    cleanup();
-    return false;
+    setSelect(columns > 0);
+    setActive(true);
+    return true;
 }
 
-bool PgExtendedResult::nextStreamedRow()
+// The next rows of the cursor, in batches that grow while the reader keeps asking.
+bool PgExtendedResult::fetchBatch()
 {
-    if (m_result) {
-        PQclear(m_result);
-        m_result = nullptr;
-    }
-    if (!m_pending)
-        return false;
-    PGresult* r = PQgetResult(m_conn);
-    const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
-    if (status == PGRES_SINGLE_TUPLE) {
-        m_result = r;
-        m_row = 0;
+    if (m_batch)
+        PQclear(m_batch);
+    m_batch = nullptr;
+    m_row = -1;
+    qint64 wanted = m_batchSize;
+    if (m_rowLimit > 0)
+        wanted = qMin<qint64>(wanted, m_rowLimit - m_rowsAsked);
+    if (wanted <= 0) {
+        m_lastBatch = true;
         return true;
     }
-    if (status != PGRES_TUPLES_OK)
-        fail(QStringLiteral("Unable to fetch row"), r);
-    PQclear(r);
-    while (PGresult* rest = PQgetResult(m_conn))
-        PQclear(rest);
-    m_pending = false;
-    return false;
+    m_batch = run("FETCH FORWARD " + QByteArray::number(wanted) + " FROM " + m_cursor, QStringLiteral("Unable to fetch row"));
+    if (!m_batch)
+        return false;
+    m_rowsAsked += wanted;
+    m_lastBatch = PQntuples(m_batch) < wanted;
+    m_batchSize = qMin(m_batchSize * 4, 64 * 1024);
+    return true;
 }
 
 bool PgExtendedResult::fetch(int i)
 {
-    if (!isActive() || !isSelect())
+    if (!isActive() || !isSelect() || !m_batch)
         return false;
-    if (!m_streaming) {
-        if (!m_result || i < 0 || i >= PQntuples(m_result))
-            return false;
-        m_row = i;
-        setAt(i);
-        return true;
-    }
     if (i != at() + 1 && !(at() == QSql::BeforeFirstRow && i == 0))
         return false;
-    if (i == 0 && m_result && m_row == -1) {
-        m_row = 0;  // the row that came with the first result
-        setAt(0);
-        return true;
+    if (m_row + 1 >= PQntuples(m_batch)) {
+        if (m_lastBatch || !fetchBatch() || !m_batch || PQntuples(m_batch) == 0) {
+            setAt(QSql::AfterLastRow);
+            return false;
+        }
     }
-    if (!nextStreamedRow()) {
-        setAt(QSql::AfterLastRow);
-        return false;
-    }
+    ++m_row;
     setAt(i);
     return true;
 }
 
 bool PgExtendedResult::fetchFirst()
 {
-    if (m_streaming && at() != QSql::BeforeFirstRow)
+    if (at() != QSql::BeforeFirstRow)
         return false;
     return fetch(0);
 }
 
 bool PgExtendedResult::fetchLast()
 {
-    if (m_streaming || !m_result)
-        return false;
-    return fetch(PQntuples(m_result) - 1);
+    return false;
 }
 
 int PgExtendedResult::size()
 {
-    return !m_streaming && m_result && isSelect() ? PQntuples(m_result) : -1;
+    return -1;
 }
 
 int PgExtendedResult::numRowsAffected()
 {
-    return m_result ? std::atoi(PQcmdTuples(m_result)) : -1;
+    return -1;
 }
 
 QSqlRecord PgExtendedResult::record() const
@@ -266,17 +236,17 @@ QSqlRecord PgExtendedResult::record() const
 
 bool PgExtendedResult::isNull(int i)
 {
-    return !m_result || m_row < 0 || i < 0 || i >= PQnfields(m_result) || PQgetisnull(m_result, m_row, i);
+    return !m_batch || m_row < 0 || i < 0 || i >= PQnfields(m_batch) || PQgetisnull(m_batch, m_row, i);
 }
 
 QVariant PgExtendedResult::data(int i)
 {
-    if (!m_result || m_row < 0 || i < 0 || i >= PQnfields(m_result))
+    if (!m_batch || m_row < 0 || i < 0 || i >= PQnfields(m_batch))
         return QVariant();
     const QMetaType type = m_types[i];
-    if (PQgetisnull(m_result, m_row, i))
+    if (PQgetisnull(m_batch, m_row, i))
         return QVariant(type);
-    const char* raw = PQgetvalue(m_result, m_row, i);
+    const char* raw = PQgetvalue(m_batch, m_row, i);
     const QString text = QString::fromUtf8(raw);
     switch (m_oids[i]) {
     case BoolOid: return QVariant(raw[0] == 't');
@@ -315,8 +285,7 @@ QVariant PgExtendedResult::data(int i)
 
 void PgExtendedResult::detachFromResultSet()
 {
-    if (m_pending || m_streaming)
-        cleanup();
+    cleanup();
 }
 
 QVariant PgExtendedResult::handle() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <QVariant>
@@ -9,14 +10,16 @@ struct pg_result;
 
 namespace platform::oledb {
 
-// A result of the PostgreSQL Qt driver's connection that runs its statement through the extended
-// query protocol (one Parse/Bind/Execute), where the server itself refuses a text that holds more
-// than one statement. The Qt driver sends plain texts through the simple protocol, which runs every
-// statement it is given. Forward-only results stream one row at a time; the others are read whole.
-// Values come as the Qt driver gives them (whole numbers, doubles, dates, times, bytes, texts).
+// A result of the PostgreSQL Qt driver's connection that reads its statement through a cursor of the
+// read's transaction, over the extended query protocol only (the server itself refuses a text that
+// holds more than one statement; the Qt driver would send plain texts through the simple protocol,
+// which runs every statement it is given). Rows come in batches as they are walked, forward only, and
+// no more than the row limit are ever asked of the server: it computes no others. Values come as the
+// Qt driver gives them (whole numbers, doubles, dates, times, bytes, texts).
 class PgExtendedResult : public QSqlResult {
 public:
-    PgExtendedResult(const QSqlDriver* driver, pg_conn* connection);
+    // rowLimit: at most this many rows (0: all of them).
+    PgExtendedResult(const QSqlDriver* driver, pg_conn* connection, int rowLimit);
     ~PgExtendedResult() override;
 
     // The connection of a QPSQL database, or null for any other.
@@ -37,18 +40,21 @@ protected:
 
 private:
     void cleanup();
-    bool takeResult(pg_result* result);
-    bool nextStreamedRow();
+    bool fetchBatch();
+    pg_result* run(const QByteArray& sql, const QString& what);
     void fail(const QString& what, pg_result* result);
 
     pg_conn* m_conn;
-    pg_result* m_result = nullptr;
+    const int m_rowLimit;
+    QByteArray m_cursor;       // the open cursor's name, empty when none is open
+    pg_result* m_batch = nullptr;
     QSqlRecord m_record;
     QList<QMetaType> m_types;
     QList<unsigned int> m_oids;
-    bool m_streaming = false;   // single-row mode: rows come one result at a time
-    bool m_pending = false;     // the connection still has results of this statement to hand over
-    int m_row = -1;             // row of m_result that is current
+    int m_batchSize = 0;
+    qint64 m_rowsAsked = 0;
+    bool m_lastBatch = false;  // the server has no rows left
+    int m_row = -1;            // row of m_batch that is current
 };
 
 } // namespace platform::oledb

@@ -129,6 +129,40 @@ Dialect dialectOfDriver(const QString& driver)
     return Dialect::Other;
 }
 
+// The plan of the database's own reader for an ODBC text naming the driver of PostgreSQL, MariaDB or
+// SQLite, from the keywords those drivers take.
+ProviderPlan nativePlan(const ConnectionString& odbc, Dialect dialect)
+{
+    ProviderPlan plan;
+    plan.dialect = dialect;
+    if (dialect == Dialect::SQLite) {
+        plan.backend = Backend::Sqlite;
+        plan.path = firstOf(odbc, {"Database", "DBQ"});
+        if (plan.path.trimmed().isEmpty())
+            refuse(QStringLiteral("The connection text names no database file (Database)."));
+        return plan;
+    }
+    plan.backend = dialect == Dialect::PostgreSQL ? Backend::Postgres : Backend::MariaDb;
+    splitHostPort(firstOf(odbc, {"Server", "Servername", "Host"}), plan.host, plan.port);
+    if (odbc.contains(QStringLiteral("Port"))) {
+        bool ok = false;
+        plan.port = odbc.value(QStringLiteral("Port")).trimmed().toInt(&ok);
+        if (!ok || plan.port <= 0 || plan.port > 65535)
+            refuse(QStringLiteral("The port \"%1\" is not valid.").arg(odbc.value(QStringLiteral("Port"))));
+    }
+    plan.database = firstOf(odbc, {"Database", "DB"});
+    plan.user = firstOf(odbc, {"UID", "User", "Username"});
+    plan.password = firstOf(odbc, {"PWD", "Password"});
+    if (dialect == Dialect::PostgreSQL && odbc.contains(QStringLiteral("SSLMode"))) {
+        static const QStringList modes = {QStringLiteral("disable"), QStringLiteral("allow"), QStringLiteral("prefer"),
+                                          QStringLiteral("require"), QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
+        plan.sslMode = odbc.value(QStringLiteral("SSLMode")).trimmed().toLower();
+        if (!modes.contains(plan.sslMode))
+            refuse(QStringLiteral("The SSL mode \"%1\" is not known.").arg(odbc.value(QStringLiteral("SSLMode"))));
+    }
+    return plan;
+}
+
 ProviderPlan odbcPlan(ConnectionString odbc)
 {
     for (const auto& p : odbc.pairs()) {
@@ -148,12 +182,14 @@ ProviderPlan odbcPlan(ConnectionString odbc)
         if (namesALibrary(named))
             refuse(QStringLiteral("A driver must be named as registered, not by its file (\"%1\").").arg(named));
         const QString wanted = linuxDriverName(named);
+        plan.dialect = dialectOfDriver(wanted);
         const QString registered = OdbcDrivers::find(wanted);
-        if (registered.isEmpty())
+        const bool native = plan.dialect == Dialect::PostgreSQL || plan.dialect == Dialect::MariaDB || plan.dialect == Dialect::SQLite;
+        if (registered.isEmpty() && !native)
             throw OleDbError(OleDbError::ClassNotRegistered,
                              QStringLiteral("The ODBC driver \"%1\" is not registered on this computer.").arg(named));
-        odbc.set(QStringLiteral("Driver"), registered, QLatin1Char('{'));
-        plan.dialect = dialectOfDriver(registered);
+        if (!native)
+            odbc.set(QStringLiteral("Driver"), registered, QLatin1Char('{'));
     } else if (!odbc.contains(QStringLiteral("DSN"))) {
         refuse(QStringLiteral("The connection text names no provider, driver or data source."));
     }
@@ -165,9 +201,8 @@ ProviderPlan odbcPlan(ConnectionString odbc)
         if (flags & kMultiStatementsOption)
             refuse(QStringLiteral("The driver option enables several statements in one command, which is not allowed."));
     }
-    // Never create an empty database where the file is missing.
-    if (plan.dialect == Dialect::SQLite)
-        odbc.set(QStringLiteral("NoCreat"), QStringLiteral("1"));
+    if (plan.dialect == Dialect::PostgreSQL || plan.dialect == Dialect::MariaDB || plan.dialect == Dialect::SQLite)
+        return nativePlan(odbc, plan.dialect);
     plan.odbcText = odbc.toString();
     return plan;
 }

@@ -21,15 +21,18 @@ struct ProviderPlan {
     QString database;
     QString user;
     QString password;
+    QString sslMode;   // PostgreSQL: libpq's sslmode, empty for its default
     QString odbcText;  // the text handed to the ODBC driver manager
     bool header = true;  // first row of a text file or sheet holds the column names
     QString textFormat;    // text folders: "Delimited", "TabDelimited" or "Delimited(x)"
     QString characterSet;  // text folders: "ANSI", "OEM", "UTF-8", "65001" ...
 };
 
-// Maps a connection text of any connection kind to the backend that serves it on this machine.
-// Refuses what a connection text from elsewhere must not do: name a driver by its file, read or
-// write DSN files, load code or read local files through driver options, allow several statements.
+// Maps a connection text of any connection kind to the backend that serves it on this machine. A text
+// naming the ODBC driver of PostgreSQL, MariaDB/MySQL or SQLite is served by that database's own
+// reader, so that its checks hold whatever the text names. Refuses what a connection text from
+// elsewhere must not do: name a driver by its file, read or write DSN files, load code or read local
+// files through driver options, allow several statements.
 class ProviderMap {
 public:
     // Throws OleDbError: ProviderNotFound for a provider this machine has not, ClassNotRegistered

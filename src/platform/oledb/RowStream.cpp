@@ -26,23 +26,8 @@ QSqlError sqliteError(sqlite3* db, const QString& what)
 RowStream::RowStream(std::shared_ptr<Session> session, const QString& statement)
     : m_session(std::move(session))
 {
-    if (sqlite3* db = m_session->sqliteHandle()) {
-        const QByteArray text = statement.toUtf8();
-        const char* tail = nullptr;
-        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_stmt, &tail) != SQLITE_OK || !m_stmt) {
-            const QSqlError error = sqliteError(db, QStringLiteral("Unable to execute statement"));
-            sqlite3_finalize(m_stmt);
-            m_stmt = nullptr;
-            m_session->fail(error, true);
-        }
-        // SQLite compiles the first statement only; whatever follows it must be nothing.
-        const QByteArray rest = tail ? QByteArray(tail, text.constData() + text.size() - tail).trimmed() : QByteArray();
-        if (!rest.isEmpty() && rest.count(';') != rest.size()) {
-            sqlite3_finalize(m_stmt);
-            m_stmt = nullptr;
-            throw OleDbError(OleDbError::ErrorsInCommand,
-                             QStringLiteral("Only one statement may run at a time; the text holds several."));
-        }
+    if (m_session->sqliteHandle()) {
+        m_stmt = m_session->prepareSqlite(statement);
         for (int i = 0; i < sqlite3_column_count(m_stmt); ++i) {
             Field f;
             f.name = QString::fromUtf8(sqlite3_column_name(m_stmt, i));
@@ -54,14 +39,7 @@ RowStream::RowStream(std::shared_ptr<Session> session, const QString& statement)
         }
         return;
     }
-    m_query = m_session->newQuery();
-    m_query.setForwardOnly(true);
-    m_query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    if (!m_session->run(m_query, statement))
-        m_session->fail(m_query.lastError(), true);
-    if (!m_query.isSelect())
-        throw OleDbError(OleDbError::ErrorsInCommand,
-                         QStringLiteral("The statement returns no rows; only queries can serve as a source."));
+    m_query = m_session->read(statement, 0);
     const QSqlRecord record = m_query.record();
     for (int i = 0; i < record.count(); ++i)
         m_fields.append(Field{record.fieldName(i), columntypes::ofMeta(record.field(i).metaType())});

@@ -1,8 +1,11 @@
 #include "platform/oledb/Session.h"
 
+#include "platform/oledb/MariaDbStatementCheck.h"
 #include "platform/oledb/OleDbError.h"
 #include "platform/oledb/PgExtendedResult.h"
+#include "platform/oledb/PgStatementCheck.h"
 #include "platform/oledb/SqliteDateFunctions.h"
+#include "platform/oledb/SqliteGuard.h"
 #include "platform/oledb/StatementScanner.h"
 #include "platform/oledb/TableLoader.h"
 #include "platform/oledb/TextFolderReader.h"
@@ -11,7 +14,6 @@
 
 #include <QAtomicInteger>
 #include <QFileInfo>
-#include <QSet>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlResult>
@@ -34,30 +36,6 @@ QString nextConnectionName()
     return QStringLiteral("lumetra-oledb-%1").arg(++counter);
 }
 
-// The plain scalar, aggregate and window functions a source statement may call on SQLite: no
-// extension loading, no tokenizer pointers, no blobs of any size the statement names.
-bool allowedSqliteFunction(const char* name)
-{
-    static const QSet<QByteArray> allowed = [] {
-        QSet<QByteArray> set;
-        for (const char* f :
-             {"abs", "avg", "char", "coalesce", "concat", "concat_ws", "count", "cume_dist", "date", "datetime",
-              "dense_rank", "first_value", "format", "glob", "group_concat", "hex", "ifnull", "iif", "instr",
-              "julianday", "lag", "last_value", "lead", "length", "like", "likelihood", "likely", "lower", "ltrim",
-              "max", "min", "nth_value", "ntile", "nullif", "octet_length", "percent_rank", "printf", "quote",
-              "random", "rank", "replace", "round", "row_number", "rtrim", "sign", "strftime", "string_agg",
-              "substr", "substring", "sum", "time", "timediff", "total", "trim", "typeof", "unhex", "unicode",
-              "unixepoch", "unlikely", "upper", "acos", "acosh", "asin", "asinh", "atan", "atan2", "atanh", "ceil",
-              "ceiling", "cos", "cosh", "degrees", "exp", "floor", "ln", "log", "log10", "log2", "mod", "pi", "pow",
-              "power", "radians", "sin", "sinh", "sqrt", "tan", "tanh", "trunc", "json", "json_array",
-              "json_array_length", "json_extract", "json_object", "json_type", "json_valid", "json_quote",
-              "json_group_array", "json_group_object", "datepart", "to_char"})
-            set.insert(QByteArray(f));
-        return set;
-    }();
-    return name && allowed.contains(QByteArray(name).toLower());
-}
-
 sqlite3* sqliteOf(const QSqlDatabase& db)
 {
     const QVariant v = db.driver()->handle();
@@ -73,6 +51,24 @@ bool isUnknownName(const QSqlError& error)
     return code == QLatin1String("42703") || code == QLatin1String("1054") || code == QLatin1String("42S22")
         || text.contains(QLatin1String("no such column"), Qt::CaseInsensitive)
         || text.contains(QLatin1String("Unknown column"), Qt::CaseInsensitive);
+}
+
+MYSQL* mysqlOf(const QSqlDatabase& db)
+{
+    const QVariant h = db.driver()->handle();
+    const bool isMysql = h.isValid() && (qstrcmp(h.typeName(), "MYSQL*") == 0 || qstrcmp(h.typeName(), "st_mysql*") == 0);
+    return isMysql ? *static_cast<MYSQL* const*>(h.constData()) : nullptr;
+}
+
+SQLHANDLE odbcHandleOf(const QVariant& h)
+{
+    return h.isValid() && h.metaType() == QMetaType::fromType<SQLHANDLE>() ? *static_cast<const SQLHANDLE*>(h.constData())
+                                                                            : SQLHANDLE(nullptr);
+}
+
+[[noreturn]] void notAQuery()
+{
+    throw OleDbError(OleDbError::NotAQuery, QStringLiteral("The statement returns no rows; only queries can serve as a source."));
 }
 
 } // namespace
@@ -159,28 +155,62 @@ void Session::openServer(QSqlDatabase& db, const QString& driver)
         db.setDatabaseName(m_plan.database);
         db.setUserName(m_plan.user);
         db.setPassword(m_plan.password);
-        if (m_connectionTimeout > 0)
-            options << (driver == QLatin1String("QPSQL") ? QStringLiteral("connect_timeout=%1")
-                                                        : QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1"))
-                           .arg(m_connectionTimeout);
-        // Read-only from the first moment, before any statement could run.
-        if (driver == QLatin1String("QPSQL"))
-            options << QStringLiteral("options='-c default_transaction_read_only=on'");
+        if (driver == QLatin1String("QPSQL")) {
+            if (m_connectionTimeout > 0)
+                options << QStringLiteral("connect_timeout=%1").arg(m_connectionTimeout);
+            if (!m_plan.sslMode.isEmpty())
+                options << QStringLiteral("sslmode=%1").arg(m_plan.sslMode);
+            // Read-only and within its times from the first moment, before any statement could run.
+            const qint64 limit = qint64(m_commandTimeout) * 1000;
+            const qint64 wait = qMax<qint64>(limit, 60000);
+            options << QStringLiteral("options='-c default_transaction_read_only=on -c standard_conforming_strings=on "
+                                      "-c statement_timeout=%1 -c lock_timeout=%2 -c idle_in_transaction_session_timeout=%3'")
+                           .arg(limit)
+                           .arg(limit > 0 ? limit : wait)
+                           .arg(wait);
+        } else {
+            if (m_connectionTimeout > 0)
+                options << QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(m_connectionTimeout);
+            // The client stops waiting too, should the server's own time limit not hold.
+            if (m_commandTimeout > 0)
+                options << QStringLiteral("MYSQL_OPT_READ_TIMEOUT=%1").arg(m_commandTimeout + 10)
+                        << QStringLiteral("MYSQL_OPT_WRITE_TIMEOUT=%1").arg(m_commandTimeout + 10);
+        }
     }
     db.setConnectOptions(options.join(QLatin1Char(';')));
     if (!db.open())
         fail(db.lastError(), false);
     if (driver == QLatin1String("QMYSQL")) {
         // The Qt driver asks for multi-statements at connect; a source session never runs them.
-        const QVariant h = db.driver()->handle();
-        const bool isMysql = h.isValid() && (qstrcmp(h.typeName(), "MYSQL*") == 0 || qstrcmp(h.typeName(), "st_mysql*") == 0);
-        MYSQL* mysql = isMysql ? *static_cast<MYSQL* const*>(h.constData()) : nullptr;
+        MYSQL* mysql = mysqlOf(db);
         if (!mysql || mysql_set_server_option(mysql, MYSQL_OPTION_MULTI_STATEMENTS_OFF) != 0)
             throw OleDbError(OleDbError::ProviderFailure, QStringLiteral("The MariaDB session cannot be limited to one statement."));
     }
     if (driver == QLatin1String("QPSQL") && !PgExtendedResult::connectionOf(db.driver()))
         throw OleDbError(OleDbError::ProviderFailure, QStringLiteral("The PostgreSQL session cannot be reached."));
+    if (driver == QLatin1String("QODBC") && m_plan.dialect == Dialect::Other)
+        refuseNativeDialectThroughDsn(db);
     makeReadOnly(db);
+}
+
+// A data source name whose database the program reads through a reader of its own (PostgreSQL,
+// MariaDB or MySQL, SQLite) is refused: through ODBC none of that reader's checks would hold.
+void Session::refuseNativeDialectThroughDsn(QSqlDatabase& db)
+{
+    const SQLHANDLE dbc = odbcHandleOf(db.driver()->handle());
+    SQLCHAR name[256] = {};
+    SQLSMALLINT length = 0;
+    if (!dbc || !SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_DBMS_NAME, name, SQLSMALLINT(sizeof name), &length)))
+        throw OleDbError(OleDbError::ProviderFailure, QStringLiteral("The ODBC data source does not say which database it is."));
+    const QString dbms = QString::fromUtf8(reinterpret_cast<const char*>(name)).trimmed();
+    const QString lower = dbms.toLower();
+    if (lower.contains(QLatin1String("postgres")) || lower.contains(QLatin1String("mysql"))
+        || lower.contains(QLatin1String("mariadb")) || lower.contains(QLatin1String("sqlite")))
+        throw OleDbError(OleDbError::ProviderFailure,
+                         QStringLiteral("The ODBC data source is a %1 database, which is read through its own provider: "
+                                        "name its driver, server and database in the connection text instead of a data "
+                                        "source name.")
+                             .arg(dbms));
 }
 
 void Session::openSqliteFile(QSqlDatabase& db)
@@ -194,9 +224,12 @@ void Session::openSqliteFile(QSqlDatabase& db)
                              .arg(qMax(1, m_connectionTimeout) * 1000));
     if (!db.open())
         fail(db.lastError(), false);
-    QSqlQuery probe(db);
-    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
-        fail(probe.lastError(), false);
+    {
+        QSqlQuery probe(db);
+        if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+            fail(probe.lastError(), false);
+    }
+    // No statement may be left open: SQLite changes no function while one is.
     makeReadOnly(db);
 }
 
@@ -223,10 +256,11 @@ void Session::exec(QSqlDatabase& db, const QString& statement)
         fail(q.lastError(), false);
 }
 
-void Session::keepDefaultQuoting(QSqlDatabase& db)
+QString Session::keepDefaultQuoting(QSqlDatabase& db)
 {
     // Quotes must read as the statement check reads them: "..." a text, a backslash an escape in
-    // texts. The modes that change that (and the combined modes that imply them) leave the session.
+    // texts. The modes that change that (and the combined modes that imply them) leave the session;
+    // the mode kept is put back before every read.
     static const QStringList changesQuoting = {
         QStringLiteral("ANSI_QUOTES"), QStringLiteral("NO_BACKSLASH_ESCAPES"), QStringLiteral("ANSI"),
         QStringLiteral("ORACLE"), QStringLiteral("POSTGRESQL"), QStringLiteral("MSSQL"), QStringLiteral("DB2"),
@@ -250,45 +284,34 @@ void Session::keepDefaultQuoting(QSqlDatabase& db)
                 throw OleDbError(OleDbError::ProviderFailure, QStringLiteral("The server reports an unknown SQL mode."));
         kept << mode;
     }
+    const QString mode = kept.join(QLatin1Char(','));
     if (!changed)
-        return;
-    exec(db, QStringLiteral("SET SESSION sql_mode = '%1'").arg(kept.join(QLatin1Char(','))));
+        return mode;
+    exec(db, QStringLiteral("SET SESSION sql_mode = '%1'").arg(mode));
     for (const QString& m : modes())
         if (changesQuoting.contains(m.trimmed().toUpper()))
             throw OleDbError(OleDbError::ProviderFailure, QStringLiteral("The server's SQL mode cannot be set for a data source."));
+    return mode;
 }
 
 void Session::makeReadOnly(QSqlDatabase& db)
 {
     switch (m_plan.dialect) {
-    case Dialect::SQLite:
-        if (m_plan.backend == Backend::Odbc)
-            break;  // guarded by the rolled-back transaction instead
-        if (sqlite3* h = sqliteOf(db)) {
-            sqlite3_set_authorizer(h, &Session::authorize, this);
-            sqlite3_progress_handler(h, 1000, &Session::onProgress, this);
-            SqliteDateFunctions::install(h);
-        } else {
+    case Dialect::SQLite: {
+        sqlite3* h = sqliteOf(db);
+        m_sqliteGuard = std::make_unique<SqliteGuard>();
+        if (!h || !SqliteDateFunctions::install(h) || !m_sqliteGuard->install(h))
             throw OleDbError(OleDbError::ProviderFailure, QStringLiteral("The SQLite session cannot be made read-only."));
-        }
         break;
+    }
     case Dialect::PostgreSQL:
         exec(db, QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
-        // Texts read as the statement check reads them: a backslash in '...' is a plain character.
-        exec(db, QStringLiteral("SET standard_conforming_strings = on"));
-        if (m_commandTimeout > 0)
-            exec(db, QStringLiteral("SET statement_timeout = %1").arg(qint64(m_commandTimeout) * 1000));
+        m_pgCheck = std::make_unique<PgStatementCheck>(PgExtendedResult::connectionOf(db.driver()));
         break;
     case Dialect::MariaDB: {
         exec(db, QStringLiteral("SET SESSION TRANSACTION READ ONLY"));
-        keepDefaultQuoting(db);
-        if (m_commandTimeout <= 0)
-            break;
-        // The time limit is MariaDB's, or MySQL's (in milliseconds) for the MySQL kinds; a server
-        // that has neither still serves, without a limit.
-        QSqlQuery limit(db);
-        if (!limit.exec(QStringLiteral("SET SESSION max_statement_time = %1").arg(m_commandTimeout)))
-            limit.exec(QStringLiteral("SET SESSION max_execution_time = %1").arg(qint64(m_commandTimeout) * 1000));
+        const QString mode = keepDefaultQuoting(db);
+        m_mariaDbCheck = std::make_unique<MariaDbStatementCheck>(mysqlOf(db), mode, m_commandTimeout);
         break;
     }
     default:
@@ -300,71 +323,109 @@ bool Session::usesTransaction() const
 {
     // SQLite is guarded by its authorizer and a read-only driver needs nothing; every other
     // backend runs its statements in a transaction that is rolled back when the last one ends.
-    return !((m_plan.dialect == Dialect::SQLite && m_plan.backend != Backend::Odbc) || m_plan.dialect == Dialect::ReadOnlyFile);
+    return !(m_plan.dialect == Dialect::SQLite || m_plan.dialect == Dialect::ReadOnlyFile);
 }
 
-int Session::authorize(void* self, int action, const char*, const char* a2, const char*, const char*)
+int Session::serverVersion() const { return m_mariaDbCheck ? m_mariaDbCheck->serverVersion() : 0; }
+
+void Session::checkText(const QString& statement) const
 {
-    switch (action) {
-    case SQLITE_SELECT:
-    case SQLITE_READ:
-    case SQLITE_RECURSIVE:
-        return SQLITE_OK;
-    case SQLITE_FUNCTION:
-        if (allowedSqliteFunction(a2))
-            return SQLITE_OK;
-        static_cast<Session*>(self)->m_deniedFunction = QString::fromUtf8(a2);
-        return SQLITE_DENY;
-    default:
-        return SQLITE_DENY;
+    StatementScanner::check(statement, m_plan.dialect, serverVersion());
+}
+
+QSqlQuery Session::read(const QString& statement, int maxRows)
+{
+    checkText(statement);
+    try {
+        if (m_pgCheck)
+            m_pgCheck->check(statement);
+        if (m_mariaDbCheck)
+            m_mariaDbCheck->check(statement, maxRows);
+    } catch (const OleDbError& e) {
+        if (m_mariaDbCheck)
+            m_mariaDbCheck->endRead();
+        throw OleDbError(OleDbError::Number(e.number()), redact(e.description()));
     }
-}
-
-int Session::onProgress(void* self)
-{
-    Session* s = static_cast<Session*>(self);
-    if (s->m_openStatements > 0 && s->m_deadline.hasExpired())
-        s->m_timedOut = true;
-    return s->m_timedOut ? 1 : 0;
-}
-
-QSqlQuery Session::newQuery() const
-{
     const QSqlDatabase db = database();
-    if (m_plan.backend == Backend::Postgres)
-        return QSqlQuery(new PgExtendedResult(db.driver(), PgExtendedResult::connectionOf(db.driver())));
-    return QSqlQuery(db);
+    QSqlQuery query = m_pgCheck
+        ? QSqlQuery(new PgExtendedResult(db.driver(), PgExtendedResult::connectionOf(db.driver()), maxRows))
+        : QSqlQuery(db);
+    query.setForwardOnly(true);
+    query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (m_pgCheck) {
+        if (!query.exec(statement))
+            failStatement(query.lastError());
+    } else {
+        try {
+            runPrepared(query, statement);
+        } catch (...) {
+            if (m_mariaDbCheck)
+                m_mariaDbCheck->endRead();
+            throw;
+        }
+        if (m_mariaDbCheck)
+            m_mariaDbCheck->endRead();
+    }
+    if (!query.isSelect())
+        notAQuery();
+    return query;
 }
 
-bool Session::run(QSqlQuery& query, const QString& statement) const
+// Prepares the statement, has the driver describe it before it runs (a statement without result
+// columns is refused unexecuted), and runs it.
+void Session::runPrepared(QSqlQuery& query, const QString& statement)
 {
-    if (m_plan.backend == Backend::MariaDb)
-        return query.prepare(statement) && query.exec();
-    if (m_plan.backend != Backend::Odbc)
-        return query.exec(statement);
-    QString text = statement;
-    if (m_plan.dialect == Dialect::PostgreSQL) {
-        // The PostgreSQL ODBC driver splits a text at each ";" and sends the parts as one batch. As
-        // a sub-query, any part before a ";" is broken, so the server refuses the batch whole.
-        text = QStringLiteral("SELECT * FROM (\n") + StatementScanner::withoutTrailingSemicolons(statement, m_plan.dialect)
-            + QStringLiteral("\n) lumetra_one");
-    }
-    if (!query.prepare(text))
-        return false;
-    // ODBC takes the time limit as an attribute of the statement handle, which exists once prepared.
+    if (!query.prepare(statement))
+        failStatement(query.lastError());
     const QVariant h = query.result() ? query.result()->handle() : QVariant();
-    if (m_commandTimeout > 0 && h.isValid() && h.metaType() == QMetaType::fromType<SQLHANDLE>())
-        SQLSetStmtAttr(*static_cast<const SQLHANDLE*>(h.constData()), SQL_ATTR_QUERY_TIMEOUT,
-                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(m_commandTimeout)), 0);
-    return query.exec();
+    if (m_plan.backend == Backend::Odbc) {
+        const SQLHANDLE stmt = odbcHandleOf(h);
+        // ODBC takes the time limit as an attribute of the statement handle, which exists once prepared.
+        if (stmt && m_commandTimeout > 0)
+            SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(m_commandTimeout)), 0);
+        // A driver of a file that cannot be written describes nothing before it runs; the others ask
+        // their server for the columns of the prepared statement.
+        SQLSMALLINT columns = 0;
+        if (m_plan.dialect != Dialect::ReadOnlyFile && (!stmt || !SQL_SUCCEEDED(SQLNumResultCols(stmt, &columns)) || columns == 0))
+            notAQuery();
+    } else if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0) {
+        if (sqlite3_column_count(*static_cast<sqlite3_stmt* const*>(h.constData())) == 0)
+            notAQuery();
+    }
+    if (!query.exec())
+        failStatement(query.lastError());
+}
+
+sqlite3_stmt* Session::prepareSqlite(const QString& statement)
+{
+    checkText(statement);
+    sqlite3* db = sqliteHandle();
+    const QByteArray text = statement.toUtf8();
+    const char* tail = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, &tail) != SQLITE_OK || !stmt) {
+        const QSqlError error(QStringLiteral("Unable to execute statement"), QString::fromUtf8(sqlite3_errmsg(db)),
+                              QSqlError::StatementError, QString::number(sqlite3_extended_errcode(db)));
+        sqlite3_finalize(stmt);
+        fail(error, true);
+    }
+    // SQLite compiles the first statement only; whatever follows it must be nothing.
+    const QByteArray rest = tail ? QByteArray(tail, text.constData() + text.size() - tail).trimmed() : QByteArray();
+    if ((!rest.isEmpty() && rest.count(';') != rest.size()) || sqlite3_column_count(stmt) == 0) {
+        const bool several = !rest.isEmpty() && rest.count(';') != rest.size();
+        sqlite3_finalize(stmt);
+        if (several)
+            throw OleDbError(OleDbError::ErrorsInCommand, QStringLiteral("Only one statement may run at a time; the text holds several."));
+        notAQuery();
+    }
+    return stmt;
 }
 
 void Session::beginStatement()
 {
     if (m_openStatements == 0) {
-        m_timedOut = false;
-        m_deniedFunction.clear();
-        m_deadline = m_commandTimeout > 0 ? QDeadlineTimer(qint64(m_commandTimeout) * 1000) : QDeadlineTimer(QDeadlineTimer::Forever);
+        if (m_sqliteGuard)
+            m_sqliteGuard->start(m_commandTimeout);
         if (usesTransaction()) {
             QSqlDatabase db = database();
             if (!db.transaction())
@@ -378,20 +439,35 @@ void Session::beginStatement()
 
 void Session::endStatement()
 {
-    if (m_openStatements == 0)
+    if (m_openStatements == 0 || --m_openStatements > 0)
         return;
-    if (--m_openStatements == 0 && usesTransaction())
-        database().rollback();
+    if (m_sqliteGuard)
+        m_sqliteGuard->stop();
+    if (!usesTransaction())
+        return;
+    QSqlDatabase db = database();
+    db.rollback();
+    // Named locks outlive transactions: whatever a statement took is given back.
+    if (m_mariaDbCheck) {
+        QSqlQuery release(db);
+        release.exec(QStringLiteral("DO RELEASE_ALL_LOCKS()"));
+    }
 }
+
+void Session::failStatement(const QSqlError& error) const { fail(error, true); }
 
 void Session::fail(const QSqlError& error, bool statement) const
 {
-    if (statement && m_timedOut)
+    if (statement && m_sqliteGuard && m_sqliteGuard->timedOut())
         throw OleDbError(OleDbError::ErrorsInCommand,
                          QStringLiteral("The statement ran longer than its time limit of %1 s.").arg(m_commandTimeout));
-    if (statement && !m_deniedFunction.isEmpty())
+    if (statement && m_sqliteGuard && m_sqliteGuard->deniedAction())
+        throw OleDbError(OleDbError::NotAQuery,
+                         QStringLiteral("The statement changes data or is no query; only queries can serve as a source."));
+    if (statement && m_sqliteGuard && !m_sqliteGuard->deniedFunction().isEmpty())
         throw OleDbError(OleDbError::ErrorsInCommand,
-                         QStringLiteral("The function \"%1\" may not be used in the statement of a data source.").arg(m_deniedFunction));
+                         QStringLiteral("The function \"%1\" may not be used in the statement of a data source.")
+                             .arg(m_sqliteGuard->deniedFunction()));
     QString text = error.databaseText().trimmed();
     const QString driverText = error.driverText().trimmed();
     if (text.isEmpty())
@@ -401,7 +477,10 @@ void Session::fail(const QSqlError& error, bool statement) const
     if (text.isEmpty())
         text = QStringLiteral("The data source reported an error without a description.");
     text = redact(text);
-    if (!statement || error.type() == QSqlError::ConnectionError)
+    // The Qt SQLite driver calls every failed step a connection error; with no server behind it, a step
+    // fails for what its statement does (a value too long, a division by text...).
+    const bool lostConnection = error.type() == QSqlError::ConnectionError && m_plan.dialect != Dialect::SQLite;
+    if (!statement || lostConnection)
         throw OleDbError(OleDbError::ProviderFailure, text);
     throw OleDbError(isUnknownName(error) ? OleDbError::ParameterMissing : OleDbError::ErrorsInCommand, text);
 }

@@ -3,22 +3,29 @@
 #include "platform/oledb/ConnectionString.h"
 #include "platform/oledb/ProviderMap.h"
 
-#include <QDeadlineTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 
+#include <memory>
+
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace platform::oledb {
 
-// One open database session behind a Connection, shared with the recordsets it hands out so that
-// a recordset still being walked keeps its database open. Every statement runs read-only, and the
-// server runs no more than one statement per text: PostgreSQL through the extended query protocol,
-// MariaDB and ODBC through prepared statements (MariaDB with multi-statements off), SQLite through
-// its own one-statement preparation. SQLite sessions allow only plain functions and stop a
-// statement at its time limit.
+class MariaDbStatementCheck;
+class PgStatementCheck;
+class SqliteGuard;
+
+// One open database session behind a Connection, shared with the recordsets it hands out so that a
+// recordset still being walked keeps its database open. Every source statement, on every path, is read
+// by read() (or prepareSqlite() for the SQLite stepping of bulk loads): our statement check first, as a
+// friendly filter, then the server's own checks of the session's dialect, then the statement runs in a
+// read-only transaction with its time limit. No statement is sent through a simple-query or
+// multi-statement interface: PostgreSQL through the extended protocol, MariaDB and ODBC as prepared
+// statements, SQLite one statement at a time.
 class Session {
 public:
     Session(ProviderPlan plan, ConnectionString text, int connectionTimeout, int commandTimeout);
@@ -30,13 +37,19 @@ public:
     const ProviderPlan& plan() const { return m_plan; }
     // Seconds a statement may run; 0 sets no limit.
     int commandTimeout() const { return m_commandTimeout; }
+    // The server's version where our reading of a statement depends on it (MariaDB), else 0.
+    int serverVersion() const;
     // The SQLite connection of a session served by SQLite (files, text folders, workbooks), else null.
     sqlite3* sqliteHandle() const;
 
-    // A query on this session's database, with the result kind that keeps to one statement.
-    QSqlQuery newQuery() const;
-    // Runs the statement on a query made by newQuery; false with the query's error on failure.
-    bool run(QSqlQuery& query, const QString& statement) const;
+    // Checks and runs one source statement between beginStatement() and endStatement(); returns its
+    // forward-only result before the first row, of at most maxRows rows (0: all). Throws OleDbError:
+    // NotAQuery for a statement that is no query (it has not run), ErrorsInCommand or ParameterMissing
+    // for one that may not or cannot run, ProviderFailure for a failing connection.
+    QSqlQuery read(const QString& statement, int maxRows);
+    // The same checks for a statement that the caller steps itself on a session served by SQLite;
+    // returns it prepared (the caller finalizes it).
+    sqlite3_stmt* prepareSqlite(const QString& statement);
 
     // Marks a statement as running; the first one opens a read-only transaction where the
     // backend needs one, and starts the time limit of SQLite sessions.
@@ -54,11 +67,13 @@ private:
     void openSqliteFile(QSqlDatabase& db);
     void openFileProvider(QSqlDatabase& db);
     void makeReadOnly(QSqlDatabase& db);
-    void keepDefaultQuoting(QSqlDatabase& db);
+    QString keepDefaultQuoting(QSqlDatabase& db);
+    void refuseNativeDialectThroughDsn(QSqlDatabase& db);
     void exec(QSqlDatabase& db, const QString& statement);
     bool usesTransaction() const;
-    static int authorize(void* self, int action, const char* a1, const char* a2, const char* database, const char* trigger);
-    static int onProgress(void* self);
+    void checkText(const QString& statement) const;
+    void runPrepared(QSqlQuery& query, const QString& statement);
+    [[noreturn]] void failStatement(const QSqlError& error) const;
 
     ProviderPlan m_plan;
     ConnectionString m_text;
@@ -66,9 +81,9 @@ private:
     int m_connectionTimeout;
     int m_commandTimeout;
     int m_openStatements = 0;
-    QDeadlineTimer m_deadline = QDeadlineTimer::Forever;
-    bool m_timedOut = false;
-    QString m_deniedFunction;  // the last function the SQLite authorizer refused
+    std::unique_ptr<SqliteGuard> m_sqliteGuard;
+    std::unique_ptr<PgStatementCheck> m_pgCheck;
+    std::unique_ptr<MariaDbStatementCheck> m_mariaDbCheck;
 };
 
 } // namespace platform::oledb

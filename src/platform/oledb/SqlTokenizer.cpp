@@ -9,18 +9,22 @@ namespace {
 using Dialect = ProviderPlan::Dialect;
 
 struct Rules {
-    bool doubleQuoteIsName = true;   // "..." names; otherwise a text (MariaDB)
+    bool doubleQuoteIsName = true;    // "..." names; otherwise a text (MariaDB)
     bool backtickNames = true;
     bool bracketNames = true;
-    bool bracketDoubling = false;    // "]]" inside [...] stands for "]" (SQL Server only)
-    bool backslashEscapes = false;   // inside '...' and "..." texts
-    bool escapeStrings = false;      // E'...' takes backslash escapes (PostgreSQL)
+    bool bracketDoubling = false;     // "]]" inside [...] stands for "]" (SQL Server only)
+    bool backslashEscapes = false;    // inside '...' and "..." texts
+    bool escapeStrings = false;       // E'...' takes backslash escapes (PostgreSQL)
+    bool unicodeEscapes = false;      // U&"..." names and U&'...' texts (PostgreSQL)
     bool dollarQuotes = false;
     bool nestedComments = false;
     bool hashComments = false;
-    bool dashNeedsBlank = false;     // "--" starts a comment only before a blank (MariaDB)
-    bool executableComments = false; // /*! ... */ and /*M! ... */ run as code (MariaDB)
+    bool dashNeedsBlank = false;      // "--" starts a comment only before an ASCII blank or control (MariaDB)
+    bool executableComments = false;  // /*! ... */ and /*M! ... */ (MariaDB)
     bool dollarInNames = false;
+    bool asciiBlanks = false;         // only ASCII blanks separate tokens; characters above U+007F are name characters
+    bool returnEndsLine = true;       // a carriage return ends a "--" comment
+    bool openCommentRunsToEnd = false;  // an unclosed /* comment runs to the end (SQLite)
 };
 
 Rules rulesOf(Dialect dialect)
@@ -31,9 +35,11 @@ Rules rulesOf(Dialect dialect)
         r.backtickNames = false;
         r.bracketNames = false;
         r.escapeStrings = true;
+        r.unicodeEscapes = true;
         r.dollarQuotes = true;
         r.nestedComments = true;
         r.dollarInNames = true;
+        r.asciiBlanks = true;
         break;
     case Dialect::MariaDB:
         r.doubleQuoteIsName = false;
@@ -43,6 +49,14 @@ Rules rulesOf(Dialect dialect)
         r.dashNeedsBlank = true;
         r.executableComments = true;
         r.dollarInNames = true;
+        r.asciiBlanks = true;
+        r.returnEndsLine = false;
+        break;
+    case Dialect::SQLite:
+        r.dollarInNames = true;
+        r.asciiBlanks = true;
+        r.returnEndsLine = false;
+        r.openCommentRunsToEnd = true;
         break;
     case Dialect::SqlServer:
         r.backtickNames = false;
@@ -55,19 +69,27 @@ Rules rulesOf(Dialect dialect)
     return r;
 }
 
-bool isNameStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
-
-[[noreturn]] void notClosed()
+bool isAsciiLetter(QChar c)
 {
-    throw OleDbError(OleDbError::ErrorsInCommand, QStringLiteral("The statement has a quote or a comment that is not closed."));
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
 }
+
+bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+[[noreturn]] void refuse(const QString& why) { throw OleDbError(OleDbError::ErrorsInCommand, why); }
+
+[[noreturn]] void notClosed() { refuse(QStringLiteral("The statement has a quote or a comment that is not closed.")); }
+
+[[noreturn]] void badEscape() { refuse(QStringLiteral("The statement has a Unicode escape that is not valid.")); }
 
 class Scanner {
 public:
-    Scanner(const QString& s, Dialect dialect)
+    Scanner(const QString& s, Dialect dialect, int serverVersion)
         : m_s(s)
         , m_n(s.size())
         , m_rules(rulesOf(dialect))
+        , m_dialect(dialect)
+        , m_serverVersion(serverVersion)
     {
     }
 
@@ -75,33 +97,36 @@ public:
     {
         while (m_i < m_n) {
             const QChar c = m_s[m_i];
-            if (c.isSpace()) {
+            if (isBlank(c)) {
                 ++m_i;
-            } else if (startsComment()) {
+            } else if (startsComment(m_i)) {
                 skipComment();
             } else if (m_inExecutable && at(m_i, "*/")) {
                 m_inExecutable = false;
                 m_i += 2;
+            } else if (m_rules.unicodeEscapes && (c == QLatin1Char('U') || c == QLatin1Char('u')) && at(m_i + 1, "&")
+                       && m_i + 2 < m_n && (m_s[m_i + 2] == QLatin1Char('"') || m_s[m_i + 2] == QLatin1Char('\''))) {
+                unicodeQuoted();
             } else if (c == QLatin1Char('\'')) {
                 const bool escapes = m_rules.backslashEscapes || (m_rules.escapeStrings && escapePrefix());
-                quoted(QLatin1Char('\''), QLatin1Char('\''), SqlToken::Kind::String, escapes);
+                quoted(m_i, QLatin1Char('\''), SqlToken::Kind::String, escapes);
             } else if (c == QLatin1Char('"')) {
                 if (m_rules.doubleQuoteIsName)
-                    quoted(c, c, SqlToken::Kind::QuotedName, false);
+                    quoted(m_i, c, SqlToken::Kind::QuotedName, false);
                 else
-                    quoted(c, c, SqlToken::Kind::String, m_rules.backslashEscapes);
+                    quoted(m_i, c, SqlToken::Kind::String, m_rules.backslashEscapes);
             } else if (c == QLatin1Char('`') && m_rules.backtickNames) {
-                quoted(c, c, SqlToken::Kind::QuotedName, false);
+                quoted(m_i, c, SqlToken::Kind::QuotedName, false);
             } else if (c == QLatin1Char('[') && m_rules.bracketNames) {
-                quoted(c, QLatin1Char(']'), SqlToken::Kind::QuotedName, false);
+                quoted(m_i, QLatin1Char(']'), SqlToken::Kind::QuotedName, false);
             } else if (c == QLatin1Char('$') && m_rules.dollarQuotes && !dollarTag().isEmpty()) {
                 dollarQuoted();
             } else if (isNameStart(c)) {
                 word();
-            } else if (c.isDigit()) {
+            } else if (isAsciiDigit(c)) {
                 number();
             } else {
-                m_tokens.append(SqlToken{SqlToken::Kind::Symbol, QString(c), m_i});
+                m_tokens.append(SqlToken{SqlToken::Kind::Symbol, QString(c), m_i, 1});
                 ++m_i;
             }
         }
@@ -119,54 +144,110 @@ private:
         return true;
     }
 
-    bool startsComment() const
+    bool isBlank(QChar c) const
     {
-        if (at(m_i, "--")) {
-            if (!m_rules.dashNeedsBlank)
-                return true;
-            return m_i + 2 >= m_n || m_s[m_i + 2].isSpace() || m_s[m_i + 2].unicode() < 0x20;
-        }
-        if (m_rules.hashComments && m_s[m_i] == QLatin1Char('#'))
+        if (!m_rules.asciiBlanks)
+            return c.isSpace();
+        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r')
+            || c == QLatin1Char('\f') || c == QLatin1Char('\v');
+    }
+
+    bool isNameStart(QChar c) const
+    {
+        if (isAsciiLetter(c) || c == QLatin1Char('_'))
             return true;
-        return at(m_i, "/*");
+        if (c.unicode() < 0x80)
+            return false;
+        return m_rules.asciiBlanks || c.isLetter();
+    }
+
+    bool nameChar(QChar c) const
+    {
+        return isNameStart(c) || isAsciiDigit(c) || (m_rules.dollarInNames && c == QLatin1Char('$'));
+    }
+
+    bool startsComment(qsizetype i) const
+    {
+        if (at(i, "--")) {
+            if (!m_rules.dashNeedsBlank || i + 2 >= m_n)
+                return true;
+            const ushort next = m_s[i + 2].unicode();
+            return next <= 0x20 || next == 0x7f;
+        }
+        if (m_rules.hashComments && m_s[i] == QLatin1Char('#'))
+            return true;
+        return at(i, "/*");
     }
 
     void skipComment()
     {
         if (m_s[m_i] != QLatin1Char('/')) {
-            const qsizetype end = m_s.indexOf(QLatin1Char('\n'), m_i);
-            m_i = end < 0 ? m_n : end + 1;
+            skipLine();
             return;
         }
         if (m_rules.executableComments && (at(m_i, "/*!") || at(m_i, "/*M!"))) {
-            // The server runs this text as part of the statement: only the markers and the
-            // version number after them go.
-            if (m_inExecutable)
-                notClosed();  // the server does not nest them either; refuse what it would misread
-            m_i = m_s.indexOf(QLatin1Char('!'), m_i) + 1;
-            while (m_i < m_n && m_s[m_i].isDigit())
-                ++m_i;
-            m_inExecutable = true;
+            versionComment();
             return;
         }
-        if (m_inExecutable)
-            notClosed();  // how the server ends a comment inside one that runs is not worth guessing
+        m_i = commentEnd(m_i + 2, m_rules.nestedComments ? -1 : 0);
+    }
+
+    void skipLine()
+    {
+        while (m_i < m_n && m_s[m_i] != QLatin1Char('\n') && !(m_rules.returnEndsLine && m_s[m_i] == QLatin1Char('\r')))
+            ++m_i;
+    }
+
+    // The place after the "*/" that closes a comment whose text starts at j; nesting -1 lets comments
+    // nest without limit, otherwise it is how many levels may open inside.
+    qsizetype commentEnd(qsizetype j, int nesting) const
+    {
         int depth = 1;
-        qsizetype j = m_i + 2;
-        while (j < m_n && depth > 0) {
-            if (m_rules.nestedComments && at(j, "/*")) {
+        int opened = 0;
+        while (j < m_n) {
+            if (at(j, "/*") && (nesting < 0 || opened < nesting)) {
                 ++depth;
+                ++opened;
                 j += 2;
             } else if (at(j, "*/")) {
-                --depth;
                 j += 2;
+                if (--depth == 0)
+                    return j;
             } else {
                 ++j;
             }
         }
-        if (depth > 0)
-            notClosed();
-        m_i = j;
+        if (m_rules.openCommentRunsToEnd)
+            return m_n;
+        notClosed();
+    }
+
+    // /*!NNNNN ... */ and /*M!NNNNNN ... */: code when the server's version reaches NNNNN (MySQL's
+    // 5.7 and 8 numbers only in the /*M! form), a comment that may hold one comment otherwise. Without
+    // five digits the marker alone goes and the text is code.
+    void versionComment()
+    {
+        if (m_inExecutable)
+            notClosed();  // the server does not nest them either; refuse what it would misread
+        const bool maria = at(m_i, "/*M!");
+        const qsizetype start = m_i + (maria ? 4 : 3);
+        qsizetype digits = 0;
+        while (digits < 6 && start + digits < m_n && isAsciiDigit(m_s[start + digits]))
+            ++digits;
+        if (digits < 5) {
+            m_i = start;
+            m_inExecutable = true;
+            return;
+        }
+        const int version = m_s.mid(start, digits).toInt();
+        const bool code = m_serverVersion == 0
+            || (version <= m_serverVersion && (version < 50700 || version > 99999 || maria));
+        if (code) {
+            m_i = start + digits;
+            m_inExecutable = true;
+        } else {
+            m_i = commentEnd(start, 1);
+        }
     }
 
     // E'...' (also e'...'): the E stands alone, not as the end of a longer name.
@@ -179,11 +260,11 @@ private:
             && last.text.compare(QLatin1String("E"), Qt::CaseInsensitive) == 0;
     }
 
-    void quoted(QChar open, QChar close, SqlToken::Kind kind, bool escapes)
+    // The quoted text that opens at `start`; returns its inner text with doubled quotes made single.
+    QString quotedBody(qsizetype start, QChar close, bool escapes, bool doubling)
     {
-        const qsizetype start = m_i;
         QString inner;
-        qsizetype j = m_i + 1;
+        qsizetype j = start + 1;
         for (;;) {
             if (j >= m_n)
                 notClosed();
@@ -195,7 +276,7 @@ private:
                 continue;
             }
             if (c == close) {
-                if (j + 1 < m_n && m_s[j + 1] == close && (open != QLatin1Char('[') || m_rules.bracketDoubling)) {
+                if (doubling && j + 1 < m_n && m_s[j + 1] == close) {
                     inner += close;
                     j += 2;
                     continue;
@@ -206,23 +287,106 @@ private:
             inner += c;
             ++j;
         }
-        if (kind == SqlToken::Kind::String && escapePrefix())
-            m_tokens.removeLast();  // the E belongs to the text
-        m_tokens.append(SqlToken{kind, kind == SqlToken::Kind::QuotedName ? inner : m_s.mid(start, j - start), start});
         m_i = j;
+        return inner;
     }
 
-    // The tag of a dollar quote at the current place ("$$" or "$tag$"), or an empty text. A "$"
-    // inside a name, or one followed by digits ($1), starts none.
+    void quoted(qsizetype start, QChar close, SqlToken::Kind kind, bool escapes)
+    {
+        const bool doubling = m_s[start] != QLatin1Char('[') || m_rules.bracketDoubling;
+        const qsizetype from = kind == SqlToken::Kind::String && escapePrefix() ? m_tokens.last().position : start;
+        const QString inner = quotedBody(start, close, escapes, doubling);
+        if (from != start)
+            m_tokens.removeLast();  // the E belongs to the text
+        m_tokens.append(SqlToken{kind, kind == SqlToken::Kind::QuotedName ? inner : m_s.mid(from, m_i - from), from, m_i - from});
+    }
+
+    // U&"..." names, whose escapes the server decodes before it looks the name up, and U&'...' texts;
+    // either may be followed by UESCAPE 'c' naming another escape character.
+    void unicodeQuoted()
+    {
+        const qsizetype start = m_i;
+        const QChar quote = m_s[m_i + 2];
+        const QString inner = quotedBody(m_i + 2, quote, false, true);
+        const QChar escape = uescape();
+        if (quote == QLatin1Char('\'')) {
+            m_tokens.append(SqlToken{SqlToken::Kind::String, m_s.mid(start, m_i - start), start, m_i - start});
+            return;
+        }
+        m_tokens.append(SqlToken{SqlToken::Kind::QuotedName, decodeUnicode(inner, escape), start, m_i - start});
+    }
+
+    // The escape character of a U& quote: the one UESCAPE names after it (consumed), else "\".
+    QChar uescape()
+    {
+        qsizetype j = m_i;
+        const auto skipGap = [&] {
+            for (;;) {
+                while (j < m_n && isBlank(m_s[j]))
+                    ++j;
+                if (j < m_n && at(j, "--")) {
+                    while (j < m_n && m_s[j] != QLatin1Char('\n') && m_s[j] != QLatin1Char('\r'))
+                        ++j;
+                } else if (at(j, "/*")) {
+                    j = commentEnd(j + 2, -1);
+                } else {
+                    return;
+                }
+            }
+        };
+        skipGap();
+        if (m_s.mid(j, 7).compare(QLatin1String("UESCAPE"), Qt::CaseInsensitive) != 0 || (j + 7 < m_n && nameChar(m_s[j + 7])))
+            return QLatin1Char('\\');
+        j += 7;
+        skipGap();
+        if (!(j + 2 < m_n && m_s[j] == QLatin1Char('\'') && m_s[j + 2] == QLatin1Char('\'')))
+            badEscape();
+        const QChar e = m_s[j + 1];
+        if (isAsciiDigit(e) || QStringLiteral("abcdefABCDEF+'\" \t\n\r\f").contains(e))
+            badEscape();
+        m_i = j + 3;
+        return e;
+    }
+
+    static QString decodeUnicode(const QString& inner, QChar escape)
+    {
+        QString name;
+        for (qsizetype i = 0; i < inner.size(); ++i) {
+            if (inner[i] != escape) {
+                name += inner[i];
+                continue;
+            }
+            if (i + 1 < inner.size() && inner[i + 1] == escape) {
+                name += escape;
+                ++i;
+                continue;
+            }
+            const bool six = i + 1 < inner.size() && inner[i + 1] == QLatin1Char('+');
+            const qsizetype from = i + (six ? 2 : 1);
+            const qsizetype length = six ? 6 : 4;
+            bool ok = from + length <= inner.size();
+            const uint code = ok ? inner.mid(from, length).toUInt(&ok, 16) : 0;
+            if (!ok || code == 0 || code > 0x10FFFF)
+                badEscape();
+            const char32_t point = code;
+            name += QString::fromUcs4(&point, 1);
+            i = from + length - 1;
+        }
+        return name;
+    }
+
+    // The tag of a dollar quote at the current place ("$$" or "$tag$"), or an empty text; "$1" is a
+    // parameter. A "$" inside a name never gets here: the name took it.
     QString dollarTag() const
     {
-        if (m_i > 0 && (isNameStart(m_s[m_i - 1]) || m_s[m_i - 1].isDigit() || m_s[m_i - 1] == QLatin1Char('$')))
-            return QString();
         qsizetype j = m_i + 1;
-        if (j < m_n && m_s[j].isDigit())
+        if (j < m_n && isAsciiDigit(m_s[j]))
             return QString();
-        while (j < m_n && (isNameStart(m_s[j]) || m_s[j].isDigit()))
+        if (j < m_n && isNameStart(m_s[j])) {
             ++j;
+            while (j < m_n && (isNameStart(m_s[j]) || isAsciiDigit(m_s[j])))
+                ++j;
+        }
         if (j < m_n && m_s[j] == QLatin1Char('$'))
             return m_s.mid(m_i, j - m_i + 1);
         return QString();
@@ -234,13 +398,8 @@ private:
         const qsizetype end = m_s.indexOf(tag, m_i + tag.size());
         if (end < 0)
             notClosed();
-        m_tokens.append(SqlToken{SqlToken::Kind::String, m_s.mid(m_i, end + tag.size() - m_i), m_i});
+        m_tokens.append(SqlToken{SqlToken::Kind::String, m_s.mid(m_i, end + tag.size() - m_i), m_i, end + tag.size() - m_i});
         m_i = end + tag.size();
-    }
-
-    bool nameChar(QChar c) const
-    {
-        return isNameStart(c) || c.isDigit() || (m_rules.dollarInNames && c == QLatin1Char('$'));
     }
 
     void word()
@@ -248,20 +407,31 @@ private:
         const qsizetype start = m_i;
         while (m_i < m_n && nameChar(m_s[m_i]))
             ++m_i;
-        m_tokens.append(SqlToken{SqlToken::Kind::Word, m_s.mid(start, m_i - start), start});
+        m_tokens.append(SqlToken{SqlToken::Kind::Word, m_s.mid(start, m_i - start), start, m_i - start});
     }
 
+    // PostgreSQL's numbers end where a "$" or a character above U+007F stands; elsewhere a name may
+    // begin with digits.
     void number()
     {
         const qsizetype start = m_i;
-        while (m_i < m_n && (nameChar(m_s[m_i]) || m_s[m_i] == QLatin1Char('.')))
+        const auto part = [&](QChar c) {
+            if (c == QLatin1Char('.'))
+                return true;
+            if (m_dialect == Dialect::PostgreSQL)
+                return isAsciiLetter(c) || isAsciiDigit(c) || c == QLatin1Char('_');
+            return nameChar(c);
+        };
+        while (m_i < m_n && part(m_s[m_i]))
             ++m_i;
-        m_tokens.append(SqlToken{SqlToken::Kind::Number, m_s.mid(start, m_i - start), start});
+        m_tokens.append(SqlToken{SqlToken::Kind::Number, m_s.mid(start, m_i - start), start, m_i - start});
     }
 
     const QString& m_s;
     const qsizetype m_n;
     const Rules m_rules;
+    const Dialect m_dialect;
+    const int m_serverVersion;
     qsizetype m_i = 0;
     bool m_inExecutable = false;
     QList<SqlToken> m_tokens;
@@ -269,9 +439,9 @@ private:
 
 } // namespace
 
-QList<SqlToken> SqlTokenizer::tokenize(const QString& statement, ProviderPlan::Dialect dialect)
+QList<SqlToken> SqlTokenizer::tokenize(const QString& statement, ProviderPlan::Dialect dialect, int serverVersion)
 {
-    return Scanner(statement, dialect).run();
+    return Scanner(statement, dialect, serverVersion).run();
 }
 
 } // namespace platform::oledb

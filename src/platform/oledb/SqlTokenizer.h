@@ -10,7 +10,7 @@ namespace platform::oledb {
 struct SqlToken {
     enum class Kind {
         Word,        // keyword or bare name
-        QuotedName,  // a name in the dialect's name quotes; text holds the bare name
+        QuotedName,  // a name in the dialect's name quotes; text holds the bare name, escapes decoded
         String,      // a quoted literal; text holds it as written
         Number,
         Symbol,      // one character of punctuation or an operator
@@ -18,6 +18,7 @@ struct SqlToken {
     Kind kind = Kind::Symbol;
     QString text;
     qsizetype position = 0;
+    qsizetype length = 0;  // of the token as written
 
     bool is(QChar c) const { return kind == Kind::Symbol && text.size() == 1 && text[0] == c; }
     // A keyword or a bare name, compared without regard to case.
@@ -28,17 +29,24 @@ struct SqlToken {
 };
 
 // Splits a statement into tokens as its database reads it, leaving out blanks and comments. Each
-// dialect has its own rules, and they decide what a statement really holds:
-// - PostgreSQL: "..." names, E'...' escapes, $tag$...$tag$ texts, nested /* */ comments; brackets
-//   are array syntax, not quotes.
-// - MariaDB: "..." and '...' texts with backslash escapes, `...` names, "#" comments, "--" only when
-//   a blank follows, /* */ that does not nest, and /*! ... */ (/*M! ... */) whose text runs as code.
-// - SQLite and the rest: "..." `...` and [...] names, /* */ that does not nest.
-// - SQL Server: "..." and [...] names, nested /* */ comments.
+// dialect has its own rules:
+// - PostgreSQL: only ASCII blanks separate tokens and every character above U+007F belongs to a name;
+//   "--" comments end at a line feed or a carriage return; "..." names, U&"..." names with Unicode
+//   escapes (and UESCAPE), E'...' escapes, $tag$...$tag$ texts, nested /* */ comments; brackets are
+//   array syntax, not quotes.
+// - MariaDB: only ASCII blanks separate tokens; "..." and '...' texts with backslash escapes, `...`
+//   names, "#" comments, "--" only before an ASCII blank or control character, /* */ that does not
+//   nest, and /*!NNNNN ... */ (/*M!NNNNNN ... */) whose text is code when the server's version reaches
+//   NNNNN and a comment otherwise.
+// - SQLite: only ASCII blanks separate tokens; "..." `...` and [...] names, /* */ that does not nest.
+// - SQL Server and the rest: "..." and [...] names, nested /* */ comments on SQL Server.
+// This is our reading, a first filter that explains a refusal; what runs is decided by the server.
 class SqlTokenizer {
 public:
-    // Throws OleDbError (ErrorsInCommand) when a quote or a comment is not closed.
-    static QList<SqlToken> tokenize(const QString& statement, ProviderPlan::Dialect dialect);
+    // serverVersion is MariaDB's version number (10.11.6 is 101106), which decides which version
+    // comments are code; 0 when it is not known, which reads them all as code. Throws OleDbError
+    // (ErrorsInCommand) when a quote or a comment is not closed or an escape is not valid.
+    static QList<SqlToken> tokenize(const QString& statement, ProviderPlan::Dialect dialect, int serverVersion = 0);
 };
 
 } // namespace platform::oledb

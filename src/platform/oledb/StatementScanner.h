@@ -3,30 +3,37 @@
 #include "platform/oledb/ProviderMap.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace platform::oledb {
 
-// Reads a source statement with its dialect's tokenizer and refuses what a read-only data source
-// must never run: anything but a query (SELECT, WITH, VALUES, TABLE), a second statement after a
-// ";" (a trailing ";" is allowed), a query that writes a file on the server (COPY, INTO OUTFILE /
-// DUMPFILE), loads code, or calls a function with side effects or access to the server's files and
-// network (large objects, dblink, server files, locks, sleeps, settings, other sessions). The
-// servers enforce one statement and read-only sessions themselves as well; this check gives the
-// user a clear reason and covers what the server cannot stop.
+// Our own reading of a source statement, with its dialect's tokenizer: the first, friendly filter, which
+// refuses with a clear reason what a read-only data source must never run: anything but a query (SELECT,
+// WITH, VALUES, TABLE), a second statement after a ";" (a trailing ";" is allowed), a query that writes a
+// file on the server (INTO OUTFILE / DUMPFILE), or a call of a function of DeniedFunctions. A reading of
+// ours can differ from the server's; what runs is decided by the server-side checks of Session.
 class StatementScanner {
 public:
-    // Throws OleDbError (ErrorsInCommand) with the reason.
-    static void check(const QString& statement, ProviderPlan::Dialect dialect);
+    // serverVersion as SqlTokenizer takes it. Throws OleDbError: NotAQuery for a statement that is no
+    // query, ErrorsInCommand with the reason otherwise.
+    static void check(const QString& statement, ProviderPlan::Dialect dialect, int serverVersion = 0);
+
+    // The names of the functions the statement calls as we read it, in lower case without schema, in
+    // their order. Throws OleDbError (ErrorsInCommand) when the statement cannot be read.
+    static QStringList calledFunctions(const QString& statement, ProviderPlan::Dialect dialect, int serverVersion = 0);
+
+    // True when the text reads as a selection query: after blanks, line breaks and comments ("--" to the
+    // end of the line, /* */), its first word is SELECT or WITH. Whether it really is one is the server's
+    // to say.
+    static bool beginsWithSelection(const QString& text);
 
     // Checks that the statement can stand as a sub-query in "(" ... ")": its parentheses balance and
     // it holds no ";" at all. Throws OleDbError (ErrorsInCommand) with the reason.
-    static void checkNestable(const QString& statement, ProviderPlan::Dialect dialect);
+    static void checkNestable(const QString& statement, ProviderPlan::Dialect dialect, int serverVersion = 0);
 
-    // The statement without the ";" (and whatever follows them) that may end it.
-    static QString withoutTrailingSemicolons(const QString& statement, ProviderPlan::Dialect dialect);
-
-    // True when a function of that name may not run in a source statement of the dialect.
-    static bool deniedFunction(const QString& name, ProviderPlan::Dialect dialect);
+    // Checks that a field's expression stays one item of a select list: it holds no ";", no comment that
+    // could swallow what follows, no "," outside parentheses, and its parentheses balance.
+    static void checkExpression(const QString& expression, ProviderPlan::Dialect dialect, int serverVersion = 0);
 };
 
 } // namespace platform::oledb

@@ -391,6 +391,32 @@ TEST(SqliteSource, ARunawayQueryStopsAtItsTimeLimitAndOnlyPlainFunctionsRun)
             EXPECT_TRUE(e.description().contains(QStringLiteral("may not be used"))) << e.description().toStdString();
         }
     }
+    // Calls whose cost grows with the product of their arguments' sizes, or that build a gigantic value, on many
+    // rows: none may hold a statement more than a second past its limit, though the limit is looked at only
+    // between steps.
+    const QString manyRows = QStringLiteral("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 200), "
+                                        "v AS (SELECT printf('%.*c', 2000000, 'a') || i AS h, printf('%.*c', 2000, 'a') || 'b' AS n FROM c) ");
+    const QStringList slow = {
+        QStringLiteral("SELECT length(printf('%.*c', 2000000000, 'x'))"),
+        QStringLiteral("SELECT length(printf('%2000000000d', 1))"),
+        manyRows + QStringLiteral("SELECT sum(instr(h, n)) FROM v"),
+        manyRows + QStringLiteral("SELECT sum(length(replace(h, n, 'x'))) FROM v"),
+        manyRows + QStringLiteral("SELECT count(*) FROM v WHERE h LIKE '%' || replace(n, 'a', 'a%')"),
+        manyRows + QStringLiteral("SELECT sum(length(trim(h, n || 'x'))) FROM v"),
+        manyRows + QStringLiteral("SELECT count(*) FROM v WHERE h GLOB '*' || replace(n, 'a', 'a*')"),
+    };
+    for (const QString& sql : slow) {
+        SCOPED_TRACE(sql.toStdString());
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            c.execute(sql)->readAll();
+        } catch (const OleDbError& e) {
+            EXPECT_EQ(e.number(), OleDbError::ErrorsInCommand) << e.description().toStdString();
+        }
+        EXPECT_LT(clock.elapsed(), 2000);  // the limit and at most a second past it
+    }
+
     // Plain functions, aggregates and window functions still serve, on the same connection.
     auto rs = c.execute(QStringLiteral("SELECT upper(loja), count(*), round(sum(coalesce(valor, 0)), 1), "
                                        "row_number() OVER (ORDER BY loja), datepart('yyyy', data) FROM vendas "

@@ -49,8 +49,8 @@ TEST(ProviderMap, MapsEachKindToItsLinuxBackend)
         {6, Backend::ExcelXlsx, Dialect::SQLite},
         {7, Backend::Odbc, Dialect::SqlServer},
         {8, Backend::Odbc, Dialect::SqlServer},
-        {9, Backend::Odbc, Dialect::MariaDB},
-        {10, Backend::Odbc, Dialect::MariaDB},
+        {9, Backend::MariaDb, Dialect::MariaDB},  // the MySQL ODBC drivers: read by MariaDB's own reader
+        {10, Backend::MariaDb, Dialect::MariaDB},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -60,15 +60,36 @@ TEST(ProviderMap, MapsEachKindToItsLinuxBackend)
     }
 }
 
-TEST(ProviderMap, BuildsTheOdbcTextForTheRegisteredDriver)
+// Through ODBC none of the checks of a database's own reader would hold: the ODBC drivers of PostgreSQL,
+// MariaDB/MySQL and SQLite are read by those readers, registered or not.
+TEST(ProviderMap, TheOdbcDriversOfOurOwnDatabasesGoToTheirReaders)
 {
     const ProviderPlan mysql = resolve(withValues(ConnectionKinds::find(10)->templateText));
-    const ConnectionString odbc = ConnectionString::parse(mysql.odbcText);
-    EXPECT_EQ(odbc.value(QStringLiteral("Driver")), QStringLiteral("MariaDB Unicode"));
-    EXPECT_EQ(odbc.value(QStringLiteral("Server")), QStringLiteral("db.example"));
-    EXPECT_EQ(odbc.value(QStringLiteral("PWD")), QStringLiteral("s3cret"));  // from outside the extended properties
-    EXPECT_EQ(odbc.value(QStringLiteral("User")), QStringLiteral("ana"));
+    EXPECT_EQ(mysql.backend, Backend::MariaDb);
+    EXPECT_EQ(mysql.host, QStringLiteral("db.example"));
+    EXPECT_EQ(mysql.password, QStringLiteral("s3cret"));  // from outside the extended properties
+    EXPECT_EQ(mysql.user, QStringLiteral("ana"));
+    EXPECT_EQ(mysql.database, QStringLiteral("vendas"));
 
+    const ProviderPlan pg = resolve(QStringLiteral("Provider=MSDASQL;Extended Properties='Driver={PostgreSQL Unicode(x64)};"
+                                                   "Servername=h;Port=5433;Database=d;UID=u;PWD=p;SSLMode=Require'"));
+    EXPECT_EQ(pg.backend, Backend::Postgres);
+    EXPECT_EQ(pg.host, QStringLiteral("h"));
+    EXPECT_EQ(pg.port, 5433);
+    EXPECT_EQ(pg.database, QStringLiteral("d"));
+    EXPECT_EQ(pg.user, QStringLiteral("u"));
+    EXPECT_EQ(pg.password, QStringLiteral("p"));
+    EXPECT_EQ(pg.sslMode, QStringLiteral("require"));
+    EXPECT_THROW(resolve(QStringLiteral("Driver={PostgreSQL Unicode};Server=h;SSLMode=require host=evil")), OleDbError);
+
+    const ProviderPlan sqlite = resolve(QStringLiteral("Driver={SQLite3 ODBC Driver};Database=/tmp/x.db"));
+    EXPECT_EQ(sqlite.backend, Backend::Sqlite);
+    EXPECT_EQ(sqlite.path, QStringLiteral("/tmp/x.db"));
+    EXPECT_THROW(resolve(QStringLiteral("Driver={SQLite3};NoCreat=1")), OleDbError);
+}
+
+TEST(ProviderMap, BuildsTheOdbcTextForTheRegisteredDriver)
+{
     const ProviderPlan sql2000 = resolve(withValues(ConnectionKinds::find(7)->templateText));
     const ConnectionString tds = ConnectionString::parse(sql2000.odbcText);
     EXPECT_EQ(tds.value(QStringLiteral("Driver")), QStringLiteral("FreeTDS"));
@@ -80,8 +101,6 @@ TEST(ProviderMap, BuildsTheOdbcTextForTheRegisteredDriver)
     EXPECT_EQ(tds2.value(QStringLiteral("Server")), QStringLiteral("db"));
     EXPECT_EQ(tds2.value(QStringLiteral("Port")), QStringLiteral("1433"));
 
-    const ProviderPlan sqlite = resolve(QStringLiteral("Driver={SQLite3};Database=/tmp/x.db"));
-    EXPECT_EQ(ConnectionString::parse(sqlite.odbcText).value(QStringLiteral("NoCreat")), QStringLiteral("1"));
 }
 
 TEST(ProviderMap, ReadsQtDriverTexts)

@@ -212,19 +212,18 @@ TEST_P(ServerTest, FaultyStatementsGiveTheStatementErrorNumbers)
         SCOPED_TRACE(how.toStdString());
         Connection c;
         c.open(text);
-        const QStringList faulty = {
-            QStringLiteral("SELEC * FROM %1").arg(table),
-            QStringLiteral("SELECT nenhuma FROM %1").arg(table),
-            QStringLiteral("SELECT * FROM tabela_que_nao_existe"),
+        const QList<QPair<QString, OleDbError::Number>> faulty = {
+            {QStringLiteral("SELEC * FROM %1").arg(table), OleDbError::NotAQuery},
+            {QStringLiteral("SELECT nenhuma FROM %1").arg(table), OleDbError::ParameterMissing},
+            {QStringLiteral("SELECT * FROM tabela_que_nao_existe"), OleDbError::ErrorsInCommand},
         };
-        for (const QString& sql : faulty) {
+        for (const auto& [sql, number] : faulty) {
             SCOPED_TRACE(sql.toStdString());
             try {
                 c.execute(sql)->readAll();
                 ADD_FAILURE() << "ran";
             } catch (const OleDbError& e) {
-                EXPECT_TRUE(e.number() == OleDbError::ErrorsInCommand || e.number() == OleDbError::ParameterMissing)
-                    << e.number() << " " << e.description().toStdString();
+                EXPECT_EQ(e.number(), number) << e.description().toStdString();
             }
         }
         // The connection stays usable after a failed statement.

@@ -15,22 +15,22 @@ struct Case {
 };
 
 // The reason a statement is refused for, or an empty text when it passes.
-std::string verdict(const char* sql, Dialect dialect)
+std::string verdict(const char* sql, Dialect dialect, int serverVersion = 0)
 {
     try {
-        StatementScanner::check(QString::fromUtf8(sql), dialect);
+        StatementScanner::check(QString::fromUtf8(sql), dialect, serverVersion);
         return std::string();
     } catch (const OleDbError& e) {
-        EXPECT_EQ(e.number(), OleDbError::ErrorsInCommand);
+        EXPECT_TRUE(e.number() == OleDbError::ErrorsInCommand || e.number() == OleDbError::NotAQuery) << e.number();
         return e.description().toStdString();
     }
 }
 
-void expectVerdicts(Dialect dialect, std::initializer_list<Case> cases)
+void expectVerdicts(Dialect dialect, std::initializer_list<Case> cases, int serverVersion = 0)
 {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
-        const std::string reason = verdict(c.sql, dialect);
+        const std::string reason = verdict(c.sql, dialect, serverVersion);
         EXPECT_EQ(reason.empty(), c.allowed) << reason;
     }
 }
@@ -46,8 +46,9 @@ const std::initializer_list<Case> kCommon = {
     {"SELECT * FROM t; DELETE FROM t", false},
     {"SELECT 1;DROP TABLE t;", false},
     {"SELECT 'open", false},
-    {"SELECT /* open", false},
     {"  (SELECT 1) UNION (SELECT 2)", true},
+    {"\n\t SELECT 1", true},
+    {"SELECT 1 AS copy", true},
     {"/* note */ with x as (select 1) select * from x", true},
     {"WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 5) SELECT * FROM c", true},
     {"SELECT loja, SUM(valor) OVER (PARTITION BY loja ORDER BY data) FROM vendas", true},
@@ -55,7 +56,6 @@ const std::initializer_list<Case> kCommon = {
     {"DELETE FROM t", false},
     {"EXEC sp_who", false},
     {"SELECT load_extension('/tmp/evil.so')", false},
-    {"SELECT \"LOAD_EXTENSION\"('/tmp/evil')", false},
     {"", false},
 };
 
@@ -81,7 +81,22 @@ TEST(StatementScanner, PostgreSqlReadsBracketsAsArraysAndDollarQuotesAsTexts)
         {"SELECT name'a\\'; b'", false},          // a name ending in e is no E'' prefix
         {"SELECT `a;b`", false},
         {"COPY t TO PROGRAM 'id'", false},
-        {"SELECT 1 FROM t WHERE x IN (COPY (SELECT 1) TO '/tmp/x')", false},
+        {"SELECT /* open", false},
+        {"SELECT \"LOAD_EXTENSION\"('/tmp/evil')", false},
+        // A carriage return ends a "--" comment: what follows is read.
+        {"SELECT 1 --\r, lo_export(1, '/tmp/x')", false},
+        {"SELECT 1 --\r\n, 2", true},
+        // Names spelled with Unicode escapes are read as the server decodes them.
+        {"SELECT U&\"\\006Co_export\"(1, '/tmp/x')", false},
+        {"SELECT u&\"!006Co_export\" UESCAPE '!' (1, '/tmp/x')", false},
+        {"SELECT U&\"\\+00006Co_export\"(1, '/tmp/x')", false},
+        {"SELECT U&\"\\0061\" FROM t", true},
+        {"SELECT U&\"\\00zz\" FROM t", false},
+        {"SELECT U&'\\0041;' AS a", true},
+        // Every character above U+007F continues a name, so no "$a$" text starts there.
+        {"SELECT 1 AS x\u20ac$a$, lo_export(1, '/tmp/x'), 2 AS y$a$", false},
+        {"SELECT 1 AS x\u00a0$a$, lo_export(1, '/tmp/x'), 2 AS y$a$", false},
+        {"SELECT 1\u00a0AS x", true},
         {"SELECT lo_export(lo_import('/etc/passwd'), '/tmp/x')", false},
         {"SELECT pg_catalog.lo_export(1, '/tmp/x')", false},
         {"SELECT \"lo_export\"(1, '/tmp/x')", false},
@@ -120,12 +135,19 @@ TEST(StatementScanner, MariaDbReadsItsOwnCommentsAndEscapes)
         {"SELECT 1 --\tINTO OUTFILE '/tmp/x'", true},
         {"SELECT 1 # INTO OUTFILE '/tmp/x'\n", true},
         {"SELECT 1 # x\n INTO OUTFILE '/tmp/x'", false},
+        {"SELECT /* open", false},
         // Version comments run as code.
         {"SELECT 1 /*!50000 INTO OUTFILE '/tmp/x' */", false},
         {"SELECT 1 /*!INTO*/ /*!OUTFILE '/tmp/x' */", false},
         {"SELECT 1 /*M!100000 ; DELETE FROM t */", false},
         {"SELECT 1 /*! 2 */", true},
         {"SELECT 1 /*! never closed", false},
+        // Fewer than five digits are no version: they are code.
+        {"SELECT 1 /*!123 , LOAD_FILE('/x') */", false},
+        // Only ASCII blanks and control characters after "--" make a comment.
+        {"SELECT b --\u00a0b, LOAD_FILE('/etc/hostname') FROM t", false},
+        {"SELECT b --\u2028b, LOAD_FILE('/etc/hostname') FROM t", false},
+        {"SELECT 1 --\x01, LOAD_FILE('/etc/hostname')", true},
         // Comments do not nest: the first "*/" closes, and what follows is code.
         {"SELECT 1 /* a /* b */ INTO OUTFILE '/tmp/x' */", false},
         {"SET SESSION TRANSACTION READ WRITE", false},
@@ -139,6 +161,26 @@ TEST(StatementScanner, MariaDbReadsItsOwnCommentsAndEscapes)
     });
 }
 
+// A version comment is code when the server's version reaches its number (MySQL's 5.7 and 8 numbers only in
+// the /*M! form), and a comment that may hold one comment otherwise.
+TEST(StatementScanner, MariaDbVersionCommentsFollowTheServersVersion)
+{
+    const int version = 101106;
+    expectVerdicts(Dialect::MariaDB, {
+        {"SELECT 1 AS a /*!99999 ' */, LOAD_FILE('/etc/hostname') AS b /* ' */", false},
+        {"SELECT 1 AS a /*!99999 ' */ INTO OUTFILE '/tmp/x' /* ' */", false},
+        {"SELECT 1 /*!999999 ; DELETE FROM t */", true},
+        {"SELECT 1 /*!99999 /* one inside */ ; DELETE FROM t */", true},
+        {"SELECT 1 /*!100000 INTO OUTFILE '/tmp/x' */", false},
+        {"SELECT 1 /*!50700 ; DELETE FROM t */", true},
+        {"SELECT 1 /*M!50700 INTO OUTFILE '/tmp/x' */", false},
+        {"SELECT 1 /*!40101 , LOAD_FILE('/x') */", false},
+        {"SELECT 1 /*!40101 AS a /* note */ */", true},
+    }, version);
+    // Without the server's version every version comment is read as code.
+    expectVerdicts(Dialect::MariaDB, {{"SELECT 1 /*!999999 INTO OUTFILE '/tmp/x' */", false}});
+}
+
 TEST(StatementScanner, SqliteAndOthersQuoteNamesInBrackets)
 {
     for (Dialect d : {Dialect::SQLite, Dialect::SqlServer, Dialect::Other}) {
@@ -150,9 +192,13 @@ TEST(StatementScanner, SqliteAndOthersQuoteNamesInBrackets)
             {"SELECT [open", false},
         });
     }
+    for (Dialect d : {Dialect::SqlServer, Dialect::Other})
+        expectVerdicts(d, {{"SELECT /* open", false}, {"SELECT 1 --\r, xp_cmdshell('dir')", d == Dialect::Other}});
     expectVerdicts(Dialect::SQLite, {
         {"SELECT `g;h` FROM t", true},
         {"SELECT /* a /* b */ ; SELECT 2", false},  // no nesting: the first "*/" closes
+        {"SELECT \"LOAD_EXTENSION\"('/tmp/evil')", false},
+        {"SELECT 1 /* runs to the end", true},       // an open comment ends with the text
         {"SELECT fts3_tokenizer('simple')", false},
         {"SELECT [a]]; DELETE FROM t; SELECT [b] FROM t", false},  // "]" always closes here
     });
@@ -211,7 +257,9 @@ TEST(SqlTokenizer, GivesNamesWithoutTheirQuotesAndKeepsTextsWhole)
     EXPECT_EQ(t[1].text, QStringLiteral("a\"b"));
     EXPECT_TRUE(t[2].is(QLatin1Char(',')));
     EXPECT_EQ(t[3].kind, SqlToken::Kind::String);
-    EXPECT_EQ(t[3].text, QStringLiteral("'x\\'y'"));
+    EXPECT_EQ(t[3].text, QStringLiteral("E'x\\'y'"));  // the E belongs to the text
+    EXPECT_EQ(t[3].position, 15);
+    EXPECT_EQ(t[3].length, 7);
     EXPECT_EQ(t[5].kind, SqlToken::Kind::String);
     EXPECT_EQ(t[5].position, 28);
 }

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDeadlineTimer>
+#include <QString>
+
+struct sqlite3;
+
+namespace platform::oledb {
+
+// What keeps a source statement served by SQLite (files, text folders, workbooks) to reading within its
+// time: an authorizer that allows reads and an allow-list of plain functions and nothing else; a
+// progress handler that stops the statement at its time limit; limits on the length of values and of
+// the statement, the depth of expressions, the arguments of a function and the terms of a compound
+// select; and guarded versions of the built-in functions whose cost grows with the product of their
+// arguments' lengths (SqliteGuardedFunctions), which watch the time limit themselves. So no single
+// step of a statement outlives its limit or builds a gigantic value.
+class SqliteGuard {
+public:
+    SqliteGuard() = default;
+    SqliteGuard(const SqliteGuard&) = delete;
+    SqliteGuard& operator=(const SqliteGuard&) = delete;
+
+    // Installs every part on the connection; false when SQLite refused one. The guard outlives it.
+    bool install(sqlite3* db);
+
+    // A statement begins: its time limit of that many seconds runs from now (0: none).
+    void start(int seconds);
+    void stop() { m_running = false; }
+    // True once the running statement has passed its time limit (it stays true until the next start).
+    bool expired();
+    bool timedOut() const { return m_timedOut; }
+    // The last function the authorizer refused, or an empty text.
+    const QString& deniedFunction() const { return m_deniedFunction; }
+    // True when the authorizer refused anything but a read or a function: the statement is no query.
+    bool deniedAction() const { return m_deniedAction; }
+
+    // The longest text or blob a statement may build, in bytes.
+    static constexpr int MaxLength = 16 * 1024 * 1024;
+
+private:
+    static int authorize(void* self, int action, const char* a1, const char* a2, const char* database, const char* trigger);
+    static int onProgress(void* self);
+
+    QDeadlineTimer m_deadline = QDeadlineTimer::Forever;
+    bool m_running = false;
+    bool m_timedOut = false;
+    QString m_deniedFunction;
+    bool m_deniedAction = false;
+};
+
+} // namespace platform::oledb
