@@ -11,7 +11,7 @@ const QChar kSeparador = QLatin1Char(';');
 // The one shape an older row typed with thousands grouped by points shares with the invariant form.
 bool pareceAgrupado(const QString& texto)
 {
-    static const QRegularExpression agrupado(QStringLiteral("^[+-]?\\d{1,3}\\.\\d{3}$"));
+    static const QRegularExpression agrupado(QStringLiteral("^[+-]?[1-9]\\d{0,2}\\.\\d{3}$"));
     return agrupado.match(texto).hasMatch();
 }
 
