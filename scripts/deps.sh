@@ -15,6 +15,8 @@ LIST='
 run    g++ cmake ninja-build pkg-config ccache lld
 # Qt 6 and its SQL drivers, through which the program reaches the data sources
 run    qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins libgl-dev
+# the translations of Qt itself (message-box buttons, file dialogs, shortcuts) for the Portuguese program
+run    qt6-translations-l10n
 run    libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-mysql libqt6sql6-odbc libqscintilla2-qt6-dev
 # libraries of the platform layer; sqlite3 builds the templates of the program folder
 run    libsqlite3-dev sqlite3 libzip-dev libsodium-dev libzstd-dev libcurl4-openssl-dev

@@ -581,7 +581,7 @@ int frmPainel::IndiceGeral(qint32 pID_Painel_Objeto) const
             continue;
         // The tag compares as a number; an empty or non-numeric tag never matches.
         double valor = 0;
-        if (platform::VbCompat::parseNumber(e.tag, QLocale::system(), &valor) && valor == pID_Painel_Objeto)
+        if (platform::VbCompat::parseNumber(e.tag, QLocale(), &valor) && valor == pID_Painel_Objeto)
             return i;
     }
     return -1;

@@ -93,5 +93,5 @@ private:
     void Protegido(const QString& rotina, const std::function<void()>& acao);
 
     IDashboardHost& m_janela;
-    QLocale m_locale = QLocale::system();
+    QLocale m_locale = QLocale();
 };

@@ -32,7 +32,7 @@ struct Numero {
     double valor = 0;
     bool decimais = false;
 };
-Numero LerNumero(const QString& texto, const QLocale& locale = QLocale::system());
+Numero LerNumero(const QString& texto, const QLocale& locale = QLocale());
 
 // Rebuilds the chart's data from the array: the reset every fill starts with, then one series
 // (one item on the first side), several series, or a scatter chart when the chart's Gallery is 4.
@@ -41,7 +41,7 @@ Numero LerNumero(const QString& texto, const QLocale& locale = QLocale::system()
 // False when there was nothing to draw: the chart is left empty, showing its no-data message,
 // with its titles, legend boxes and goal lines as they were.
 bool PreencherDados(charts::ChartControl& grafico, const QVariant& dados, qint32 limite, bool& formatoMonetario,
-                    const QLocale& locale = QLocale::system());
+                    const QLocale& locale = QLocale());
 
 // The layout a drawing chose.
 enum class Layout { Nenhum, UmaSerie, VariasSeries, Dispersao };
@@ -64,7 +64,7 @@ struct Opcoes {
 // The layouts of PreencherDados without its reset: the data are cleared as the caller chose. Nothing
 // is drawn (Layout::Nenhum) when the array has no item on its first side.
 Layout DesenharDados(charts::ChartControl& grafico, const QVariant& dados, const Opcoes& opcoes,
-                     bool& formatoMonetario, const QLocale& locale = QLocale::system());
+                     bool& formatoMonetario, const QLocale& locale = QLocale());
 
 // Alignment, title and fonts of a legend box.
 void LegendarCaixa(charts::ChartLegendBox& caixa, const QString& titulo);
@@ -76,9 +76,9 @@ void AplicarLegenda(charts::ChartControl& grafico, bool legenda);
 // The goal line idMeta (a Metas row) appended: one constant line per ";"-separated value. Values
 // are stored in invariant form; older rows written in the user's locale still read. A value that
 // is no number draws nothing.
-void AcrescentarLinhasMeta(charts::ChartControl& grafico, qint32 idMeta, const QLocale& locale = QLocale::system());
+void AcrescentarLinhasMeta(charts::ChartControl& grafico, qint32 idMeta, const QLocale& locale = QLocale());
 // The chart's constant lines replaced by those of the goal line idMeta.
-void DesenharLinhasMeta(charts::ChartControl& grafico, qint32 idMeta, const QLocale& locale = QLocale::system());
+void DesenharLinhasMeta(charts::ChartControl& grafico, qint32 idMeta, const QLocale& locale = QLocale());
 
 // The chart type codes 1-9 (Tipo_Grafico): Gallery, and Stacked or labels inside where the code
 // sets them. False, and the chart unchanged, for another code.

@@ -131,7 +131,7 @@ private:
     QActionGroup* m_paletas = nullptr;
     QList<QAction*> m_opcoesLinhaMeta;
     clsAutoPositioner m_posicionador;
-    QLocale m_locale = QLocale::system();
+    QLocale m_locale = QLocale();
 
     // The press a move may become a drag of.
     bool m_pressionado = false;

@@ -90,5 +90,5 @@ private:
     QLabel* m_lblEixo;
     QComboBox* m_cboEixo;
     QPushButton* m_cmdSalvar;
-    QLocale m_locale = QLocale::system();
+    QLocale m_locale = QLocale();
 };

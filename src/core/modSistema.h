@@ -93,13 +93,13 @@ QString PastaTemporaria();
 QString ExtrairNumero(const QString& texto);
 
 // A byte count as "1023 bytes", "4,88 KB", ...; "" for anything that is not a number.
-QString FormatarTamanho(const platform::Variant& valor, const QLocale& locale = QLocale::system());
+QString FormatarTamanho(const platform::Variant& valor, const QLocale& locale = QLocale());
 
 // Black for a light background (red and green above 128), else white.
 qint32 CorContraste(qint32 cor);
 
 // "Painel" (a number), "URL" (http:// or https://, exact case), "Arquivo" (any other text) or "Vazio".
-QString TipoLigacao(const QString& destino, const QLocale& locale = QLocale::system());
+QString TipoLigacao(const QString& destino, const QLocale& locale = QLocale());
 
 // Seconds as "hh:mm:ss", each part at least two digits; hours are written in full.
 QString FormatarTempo(qint32 segundos);

@@ -538,6 +538,8 @@ bool frmFonteDados::Processar(qint32 idFonteDados)
         return false;
     Services& servicos = Services::instance();
     const QDateTime inicio = servicos.now();
+    m_inicioCarga.start();
+    m_inicioCargaRelogio = m_relogioCarga ? m_relogioCarga() : 0;
     const bool gerado = GerarCubo(idFonteDados);
     if (!viva)
         return false;
@@ -565,13 +567,17 @@ void frmFonteDados::Bloquear(bool bloquear)
     m_tabOpcoes->setEnabled(!bloquear);
     m_cmdSalvar->setEnabled(!bloquear);
     cmdFechar()->setEnabled(!bloquear);
-    if (bloquear) {
-        // Cancel stands just right of the label's text, as a label that sizes itself to its text.
-        const QRect rotulo = m_lblAtualizacao->geometry();
-        const int largura = m_lblAtualizacao->fontMetrics().horizontalAdvance(m_lblAtualizacao->text());
-        m_cmdCancelar->move(rotulo.left() + largura + TwipsPerPixel::toPixelsX(200), rotulo.top());
-    }
+    if (bloquear)
+        PosicionarCancelar();
     m_cmdCancelar->setVisible(bloquear);
+}
+
+void frmFonteDados::PosicionarCancelar()
+{
+    // Cancel stands just right of the label's text, as a label that sizes itself to its text.
+    const QRect rotulo = m_lblAtualizacao->geometry();
+    const int largura = m_lblAtualizacao->fontMetrics().horizontalAdvance(m_lblAtualizacao->text());
+    m_cmdCancelar->move(rotulo.left() + largura + TwipsPerPixel::toPixelsX(200), rotulo.top());
 }
 
 bool frmFonteDados::GerarCubo(qint32 idFonteDados)
@@ -608,9 +614,13 @@ bool frmFonteDados::GerarCubo(qint32 idFonteDados)
     }
 }
 
-void frmFonteDados::Cubo_LoadProgress(qint32, pivot::CancelFlag* cancelLoad)
+void frmFonteDados::Cubo_LoadProgress(qint32 recordIndex, pivot::CancelFlag* cancelLoad)
 {
     const QPointer<frmFonteDados> viva(this);
+    const qint64 agora = m_relogioCarga ? m_relogioCarga() : m_inicioCarga.elapsed();
+    m_lblAtualizacao->setText(modCubo::TextoProgresso(recordIndex, agora - m_inicioCargaRelogio));
+    m_lblAtualizacao->adjustSize();
+    PosicionarCancelar();
     QCoreApplication::processEvents();
     // A window that went takes its build with it.
     if (!viva || m_cancelarProcessamento)

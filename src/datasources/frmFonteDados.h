@@ -2,6 +2,7 @@
 
 #include "ui/FramedDialog.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QSharedPointer>
 #include <QStringList>
@@ -64,6 +65,7 @@ public:
     // The engine's progress notice during a build: lets a Click of Cancel run, then stops the
     // fetch when Cancel was clicked.
     void Cubo_LoadProgress(qint32 recordIndex, pivot::CancelFlag* cancelLoad);
+    void PosicionarCancelar();
     pivot::PivotCube* Cubo() const { return m_cubo.data(); }
     bool CancelarProcessamento() const { return m_cancelarProcessamento; }
     // The clock of the builds' progress notices in milliseconds (tests drive the notices with it);
@@ -165,6 +167,9 @@ private:
     bool m_processando = false;
     QSharedPointer<pivot::PivotCube> m_cubo;
     std::function<qint64()> m_relogioCarga;
+    // When the running build began, for the rate it shows.
+    QElapsedTimer m_inicioCarga;
+    qint64 m_inicioCargaRelogio = 0;
     bool m_assistenteAberto = false;
     std::unique_ptr<platform::oledb::Connection> m_conexaoOrigem;
     QStringList m_tabelasListadas;

@@ -180,4 +180,15 @@ qint32 SegundosDecorridos(const QDateTime& inicio, const QDateTime& fim)
     return qint32(platform::VbCompat::Round(double(ms) / 1000.0));
 }
 
+QString TextoProgresso(qint64 registros, qint64 milissegundos)
+{
+    const QLocale local;
+    QString texto = modSistema::ObterTexto(252) + QLatin1Char(' ') + local.toString(registros) + QLatin1Char(' ')
+                    + modSistema::ObterTexto(471);
+    if (milissegundos > 0)
+        texto += QStringLiteral(" (") + local.toString(qint64(double(registros) * 1000.0 / double(milissegundos)))
+                 + QLatin1Char(' ') + modSistema::ObterTexto(472) + QLatin1Char(')');
+    return texto;
+}
+
 } // namespace modCubo

@@ -35,4 +35,8 @@ bool GerarCubo(qint32 idFonteDados, pivot::PivotCube& cubo);
 // earlier (a time of day that went past midnight) counts on into the next day.
 qint32 SegundosDecorridos(const QDateTime& inicio, const QDateTime& fim);
 
+// What a running build shows: "Processando... 1.234.567 registros lidos (61.728 por segundo)", in the
+// program's language; the rate only once some time has passed.
+QString TextoProgresso(qint64 registros, qint64 milissegundos);
+
 } // namespace modCubo

@@ -230,6 +230,14 @@ void work(const CubeFetcher::Request& request, const QString& statement, Channel
             }
             items << expression + QLatin1Char(' ') + QLatin1Char(f.measure ? 'm' : 'f') + QString::number(items.size() + 1);
         }
+        if (items.isEmpty()) {
+            // Nothing laid out: the probe above ran the statement on the source, which found any
+            // fault in it; there are no rows to keep.
+            std::lock_guard<std::mutex> lock(ch.mutex);
+            ch.phase = Channel::Phase::Done;
+            ch.wake.notify_all();
+            return;
+        }
         {
             std::unique_lock<std::mutex> lock(ch.mutex);
             ch.sql = QStringLiteral("SELECT ") + items.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + wrapped(statement);

@@ -38,6 +38,7 @@ public:
     };
 
     // Runs the fetch and returns the rows read: all of them, or those read until progress asked to stop.
+    // With no column to read it only runs the statement's check on the source and returns null.
     static std::shared_ptr<CubeData> run(const Request& request, const Listener& listener);
 
     // The description of a fetch that ran out of memory.

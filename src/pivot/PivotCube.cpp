@@ -666,15 +666,10 @@ void PivotCube::fetchRows()
     request.recordSource = m_DCRecordSource;
     request.timeoutSeconds = m_DCQueryTimeOut;
     request.notifyDelay = m_LoadProgressNotifyDelay;
-    bool anyColumn = false;
-    for (const FieldDef& d : m_fields) {
+    // The statement runs whatever the layout, so that a fault in it or in the connection is reported;
+    // with no column requested the fetcher only checks it and hands back no rows.
+    for (const FieldDef& d : m_fields)
         request.fields.push_back({d.name, d.measure, d.measure && d.calculated});
-        anyColumn = anyColumn || !request.fields.back().calculated;
-    }
-    if (!anyColumn) {
-        adoptFetched(nullptr);
-        return;
-    }
     CubeFetcher::Listener listener;
     listener.beforeQuery = [this](QString* sql) {
         if (m_suppressDepth == 0)

@@ -177,7 +177,7 @@ QString DynamiCubeExports::clipboardText(const QString& delimiter)
     }
     text += crlf;
 
-    const QLocale locale = QLocale::system();
+    const QLocale locale = QLocale();
     for (qint32 r = 0; r < rowCount; r = small(m_cube->GetNextRow(r))) {
         const qint32 depth = small(m_cube->GetRowDepth(r));
         for (qint32 level = 1; level <= depth; ++level) {

@@ -19,13 +19,13 @@ double Round(double value, int digits = 0);
 // the decimal separator, an exponent, or &H / &O prefixed whole numbers. False when it is not a number.
 bool parseNumber(const QString& text, const QLocale& locale, double* out);
 
-bool IsNumeric(const Variant& value, const QLocale& locale = QLocale::system());
-bool IsDate(const Variant& value, const QLocale& locale = QLocale::system());
+bool IsNumeric(const Variant& value, const QLocale& locale = QLocale());
+bool IsDate(const Variant& value, const QLocale& locale = QLocale());
 
-qint32 CLng(const Variant& value, const QLocale& locale = QLocale::system());
-float CSng(const Variant& value, const QLocale& locale = QLocale::system());
-double CDbl(const Variant& value, const QLocale& locale = QLocale::system());
-QDateTime CDate(const Variant& value, const QLocale& locale = QLocale::system());
+qint32 CLng(const Variant& value, const QLocale& locale = QLocale());
+float CSng(const Variant& value, const QLocale& locale = QLocale());
+double CDbl(const Variant& value, const QLocale& locale = QLocale());
+QDateTime CDate(const Variant& value, const QLocale& locale = QLocale());
 
 // Number text with up to 15 significant digits and no trailing zeros, as the program shows numbers.
 QString CStr(double value, const QLocale& locale = QLocale::c());

@@ -12,7 +12,7 @@
 // with one write and no buffer of the program's own, so a crash leaves whole lines behind.
 class LogProcessamento {
 public:
-    explicit LogProcessamento(const QLocale& locale = QLocale::system());
+    explicit LogProcessamento(const QLocale& locale = QLocale());
     ~LogProcessamento();
     LogProcessamento(const LogProcessamento&) = delete;
     LogProcessamento& operator=(const LogProcessamento&) = delete;

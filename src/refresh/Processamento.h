@@ -90,7 +90,7 @@ private:
     QString TempoDecorrido() const;
     void VerificarParada() const;
 
-    QLocale m_locale = QLocale::system();
+    QLocale m_locale = QLocale();
     std::unique_ptr<pivot::PivotCube> m_cubo;
     std::unique_ptr<clsBlowfish> m_criptografia;
     std::unique_ptr<LogProcessamento> m_log;

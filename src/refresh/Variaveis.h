@@ -24,7 +24,7 @@ QString SubstituirVariaveis(QString texto);
 
 // A field value as the text a variable holds: text unchanged, numbers with the locale's decimal
 // separator, dates as the short date (with the time when there is one). Null throws error 94.
-QString TextoDoValor(const platform::Variant& valor, const QLocale& locale = QLocale::system());
+QString TextoDoValor(const platform::Variant& valor, const QLocale& locale = QLocale());
 
 // The first row of a data-source result (none when it has no row) as a snapshot that
 // AtualizarVariaveis walks; the result is read up to that row.

@@ -125,7 +125,7 @@ void frmListaFTP::Ativar()
     else if (m_tipo == QLatin1String("Pasta"))
         ListarArquivosPasta();
     const int linhas = m_lstArquivosFTP->topLevelItemCount();
-    m_lblMensagem->setText(QLocale::system().toString(linhas) + QLatin1Char(' ') + modSistema::ObterTexto(182)
+    m_lblMensagem->setText(QLocale().toString(linhas) + QLatin1Char(' ') + modSistema::ObterTexto(182)
                            + QLatin1Char('.'));
     m_cmdBaixar->setEnabled(linhas > 0);
 }

@@ -1,5 +1,6 @@
 #include "repository/ArquivoPacote.h"
 
+#include "core/TextTable.h"
 #include "core/modSistema.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
@@ -11,6 +12,7 @@
 #include "platform/ado/Connection.h"
 #include "repository/VerificacaoPacote.h"
 #include "repository/VersaoArquivo.h"
+#include "repository/clsCategorias.h"
 #include "repository/clsConfiguracoes.h"
 #include "repository/clsPaineis.h"
 #include "repository/modADO.h"
@@ -234,6 +236,18 @@ bool ArquivoPacote::SalvarArquivo(const QString& pArquivo)
     return true;
 }
 
+void ArquivoPacote::NomearPrimeiraArea()
+{
+    // The template ships its first area named in Portuguese; a template someone renamed keeps its name.
+    const QString sufixo = QStringLiteral(" 1");
+    auto& categorias = clsCategorias::instance();
+    categorias.ID_Categoria = 1;
+    if (!categorias.Consultar() || categorias.Nome != core::TextTable::instance().text(1066) + sufixo)
+        return;
+    categorias.Nome = modSistema::ObterTexto(66) + sufixo;
+    categorias.Alterar();
+}
+
 bool ArquivoPacote::CriarArquivo()
 {
     const QString modelo = platform::ProgramFolder::filePath(kRepositorio);
@@ -254,6 +268,7 @@ bool ArquivoPacote::CriarArquivo()
     modADO::StringConexao = modADO::StringConexaoTemp();
     modADO::Abre_Conexao_ADO();
     modSistema::ArquivoAtual = QStringLiteral("NOVO");
+    NomearPrimeiraArea();
 
     auto& paineis = clsPaineis::instance();
     const QSize tela = platform::Services::instance().screenSize();

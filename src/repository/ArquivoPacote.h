@@ -38,4 +38,8 @@ public:
     static bool CriarArquivo();
 
     static QString VersaoTexto();
+
+private:
+    // The template's first business area, named in the program's language.
+    static void NomearPrimeiraArea();
 };

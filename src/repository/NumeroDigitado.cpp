@@ -2,15 +2,39 @@
 
 #include "platform/VbCompat.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
 const QChar kSeparador = QLatin1Char(';');
 
+// The one shape an older row typed with thousands grouped by points shares with the invariant form.
+bool pareceAgrupado(const QString& texto)
+{
+    static const QRegularExpression agrupado(QStringLiteral("^[+-]?[1-9]\\d{0,2}\\.\\d{3}$"));
+    return agrupado.match(texto).hasMatch();
+}
+
+// Typed thousands come in whole groups of three digits ("1.500,75", not "1.5" for 15).
+bool gruposInteiros(const QString& digitado, const QLocale& locale)
+{
+    const QString grupo = locale.groupSeparator();
+    QString inteiro = digitado.trimmed();
+    if (grupo.isEmpty() || !inteiro.contains(grupo))
+        return true;
+    inteiro = inteiro.section(locale.decimalPoint(), 0, 0);
+    const QRegularExpression grupos(QStringLiteral("^[+-]?\\d{1,3}(%1\\d{3})+$").arg(QRegularExpression::escape(grupo)));
+    return grupos.match(inteiro).hasMatch();
+}
+
+// The invariant form: optional sign, digits, a decimal point, an exponent; no grouping, no comma.
 std::optional<double> invariante(const QString& texto)
 {
+    static const QRegularExpression forma(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    if (pareceAgrupado(texto) || !forma.match(texto).hasMatch())
+        return std::nullopt;
     bool ok = false;
-    const double d = texto.trimmed().toDouble(&ok); // C form only: no group separators
+    const double d = QLocale::c().toDouble(texto, &ok);
     return ok ? std::optional<double>(d) : std::nullopt;
 }
 } // namespace
@@ -18,9 +42,15 @@ std::optional<double> invariante(const QString& texto)
 std::optional<QString> NumeroDigitado::paraGravar(const QString& digitado, const QLocale& locale)
 {
     double valor = 0;
-    if (!platform::VbCompat::parseNumber(digitado, locale, &valor))
+    if (!gruposInteiros(digitado, locale) || !platform::VbCompat::parseNumber(digitado, locale, &valor))
         return std::nullopt;
-    return platform::VbCompat::CStr(valor, QLocale::c());
+    const QString texto = platform::VbCompat::CStr(valor, QLocale::c());
+    if (!pareceAgrupado(texto))
+        return texto;
+    // "1.125" would read back as an older row's 1125: the same number with an exponent.
+    QString mantissa = texto;
+    mantissa.remove(QLatin1Char('.'));
+    return mantissa + QStringLiteral("e-3");
 }
 
 std::optional<QString> NumeroDigitado::listaParaGravar(const QString& digitado, const QLocale& locale)
@@ -41,7 +71,7 @@ std::optional<double> NumeroDigitado::ler(const platform::Variant& armazenado, c
         return armazenado.toDouble();
     if (armazenado.type() != platform::Variant::Type::Text)
         return std::nullopt;
-    const QString texto = armazenado.toString();
+    const QString texto = armazenado.toString().trimmed();
     if (const auto d = invariante(texto))
         return d;
     double valor = 0;

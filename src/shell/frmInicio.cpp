@@ -9,6 +9,7 @@
 #include "refresh/frmLogin.h"
 #include "refresh/frmPacote.h"
 #include "refresh/frmProcessamento.h"
+#include "shell/modSistema.h"
 #include "shell/frmModoDesenvolvedor.h"
 #include "ui/IMainWindow.h"
 #include "ui/ProgramResources.h"
@@ -466,6 +467,7 @@ void frmInicio::cboIdioma_Click()
     if (escolhido == modSistema::Idioma)
         return;
     modSistema::Idioma = escolhido;
+    modSistema::AplicarIdiomaProcesso();
     modSistema::GravarIni(QStringLiteral("Language"), QString::number(escolhido));
     AplicarIdioma();
     m_lblIdioma->move(m_cboIdioma->x() - m_lblIdioma->width() - pixelsX(150), m_lblIdioma->y());

@@ -1,5 +1,6 @@
 #include "shell/modSistema.h"
 
+#include "core/IdiomaPrograma.h"
 #include "pivot/PivotCube.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
@@ -7,6 +8,7 @@
 #include "platform/VbCompat.h"
 #include "repository/VerificacaoPacote.h"
 #include "shell/frmSplash.h"
+#include "views/TextosGrade.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -61,6 +63,7 @@ ResultadoInicio Main(const FabricaJanelaPrincipal& fabricaJanelaPrincipal)
         }
         // Any other number counts as Portuguese; the file keeps what it holds.
         Idioma = (idioma < 1 || idioma > 2) ? 1 : idioma;
+        AplicarIdiomaProcesso();
 
         const QSize tela = services.screenSize();
         if (tela.width() < 1024 || tela.height() < 768) {
@@ -87,6 +90,12 @@ ResultadoInicio Main(const FabricaJanelaPrincipal& fabricaJanelaPrincipal)
     }
     g_instancia = std::move(instancia);
     return ResultadoInicio::Executando;
+}
+
+void AplicarIdiomaProcesso()
+{
+    IdiomaPrograma::Aplicar(Idioma);
+    TextosGrade::Aplicar();
 }
 
 } // namespace modSistema

@@ -24,4 +24,8 @@ enum class ResultadoInicio {
 // folders and the splash. Every message goes through platform::Services.
 ResultadoInicio Main(const FabricaJanelaPrincipal& fabricaJanelaPrincipal);
 
+// Makes Idioma the language of everything the process shows: numbers and dates, Qt's own dialogs and
+// buttons, and the pivot grid's item lists. Start-up and the start page's language box call it.
+void AplicarIdiomaProcesso();
+
 } // namespace modSistema

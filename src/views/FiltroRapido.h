@@ -39,7 +39,7 @@ pivot::Field CampoFonte(const QList<FilterPropagation::Visao>& visoes, const QSt
 // (an entry that is not of that kind keeps its check), else as texts code unit by code unit. Dates
 // and numbers are read in the locale. Any other code changes nothing.
 void Selecionar(const QString& codigo, const QString& a, const QString& b, QList<Entrada>& lista,
-                const QLocale& locale = QLocale::system());
+                const QLocale& locale = QLocale());
 
 // The item states of the list: "S" checked, "N" not, by item text; of entries that differ only in
 // case the first one counts.

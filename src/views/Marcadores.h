@@ -32,7 +32,7 @@ std::optional<float> Simples(double valor);
 
 // A stored threshold as a single: the invariant form or the user's; 0 for what reads as no number
 // (the reserved "no marker" row holds empty texts), the infinity of its sign beyond the single's range.
-float Limiar(const platform::Variant& armazenado, const QLocale& local = QLocale::system());
+float Limiar(const platform::Variant& armazenado, const QLocale& local = QLocale());
 
 // Reads marker idMarcador and copies it into the slot; a marker without a row leaves an empty copy,
 // which carries none. The slot's ID_Marcador is not touched.
@@ -48,7 +48,7 @@ void ColorirCelula(const clsObjetos& slot, const pivot::FieldCollection& dados, 
 
 // The text colour a marker gives a caption that reads as a number in the user's format; nothing
 // when the copy carries no marker or the caption is no such number.
-std::optional<qint32> CorDoTexto(const clsObjetos& slot, const QString& legenda, const QLocale& local = QLocale::system());
+std::optional<qint32> CorDoTexto(const clsObjetos& slot, const QString& legenda, const QLocale& local = QLocale());
 // Gives a text or link text the marker colour of its caption; any other caption keeps its colour.
 void ColorirTexto(QLabel* rotulo, const clsObjetos& slot);
 

@@ -129,7 +129,7 @@ float frmFiltro::ProporcaoMarcados() const
     int marcados = 0;
     for (int i = 0; i < total; ++i)
         marcados += m_lstItens->item(i)->checkState() == Qt::Checked;
-    const QLocale local = QLocale::system();
+    const QLocale local = QLocale();
     const QString texto = platform::VbFormat::format(double(marcados) / total, QStringLiteral("#,###.00"), local);
     return platform::VbCompat::CSng(platform::Variant(texto), local);
 }

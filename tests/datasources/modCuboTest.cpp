@@ -1,6 +1,7 @@
 #include "datasources/CuboFixture.h"
 
 #include "common/TestMain.h"
+#include "core/IdiomaPrograma.h"
 #include "datasources/modCubo.h"
 #include "pivot/DataItem.h"
 #include "pivot/PivotCube.h"
@@ -217,6 +218,11 @@ TEST_F(modCuboTest, FailuresThrowAndKeepTheOlderFile)
          QStringLiteral("Provider=QSQLITE;Data Source=%1/faltando.db").arg(testing_support::programFolder()), lojaValor(),
          modCubo::FalhaFonte},
         {"statement that writes", QStringLiteral("DELETE FROM Vendas"), QString(), lojaValor(), modCubo::FalhaFonte},
+        // With no field laid out the statement still runs on the source.
+        {"syntax error, no field", QStringLiteral("SELECT * FRM Vendas"), QString(), {}, modCubo::FalhaFonte},
+        {"missing file, no field", QStringLiteral("SELECT * FROM Vendas"),
+         QStringLiteral("Provider=QSQLITE;Data Source=%1/faltando.db").arg(testing_support::programFolder()), {},
+         modCubo::FalhaFonte},
         {"two statements", QStringLiteral("SELECT * FROM Vendas; DROP TABLE Vendas"), QString(), lojaValor(), modCubo::FalhaFonte},
         {"place out of a 16-bit range", QStringLiteral("SELECT * FROM Vendas"), QString(),
          {{.posicao = QStringLiteral("1L"), .ordem = 40000, .nome = QStringLiteral("Loja"), .varName = QStringLiteral("ID8_Loja")}},
@@ -287,4 +293,25 @@ TEST(modCuboTempo, ElapsedSecondsAreRoundedAndCountOnPastMidnight)
         SCOPED_TRACE(c.inicio.toString(Qt::ISODateWithMs).toStdString() + " " + c.fim.toString(Qt::ISODateWithMs).toStdString());
         EXPECT_EQ(modCubo::SegundosDecorridos(c.inicio, c.fim), c.segundos);
     }
+}
+
+TEST(modCuboProgresso, ARunningBuildShowsItsRowsAndRateInTheProgramsLanguage)
+{
+    const struct {
+        int idioma;
+        qint64 registros, ms;
+        const char* texto;
+    } casos[] = {
+        {1, 1234567, 20000, "Processando... 1.234.567 registros lidos (61.728 por segundo)"},
+        {2, 1234567, 20000, "Processing... 1,234,567 rows read (61,728 per second)"},
+        {1, 500, 0, "Processando... 500 registros lidos"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        modSistema::Idioma = c.idioma;
+        IdiomaPrograma::Aplicar(c.idioma);
+        EXPECT_EQ(modCubo::TextoProgresso(c.registros, c.ms), QString::fromUtf8(c.texto));
+    }
+    modSistema::Idioma = 1;
+    QLocale::setDefault(QLocale::system());
 }

@@ -278,14 +278,32 @@ TEST_F(SqliteFetch, FailuresRaiseEFailAndKeepThePreviousData)
     EXPECT_EQ(tableRows(), 5000);
 }
 
-TEST_F(SqliteFetch, ACubeWithoutFieldsToReadClearsItsDataWithoutConnecting)
+// Nothing to read still runs the statement on the source: its faults are reported, and a sound one
+// leaves no rows.
+TEST_F(SqliteFetch, ACubeWithoutFieldsToReadStillRunsItsStatement)
 {
-    PivotCube cube;
-    cube.Fields().Add(QStringLiteral("1"), QStringLiteral("Formula"), DataArea).setCalculated(true);
-    EventLog log(cube);
-    cube.RefreshData();
-    EXPECT_EQ(log.events, (QStringList{"FetchData", "LoadCompleted"}));
-    EXPECT_EQ(cube.factRowCount(), 0);
+    const struct {
+        const char* instrucao;
+        bool falha;
+    } casos[] = {{"SELECT * FROM vendas", false}, {"SELECT * FRM vendas", true}, {"SELECT * FROM nada", true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.instrucao);
+        PivotCube cube;
+        cube.setDCConnect(connectText());
+        cube.setDCRecordSource(QString::fromLatin1(c.instrucao));
+        cube.Fields().Add(QStringLiteral("1"), QStringLiteral("Formula"), DataArea).setCalculated(true);
+        EventLog log(cube);
+        bool falhou = false;
+        try {
+            cube.RefreshData();
+        } catch (const platform::RuntimeError&) {
+            falhou = true;
+        }
+        EXPECT_EQ(falhou, c.falha);
+        EXPECT_EQ(cube.factRowCount(), 0);
+        if (!c.falha)
+            EXPECT_EQ(log.events.first(), QStringLiteral("FetchData"));
+    }
 }
 
 TEST_F(SqliteFetch, ListenersMayChangeTheQueryButNotRedefineTheFieldsMidway)

@@ -147,6 +147,30 @@ TEST_F(PackageTest, NewSaveOpenKeepsTheRows)
     EXPECT_EQ(lerArquivo(QDir(modSistema::PastaTemporaria()).filePath(QStringLiteral("2.cub"))), QByteArray(4096, 'c'));
 }
 
+// A new package names its first business area and its first dashboard in the program's language.
+TEST_F(PackageTest, ANewPackageIsNamedInTheProgramsLanguage)
+{
+    const int idiomaAntes = modSistema::Idioma;
+    const struct {
+        int idioma;
+        const char *area, *painel;
+    } casos[] = {{1, "Área de negócio 1", "Painel 1"}, {2, "Business area 1", "Dashboard 1"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.idioma);
+        modSistema::Idioma = c.idioma;
+        ASSERT_TRUE(ArquivoPacote::CriarArquivo());
+        auto& area = clsCategorias::instance();
+        area.ID_Categoria = 1;
+        ASSERT_TRUE(area.Consultar());
+        EXPECT_EQ(area.Nome, QString::fromUtf8(c.area));
+        auto& painel = clsPaineis::instance();
+        painel.ID_Painel = 1;
+        ASSERT_TRUE(painel.Consultar());
+        EXPECT_EQ(painel.Nome, QString::fromUtf8(c.painel));
+    }
+    modSistema::Idioma = idiomaAntes;
+}
+
 TEST_F(PackageTest, OtherToolsReadOurPackagesAndWriteOnesWeOpen)
 {
     ASSERT_TRUE(ArquivoPacote::CriarArquivo());

@@ -76,6 +76,8 @@ TEST(MarkerRule, ThresholdsAreReadAsStoredInEitherLocale)
     } casos[] = {
         {Variant(QStringLiteral("10.5")), us, 10.5f},   {Variant(QStringLiteral("10.5")), br, 10.5f},
         {Variant(QStringLiteral("10,5")), br, 10.5f},   {Variant(QStringLiteral("-3")), us, -3},
+        // Typed by an older version with grouped thousands; the invariant writer writes 1.5 as "1.5".
+        {Variant(QStringLiteral("1.500")), br, 1500},   {Variant(QStringLiteral("1125e-3")), br, 1.125f},
         {Variant(12.25), br, 12.25f},                   {Variant(QString()), us, 0},
         {Variant(QStringLiteral("abc")), us, 0},        {Variant(), br, 0},
         {Variant(QStringLiteral("1e39")), us, infinito}, {Variant(QStringLiteral("-1e39")), us, -infinito},

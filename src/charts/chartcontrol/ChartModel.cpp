@@ -40,7 +40,7 @@ ChartModel::ChartModel(QObject* parent)
       m_axisY2(this, AxisId::Y2),
       m_highlight(this),
       m_constantLines(this),
-      m_locale(QLocale::system())
+      m_locale(QLocale())
 {
 }
 
