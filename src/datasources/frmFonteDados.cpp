@@ -539,7 +539,6 @@ bool frmFonteDados::Processar(qint32 idFonteDados)
     Services& servicos = Services::instance();
     const QDateTime inicio = servicos.now();
     m_inicioCarga.start();
-    m_inicioCargaRelogio = m_relogioCarga ? m_relogioCarga() : 0;
     const bool gerado = GerarCubo(idFonteDados);
     if (!viva)
         return false;
@@ -617,8 +616,8 @@ bool frmFonteDados::GerarCubo(qint32 idFonteDados)
 void frmFonteDados::Cubo_LoadProgress(qint32 recordIndex, pivot::CancelFlag* cancelLoad)
 {
     const QPointer<frmFonteDados> viva(this);
-    const qint64 agora = m_relogioCarga ? m_relogioCarga() : m_inicioCarga.elapsed();
-    m_lblAtualizacao->setText(modCubo::TextoProgresso(recordIndex, agora - m_inicioCargaRelogio));
+    // The window's own timer: the fetch clock belongs to the fetch, which a build without data never starts.
+    m_lblAtualizacao->setText(modCubo::TextoProgresso(recordIndex, m_inicioCarga.elapsed()));
     m_lblAtualizacao->adjustSize();
     PosicionarCancelar();
     QCoreApplication::processEvents();

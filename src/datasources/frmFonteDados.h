@@ -169,7 +169,6 @@ private:
     std::function<qint64()> m_relogioCarga;
     // When the running build began, for the rate it shows.
     QElapsedTimer m_inicioCarga;
-    qint64 m_inicioCargaRelogio = 0;
     bool m_assistenteAberto = false;
     std::unique_ptr<platform::oledb::Connection> m_conexaoOrigem;
     QStringList m_tabelasListadas;

@@ -126,10 +126,10 @@ done
 text_is_green_and_large || fail "the text does not show green and large at once"
 
 # The package's save button in the header; its save box proposes the package's own name, and
-# replacing it is confirmed.
+# replacing it is confirmed ("&Sim": the program runs in Portuguese, Qt's own buttons too).
 click_on widget picSalvar
 input key Return
-input key alt+y
+input key alt+s
 saved=""
 for _ in $(seq 1 40); do
   rm -rf "$work/saved"/*

@@ -241,9 +241,9 @@ TEST_F(VariableLoadEditorTest, OnlySelectStatementsRunAndNothingIsWritten)
     const QList<Caso> casos = {
         {"delete", "DELETE FROM Vendas", 443, nullptr, nullptr},
         {"update", "UPDATE Vendas SET Valor = 0", 443, nullptr, nullptr},
-        {"leading blank", " SELECT 1 AS A", 443, nullptr, nullptr},
-        {"leading line break", "\r\nSELECT 1 AS A", 443, nullptr, nullptr},
-        {"leading comment", "-- c\r\nSELECT 1 AS A", 443, nullptr, nullptr},
+        {"leading blank", " SELECT 1 AS A", 325, "A", "1"},
+        {"leading line break", "\r\nSELECT 1 AS A", 325, "A", "1"},
+        {"leading comment", "-- c\r\nSELECT 1 AS A", 325, "A", "1"},
         {"blank", "   ", 324, nullptr, nullptr},
         {"lower case select", "select count(*) as n from Vendas", 325, "n", "3"},
         {"semicolons anywhere", "SELECT ';' || Regiao AS R FROM Vendas WHERE Regiao = 'Sul';;", 325, "R", "Sul"},
