@@ -16,8 +16,10 @@ cmake --build "$build" -j "${JOBS:-$(nproc)}" --target test_pivot
 started=$SECONDS
 
 # A report fails the run at once; Qt's own locks are not seen by the tool (scripts/tsan.supp). A failed allocation
-# returns null, so that the tests of running out of memory see std::bad_alloc as a plain build does.
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:allocator_may_return_null=1:suppressions=$root/scripts/tsan.supp ${TSAN_OPTIONS:-}"
+# returns null, so that the tests of running out of memory see std::bad_alloc as a plain build does. The children the
+# tests start through QProcess exec at once; without die_after_fork=0 the tool stopped the parent's next thread after
+# such a start (seen after the out-of-memory test's child).
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:allocator_may_return_null=1:die_after_fork=0:suppressions=$root/scripts/tsan.supp ${TSAN_OPTIONS:-}"
 export QT_QPA_PLATFORM=offscreen
 # The tests of PostgreSQL and MariaDB sources run the same fetcher as the SQLite ones, which need no server.
 rc=0
