@@ -17,6 +17,7 @@
 #include "ui/IDashboardHost.h"
 #include "ui/TiposObjeto.h"
 #include "ui/mdlPublic.h"
+#include "views/Marcadores.h"
 #include "views/ViewController.h"
 
 #include <QAction>
@@ -536,13 +537,7 @@ void ObjectCommands::RegistrarVisaoNova(pivotcontrol::Quadrixtended* visao, qint
     slot.Ocultar_Totais = false;
     slot.ID_Marcador = 1;
     slot.ID_Meta = 1;
-    slot.Marcador_Nome.clear();
-    slot.Marcador_Medida.clear();
-    slot.Marcador_Vermelho = 0;
-    slot.Marcador_Verde = 0;
-    slot.Marcador_Cor_Ruim = 0;
-    slot.Marcador_Cor_Regular = 0;
-    slot.Marcador_Cor_Bom = 0;
+    Marcadores::LimparMarcador(slot);
     slot.Visivel = true;
 }
 
