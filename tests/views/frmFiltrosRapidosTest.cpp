@@ -41,6 +41,7 @@ TEST(QuickFilterPane, EmptyingClearsTheListsAndDisablesApplyOnly)
 #include "canvas/frmPainel.h"
 #include "pivot/PivotCube.h"
 #include "pivotcontrol/Quadrixtended.h"
+#include "views/AvisoPorLote.h"
 #include "views/FiltroRapido.h"
 #include "views/ViewController.h"
 
@@ -48,6 +49,7 @@ TEST(QuickFilterPane, EmptyingClearsTheListsAndDisablesApplyOnly)
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTextDocument>
 
 namespace views_test {
@@ -297,6 +299,33 @@ TEST_F(PainelFiltrosRapidosTest, ApplyFiltersEveryViewHoldingTheDimensionAndNoth
         EXPECT_EQ(pane->EstadoItem(QStringLiteral("Sul")), QStringLiteral("N"));
         EXPECT_EQ(pane->EstadoItem(QStringLiteral("Centro")), QStringLiteral("E"));
         EXPECT_TRUE(caixas().isEmpty());
+    }
+}
+
+// The views check their results after the apply has changed them all: one apply that empties
+// several views says so once, and the next one that does says it again.
+TEST_F(PainelFiltrosRapidosTest, AnApplyThatEmptiesSeveralViewsSaysSoOnce)
+{
+    frmFiltrosRapidos* pane = carregar();
+    escolher(pane->cboDimensao(), QStringLiteral("Região"));
+    const struct {
+        const char* passo;
+        bool marcados;
+        int caixas;
+    } passos[] = {{"every view emptied", false, 1}, {"every item back", true, 0}, {"emptied again", false, 1}};
+    for (const auto& p : passos) {
+        SCOPED_TRACE(p.passo);
+        services.requests.clear();
+        pane->chkSelecionar()->setChecked(p.marcados);
+        pane->chkSelecionar_Click();
+        pane->cmdAplicar()->click();
+        for (char v : {'A', 'B'})
+            EXPECT_EQ(visao(v)->RowCount() == 0, !p.marcados) << v;
+        // The views' checks, and the warning after them.
+        QTest::qWait(8 * AvisoPorLote::kEspera);
+        ASSERT_EQ(caixas().size(), p.caixas);
+        if (p.caixas)
+            EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(333));
     }
 }
 
