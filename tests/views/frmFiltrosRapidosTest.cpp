@@ -1,7 +1,13 @@
 #include "core/modSistema.h"
 #include "views/frmFiltrosRapidos.h"
 
+#include "common/TestPaths.h"
+
+#include <QApplication>
 #include <QComboBox>
+#include <QDockWidget>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -32,6 +38,29 @@ TEST(QuickFilterPane, EmptyingClearsTheListsAndDisablesApplyOnly)
     EXPECT_EQ(pane->FormularioPainel, &painel);
     delete pane;
     EXPECT_EQ(frmFiltrosRapidos::InstanciaCarregada(), nullptr);
+}
+
+// Under the program's skin the pane and its "select all" box are white, the box's whole width included.
+TEST(QuickFilterPane, TheSelectAllBoxSitsOnTheWhiteOfThePane)
+{
+    QFile skin(testing_support::sourcePath(QStringLiteral("resources/skins/Lumetra.qss")));
+    ASSERT_TRUE(skin.open(QIODevice::ReadOnly | QIODevice::Text));
+    qApp->setStyleSheet(QString::fromUtf8(skin.readAll()));
+    {
+        QDockWidget doca;
+        frmFiltrosRapidos* pane = frmFiltrosRapidos::Instancia();
+        doca.setWidget(pane);
+        doca.resize(320, 420);
+        doca.show();
+        QApplication::processEvents();
+        const QImage imagem = pane->grab().toImage();
+        const QRect caixa = pane->chkSelecionar()->geometry();
+        for (const QPoint ponto : {QPoint(caixa.right() - 2, caixa.center().y()), QPoint(caixa.right() - 2, caixa.top() + 1),
+                                   QPoint(caixa.right() + 4, caixa.center().y())})
+            EXPECT_EQ(imagem.pixelColor(ponto), QColor(Qt::white)) << ponto.x() << "," << ponto.y();
+        delete pane;
+    }
+    qApp->setStyleSheet(QString());
 }
 
 } // namespace
