@@ -1076,10 +1076,13 @@ void PivotCube::computeResult()
             a.rank.push_back(&itemRank(id));
             a.cardinality.push_back(m_data->columns[std::size_t(id)].dict.size());
             a.footerVisible.push_back(d.footerVisible);
-            int rankRequest = -1;
+            int rankRequest = -1, rankDecimals = platform::VbFormat::GeneralDecimals;
             const auto& dataArea = m_areas[DataArea];
             if (d.effectiveRankStyle() != 0 && d.rankOn >= 0 && std::size_t(d.rankOn) < dataArea.size()) {
                 const int rf = dataArea[std::size_t(d.rankOn)];
+                const FieldDef& ranked = m_fields[std::size_t(rf)];
+                if (ranked.effectiveDisplayAs() == 0)
+                    rankDecimals = platform::VbFormat::shownDecimals(ranked.numberFormat);
                 addRequest(rf);
                 rankRequest = requestOf[std::size_t(rf)];
                 if (m_fields[std::size_t(rf)].calculated && !visited[std::size_t(rf)]) {
@@ -1089,6 +1092,7 @@ void PivotCube::computeResult()
             }
             a.rankData.push_back(rankRequest);
             a.rankDescending.push_back(d.effectiveRankStyle() == 2);
+            a.rankDecimals.push_back(rankDecimals);
         }
         a.expanded = [this](const Axis& axis, int node) { return isNodeExpanded(axis, node); };
         return a;
@@ -1189,6 +1193,7 @@ void PivotCube::computeResult()
             a.footerVisible.resize(levels);
             a.rankData.resize(levels);
             a.rankDescending.resize(levels);
+            a.rankDecimals.resize(levels);
         };
         truncate(rowLayout, rowLevels);
         truncate(colLayout, colLevels);

@@ -2,6 +2,7 @@
 
 #include "pivot/FlatMap64.h"
 #include "pivot/Parallel.h"
+#include "platform/VbFormat.h"
 
 #include <algorithm>
 #include <atomic>
@@ -714,8 +715,11 @@ void ResultBuilder::orderChildren(Axis& axis, const AxisLayout& layout, bool isR
         std::vector<std::pair<double, int>> keyed;
         keyed.reserve(n.children.size());
         const bool derived = m_data[std::size_t(rd)].measure < 0 && layout.derivedValue;
-        for (int c : n.children)
-            keyed.emplace_back(derived ? layout.derivedValue(rd, c) : isRow ? rowNodeValue(rd, c) : colNodeValue(rd, c), c);
+        const int decimals = level < layout.rankDecimals.size() ? layout.rankDecimals[level] : platform::VbFormat::GeneralDecimals;
+        for (int c : n.children) {
+            const double v = derived ? layout.derivedValue(rd, c) : isRow ? rowNodeValue(rd, c) : colNodeValue(rd, c);
+            keyed.emplace_back(platform::VbFormat::roundShown(v, decimals), c);
+        }
         std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
             const bool ea = std::isnan(a.first), eb = std::isnan(b.first);
             if (ea != eb)

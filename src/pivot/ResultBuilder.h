@@ -18,6 +18,8 @@ struct AxisLayout {
     // Ranking per level: data layout index to order siblings by (-1 none) and direction.
     std::vector<int> rankData;
     std::vector<bool> rankDescending;
+    // Decimals the ranked values show (VbFormat::shownDecimals): values that show alike tie.
+    std::vector<int> rankDecimals;
     // Whole-node value of a data request that has no measure of its own (a calculated field); optional.
     std::function<double(int request, int node)> derivedValue;
 };

@@ -111,23 +111,31 @@ void FilterPopup::setSearchText(const QString& text)
         QListWidgetItem* item = m_list->item(i);
         item->setHidden(!text.isEmpty() && !item->text().contains(text, Qt::CaseInsensitive));
     }
+    syncAllBox();
+}
+
+bool FilterPopup::isKept(int i) const
+{
+    return isChecked(i) && !m_list->item(i)->isHidden();
 }
 
 void FilterPopup::syncAllBox()
 {
     if (m_syncing)
         return;
-    int on = 0;
-    for (int i = 0; i < m_list->count(); ++i)
-        on += isChecked(i) ? 1 : 0;
-    m_all->setCheckState(on == 0 ? Qt::Unchecked : on == m_list->count() ? Qt::Checked : Qt::PartiallyChecked);
+    int on = 0, shown = 0;
+    for (int i = 0; i < m_list->count(); ++i) {
+        shown += m_list->item(i)->isHidden() ? 0 : 1;
+        on += isKept(i) ? 1 : 0;
+    }
+    m_all->setCheckState(on == 0 ? Qt::Unchecked : on == shown ? Qt::Checked : Qt::PartiallyChecked);
 }
 
 void FilterPopup::accept()
 {
     std::vector<bool> states(std::size_t(m_list->count()));
     for (int i = 0; i < m_list->count(); ++i)
-        states[std::size_t(i)] = isChecked(i);
+        states[std::size_t(i)] = isKept(i);
     Apply apply = std::move(m_apply);
     m_apply = nullptr;
     close();

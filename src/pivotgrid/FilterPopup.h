@@ -13,7 +13,7 @@ class QListWidget;
 namespace pivotgrid {
 
 // The item list of a field button: one check box per item (in item order, captions as plain text), a
-// search box, "all" toggle, OK and Cancel. OK hands the ticked states to the callback and closes.
+// search box, "all" toggle, OK and Cancel. OK hands the kept states to the callback and closes.
 class FilterPopup : public QFrame {
     Q_OBJECT
 public:
@@ -35,7 +35,8 @@ public:
     bool isChecked(int i) const;
     void setChecked(int i, bool on);
     void setAllChecked(bool on);
-    // Shows only the items whose caption contains the text (case ignored).
+    // Shows only the items whose caption contains the text (case ignored); OK then keeps only the ticked
+    // items among those shown, as a search in such a list narrows the filter to what it found.
     void setSearchText(const QString& text);
     QListWidget* list() const { return m_list; }
     // OK: applies the states (the callback) and closes.
@@ -44,6 +45,8 @@ public:
 
 private:
     void syncAllBox();
+    // Ticked and shown by the search: what OK keeps.
+    bool isKept(int i) const;
 
     QListWidget* m_list;
     QCheckBox* m_all;

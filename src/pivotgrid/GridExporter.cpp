@@ -3,6 +3,7 @@
 #include "pivot/PivotError.h"
 #include "pivotgrid/PivotGrid.h"
 #include "platform/UserFile.h"
+#include "platform/VbFormat.h"
 
 #include <QFile>
 #include <QHash>
@@ -227,7 +228,9 @@ GridExporter::Sheet GridExporter::build(PivotGrid& grid, const Options& options)
                 continue;
             }
             cell.isNumber = true;
-            cell.number = cube.DataValue(r, c);
+            // Sums carry noise in their last bits that no source value had: the file holds the value to
+            // the 15 digits a double keeps of a decimal.
+            cell.number = platform::VbFormat::roundShown(cube.DataValue(r, c), platform::VbFormat::GeneralDecimals);
             cell.text = options.formattedNumbers ? cube.TextValue(r, c) : QString::number(cell.number, 'g', 15);
             if (options.formattedNumbers)
                 cell.numberFormat = formats[j];

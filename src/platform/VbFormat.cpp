@@ -190,6 +190,49 @@ std::vector<Token> tokenizeNumber(const QString& s)
     return out;
 }
 
+// Placeholders of the integer part, of the fraction part and of the exponent; thousands grouping, scaling
+// commas and percents of a number section.
+struct NumberLayout {
+    QString intPh, fracPh, expPh;
+    bool thousands = false;
+    int scale = 0, percents = 0;
+};
+
+NumberLayout numberLayout(const std::vector<Token>& toks)
+{
+    NumberLayout l;
+    int part = 0;   // 0 integer, 1 fraction, 2 exponent
+    for (std::size_t i = 0; i < toks.size(); ++i) {
+        const Token& t = toks[i];
+        if (t.type == Tok::Digit)
+            (part == 0 ? l.intPh : part == 1 ? l.fracPh : l.expPh) += t.ch;
+        else if (t.type == Tok::Point && part == 0)
+            part = 1;
+        else if (t.type == Tok::Exp)
+            part = 2;
+        else if (t.type == Tok::Percent)
+            ++l.percents;
+        else if (t.type == Tok::Comma && part == 0) {
+            // A comma followed by another integer placeholder groups thousands; one before the point or the
+            // end of the number scales by 1000.
+            bool digitFollows = false;
+            for (std::size_t j = i + 1; j < toks.size(); ++j) {
+                if (toks[j].type == Tok::Digit) {
+                    digitFollows = true;
+                    break;
+                }
+                if (toks[j].type != Tok::Comma)
+                    break;
+            }
+            if (digitFollows && !l.intPh.isEmpty())
+                l.thousands = true;
+            else if (!l.intPh.isEmpty())
+                ++l.scale;
+        }
+    }
+    return l;
+}
+
 // Fills integer placeholders (in order) with the digits; extra digits go before the first placeholder.
 QString fillInteger(const QString& digits, const QString& placeholders, bool thousands, const QLocale& locale)
 {
@@ -326,39 +369,12 @@ QString formatNumber(double v, const QString& section, const QLocale& locale, bo
     if (hasSlash)
         return formatFraction(v, toks, locale, allZero);
 
-    // Placeholders of the integer part, of the fraction part and of the exponent; commas and percents.
-    QString intPh, fracPh, expPh;
-    bool thousands = false;
-    int scale = 0, percents = 0;
-    int part = 0;   // 0 integer, 1 fraction, 2 exponent
-    for (std::size_t i = 0; i < toks.size(); ++i) {
-        const Token& t = toks[i];
-        if (t.type == Tok::Digit)
-            (part == 0 ? intPh : part == 1 ? fracPh : expPh) += t.ch;
-        else if (t.type == Tok::Point && part == 0)
-            part = 1;
-        else if (t.type == Tok::Exp)
-            part = 2;
-        else if (t.type == Tok::Percent)
-            ++percents;
-        else if (t.type == Tok::Comma && part == 0) {
-            // A comma followed by another integer placeholder groups thousands; one before the point or the
-            // end of the number scales by 1000.
-            bool digitFollows = false;
-            for (std::size_t j = i + 1; j < toks.size(); ++j) {
-                if (toks[j].type == Tok::Digit) {
-                    digitFollows = true;
-                    break;
-                }
-                if (toks[j].type != Tok::Comma)
-                    break;
-            }
-            if (digitFollows && !intPh.isEmpty())
-                thousands = true;
-            else if (!intPh.isEmpty())
-                ++scale;
-        }
-    }
+    const NumberLayout layout = numberLayout(toks);
+    const QString& intPh = layout.intPh;
+    const QString& fracPh = layout.fracPh;
+    const QString& expPh = layout.expPh;
+    const bool thousands = layout.thousands;
+    const int scale = layout.scale, percents = layout.percents;
     double x = v;
     for (int i = 0; i < percents; ++i)
         x *= 100;
@@ -668,6 +684,48 @@ QString format(double value, const QString& fmt, const QLocale& locale)
     if (value < 0 && !ownSign && !allZero)
         return QLatin1Char('-') + text;
     return text;
+}
+
+int shownDecimals(const QString& fmt)
+{
+    QStringList sections;
+    if (fmt.isEmpty() || !splitSections(fmt, &sections) || fmt.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
+        return GeneralDecimals;
+    const QString& section = sections[0];
+    if (section.trimmed() == QLatin1String("@") || isDateSection(section))
+        return GeneralDecimals;
+    const std::vector<Token> toks = tokenizeNumber(section);
+    bool digits = false;
+    for (const Token& t : toks) {
+        if (t.type == Tok::Text || t.type == Tok::Slash || t.type == Tok::Exp)
+            return GeneralDecimals;
+        digits |= t.type == Tok::Digit;
+    }
+    if (!digits)
+        return GeneralDecimals;
+    const NumberLayout layout = numberLayout(toks);
+    return int(layout.fracPh.size()) + 2 * layout.percents - 3 * layout.scale;
+}
+
+double roundShown(double value, int decimals)
+{
+    if (!std::isfinite(value) || value == 0)
+        return value;
+    // Powers of ten up to 1e22 are exact doubles: an exact integer times or over one is rounded once.
+    constexpr int exactPowers = 22;
+    constexpr double exactIntegers = 9007199254740992.0;   // 2^53
+    const bool general = decimals == GeneralDecimals;
+    const int places = general ? 14 - int(std::floor(std::log10(std::fabs(value)))) : decimals;
+    if (places > exactPowers || places < -exactPowers)
+        return general ? QString::number(value, 'g', 15).toDouble() : value;
+    double power = 1;
+    for (int i = 0; i < std::abs(places); ++i)
+        power *= 10;
+    const double scaled = places >= 0 ? value * power : value / power;
+    if (std::fabs(scaled) >= exactIntegers)
+        return value;   // finer than the double holds already
+    const double whole = std::round(scaled);
+    return places >= 0 ? whole / power : whole * power;
 }
 
 QString formatEmpty(const QString& fmt, const QString& fallback, const QLocale& locale)

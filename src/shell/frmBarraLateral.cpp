@@ -86,6 +86,12 @@ QTreeWidgetItem* frmBarraLateral::LocalizarNo(const QString& chave) const
     return nullptr;
 }
 
+void frmBarraLateral::SelecionarNo(const QString& chave)
+{
+    if (QTreeWidgetItem* no = LocalizarNo(chave))
+        m_tvwBarraLateral->setCurrentItem(no);
+}
+
 bool frmBarraLateral::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != m_tvwBarraLateral->viewport())

@@ -47,6 +47,8 @@ public:
     static qint32 IdNo(const QTreeWidgetItem* no);
     // The node of that key, or null.
     QTreeWidgetItem* LocalizarNo(const QString& chave) const;
+    // Selects the node of that key, when the tree has it, without a node click.
+    void SelecionarNo(const QString& chave);
 
     // Set by a right-button click on a node so that the node click the tree raises with it opens
     // nothing; cleared by that click.

@@ -101,8 +101,13 @@ frmPrincipal::frmPrincipal(QString linhaComando)
     setCentralWidget(m_mdiArea);
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this,
             [this](QMdiSubWindow* sub) {
-                if (auto* painel = sub ? qobject_cast<frmPainel*>(sub->widget()) : nullptr)
-                    Protegido(QStringLiteral("Form_Activate"), [painel] { painel->Form_Activate(); });
+                auto* painel = sub ? qobject_cast<frmPainel*>(sub->widget()) : nullptr;
+                if (!painel)
+                    return;
+                // The tree shows which dashboard is in front, however it came there (a link, a tab).
+                if (frmBarraLateral* barra = frmBarraLateral::InstanciaCarregada())
+                    barra->SelecionarNo(painel->Tag());
+                Protegido(QStringLiteral("Form_Activate"), [painel] { painel->Form_Activate(); });
             },
             Qt::DirectConnection);
 

@@ -60,7 +60,11 @@ void avisar(int texto)
 
 } // namespace
 
-ViewController::ViewController(IDashboardHost& janela) : m_janela(janela) {}
+ViewController::ViewController(IDashboardHost& janela)
+    : m_janela(janela),
+      m_semResultados([] { avisar(333); }, [this] { return m_filtrosEmCurso > 0 || m_janela.ProcessandoFiltroRapido; })
+{
+}
 
 pivot::PivotCube* ViewController::Cubo(Quadrixtended* visao)
 {
@@ -148,7 +152,7 @@ void ViewController::Error(int, pivot::ErrorArgs* erro)
 {
     erro->CancelDisplay.Value = false;
     if (erro->Number == pivot::PivotError::NoResults)
-        avisar(333);
+        m_semResultados.Pedir();
 }
 
 bool ViewController::PreencherGraficoVinculado(qint32 idVisao)
@@ -165,6 +169,12 @@ bool ViewController::PreencherGraficoVinculado(qint32 idVisao)
 
 void ViewController::Filter(int indice)
 {
+    // A filter and the filters it passes on are one action for the warning of empty views.
+    struct EmCurso {
+        int& profundidade;
+        explicit EmCurso(int& p) : profundidade(p) { ++profundidade; }
+        ~EmCurso() { --profundidade; }
+    } emCurso(m_filtrosEmCurso);
     Quadrixtended* visao = Visao(indice);
     const qint32 id = Id(visao);
     m_janela.GravarItensSelecionados(indice, id);
@@ -180,7 +190,7 @@ void ViewController::Filter(int indice)
 
 void ViewController::InvalidFilter(int)
 {
-    avisar(333);
+    m_semResultados.Pedir();
 }
 
 void ViewController::KeyUp(int indice, pivot::KeyArgs* tecla)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pivot/EventArgs.h"
+#include "views/AvisoPorLote.h"
 #include "views/FilterPropagation.h"
 
 #include <QString>
@@ -32,7 +33,8 @@ public:
     // ---- the view's events
     // Stores the ranking of the row fields.
     void DblClick(int indice);
-    // Keeps the grid's own message away; a filter that leaves nothing gets the window's.
+    // Keeps the grid's own message away; a filter that leaves nothing gets the window's, once for
+    // all the views one action empties.
     void Error(int indice, pivot::ErrorArgs* erro);
     // Stores the hidden items, refills the chart built on the view and, when the view starts or
     // leads the chain and applies its filters, carries them to the other views.
@@ -107,4 +109,8 @@ private:
 
     IDashboardHost& m_janela;
     FilterPropagation m_propagacao;
+    // Filter handlers running, nested ones included.
+    int m_filtrosEmCurso = 0;
+    // Text 333 once for the views that one action leaves empty.
+    AvisoPorLote m_semResultados;
 };

@@ -118,6 +118,8 @@ frmFiltrosRapidos::frmFiltrosRapidos()
     setAutoFillBackground(true);
     m_chkSelecionar->setPalette(p);
     m_chkSelecionar->setAutoFillBackground(true);
+    // Under a skin the style sheet paints a check box's background, over its palette.
+    m_chkSelecionar->setStyleSheet(QStringLiteral("QCheckBox { background-color: #FFFFFF; }"));
     m_cboOperador1->addItem(QStringLiteral("="), FiltroRapido::kIgual);
     m_cboOperador1->addItem(modSistema::ObterTexto(229), FiltroRapido::kEntre);
     m_cboOperador1->addItem(modSistema::ObterTexto(230), FiltroRapido::kContem);

@@ -13,13 +13,20 @@
 #include "ui/WindowRegistry.h"
 #include "ui/clsObjetos.h"
 #include "ui/frmProcessando.h"
+#include "views/AvisoPorLote.h"
+#include "views/frmFiltrosRapidos.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QMenu>
+#include <QPointer>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTest>
 
 namespace charts_test {
 namespace {
@@ -140,6 +147,39 @@ TEST_F(PainelGraficosTest, AChartWithoutDataOrWithoutItsViewShowsTheNoDataText)
     for (const auto& caixa : caixas()) {
         EXPECT_EQ(caixa.text, modSistema::ObterTexto(333));
     }
+}
+
+// A quick filter that leaves the base view empty: by the time the warning is up the chart has
+// been emptied, and the warning comes once.
+TEST_F(PainelGraficosTest, AQuickFilterThatEmptiesTheBaseViewEmptiesTheChartBeforeItsWarning)
+{
+    abrir();
+    ASSERT_GT(grafico()->NSeries(), 0);
+    struct Servicos : platform::ScriptedServices {
+        QPointer<ChartControl> grafico;
+        QList<int> seriesNaCaixa;
+        int messageBox(const QString& texto, int estilo, const QString& titulo) override
+        {
+            seriesNaCaixa << (grafico ? grafico->NSeries() : -1);
+            return ScriptedServices::messageBox(texto, estilo, titulo);
+        }
+    } servicos;
+    servicos.grafico = grafico();
+    janela->CarregarFiltrosRapidos();
+    frmFiltrosRapidos* pane = frmFiltrosRapidos::Instancia();
+    const int regiao = pane->cboDimensao()->findText(QStringLiteral("Regiao"));
+    ASSERT_GE(regiao, 0);
+    pane->cboDimensao()->setCurrentIndex(regiao);
+    emit pane->cboDimensao()->activated(regiao);
+    pane->chkSelecionar()->setChecked(false);
+    pane->chkSelecionar_Click();
+    pane->cmdAplicar()->click();
+    QTest::qWait(8 * AvisoPorLote::kEspera);
+    ASSERT_EQ(servicos.requestsOf(QStringLiteral("messageBox")).size(), 1);
+    EXPECT_EQ(servicos.requestsOf(QStringLiteral("messageBox")).first().text, modSistema::ObterTexto(333));
+    EXPECT_EQ(servicos.seriesNaCaixa, QList<int>{0});
+    EXPECT_EQ(grafico()->NSeries(), 0);
+    delete frmFiltrosRapidos::InstanciaCarregada();
 }
 
 TEST_F(PainelGraficosTest, AFillWhoseChartOrViewGoesWhileItYieldsStops)

@@ -123,6 +123,43 @@ TEST(PivotOrder, RankingByADataFieldWithTiesInItemOrder)
     }
 }
 
+// Totals that show alike tie, whatever noise their sums carry in the last bits, and ties keep the item
+// order: Argentina sums 38 x 0.99 (just under 37.62), Denmark 13.86 + 23.76 (just over), Italy is 37.62
+// and Poland 37.621.
+TEST(PivotOrder, RankingTiesValuesThatTheFormatShowsAlike)
+{
+    struct Case {
+        const char* format;
+        int rankStyle;
+        QStringList order;
+    };
+    const Case cases[] = {
+        {"0.00", 2, {"Brazil", "Argentina", "Denmark", "Italy", "Poland"}},
+        {"#,##0.00;(#,##0.00)", 1, {"Argentina", "Denmark", "Italy", "Poland", "Brazil"}},
+        {"0.000", 2, {"Brazil", "Poland", "Argentina", "Denmark", "Italy"}},
+        {"", 2, {"Brazil", "Poland", "Argentina", "Denmark", "Italy"}},   // general: 15 digits
+        {"0%", 2, {"Brazil", "Argentina", "Denmark", "Italy", "Poland"}},
+        {"#,##0,", 2, {"Argentina", "Brazil", "Denmark", "Italy", "Poland"}},   // thousands: all show 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        PivotCube cube;
+        Field country = cube.Fields().Add("Country", "Country", RowArea);
+        Field sales = cube.Fields().Add("Sales", "Sales", DataArea);
+        sales.setNumberFormat(QString::fromLatin1(c.format));
+        country.setRankStyle(c.rankStyle);
+        country.setRankOn(0);
+        cube.setAutoDataRefresh(true);
+        for (int i = 0; i < 38; ++i)
+            cube.AddRow({"Argentina", 0.99});
+        const QVariantList rows[] = {{"Denmark", 13.86}, {"Denmark", 23.76}, {"Italy", 37.62}, {"Poland", 37.621},
+                                     {"Brazil", 40}};
+        for (const auto& r : rows)
+            cube.AddRow(r);
+        EXPECT_EQ(rowItems(cube), c.order);
+    }
+}
+
 TEST(PivotOrder, RankingUsesAHiddenDataFieldAndTheCurrentFilters)
 {
     RankCube f;

@@ -130,6 +130,46 @@ TEST(PivotGridExport, XlsxKeepsTextsAsTextsWithFormatsColoursAndMerges)
     EXPECT_FALSE(m.captured(0).contains("t=\"s\""));
 }
 
+// Sums of values with two decimals carry noise in their last bits; the exported numbers are the
+// decimals the data had, in the sheet model and in the file.
+TEST(PivotGridExport, NumbersLeaveWithoutTheNoiseOfTheirSums)
+{
+    PivotGrid grid;
+    pivot::PivotCube& cube = *grid.cube();
+    cube.Fields().Add("Country", "Country", pivot::RowArea);
+    cube.Fields().Add("Sales", "Sales", pivot::DataArea).setNumberFormat("#,##0.00");
+    QVariantList rows;
+    for (int i = 0; i < 38; ++i)
+        rows << QVariant(QVariantList{"Argentina", 0.99});
+    for (double v : {13.86, 23.76, 0.1, 0.2})
+        rows << QVariant(QVariantList{"Denmark", v});
+    for (double v : {2000.0, 326.6, 0.1, 0.1})
+        rows << QVariant(QVariantList{"Italy", v});
+    cube.AddRowEx(rows);
+    cube.setAutoDataRefresh(true);
+    const struct {
+        const char* country;
+        double value;
+        const char* written;
+    } cases[] = {{"Argentina", 37.62, "37.62"}, {"Denmark", 37.92, "37.92"}, {"Italy", 2326.8, "2326.8"}};
+    const auto sheet = GridExporter::build(grid, {false, false, false, true});
+    QTemporaryDir dir;
+    const QString file = dir.filePath("view.xlsx");
+    grid.ExportToExcel(file, false, false, false, true);
+    const QString xml = QString::fromUtf8(zipEntry(file, "xl/worksheets/sheet1.xml"));
+    ASSERT_FALSE(xml.isEmpty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.country);
+        int r = 0;
+        while (r < sheet.rows && sheet.at(r, 0).text != QLatin1String(c.country))
+            ++r;
+        ASSERT_LT(r, sheet.rows);
+        EXPECT_EQ(sheet.at(r, 1).number, c.value);
+        EXPECT_EQ(sheet.at(r, 1).text, QString::fromLatin1(c.written));
+        EXPECT_TRUE(xml.contains(QStringLiteral("<v>%1</v>").arg(QString::fromLatin1(c.written))));
+    }
+}
+
 TEST(PivotGridExport, HtmlEscapesTextsAndSpansHeadings)
 {
     SalesGrid t;

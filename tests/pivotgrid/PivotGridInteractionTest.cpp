@@ -4,6 +4,7 @@
 #include "pivotgrid/GridExporter.h"
 #include "platform/ScriptedServices.h"
 
+#include <QCheckBox>
 #include <QListWidget>
 #include <QSignalSpy>
 
@@ -466,6 +467,44 @@ TEST(PivotGridSurface, DelegatesTheCubeAndReEmitsItsEvents)
     EXPECT_EQ(g.GetPreviewColumnCount(), 2 + t.cube.ColCount());
     g.SetPreviewColumnWidth(1, 777);
     EXPECT_EQ(g.GetPreviewColumnWidth(1), 777);
+}
+
+// OK after a search keeps the ticked items the search found and hides the rest; a search that
+// finds nothing ticked leaves nothing to show and is refused.
+TEST(PivotGridFilter, OkAfterASearchKeepsOnlyWhatItFound)
+{
+    const struct {
+        const char* search;
+        const char* untick;   // ticked off before the search, or null
+        QStringList shown;
+        Qt::CheckState all;   // the all box while the search is on
+    } cases[] = {
+        {"ber", nullptr, {"Bergen"}, Qt::Checked},
+        {"O", "Tokyo", {"Oslo", "Rome"}, Qt::PartiallyChecked},   // Oslo, Rome, Tokyo found
+        {"", "Tokyo", {"Bari", "Bergen", "Naples", "Oslo", "Rome"}, Qt::PartiallyChecked},
+        {"zzz", nullptr, {"Bari", "Bergen", "Naples", "Oslo", "Rome", "Tokyo"}, Qt::Unchecked},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.search);
+        SalesGrid t;
+        platform::ScriptedServices services;
+        QSignalSpy invalid(&t.grid, &IPivotGrid::InvalidFilter);
+        t.click(t.grid.fieldButtonRect(t.city).center());
+        FilterPopup* popup = t.grid.filterPopup();
+        ASSERT_NE(popup, nullptr);
+        for (int i = 0; i < popup->count(); ++i)
+            if (c.untick && popup->list()->item(i)->text() == QLatin1String(c.untick))
+                popup->setChecked(i, false);
+        popup->setSearchText(QString::fromLatin1(c.search));
+        EXPECT_EQ(popup->findChild<QCheckBox*>()->checkState(), c.all);
+        popup->accept();
+        QStringList shown;
+        for (const char* city : {"Bari", "Bergen", "Naples", "Oslo", "Rome", "Tokyo"})
+            if (t.city.DataItems().Item(city).Visible())
+                shown << city;
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(invalid.count(), c.all == Qt::Unchecked ? 1 : 0);
+    }
 }
 
 TEST(PivotGridFilter, SearchNarrowsTheListAndTheAllBoxActsOnTheShownItems)

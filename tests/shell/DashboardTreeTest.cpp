@@ -32,6 +32,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <functional>
+
 namespace {
 
 QTreeWidget* arvore()
@@ -298,6 +300,34 @@ TEST_F(DashboardTreeTest, ADashboardOpensOnceAndAreasOpenNothing)
     EXPECT_EQ(paineis().size(), 2);
     ASSERT_NE(j->mdiArea()->activeSubWindow(), nullptr);
     EXPECT_EQ(j->mdiArea()->activeSubWindow()->widget(), resultado);
+}
+
+// A dashboard that comes to the front by a link, opened or already open, or by its tab, is the
+// selected node of the tree.
+TEST_F(DashboardTreeTest, TheTreeSelectsTheDashboardInFront)
+{
+    menu()->mnuExpandir()->trigger();
+    clicar(no(QStringLiteral("P2")));
+    ASSERT_EQ(paineis().size(), 1);
+    frmPainel* resultado = paineis().first();
+    const struct {
+        const char* como;
+        std::function<void()> agir;
+        const char* chave;
+    } passos[] = {
+        {"a link opens Giro", [&] { resultado->AbrirOutroPainel(QStringLiteral("Giro"), 4); }, "P4"},
+        {"a link back to the open Resultado", [&] { paineis().last()->AbrirOutroPainel(QStringLiteral("Resultado"), 2); },
+         "P2"},
+        {"the tab of Giro", [&] { j->mdiArea()->activateNextSubWindow(); }, "P4"},
+    };
+    for (const auto& p : passos) {
+        SCOPED_TRACE(p.como);
+        p.agir();
+        QApplication::processEvents();
+        ASSERT_NE(arvore()->currentItem(), nullptr);
+        EXPECT_EQ(frmBarraLateral::Chave(arvore()->currentItem()), QString::fromLatin1(p.chave));
+    }
+    EXPECT_EQ(paineis().size(), 2);
 }
 
 TEST_F(DashboardTreeTest, ClicksAreTurnedAwayWhileTheBusyWindowIsUp)

@@ -6,6 +6,7 @@
 #include "pivotcontrol/Quadrixtended.h"
 #include "pivotgrid/PivotGrid.h"
 #include "platform/Services.h"
+#include "views/AvisoPorLote.h"
 #include "views/ViewController.h"
 
 #include <QAction>
@@ -265,7 +266,8 @@ TEST_F(PainelVendasTest, ALeftClickOnAnEmptyViewTellsAMissingSourceFromAnEmptyFi
     // reaches the window once, as text 333, and the grid adds no message of its own.
     for (const char* regiao : {"Norte", "Nordeste", "Sul", "Leste"})
         mostrar(visao('C'), "Regiao", regiao, false);
-    QApplication::processEvents();
+    // The grid's check, then the window's warning after it.
+    QTest::qWait(8 * AvisoPorLote::kEspera);
     ASSERT_EQ(caixas().size(), 1);
     EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(333));
     services.requests.clear();

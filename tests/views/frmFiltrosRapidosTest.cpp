@@ -1,7 +1,13 @@
 #include "core/modSistema.h"
 #include "views/frmFiltrosRapidos.h"
 
+#include "common/TestPaths.h"
+
+#include <QApplication>
 #include <QComboBox>
+#include <QDockWidget>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -34,6 +40,29 @@ TEST(QuickFilterPane, EmptyingClearsTheListsAndDisablesApplyOnly)
     EXPECT_EQ(frmFiltrosRapidos::InstanciaCarregada(), nullptr);
 }
 
+// Under the program's skin the pane and its "select all" box are white, the box's whole width included.
+TEST(QuickFilterPane, TheSelectAllBoxSitsOnTheWhiteOfThePane)
+{
+    QFile skin(testing_support::sourcePath(QStringLiteral("resources/skins/Lumetra.qss")));
+    ASSERT_TRUE(skin.open(QIODevice::ReadOnly | QIODevice::Text));
+    qApp->setStyleSheet(QString::fromUtf8(skin.readAll()));
+    {
+        QDockWidget doca;
+        frmFiltrosRapidos* pane = frmFiltrosRapidos::Instancia();
+        doca.setWidget(pane);
+        doca.resize(320, 420);
+        doca.show();
+        QApplication::processEvents();
+        const QImage imagem = pane->grab().toImage();
+        const QRect caixa = pane->chkSelecionar()->geometry();
+        for (const QPoint ponto : {QPoint(caixa.right() - 2, caixa.center().y()), QPoint(caixa.right() - 2, caixa.top() + 1),
+                                   QPoint(caixa.right() + 4, caixa.center().y())})
+            EXPECT_EQ(imagem.pixelColor(ponto), QColor(Qt::white)) << ponto.x() << "," << ponto.y();
+        delete pane;
+    }
+    qApp->setStyleSheet(QString());
+}
+
 } // namespace
 
 #include "views/PainelVendas.h"
@@ -41,6 +70,7 @@ TEST(QuickFilterPane, EmptyingClearsTheListsAndDisablesApplyOnly)
 #include "canvas/frmPainel.h"
 #include "pivot/PivotCube.h"
 #include "pivotcontrol/Quadrixtended.h"
+#include "views/AvisoPorLote.h"
 #include "views/FiltroRapido.h"
 #include "views/ViewController.h"
 
@@ -48,6 +78,7 @@ TEST(QuickFilterPane, EmptyingClearsTheListsAndDisablesApplyOnly)
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTextDocument>
 
 namespace views_test {
@@ -297,6 +328,33 @@ TEST_F(PainelFiltrosRapidosTest, ApplyFiltersEveryViewHoldingTheDimensionAndNoth
         EXPECT_EQ(pane->EstadoItem(QStringLiteral("Sul")), QStringLiteral("N"));
         EXPECT_EQ(pane->EstadoItem(QStringLiteral("Centro")), QStringLiteral("E"));
         EXPECT_TRUE(caixas().isEmpty());
+    }
+}
+
+// The views check their results after the apply has changed them all: one apply that empties
+// several views says so once, and the next one that does says it again.
+TEST_F(PainelFiltrosRapidosTest, AnApplyThatEmptiesSeveralViewsSaysSoOnce)
+{
+    frmFiltrosRapidos* pane = carregar();
+    escolher(pane->cboDimensao(), QStringLiteral("Região"));
+    const struct {
+        const char* passo;
+        bool marcados;
+        int caixas;
+    } passos[] = {{"every view emptied", false, 1}, {"every item back", true, 0}, {"emptied again", false, 1}};
+    for (const auto& p : passos) {
+        SCOPED_TRACE(p.passo);
+        services.requests.clear();
+        pane->chkSelecionar()->setChecked(p.marcados);
+        pane->chkSelecionar_Click();
+        pane->cmdAplicar()->click();
+        for (char v : {'A', 'B'})
+            EXPECT_EQ(visao(v)->RowCount() == 0, !p.marcados) << v;
+        // The views' checks, and the warning after them.
+        QTest::qWait(8 * AvisoPorLote::kEspera);
+        ASSERT_EQ(caixas().size(), p.caixas);
+        if (p.caixas)
+            EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(333));
     }
 }
 
