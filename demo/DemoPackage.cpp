@@ -130,12 +130,30 @@ QList<Fonte> fontes()
           {"Artista", L::Filtros, "Artista", nullptr},
           {"Faixas", L::Dados, "Faixas", "#,##0"},
           {"Minutos", L::Dados, "Minutos", "#,##0"}}},
+        // A field with thousands of items, for the filter lists at their scale.
+        {"Faixas e vendas",
+         "Cada faixa do catálogo com o álbum, o artista e o gênero, a duração em minutos e o valor vendido dela.",
+         "SELECT t.Name AS Faixa, al.Title AS Album, ar.Name AS Artista, g.Name AS Genero, "
+         "t.Milliseconds / 60000.0 AS Minutos, COALESCE(v.Vendas, 0) AS Vendas "
+         "FROM Track t "
+         "JOIN Album al ON al.AlbumId = t.AlbumId "
+         "JOIN Artist ar ON ar.ArtistId = al.ArtistId "
+         "JOIN Genre g ON g.GenreId = t.GenreId "
+         "LEFT JOIN (SELECT TrackId, SUM(UnitPrice * Quantity) AS Vendas FROM InvoiceLine GROUP BY TrackId) v "
+         "ON v.TrackId = t.TrackId",
+         {{"Faixa", L::Linhas, "Faixa", nullptr},
+          {"Album", L::Filtros, "Álbum", nullptr},
+          {"Artista", L::Filtros, "Artista", nullptr},
+          {"Genero", L::Filtros, "Gênero", nullptr},
+          {"Vendas", L::Dados, "Valor vendido", "#,##0.00"},
+          {"Minutos", L::Dados, "Minutos", "#,##0.00"}}},
     };
 }
 
 constexpr qint32 FonteVendas = 2;
 constexpr qint32 FonteEquipe = 3;
 constexpr qint32 FonteCatalogo = 4;
+constexpr qint32 FonteFaixas = 5;
 
 // The designer's way: the fields are dropped into the temporary source, the source is saved and
 // takes them over, the field dialog sets caption and format, and the cube file is built. The
@@ -528,15 +546,21 @@ void painelCatalogo(const DemoServices& servicos)
         int y;
         const char* rotulo;
         const char* variavel;
-    } numeros[] = {{118, "Faixas no catálogo", "{TotalFaixas}"},
-                   {196, "Artistas", "{TotalArtistas}"},
-                   {274, "Horas de música e vídeo", "{HorasCatalogo}"}};
+    } numeros[] = {{96, "Faixas no catálogo", "{TotalFaixas}"},
+                   {154, "Artistas", "{TotalArtistas}"},
+                   {212, "Horas de música e vídeo", "{HorasCatalogo}"}};
     for (const auto& n : numeros) {
         p.texto({580, n.y, 371, 22}, QString::fromUtf8(n.rotulo), {.tamanho = 11, .tinta = TintaSuave});
         p.texto({580, n.y + 22, 371, 36}, QString::fromLatin1(n.variavel), {.tamanho = 20, .negrito = true, .tinta = Faixa});
     }
-    p.texto({300, 376, 500, 24}, QStringLiteral("Faixas por tipo de mídia"), Subtitulo);
-    p.grafico(P::Visao{FonteCatalogo, {300, 402, 651, 287},
+    // Every track by what it sold; its filters carry to the views beside it and back.
+    p.texto({580, 284, 371, 24}, QStringLiteral("Faixas mais vendidas"), Subtitulo);
+    p.visao({FonteFaixas, {580, 310, 371, 379},
+             {{"Faixa", pivot::RowArea}, {"Album", pivot::PageArea}, {"Artista", pivot::PageArea},
+              {"Genero", pivot::PageArea}, {"Vendas", pivot::DataArea}, {"Minutos", pivot::DataArea}},
+             "Vendas"});
+    p.texto({300, 376, 262, 24}, QStringLiteral("Faixas por tipo de mídia"), Subtitulo);
+    p.grafico(P::Visao{FonteCatalogo, {300, 402, 262, 287},
                        {{"Midia", pivot::RowArea}, {"Genero", pivot::PageArea}, {"Artista", pivot::PageArea},
                         {"Faixas", pivot::DataArea}},
                        "Faixas", {}, false},

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// The demo package that ships with the program: three dashboards in two business areas over three
+// The demo package that ships with the program: three dashboards in two business areas over four
 // data sources of the Chinook sample database (a music store's invoices, customers, staff and
 // tracks). It is made by the program's own code paths, as a designer would make it: New on the
 // template of the program folder, the entity classes for every row, the cube build of each source,

@@ -186,11 +186,10 @@ frmPropriedades::frmPropriedades(QWidget* dono)
         m_coresVisao[i] = cor(PaginaVisao, c.picker, left, 600 + c.linha * 960, 2175);
     }
 
-    // Chart page; its colour's caption is the same in both languages.
+    // Chart page.
     QLabel* const lblDetalharEm = rotulo(PaginaGrafico, "lblDetalharEm", 384, 360, 240);
     m_cboApontamentoGrafico = combo(PaginaGrafico, "cboApontamentoGrafico", 360, 600, 6015, false);
-    QLabel* const lblCorGrafico = rotulo(PaginaGrafico, "lblCorGrafico", 0, 360, 1200);
-    lblCorGrafico->setText(QStringLiteral("Cor de fundo:"));
+    QLabel* const lblCorGrafico = rotulo(PaginaGrafico, "lblCorGrafico", 228, 360, 1200);
     m_cboCorGrafico = cor(PaginaGrafico, "cboCorGrafico", 360, 1560, 2175);
 
     // The lines whose captions grow to their text, each with what shares it. A button at a page's
@@ -323,11 +322,10 @@ void frmPropriedades::AplicarIdioma()
     // Each colour dialog is titled like the picker's label.
     for (shell::BotaoCor* b : {m_cboCorCaixaTexto, m_cboCorTextoLigacao})
         b->setTitulo(modSistema::ObterTexto(221));
-    for (shell::BotaoCor* b : {m_cboCorForma, m_cboCorPainel})
+    for (shell::BotaoCor* b : {m_cboCorForma, m_cboCorPainel, m_cboCorGrafico})
         b->setTitulo(modSistema::ObterTexto(228));
     for (size_t i = 0; i < m_coresVisao.size(); ++i)
         m_coresVisao[i]->setTitulo(modSistema::ObterTexto(PickersVisao[i].texto));
-    m_cboCorGrafico->setTitulo(QStringLiteral("Cor de fundo:"));
     AjustarLegendas();
 }
 

@@ -45,6 +45,10 @@ namespace {
 
 constexpr int Largura = 10485;
 constexpr int Altura = 8520;
+// The line of the update stamp, which shows the progress of a build, in twips.
+constexpr struct {
+    int x, y, largura, altura;
+} LinhaAtualizacao{240, 7920, 6000, 255};
 // The light yellow of the lists the user picks from.
 const QColor kAmarelo(0xFF, 0xFF, 0xED);
 const QDateTime kDataZero(QDate(1899, 12, 30), QTime(0, 0));
@@ -119,7 +123,8 @@ frmFonteDados::~frmFonteDados()
 
 void frmFonteDados::CriarControles()
 {
-    m_lblAtualizacao = rotulo(this, QStringLiteral("lblAtualizacao"), twips(240, 7920, 6000, 255));
+    m_lblAtualizacao = rotulo(this, QStringLiteral("lblAtualizacao"),
+                              twips(LinhaAtualizacao.x, LinhaAtualizacao.y, LinhaAtualizacao.largura, LinhaAtualizacao.altura));
     m_cmdSalvar = botao(this, QStringLiteral("cmdSalvar"), twips(7440, 7680, 1335, 615));
     m_cmdCancelar = botao(this, QStringLiteral("cmdCancelar"), twips(1080, 7920, 855, 240));
     m_cmdCancelar->hide();
@@ -566,17 +571,31 @@ void frmFonteDados::Bloquear(bool bloquear)
     m_tabOpcoes->setEnabled(!bloquear);
     m_cmdSalvar->setEnabled(!bloquear);
     cmdFechar()->setEnabled(!bloquear);
-    if (bloquear)
+    if (bloquear) {
         PosicionarCancelar();
+    } else {
+        m_lblAtualizacao->setWordWrap(false);
+        m_lblAtualizacao->setGeometry(
+            twips(LinhaAtualizacao.x, LinhaAtualizacao.y, LinhaAtualizacao.largura, LinhaAtualizacao.altura));
+    }
     m_cmdCancelar->setVisible(bloquear);
 }
 
 void frmFonteDados::PosicionarCancelar()
 {
-    // Cancel stands just right of the label's text, as a label that sizes itself to its text.
+    // Cancel stands just right of the label's text, as a label that sizes itself to its text, and
+    // is as large as its caption needs. A text that would push it onto Save wraps in the room left.
+    const int folga = TwipsPerPixel::toPixelsX(200);
+    m_cmdCancelar->resize(m_cmdCancelar->sizeHint().expandedTo(twips(0, 0, 855, 240).size()));
     const QRect rotulo = m_lblAtualizacao->geometry();
-    const int largura = m_lblAtualizacao->fontMetrics().horizontalAdvance(m_lblAtualizacao->text());
-    m_cmdCancelar->move(rotulo.left() + largura + TwipsPerPixel::toPixelsX(200), rotulo.top());
+    const int sala = m_cmdSalvar->x() - 2 * folga - m_cmdCancelar->width() - rotulo.left();
+    int largura = m_lblAtualizacao->fontMetrics().horizontalAdvance(m_lblAtualizacao->text());
+    m_lblAtualizacao->setWordWrap(largura > sala);
+    if (largura > sala) {
+        largura = sala;
+        m_lblAtualizacao->resize(sala, m_lblAtualizacao->heightForWidth(sala));
+    }
+    m_cmdCancelar->move(rotulo.left() + largura + folga, rotulo.top());
 }
 
 bool frmFonteDados::GerarCubo(qint32 idFonteDados)

@@ -96,8 +96,9 @@ frmPrincipal::frmPrincipal(QString linhaComando)
     m_mdiArea->setDocumentMode(true);
     m_mdiArea->setTabsClosable(true);
     m_mdiArea->setTabsMovable(true);
-    if (auto* abas = m_mdiArea->findChild<QTabBar*>())
-        abas->setExpanding(false);
+    m_abas = m_mdiArea->findChild<QTabBar*>();
+    if (m_abas)
+        m_abas->setExpanding(false);
     setCentralWidget(m_mdiArea);
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this,
             [this](QMdiSubWindow* sub) {
@@ -335,11 +336,31 @@ bool frmPrincipal::CriarArquivo()
 
 QMdiSubWindow* frmPrincipal::MostrarNaAreaCliente(QWidget* janela)
 {
-    QMdiSubWindow* sub = m_mdiArea->addSubWindow(janela);
+    auto* sub = new QMdiSubWindow;
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWidget(janela);
+    // Watched before the area watches it, so that a new title is shortened after the area set it on the tab.
+    sub->installEventFilter(this);
+    m_mdiArea->addSubWindow(sub);
+    EncurtarAba(sub);
     sub->setWindowIcon(janela->windowIcon());
     sub->showMaximized();
     m_mdiArea->setActiveSubWindow(sub);
     return sub;
+}
+
+void frmPrincipal::EncurtarAba(QMdiSubWindow* sub)
+{
+    // A long title (a dashboard's name) is elided on its tab, so that the other tabs keep their
+    // room; the tab's tip shows it whole.
+    constexpr int CaracteresPorAba = 40;
+    const int aba = int(m_mdiArea->subWindowList(QMdiArea::CreationOrder).indexOf(sub));
+    if (!m_abas || aba < 0 || aba >= m_abas->count())
+        return;
+    const QFontMetrics medida(m_abas->font());
+    const QString titulo = sub->windowTitle();
+    m_abas->setTabText(aba, medida.elidedText(titulo, Qt::ElideRight, CaracteresPorAba * medida.averageCharWidth()));
+    m_abas->setTabToolTip(aba, titulo);
 }
 
 void frmPrincipal::MostrarInicio()
@@ -523,6 +544,9 @@ void frmPrincipal::showEvent(QShowEvent* event)
 
 bool frmPrincipal::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::WindowTitleChange)
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(watched))
+            EncurtarAba(sub);
     if (watched == m_picCabecalho && event->type() == QEvent::Resize) {
         try {
             m_posicionador->RefreshPositions();

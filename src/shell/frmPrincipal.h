@@ -9,6 +9,7 @@
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
+class QTabBar;
 class QToolButton;
 
 namespace shell {
@@ -85,6 +86,8 @@ private:
     // The child window that pane id shows, loaded on first use; nothing for another id.
     QWidget* dckPrincipal_AttachPane(int id);
     void AplicarSkin();
+    // The tab of a child window shows its title elided to a bounded width, whole in the tab's tip.
+    void EncurtarAba(QMdiSubWindow* sub);
     void MostrarInicio();
     void DescarregarInicio();
     void EsvaziarFiltrosRapidos();
@@ -105,6 +108,7 @@ private:
     QToolButton* m_picSalvar;
     QToolButton* m_picSobre;
     QMdiArea* m_mdiArea;
+    QTabBar* m_abas = nullptr;
     shell::DockingPane* m_painelEsquerdo = nullptr;
     shell::DockingPane* m_painelDireito = nullptr;
     std::unique_ptr<clsAutoPositioner> m_posicionador;

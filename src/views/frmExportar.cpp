@@ -17,8 +17,8 @@ frmExportar::frmExportar(IDashboardHost* pPainelAtivo, QWidget* dono)
     , PainelAtivo(pPainelAtivo)
 {
     m_grpTipo = control<QGroupBox>(this, QStringLiteral("grpTipo"), twips(240, 1200, 5775, 1455));
-    m_optExcel = control<QRadioButton>(m_grpTipo, QStringLiteral("optExcel"), twips(360, 480, 3495, 375));
-    m_optWeb = control<QRadioButton>(m_grpTipo, QStringLiteral("optWeb"), twips(360, 840, 3495, 375));
+    m_optExcel = control<QRadioButton>(m_grpTipo, QStringLiteral("optExcel"), twips(360, 480, 3495, 360));
+    m_optWeb = control<QRadioButton>(m_grpTipo, QStringLiteral("optWeb"), twips(360, 840, 3495, 360));
     m_optExcel->setChecked(true);
 
     m_grpConfiguracoes = control<QGroupBox>(this, QStringLiteral("grpConfiguracoes"), twips(240, 2880, 5775, 2295));
@@ -62,6 +62,10 @@ void frmExportar::AplicarIdioma()
     m_chkCores->setText(modSistema::ObterTexto(141));
     m_chkMesclar->setText(modSistema::ObterTexto(142));
     m_cmdExportar->setText(modSistema::ObterTexto(143));
+    // A caption longer than its place (English, large fonts, the skin's padding) widens its control.
+    AjustarLinha({m_optExcel});
+    AjustarLinha({m_optWeb});
+    AjustarLinha({m_cmdExportar, cmdFechar()}, Qt::RightEdge);
 }
 
 void frmExportar::cmdExportar_Click()

@@ -1,6 +1,7 @@
 #include "datasources/CuboFixture.h"
 
 #include "common/TestMain.h"
+#include "core/IdiomaPrograma.h"
 #include "datasources/frmFonteDados.h"
 #include "datasources/modCubo.h"
 #include "datasources/modTextoConexao.h"
@@ -19,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QQueue>
+#include <QRegularExpression>
 #include <QTabWidget>
 
 using platform::Variant;
@@ -246,6 +248,87 @@ TEST_F(GerarCuboTest, CancelInTheFirstNoticeSavesTheRowsSoFarAndStamps)
     EXPECT_FALSE(janela.CancelarProcessamento());
     EXPECT_EQ(boxTexts(), QStringList{sucesso(QStringLiteral("00:00:00"))});
     EXPECT_EQ(carregarCubo(pequena)->factRowCount(), 1000);
+}
+
+// While the rows come, each notice shows the rows read so far and their rate in the program's
+// language, Cancel beside the text and clear of it; the count never falls.
+TEST_F(GerarCuboTest, TheWindowShowsTheRowsReadAndTheRateWhileTheCubeBuilds)
+{
+    const qint32 id = incluirFonte(QStringLiteral("Grande"),
+                                   QStringLiteral("SELECT a.Regiao, a.Valor FROM Vendas a, Vendas b"), true, regiaoValor());
+    for (const int idioma : {1, 2}) {
+        SCOPED_TRACE(idioma);
+        modSistema::Idioma = idioma;
+        IdiomaPrograma::Aplicar(modSistema::Idioma);
+        services->requests.clear();
+        frmFonteDados janela;
+        janela.show();
+        struct Aviso {
+            QString texto;
+            bool cancelarVisivel;
+            QRect cancelar, rotulo, salvar;
+            bool inteiro;  // the label has the room its text needs, on one line or wrapped
+        };
+        QList<Aviso> avisos;
+        qint64 agora = 0;
+        // Every reading of the clock is a notice interval later; the clock is read at each notice,
+        // after the window showed the one before. Cancel ends the build after a few notices.
+        janela.setRelogioCarga([&] {
+            const QLabel* rotulo = janela.lblAtualizacao();
+            if (avisos.isEmpty() || avisos.last().texto != rotulo->text())
+                avisos << Aviso{rotulo->text(), janela.cmdCancelar()->isVisible(), janela.cmdCancelar()->geometry(),
+                                rotulo->geometry(), janela.cmdSalvar()->geometry(),
+                                rotulo->wordWrap() ? rotulo->height() >= rotulo->heightForWidth(rotulo->width())
+                                                   : rotulo->width() >= rotulo->fontMetrics().horizontalAdvance(rotulo->text())};
+            if (avisos.size() == 4)
+                QMetaObject::invokeMethod(janela.cmdCancelar(), [&janela] { janela.cmdCancelar()->click(); },
+                                          Qt::QueuedConnection);
+            return agora += 3000;
+        });
+        selecionar(janela, id);
+        janela.cmdSalvar()->click();
+        ASSERT_GE(avisos.size(), 3);
+        EXPECT_EQ(avisos.first().texto, texto(252));
+
+        const QLocale local;
+        const QRegularExpression forma(QStringLiteral("^%1 ([0-9%2]+) %3( \\(([0-9%2]+) %4\\))?$")
+                                           .arg(QRegularExpression::escape(texto(252)),
+                                                QRegularExpression::escape(local.groupSeparator()),
+                                                QRegularExpression::escape(texto(471)), QRegularExpression::escape(texto(472))));
+        qint64 anterior = 0;
+        int comTaxa = 0;
+        for (const Aviso& a : avisos.mid(1)) {
+            SCOPED_TRACE(a.texto.toStdString());
+            const QRegularExpressionMatch m = forma.match(a.texto);
+            ASSERT_TRUE(m.hasMatch());
+            bool lido = false;
+            const qint64 registros = local.toLongLong(m.captured(1), &lido);
+            EXPECT_TRUE(lido);
+            EXPECT_GE(registros, qMax(anterior, qint64(1)));
+            EXPECT_LE(registros, 1000000);
+            anterior = registros;
+            // The rate, once the window's timer has run a millisecond.
+            if (m.hasCaptured(3)) {
+                local.toLongLong(m.captured(3), &lido);
+                EXPECT_TRUE(lido);
+                ++comTaxa;
+            }
+            EXPECT_TRUE(a.cancelarVisivel);
+            // The whole text shows, Cancel right of it at its top and clear of Save, its caption whole.
+            EXPECT_TRUE(a.inteiro);
+            EXPECT_GT(a.cancelar.left(), a.rotulo.right());
+            EXPECT_EQ(a.cancelar.top(), a.rotulo.top());
+            EXPECT_LT(a.cancelar.right(), a.salvar.left());
+            EXPECT_GE(a.cancelar.size().width(), janela.cmdCancelar()->sizeHint().width());
+            EXPECT_GE(a.cancelar.size().height(), janela.cmdCancelar()->sizeHint().height());
+        }
+        EXPECT_GT(comTaxa, 0);
+        EXPECT_TRUE(janela.CancelarProcessamento());
+        EXPECT_EQ(boxTexts(), QStringList{texto(438)});
+        esperarDesbloqueada(janela);
+    }
+    modSistema::Idioma = 1;
+    QLocale::setDefault(QLocale::system());
 }
 
 TEST_F(GerarCuboTest, AConnectionOfAnotherDeveloperFailsTheFetchAndKeepsTheOlderFile)

@@ -27,6 +27,8 @@
 #include <QProcess>
 #include <QTest>
 
+#include <limits>
+
 namespace demo_test {
 namespace {
 
@@ -64,6 +66,15 @@ void conferirGrafico(charts::ChartControl* grafico, pivotcontrol::Quadrixtended*
     }
 }
 
+// The data source of a view of the open package.
+qint32 fonteDe(qint32 idObjeto)
+{
+    return consultarRepositorio(QStringLiteral("SELECT ID_Fonte_Dados FROM Paineis_Objetos WHERE ID_Painel_Objeto = %1").arg(idObjeto))
+        .value(0)
+        .value(0)
+        .toInt();
+}
+
 double soma(const QList<Ponto>& lista)
 {
     double total = 0;
@@ -88,7 +99,7 @@ TEST_F(DemoTest, ThePackageHoldsTheAreasDashboardsAndSourcesInASoundRepository)
             ++cifradas;
     }
     EXPECT_EQ(entradas, (QStringList{QStringLiteral("2.cub"), QStringLiteral("3.cub"), QStringLiteral("4.cub"),
-                                     QStringLiteral("Repository.dat")}));
+                                     QStringLiteral("5.cub"), QStringLiteral("Repository.dat")}));
     EXPECT_EQ(cifradas, entradas.size());
 
     ASSERT_TRUE(abrirPacote());
@@ -122,7 +133,7 @@ TEST_F(DemoTest, ThePackageHoldsTheAreasDashboardsAndSourcesInASoundRepository)
     const QString conexao = QStringLiteral("Provider=QSQLITE;Data Source=%1").arg(QFileInfo(chinook()).absoluteFilePath());
     const QList<QStringList> textos = consultarRepositorio(QStringLiteral(
         "SELECT Texto_Conexao FROM Fonte_Dados WHERE ID_Fonte_Dados > 1 UNION ALL SELECT Texto_Conexao FROM Carga_Variaveis"));
-    ASSERT_EQ(textos.size(), 4);
+    ASSERT_EQ(textos.size(), 5);
     for (const QStringList& t : textos) {
         EXPECT_NE(t.at(0), conexao);
         EXPECT_EQ(modTextoConexao::DecifrarTextoConexao(t.at(0)).value_or(QString()), conexao);
@@ -147,7 +158,9 @@ TEST_F(DemoTest, EveryDashboardOpensInViewModeWithItsViewsFilledItsChartsOnHidde
                  // The three sales people by slices.
                  {2, 3, {3}, {QStringLiteral("Ano"), QStringLiteral("País"), QStringLiteral("Vendedor")}},
                  // The five media types by bars.
-                 {3, 3, {5}, {QStringLiteral("Artista"), QStringLiteral("Gênero"), QStringLiteral("Mídia")}}};
+                 {3, 4, {5},
+                  {QStringLiteral("Artista"), QStringLiteral("Faixa"), QStringLiteral("Gênero"), QStringLiteral("Mídia"),
+                   QStringLiteral("Álbum")}}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.painel);
         frmPainel* janela = abrirPainel(c.painel);
@@ -235,6 +248,60 @@ TEST_F(DemoTest, TheCountryByYearViewShowsTheSumsOfTheInvoiceLines)
     // Countries by what they bought, the largest first.
     EXPECT_EQ(vendas->RowHeading(0, 1).toString(), QStringLiteral("USA"));
     EXPECT_EQ(vendas->RowHeading(1, 1).toString(), QStringLiteral("Canada"));
+}
+
+// Tracks of one name are one item: the view shows each name once with the minutes and the sales of
+// all its tracks, the best-selling first.
+TEST_F(DemoTest, TheTracksViewShowsEveryTrackNameWithItsMinutesAndSales)
+{
+    ASSERT_TRUE(abrirPacote());
+    frmPainel* janela = abrirPainel(3);
+    ASSERT_NE(janela, nullptr);
+    pivotcontrol::Quadrixtended* faixas = nullptr;
+    for (const auto& [id, mostrada] : objetos(3, "cubCubo"))
+        if (fonteDe(id) == 5)
+            faixas = visao(janela, id);
+    ASSERT_NE(faixas, nullptr);
+    EXPECT_TRUE(faixas->isVisible());
+
+    QMap<std::pair<QString, QString>, double> esperado;
+    const QList<QStringList> linhas = consultarChinook(QStringLiteral(
+        "SELECT t.Name, SUM(t.Milliseconds / 60000.0), SUM(COALESCE(v.Vendas, 0)) FROM Track t "
+        "LEFT JOIN (SELECT TrackId, SUM(UnitPrice * Quantity) AS Vendas FROM InvoiceLine GROUP BY TrackId) v "
+        "ON v.TrackId = t.TrackId GROUP BY t.Name"));
+    for (const QStringList& l : linhas) {
+        for (const auto& [coluna, valor] : {std::pair{QStringLiteral("Minutos"), l.at(1)}, std::pair{QStringLiteral("Vendas"), l.at(2)}}) {
+            esperado[{l.at(0), coluna}] = valor.toDouble();
+            esperado[{QStringLiteral("*"), coluna}] += valor.toDouble();
+        }
+    }
+    ASSERT_GT(linhas.size(), 3000);
+    EXPECT_EQ(faixas->RowCount(), linhas.size() + 1);
+    EXPECT_EQ(faixas->ColCount(), 2);
+
+    // The columns are the data fields, headed by their captions.
+    const QHash<QString, QString> porLegenda{{QStringLiteral("Valor vendido"), QStringLiteral("Vendas")},
+                                             {QStringLiteral("Minutos"), QStringLiteral("Minutos")}};
+    QMap<int, QString> colunas;
+    for (int k = 0; k < faixas->ColCount(); ++k)
+        colunas[k] = porLegenda.value(faixas->ColHeading(k, 1).toString(), faixas->ColHeading(k, 1).toString());
+    ASSERT_EQ(colunas.values(), (QStringList{QStringLiteral("Vendas"), QStringLiteral("Minutos")}));
+    int conferidas = 0;
+    double anterior = std::numeric_limits<double>::infinity();
+    for (int r = 0; r < faixas->RowCount(); ++r) {
+        const QString linha = faixas->GetRowDepth(r) == 0 ? QStringLiteral("*") : faixas->RowHeading(r, 1).toString();
+        for (int k = 0; k < faixas->ColCount(); ++k) {
+            const std::pair<QString, QString> chave{linha, colunas[k]};
+            ASSERT_TRUE(esperado.contains(chave)) << linha.toStdString();
+            EXPECT_NEAR(faixas->DataValue(r, k), esperado.value(chave), 1e-6) << linha.toStdString() << " " << colunas[k].toStdString();
+            ++conferidas;
+        }
+        if (linha != QStringLiteral("*")) {
+            EXPECT_LE(faixas->DataValue(r, 0), anterior) << linha.toStdString();
+            anterior = faixas->DataValue(r, 0);
+        }
+    }
+    EXPECT_EQ(conferidas, esperado.size());
 }
 
 TEST_F(DemoTest, TextsShowTheVariablesAndMarkersSitOnATextAndAView)
@@ -326,6 +393,9 @@ TEST_F(DemoTest, TheStoredHiddenItemIsHiddenInItsViewOnly)
     for (int i = 0; i < visoes.size(); ++i) {
         pivotcontrol::Quadrixtended* v = visao(janela, visoes.at(i).first);
         ASSERT_NE(v, nullptr);
+        // The tracks view has no media field.
+        if (fonteDe(visoes.at(i).first) != 4)
+            continue;
         EXPECT_EQ(v->GetFieldbyName(QStringLiteral("Midia")).DataItems().Item(video).Visible(), i != 1) << i;
     }
     // The audio view counts the audio tracks only.
@@ -349,6 +419,7 @@ TEST_F(DemoTest, HidingAnItemCarriesToEveryOtherViewWithThatField)
         const char* item;
         const char* soma;  // the origin's new grand total, from the Chinook file
         int ignoram = 0;   // views that ignore external filters
+        const char* somaFaixas = nullptr;  // the new grand total of the tracks view, which sums sales
     } casos[] = {
         {1, 0, "Pais", "USA",
          "SELECT SUM(l.UnitPrice * l.Quantity) FROM InvoiceLine l JOIN Invoice i ON i.InvoiceId = l.InvoiceId "
@@ -357,7 +428,9 @@ TEST_F(DemoTest, HidingAnItemCarriesToEveryOtherViewWithThatField)
          "SELECT SUM(i.Total) FROM Invoice i JOIN Customer c ON c.CustomerId = i.CustomerId "
          "JOIN Employee e ON e.EmployeeId = c.SupportRepId WHERE e.FirstName <> 'Jane'"},
         {3, 0, "Genero", "Rock",
-         "SELECT COUNT(*) FROM Track t JOIN Genre g ON g.GenreId = t.GenreId WHERE g.Name <> 'Rock'", 1},
+         "SELECT COUNT(*) FROM Track t JOIN Genre g ON g.GenreId = t.GenreId WHERE g.Name <> 'Rock'", 1,
+         "SELECT SUM(l.UnitPrice * l.Quantity) FROM InvoiceLine l JOIN Track t ON t.TrackId = l.TrackId "
+         "JOIN Genre g ON g.GenreId = t.GenreId WHERE g.Name <> 'Rock'"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.painel);
@@ -374,6 +447,8 @@ TEST_F(DemoTest, HidingAnItemCarriesToEveryOtherViewWithThatField)
         QApplication::processEvents();
 
         const double esperado = consultarChinook(QString::fromLatin1(c.soma)).at(0).at(0).toDouble();
+        const double esperadoFaixas =
+            c.somaFaixas ? consultarChinook(QString::fromLatin1(c.somaFaixas)).at(0).at(0).toDouble() : 0.0;
         int ignoram = 0;
         for (int i = 0; i < visoes.size(); ++i) {
             pivotcontrol::Quadrixtended* v = visao(janela, visoes.at(i).first);
@@ -391,7 +466,8 @@ TEST_F(DemoTest, HidingAnItemCarriesToEveryOtherViewWithThatField)
                       QList<QStringList>{{item}})
                 << i;
             // What every view sums is what is left.
-            EXPECT_NEAR(somaDaPrimeiraMedida(v), esperado, 1e-6) << i;
+            EXPECT_NEAR(somaDaPrimeiraMedida(v), fonteDe(visoes.at(i).first) == 5 ? esperadoFaixas : esperado, 1e-6)
+                << i;
         }
         EXPECT_EQ(ignoram, c.ignoram);
         // Every chart is filled again from its base view; one that keeps every item sums to what is

@@ -5,6 +5,8 @@
 #include "datasources/frmAssistenteConexao.h"
 #include "datasources/frmFonteDados.h"
 #include "datasources/frmFonteDadosConfig.h"
+#include "datasources/modCubo.h"
+#include "platform/RealServices.h"
 #include "platform/ScriptedServices.h"
 #include "platform/TwipsPerPixel.h"
 #include "platform/ado/Connection.h"
@@ -20,6 +22,7 @@
 #include "shell/frmModoDesenvolvedor.h"
 #include "shell/frmSobre.h"
 #include "shell/modSistema.h"
+#include "views/frmExportar.h"
 #include "views/frmFiltro.h"
 #include "views/frmMarcador.h"
 
@@ -33,10 +36,12 @@
 #include <QLabel>
 #include <QProcess>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +66,16 @@ QString readFile(const QString& path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
+
+// Puts a dialog in its state number n; false when it has no such state.
+using Estado = std::function<bool(shell::FramedDialog*, int)>;
+
+// A framed dialog of the program, made afresh, with the states it is looked at in.
+struct Dialogo {
+    const char* nome;
+    std::function<std::unique_ptr<shell::FramedDialog>()> criar;
+    Estado estado = {};
+};
 
 // Every framed dialog in either language, at the screen's density: the suite runs it at 96 dpi, and
 // once more on a 144 dpi screen (LUMETRA_TEST_DPI names the density the run is meant to have).
@@ -120,6 +135,67 @@ protected:
         platform::TwipsPerPixel::setOverride(0);
         modSistema::Idioma = 1;
         qApp->setStyleSheet(QString());
+    }
+
+    QList<Dialogo> dialogos()
+    {
+        return {
+            {"frmSobre", [] { return std::make_unique<frmSobre>(); }},
+            {"frmModoDesenvolvedor", [] { return std::make_unique<frmModoDesenvolvedor>(); }},
+            {"frmEntradaDados", [] { return std::make_unique<frmEntradaDados>(); }},
+            {"frmPacote", [] { return std::make_unique<frmPacote>(); }},
+            {"frmVariaveis", [] { return std::make_unique<frmVariaveis>(); }},
+            {"frmLogin", [] { return std::make_unique<frmLogin>(); }},
+            {"frmListaFTP", [] { return std::make_unique<frmListaFTP>(QStringLiteral("Pasta")); }},
+            // The source editor also while a cube builds: the progress text with Cancel beside it.
+            {"frmFonteDados", [] { return std::make_unique<frmFonteDados>(); },
+             [](shell::FramedDialog* d, int estado) {
+                 auto* fonte = static_cast<frmFonteDados*>(d);
+                 if (estado == 1) {
+                     fonte->lblAtualizacao()->setText(modCubo::TextoProgresso(12345678, 20000));
+                     fonte->lblAtualizacao()->adjustSize();
+                     fonte->PosicionarCancelar();
+                     fonte->cmdCancelar()->show();
+                 }
+                 return estado < 2;
+             }},
+            {"frmExportar", [] { return std::make_unique<frmExportar>(nullptr, nullptr); }},
+            {"frmFonteDadosConfig", [this] { return std::make_unique<frmFonteDadosConfig>(campo, fonte); }},
+            // The wizard in each of its connection kinds, whose captions differ.
+            {"frmAssistenteConexao",
+             [] { return std::make_unique<frmAssistenteConexao>(nullptr, AssistenteConexao::Dados(), QString()); },
+             [](shell::FramedDialog* d, int tipo) {
+                 QComboBox* tipos = static_cast<frmAssistenteConexao*>(d)->cboTipo();
+                 tipos->setCurrentIndex(tipo);
+                 return tipo < tipos->count();
+             }},
+            {"frmMetas", [] { return std::make_unique<frmMetas>(); }},
+            {"frmMarcador", [] { return std::make_unique<frmMarcador>(); }},
+            // The advanced filter in both find modes, whose button captions differ.
+            {"frmFiltro", [] { return std::make_unique<frmFiltro>(); },
+             [](shell::FramedDialog* d, int modo) {
+                 auto* filtro = static_cast<frmFiltro*>(d);
+                 filtro->chkSelecionarEncontrados()->setChecked(modo == 0);
+                 filtro->chkSelecionarEncontrados_Click();
+                 return modo < 2;
+             }},
+            {"frmProcessamento", [] { return std::make_unique<frmProcessamento>(); }},
+            // The properties of each kind of object and of the dashboard, each opening showing its own
+            // page; a link target picked as a file shows the button that finds one.
+            {"frmPropriedades", [] { return std::make_unique<frmPropriedades>(); },
+             [this](shell::FramedDialog* d, int abertura) {
+                 if (abertura > objetos.size())
+                     return false;
+                 auto* propriedades = static_cast<frmPropriedades*>(d);
+                 propriedades->ID_Painel = abertura == objetos.size() ? painel : 0;
+                 propriedades->ID_Painel_Objeto = abertura < objetos.size() ? objetos[abertura] : 0;
+                 propriedades->Form_Load();
+                 for (QComboBox* destino : {propriedades->cboApontamento1(), propriedades->cboApontamento2()})
+                     if (destino->count() > 0)
+                         propriedades->cboApontamento_Click(destino, 0);
+                 return true;
+             }},
+        };
     }
 
     platform::ScriptedServices services;
@@ -207,8 +283,6 @@ QStringList falhasDeLegenda(const shell::FramedDialog* d)
     return falhas;
 }
 
-// Puts a dialog in its state number n; false when it has no such state.
-using Estado = std::function<bool(shell::FramedDialog*, int)>;
 
 // The failures of the dialog in each of its states, on each page of its tab controls, each failure
 // once.
@@ -240,56 +314,7 @@ QStringList falhasEmCadaPagina(shell::FramedDialog* d, const Estado& estado)
 
 TEST_F(DialogCaptionsTest, EveryCaptionHasItsRoomInEitherLanguageWithOrWithoutTheSkin)
 {
-    using Fabrica = std::function<std::unique_ptr<shell::FramedDialog>()>;
-    const struct {
-        const char* nome;
-        Fabrica criar;
-        Estado estado = {};
-    } casos[] = {
-        {"frmSobre", [] { return std::make_unique<frmSobre>(); }},
-        {"frmModoDesenvolvedor", [] { return std::make_unique<frmModoDesenvolvedor>(); }},
-        {"frmEntradaDados", [] { return std::make_unique<frmEntradaDados>(); }},
-        {"frmPacote", [] { return std::make_unique<frmPacote>(); }},
-        {"frmVariaveis", [] { return std::make_unique<frmVariaveis>(); }},
-        {"frmLogin", [] { return std::make_unique<frmLogin>(); }},
-        {"frmListaFTP", [] { return std::make_unique<frmListaFTP>(QStringLiteral("Pasta")); }},
-        {"frmFonteDados", [] { return std::make_unique<frmFonteDados>(); }},
-        {"frmFonteDadosConfig", [this] { return std::make_unique<frmFonteDadosConfig>(campo, fonte); }},
-        // The wizard in each of its connection kinds, whose captions differ.
-        {"frmAssistenteConexao",
-         [] { return std::make_unique<frmAssistenteConexao>(nullptr, AssistenteConexao::Dados(), QString()); },
-         [](shell::FramedDialog* d, int tipo) {
-             QComboBox* tipos = static_cast<frmAssistenteConexao*>(d)->cboTipo();
-             tipos->setCurrentIndex(tipo);
-             return tipo < tipos->count();
-         }},
-        {"frmMetas", [] { return std::make_unique<frmMetas>(); }},
-        {"frmMarcador", [] { return std::make_unique<frmMarcador>(); }},
-        // The advanced filter in both find modes, whose button captions differ.
-        {"frmFiltro", [] { return std::make_unique<frmFiltro>(); },
-         [](shell::FramedDialog* d, int modo) {
-             auto* filtro = static_cast<frmFiltro*>(d);
-             filtro->chkSelecionarEncontrados()->setChecked(modo == 0);
-             filtro->chkSelecionarEncontrados_Click();
-             return modo < 2;
-         }},
-        {"frmProcessamento", [] { return std::make_unique<frmProcessamento>(); }},
-        // The properties of each kind of object and of the dashboard, each opening showing its own
-        // page; a link target picked as a file shows the button that finds one.
-        {"frmPropriedades", [] { return std::make_unique<frmPropriedades>(); },
-         [this](shell::FramedDialog* d, int abertura) {
-             if (abertura > objetos.size())
-                 return false;
-             auto* propriedades = static_cast<frmPropriedades*>(d);
-             propriedades->ID_Painel = abertura == objetos.size() ? painel : 0;
-             propriedades->ID_Painel_Objeto = abertura < objetos.size() ? objetos[abertura] : 0;
-             propriedades->Form_Load();
-             for (QComboBox* destino : {propriedades->cboApontamento1(), propriedades->cboApontamento2()})
-                 if (destino->count() > 0)
-                     propriedades->cboApontamento_Click(destino, 0);
-             return true;
-         }},
-    };
+    const QList<Dialogo> casos = dialogos();
     // The program shows its dialogs under the skin it ships, or under none when the setting names none.
     const QString skins[] = {QString(), readFile(testing_support::sourcePath(QStringLiteral("resources/skins/Lumetra.qss")))};
     ASSERT_FALSE(skins[1].isEmpty());
@@ -317,3 +342,143 @@ TEST_F(DialogCaptionsTest, EveryCaptionHasItsRoomInEitherLanguageWithOrWithoutTh
 }
 
 } // namespace
+
+namespace {
+
+// The words of a text: runs of letters, in lower case, a mnemonic's ampersand and markup left out.
+QSet<QString> palavras(QString texto)
+{
+    texto.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+    texto.remove(QLatin1Char('&'));
+    QSet<QString> lista;
+    for (const QString& p : texto.toLower().split(QRegularExpression(QStringLiteral("[^\\p{L}]+")), Qt::SkipEmptyParts))
+        lista.insert(p);
+    return lista;
+}
+
+// The words the program must not show in a language: those of the other language's column of the
+// text table that its own column never uses.
+QSet<QString> palavrasDaOutraLingua(int idioma)
+{
+    QSet<QString> propria, outra;
+    const QStringList linhas = readFile(testing_support::sourcePath(QStringLiteral("resources/texts.tsv"))).split(QLatin1Char('\n'));
+    for (const QString& linha : linhas) {
+        const QStringList colunas = linha.split(QLatin1Char('\t'));
+        if (linha.startsWith(QLatin1Char('#')) || colunas.size() < 3)
+            continue;
+        propria.unite(palavras(colunas.at(idioma)));
+        outra.unite(palavras(colunas.at(3 - idioma)));
+    }
+    return outra.subtract(propria);
+}
+
+// Every caption a window holds: its title and the texts of its buttons, labels, group boxes and tabs.
+QStringList legendasDe(const QWidget* janela)
+{
+    QStringList textos{janela->windowTitle()};
+    for (const QWidget* w : janela->findChildren<QWidget*>())
+        textos << legendaDe(w);
+    textos.removeAll(QString());
+    return textos;
+}
+
+// "word" in "caption" for every word of the captions that the language must not show.
+QStringList estrangeiras(const QStringList& legendas, const QSet<QString>& proibidas)
+{
+    QStringList achadas;
+    for (const QString& legenda : legendas)
+        for (const QString& p : palavras(legenda))
+            if (proibidas.contains(p))
+                achadas << QStringLiteral("\"%1\" in \"%2\"").arg(p, legenda);
+    return achadas;
+}
+
+// Runs a step that opens a modal window of Qt's own and reads its captions before closing it.
+QStringList legendasDoModal(const std::function<void()>& abrir)
+{
+    QStringList legendas;
+    bool visto = false;
+    QTimer::singleShot(0, qApp, [&] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            visto = true;
+            legendas = legendasDe(w);
+            w->close();
+        }
+    });
+    abrir();
+    EXPECT_TRUE(visto);
+    return legendas;
+}
+
+class DialogWordsTest : public DialogCaptionsTest {
+protected:
+    void TearDown() override
+    {
+        DialogCaptionsTest::TearDown();
+        modSistema::AplicarIdiomaProcesso();
+        QLocale::setDefault(QLocale::system());
+    }
+};
+
+} // namespace
+
+// No window of the program shows a word of the other language: every framed dialog in each of its
+// states and pages, the message boxes with every set of buttons, the input box and the file,
+// folder and colour dialogs. The names the test's data gives stay out: lists and boxes are not read.
+TEST_F(DialogWordsTest, NoWindowShowsAWordOfTheOtherLanguage)
+{
+    platform::RealServices reais;
+    for (const int idioma : {1, 2}) {
+        SCOPED_TRACE(idioma);
+        modSistema::Idioma = idioma;
+        modSistema::AplicarIdiomaProcesso();
+        const QSet<QString> proibidas = palavrasDaOutraLingua(idioma);
+        ASSERT_GT(proibidas.size(), 100);
+
+        for (const Dialogo& c : dialogos()) {
+            SCOPED_TRACE(c.nome);
+            std::unique_ptr<shell::FramedDialog> d = c.criar();
+            d->show();
+            QStringList achadas;
+            for (int e = 0; c.estado ? c.estado(d.get(), e) : e == 0; ++e) {
+                QApplication::processEvents();
+                achadas << estrangeiras(legendasDe(d.get()), proibidas);
+            }
+            achadas.removeDuplicates();
+            EXPECT_TRUE(achadas.isEmpty()) << achadas.join(QLatin1Char('\n')).toStdString();
+            d->hide();
+        }
+
+        const QString texto = modSistema::ObterTexto(1);
+        for (const int botoes : {platform::vbOKOnly, platform::vbOKCancel, platform::vbAbortRetryIgnore, platform::vbYesNoCancel,
+                                 platform::vbYesNo, platform::vbRetryCancel}) {
+            SCOPED_TRACE(botoes);
+            const QStringList legendas =
+                legendasDoModal([&] { reais.messageBox(texto, botoes | platform::vbQuestion, modSistema::ObterTexto(2)); });
+            EXPECT_GT(legendas.size(), 2);
+            const QStringList achadas = estrangeiras(legendas, proibidas);
+            EXPECT_TRUE(achadas.isEmpty()) << achadas.join(QLatin1Char('\n')).toStdString();
+        }
+        platform::FileDialogRequest pedido;
+        pedido.title = modSistema::ObterTexto(2);
+        pedido.filter = QStringLiteral("Lumetra (*.lum)");
+        pedido.folder = testing_support::programFolder();
+        const struct {
+            const char* nome;
+            std::function<void()> abrir;
+        } janelas[] = {
+            {"input box", [&] { reais.inputBox(texto, pedido.title, QString()); }},
+            {"open", [&] { reais.openFileName(pedido); }},
+            {"save", [&] { reais.saveFileName(pedido); }},
+            {"folder", [&] { reais.folderName(pedido.title, pedido.folder); }},
+            {"colour", [&] { reais.colorDialog(Qt::white, pedido.title); }},
+        };
+        for (const auto& j : janelas) {
+            SCOPED_TRACE(j.nome);
+            const QStringList legendas = legendasDoModal(j.abrir);
+            EXPECT_GT(legendas.size(), 2);
+            const QStringList achadas = estrangeiras(legendas, proibidas);
+            EXPECT_TRUE(achadas.isEmpty()) << achadas.join(QLatin1Char('\n')).toStdString();
+        }
+    }
+}

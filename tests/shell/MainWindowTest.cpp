@@ -3,6 +3,7 @@
 #include "canvas/frmPainel.h"
 #include "common/ObservadorModal.h"
 #include "common/TestMain.h"
+#include "common/TestPaths.h"
 #include "platform/ProgramFolder.h"
 #include "repository/ArquivoPacote.h"
 #include "repository/clsPaineis.h"
@@ -27,6 +28,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -447,6 +449,56 @@ TEST_F(MainWindowTest, HeaderButtonsKeepTheirDistanceFromTheRightEdge)
         EXPECT_EQ(j->width() - j->picConfiguracoes()->x(), 344);
         EXPECT_EQ(j->picLogo()->x(), 8);
     }
+}
+
+// A dashboard's tab is as wide as its name up to a bound; a longer name is elided there, whole in the
+// tab's tip, and leaves room for the other tabs, with or without the shipped skin; so is a new name.
+TEST_F(MainWindowTest, ALongDashboardNameIsElidedOnItsTabAndWholeInItsTip)
+{
+    frmPrincipal* j = abrirJanela(criarPacote());
+    j->setWindowState(Qt::WindowNoState);
+    j->resize(1280, 800);
+    j->show();
+    const QString longo = QStringLiteral("Resultado mensal ").repeated(30);
+    abrirPainelFalso(j, QStringLiteral("Margem"), QStringLiteral("P1"));
+    abrirPainelFalso(j, longo, QStringLiteral("P2"));
+    abrirPainelFalso(j, QStringLiteral("Vendas"), QStringLiteral("P3"));
+    auto* abas = j->mdiArea()->findChild<QTabBar*>();
+    ASSERT_NE(abas, nullptr);
+    ASSERT_EQ(abas->count(), 3);
+
+    QFile arquivoSkin(testing_support::sourcePath(QStringLiteral("resources/skins/Lumetra.qss")));
+    ASSERT_TRUE(arquivoSkin.open(QIODevice::ReadOnly));
+    for (const QString& skin : {QString(), QString::fromUtf8(arquivoSkin.readAll())}) {
+        SCOPED_TRACE(skin.isEmpty() ? "no skin" : "skin");
+        qApp->setStyleSheet(skin);
+        QApplication::processEvents();
+        const QFontMetrics medida(abas->font());
+        for (int i = 0; i < abas->count(); ++i) {
+            SCOPED_TRACE(abas->tabText(i).left(20).toStdString());
+            const QRect aba = abas->tabRect(i);
+            // Every tab shows on the bar.
+            EXPECT_TRUE(abas->rect().contains(aba));
+            if (abas->tabToolTip(i) == longo) {
+                EXPECT_TRUE(abas->tabText(i).endsWith(QChar(0x2026)));
+                EXPECT_LT(aba.width(), abas->width() / 2);
+                EXPECT_LT(aba.width(), medida.horizontalAdvance(longo) / 4);
+            } else {
+                EXPECT_EQ(abas->tabText(i), abas->tabToolTip(i));
+                EXPECT_GE(aba.width(), medida.horizontalAdvance(abas->tabText(i)));
+            }
+        }
+    }
+    qApp->setStyleSheet(QString());
+    EXPECT_EQ(abas->tabToolTip(1), longo);
+
+    // A new name is shortened as the first was; a short one shows whole.
+    j->AlterarTituloJanela(QStringLiteral("P1"), longo + QStringLiteral("!"));
+    j->AlterarTituloJanela(QStringLiteral("P2"), QStringLiteral("Resultado"));
+    EXPECT_EQ(abas->tabToolTip(0), longo + QStringLiteral("!"));
+    EXPECT_LT(abas->tabRect(0).width(), abas->width() / 2);
+    EXPECT_EQ(abas->tabText(1), QStringLiteral("Resultado"));
+    EXPECT_EQ(abas->tabToolTip(1), QStringLiteral("Resultado"));
 }
 
 TEST_F(MainWindowTest, SkinIsAStyleSheetFromTheSkinsFolder)

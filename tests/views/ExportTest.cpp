@@ -125,8 +125,8 @@ TEST_F(ExportacaoTest, TheDialogHasItsControlsTextsAndDefaults)
         QString texto;
     } controles[] = {
         {dialogo.grpTipo(), {240, 1200, 5775, 1455}, dialogo.grpTipo()->title()},
-        {dialogo.optExcel(), {360, 480, 3495, 375}, dialogo.optExcel()->text()},
-        {dialogo.optWeb(), {360, 840, 3495, 375}, dialogo.optWeb()->text()},
+        {dialogo.optExcel(), {360, 480, 3495, 360}, dialogo.optExcel()->text()},
+        {dialogo.optWeb(), {360, 840, 3495, 360}, dialogo.optWeb()->text()},
         {dialogo.grpConfiguracoes(), {240, 2880, 5775, 2295}, dialogo.grpConfiguracoes()->title()},
         {dialogo.chkTotais(), {360, 600, 2175, 255}, dialogo.chkTotais()->text()},
         {dialogo.chkNumerosFormatados(), {360, 960, 3975, 255}, dialogo.chkNumerosFormatados()->text()},
