@@ -25,10 +25,10 @@ constexpr std::size_t kMaxRoundRows = 262144;
 constexpr std::size_t kSliceBytes = std::size_t(256) << 10;
 // How far ahead of a partition's write position its next lines are claimed while rows are sorted.
 constexpr std::size_t kAhead = 128;
-// Chunks a thread's share of a round is cut into, for the threads to claim.
+// Chunks a thread's share of a round (of the dense pass, or of the hash pass's row walks) is cut into, for the
+// threads to claim.
 constexpr std::size_t kChunksPerThread = 4;
-// Chunks of rows each thread of the hash pass's row walks claims, on average, and the fewest rows worth a chunk.
-constexpr std::size_t kClaimsPerThread = 8;
+// The fewest rows worth a chunk of the hash pass's row walks.
 constexpr std::size_t kMinClaimRows = 16384;
 // Groups a hash partition should hold, so that its table and states stay in a core's cache.
 constexpr double kGroupsPerPartition = 4096;
@@ -833,7 +833,7 @@ public:
         // them). A partition's places are handed out chunk after chunk, so its rows lie in row order whichever
         // thread walked which chunk.
         const std::size_t chunks = std::clamp<std::size_t>(m_rows / kMinClaimRows, 1,
-                                                           std::size_t(m_threads) * kClaimsPerThread);
+                                                           std::size_t(m_threads) * kChunksPerThread);
         const auto rowsOf = [&](std::size_t c) {
             return std::pair<std::size_t, std::size_t>{m_rows * c / chunks, m_rows * (c + 1) / chunks};
         };
