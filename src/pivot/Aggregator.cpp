@@ -25,8 +25,11 @@ constexpr std::size_t kMaxRoundRows = 262144;
 constexpr std::size_t kSliceBytes = std::size_t(256) << 10;
 // How far ahead of a partition's write position its next lines are claimed while rows are sorted.
 constexpr std::size_t kAhead = 128;
-// Chunks a thread's share of a round is cut into, for the threads to claim.
+// Chunks a thread's share of a round (of the dense pass, or of the hash pass's row walks) is cut into, for the
+// threads to claim.
 constexpr std::size_t kChunksPerThread = 4;
+// The fewest rows worth a chunk of the hash pass's row walks.
+constexpr std::size_t kMinClaimRows = 16384;
 // Groups a hash partition should hold, so that its table and states stay in a core's cache.
 constexpr double kGroupsPerPartition = 4096;
 // Digits of the radix sort of a partition's groups.
@@ -825,29 +828,38 @@ public:
     void run()
     {
         const std::size_t M = m_layout.columns.size();
-        const std::size_t T = std::size_t(m_threads);
-        // Count the rows of each partition per thread, place them, then scatter them (keys computed twice:
-        // cheaper than keeping them).
-        std::vector<std::vector<std::uint64_t>> cursor(T);
-        parallelFor(m_threads, m_rows, [&](int t, std::size_t lo, std::size_t hi) {
-            std::vector<std::uint64_t>& c = cursor[std::size_t(t)];
-            c.assign(m_parts, 0);
+        // The rows are cut into chunks that the threads claim as they get free (a slow core takes fewer). Count the
+        // rows of each partition per chunk, place them, then scatter them (keys computed twice: cheaper than keeping
+        // them). A partition's places are handed out chunk after chunk, so its rows lie in row order whichever
+        // thread walked which chunk.
+        const std::size_t chunks = std::clamp<std::size_t>(m_rows / kMinClaimRows, 1,
+                                                           std::size_t(m_threads) * kChunksPerThread);
+        const auto rowsOf = [&](std::size_t c) {
+            return std::pair<std::size_t, std::size_t>{m_rows * c / chunks, m_rows * (c + 1) / chunks};
+        };
+        std::vector<std::vector<std::uint64_t>> cursor(chunks);
+        parallelClaim(m_threads, chunks, [&](int, std::size_t first, std::size_t last) {
             std::uint64_t key[kChunk];
-            for (std::size_t at = lo; at < hi; at += kChunk) {
-                const std::size_t n = std::min(kChunk, hi - at);
-                m_keyer.keys(at, n, key);
-                for (std::size_t j = 0; j < n; ++j)
-                    if (key[j] != kDropped)
-                        ++c[std::size_t(key[j] >> m_shift)];
+            for (std::size_t ch = first; ch < last; ++ch) {
+                std::vector<std::uint64_t>& c = cursor[ch];
+                c.assign(m_parts, 0);
+                const auto [lo, hi] = rowsOf(ch);
+                for (std::size_t at = lo; at < hi; at += kChunk) {
+                    const std::size_t n = std::min(kChunk, hi - at);
+                    m_keyer.keys(at, n, key);
+                    for (std::size_t j = 0; j < n; ++j)
+                        if (key[j] != kDropped)
+                            ++c[std::size_t(key[j] >> m_shift)];
+                }
             }
         });
         m_start.assign(m_parts + 1, 0);
         std::uint64_t total = 0;
         for (std::size_t p = 0; p < m_parts; ++p) {
             m_start[p] = total;
-            for (std::size_t t = 0; t < T; ++t) {
-                const std::uint64_t n = cursor[t][p];
-                cursor[t][p] = total;
+            for (std::size_t ch = 0; ch < chunks; ++ch) {
+                const std::uint64_t n = cursor[ch][p];
+                cursor[ch][p] = total;
                 total += n;
             }
         }
@@ -857,31 +869,15 @@ public:
         m_vals.resize(total * M);
         if (m_layout.needRows)
             m_rowOf.resize(total);
-        parallelFor(m_threads, m_rows, [&](int t, std::size_t lo, std::size_t hi) {
-            std::vector<std::uint64_t>& c = cursor[std::size_t(t)];
+        parallelClaim(m_threads, chunks, [&](int, std::size_t first, std::size_t last) {
             std::uint64_t key[kChunk];
             std::uint64_t pos[kChunk];
-            for (std::size_t at = lo; at < hi; at += kChunk) {
-                const std::size_t n = std::min(kChunk, hi - at);
-                m_keyer.keys(at, n, key);
-                for (std::size_t j = 0; j < n; ++j) {
-                    if (key[j] == kDropped) {
-                        pos[j] = kDropped;
-                        continue;
-                    }
-                    const std::uint64_t q = c[std::size_t(key[j] >> m_shift)]++;
-                    pos[j] = q;
-                    m_keys[q] = key[j];
-                    if (m_layout.needRows)
-                        m_rowOf[q] = std::uint32_t(at + j);
-                }
-                for (std::size_t m = 0; m < M; ++m) {
-                    double* o = m_vals.data() + m * total;
-                    m_layout.columns[m]->visit([&](const auto* v) {
-                        for (std::size_t j = 0; j < n; ++j)
-                            if (pos[j] != kDropped)
-                                o[pos[j]] = double(v[at + j]);
-                    });
+            for (std::size_t ch = first; ch < last; ++ch) {
+                std::vector<std::uint64_t>& c = cursor[ch];
+                const auto [lo, hi] = rowsOf(ch);
+                for (std::size_t at = lo; at < hi; at += kChunk) {
+                    const std::size_t n = std::min(kChunk, hi - at);
+                    scatterRows(at, n, c, key, pos);
                 }
             }
         });
@@ -926,6 +922,33 @@ public:
     }
 
 private:
+    // Places rows [at, at + n) at their partitions' next places (cursor: per partition, this chunk's next place).
+    void scatterRows(std::size_t at, std::size_t n, std::vector<std::uint64_t>& cursor, std::uint64_t* key,
+                     std::uint64_t* pos)
+    {
+        const std::size_t M = m_layout.columns.size();
+        m_keyer.keys(at, n, key);
+        for (std::size_t j = 0; j < n; ++j) {
+            if (key[j] == kDropped) {
+                pos[j] = kDropped;
+                continue;
+            }
+            const std::uint64_t q = cursor[std::size_t(key[j] >> m_shift)]++;
+            pos[j] = q;
+            m_keys[q] = key[j];
+            if (m_layout.needRows)
+                m_rowOf[q] = std::uint32_t(at + j);
+        }
+        for (std::size_t m = 0; m < M; ++m) {
+            double* o = m_vals.data() + m * m_total;
+            m_layout.columns[m]->visit([&](const auto* v) {
+                for (std::size_t j = 0; j < n; ++j)
+                    if (pos[j] != kDropped)
+                        o[pos[j]] = double(v[at + j]);
+            });
+        }
+    }
+
     // Where a partition's groups sit in the shared output.
     struct Part {
         std::size_t at = 0;

@@ -187,6 +187,36 @@ void CodeColumn::pushSlow(std::uint32_t code)
     }
 }
 
+void CodeColumn::append(const std::uint32_t* codes, std::size_t n)
+{
+    if (n == 0)
+        return;
+    std::uint32_t top = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        top = std::max(top, codes[i]);
+    const int need = top > 0xFFFF ? 4 : top > 0xFF ? 2 : 1;
+    if (need > m_width)
+        widen(need);
+    growFor(m_bytes, n * std::size_t(m_width));
+    const std::size_t at = m_bytes.size();
+    m_bytes.resize(at + n * std::size_t(m_width));
+    std::uint8_t* out = m_bytes.data() + at;
+    switch (m_width) {
+    case 1:
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = static_cast<std::uint8_t>(codes[i]);
+        break;
+    case 2:
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto c = static_cast<std::uint16_t>(codes[i]);
+            std::memcpy(out + i * 2, &c, 2);
+        }
+        break;
+    default: std::memcpy(out, codes, n * 4); break;
+    }
+    m_size += n;
+}
+
 void CodeColumn::fill(std::size_t rows, std::uint32_t code)
 {
     for (std::size_t i = 0; i < rows; ++i)
@@ -296,6 +326,46 @@ void MeasureColumn::pushSlow(double v, Kind kind)
         setBit(m_null, row);
     else if (kind == Kind::NonNumeric)
         setBit(m_nonNumeric, row);
+    updateBitmapRows();
+}
+
+void MeasureColumn::append(const double* values, std::size_t n)
+{
+    if (n == 0)
+        return;
+    Encoding need = m_encoding;
+    for (std::size_t i = 0; i < n && need != Encoding::Double; ++i) {
+        const Encoding e = encodingFor(values[i]);
+        if (std::size_t(e) > std::size_t(need))
+            need = e;
+    }
+    if (need != m_encoding)
+        widen(need);
+    const std::size_t width = std::size_t(m_encoding);
+    growFor(m_bytes, n * width);
+    const std::size_t at = m_bytes.size();
+    m_bytes.resize(at + n * width);
+    std::uint8_t* out = m_bytes.data() + at;
+    const auto store = [&](auto zero) {
+        using T = decltype(zero);
+        for (std::size_t i = 0; i < n; ++i) {
+            const T x = T(values[i]);
+            std::memcpy(out + i * sizeof(T), &x, sizeof(T));
+        }
+    };
+    switch (m_encoding) {
+    case Encoding::Int8: store(std::int8_t(0)); break;
+    case Encoding::Int16: store(std::int16_t(0)); break;
+    case Encoding::Int32: store(std::int32_t(0)); break;
+    case Encoding::Double: std::memcpy(out, values, n * 8); break;
+    }
+    m_size += n;
+    // Bitmaps, once they exist, cover every row.
+    const std::size_t words = (m_size + 63) / 64;
+    if (!m_null.empty() && m_null.size() < words)
+        m_null.resize(words, 0);
+    if (!m_nonNumeric.empty() && m_nonNumeric.size() < words)
+        m_nonNumeric.resize(words, 0);
     updateBitmapRows();
 }
 

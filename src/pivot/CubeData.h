@@ -113,6 +113,8 @@ public:
         }
         pushSlow(code);
     }
+    // Appends n codes at once (a batch of fetched rows): the width is settled once for the batch.
+    void append(const std::uint32_t* codes, std::size_t n);
     void reserve(std::size_t rows);
     // Fills the column with n rows of one code (a field added to a cube that already holds rows).
     void fill(std::size_t rows, std::uint32_t code);
@@ -201,6 +203,9 @@ public:
         }
         pushSlow(v, kind);
     }
+    // Appends n plain numbers at once (a batch of fetched rows): the encoding is settled once for the batch;
+    // the same bytes as n pushes of Kind::Number.
+    void append(const double* values, std::size_t n);
     void reserve(std::size_t rows);
     void fillNull(std::size_t rows);
     // Sets everything at once (decoding a cube file); the caller checked the sizes.

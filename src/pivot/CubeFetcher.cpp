@@ -54,10 +54,13 @@ struct TextHash {
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
-// Encodes the rows of a stream into the columns of new fact data. Values of SQLite sources are recognised by
-// their raw form, so only a value not seen before in a column is converted and looked up by name.
+// Encodes the rows of a stream into the columns of new fact data. Values of SQLite and PostgreSQL sources are
+// recognised by their raw form, so only a value not seen before in a column is converted and looked up by name.
+// Each column's codes and numbers are gathered for a batch of rows and appended to the column in one go.
 class Encoder {
 public:
+    static constexpr std::size_t Batch = 4096;
+
     Encoder(const std::vector<CubeFetcher::Source>& fields, const RowStream& rs)
         : m_rs(rs)
         , m_data(std::make_shared<CubeData>())
@@ -73,6 +76,10 @@ public:
             s.column = &c;
             s.source = read++;
             s.plainNumbers = rs.fields()[s.source].type != platform::oledb::adBoolean;
+            if (c.measure)
+                s.numbers.resize(Batch);
+            else
+                s.codes.resize(Batch);
             m_slots.push_back(std::move(s));
         }
     }
@@ -81,15 +88,17 @@ public:
     {
         for (Slot& s : m_slots) {
             if (s.column->measure)
-                appendMeasure(s);
+                gatherMeasure(s);
             else
-                s.column->codes.push(codeOf(s));
+                s.codes[m_pending] = codeOf(s);
         }
-        ++m_data->rows;
+        if (++m_pending == Batch)
+            flush();
     }
 
     std::shared_ptr<CubeData> finish()
     {
+        flush();
         for (Column& c : m_data->columns)
             if (c.measure && c.values.size() < m_data->rows)
                 c.values.fillNull(m_data->rows);
@@ -105,7 +114,37 @@ private:
         FlatMap64 integers;
         FlatMap64 reals;
         std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> texts;
+        // The batch: a dimension's codes, or a measure's numbers with the kinds of the rows that are not plain.
+        std::vector<std::uint32_t> codes;
+        std::vector<double> numbers;
+        std::vector<std::pair<std::uint32_t, MeasureColumn::Kind>> odd;
     };
+
+    // Appends the pending rows to every column.
+    void flush()
+    {
+        if (m_pending == 0)
+            return;
+        for (Slot& s : m_slots) {
+            if (!s.column->measure) {
+                s.column->codes.append(s.codes.data(), m_pending);
+                continue;
+            }
+            MeasureColumn& values = s.column->values;
+            if (s.odd.empty()) {
+                values.append(s.numbers.data(), m_pending);
+                continue;
+            }
+            std::size_t odd = 0;
+            for (std::size_t r = 0; r < m_pending; ++r) {
+                const bool plain = odd == s.odd.size() || s.odd[odd].first != r;
+                values.push(s.numbers[r], plain ? MeasureColumn::Kind::Number : s.odd[odd++].second);
+            }
+            s.odd.clear();
+        }
+        m_data->rows += m_pending;
+        m_pending = 0;
+    }
 
     std::uint32_t convert(Slot& s) { return s.column->dict.intern(values::toDictValue(m_rs.value(s.source))); }
 
@@ -148,28 +187,33 @@ private:
         }
     }
 
-    void appendMeasure(Slot& s)
+    void gatherMeasure(Slot& s)
     {
-        MeasureColumn& values = s.column->values;
+        double& out = s.numbers[m_pending];
         switch (m_rs.cell(s.source)) {
-        case RowStream::Cell::Null: values.push(0, MeasureColumn::Kind::Null); return;
+        case RowStream::Cell::Null:
+            out = 0;
+            s.odd.emplace_back(std::uint32_t(m_pending), MeasureColumn::Kind::Null);
+            return;
         case RowStream::Cell::Integer:
             if (s.plainNumbers) {
-                values.push(double(m_rs.integer(s.source)), MeasureColumn::Kind::Number);
+                out = double(m_rs.integer(s.source));
                 return;
             }
             break;
-        case RowStream::Cell::Real: values.push(m_rs.real(s.source), MeasureColumn::Kind::Number); return;
+        case RowStream::Cell::Real: out = m_rs.real(s.source); return;
         default: break;
         }
         MeasureColumn::Kind kind = MeasureColumn::Kind::Number;
-        const double v = values::toMeasure(m_rs.value(s.source), &kind);
-        values.push(v, kind);
+        out = values::toMeasure(m_rs.value(s.source), &kind);
+        if (kind != MeasureColumn::Kind::Number)
+            s.odd.emplace_back(std::uint32_t(m_pending), kind);
     }
 
     const RowStream& m_rs;
     std::shared_ptr<CubeData> m_data;
     std::vector<Slot> m_slots;
+    std::size_t m_pending = 0;   // rows of the batch not yet appended
 };
 
 // What the worker and the calling thread share. The worker moves the phase forward; the caller hands back

@@ -21,17 +21,48 @@ struct Pushed {
     MKind kind;
 };
 
-// Pushes every value, first with no room reserved (each growth through the slow path), then into a reserved
-// column (the in-place path), and checks both read back the same rows.
+enum class Fill { Growing, Reserved, Batches };
+
+// Batches of an uneven size, so that their ends fall anywhere in a run.
+constexpr std::size_t kBatch = 37;
+
+// Appends the plain numbers of each batch of rows at once, the others one by one at their places.
+void appendInBatches(MeasureColumn& col, const std::vector<Pushed>& in)
+{
+    for (std::size_t b = 0; b < in.size(); b += kBatch) {
+        std::vector<double> run;
+        const auto flush = [&] {
+            col.append(run.data(), run.size());
+            run.clear();
+        };
+        for (std::size_t r = b; r < std::min(in.size(), b + kBatch); ++r) {
+            if (in[r].kind == MKind::Number) {
+                run.push_back(in[r].value);
+                continue;
+            }
+            flush();
+            col.push(in[r].value, in[r].kind);
+        }
+        flush();
+    }
+}
+
+// Fills a column with every value: pushed with no room reserved (each growth through the slow path), pushed into a
+// reserved column (the in-place path), and appended in batches; checks each reads back the same rows.
 void checkMeasure(const char* what, const std::vector<Pushed>& in, Enc expected)
 {
-    for (const bool reserved : {false, true}) {
+    for (const Fill fill : {Fill::Growing, Fill::Reserved, Fill::Batches}) {
         MeasureColumn col;
-        if (reserved)
+        if (fill == Fill::Reserved)
             col.reserve(in.size());
-        for (const Pushed& p : in)
-            col.push(p.value, p.kind);
-        const std::string label = std::string(what) + (reserved ? " (reserved)" : " (growing)");
+        if (fill == Fill::Batches) {
+            appendInBatches(col, in);
+        } else {
+            for (const Pushed& p : in)
+                col.push(p.value, p.kind);
+        }
+        const std::string label = std::string(what)
+            + (fill == Fill::Reserved ? " (reserved)" : fill == Fill::Growing ? " (growing)" : " (batches)");
         ASSERT_EQ(col.size(), in.size()) << label;
         EXPECT_EQ(col.encoding(), expected) << label;
         bool anyNull = false, anyNonNumeric = false;
@@ -126,6 +157,7 @@ TEST(PivotColumns, CodeColumnsWidenWithOrWithoutReservedRoom)
         CodeColumn col;
         if (reserved)
             col.reserve(1000);
+        CodeColumn batched;
         std::vector<std::uint32_t> codes;
         for (std::uint32_t i = 0; i < 300; ++i)
             codes.push_back(i % 256);
@@ -145,6 +177,20 @@ TEST(PivotColumns, CodeColumnsWidenWithOrWithoutReservedRoom)
         ASSERT_EQ(col.size(), codes.size());
         for (std::size_t r = 0; r < codes.size(); ++r)
             EXPECT_EQ(col.get(r), codes[r]) << (reserved ? "reserved" : "growing") << " row " << r;
+        // The same codes appended in batches widen where a batch first holds a wider code, to the same rows.
+        if (reserved)
+            batched.reserve(1000);
+        std::vector<int> batchWidths;
+        for (std::size_t b = 0; b < codes.size(); b += kBatch) {
+            batched.append(codes.data() + b, std::min(kBatch, codes.size() - b));
+            batchWidths.push_back(batched.width());
+        }
+        EXPECT_EQ(batchWidths[299 / kBatch - 1], 1);
+        EXPECT_EQ(batchWidths[300 / kBatch], 2);
+        EXPECT_EQ(batchWidths.back(), 4);
+        ASSERT_EQ(batched.size(), codes.size());
+        for (std::size_t r = 0; r < codes.size(); ++r)
+            EXPECT_EQ(batched.get(r), codes[r]) << "batches, row " << r;
     }
 }
 

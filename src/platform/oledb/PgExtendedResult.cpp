@@ -9,6 +9,7 @@
 #include <libpq-fe.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace platform::oledb {
 
@@ -18,9 +19,11 @@ namespace {
 enum : Oid {
     BoolOid = 16,
     ByteaOid = 17,
+    NameOid = 19,
     Int8Oid = 20,
     Int2Oid = 21,
     Int4Oid = 23,
+    TextOid = 25,
     OidOid = 26,
     Float4Oid = 700,
     Float8Oid = 701,
@@ -30,7 +33,41 @@ enum : Oid {
     TimestampTzOid = 1184,
     TimeTzOid = 1266,
     NumericOid = 1700,
+    BpcharOid = 1042,
+    VarcharOid = 1043,
 };
+
+// Types whose binary form is read here exactly as their text form would read (the other types, float4 among
+// them, whose text is a rounded decimal, come as text).
+bool readsInBinary(Oid oid)
+{
+    switch (oid) {
+    case BoolOid:
+    case NameOid:
+    case Int8Oid:
+    case Int2Oid:
+    case Int4Oid:
+    case TextOid:
+    case OidOid:
+    case Float8Oid:
+    case BpcharOid:
+    case VarcharOid: return true;
+    default: return false;
+    }
+}
+
+// A big-endian whole number of `length` bytes (2, 4 or 8).
+qint64 bigEndian(const char* raw, int length)
+{
+    quint64 v = 0;
+    for (int i = 0; i < length; ++i)
+        v = v << 8 | quint8(raw[i]);
+    switch (length) {
+    case 2: return qint16(quint16(v));
+    case 4: return qint32(quint32(v));
+    default: return qint64(v);
+    }
+}
 
 QMetaType metaTypeOf(Oid oid)
 {
@@ -69,10 +106,11 @@ double toDouble(const char* text)
 
 } // namespace
 
-PgExtendedResult::PgExtendedResult(const QSqlDriver* driver, pg_conn* connection, int rowLimit)
+PgExtendedResult::PgExtendedResult(const QSqlDriver* driver, pg_conn* connection, int rowLimit, bool readAhead)
     : QSqlResult(driver)
     , m_conn(connection)
     , m_rowLimit(qMax(0, rowLimit))
+    , m_readAhead(readAhead)
 {
 }
 
@@ -94,6 +132,12 @@ void PgExtendedResult::cleanup()
     if (m_batch)
         PQclear(m_batch);
     m_batch = nullptr;
+    // A batch asked ahead is taken and dropped: the connection runs nothing else before.
+    if (m_asked) {
+        while (PGresult* r = PQgetResult(m_conn))
+            PQclear(r);
+        m_asked = 0;
+    }
     // A failed transaction has closed its cursors; an open one gets its cursor closed, so that the
     // server computes no more of it.
     if (!m_cursor.isEmpty() && m_conn && PQtransactionStatus(m_conn) == PQTRANS_INTRANS)
@@ -102,6 +146,7 @@ void PgExtendedResult::cleanup()
     m_row = -1;
     m_rowsAsked = 0;
     m_lastBatch = false;
+    m_binary = false;
     m_record.clear();
     m_types.clear();
     m_oids.clear();
@@ -152,6 +197,17 @@ bool PgExtendedResult::reset(const QString& query)
         return false;
     PQclear(declared);
     m_cursor = cursor;
+    // The rows travel in binary when every column's binary form reads as its text would: no digits to parse.
+    PGresult* described = PQdescribePortal(m_conn, cursor.constData());
+    if (!described || PQresultStatus(described) != PGRES_COMMAND_OK) {
+        fail(QStringLiteral("Unable to create query"), described);
+        PQclear(described);
+        return false;
+    }
+    m_binary = PQnfields(described) > 0;
+    for (int i = 0; i < PQnfields(described); ++i)
+        m_binary = m_binary && readsInBinary(PQftype(described, i));
+    PQclear(described);
     m_batchSize = m_rowLimit > 0 ? m_rowLimit : 1000;
     if (!fetchBatch())
         return false;
@@ -168,26 +224,62 @@ bool PgExtendedResult::reset(const QString& query)
 }
 
 // The next rows of the cursor, in batches that grow while the reader keeps asking.
+// The next rows of the cursor, in batches that grow while the reader keeps asking. A read ahead asks the server
+// for the following batch before the reader walks this one, so the server computes and sends it meanwhile.
 bool PgExtendedResult::fetchBatch()
 {
     if (m_batch)
         PQclear(m_batch);
     m_batch = nullptr;
     m_row = -1;
-    qint64 wanted = m_batchSize;
-    if (m_rowLimit > 0)
-        wanted = qMin<qint64>(wanted, m_rowLimit - m_rowsAsked);
-    if (wanted <= 0) {
+    if (!m_asked && !askNext())
+        return false;
+    if (m_asked == 0) {
         m_lastBatch = true;
         return true;
     }
-    m_batch = run("FETCH FORWARD " + QByteArray::number(wanted) + " FROM " + m_cursor, QStringLiteral("Unable to fetch row"));
+    m_batch = receive(QStringLiteral("Unable to fetch row"));
+    const qint64 wanted = m_asked;
+    m_asked = 0;
     if (!m_batch)
         return false;
-    m_rowsAsked += wanted;
     m_lastBatch = PQntuples(m_batch) < wanted;
+    if (m_readAhead && !m_lastBatch && !askNext())
+        return false;
+    return true;
+}
+
+// Sends the FETCH of the next batch (m_asked: its rows, 0 when no more may be asked).
+bool PgExtendedResult::askNext()
+{
+    qint64 wanted = m_batchSize;
+    if (m_rowLimit > 0)
+        wanted = qMin<qint64>(wanted, m_rowLimit - m_rowsAsked);
+    if (wanted <= 0)
+        return true;
+    const QByteArray sql = "FETCH FORWARD " + QByteArray::number(wanted) + " FROM " + m_cursor;
+    if (!PQsendQueryParams(m_conn, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, m_binary ? 1 : 0)) {
+        fail(QStringLiteral("Unable to fetch row"), nullptr);
+        return false;
+    }
+    m_asked = wanted;
+    m_rowsAsked += wanted;
     m_batchSize = qMin(m_batchSize * 4, 64 * 1024);
     return true;
+}
+
+// The result of the statement sent last, once it has arrived whole; null after a failure (the last error then).
+pg_result* PgExtendedResult::receive(const QString& what)
+{
+    PGresult* r = PQgetResult(m_conn);
+    // The connection takes its next statement only once every result of this one has been read.
+    while (PGresult* more = PQgetResult(m_conn))
+        PQclear(more);
+    if (r && PQresultStatus(r) == PGRES_TUPLES_OK)
+        return r;
+    fail(what, r);
+    PQclear(r);
+    return nullptr;
 }
 
 bool PgExtendedResult::fetch(int i)
@@ -247,6 +339,17 @@ QVariant PgExtendedResult::data(int i)
     if (PQgetisnull(m_batch, m_row, i))
         return QVariant(type);
     const char* raw = PQgetvalue(m_batch, m_row, i);
+    if (m_binary) {
+        switch (m_oids[i]) {
+        case BoolOid: return QVariant(raw[0] != 0);
+        case Int8Oid: return QVariant(qlonglong(integer(i)));
+        case OidOid: return QVariant(qlonglong(quint32(integer(i))));
+        case Int2Oid:
+        case Int4Oid: return QVariant(int(integer(i)));
+        case Float8Oid: return QVariant(real(i));
+        default: return QString::fromUtf8(raw, PQgetlength(m_batch, m_row, i));
+        }
+    }
     const QString text = QString::fromUtf8(raw);
     switch (m_oids[i]) {
     case BoolOid: return QVariant(raw[0] == 't');
@@ -281,6 +384,47 @@ QVariant PgExtendedResult::data(int i)
             .toLocalTime();
     default: return text;
     }
+}
+
+PgExtendedResult::Cell PgExtendedResult::cell(int i) const
+{
+    if (!m_batch || m_row < 0 || i < 0 || i >= PQnfields(m_batch))
+        return Cell::Other;
+    if (PQgetisnull(m_batch, m_row, i))
+        return Cell::Null;
+    switch (m_oids[i]) {
+    case Int2Oid:
+    case Int4Oid:
+    case Int8Oid: return Cell::Integer;
+    case Float8Oid: return Cell::Real;
+    case TextOid:
+    case NameOid:
+    case BpcharOid:
+    case VarcharOid: return Cell::Text;
+    default: return Cell::Other;
+    }
+}
+
+qint64 PgExtendedResult::integer(int i) const
+{
+    const char* raw = PQgetvalue(m_batch, m_row, i);
+    return m_binary ? bigEndian(raw, PQgetlength(m_batch, m_row, i)) : std::strtoll(raw, nullptr, 10);
+}
+
+double PgExtendedResult::real(int i) const
+{
+    const char* raw = PQgetvalue(m_batch, m_row, i);
+    if (!m_binary)
+        return toDouble(raw);
+    const quint64 bits = quint64(bigEndian(raw, 8));
+    double d = 0;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
+QByteArrayView PgExtendedResult::utf8(int i) const
+{
+    return QByteArrayView(PQgetvalue(m_batch, m_row, i), PQgetlength(m_batch, m_row, i));
 }
 
 void PgExtendedResult::detachFromResultSet()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <QVariant>
@@ -15,15 +16,27 @@ namespace platform::oledb {
 // holds more than one statement; the Qt driver would send plain texts through the simple protocol,
 // which runs every statement it is given). Rows come in batches as they are walked, forward only, and
 // no more than the row limit are ever asked of the server: it computes no others. Values come as the
-// Qt driver gives them (whole numbers, doubles, dates, times, bytes, texts).
+// Qt driver gives them (whole numbers, doubles, dates, times, bytes, texts). The rows travel in binary when
+// every column's type reads in binary as its text would (whole numbers, doubles, texts, booleans), else as
+// text; a bulk reader reads the current row's values in place through cell() and its companions.
 class PgExtendedResult : public QSqlResult {
 public:
-    // rowLimit: at most this many rows (0: all of them).
-    PgExtendedResult(const QSqlDriver* driver, pg_conn* connection, int rowLimit);
+    enum class Cell { Null, Integer, Real, Text, Other };
+
+    // rowLimit: at most this many rows (0: all of them). readAhead: each batch is asked for while the one before
+    // is walked (a bulk read, which runs nothing else on the connection until it ends).
+    PgExtendedResult(const QSqlDriver* driver, pg_conn* connection, int rowLimit, bool readAhead = false);
     ~PgExtendedResult() override;
 
     // The connection of a QPSQL database, or null for any other.
     static pg_conn* connectionOf(const QSqlDriver* driver);
+
+    // The current row's value i: its kind, and in place, without a QVariant, a whole number, a double
+    // or a text's UTF-8 bytes (valid until the next row).
+    Cell cell(int i) const;
+    qint64 integer(int i) const;
+    double real(int i) const;
+    QByteArrayView utf8(int i) const;
 
 protected:
     QVariant data(int i) override;
@@ -41,11 +54,14 @@ protected:
 private:
     void cleanup();
     bool fetchBatch();
+    bool askNext();
+    pg_result* receive(const QString& what);
     pg_result* run(const QByteArray& sql, const QString& what);
     void fail(const QString& what, pg_result* result);
 
     pg_conn* m_conn;
     const int m_rowLimit;
+    const bool m_readAhead;
     QByteArray m_cursor;       // the open cursor's name, empty when none is open
     pg_result* m_batch = nullptr;
     QSqlRecord m_record;
@@ -53,7 +69,9 @@ private:
     QList<unsigned int> m_oids;
     int m_batchSize = 0;
     qint64 m_rowsAsked = 0;
+    qint64 m_asked = 0;        // rows of the FETCH sent and not yet received
     bool m_lastBatch = false;  // the server has no rows left
+    bool m_binary = false;     // the rows come in binary
     int m_row = -1;            // row of m_batch that is current
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/oledb/ColumnTypes.h"
 #include "platform/oledb/OleDbError.h"
+#include "platform/oledb/PgExtendedResult.h"
 #include "platform/oledb/Session.h"
 
 #include <QSqlError>
@@ -39,7 +40,8 @@ RowStream::RowStream(std::shared_ptr<Session> session, const QString& statement)
         }
         return;
     }
-    m_query = m_session->read(statement, 0);
+    m_query = m_session->read(statement, 0, true);
+    m_pg = dynamic_cast<const PgExtendedResult*>(m_query.result());
     const QSqlRecord record = m_query.record();
     for (int i = 0; i < record.count(); ++i)
         m_fields.append(Field{record.fieldName(i), columntypes::ofMeta(record.field(i).metaType())});
@@ -77,6 +79,15 @@ bool RowStream::next()
 
 RowStream::Cell RowStream::cell(int i) const
 {
+    if (m_pg) {
+        switch (m_pg->cell(i)) {
+        case PgExtendedResult::Cell::Null: return Cell::Null;
+        case PgExtendedResult::Cell::Integer: return Cell::Integer;
+        case PgExtendedResult::Cell::Real: return Cell::Real;
+        case PgExtendedResult::Cell::Text: return Cell::Text;
+        case PgExtendedResult::Cell::Other: return Cell::Other;
+        }
+    }
     if (!m_stmt)
         return Cell::Other;
     switch (sqlite3_column_type(m_stmt, i)) {
@@ -88,12 +99,14 @@ RowStream::Cell RowStream::cell(int i) const
     }
 }
 
-qint64 RowStream::integer(int i) const { return sqlite3_column_int64(m_stmt, i); }
+qint64 RowStream::integer(int i) const { return m_pg ? m_pg->integer(i) : sqlite3_column_int64(m_stmt, i); }
 
-double RowStream::real(int i) const { return sqlite3_column_double(m_stmt, i); }
+double RowStream::real(int i) const { return m_pg ? m_pg->real(i) : sqlite3_column_double(m_stmt, i); }
 
 QByteArrayView RowStream::utf8(int i) const
 {
+    if (m_pg)
+        return m_pg->utf8(i);
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
     return QByteArrayView(text, sqlite3_column_bytes(m_stmt, i));
 }

@@ -14,11 +14,13 @@ struct sqlite3_stmt;
 
 namespace platform::oledb {
 
+class PgExtendedResult;
 class Session;
 
-// A forward-only read of one statement for bulk loads. Sources served by SQLite are stepped directly,
-// and each value's storage class and raw form can be read without building a QVariant, so a loader can
-// recognise values it has seen before cheaply; every other source reads through its Qt driver.
+// A forward-only read of one statement for bulk loads. Sources served by SQLite are stepped directly and
+// PostgreSQL's rows are read in place from the batches of their cursor, so each value's kind and raw form can
+// be read without building a QVariant and a loader can recognise values it has seen before cheaply; every
+// other source reads through its Qt driver.
 // The statement's time limit (the connection's command time-out) holds through the session: its
 // progress handler for SQLite, the statement attribute for ODBC, the session settings of the servers.
 class RowStream {
@@ -34,7 +36,8 @@ public:
     // Moves to the next row; false after the last one. Throws OleDbError on failure.
     bool next();
 
-    // Storage class of a value of the current row; Other for sources not served by SQLite.
+    // Kind of a value of the current row (SQLite's storage class); Other for the sources read through their Qt
+    // driver, and for the values not read in place.
     Cell cell(int i) const;
     qint64 integer(int i) const;
     double real(int i) const;
@@ -48,6 +51,7 @@ private:
     QList<Field> m_fields;
     sqlite3_stmt* m_stmt = nullptr;
     QSqlQuery m_query;
+    const PgExtendedResult* m_pg = nullptr;   // the result of m_query when PostgreSQL serves it
     bool m_done = false;
 };
 

@@ -333,7 +333,7 @@ void Session::checkText(const QString& statement) const
     StatementScanner::check(statement, m_plan.dialect, serverVersion());
 }
 
-QSqlQuery Session::read(const QString& statement, int maxRows)
+QSqlQuery Session::read(const QString& statement, int maxRows, bool bulk)
 {
     checkText(statement);
     try {
@@ -348,7 +348,7 @@ QSqlQuery Session::read(const QString& statement, int maxRows)
     }
     const QSqlDatabase db = database();
     QSqlQuery query = m_pgCheck
-        ? QSqlQuery(new PgExtendedResult(db.driver(), PgExtendedResult::connectionOf(db.driver()), maxRows))
+        ? QSqlQuery(new PgExtendedResult(db.driver(), PgExtendedResult::connectionOf(db.driver()), maxRows, bulk))
         : QSqlQuery(db);
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);

@@ -45,8 +45,9 @@ public:
     // Checks and runs one source statement between beginStatement() and endStatement(); returns its
     // forward-only result before the first row, of at most maxRows rows (0: all). Throws OleDbError:
     // NotAQuery for a statement that is no query (it has not run), ErrorsInCommand or ParameterMissing
-    // for one that may not or cannot run, ProviderFailure for a failing connection.
-    QSqlQuery read(const QString& statement, int maxRows);
+    // for one that may not or cannot run, ProviderFailure for a failing connection. A bulk read walks every
+    // row and runs nothing else on the session until it ends (PostgreSQL then asks for its rows ahead).
+    QSqlQuery read(const QString& statement, int maxRows, bool bulk = false);
     // The same checks for a statement that the caller steps itself on a session served by SQLite;
     // returns it prepared (the caller finalizes it).
     sqlite3_stmt* prepareSqlite(const QString& statement);

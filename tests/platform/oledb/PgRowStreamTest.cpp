@@ -1,0 +1,126 @@
+#include "common/RequiredServer.h"
+#include "common/TestServers.h"
+#include "platform/oledb/Connection.h"
+
+#include <QDate>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+using namespace platform::oledb;
+
+namespace {
+
+using testing_support::Server;
+
+// A PostgreSQL value of a type, what it reads as, and how a bulk reader sees it in place.
+struct ValueCase {
+    const char* expression;
+    QVariant value;
+    RowStream::Cell cell;
+};
+
+const std::vector<ValueCase>& valueCases()
+{
+    static const std::vector<ValueCase> cases = {
+        {"(-32768)::int2", QVariant(-32768), RowStream::Cell::Integer},
+        {"32767::int2", QVariant(32767), RowStream::Cell::Integer},
+        {"(-2147483648)::int4", QVariant(int(-2147483647 - 1)), RowStream::Cell::Integer},
+        {"(-9223372036854775807)::int8", QVariant(qlonglong(-9223372036854775807LL)), RowStream::Cell::Integer},
+        {"4294967296::int8", QVariant(qlonglong(4294967296LL)), RowStream::Cell::Integer},
+        {"0.1::float8", QVariant(0.1), RowStream::Cell::Real},
+        {"(-2.5e300)::float8", QVariant(-2.5e300), RowStream::Cell::Real},
+        {"'-0'::float8", QVariant(-0.0), RowStream::Cell::Real},
+        {"'S\u00e3o Jo\u00e3o'::text", QVariant(QStringLiteral("S\u00e3o Jo\u00e3o")), RowStream::Cell::Text},
+        {"'ab'::char(4)", QVariant(QStringLiteral("ab  ")), RowStream::Cell::Text},
+        {"'x;y'::varchar(5)", QVariant(QStringLiteral("x;y")), RowStream::Cell::Text},
+        {"true", QVariant(true), RowStream::Cell::Other},
+        {"false", QVariant(false), RowStream::Cell::Other},
+        {"NULL::int4", QVariant(QMetaType::fromType<int>()), RowStream::Cell::Null},
+        {"NULL::text", QVariant(QMetaType::fromType<QString>()), RowStream::Cell::Null},
+    };
+    return cases;
+}
+
+// Every kind of value reads the same whether its row travels in binary (every column of a type read in place) or
+// as text (a column of another type beside them), through value() and in place.
+TEST(PgRowStream, ValuesReadTheSameInBinaryAndAsText)
+{
+    const Server server = Server::named(QStringLiteral("PG"));
+    LUMETRA_NEED_SERVER("PG");
+    QStringList items;
+    for (std::size_t i = 0; i < valueCases().size(); ++i)
+        items << QStringLiteral("%1 AS c%2").arg(QString::fromUtf8(valueCases()[i].expression)).arg(i);
+    const QString binary = QStringLiteral("SELECT ") + items.join(QStringLiteral(", "));
+    const QString text = binary + QStringLiteral(", DATE '2024-02-29' AS d, 12.5::numeric AS n");
+    for (const QString& statement : {binary, text}) {
+        SCOPED_TRACE(statement.toStdString());
+        Connection c;
+        c.open(testing_support::connectionTexts(server, server.password).first().second);
+        auto rs = c.stream(statement);
+        ASSERT_TRUE(rs->next());
+        for (std::size_t i = 0; i < valueCases().size(); ++i) {
+            const ValueCase& want = valueCases()[i];
+            SCOPED_TRACE(want.expression);
+            const int column = int(i);
+            const QVariant got = rs->value(column);
+            EXPECT_EQ(got.metaType(), want.value.metaType());
+            EXPECT_EQ(got.isNull(), want.value.isNull());
+            EXPECT_EQ(got, want.value);
+            ASSERT_EQ(rs->cell(column), want.cell);
+            switch (want.cell) {
+            case RowStream::Cell::Integer: EXPECT_EQ(rs->integer(column), want.value.toLongLong()); break;
+            case RowStream::Cell::Real: {
+                const double d = rs->real(column);
+                EXPECT_EQ(d, want.value.toDouble());
+                EXPECT_EQ(std::signbit(d), std::signbit(want.value.toDouble()));
+                break;
+            }
+            case RowStream::Cell::Text: EXPECT_EQ(QString::fromUtf8(rs->utf8(column)), want.value.toString()); break;
+            default: break;
+            }
+        }
+        if (statement == text) {
+            EXPECT_EQ(rs->value(int(valueCases().size())).toDate(), QDate(2024, 2, 29));
+            EXPECT_EQ(rs->value(int(valueCases().size()) + 1).toDouble(), 12.5);
+        }
+        EXPECT_FALSE(rs->next());
+    }
+}
+
+// The rows of a long read arrive whole and in order across the cursor's batches, in either form.
+TEST(PgRowStream, EveryRowOfALongReadArrivesInOrder)
+{
+    const Server server = Server::named(QStringLiteral("PG"));
+    LUMETRA_NEED_SERVER("PG");
+    const qint64 rows = 150000;
+    for (const QString& extra : {QString(), QStringLiteral(", g::numeric AS n")}) {
+        SCOPED_TRACE(extra.toStdString());
+        Connection c;
+        c.open(testing_support::connectionTexts(server, server.password).first().second);
+        auto rs = c.stream(QStringLiteral("SELECT g AS i, g * 0.5::float8 AS h, 'k' || (g % 7) AS t%1 FROM generate_series(1, %2) g")
+                               .arg(extra)
+                               .arg(rows));
+        qint64 n = 0;
+        bool inOrder = true;
+        while (rs->next()) {
+            ++n;
+            inOrder = inOrder && rs->integer(0) == n && rs->real(1) == double(n) * 0.5
+                && QString::fromUtf8(rs->utf8(2)) == QStringLiteral("k%1").arg(n % 7);
+        }
+        EXPECT_EQ(n, rows);
+        EXPECT_TRUE(inOrder);
+
+        // A read left early, with the next batch already asked for, leaves the connection ready for the next one.
+        {
+            auto early = c.stream(QStringLiteral("SELECT g AS i FROM generate_series(1, %1) g").arg(rows));
+            for (int i = 0; i < 5000 && early->next(); ++i) {
+            }
+        }
+        auto after = c.execute(QStringLiteral("SELECT count(*) AS n FROM generate_series(1, 10) g"));
+        ASSERT_TRUE(after->next());
+        EXPECT_EQ(after->value(0).toInt(), 10);
+    }
+}
+
+} // namespace
