@@ -257,7 +257,7 @@ void ChartController::CarregarGrafico(const platform::ado::Recordset& linha)
     m_janela.PosicionarDaLinha(grafico, linha);
     grafico->Highlight().setEnabled(false);
     grafico->setShowTips(false);
-    grafico->SetMessage(QStringLiteral("NoData"), modSistema::ObterTexto(385));
+    grafico->SetMessage(QStringLiteral("NoData"), modSistema::ObterTexto(Texto::SemDadosDisponiveis));
     const qint32 cor = platform::Color::parseDecimal(linha.value(QStringLiteral("Cor")).toString(), grafico->BackColor());
     grafico->setBackColor(cor);
     grafico->setInsideColor(cor);
@@ -383,7 +383,7 @@ void ChartController::mnuConverterGrafico_Click()
         grafico->setShowTips(exibicao);
         grafico->setView3D(false);
         grafico->setView3DDepth(0);
-        grafico->SetMessage(QStringLiteral("NoData"), modSistema::ObterTexto(385));
+        grafico->SetMessage(QStringLiteral("NoData"), modSistema::ObterTexto(Texto::SemDadosDisponiveis));
         grafico->raise();
 
         // The chart's row is the view's row with the chart's own columns: what a view does not use
@@ -550,7 +550,7 @@ void ChartController::AbrirMenu(ChartControl* grafico)
     for (const char* nome : {"mnuExcluir", "mnuPropriedadesGrafico", "mnuPropriedades"})
         m_janela.Menu(QString::fromLatin1(nome))->setEnabled(edicao);
     QAction* tipoObjeto = m_janela.Menu(QStringLiteral("mnuTipoObjeto"));
-    tipoObjeto->setText(modSistema::ObterTexto(213));
+    tipoObjeto->setText(modSistema::ObterTexto(Texto::GraficoInterativo));
 
     const clsObjetos& slot = Slot(Id(grafico));
 
@@ -647,7 +647,7 @@ void ChartController::mnuNumeroMaximo_Click()
         if (!grafico)
             return;
         const qint32 id = Id(grafico);
-        const QString resposta = modSistema::SolicitarTexto(modSistema::ObterTexto(363), modSistema::ObterTexto(362),
+        const QString resposta = modSistema::SolicitarTexto(modSistema::ObterTexto(Texto::InformeNumeroMaximoItens), modSistema::ObterTexto(Texto::NumeroMaximoItens),
                                                             QString::number(Slot(id).TopMaximo), 0);
         const platform::Variant texto(resposta);
         if (resposta == modSistema::TextoCancelado || resposta.trimmed().isEmpty() ||

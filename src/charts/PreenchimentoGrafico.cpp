@@ -393,7 +393,7 @@ void Exportar(QWidget* janela, ChartControl& grafico)
     try {
         platform::Services& servicos = platform::Services::instance();
         platform::FileDialogRequest pedido;
-        pedido.title = modSistema::ObterTexto(305);
+        pedido.title = modSistema::ObterTexto(Texto::ExportarGrafico);
         pedido.filter = QStringLiteral("Portable Network Graphics (*.png);;Microsoft Windows Bitmap (*.bmp);;"
                                        "Windows Metafile (*.wmf)");
         pedido.filterIndex = 1;
@@ -416,7 +416,7 @@ void Exportar(QWidget* janela, ChartControl& grafico)
             break;
         }
         if (gravado)
-            servicos.messageBox(modSistema::ObterTexto(304), platform::vbInformation, modSistema::ObterTexto(268));
+            servicos.messageBox(modSistema::ObterTexto(Texto::GraficoExportadoSucesso), platform::vbInformation, modSistema::ObterTexto(Texto::Informacao));
     } catch (const std::exception&) {
     }
 }

@@ -190,7 +190,7 @@ void frmGrafico::CriarControles()
     m_crtGrafico = new ChartControl(this);
     m_crtGrafico->setObjectName(QStringLiteral("crtGrafico"));
     m_crtGrafico->setGeometry(twips(240, 1200, 7935, 5055));
-    m_crtGrafico->SetMessage(QStringLiteral("NoData"), modSistema::ObterTexto(385));
+    m_crtGrafico->SetMessage(QStringLiteral("NoData"), modSistema::ObterTexto(Texto::SemDadosDisponiveis));
     // The look of the initial ticks: bars, the first palette, gradient, values, horizontal labels.
     PG::AplicarTipo(*m_crtGrafico, TipoInicial);
     PG::AplicarPaleta(*m_crtGrafico, 1);
@@ -312,13 +312,13 @@ QAction* frmGrafico::Menu(const QString& nome) const
 
 void frmGrafico::AplicarIdioma()
 {
-    m_lblTitulo->setText(modSistema::ObterTexto(183));
+    m_lblTitulo->setText(modSistema::ObterTexto(Texto::VisualizacaoGrafico));
     setWindowTitle(m_lblTitulo->text());
-    m_cmdFechar->setText(modSistema::ObterTexto(29));
+    m_cmdFechar->setText(modSistema::ObterTexto(Texto::Fechar));
     for (const Tipo& t : Tipos)
         m_itens.value(QString::fromLatin1(t.item))->setText(modSistema::ObterTexto(t.texto));
     for (int i = 1; i <= Paletas; ++i)
-        m_itens.value(QStringLiteral("mnuPaleta%1").arg(i))->setText(modSistema::ObterTexto(192) + QStringLiteral(" %1").arg(i));
+        m_itens.value(QStringLiteral("mnuPaleta%1").arg(i))->setText(modSistema::ObterTexto(Texto::Paleta) + QStringLiteral(" %1").arg(i));
     for (const Opcao& o : Opcoes)
         m_itens.value(QString::fromLatin1(o.item))->setText(o.texto ? modSistema::ObterTexto(o.texto) : QStringLiteral("3D"));
     for (const auto& [item, texto] : Legendas)
@@ -460,9 +460,9 @@ void frmGrafico::mnuTipo_Click(int codigo)
             m_crtGrafico->setChart3D(m_itens.value(QStringLiteral("mnu3D"))->isChecked());
         m_itens.value(QString::fromLatin1(tipo->item))->setChecked(true);
         if (tipo->variasSeries && !SeriesMultiplas) {
-            platform::Services::instance().messageBox(modSistema::ObterTexto(303),
+            platform::Services::instance().messageBox(modSistema::ObterTexto(Texto::GraficoSomenteDuasSeries),
                                                       platform::vbOKOnly | platform::vbExclamation,
-                                                      modSistema::ObterTexto(267));
+                                                      modSistema::ObterTexto(Texto::Atencao));
             return;
         }
         RenderizarGrafico(false);

@@ -93,7 +93,7 @@ QString AssistenteConexao::NomeTipo(int tipo)
     case Oracle: return QStringLiteral("Oracle");
     case Access: return QStringLiteral("Microsoft Access (*.mdb, *.accdb)");
     case Excel: return QStringLiteral("Microsoft Excel (*.xls, *.xlsx)");
-    case PastaTexto: return modSistema::ObterTexto(246);
+    case PastaTexto: return modSistema::ObterTexto(Texto::ArquivoTextoDelimitado);
     case OdbcDsn: return ingles ? QStringLiteral("ODBC data source (DSN)") : QStringLiteral("Fonte de dados ODBC (DSN)");
     default: return QString();
     }

@@ -183,11 +183,11 @@ qint32 SegundosDecorridos(const QDateTime& inicio, const QDateTime& fim)
 QString TextoProgresso(qint64 registros, qint64 milissegundos)
 {
     const QLocale local;
-    QString texto = modSistema::ObterTexto(252) + QLatin1Char(' ') + local.toString(registros) + QLatin1Char(' ')
-                    + modSistema::ObterTexto(471);
+    QString texto = modSistema::ObterTexto(Texto::Processando) + QLatin1Char(' ') + local.toString(registros) + QLatin1Char(' ')
+                    + modSistema::ObterTexto(Texto::RegistrosLidos);
     if (milissegundos > 0)
         texto += QStringLiteral(" (") + local.toString(qint64(double(registros) * 1000.0 / double(milissegundos)))
-                 + QLatin1Char(' ') + modSistema::ObterTexto(472) + QLatin1Char(')');
+                 + QLatin1Char(' ') + modSistema::ObterTexto(Texto::PorSegundo) + QLatin1Char(')');
     return texto;
 }
 

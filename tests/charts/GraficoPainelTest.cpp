@@ -111,7 +111,7 @@ TEST_F(PainelGraficosTest, AChartWithoutDataOrWithoutItsViewShowsTheNoDataText)
     });
     alterarGrafico(QStringLiteral("ID_Meta"), Variant(meta(QStringLiteral("Meta"), QStringLiteral("10"))));
     abrir();
-    const QString semDados = modSistema::ObterTexto(385);
+    const QString semDados = modSistema::ObterTexto(Texto::SemDadosDisponiveis);
     ChartControl* semBase = janela->crtGrafico(2);
     ASSERT_NE(semBase, nullptr);
     EXPECT_EQ(semBase->NSeries(), 0);
@@ -138,7 +138,7 @@ TEST_F(PainelGraficosTest, AChartWithoutDataOrWithoutItsViewShowsTheNoDataText)
     EXPECT_EQ(grafico()->model().message(QStringLiteral("NoData")), semDados);
     // The only word is the view's own, on the filter that leaves it empty.
     for (const auto& caixa : caixas()) {
-        EXPECT_EQ(caixa.text, modSistema::ObterTexto(333));
+        EXPECT_EQ(caixa.text, modSistema::ObterTexto(Texto::SemResultadosFiltroSelecionado));
     }
 }
 
@@ -629,8 +629,8 @@ TEST_F(MenuGraficoTest, TheItemLimitTakesWholeCountsOnlyAndRefills)
         item("mnuNumeroMaximo")->trigger();
         const auto perguntas = services.requestsOf(QStringLiteral("inputBox"));
         ASSERT_EQ(perguntas.size(), 1);
-        EXPECT_EQ(perguntas.first().text, modSistema::ObterTexto(363));
-        EXPECT_EQ(perguntas.first().title, modSistema::ObterTexto(362));
+        EXPECT_EQ(perguntas.first().text, modSistema::ObterTexto(Texto::InformeNumeroMaximoItens));
+        EXPECT_EQ(perguntas.first().title, modSistema::ObterTexto(Texto::NumeroMaximoItens));
         EXPECT_EQ(perguntas.first().arguments, QStringList{QString::number(anterior)});
         EXPECT_EQ(slot(Grafico).TopMaximo, r.limite);
         EXPECT_EQ(linha(Grafico).TopMaximo, r.limite);

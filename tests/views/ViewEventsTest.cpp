@@ -267,7 +267,7 @@ TEST_F(PainelVendasTest, ALeftClickOnAnEmptyViewTellsAMissingSourceFromAnEmptyFi
         mostrar(visao('C'), "Regiao", regiao, false);
     QApplication::processEvents();
     ASSERT_EQ(caixas().size(), 1);
-    EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(333));
+    EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(Texto::SemResultadosFiltroSelecionado));
     services.requests.clear();
 
     // A click on a view with data says nothing.
@@ -289,7 +289,7 @@ TEST_F(PainelVendasTest, ALeftClickOnAnEmptyViewTellsAMissingSourceFromAnEmptyFi
         clicar(visao(c.visao), Qt::LeftButton);
         ASSERT_EQ(caixas().size(), 1);
         EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(c.texto));
-        EXPECT_EQ(caixas().first().title, modSistema::ObterTexto(267));
+        EXPECT_EQ(caixas().first().title, modSistema::ObterTexto(Texto::Atencao));
         EXPECT_EQ(caixas().first().style, platform::vbExclamation | platform::vbOKOnly);
         services.requests.clear();
         // The right button still opens the menu.
@@ -322,7 +322,7 @@ TEST_F(PainelVendasTest, ThePrintPreviewIsLandscapeWithTheDashboardNameAndPageNu
          },
          {}},
         {"no printer", [](QPrintPreviewDialog&) { throw pivot::PivotError(pivot::PivotError::NoPrinter, QStringLiteral("x")); },
-         {modSistema::ObterTexto(338)}},
+         {modSistema::ObterTexto(Texto::VerifiqueImpressora)}},
         {"another failure", [](QPrintPreviewDialog&) { throw pivot::PivotError(pivot::PivotError::FileAccess, QStringLiteral("x")); },
          {}},
     };
@@ -339,7 +339,7 @@ TEST_F(PainelVendasTest, ThePrintPreviewIsLandscapeWithTheDashboardNameAndPageNu
         QStringList textos;
         for (const auto& caixa : caixas()) {
             textos << caixa.text;
-            EXPECT_EQ(caixa.title, modSistema::ObterTexto(266));
+            EXPECT_EQ(caixa.title, modSistema::ObterTexto(Texto::Erro));
             EXPECT_EQ(caixa.style, platform::vbCritical | platform::vbOKOnly);
         }
         EXPECT_EQ(textos, c.caixas);
