@@ -322,7 +322,7 @@ void frmFonteDados::CarregarTiposOrigem()
     m_cboFonteDadosOrigem->clear();
     for (const platform::oledb::ConnectionKind& tipo : platform::oledb::ConnectionKinds::offered()) {
         QString texto = tipo.entryTextNumber ? modSistema::ObterTexto(tipo.entryTextNumber) : tipo.entryText;
-        if (tipo.code == 1)
+        if (tipo.code == platform::oledb::ConnectionKind::Other)
             texto = QLatin1Char('<') + texto + QLatin1Char('>');
         m_cboFonteDadosOrigem->addItem(texto, tipo.code);
     }
@@ -435,7 +435,7 @@ void frmFonteDados::cboFonteDadosOrigem_Click()
         platform::oledb::ConnectionKinds::find(m_cboFonteDadosOrigem->itemData(indice).toInt());
     if (!tipo)
         return;
-    if (tipo->code == 1)
+    if (tipo->code == platform::oledb::ConnectionKind::Other)
         m_txtTextoConexao->setText(modSistema::ObterTexto(platform::oledb::ConnectionKinds::hintTextNumber)
                                    + QStringLiteral(": ") + platform::oledb::ConnectionKinds::referenceAddress());
     else if (!tipo->templateText.isEmpty())

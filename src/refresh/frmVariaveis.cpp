@@ -439,7 +439,7 @@ void frmVariaveis::CriarMenuConexoes()
     m_menuConexoes->setObjectName(QStringLiteral("Menu"));
     for (const platform::oledb::ConnectionKind& tipo : platform::oledb::ConnectionKinds::offered()) {
         QString legenda = tipo.entryTextNumber ? modSistema::ObterTexto(tipo.entryTextNumber) : tipo.entryText;
-        if (tipo.code == 1)
+        if (tipo.code == platform::oledb::ConnectionKind::Other)
             legenda = QLatin1Char('<') + legenda + QLatin1Char('>');
         QAction* acao = m_menuConexoes->addAction(legenda);
         acao->setData(100 + tipo.code);
@@ -453,7 +453,7 @@ void frmVariaveis::Menu_Execute(int id)
     const platform::oledb::ConnectionKind* tipo = platform::oledb::ConnectionKinds::find(id - 100);
     if (!tipo || !tipo->offered)
         return;
-    if (tipo->code == 1)
+    if (tipo->code == platform::oledb::ConnectionKind::Other)
         m_txtTextoConexao->setText(modSistema::ObterTexto(platform::oledb::ConnectionKinds::hintTextNumber)
                                    + QStringLiteral(": ") + platform::oledb::ConnectionKinds::referenceAddress());
     else
