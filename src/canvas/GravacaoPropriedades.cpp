@@ -34,7 +34,7 @@ QString clsPaineis_Objetos::* const ColunasVisao[] = {
 void avisar(int texto)
 {
     platform::Services::instance().messageBox(modSistema::ObterTexto(texto), platform::vbExclamation | platform::vbOKOnly,
-                                              modSistema::ObterTexto(267));
+                                              modSistema::ObterTexto(Texto::Atencao));
 }
 
 // A refusal of a file the save would copy: its message; true when there is one.

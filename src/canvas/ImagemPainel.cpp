@@ -45,7 +45,7 @@ void ImagemPainel::Exportar(IDashboardHost* painel)
 {
     platform::Services& servicos = platform::Services::instance();
     platform::FileDialogRequest pedido;
-    pedido.title = modSistema::ObterTexto(134);
+    pedido.title = modSistema::ObterTexto(Texto::ExportarImagemPainel);
     pedido.filter = QStringLiteral("Portable Network Graphics (*.png)");
     const QString arquivo = servicos.saveFileName(pedido);
     if (arquivo.isEmpty())
@@ -59,7 +59,7 @@ void ImagemPainel::Exportar(IDashboardHost* painel)
         gravado = false;
     }
     if (gravado)
-        servicos.messageBox(modSistema::ObterTexto(337), platform::vbInformation, modSistema::ObterTexto(268));
+        servicos.messageBox(modSistema::ObterTexto(Texto::PainelExportadoSucesso), platform::vbInformation, modSistema::ObterTexto(Texto::Informacao));
     else
-        servicos.messageBox(modSistema::ObterTexto(464), platform::vbExclamation, modSistema::ObterTexto(267));
+        servicos.messageBox(modSistema::ObterTexto(Texto::FalhaExportarImagemPainel), platform::vbExclamation, modSistema::ObterTexto(Texto::Atencao));
 }

@@ -544,5 +544,5 @@ void ObjectCommands::RegistrarVisaoNova(pivotcontrol::Quadrixtended* visao, qint
 void ObjectCommands::Avisar(int texto)
 {
     platform::Services::instance().messageBox(modSistema::ObterTexto(texto), platform::vbExclamation | platform::vbOKOnly,
-                                              modSistema::ObterTexto(267));
+                                              modSistema::ObterTexto(Texto::Atencao));
 }

@@ -449,8 +449,8 @@ void frmPainel::AplicarIdioma()
         if (numero > 0)
             acao->setText(modSistema::ObterTexto(numero) + acao->property("SufixoIdioma").toString());
     }
-    lblTexto(0)->setText(modSistema::ObterTexto(75));
-    lblTextoLigacao(0)->setText(modSistema::ObterTexto(76));
+    lblTexto(0)->setText(modSistema::ObterTexto(Texto::TextoPadraoCaixaTexto));
+    lblTextoLigacao(0)->setText(modSistema::ObterTexto(Texto::TextoPadraoLigacao));
     ajustarAutoSize(lblTextoLigacao(0));
 }
 
@@ -739,8 +739,8 @@ bool frmPainel::AbrirPainel(const QString& nome, qint32 idPainel, const std::fun
             throw Desistencia();
         // A link may name a dashboard deleted since it was made.
         if (paineis.ID_Painel == 0) {
-            platform::Services::instance().messageBox(modSistema::ObterTexto(459), platform::vbExclamation | platform::vbOKOnly,
-                                                      modSistema::ObterTexto(267));
+            platform::Services::instance().messageBox(modSistema::ObterTexto(Texto::PainelDestinoNaoExisteMais), platform::vbExclamation | platform::vbOKOnly,
+                                                      modSistema::ObterTexto(Texto::Atencao));
             throw Desistencia();
         }
         // The colour is stored as decimal text; anything else is a type mismatch.

@@ -306,7 +306,7 @@ void frmPropriedades::AplicarIdioma()
     setWindowTitle(legenda);
     lblTitulo()->setText(legenda);
     for (int i = 0; i < Paginas; ++i)
-        m_tabOpcoes->setTabText(i, modSistema::ObterTexto(217));
+        m_tabOpcoes->setTabText(i, modSistema::ObterTexto(Texto::Geral));
     for (const auto& [controle, numero] : m_legendas) {
         const QString texto = modSistema::ObterTexto(numero);
         if (auto* l = qobject_cast<QLabel*>(controle))
@@ -317,13 +317,13 @@ void frmPropriedades::AplicarIdioma()
     // The links size themselves to their caption.
     for (QLabel* l : {m_lblVariaveis1, m_lblVariaveis2})
         l->resize(l->sizeHint());
-    m_cmdSalvar->setText(modSistema::ObterTexto(22));
-    cmdFechar()->setText(modSistema::ObterTexto(29));
+    m_cmdSalvar->setText(modSistema::ObterTexto(Texto::Salvar));
+    cmdFechar()->setText(modSistema::ObterTexto(Texto::Fechar));
     // Each colour dialog is titled like the picker's label.
     for (shell::BotaoCor* b : {m_cboCorCaixaTexto, m_cboCorTextoLigacao})
-        b->setTitulo(modSistema::ObterTexto(221));
+        b->setTitulo(modSistema::ObterTexto(Texto::RotuloCorFonte));
     for (shell::BotaoCor* b : {m_cboCorForma, m_cboCorPainel, m_cboCorGrafico})
-        b->setTitulo(modSistema::ObterTexto(228));
+        b->setTitulo(modSistema::ObterTexto(Texto::RotuloCorFundo));
     for (size_t i = 0; i < m_coresVisao.size(); ++i)
         m_coresVisao[i]->setTitulo(modSistema::ObterTexto(PickersVisao[i].texto));
     AjustarLegendas();
@@ -351,9 +351,9 @@ void frmPropriedades::CarregarFontes()
 
 void frmPropriedades::CarregarAlinhamentos()
 {
-    m_cboAlinhamento->addItem(modSistema::ObterTexto(365), 0);
-    m_cboAlinhamento->addItem(modSistema::ObterTexto(366), 1);
-    m_cboAlinhamento->addItem(modSistema::ObterTexto(367), 2);
+    m_cboAlinhamento->addItem(modSistema::ObterTexto(Texto::Esquerda), 0);
+    m_cboAlinhamento->addItem(modSistema::ObterTexto(Texto::Direita), 1);
+    m_cboAlinhamento->addItem(modSistema::ObterTexto(Texto::Centro), 2);
 }
 
 int frmPropriedades::IndiceDoTexto(const QComboBox* combo, const QString& texto)
@@ -547,7 +547,7 @@ bool frmPropriedades::Validar()
 void frmPropriedades::Avisar(int texto, QWidget* foco)
 {
     platform::Services::instance().messageBox(modSistema::ObterTexto(texto), platform::vbExclamation | platform::vbOKOnly,
-                                              modSistema::ObterTexto(267));
+                                              modSistema::ObterTexto(Texto::Atencao));
     foco->setFocus();
 }
 

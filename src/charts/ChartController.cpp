@@ -12,6 +12,7 @@
 #include "platform/VbCompat.h"
 #include "platform/ado/Recordset.h"
 #include "pivotcontrol/Quadrixtended.h"
+#include "repository/CodigosGrafico.h"
 #include "repository/clsMetas.h"
 #include "repository/clsPaineis.h"
 #include "repository/clsPaineis_Objetos.h"
@@ -60,7 +61,6 @@ const char* const ItensTipo[] = {
     "mnuArea", "mnuBarras", "mnuBarrasEmpilhadas", "mnuBarrasHorizontais", "mnuLinhas",
     "mnuPizza", "mnuPiramide", "mnuRosca", "mnuDispersao",
 };
-constexpr int Paletas = 10;
 
 // The on/off options of the chart menu: the item, the setting (the same in slot and row), and what
 // it sets on the chart.
@@ -166,8 +166,8 @@ void OpcoesGraficoNovo(OpcoesObjeto& grafico, const OpcoesObjeto& visao, qint32 
     grafico.ID_Meta = 1;
     grafico.ID_Painel_Objeto_Base = idVisao;
     grafico.Visivel = true;
-    grafico.Tipo_Grafico = 2;
-    grafico.Paleta_Grafico = 1;
+    grafico.Tipo_Grafico = TiposGrafico::Barras;
+    grafico.Paleta_Grafico = PaletasGrafico::Windows;
     grafico.Gradiente = true;
     grafico.Exibir_Grade = false;
     grafico.Exibir_Valores = true;
@@ -198,9 +198,9 @@ void ChartController::Ligar()
     };
     ligar("mnuConverterGrafico", [this] { mnuConverterGrafico_Click(); });
     ligar("mnuCopiar", [this] { mnuCopiar_Click(); });
-    for (int i = 0; i < 9; ++i)
-        ligar(ItensTipo[i], [this, i] { mnuTipo_Click(i + 1); });
-    for (int i = 1; i <= Paletas; ++i) {
+    for (int i = TiposGrafico::Primeiro; i <= TiposGrafico::Ultimo; ++i)
+        ligar(ItensTipo[i - TiposGrafico::Primeiro], [this, i] { mnuTipo_Click(i); });
+    for (int i = PaletasGrafico::Primeira; i <= PaletasGrafico::Ultima; ++i) {
         const QByteArray nome = "mnuPaleta" + QByteArray::number(i);
         ligar(nome.constData(), [this, i] { mnuPaleta_Click(i); });
     }
@@ -257,7 +257,7 @@ void ChartController::CarregarGrafico(const platform::ado::Recordset& linha)
     m_janela.PosicionarDaLinha(grafico, linha);
     grafico->Highlight().setEnabled(false);
     grafico->setShowTips(false);
-    grafico->SetMessage(QStringLiteral("NoData"), modSistema::ObterTexto(385));
+    grafico->SetMessage(QStringLiteral("NoData"), modSistema::ObterTexto(Texto::SemDadosDisponiveis));
     const qint32 cor = platform::Color::parseDecimal(linha.value(QStringLiteral("Cor")).toString(), grafico->BackColor());
     grafico->setBackColor(cor);
     grafico->setInsideColor(cor);
@@ -383,7 +383,7 @@ void ChartController::mnuConverterGrafico_Click()
         grafico->setShowTips(exibicao);
         grafico->setView3D(false);
         grafico->setView3DDepth(0);
-        grafico->SetMessage(QStringLiteral("NoData"), modSistema::ObterTexto(385));
+        grafico->SetMessage(QStringLiteral("NoData"), modSistema::ObterTexto(Texto::SemDadosDisponiveis));
         grafico->raise();
 
         // The chart's row is the view's row with the chart's own columns: what a view does not use
@@ -550,7 +550,7 @@ void ChartController::AbrirMenu(ChartControl* grafico)
     for (const char* nome : {"mnuExcluir", "mnuPropriedadesGrafico", "mnuPropriedades"})
         m_janela.Menu(QString::fromLatin1(nome))->setEnabled(edicao);
     QAction* tipoObjeto = m_janela.Menu(QStringLiteral("mnuTipoObjeto"));
-    tipoObjeto->setText(modSistema::ObterTexto(213));
+    tipoObjeto->setText(modSistema::ObterTexto(Texto::GraficoInterativo));
 
     const clsObjetos& slot = Slot(Id(grafico));
 
@@ -577,9 +577,9 @@ void ChartController::AbrirMenu(ChartControl* grafico)
         }
     }
 
-    for (int codigo = 1; codigo <= 9; ++codigo)
-        m_janela.Menu(QString::fromLatin1(ItensTipo[codigo - 1]))->setChecked(codigo == slot.Tipo_Grafico);
-    for (int codigo = 1; codigo <= Paletas; ++codigo)
+    for (int codigo = TiposGrafico::Primeiro; codigo <= TiposGrafico::Ultimo; ++codigo)
+        m_janela.Menu(QString::fromLatin1(ItensTipo[codigo - TiposGrafico::Primeiro]))->setChecked(codigo == slot.Tipo_Grafico);
+    for (int codigo = PaletasGrafico::Primeira; codigo <= PaletasGrafico::Ultima; ++codigo)
         m_janela.Menu(QStringLiteral("mnuPaleta%1").arg(codigo))->setChecked(codigo == slot.Paleta_Grafico);
     for (const Opcao& opcao : Opcoes)
         m_janela.Menu(QString::fromLatin1(opcao.item))->setChecked(slot.*opcao.campo);
@@ -647,7 +647,7 @@ void ChartController::mnuNumeroMaximo_Click()
         if (!grafico)
             return;
         const qint32 id = Id(grafico);
-        const QString resposta = modSistema::SolicitarTexto(modSistema::ObterTexto(363), modSistema::ObterTexto(362),
+        const QString resposta = modSistema::SolicitarTexto(modSistema::ObterTexto(Texto::InformeNumeroMaximoItens), modSistema::ObterTexto(Texto::NumeroMaximoItens),
                                                             QString::number(Slot(id).TopMaximo), 0);
         const platform::Variant texto(resposta);
         if (resposta == modSistema::TextoCancelado || resposta.trimmed().isEmpty() ||

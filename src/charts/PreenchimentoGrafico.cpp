@@ -5,6 +5,7 @@
 #include "platform/Services.h"
 #include "platform/Variant.h"
 #include "platform/VbCompat.h"
+#include "repository/CodigosGrafico.h"
 #include "repository/NumeroDigitado.h"
 #include "repository/clsMetas.h"
 #include "ui/mdlSaveAs.h"
@@ -224,7 +225,8 @@ const TipoGrafico* tipo(qint32 codigo)
         {charts::HorizontalBars, -1, -1}, {charts::Lines, -1, -1}, {charts::Pie, -1, 0},
         {charts::Pyramid, -1, -1}, {charts::Doughnut, -1, 0}, {charts::Scatter, -1, -1},
     };
-    return codigo >= 1 && codigo <= 9 ? &tipos[codigo - 1] : nullptr;
+    return codigo >= TiposGrafico::Primeiro && codigo <= TiposGrafico::Ultimo ? &tipos[codigo - TiposGrafico::Primeiro]
+                                                                              : nullptr;
 }
 
 } // namespace
@@ -355,7 +357,9 @@ QString NomePaleta(qint32 codigo)
         "DarkPastels.Pastels", "Mesa.Mesa",      "Nature.Adventure",          "ChartFX5.ChartFX5",
         "HighContrast.HighContrast", "Vivid.Vivid",
     };
-    return codigo >= 1 && codigo <= 10 ? QString::fromLatin1(paletas[codigo - 1]) : QString();
+    return codigo >= PaletasGrafico::Primeira && codigo <= PaletasGrafico::Ultima
+               ? QString::fromLatin1(paletas[codigo - PaletasGrafico::Primeira])
+               : QString();
 }
 
 bool AplicarPaleta(ChartControl& grafico, qint32 codigo)
@@ -393,7 +397,7 @@ void Exportar(QWidget* janela, ChartControl& grafico)
     try {
         platform::Services& servicos = platform::Services::instance();
         platform::FileDialogRequest pedido;
-        pedido.title = modSistema::ObterTexto(305);
+        pedido.title = modSistema::ObterTexto(Texto::ExportarGrafico);
         pedido.filter = QStringLiteral("Portable Network Graphics (*.png);;Microsoft Windows Bitmap (*.bmp);;"
                                        "Windows Metafile (*.wmf)");
         pedido.filterIndex = 1;
@@ -416,7 +420,7 @@ void Exportar(QWidget* janela, ChartControl& grafico)
             break;
         }
         if (gravado)
-            servicos.messageBox(modSistema::ObterTexto(304), platform::vbInformation, modSistema::ObterTexto(268));
+            servicos.messageBox(modSistema::ObterTexto(Texto::GraficoExportadoSucesso), platform::vbInformation, modSistema::ObterTexto(Texto::Informacao));
     } catch (const std::exception&) {
     }
 }

@@ -80,12 +80,12 @@ void AcrescentarLinhasMeta(charts::ChartControl& grafico, qint32 idMeta, const Q
 // The chart's constant lines replaced by those of the goal line idMeta.
 void DesenharLinhasMeta(charts::ChartControl& grafico, qint32 idMeta, const QLocale& locale = QLocale());
 
-// The chart type codes 1-9 (Tipo_Grafico): Gallery, and Stacked or labels inside where the code
+// The chart type codes (Tipo_Grafico, TiposGrafico): Gallery, and Stacked or labels inside where the code
 // sets them. False, and the chart unchanged, for another code.
 bool AplicarTipo(charts::ChartControl& grafico, qint32 codigo);
 // The Gallery of a type code; 0 for another code.
 int GalleryDoTipo(qint32 codigo);
-// The palette codes 1-10 (Paleta_Grafico); "" for another code.
+// The palette codes (Paleta_Grafico, PaletasGrafico); "" for another code.
 QString NomePaleta(qint32 codigo);
 bool AplicarPaleta(charts::ChartControl& grafico, qint32 codigo);
 

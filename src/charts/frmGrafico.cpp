@@ -6,6 +6,7 @@
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
 #include "platform/TwipsPerPixel.h"
+#include "repository/CodigosGrafico.h"
 #include "repository/clsMetas.h"
 #include "ui/IDashboardHost.h"
 #include "ui/IMainWindow.h"
@@ -62,13 +63,19 @@ struct Tipo {
     bool variasSeries;
 };
 const Tipo Tipos[] = {
-    {"mnuArea", 185, 1, false},     {"mnuBarras", 186, 2, false},    {"mnuBarrasEmpilhadas", 187, 3, true},
-    {"mnuBarrasHorizontais", 188, 4, false}, {"mnuDispersao", 446, 9, true}, {"mnuLinhas", 189, 5, false},
-    {"mnuPiramide", 440, 7, false}, {"mnuPizza", 190, 6, false},     {"mnuRosca", 439, 8, false},
+    {"mnuArea", 185, TiposGrafico::Area, false},
+    {"mnuBarras", 186, TiposGrafico::Barras, false},
+    {"mnuBarrasEmpilhadas", 187, TiposGrafico::BarrasEmpilhadas, true},
+    {"mnuBarrasHorizontais", 188, TiposGrafico::BarrasHorizontais, false},
+    {"mnuDispersao", 446, TiposGrafico::Dispersao, true},
+    {"mnuLinhas", 189, TiposGrafico::Linhas, false},
+    {"mnuPiramide", 440, TiposGrafico::Piramide, false},
+    {"mnuPizza", 190, TiposGrafico::Pizza, false},
+    {"mnuRosca", 439, TiposGrafico::Rosca, false},
 };
-// The type the window opens with.
-constexpr int TipoInicial = 2;
-constexpr int Paletas = 10;
+// The type and palette the window opens with.
+constexpr int TipoInicial = TiposGrafico::Barras;
+constexpr int PaletaInicial = PaletasGrafico::Windows;
 
 // The on/off items: caption, the tick the window opens with, and what the tick sets on the chart.
 struct Opcao {
@@ -190,10 +197,10 @@ void frmGrafico::CriarControles()
     m_crtGrafico = new ChartControl(this);
     m_crtGrafico->setObjectName(QStringLiteral("crtGrafico"));
     m_crtGrafico->setGeometry(twips(240, 1200, 7935, 5055));
-    m_crtGrafico->SetMessage(QStringLiteral("NoData"), modSistema::ObterTexto(385));
+    m_crtGrafico->SetMessage(QStringLiteral("NoData"), modSistema::ObterTexto(Texto::SemDadosDisponiveis));
     // The look of the initial ticks: bars, the first palette, gradient, values, horizontal labels.
     PG::AplicarTipo(*m_crtGrafico, TipoInicial);
-    PG::AplicarPaleta(*m_crtGrafico, 1);
+    PG::AplicarPaleta(*m_crtGrafico, PaletaInicial);
     for (const Opcao& o : Opcoes)
         o.aplicar(*m_crtGrafico, o.inicial);
     connect(m_crtGrafico, &ChartControl::MouseUp, this, [this](ChartMouseArgs* args) { crtGrafico_MouseUp(args); },
@@ -263,9 +270,9 @@ void frmGrafico::CriarMenu()
     }
     QMenu* paletas = submenu(m_mnuMenu, "mnuPaleta");
     m_paletas = new QActionGroup(this);
-    for (int i = 1; i <= Paletas; ++i) {
+    for (int i = PaletasGrafico::Primeira; i <= PaletasGrafico::Ultima; ++i) {
         const QByteArray nome = "mnuPaleta" + QByteArray::number(i);
-        QAction* item = NovoItem(paletas, nome.constData(), true, i == 1);
+        QAction* item = NovoItem(paletas, nome.constData(), true, i == PaletaInicial);
         m_paletas->addAction(item);
         aoClicar(item, [this, i] { mnuPaleta_Click(i); });
     }
@@ -312,13 +319,13 @@ QAction* frmGrafico::Menu(const QString& nome) const
 
 void frmGrafico::AplicarIdioma()
 {
-    m_lblTitulo->setText(modSistema::ObterTexto(183));
+    m_lblTitulo->setText(modSistema::ObterTexto(Texto::VisualizacaoGrafico));
     setWindowTitle(m_lblTitulo->text());
-    m_cmdFechar->setText(modSistema::ObterTexto(29));
+    m_cmdFechar->setText(modSistema::ObterTexto(Texto::Fechar));
     for (const Tipo& t : Tipos)
         m_itens.value(QString::fromLatin1(t.item))->setText(modSistema::ObterTexto(t.texto));
-    for (int i = 1; i <= Paletas; ++i)
-        m_itens.value(QStringLiteral("mnuPaleta%1").arg(i))->setText(modSistema::ObterTexto(192) + QStringLiteral(" %1").arg(i));
+    for (int i = PaletasGrafico::Primeira; i <= PaletasGrafico::Ultima; ++i)
+        m_itens.value(QStringLiteral("mnuPaleta%1").arg(i))->setText(modSistema::ObterTexto(Texto::Paleta) + QStringLiteral(" %1").arg(i));
     for (const Opcao& o : Opcoes)
         m_itens.value(QString::fromLatin1(o.item))->setText(o.texto ? modSistema::ObterTexto(o.texto) : QStringLiteral("3D"));
     for (const auto& [item, texto] : Legendas)
@@ -460,9 +467,9 @@ void frmGrafico::mnuTipo_Click(int codigo)
             m_crtGrafico->setChart3D(m_itens.value(QStringLiteral("mnu3D"))->isChecked());
         m_itens.value(QString::fromLatin1(tipo->item))->setChecked(true);
         if (tipo->variasSeries && !SeriesMultiplas) {
-            platform::Services::instance().messageBox(modSistema::ObterTexto(303),
+            platform::Services::instance().messageBox(modSistema::ObterTexto(Texto::GraficoSomenteDuasSeries),
                                                       platform::vbOKOnly | platform::vbExclamation,
-                                                      modSistema::ObterTexto(267));
+                                                      modSistema::ObterTexto(Texto::Atencao));
             return;
         }
         RenderizarGrafico(false);

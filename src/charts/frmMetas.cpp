@@ -107,10 +107,10 @@ void frmMetas::AplicarIdioma()
     };
     for (const auto& [rotulo, numero] : textos)
         rotulo->setText(modSistema::ObterTexto(numero));
-    m_cmdExcluir->setText(modSistema::ObterTexto(36));
-    m_cmdAlternar->setText(modSistema::ObterTexto(209));
-    m_cmdSalvar->setText(modSistema::ObterTexto(22));
-    m_cboCor->setTitulo(modSistema::ObterTexto(205));
+    m_cmdExcluir->setText(modSistema::ObterTexto(Texto::Excluir));
+    m_cmdAlternar->setText(modSistema::ObterTexto(Texto::Alternar));
+    m_cmdSalvar->setText(modSistema::ObterTexto(Texto::Salvar));
+    m_cboCor->setTitulo(modSistema::ObterTexto(Texto::RotuloCorLinhaMeta));
     AjustarLegendas();
 }
 
@@ -132,7 +132,7 @@ void frmMetas::CarregarLinhasMeta()
 {
     const QSignalBlocker bloqueio(m_cboLinhaMeta);
     m_cboLinhaMeta->clear();
-    m_cboLinhaMeta->addItem(QStringLiteral("<") + modSistema::ObterTexto(53) + QStringLiteral(">"), 0);
+    m_cboLinhaMeta->addItem(QStringLiteral("<") + modSistema::ObterTexto(Texto::Adicionar) + QStringLiteral(">"), 0);
     auto metas = clsMetas::instance().Listar();
     for (; metas && !metas->isEOF(); metas->MoveNext())
         m_cboLinhaMeta->addItem(metas->value(QStringLiteral("Nome")).toString(),
@@ -142,8 +142,8 @@ void frmMetas::CarregarLinhasMeta()
 void frmMetas::CarregarEstilos()
 {
     m_cboEstilo->clear();
-    m_cboEstilo->addItem(modSistema::ObterTexto(211), Solida);
-    m_cboEstilo->addItem(modSistema::ObterTexto(210), Pontilhada);
+    m_cboEstilo->addItem(modSistema::ObterTexto(Texto::Solida), Solida);
+    m_cboEstilo->addItem(modSistema::ObterTexto(Texto::Pontilhada), Pontilhada);
 }
 
 void frmMetas::CarregarEixos()
@@ -214,7 +214,7 @@ bool frmMetas::Validar()
         if (!p.falha)
             continue;
         platform::Services::instance().messageBox(modSistema::ObterTexto(p.texto),
-                                                  platform::vbExclamation | platform::vbOKOnly, modSistema::ObterTexto(267));
+                                                  platform::vbExclamation | platform::vbOKOnly, modSistema::ObterTexto(Texto::Atencao));
         p.foco->setFocus();
         return false;
     }
@@ -248,8 +248,8 @@ void frmMetas::cmdSalvar_Click()
 void frmMetas::cmdExcluir_Click()
 {
     const int resposta = platform::Services::instance().messageBox(
-        modSistema::ObterTexto(306), platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2,
-        modSistema::ObterTexto(273));
+        modSistema::ObterTexto(Texto::ConfirmaExcluirLinhaMeta), platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2,
+        modSistema::ObterTexto(Texto::ConfirmacaoExclusao));
     if (resposta != platform::vbYes)
         return;
     auto& metas = clsMetas::instance();

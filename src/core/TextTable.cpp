@@ -28,10 +28,10 @@ QHash<qint64, QString> TextTable::parse(const QByteArray& data)
         const QList<QByteArray> cols = raw.split('\t');
         bool ok = false;
         const int n = cols.value(0).toInt(&ok);
-        if (!ok || cols.size() != 3)
+        if (!ok || cols.size() != 4)
             continue;
-        texts.insert(1000 + n, QString::fromUtf8(cols[1]));
-        texts.insert(2000 + n, QString::fromUtf8(cols[2]));
+        texts.insert(1000 + n, QString::fromUtf8(cols[2]));
+        texts.insert(2000 + n, QString::fromUtf8(cols[3]));
     }
     return texts;
 }

@@ -15,7 +15,8 @@ public:
     const QString& text(qint64 id) const;
     bool contains(qint64 id) const { return m_texts.contains(id); }
 
-    // Parses the table's source: "number<TAB>Portuguese<TAB>English" lines, '#' lines are comments.
+    // Parses the table's source: "number<TAB>name<TAB>Portuguese<TAB>English" lines, '#' lines are
+    // comments. The name is the code's (enum class Texto, generated from the same file).
     static QHash<qint64, QString> parse(const QByteArray& data);
 
 private:

@@ -52,10 +52,10 @@ void criarPasta(const QString& pasta, mode_t modo)
                                  QStringLiteral("modSistema.CriarPastas"));
 }
 
-QString textoOu(int n, const char* reserva)
+QString textoOu(Texto t, const char* reserva)
 {
     try {
-        return ObterTexto(n);
+        return ObterTexto(t);
     } catch (const platform::RuntimeError&) {
         return QString::fromUtf8(reserva);
     }
@@ -76,11 +76,11 @@ void MostrarErroInicio(const platform::RuntimeError& erro)
 {
     auto& services = platform::Services::instance();
     if (erro.number() == platform::RuntimeError::InterfaceNotSupported) {
-        services.messageBox(textoOu(314, "Please, install the data access package."),
-                            platform::vbExclamation + platform::vbOKOnly, textoOu(267, "Warning"));
+        services.messageBox(textoOu(Texto::InstalePacoteAcessoDados, "Please, install the data access package."),
+                            platform::vbExclamation + platform::vbOKOnly, textoOu(Texto::Atencao, "Warning"));
     } else {
         services.messageBox(erro.description(), platform::vbCritical + platform::vbOKOnly,
-                            textoOu(266, "Error") + QLatin1Char(' ') + QString::number(erro.number()));
+                            textoOu(Texto::Erro, "Error") + QLatin1Char(' ') + QString::number(erro.number()));
     }
 }
 

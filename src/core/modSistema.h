@@ -2,6 +2,8 @@
 
 #include "platform/Variant.h"
 
+#include <lumetra/Texto.h>
+
 #include <QLocale>
 #include <QString>
 
@@ -56,8 +58,8 @@ int VersaoMenor();
 int VersaoRevisao();
 QString VersaoPrograma();
 
-// The box that ends start-up: text 314 for a missing component (430), else the description under
-// text 266 and the number.
+// The box that ends start-up: Texto::InstalePacoteAcessoDados for a missing component (430), else
+// the description under Texto::Erro and the number.
 void MostrarErroInicio(const platform::RuntimeError& erro);
 
 // Value of key in the program's section of Lumetra.ini; "" when the key or the file is absent.
@@ -66,8 +68,13 @@ QString LerIni(const QString& chave);
 void GravarIni(const QString& chave, const QString& valor);
 
 // Text number n in the current language. Throws platform::RuntimeError when the number or the
-// language has no text (resource not found; a type mismatch for a negative number).
+// language has no text (resource not found; a type mismatch for a negative number). Code names the
+// text it shows (the overload below); a number is for texts whose number is data, such as a table
+// of controls and their texts.
 QString ObterTexto(int n);
+// The named text in the current language; Texto comes from resources/texts.tsv, so a text the table
+// lacks does not compile.
+inline QString ObterTexto(Texto t) { return ObterTexto(static_cast<int>(t)); }
 
 // Reads the five run-time secrets from Lumetra.secrets in the program folder into the
 // program-wide values. Throws platform::RuntimeError with a clear message (never a secret's value)

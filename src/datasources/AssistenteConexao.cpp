@@ -7,6 +7,7 @@
 
 #include <QStringList>
 
+using platform::oledb::ConnectionKind;
 using platform::oledb::ConnectionKinds;
 using platform::oledb::ConnectionString;
 
@@ -57,8 +58,8 @@ bool terminaEm(const QString& arquivo, const QString& final)
 int codigoDoArquivo(int tipo, const QString& arquivo)
 {
     if (tipo == AssistenteConexao::Access)
-        return terminaEm(arquivo, QStringLiteral(".mdb")) ? 3 : 4;
-    return terminaEm(arquivo, QStringLiteral(".xls")) ? 5 : 6;
+        return terminaEm(arquivo, QStringLiteral(".mdb")) ? ConnectionKind::Access97 : ConnectionKind::Access2007;
+    return terminaEm(arquivo, QStringLiteral(".xls")) ? ConnectionKind::Excel97 : ConnectionKind::Excel2007;
 }
 
 // "host,port" of the SQL Server texts.
@@ -93,7 +94,7 @@ QString AssistenteConexao::NomeTipo(int tipo)
     case Oracle: return QStringLiteral("Oracle");
     case Access: return QStringLiteral("Microsoft Access (*.mdb, *.accdb)");
     case Excel: return QStringLiteral("Microsoft Excel (*.xls, *.xlsx)");
-    case PastaTexto: return modSistema::ObterTexto(246);
+    case PastaTexto: return modSistema::ObterTexto(Texto::ArquivoTextoDelimitado);
     case OdbcDsn: return ingles ? QStringLiteral("ODBC data source (DSN)") : QStringLiteral("Fonte de dados ODBC (DSN)");
     default: return QString();
     }
@@ -226,7 +227,7 @@ QString AssistenteConexao::Montar(const Dados& dados, const QString& original)
         break;
     case SqlServer: {
         if (!mesmoTipo)
-            cs = ConnectionString::parse(modelo(8));
+            cs = ConnectionString::parse(modelo(ConnectionKind::SqlServer2005));
         const QString porta = dados.porta.trimmed();
         definir(cs, {QStringLiteral("Data Source"), QStringLiteral("Server"), QStringLiteral("Address")},
                 porta.isEmpty() ? dados.servidor : dados.servidor + QLatin1Char(',') + porta);
@@ -237,7 +238,7 @@ QString AssistenteConexao::Montar(const Dados& dados, const QString& original)
     }
     case Oracle:
         if (!mesmoTipo)
-            cs = ConnectionString::parse(modelo(12));
+            cs = ConnectionString::parse(modelo(ConnectionKind::Oracle));
         cs.set(QStringLiteral("Data Source"), dados.banco);
         definir(cs, {QStringLiteral("User Id"), QStringLiteral("User ID"), QStringLiteral("UID")}, dados.usuario);
         definir(cs, kSenha, dados.senha);
@@ -261,7 +262,7 @@ QString AssistenteConexao::Montar(const Dados& dados, const QString& original)
     }
     case PastaTexto:
         if (!mesmoTipo)
-            cs = ConnectionString::parse(modelo(2));
+            cs = ConnectionString::parse(modelo(ConnectionKind::TextFile));
         cs.set(QStringLiteral("Data Source"), dados.arquivo);
         break;
     case OdbcDsn: {

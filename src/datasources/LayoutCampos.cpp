@@ -16,7 +16,7 @@ struct Padroes {
 Padroes padroesDa(const QString& posicao)
 {
     if (posicao == LayoutCampos::Dados)
-        return {0, QStringLiteral("#,##0"), 2, modSistema::ObterTexto(360)};
+        return {0, QStringLiteral("#,##0"), 2, modSistema::ObterTexto(Texto::Total)};
     // Column fields are numbers, unlike the other two dimension lists.
     return {-1, QString(), posicao == LayoutCampos::Colunas ? 2 : 1, QStringLiteral("Total")};
 }
@@ -37,7 +37,7 @@ QList<qint32> idsDa(qint32 idFonte)
 bool LayoutCampos::Incluir(qint32 idFonte, const QString& posicao, qint32 ordem, const QString& coluna, bool calculado)
 {
     clsFonte_Dados_Campos& campo = clsFonte_Dados_Campos::instance();
-    const QString nome = calculado ? modSistema::ObterTexto(361) : coluna;
+    const QString nome = calculado ? modSistema::ObterTexto(Texto::Calculado) : coluna;
     const Padroes padroes = padroesDa(posicao);
     campo.ID_Fonte_Dados = idFonte;
     campo.Posicao = posicao;

@@ -140,15 +140,15 @@ QLineEdit* frmAssistenteConexao::caixa(const QString& nome, int topo, int largur
 void frmAssistenteConexao::AplicarIdioma()
 {
     shell::FramedDialog::AplicarIdioma();
-    m_lblTipo->setText(modSistema::ObterTexto(40));
+    m_lblTipo->setText(modSistema::ObterTexto(Texto::RotuloFonteDadosOrigem));
     m_lblPorta->setText(texto("Porta:", "Port:"));
     m_lblBanco->setText(texto("Banco de dados:", "Database:"));
-    m_lblUsuario->setText(modSistema::ObterTexto(167));
-    m_lblSenha->setText(modSistema::ObterTexto(168));
+    m_lblUsuario->setText(modSistema::ObterTexto(Texto::RotuloUsuario));
+    m_lblSenha->setText(modSistema::ObterTexto(Texto::RotuloSenha));
     m_cmdProcurar->setText(texto("Procurar...", "Browse..."));
-    m_cmdTestar->setText(modSistema::ObterTexto(45));
-    m_cmdOK->setText(modSistema::ObterTexto(89));
-    cmdFechar()->setText(modSistema::ObterTexto(250));
+    m_cmdTestar->setText(modSistema::ObterTexto(Texto::Testar));
+    m_cmdOK->setText(modSistema::ObterTexto(Texto::OK));
+    cmdFechar()->setText(modSistema::ObterTexto(Texto::Cancelar));
     cboTipo_Click();
 }
 
@@ -186,7 +186,7 @@ void frmAssistenteConexao::cboTipo_Click()
     }
     m_cmdProcurar->setEnabled(campos & AssistenteConexao::Arquivo);
     m_lblServidor->setText(tipo == AssistenteConexao::OdbcDsn ? QStringLiteral("DSN:") : texto("Servidor:", "Server:"));
-    m_lblArquivo->setText(tipo == AssistenteConexao::PastaTexto ? modSistema::ObterTexto(400) : texto("Arquivo:", "File:"));
+    m_lblArquivo->setText(tipo == AssistenteConexao::PastaTexto ? modSistema::ObterTexto(Texto::RotuloPasta) : texto("Arquivo:", "File:"));
     DisporLegendas();
 }
 
@@ -218,7 +218,7 @@ void frmAssistenteConexao::cmdProcurar_Click()
     Services& servicos = Services::instance();
     QString escolhido;
     if (tipo == AssistenteConexao::PastaTexto) {
-        escolhido = servicos.folderName(modSistema::ObterTexto(401), m_txtArquivo->text());
+        escolhido = servicos.folderName(modSistema::ObterTexto(Texto::SelecionePasta), m_txtArquivo->text());
     } else {
         platform::FileDialogRequest pedido;
         pedido.title = AssistenteConexao::NomeTipo(tipo);
@@ -256,7 +256,7 @@ bool frmAssistenteConexao::ValoresAceitos()
         texto("O valor de \"%1\" não pode conter \";\" nem chaves com este tipo de conexão.",
               "The value of \"%1\" cannot hold \";\" or braces with this kind of connection.")
             .arg(nome),
-        platform::vbOKOnly | platform::vbExclamation, modSistema::ObterTexto(267));
+        platform::vbOKOnly | platform::vbExclamation, modSistema::ObterTexto(Texto::Atencao));
     return false;
 }
 
@@ -320,14 +320,14 @@ void frmAssistenteConexao::cmdTestar_Click()
     Services& servicos = Services::instance();
     if (resultado.conectou) {
         servicos.messageBox(texto("A conexão foi estabelecida com sucesso.", "The connection was established successfully."),
-                            platform::vbOKOnly | platform::vbInformation, modSistema::ObterTexto(268));
+                            platform::vbOKOnly | platform::vbInformation, modSistema::ObterTexto(Texto::Informacao));
     } else if (resultado.numero == platform::oledb::OleDbError::ProviderNotFound
                || resultado.numero == platform::oledb::OleDbError::ClassNotRegistered) {
-        servicos.messageBox(modSistema::ObterTexto(329), platform::vbOKOnly | platform::vbCritical, modSistema::ObterTexto(266));
+        servicos.messageBox(modSistema::ObterTexto(Texto::ProvedorNaoInstaladoAssistente), platform::vbOKOnly | platform::vbCritical, modSistema::ObterTexto(Texto::Erro));
     } else {
-        servicos.messageBox(modSistema::ObterTexto(302) + QStringLiteral("\r\r") + modSistema::ObterTexto(449)
+        servicos.messageBox(modSistema::ObterTexto(Texto::FalhaConectarComInformacoes) + QStringLiteral("\r\r") + modSistema::ObterTexto(Texto::RotuloDescricaoDoErro)
                                 + QStringLiteral("\r\r") + resultado.descricao,
-                            platform::vbOKOnly | platform::vbExclamation, modSistema::ObterTexto(267));
+                            platform::vbOKOnly | platform::vbExclamation, modSistema::ObterTexto(Texto::Atencao));
     }
 }
 
@@ -350,8 +350,8 @@ void frmAssistenteConexao::Executar(QLineEdit* caixa, bool& aberto, QWidget* don
         switch (AssistenteConexao::Ler(texto, dados)) {
         case AssistenteConexao::Leitura::Invalida: return;
         case AssistenteConexao::Leitura::Desconhecida:
-            Services::instance().messageBox(modSistema::ObterTexto(329), platform::vbOKOnly | platform::vbCritical,
-                                            modSistema::ObterTexto(266));
+            Services::instance().messageBox(modSistema::ObterTexto(Texto::ProvedorNaoInstaladoAssistente), platform::vbOKOnly | platform::vbCritical,
+                                            modSistema::ObterTexto(Texto::Erro));
             return;
         case AssistenteConexao::Leitura::Lida: break;
         }

@@ -277,14 +277,15 @@ void frmFonteDados::Protegido(const QString& rotina, const std::function<void()>
 void frmFonteDados::Avisar(int texto)
 {
     Services::instance().messageBox(modSistema::ObterTexto(texto), platform::vbOKOnly | platform::vbExclamation,
-                                    modSistema::ObterTexto(267));
+                                    modSistema::ObterTexto(Texto::Atencao));
 }
 
 void frmFonteDados::AplicarIdioma()
 {
     shell::FramedDialog::AplicarIdioma();
+    const Texto abas[] = {Texto::FonteDados, Texto::TabelaFatos, Texto::DimensoesMedidas, Texto::OpcoesExtras};
     for (int i = 0; i < 4; ++i)
-        m_tabOpcoes->setTabText(i, modSistema::ObterTexto(31 + i));
+        m_tabOpcoes->setTabText(i, modSistema::ObterTexto(abas[i]));
     const std::pair<QWidget*, int> textos[] = {
         {m_lblFonteDadosMultidimensional, 35}, {m_cmdExcluir, 36},       {m_lblNome, 37},
         {m_lblDescricao, 38},                  {m_chkImportar, 39},      {m_chkAtivo, 412},
@@ -302,8 +303,8 @@ void frmFonteDados::AplicarIdioma()
         else if (auto* b = qobject_cast<QAbstractButton*>(controle))
             b->setText(texto);
     }
-    m_picExclamacao1->setToolTip(modSistema::ObterTexto(408));
-    m_picInformacao1->setToolTip(modSistema::ObterTexto(403));
+    m_picExclamacao1->setToolTip(modSistema::ObterTexto(Texto::TextoConexaoDesprotegido));
+    m_picInformacao1->setToolTip(modSistema::ObterTexto(Texto::NaoUtilizeGroupBy));
     DisporLegendas();
 }
 
@@ -326,7 +327,7 @@ void frmFonteDados::CarregarTiposOrigem()
     m_cboFonteDadosOrigem->clear();
     for (const platform::oledb::ConnectionKind& tipo : platform::oledb::ConnectionKinds::offered()) {
         QString texto = tipo.entryTextNumber ? modSistema::ObterTexto(tipo.entryTextNumber) : tipo.entryText;
-        if (tipo.code == 1)
+        if (tipo.code == platform::oledb::ConnectionKind::Other)
             texto = QLatin1Char('<') + texto + QLatin1Char('>');
         m_cboFonteDadosOrigem->addItem(texto, tipo.code);
     }
@@ -337,7 +338,7 @@ void frmFonteDados::CarregarFontesDados()
 {
     const QSignalBlocker bloqueio(m_cboFonteDadosMultidimensional);
     m_cboFonteDadosMultidimensional->clear();
-    m_cboFonteDadosMultidimensional->addItem(QLatin1Char('<') + modSistema::ObterTexto(53) + QLatin1Char('>'), 0);
+    m_cboFonteDadosMultidimensional->addItem(QLatin1Char('<') + modSistema::ObterTexto(Texto::Adicionar) + QLatin1Char('>'), 0);
     platform::ado::RecordsetPtr fontes = clsFonte_Dados::instance().Listar();
     if (fontes && fontes->isOpen()) {
         for (; !fontes->isEOF(); fontes->MoveNext())
@@ -421,11 +422,11 @@ void frmFonteDados::cboFonteDadosMultidimensional_Click()
         m_txtTextoConexao->setText(*texto);
     } else {
         m_textoIlegivel = fonte.Texto_Conexao;
-        m_txtTextoConexao->setText(modSistema::ObterTexto(442));
+        m_txtTextoConexao->setText(modSistema::ObterTexto(Texto::InformeSenhaAdministrador));
     }
     m_txtInstrucaoSQL->setText(fonte.Instrucao_SQL);
     const bool nunca = !fonte.Atualizacao.isValid() || fonte.Atualizacao == kDataZero;
-    m_lblAtualizacao->setText(modSistema::ObterTexto(241) + QStringLiteral(": ")
+    m_lblAtualizacao->setText(modSistema::ObterTexto(Texto::Atualizacao) + QStringLiteral(": ")
                               + (nunca ? QStringLiteral("-") : fonte.Atualizacao.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))));
     PopularDimensoesMedidas();
 }
@@ -439,7 +440,7 @@ void frmFonteDados::cboFonteDadosOrigem_Click()
         platform::oledb::ConnectionKinds::find(m_cboFonteDadosOrigem->itemData(indice).toInt());
     if (!tipo)
         return;
-    if (tipo->code == 1)
+    if (tipo->code == platform::oledb::ConnectionKind::Other)
         m_txtTextoConexao->setText(modSistema::ObterTexto(platform::oledb::ConnectionKinds::hintTextNumber)
                                    + QStringLiteral(": ") + platform::oledb::ConnectionKinds::referenceAddress());
     else if (!tipo->templateText.isEmpty())
@@ -495,7 +496,7 @@ void frmFonteDados::cmdSalvar_Click()
     clsFonte_Dados& fonte = clsFonte_Dados::instance();
     const qint32 selecionada = m_cboFonteDadosMultidimensional->currentData().toInt();
     // A stored text this run cannot read stays as it was, unless the box was given a new one.
-    const QString textoConexao = !m_textoIlegivel.isEmpty() && m_txtTextoConexao->text() == modSistema::ObterTexto(442)
+    const QString textoConexao = !m_textoIlegivel.isEmpty() && m_txtTextoConexao->text() == modSistema::ObterTexto(Texto::InformeSenhaAdministrador)
         ? m_textoIlegivel
         : modTextoConexao::CifrarTextoConexao(m_txtTextoConexao->text());
     fonte.Nome = m_txtNome->text();
@@ -536,7 +537,7 @@ void frmFonteDados::cmdSalvar_Click()
 bool frmFonteDados::Processar(qint32 idFonteDados)
 {
     const QPointer<frmFonteDados> viva(this);
-    m_lblAtualizacao->setText(modSistema::ObterTexto(252));
+    m_lblAtualizacao->setText(modSistema::ObterTexto(Texto::Processando));
     Bloquear(true);
     QCoreApplication::processEvents();
     if (!viva)
@@ -557,9 +558,9 @@ bool frmFonteDados::Processar(qint32 idFonteDados)
         if (m_cancelarProcessamento)
             Avisar(438);
         else
-            servicos.messageBox(modSistema::ObterTexto(320) + QStringLiteral("\r\r") + modSistema::ObterTexto(321)
+            servicos.messageBox(modSistema::ObterTexto(Texto::ProcessamentoConcluidoSucesso) + QStringLiteral("\r\r") + modSistema::ObterTexto(Texto::RotuloTempoProcessamento)
                                     + QLatin1Char(' ') + modSistema::FormatarTempo(modCubo::SegundosDecorridos(inicio, fim)),
-                                platform::vbOKOnly | platform::vbInformation, modSistema::ObterTexto(268));
+                                platform::vbOKOnly | platform::vbInformation, modSistema::ObterTexto(Texto::Informacao));
     }
     Bloquear(false);
     return true;
@@ -614,9 +615,9 @@ bool frmFonteDados::GerarCubo(qint32 idFonteDados)
             return false;
         m_lblAtualizacao->clear();
         if (erro.number() == modCubo::FalhaFonte)
-            Services::instance().messageBox(modSistema::ObterTexto(328) + QStringLiteral("\r\r") + modSistema::ObterTexto(449)
+            Services::instance().messageBox(modSistema::ObterTexto(Texto::VerifiqueFonteDadosValidaDisponivel) + QStringLiteral("\r\r") + modSistema::ObterTexto(Texto::RotuloDescricaoDoErro)
                                                 + QStringLiteral("\r\r") + erro.description(),
-                                            platform::vbOKOnly | platform::vbExclamation, modSistema::ObterTexto(267));
+                                            platform::vbOKOnly | platform::vbExclamation, modSistema::ObterTexto(Texto::Atencao));
         else
             mdlPublic::ShowError(this, QStringLiteral("GerarCubo"), erro);
         return false;
@@ -661,9 +662,9 @@ void frmFonteDados::ComecarTransacao()
 
 void frmFonteDados::cmdExcluir_Click()
 {
-    if (Services::instance().messageBox(modSistema::ObterTexto(319),
+    if (Services::instance().messageBox(modSistema::ObterTexto(Texto::ConfirmaExcluirFonteDadosMultidimensional),
                                         platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2,
-                                        modSistema::ObterTexto(273))
+                                        modSistema::ObterTexto(Texto::ConfirmacaoExclusao))
         != platform::vbYes)
         return;
     clsFonte_Dados& fonte = clsFonte_Dados::instance();
@@ -749,8 +750,8 @@ void frmFonteDados::ListarTabelas()
     } catch (const platform::RuntimeError& e) {
         m_cmdTestarInstrucaoSQL->setEnabled(false);
         if (e.number() == platform::oledb::OleDbError::ProviderNotFound)
-            Services::instance().messageBox(modSistema::ObterTexto(317), platform::vbOKOnly | platform::vbCritical,
-                                            modSistema::ObterTexto(266));
+            Services::instance().messageBox(modSistema::ObterTexto(Texto::ProvedorNaoInstalado), platform::vbOKOnly | platform::vbCritical,
+                                            modSistema::ObterTexto(Texto::Erro));
         else
             Avisar(318);
     }
@@ -767,8 +768,8 @@ void frmFonteDados::lstTabelas_DblClick()
     try {
         instrucao = ConsultaOrigem::MontarSelect(ConexaoOrigem(), m_txtTextoConexao->text(), tabela);
     } catch (const platform::RuntimeError&) {
-        Services::instance().messageBox(modSistema::ObterTexto(330), platform::vbOKOnly | platform::vbCritical,
-                                        modSistema::ObterTexto(266));
+        Services::instance().messageBox(modSistema::ObterTexto(Texto::ErroExecucaoConsulta), platform::vbOKOnly | platform::vbCritical,
+                                        modSistema::ObterTexto(Texto::Erro));
         return;
     }
     m_txtInstrucaoSQL->setText(instrucao);
@@ -812,8 +813,8 @@ void frmFonteDados::cmdTestarInstrucaoSQL_Click()
         Avisar(ConsultaOrigem::NaoEhConsulta(e) ? 443 : ConsultaOrigem::ErroDaInstrucao(e) ? 326 : 327);
         return;
     }
-    Services::instance().messageBox(modSistema::ObterTexto(325), platform::vbOKOnly | platform::vbInformation,
-                                    modSistema::ObterTexto(268));
+    Services::instance().messageBox(modSistema::ObterTexto(Texto::InstrucaoSQLExecutadaCorretamente), platform::vbOKOnly | platform::vbInformation,
+                                    modSistema::ObterTexto(Texto::Informacao));
 }
 
 void frmFonteDados::ListarCamposDisponiveis()
@@ -837,7 +838,7 @@ void frmFonteDados::ListarCamposDisponiveis()
             Avisar(ConsultaOrigem::ErroDaInstrucao(e) ? 315 : 316);
         return;
     }
-    auto* calculado = new QListWidgetItem(QLatin1Char('<') + modSistema::ObterTexto(359) + QLatin1Char('>'));
+    auto* calculado = new QListWidgetItem(QLatin1Char('<') + modSistema::ObterTexto(Texto::CampoCalculado) + QLatin1Char('>'));
     calculado->setData(Qt::UserRole, -1);
     m_lstMedidas->addItem(calculado);
     for (const QString& nome : std::as_const(campos.dimensoes))
@@ -978,7 +979,7 @@ std::unique_ptr<frmFonteDadosConfig> frmFonteDados::PrepararPropriedades(QListWi
     if (lista->count() == 0 || !item || !item->isSelected())
         return nullptr;
     auto dialogo = std::make_unique<frmFonteDadosConfig>(item->data(Qt::UserRole).toInt(), FonteSelecionada(), this);
-    dialogo->lblTitulo()->setText(modSistema::ObterTexto(77) + QStringLiteral(" [") + item->text() + QLatin1Char(']'));
+    dialogo->lblTitulo()->setText(modSistema::ObterTexto(Texto::FonteDadosPropriedades) + QStringLiteral(" [") + item->text() + QLatin1Char(']'));
     return dialogo;
 }
 

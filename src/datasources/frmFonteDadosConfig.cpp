@@ -231,8 +231,8 @@ void frmFonteDadosConfig::AplicarIdioma()
     };
     for (const auto& [controle, numero] : textos)
         controle->setText(modSistema::ObterTexto(numero));
-    m_cmdOK->setText(modSistema::ObterTexto(89));
-    m_picAjuda1->setToolTip(modSistema::ObterTexto(364));
+    m_cmdOK->setText(modSistema::ObterTexto(Texto::OK));
+    m_picAjuda1->setToolTip(modSistema::ObterTexto(Texto::ExemploFormula));
 }
 
 void frmFonteDadosConfig::PreencherListas()
@@ -414,8 +414,8 @@ void frmFonteDadosConfig::cboOrdenacao_Click()
 void frmFonteDadosConfig::cmdOK_Click()
 {
     if (m_txtTituloCampo->text().trimmed().isEmpty()) {
-        platform::Services::instance().messageBox(modSistema::ObterTexto(346), platform::vbOKOnly | platform::vbExclamation,
-                                                  modSistema::ObterTexto(267));
+        platform::Services::instance().messageBox(modSistema::ObterTexto(Texto::InformeTitulo), platform::vbOKOnly | platform::vbExclamation,
+                                                  modSistema::ObterTexto(Texto::Atencao));
         m_txtTituloCampo->setFocus();
         return;
     }

@@ -19,7 +19,8 @@ namespace {
 
 // Milliseconds between the engine's progress notices during a fetch (the batch refresh repeats it).
 constexpr int IntervaloAvisos = 3000;
-constexpr int TipoConexao = 5;
+// The engine's connection kind (DCConnectType) for a connection given as a connection text (DCConnect).
+enum TipoConexaoCubo : qint32 { ConexaoPorTexto = 5 };
 constexpr qint32 Branco = 0xFFFFFF;
 constexpr qint32 AzulCampos = 0xA67A68;
 constexpr qint32 AzulTitulos = 0xB97153;
@@ -69,7 +70,7 @@ void configurar(pivot::PivotCube& cubo, const clsFonte_Dados& fonte)
     cubo.Fields().Clear();
     cubo.setLoadProgressNotifyDelay(IntervaloAvisos);
     cubo.setDCQueryTimeOut(0);
-    cubo.setDCConnectType(TipoConexao);
+    cubo.setDCConnectType(ConexaoPorTexto);
     // A text saved under another developer password leaves the engine without a connection: a
     // build that imports then fails at the fetch, one that does not still writes its file.
     cubo.setDCConnect(modTextoConexao::DecifrarTextoConexao(fonte.Texto_Conexao).value_or(QString()));
@@ -183,11 +184,11 @@ qint32 SegundosDecorridos(const QDateTime& inicio, const QDateTime& fim)
 QString TextoProgresso(qint64 registros, qint64 milissegundos)
 {
     const QLocale local;
-    QString texto = modSistema::ObterTexto(252) + QLatin1Char(' ') + local.toString(registros) + QLatin1Char(' ')
-                    + modSistema::ObterTexto(471);
+    QString texto = modSistema::ObterTexto(Texto::Processando) + QLatin1Char(' ') + local.toString(registros) + QLatin1Char(' ')
+                    + modSistema::ObterTexto(Texto::RegistrosLidos);
     if (milissegundos > 0)
         texto += QStringLiteral(" (") + local.toString(qint64(double(registros) * 1000.0 / double(milissegundos)))
-                 + QLatin1Char(' ') + modSistema::ObterTexto(472) + QLatin1Char(')');
+                 + QLatin1Char(' ') + modSistema::ObterTexto(Texto::PorSegundo) + QLatin1Char(')');
     return texto;
 }
 

@@ -94,8 +94,8 @@ void Processamento::RegistrarErro(const QString& descricao)
     if (!m_log->Aberto())
         return;
     try {
-        Registrar(0, ObterTexto(458) + QStringLiteral(": ") + descricao);
-        Registrar(0, ObterTexto(457) + QStringLiteral(": ") + Carimbo());
+        Registrar(0, ObterTexto(Texto::RegistroErro) + QStringLiteral(": ") + descricao);
+        Registrar(0, ObterTexto(Texto::RegistroFim) + QStringLiteral(": ") + Carimbo());
     } catch (const RuntimeError&) {
         // A log that cannot be written any more keeps the lines it has.
     }
@@ -124,7 +124,7 @@ Processamento::Resultado Processamento::Executar(const QList<ItemPacote>& pacote
     m_log = std::make_unique<LogProcessamento>(m_locale);
 
     if (pacotes.isEmpty())
-        return {Desfecho::Concluido, ObterTexto(395) + QStringLiteral(" (") + TempoDecorrido() + QStringLiteral(").")};
+        return {Desfecho::Concluido, ObterTexto(Texto::ProcessamentoConcluido) + QStringLiteral(" (") + TempoDecorrido() + QStringLiteral(").")};
 
     // Nobody watches the run: the repository's failures come here instead of a box that would
     // hold the run, or an end of the program.
@@ -144,16 +144,16 @@ Processamento::Resultado Processamento::Executar(const QList<ItemPacote>& pacote
         modSistema::LimparPastaTemporaria();
 
         m_log->Abrir(CaminhoLog());
-        Registrar(0, modSistema::Secao + QStringLiteral(" - ") + ObterTexto(451));
+        Registrar(0, modSistema::Secao + QStringLiteral(" - ") + ObterTexto(Texto::RegistroTitulo));
         Registrar(0, QString());
-        Registrar(0, ObterTexto(452) + QStringLiteral(": ") + Carimbo());
+        Registrar(0, ObterTexto(Texto::RegistroInicio) + QStringLiteral(": ") + Carimbo());
         Registrar(0, QString());
 
         const int total = static_cast<int>(pacotes.size());
         for (int i = 0; i < total; ++i) {
             const ItemPacote& item = pacotes.at(i);
             m_pacoteAtual = item.descricao;
-            Registrar(1, ObterTexto(453) + QLatin1Char(' ') + item.descricao + QStringLiteral(": ") + Carimbo());
+            Registrar(1, ObterTexto(Texto::RegistroPacote) + QLatin1Char(' ') + item.descricao + QStringLiteral(": ") + Carimbo());
             platform::ado::RecordsetPtr pares = m_janela->abrirArquivosPacote(item.idProcessamentoDetalhe);
             for (; !pares->isEOF(); pares->MoveNext()) {
                 const QString origem = modSistema::ValorCampo(pares->field(QStringLiteral("Arquivo_Origem"))).toString();
@@ -165,11 +165,11 @@ Processamento::Resultado Processamento::Executar(const QList<ItemPacote>& pacote
         }
 
         Registrar(0, QString());
-        Registrar(0, ObterTexto(457) + QStringLiteral(": ") + Carimbo());
+        Registrar(0, ObterTexto(Texto::RegistroFim) + QStringLiteral(": ") + Carimbo());
         m_log->Fechar();
-        return {Desfecho::Concluido, ObterTexto(395) + QStringLiteral(" (") + TempoDecorrido() + QStringLiteral(").")};
+        return {Desfecho::Concluido, ObterTexto(Texto::ProcessamentoConcluido) + QStringLiteral(" (") + TempoDecorrido() + QStringLiteral(").")};
     } catch (const Cancelamento&) {
-        QString texto = ObterTexto(438);
+        QString texto = ObterTexto(Texto::ProcessamentoCancelado);
         RegistrarErro(texto);
         if (texto.endsWith(QLatin1Char('.')))
             texto.chop(1);
@@ -178,18 +178,18 @@ Processamento::Resultado Processamento::Executar(const QList<ItemPacote>& pacote
         const auto* erro = dynamic_cast<const RuntimeError*>(&e);
         RegistrarErro(erro ? erro->description() : QString::fromUtf8(e.what()));
         const QString andamento = (m_pacoteAtual.isEmpty() ? QString() : m_pacoteAtual + QStringLiteral(" - "))
-                                  + ObterTexto(404) + QStringLiteral(" (") + TempoDecorrido() + QStringLiteral(").");
+                                  + ObterTexto(Texto::ErrosEncontrados) + QStringLiteral(" (") + TempoDecorrido() + QStringLiteral(").");
         return {erro && erro->number() == E_FAIL ? Desfecho::Falhou : Desfecho::Retido, andamento};
     }
 }
 
 void Processamento::ProcessarPar(const QString& origem, const QString& destino, int posicao, int total)
 {
-    Registrar(2, ObterTexto(454) + QLatin1Char(' ') + origem + QStringLiteral(": ") + Carimbo());
+    Registrar(2, ObterTexto(Texto::RegistroArquivo) + QLatin1Char(' ') + origem + QStringLiteral(": ") + Carimbo());
     if (m_janela->mostrarAndamento)
-        m_janela->mostrarAndamento(ObterTexto(396) + QStringLiteral(" '") + m_pacoteAtual + QStringLiteral("' (")
+        m_janela->mostrarAndamento(ObterTexto(Texto::Pacote) + QStringLiteral(" '") + m_pacoteAtual + QStringLiteral("' (")
                                    + QString::number(posicao) + QLatin1Char('/') + QString::number(total)
-                                   + QStringLiteral(") - ") + ObterTexto(233) + QStringLiteral(" '") + origem
+                                   + QStringLiteral(") - ") + ObterTexto(Texto::Arquivo) + QStringLiteral(" '") + origem
                                    + QStringLiteral("'..."));
     if (m_janela->ceder)
         m_janela->ceder();
@@ -232,7 +232,7 @@ void Processamento::AtualizarCubos()
             continue;
         if (!modTextoConexao::DecifrarTextoConexao(*m_criptografia, fonte.Texto_Conexao))
             continue;
-        Registrar(3, ObterTexto(455) + QLatin1Char(' ') + fonte.Nome + QStringLiteral(": ") + Carimbo());
+        Registrar(3, ObterTexto(Texto::RegistroFonteDados) + QLatin1Char(' ') + fonte.Nome + QStringLiteral(": ") + Carimbo());
 
         m_cubo = std::make_unique<pivot::PivotCube>();
         m_cubo->setAutoDataRefresh(false);
@@ -304,7 +304,7 @@ void Processamento::ExecutarCargas()
                 throw;
             }
             modSistema::AtualizarVariaveis(linha, [this](const QString& coluna) {
-                Registrar(3, ObterTexto(456) + QLatin1Char(' ') + coluna + QStringLiteral(": ") + Carimbo());
+                Registrar(3, ObterTexto(Texto::RegistroVariavel) + QLatin1Char(' ') + coluna + QStringLiteral(": ") + Carimbo());
             });
         }
         consultas->Close();

@@ -35,11 +35,11 @@ bool clsLogin::Entrar(const QString& usuario, const QString& senha, const QStrin
     const QString motivo = cliente->lastError();
     cliente->disconnect();
     if (!conectado) {
-        QString texto = modSistema::ObterTexto(302);
+        QString texto = modSistema::ObterTexto(Texto::FalhaConectarComInformacoes);
         if (!motivo.isEmpty())
             texto += QStringLiteral("\r\r") + FtpClient::withoutSecret(motivo, senha);
         platform::Services::instance().messageBox(texto, platform::vbOKOnly | platform::vbExclamation,
-                                                  modSistema::ObterTexto(267));
+                                                  modSistema::ObterTexto(Texto::Atencao));
         return false;
     }
     Login_FTP = usuario;

@@ -101,8 +101,8 @@ void frmListaFTP::Mostrar(const QString& tipo)
 void frmListaFTP::AplicarIdioma()
 {
     FramedDialog::AplicarIdioma();
-    m_cmdBaixar->setText(modSistema::ObterTexto(173));
-    cmdFechar()->setText(modSistema::ObterTexto(m_baixando ? 250 : 29));
+    m_cmdBaixar->setText(modSistema::ObterTexto(Texto::Baixar));
+    cmdFechar()->setText(modSistema::ObterTexto(m_baixando ? Texto::Cancelar : Texto::Fechar));
 }
 
 void frmListaFTP::showEvent(QShowEvent* evento)
@@ -118,14 +118,14 @@ void frmListaFTP::Ativar()
 {
     m_ativado = true;
     m_progresso.reset();
-    m_lblMensagem->setText(modSistema::ObterTexto(181));
+    m_lblMensagem->setText(modSistema::ObterTexto(Texto::CarregandoLista));
     processarMensagens();
     if (m_tipo == QLatin1String("FTP"))
         ListarArquivosFTP();
     else if (m_tipo == QLatin1String("Pasta"))
         ListarArquivosPasta();
     const int linhas = m_lstArquivosFTP->topLevelItemCount();
-    m_lblMensagem->setText(QLocale().toString(linhas) + QLatin1Char(' ') + modSistema::ObterTexto(182)
+    m_lblMensagem->setText(QLocale().toString(linhas) + QLatin1Char(' ') + modSistema::ObterTexto(Texto::ArquivosEncontrados)
                            + QLatin1Char('.'));
     m_cmdBaixar->setEnabled(linhas > 0);
 }
@@ -135,7 +135,7 @@ bool frmListaFTP::EntrarPastaFTP(FtpClient& cliente)
     cliente.changeRemoteFolder(QStringLiteral("/"));
     if (cliente.changeRemoteFolder(clsLogin::instance().Pasta_FTP))
         return true;
-    mensagem(modSistema::ObterTexto(290) + QStringLiteral("\r\r") + modSistema::ObterTexto(291) + QStringLiteral(": ")
+    mensagem(modSistema::ObterTexto(Texto::PastaNaoExisteServidorFTP) + QStringLiteral("\r\r") + modSistema::ObterTexto(Texto::Pasta) + QStringLiteral(": ")
                  + clsLogin::instance().Pasta_FTP,
              platform::vbOKOnly | platform::vbCritical, 266);
     return false;
@@ -148,7 +148,7 @@ bool frmListaFTP::ListarArquivosFTP()
     if (!m_ftp->connect(&m_progresso)) {
         // A Close while connecting has already closed the window: nothing to tell.
         if (!m_progresso.isCanceled())
-            mensagem(modSistema::ObterTexto(289) + QStringLiteral("\r\r") + m_ftp->lastError(),
+            mensagem(modSistema::ObterTexto(Texto::FalhaConectarServidorFTP) + QStringLiteral("\r\r") + m_ftp->lastError(),
                      platform::vbOKOnly | platform::vbCritical, 266);
         m_ftp.reset();
         return false;
@@ -159,7 +159,7 @@ bool frmListaFTP::ListarArquivosFTP()
     QList<FtpClient::Entry> entradas;
     if (!m_ftp->listFiles(QStringLiteral("*.lum"), &entradas, &m_progresso)) {
         if (!m_progresso.isCanceled())
-            mensagem(modSistema::ObterTexto(289) + QStringLiteral("\r\r") + m_ftp->lastError(),
+            mensagem(modSistema::ObterTexto(Texto::FalhaConectarServidorFTP) + QStringLiteral("\r\r") + m_ftp->lastError(),
                      platform::vbOKOnly | platform::vbCritical, 266);
         entradas.clear();
     }
@@ -206,7 +206,7 @@ void frmListaFTP::PreencherLista(QList<Arquivo> arquivos)
         return ordem != 0 ? ordem > 0 : a.nome > b.nome;
     });
     m_lstArquivosFTP->setHeaderLabels(
-        {modSistema::ObterTexto(174), modSistema::ObterTexto(175), modSistema::ObterTexto(176)});
+        {modSistema::ObterTexto(Texto::NomeArquivoRemoto), modSistema::ObterTexto(Texto::Tamanho), modSistema::ObterTexto(Texto::Situacao)});
     m_lstArquivosFTP->setColumnWidth(0, TwipsPerPixel::toPixelsX(2500));
     m_lstArquivosFTP->setColumnWidth(1, TwipsPerPixel::toPixelsX(1500));
     m_lstArquivosFTP->setColumnWidth(2, TwipsPerPixel::toPixelsX(2000));
@@ -246,14 +246,14 @@ void frmListaFTP::HabilitarControles(bool habilitar)
     m_lstArquivosFTP->setEnabled(habilitar);
     m_cmdBaixar->setEnabled(habilitar);
     // While files arrive the Close button cancels the download.
-    cmdFechar()->setText(modSistema::ObterTexto(habilitar ? 29 : 250));
+    cmdFechar()->setText(modSistema::ObterTexto(habilitar ? Texto::Fechar : Texto::Cancelar));
 }
 
 void frmListaFTP::MostrarProgresso(double percentual)
 {
     if (!m_baixando)
         return;
-    m_lblMensagem->setText(modSistema::ObterTexto(180) + QStringLiteral(" (") + QString::number(m_transferenciaAtual)
+    m_lblMensagem->setText(modSistema::ObterTexto(Texto::Transferencia) + QStringLiteral(" (") + QString::number(m_transferenciaAtual)
                            + QLatin1Char('/') + QString::number(m_totalTransferencias) + QStringLiteral("): ")
                            + QString::number(static_cast<int>(percentual)) + QLatin1Char('%'));
 }
@@ -300,12 +300,12 @@ bool frmListaFTP::CopiarArquivo(const QString& origem, const QString& destino, Q
 void frmListaFTP::cmdBaixar_Click()
 {
     if (!ExisteArquivoMarcado()) {
-        mensagem(modSistema::ObterTexto(292), platform::vbOKOnly | platform::vbExclamation, 267);
+        mensagem(modSistema::ObterTexto(Texto::SelecioneArquivos), platform::vbOKOnly | platform::vbExclamation, 267);
         return;
     }
-    if (Services::instance().messageBox(modSistema::ObterTexto(293),
+    if (Services::instance().messageBox(modSistema::ObterTexto(Texto::PerguntaIniciarTransferenciaArquivos),
                                         platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2,
-                                        modSistema::ObterTexto(294))
+                                        modSistema::ObterTexto(Texto::TransferenciaArquivos))
         != platform::vbYes)
         return;
     const bool ftp = m_tipo == QLatin1String("FTP");
@@ -331,7 +331,7 @@ void frmListaFTP::cmdBaixar_Click()
         if (!m_ftp->connect(&m_progresso)) {
             HabilitarControles(true);
             if (!m_progresso.isCanceled())
-                mensagem(modSistema::ObterTexto(289) + QStringLiteral("\r\r") + m_ftp->lastError(),
+                mensagem(modSistema::ObterTexto(Texto::FalhaConectarServidorFTP) + QStringLiteral("\r\r") + m_ftp->lastError(),
                          platform::vbOKOnly | platform::vbCritical, 266);
             return;
         }
@@ -341,7 +341,7 @@ void frmListaFTP::cmdBaixar_Click()
             return;
         }
     }
-    m_lblMensagem->setText(modSistema::ObterTexto(295));
+    m_lblMensagem->setText(modSistema::ObterTexto(Texto::BaixandoArquivosAguarde));
     processarMensagens();
     m_transferenciaAtual = 0;
     m_totalTransferencias = static_cast<int>(marcados.size());
@@ -379,9 +379,9 @@ void frmListaFTP::cmdBaixar_Click()
         return;
     }
     m_baixando = false;
-    m_lblMensagem->setText(modSistema::ObterTexto(296));
+    m_lblMensagem->setText(modSistema::ObterTexto(Texto::ArquivosBaixadosSucesso));
     processarMensagens();
-    mensagem(modSistema::ObterTexto(297), platform::vbOKOnly | platform::vbInformation, 268);
+    mensagem(modSistema::ObterTexto(Texto::ArquivosForamBaixadosSucesso), platform::vbOKOnly | platform::vbInformation, 268);
     accept();
 }
 

@@ -24,7 +24,7 @@ namespace {
 void avisar(int texto)
 {
     Services::instance().messageBox(modSistema::ObterTexto(texto), platform::vbOKOnly | platform::vbExclamation,
-                                    modSistema::ObterTexto(267));
+                                    modSistema::ObterTexto(Texto::Atencao));
 }
 
 } // namespace
@@ -108,16 +108,16 @@ void frmLogin::Mostrar()
 void frmLogin::AplicarIdioma()
 {
     FramedDialog::AplicarIdioma();
-    m_tabOpcoes->setTabText(0, modSistema::ObterTexto(166));
-    m_tabOpcoes->setTabText(1, modSistema::ObterTexto(398));
-    m_lblUsuario->setText(modSistema::ObterTexto(167));
-    m_lblSenha->setText(modSistema::ObterTexto(168));
-    m_lblServidorFTP->setText(modSistema::ObterTexto(169));
-    m_lblPastaFTP->setText(modSistema::ObterTexto(170));
-    m_picAjuda1->setToolTip(modSistema::ObterTexto(434));
-    m_lblPasta->setText(modSistema::ObterTexto(400));
-    m_cmdLocalizar->setText(modSistema::ObterTexto(226));
-    m_cmdConectar->setText(modSistema::ObterTexto(171));
+    m_tabOpcoes->setTabText(0, modSistema::ObterTexto(Texto::IdentificacaoUsuario));
+    m_tabOpcoes->setTabText(1, modSistema::ObterTexto(Texto::PastaPublica));
+    m_lblUsuario->setText(modSistema::ObterTexto(Texto::RotuloUsuario));
+    m_lblSenha->setText(modSistema::ObterTexto(Texto::RotuloSenha));
+    m_lblServidorFTP->setText(modSistema::ObterTexto(Texto::RotuloServidorFTP));
+    m_lblPastaFTP->setText(modSistema::ObterTexto(Texto::RotuloPastaFTP));
+    m_picAjuda1->setToolTip(modSistema::ObterTexto(Texto::ExemploWebArquivos));
+    m_lblPasta->setText(modSistema::ObterTexto(Texto::RotuloPasta));
+    m_cmdLocalizar->setText(modSistema::ObterTexto(Texto::LocalizarArquivo));
+    m_cmdConectar->setText(modSistema::ObterTexto(Texto::Conectar));
     DisporLegendas();
 }
 
@@ -146,7 +146,7 @@ bool frmLogin::eventFilter(QObject* objeto, QEvent* evento)
 
 void frmLogin::tabOpcoes_Click()
 {
-    m_cmdConectar->setText(modSistema::ObterTexto(m_tabOpcoes->currentIndex() == 0 ? 171 : 399));
+    m_cmdConectar->setText(modSistema::ObterTexto(m_tabOpcoes->currentIndex() == 0 ? Texto::Conectar : Texto::Acessar));
     DisporLegendas();
 }
 
@@ -203,7 +203,7 @@ void frmLogin::cmdConectar_Click()
 
 void frmLogin::cmdLocalizar_Click()
 {
-    QString pasta = Services::instance().folderName(modSistema::ObterTexto(401), modSistema::PastaLocal);
+    QString pasta = Services::instance().folderName(modSistema::ObterTexto(Texto::SelecionePasta), modSistema::PastaLocal);
     if (pasta.isEmpty())
         return;
     if (!pasta.endsWith(QLatin1Char('/')))

@@ -140,12 +140,12 @@ bool frmPacote::Validar() const
 void frmPacote::AplicarIdioma()
 {
     FramedDialog::AplicarIdioma();
-    m_lblPacote->setText(modSistema::ObterTexto(383));
-    m_cmdExcluir->setText(modSistema::ObterTexto(36));
-    m_lblDescricao->setText(modSistema::ObterTexto(38));
-    m_cmdSalvar->setText(modSistema::ObterTexto(22));
-    m_lblNovaLinha->setText(modSistema::ObterTexto(233));
-    m_cmdAdicionarLinha->setText(modSistema::ObterTexto(53));
+    m_lblPacote->setText(modSistema::ObterTexto(Texto::RotuloPacote));
+    m_cmdExcluir->setText(modSistema::ObterTexto(Texto::Excluir));
+    m_lblDescricao->setText(modSistema::ObterTexto(Texto::RotuloDescricao));
+    m_cmdSalvar->setText(modSistema::ObterTexto(Texto::Salvar));
+    m_lblNovaLinha->setText(modSistema::ObterTexto(Texto::Arquivo));
+    m_cmdAdicionarLinha->setText(modSistema::ObterTexto(Texto::Adicionar));
     DisporLegendas();
 }
 
@@ -175,7 +175,7 @@ void frmPacote::CarregarPacotes()
     m_rsPacotes = m_conexao->openUpdatable(QStringLiteral("SELECT * FROM Pacotes ORDER BY Descricao"));
     const QSignalBlocker bloqueio(m_cboPacote);
     m_cboPacote->clear();
-    m_cboPacote->addItem(QLatin1Char('<') + modSistema::ObterTexto(53) + QLatin1Char('>'), 0);
+    m_cboPacote->addItem(QLatin1Char('<') + modSistema::ObterTexto(Texto::Adicionar) + QLatin1Char('>'), 0);
     if (m_rsPacotes->RecordCount() > 0)
         for (m_rsPacotes->MoveFirst(); !m_rsPacotes->isEOF(); m_rsPacotes->MoveNext())
             m_cboPacote->addItem(m_rsPacotes->value(QStringLiteral("Descricao")).toString(),
@@ -274,8 +274,8 @@ void frmPacote::grdArquivos_Error(int codigo)
 {
     if (codigo != ModeloRecordset::ErroLinhaRecusada)
         return;
-    Services::instance().messageBox(modSistema::ObterTexto(276), platform::vbOKOnly | platform::vbExclamation,
-                                    modSistema::ObterTexto(267));
+    Services::instance().messageBox(modSistema::ObterTexto(Texto::VerifiqueOrdemRepetida), platform::vbOKOnly | platform::vbExclamation,
+                                    modSistema::ObterTexto(Texto::Atencao));
 }
 
 void frmPacote::grdArquivos_ExcluirLinhas()
@@ -294,15 +294,15 @@ void frmPacote::grdArquivos_ClickCellButton(const QModelIndex& celula)
     try {
         const QString coluna = m_modelo->Recordset()->fieldNames().value(celula.column());
         platform::FileDialogRequest pedido;
-        pedido.filter = modSistema::ObterTexto(18);
+        pedido.filter = modSistema::ObterTexto(Texto::FiltroArquivoLum);
         pedido.defaultSuffix = QStringLiteral("lum");
         QString escolhido;
         if (coluna == kOrigem) {
-            pedido.title = modSistema::ObterTexto(11);
+            pedido.title = modSistema::ObterTexto(Texto::AbrirArquivoPaineisBordo);
             pedido.folder = modSistema::PastaLocal;
             escolhido = Services::instance().openFileName(pedido);
         } else if (coluna == kDestino) {
-            pedido.title = modSistema::ObterTexto(27);
+            pedido.title = modSistema::ObterTexto(Texto::SalvarArquivoPaineisBordo);
             pedido.folder = g_pastaDialogo;
             escolhido = Services::instance().saveFileName(pedido);
         } else {
@@ -331,8 +331,8 @@ void frmPacote::cmdSalvar_Click()
 {
     FecharEditor();
     if (!Validar()) {
-        Services::instance().messageBox(modSistema::ObterTexto(274), platform::vbOKOnly | platform::vbExclamation,
-                                        modSistema::ObterTexto(267));
+        Services::instance().messageBox(modSistema::ObterTexto(Texto::InformeDescricaoPacote), platform::vbOKOnly | platform::vbExclamation,
+                                        modSistema::ObterTexto(Texto::Atencao));
         m_txtDescricao->setFocus();
         return;
     }
@@ -350,10 +350,10 @@ void frmPacote::cmdSalvar_Click()
         }
     } catch (const platform::RuntimeError& e) {
         if (e.number() == platform::ado::ErrorNumbers::Integrity)
-            Services::instance().messageBox(modSistema::ObterTexto(352) + QStringLiteral("\r\r") + modSistema::ObterTexto(353)
-                                                + QStringLiteral("\r\r\r") + modSistema::ObterTexto(351)
+            Services::instance().messageBox(modSistema::ObterTexto(Texto::RegistroPodeJaExistir) + QStringLiteral("\r\r") + modSistema::ObterTexto(Texto::ExcluaRegistrosDependentes)
+                                                + QStringLiteral("\r\r\r") + modSistema::ObterTexto(Texto::RotuloDescricaoErro)
                                                 + QStringLiteral("\r\r") + e.description(),
-                                            platform::vbOKOnly | platform::vbCritical, modSistema::ObterTexto(266));
+                                            platform::vbOKOnly | platform::vbCritical, modSistema::ObterTexto(Texto::Erro));
         m_modelo->CancelarLinha();
         m_rsPacotes->CancelUpdate();
     }
@@ -363,9 +363,9 @@ void frmPacote::cmdSalvar_Click()
 
 void frmPacote::cmdExcluir_Click()
 {
-    if (Services::instance().messageBox(modSistema::ObterTexto(272),
+    if (Services::instance().messageBox(modSistema::ObterTexto(Texto::ConfirmaExcluirPacote),
                                         platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2,
-                                        modSistema::ObterTexto(273))
+                                        modSistema::ObterTexto(Texto::ConfirmacaoExclusao))
         != platform::vbYes)
         return;
     try {
@@ -373,10 +373,10 @@ void frmPacote::cmdExcluir_Click()
         m_rsPacotes->Delete();
     } catch (const platform::RuntimeError& e) {
         // A package that a processing still names is kept.
-        Services::instance().messageBox(modSistema::ObterTexto(352) + QStringLiteral("\r\r") + modSistema::ObterTexto(353)
-                                            + QStringLiteral("\r\r\r") + modSistema::ObterTexto(351)
+        Services::instance().messageBox(modSistema::ObterTexto(Texto::RegistroPodeJaExistir) + QStringLiteral("\r\r") + modSistema::ObterTexto(Texto::ExcluaRegistrosDependentes)
+                                            + QStringLiteral("\r\r\r") + modSistema::ObterTexto(Texto::RotuloDescricaoErro)
                                             + QStringLiteral("\r\r") + e.description(),
-                                        platform::vbOKOnly | platform::vbCritical, modSistema::ObterTexto(266));
+                                        platform::vbOKOnly | platform::vbCritical, modSistema::ObterTexto(Texto::Erro));
     }
     CarregarPacotes();
     m_cboPacote->setCurrentIndex(0);

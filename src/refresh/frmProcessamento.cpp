@@ -170,18 +170,18 @@ void frmProcessamento::Mostrar()
 void frmProcessamento::AplicarIdioma()
 {
     FramedDialog::AplicarIdioma();
-    m_lblProcessamento->setText(modSistema::ObterTexto(386));
-    m_cmdExcluir->setText(modSistema::ObterTexto(36));
-    m_lblDescricao->setText(modSistema::ObterTexto(38));
-    m_lblData->setText(modSistema::ObterTexto(257));
-    m_lblPacotes->setText(modSistema::ObterTexto(387));
-    m_lblPacotesSelecionados->setText(modSistema::ObterTexto(388));
-    m_grpAgendamento->setTitle(modSistema::ObterTexto(391));
-    m_cmdIniciar->setText(modSistema::ObterTexto(389));
-    m_cmdParar->setText(modSistema::ObterTexto(390));
-    m_picExclamacao1->setToolTip(modSistema::ObterTexto(408));
-    m_lblAbrir->setText(modSistema::ObterTexto(450));
-    m_cmdSalvar->setText(modSistema::ObterTexto(22));
+    m_lblProcessamento->setText(modSistema::ObterTexto(Texto::RotuloProcessamento));
+    m_cmdExcluir->setText(modSistema::ObterTexto(Texto::Excluir));
+    m_lblDescricao->setText(modSistema::ObterTexto(Texto::RotuloDescricao));
+    m_lblData->setText(modSistema::ObterTexto(Texto::RotuloDataHora));
+    m_lblPacotes->setText(modSistema::ObterTexto(Texto::RotuloPacotesDisponiveis));
+    m_lblPacotesSelecionados->setText(modSistema::ObterTexto(Texto::RotuloPacotesSelecionados));
+    m_grpAgendamento->setTitle(modSistema::ObterTexto(Texto::Agendamento));
+    m_cmdIniciar->setText(modSistema::ObterTexto(Texto::Iniciar));
+    m_cmdParar->setText(modSistema::ObterTexto(Texto::Parar));
+    m_picExclamacao1->setToolTip(modSistema::ObterTexto(Texto::TextoConexaoDesprotegido));
+    m_lblAbrir->setText(modSistema::ObterTexto(Texto::AbrirArquivoRegistros));
+    m_cmdSalvar->setText(modSistema::ObterTexto(Texto::Salvar));
     // The captions keep their places but grow to their text where the font runs wider.
     for (QLabel* l : {m_lblProcessamento, m_lblDescricao, m_lblPacotes, m_lblPacotesSelecionados,
                       static_cast<QLabel*>(m_lblAbrir)})
@@ -207,7 +207,7 @@ void frmProcessamento::CarregarProcessamentos()
         QStringLiteral("SELECT * FROM Processamento WHERE ID_Processamento <> 1 ORDER BY Descricao"));
     const QSignalBlocker bloqueio(m_cboProcessamento);
     m_cboProcessamento->clear();
-    m_cboProcessamento->addItem(QLatin1Char('<') + modSistema::ObterTexto(53) + QLatin1Char('>'), kNovo);
+    m_cboProcessamento->addItem(QLatin1Char('<') + modSistema::ObterTexto(Texto::Adicionar) + QLatin1Char('>'), kNovo);
     if (m_rsProcessamentos->RecordCount() > 0)
         for (m_rsProcessamentos->MoveFirst(); !m_rsProcessamentos->isEOF(); m_rsProcessamentos->MoveNext())
             m_cboProcessamento->addItem(modSistema::ValorCampo(m_rsProcessamentos->field(kDescricao)).toString(),
@@ -411,17 +411,17 @@ void frmProcessamento::lstPacotesSelecionados_MouseUp()
 
 void frmProcessamento::MostrarRecusa(const platform::RuntimeError& erro)
 {
-    Services::instance().messageBox(modSistema::ObterTexto(352) + QStringLiteral("\r\r") + modSistema::ObterTexto(353)
-                                        + QStringLiteral("\r\r\r") + modSistema::ObterTexto(351) + QStringLiteral("\r\r")
+    Services::instance().messageBox(modSistema::ObterTexto(Texto::RegistroPodeJaExistir) + QStringLiteral("\r\r") + modSistema::ObterTexto(Texto::ExcluaRegistrosDependentes)
+                                        + QStringLiteral("\r\r\r") + modSistema::ObterTexto(Texto::RotuloDescricaoErro) + QStringLiteral("\r\r")
                                         + erro.description(),
-                                    platform::vbOKOnly | platform::vbCritical, modSistema::ObterTexto(266));
+                                    platform::vbOKOnly | platform::vbCritical, modSistema::ObterTexto(Texto::Erro));
 }
 
 void frmProcessamento::cmdSalvar_Click()
 {
     if (!Validar()) {
-        Services::instance().messageBox(modSistema::ObterTexto(393), platform::vbOKOnly | platform::vbExclamation,
-                                        modSistema::ObterTexto(267));
+        Services::instance().messageBox(modSistema::ObterTexto(Texto::InformeDescricaoProcessamento), platform::vbOKOnly | platform::vbExclamation,
+                                        modSistema::ObterTexto(Texto::Atencao));
         m_txtDescricao->setFocus();
         return;
     }
@@ -454,9 +454,9 @@ void frmProcessamento::cmdSalvar_Click()
 
 void frmProcessamento::cmdExcluir_Click()
 {
-    if (Services::instance().messageBox(modSistema::ObterTexto(392),
+    if (Services::instance().messageBox(modSistema::ObterTexto(Texto::ConfirmaExcluirProcessamento),
                                         platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2,
-                                        modSistema::ObterTexto(273))
+                                        modSistema::ObterTexto(Texto::ConfirmacaoExclusao))
         != platform::vbYes)
         return;
     try {
@@ -491,7 +491,7 @@ void frmProcessamento::cmdIniciar_Click()
     m_horaAgendada = m_txtData->dateTime();
     HabilitarEdicao(false);
     m_tmrProcessamento->start();
-    m_lblAndamento->setText(modSistema::ObterTexto(394));
+    m_lblAndamento->setText(modSistema::ObterTexto(Texto::Aguardando));
 }
 
 void frmProcessamento::cmdParar_Click()

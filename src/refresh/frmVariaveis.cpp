@@ -173,8 +173,8 @@ frmVariaveis::frmVariaveis(QWidget* dono)
         m_modeloConsultas, &ModeloRecordset::linhaNova, this,
         [this](int linha) {
             m_modeloConsultas->DefinirValor(linha, kInstrucao,
-                                            Variant(QStringLiteral("SELECT COUNT(*) AS [") + modSistema::ObterTexto(360)
-                                                    + QStringLiteral("] \r\nFROM [") + modSistema::ObterTexto(419)
+                                            Variant(QStringLiteral("SELECT COUNT(*) AS [") + modSistema::ObterTexto(Texto::Total)
+                                                    + QStringLiteral("] \r\nFROM [") + modSistema::ObterTexto(Texto::Tabela)
                                                     + QLatin1Char(']')));
         },
         Qt::DirectConnection);
@@ -237,7 +237,7 @@ frmVariaveis::frmVariaveis(QWidget* dono)
     } catch (const platform::RuntimeError& e) {
         MostrarErro(e);
     }
-    m_picExclamacao1->setToolTip(modSistema::ObterTexto(408));
+    m_picExclamacao1->setToolTip(modSistema::ObterTexto(Texto::TextoConexaoDesprotegido));
     m_picExclamacao1->setVisible(modSistema::SenhaDesenvolvedor.isEmpty());
     CriarMenuConexoes();
 }
@@ -261,7 +261,7 @@ void frmVariaveis::Mostrar()
 void frmVariaveis::Avisar(int texto)
 {
     Services::instance().messageBox(modSistema::ObterTexto(texto), platform::vbOKOnly | platform::vbExclamation,
-                                    modSistema::ObterTexto(267));
+                                    modSistema::ObterTexto(Texto::Atencao));
 }
 
 bool frmVariaveis::Validar()
@@ -286,22 +286,22 @@ bool frmVariaveis::Validar()
 void frmVariaveis::AplicarIdioma()
 {
     FramedDialog::AplicarIdioma();
-    m_tabOpcoes->setTabText(0, modSistema::ObterTexto(414));
-    m_tabOpcoes->setTabText(1, modSistema::ObterTexto(415));
-    m_lblFonteDados->setText(modSistema::ObterTexto(410));
-    m_cmdExcluir->setText(modSistema::ObterTexto(36));
-    m_lblDescricao->setText(modSistema::ObterTexto(38));
-    m_chkAtivo->setText(modSistema::ObterTexto(412));
-    m_lblTextoConexao->setText(modSistema::ObterTexto(41));
-    m_chkExibirTextoConexao->setText(modSistema::ObterTexto(42));
-    m_lblAssistente->setText(modSistema::ObterTexto(43));
+    m_tabOpcoes->setTabText(0, modSistema::ObterTexto(Texto::CargaVariaveis));
+    m_tabOpcoes->setTabText(1, modSistema::ObterTexto(Texto::VariaveisCarregadas));
+    m_lblFonteDados->setText(modSistema::ObterTexto(Texto::RotuloFonteDados));
+    m_cmdExcluir->setText(modSistema::ObterTexto(Texto::Excluir));
+    m_lblDescricao->setText(modSistema::ObterTexto(Texto::RotuloDescricao));
+    m_chkAtivo->setText(modSistema::ObterTexto(Texto::Ativa));
+    m_lblTextoConexao->setText(modSistema::ObterTexto(Texto::RotuloTextoConexao));
+    m_chkExibirTextoConexao->setText(modSistema::ObterTexto(Texto::ExibirTextoConexao));
+    m_lblAssistente->setText(modSistema::ObterTexto(Texto::AssistenteNovasConexoes));
     m_lblNovaConsulta->setText(QStringLiteral("SQL"));
-    m_cmdNovaConsulta->setText(modSistema::ObterTexto(53));
-    m_lblNovaVariavel->setText(modSistema::ObterTexto(422));
-    m_cmdNovaVariavel->setText(modSistema::ObterTexto(53));
-    m_cmdSalvar1->setText(modSistema::ObterTexto(22));
-    m_cmdSalvar2->setText(modSistema::ObterTexto(22));
-    m_botaoExecutar->DefinirTexto(modSistema::ObterTexto(420));
+    m_cmdNovaConsulta->setText(modSistema::ObterTexto(Texto::Adicionar));
+    m_lblNovaVariavel->setText(modSistema::ObterTexto(Texto::Variavel));
+    m_cmdNovaVariavel->setText(modSistema::ObterTexto(Texto::Adicionar));
+    m_cmdSalvar1->setText(modSistema::ObterTexto(Texto::Salvar));
+    m_cmdSalvar2->setText(modSistema::ObterTexto(Texto::Salvar));
+    m_botaoExecutar->DefinirTexto(modSistema::ObterTexto(Texto::Executar));
     DisporLegendas();
 }
 
@@ -323,7 +323,7 @@ void frmVariaveis::CarregarCargas()
 {
     const QSignalBlocker bloqueio(m_cboFonteDados);
     m_cboFonteDados->clear();
-    m_cboFonteDados->addItem(QLatin1Char('<') + modSistema::ObterTexto(53) + QLatin1Char('>'), 0);
+    m_cboFonteDados->addItem(QLatin1Char('<') + modSistema::ObterTexto(Texto::Adicionar) + QLatin1Char('>'), 0);
     platform::ado::RecordsetPtr cargas = clsCarga_Variaveis::instance().Listar();
     if (cargas && cargas->isOpen() && cargas->RecordCount() > 0)
         for (cargas->MoveFirst(); !cargas->isEOF(); cargas->MoveNext())
@@ -359,7 +359,7 @@ void frmVariaveis::cboFonteDados_Click()
             m_txtTextoConexao->setText(*texto);
         } else {
             m_textoIlegivel = carga.Texto_Conexao;
-            m_txtTextoConexao->setText(modSistema::ObterTexto(442));
+            m_txtTextoConexao->setText(modSistema::ObterTexto(Texto::InformeSenhaAdministrador));
         }
     }
     CarregarConsultas(id);
@@ -394,7 +394,7 @@ void frmVariaveis::FormatarGradeConsultas()
     const int instrucao = m_modeloConsultas->Coluna(kInstrucao);
     if (instrucao >= 0) {
         m_grdConsultas->setColumnHidden(instrucao, false);
-        m_modeloConsultas->setHeaderData(instrucao, Qt::Horizontal, modSistema::ObterTexto(417));
+        m_modeloConsultas->setHeaderData(instrucao, Qt::Horizontal, modSistema::ObterTexto(Texto::InstrucaoSQL));
         m_grdConsultas->setColumnWidth(instrucao, TwipsPerPixel::toPixelsX(7000));
         cabecalho->moveSection(cabecalho->visualIndex(instrucao), 0);
     }
@@ -403,7 +403,7 @@ void frmVariaveis::FormatarGradeConsultas()
     const int executar = m_modeloConsultas->Coluna(kIdDetalhe);
     if (executar >= 0) {
         m_grdConsultas->setColumnHidden(executar, false);
-        m_modeloConsultas->setHeaderData(executar, Qt::Horizontal, modSistema::ObterTexto(420));
+        m_modeloConsultas->setHeaderData(executar, Qt::Horizontal, modSistema::ObterTexto(Texto::Executar));
         m_grdConsultas->setColumnWidth(executar, TwipsPerPixel::toPixelsX(1000));
         m_grdConsultas->setItemDelegateForColumn(executar, m_botaoExecutar);
         cabecalho->moveSection(cabecalho->visualIndex(executar), 1);
@@ -439,7 +439,7 @@ void frmVariaveis::CriarMenuConexoes()
     m_menuConexoes->setObjectName(QStringLiteral("Menu"));
     for (const platform::oledb::ConnectionKind& tipo : platform::oledb::ConnectionKinds::offered()) {
         QString legenda = tipo.entryTextNumber ? modSistema::ObterTexto(tipo.entryTextNumber) : tipo.entryText;
-        if (tipo.code == 1)
+        if (tipo.code == platform::oledb::ConnectionKind::Other)
             legenda = QLatin1Char('<') + legenda + QLatin1Char('>');
         QAction* acao = m_menuConexoes->addAction(legenda);
         acao->setData(100 + tipo.code);
@@ -453,7 +453,7 @@ void frmVariaveis::Menu_Execute(int id)
     const platform::oledb::ConnectionKind* tipo = platform::oledb::ConnectionKinds::find(id - 100);
     if (!tipo || !tipo->offered)
         return;
-    if (tipo->code == 1)
+    if (tipo->code == platform::oledb::ConnectionKind::Other)
         m_txtTextoConexao->setText(modSistema::ObterTexto(platform::oledb::ConnectionKinds::hintTextNumber)
                                    + QStringLiteral(": ") + platform::oledb::ConnectionKinds::referenceAddress());
     else
@@ -530,7 +530,7 @@ void frmVariaveis::cmdSalvar1_Click()
         carga.Descricao = m_txtDescricao->text();
         carga.Ativo = m_chkAtivo->isChecked();
         // A load whose text this run cannot read keeps it, unless the box was given a new one.
-        if (!m_textoIlegivel.isEmpty() && m_txtTextoConexao->text() == modSistema::ObterTexto(442))
+        if (!m_textoIlegivel.isEmpty() && m_txtTextoConexao->text() == modSistema::ObterTexto(Texto::InformeSenhaAdministrador))
             carga.Texto_Conexao = m_textoIlegivel;
         else
             carga.Texto_Conexao = modTextoConexao::CifrarTextoConexao(m_txtTextoConexao->text());
@@ -548,10 +548,10 @@ void frmVariaveis::cmdSalvar1_Click()
         m_modeloConsultas->ConfirmarTodas();
     } catch (const platform::RuntimeError& e) {
         if (e.number() == ErroGenerico)
-            Services::instance().messageBox(modSistema::ObterTexto(352) + QStringLiteral("\r\r") + modSistema::ObterTexto(353)
-                                                + QStringLiteral("\r\r\r") + modSistema::ObterTexto(351)
+            Services::instance().messageBox(modSistema::ObterTexto(Texto::RegistroPodeJaExistir) + QStringLiteral("\r\r") + modSistema::ObterTexto(Texto::ExcluaRegistrosDependentes)
+                                                + QStringLiteral("\r\r\r") + modSistema::ObterTexto(Texto::RotuloDescricaoErro)
                                                 + QStringLiteral("\r\r") + e.description(),
-                                            platform::vbOKOnly | platform::vbCritical, modSistema::ObterTexto(266));
+                                            platform::vbOKOnly | platform::vbCritical, modSistema::ObterTexto(Texto::Erro));
         else
             MostrarErro(e);
         m_modeloConsultas->CancelarLinha();
@@ -568,9 +568,9 @@ void frmVariaveis::cmdSalvar2_Click()
 
 void frmVariaveis::cmdExcluir_Click()
 {
-    if (Services::instance().messageBox(modSistema::ObterTexto(413),
+    if (Services::instance().messageBox(modSistema::ObterTexto(Texto::ConfirmaExcluirFonteDados),
                                         platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2,
-                                        modSistema::ObterTexto(273))
+                                        modSistema::ObterTexto(Texto::ConfirmacaoExclusao))
         != platform::vbYes)
         return;
     m_modeloConsultas->CancelarLinha();
@@ -610,9 +610,9 @@ void frmVariaveis::grdVariaveis_ExcluirLinhas()
 void frmVariaveis::grdConsultas_ClickCellButton(int linha)
 {
     Services& servicos = Services::instance();
-    if (servicos.messageBox(modSistema::ObterTexto(427),
+    if (servicos.messageBox(modSistema::ObterTexto(Texto::PerguntaExecutarConsultaCarregarVariaveis),
                             platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2,
-                            modSistema::ObterTexto(414))
+                            modSistema::ObterTexto(Texto::CargaVariaveis))
         != platform::vbYes)
         return;
     const QString instrucao = m_modeloConsultas->Valor(linha, kInstrucao).toString();
@@ -643,8 +643,8 @@ void frmVariaveis::grdConsultas_ClickCellButton(int linha)
         Avisar(e.number() == platform::oledb::OleDbError::NotAQuery ? 443 : comando ? 326 : 327);
         return;
     }
-    servicos.messageBox(modSistema::ObterTexto(325), platform::vbOKOnly | platform::vbInformation,
-                        modSistema::ObterTexto(268));
+    servicos.messageBox(modSistema::ObterTexto(Texto::InstrucaoSQLExecutadaCorretamente), platform::vbOKOnly | platform::vbInformation,
+                        modSistema::ObterTexto(Texto::Informacao));
 }
 
 void frmVariaveis::cmdFechar_Click()

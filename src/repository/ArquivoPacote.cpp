@@ -80,12 +80,12 @@ void mostrarRecusa(VerificacaoPacote::Recusa recusa)
                       : recusa == Recusa::TempSemEscrita ? 468
                                                          : 460;
     platform::Services::instance().messageBox(modSistema::ObterTexto(texto), platform::vbExclamation | platform::vbOKOnly,
-                                              modSistema::ObterTexto(267));
+                                              modSistema::ObterTexto(Texto::Atencao));
 }
 
 void mostrarErro(const QString& motivo)
 {
-    platform::Services::instance().messageBox(motivo, platform::vbCritical | platform::vbOKOnly, modSistema::ObterTexto(266));
+    platform::Services::instance().messageBox(motivo, platform::vbCritical | platform::vbOKOnly, modSistema::ObterTexto(Texto::Erro));
 }
 
 } // namespace
@@ -103,8 +103,8 @@ bool ArquivoPacote::AbrirArquivo(const QString& pArquivo)
         QString caminho = pArquivo;
         if (caminho.isEmpty()) {
             platform::FileDialogRequest pedido;
-            pedido.title = modSistema::ObterTexto(11);
-            pedido.filter = modSistema::ObterTexto(18);
+            pedido.title = modSistema::ObterTexto(Texto::AbrirArquivoPaineisBordo);
+            pedido.filter = modSistema::ObterTexto(Texto::FiltroArquivoLum);
             pedido.folder = modSistema::PastaLocal;
             caminho = platform::Services::instance().openFileName(pedido);
             if (caminho.isEmpty())
@@ -139,8 +139,8 @@ bool ArquivoPacote::AbrirArquivo(const QString& pArquivo)
         }
         if (maisNova) {
             preparo.remove();
-            platform::Services::instance().messageBox(modSistema::ObterTexto(437), platform::vbExclamation | platform::vbOKOnly,
-                                                      modSistema::ObterTexto(267));
+            platform::Services::instance().messageBox(modSistema::ObterTexto(Texto::ArquivoVersaoMaisRecente), platform::vbExclamation | platform::vbOKOnly,
+                                                      modSistema::ObterTexto(Texto::Atencao));
             return false;
         }
 
@@ -182,8 +182,8 @@ bool ArquivoPacote::SalvarArquivo(const QString& pArquivo)
     if (destino.isEmpty()) {
         const bool novo = modSistema::ArquivoAtual == QLatin1String("NOVO");
         platform::FileDialogRequest pedido;
-        pedido.title = modSistema::ObterTexto(27);
-        pedido.filter = modSistema::ObterTexto(18);
+        pedido.title = modSistema::ObterTexto(Texto::SalvarArquivoPaineisBordo);
+        pedido.filter = modSistema::ObterTexto(Texto::FiltroArquivoLum);
         pedido.folder = novo ? modSistema::PastaLocal : QFileInfo(modSistema::ArquivoAtual).absolutePath();
         pedido.fileName = novo ? QString() : modSistema::ArquivoAtual;
         pedido.defaultSuffix = QStringLiteral("lum");
@@ -244,7 +244,7 @@ void ArquivoPacote::NomearPrimeiraArea()
     categorias.ID_Categoria = 1;
     if (!categorias.Consultar() || categorias.Nome != core::TextTable::instance().text(1066) + sufixo)
         return;
-    categorias.Nome = modSistema::ObterTexto(66) + sufixo;
+    categorias.Nome = modSistema::ObterTexto(Texto::AreaNegocio) + sufixo;
     categorias.Alterar();
 }
 
@@ -253,7 +253,7 @@ bool ArquivoPacote::CriarArquivo()
     const QString modelo = platform::ProgramFolder::filePath(kRepositorio);
     const QString copia = QDir(modSistema::PastaTemporaria()).filePath(kRepositorio);
     auto falhar = [&] {
-        mostrarErro(modSistema::ObterTexto(336) + CR + CR + modelo);
+        mostrarErro(modSistema::ObterTexto(Texto::ArquivoNaoEncontrado) + CR + CR + modelo);
         modADO::Fecha_Conexao_ADO();
         modSistema::ArquivoAtual.clear();
         return false;
@@ -272,7 +272,7 @@ bool ArquivoPacote::CriarArquivo()
 
     auto& paineis = clsPaineis::instance();
     const QSize tela = platform::Services::instance().screenSize();
-    paineis.Nome = modSistema::ObterTexto(28) + QLatin1Char(' ') + QString::number(paineis.ProximoID());
+    paineis.Nome = modSistema::ObterTexto(Texto::Painel) + QLatin1Char(' ') + QString::number(paineis.ProximoID());
     paineis.Descricao.clear();
     paineis.ID_Categoria = 1;
     paineis.Barra_Horizontal = 0;

@@ -37,18 +37,18 @@ bool clsErro::Trata_Erro(qint32 pNumErro, const QString& pDescErro, const QStrin
     auto& services = platform::Services::instance();
 
     QString mensagem;
-    QString titulo = ObterTexto(266);
+    QString titulo = ObterTexto(Texto::Erro);
     if (pNumErro == Integrity || pNumErro == IntegrityViolation) {
-        mensagem = ObterTexto(352) + CR + CR + ObterTexto(353) + CR + CR + CR + ObterTexto(351) + CR + CR + pDescErro;
+        mensagem = ObterTexto(Texto::RegistroPodeJaExistir) + CR + CR + ObterTexto(Texto::ExcluaRegistrosDependentes) + CR + CR + CR + ObterTexto(Texto::RotuloDescricaoErro) + CR + CR + pDescErro;
         pEncerrar = false;
     } else if (pNumErro == InvalidPassword) {
-        mensagem = ObterTexto(355) + CR + CR + ObterTexto(356);
+        mensagem = ObterTexto(Texto::SenhaBaseDadosInvalida) + CR + CR + ObterTexto(Texto::ContateAdministrador);
         pEncerrar = true;
     } else if (pNumErro == ConnectionLost) {
-        mensagem = ObterTexto(334) + CR + CR + ObterTexto(354);
+        mensagem = ObterTexto(Texto::FalhaConectarFonteDados) + CR + CR + ObterTexto(Texto::TenteNovamenteMaisTarde);
         pEncerrar = false;
     } else {
-        mensagem = ObterTexto(357) + CR + CR + pDescErro + CR + CR + ObterTexto(356);
+        mensagem = ObterTexto(Texto::ErroDesconhecido) + CR + CR + pDescErro + CR + CR + ObterTexto(Texto::ContateAdministrador);
         titulo += QStringLiteral(" %1 (%2)").arg(pNumErro).arg(pLocal);
         pEncerrar = true;
     }
@@ -64,8 +64,8 @@ bool clsErro::Trata_Erro(qint32 pNumErro, const QString& pDescErro, const QStrin
     }
 
     // Lost connection: offer to reconnect; No ends the program.
-    const int resposta = services.messageBox(ObterTexto(340), platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton1,
-                                             ObterTexto(341));
+    const int resposta = services.messageBox(ObterTexto(Texto::PerguntaReconectarBaseDados), platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton1,
+                                             ObterTexto(Texto::Reconexao));
     if (resposta != platform::vbYes) {
         pEncerrar = true;
         services.endProgram(1);

@@ -72,7 +72,7 @@ QString clsPaineis::nomeDaCopia()
     qint32 n = ProximoID();
     if (n <= 0)
         throw platform::RuntimeError(91, QStringLiteral("The next dashboard number could not be read."));
-    const QString base = modSistema::ObterTexto(28) + QLatin1Char(' ');
+    const QString base = modSistema::ObterTexto(Texto::Painel) + QLatin1Char(' ');
     for (;; ++n) {
         auto rs = executar(QStringLiteral("SELECT Nome FROM Paineis WHERE UCASE(Nome) = ?"),
                            {Variant((base + QString::number(n)).toUpper())});

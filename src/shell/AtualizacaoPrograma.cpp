@@ -236,7 +236,7 @@ void AtualizacaoPrograma::Configurar(platform::HttpClient& cliente)
 void AtualizacaoPrograma::ExibirProgresso(const QString& percentual)
 {
     if (frmProcessando* ocupado = frmProcessando::Instancia()) {
-        ocupado->lblMensagem()->setText(modSistema::ObterTexto(431) + QStringLiteral(" (") + percentual
+        ocupado->lblMensagem()->setText(modSistema::ObterTexto(Texto::BaixandoAtualizacao) + QStringLiteral(" (") + percentual
                                         + QStringLiteral("%)"));
         ocupado->lblMensagem()->adjustSize();
     }
@@ -300,19 +300,19 @@ void AtualizacaoPrograma::executar(const std::function<void()>& descarregarInici
     // A failed query reads as no text, or as version 0.0.0 when the service is missing: the check
     // was not made, which is no news of "no updates".
     if (!modSistema::partesVersao(oferecida) || oferecida.trimmed() == QLatin1String("0.0.0")) {
-        services.messageBox(modSistema::ObterTexto(465), platform::vbExclamation | platform::vbOKOnly,
-                            modSistema::ObterTexto(267));
+        services.messageBox(modSistema::ObterTexto(Texto::FalhaVerificarAtualizacoes), platform::vbExclamation | platform::vbOKOnly,
+                            modSistema::ObterTexto(Texto::Atencao));
         return;
     }
     if (!modSistema::VersaoMaisNova(modSistema::VersaoPrograma(), oferecida)) {
-        services.messageBox(modSistema::ObterTexto(436), platform::vbInformation | platform::vbOKOnly,
-                            modSistema::ObterTexto(268));
+        services.messageBox(modSistema::ObterTexto(Texto::SemAtualizacoesDisponiveis), platform::vbInformation | platform::vbOKOnly,
+                            modSistema::ObterTexto(Texto::Informacao));
         return;
     }
     const int resposta = services.messageBox(
-        modSistema::ObterTexto(432) + QStringLiteral("\n\n") + modSistema::ObterTexto(433),
+        modSistema::ObterTexto(Texto::AtualizacaoDisponivelServidores) + QStringLiteral("\n\n") + modSistema::ObterTexto(Texto::PerguntaBaixarAgora),
         platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2,
-        modSistema::ObterTexto(430) + QStringLiteral(" (") + oferecida.trimmed() + QLatin1Char(')'));
+        modSistema::ObterTexto(Texto::AtualizacaoDisponivel) + QStringLiteral(" (") + oferecida.trimmed() + QLatin1Char(')'));
     if (resposta != platform::vbYes)
         return;
 
@@ -326,7 +326,7 @@ void AtualizacaoPrograma::executar(const std::function<void()>& descarregarInici
     if (!pasta.isValid()) {
         frmProcessando::Descarregar();
         services.messageBox(Mensagem(Resultado::Gravacao), platform::vbExclamation | platform::vbOKOnly,
-                            modSistema::ObterTexto(267));
+                            modSistema::ObterTexto(Texto::Atencao));
         return;
     }
     const QString endereco = configuracao().enderecoSite + QStringLiteral("/downloads/") + NomeArquivo;
@@ -357,7 +357,7 @@ void AtualizacaoPrograma::executar(const std::function<void()>& descarregarInici
         r = Resultado::Execucao;
     frmProcessando::Descarregar();
     if (r != Resultado::Ok) {
-        services.messageBox(Mensagem(r), platform::vbExclamation | platform::vbOKOnly, modSistema::ObterTexto(267));
+        services.messageBox(Mensagem(r), platform::vbExclamation | platform::vbOKOnly, modSistema::ObterTexto(Texto::Atencao));
         return;
     }
     // The setup runs from the folder; it stays when the program ends.

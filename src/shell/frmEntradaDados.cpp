@@ -50,7 +50,7 @@ frmEntradaDados::frmEntradaDados(QWidget* dono)
 void frmEntradaDados::AplicarIdioma()
 {
     FramedDialog::AplicarIdioma();
-    m_cmdOK->setText(modSistema::ObterTexto(89));
+    m_cmdOK->setText(modSistema::ObterTexto(Texto::OK));
 }
 
 void frmEntradaDados::Preparar(const QString& titulo, const QString& mensagem, const QString& textoPadrao,

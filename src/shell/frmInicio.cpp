@@ -153,7 +153,7 @@ frmInicio::frmInicio()
             Qt::DirectConnection);
 
     // Load: the caption, the language box and the popup; captions and layout come with the first resize.
-    setWindowTitle(modSistema::ObterTexto(4));
+    setWindowTitle(modSistema::ObterTexto(Texto::Inicio));
     PreencherIdiomas();
     CriarMenuOpcoes();
 }
@@ -194,8 +194,8 @@ void frmInicio::criarOpcao(const QString& nome, const QString& figura, int texto
 void frmInicio::PreencherIdiomas()
 {
     m_cboIdioma->clear();
-    m_cboIdioma->addItem(modSistema::ObterTexto(15), 1);
-    m_cboIdioma->addItem(modSistema::ObterTexto(16), 2);
+    m_cboIdioma->addItem(modSistema::ObterTexto(Texto::PortuguesBrasil), 1);
+    m_cboIdioma->addItem(modSistema::ObterTexto(Texto::Ingles), 2);
     m_cboIdioma->setCurrentIndex(modSistema::Idioma == 1 ? 0 : modSistema::Idioma == 2 ? 1 : -1);
 }
 
@@ -226,13 +226,13 @@ void frmInicio::CriarMenuOpcoes()
 void frmInicio::AplicarIdioma()
 {
     if (shell::IMainWindow* principal = shell::IMainWindow::Instancia()) {
-        principal->picNovo()->setToolTip(modSistema::ObterTexto(21));
-        principal->picAbrir()->setToolTip(modSistema::ObterTexto(25));
-        principal->picSalvar()->setToolTip(modSistema::ObterTexto(22));
-        principal->picConfiguracoes()->setToolTip(modSistema::ObterTexto(23));
-        principal->picSobre()->setToolTip(modSistema::ObterTexto(24));
+        principal->picNovo()->setToolTip(modSistema::ObterTexto(Texto::Novo));
+        principal->picAbrir()->setToolTip(modSistema::ObterTexto(Texto::Abrir));
+        principal->picSalvar()->setToolTip(modSistema::ObterTexto(Texto::Salvar));
+        principal->picConfiguracoes()->setToolTip(modSistema::ObterTexto(Texto::Configuracoes));
+        principal->picSobre()->setToolTip(modSistema::ObterTexto(Texto::Sobre));
     }
-    setWindowTitle(modSistema::ObterTexto(4));
+    setWindowTitle(modSistema::ObterTexto(Texto::Inicio));
     AplicarLegendas();
 }
 
@@ -240,17 +240,17 @@ void frmInicio::AplicarLegendas()
 {
     for (const Opcao& o : m_opcoes)
         o.lbl->setText(modSistema::ObterTexto(o.texto));
-    m_lblIdioma->setText(modSistema::ObterTexto(14));
+    m_lblIdioma->setText(modSistema::ObterTexto(Texto::RotuloIdioma));
     m_lblIdioma->resize(m_lblIdioma->sizeHint().width(), qMax(m_lblIdioma->height(), m_lblIdioma->sizeHint().height()));
-    m_lblTitulo->setText(modSistema::ObterTexto(17));
+    m_lblTitulo->setText(modSistema::ObterTexto(Texto::PerguntaOQueFazer));
     m_lblTitulo->adjustSize();
     // The link is right-aligned: its right edge stays where it is when its text changes.
     const int direita = m_lblAtualizacao->geometry().right();
-    m_lblAtualizacao->setText(modSistema::ObterTexto(435));
+    m_lblAtualizacao->setText(modSistema::ObterTexto(Texto::VerificarAtualizacoes));
     m_lblAtualizacao->adjustSize();
     if (m_objetosPosicionados)
         m_lblAtualizacao->move(direita + 1 - m_lblAtualizacao->width(), m_lblAtualizacao->y());
-    m_cmdOpcoes->setText(modSistema::ObterTexto(253));
+    m_cmdOpcoes->setText(modSistema::ObterTexto(Texto::OpcoesAvancadas));
 
     // The popup's entries by position.
     const int textos[] = {405, 382, 254};
@@ -452,8 +452,8 @@ void frmInicio::AbrirAjuda()
             return;
         }
         const int resposta = services.messageBox(
-            modSistema::ObterTexto(447) + QStringLiteral("\n\n") + modSistema::ObterTexto(448),
-            platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2, modSistema::ObterTexto(26));
+            modSistema::ObterTexto(Texto::AjudaIndisponivelIdioma) + QStringLiteral("\n\n") + modSistema::ObterTexto(Texto::PerguntaAbrirEmPortugues),
+            platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2, modSistema::ObterTexto(Texto::ObterAjuda));
         if (resposta == platform::vbYes)
             abrirPortugues();
     }

@@ -60,7 +60,7 @@ std::optional<QString> perguntar(int mensagem, int titulo, const QString& propos
 void avisarNomeRepetido(int texto)
 {
     platform::Services::instance().messageBox(modSistema::ObterTexto(texto), platform::vbExclamation | platform::vbOKOnly,
-                                              modSistema::ObterTexto(267));
+                                              modSistema::ObterTexto(Texto::Atencao));
 }
 
 // A name asked for a new or renamed area or dashboard: nothing when the user cancelled, or when
@@ -291,7 +291,7 @@ void frmMenu::mnuNovaCategoria_Click()
 {
     auto& areas = clsCategorias::instance();
     const auto nome =
-        nomeLivre(areas, 109, 58, modSistema::ObterTexto(66) + QLatin1Char(' ') + QString::number(areas.ProximoID()), 342);
+        nomeLivre(areas, 109, 58, modSistema::ObterTexto(Texto::AreaNegocio) + QLatin1Char(' ') + QString::number(areas.ProximoID()), 342);
     if (!nome)
         return;
     areas.Nome = *nome;
@@ -337,7 +337,7 @@ void frmMenu::mnuNovoPainel_Click()
     const qint32 idCategoria = frmBarraLateral::IdNo(area);
     auto& paineis = clsPaineis::instance();
     const auto nome =
-        nomeLivre(paineis, 111, 61, modSistema::ObterTexto(28) + QLatin1Char(' ') + QString::number(paineis.ProximoID()), 343);
+        nomeLivre(paineis, 111, 61, modSistema::ObterTexto(Texto::Painel) + QLatin1Char(' ') + QString::number(paineis.ProximoID()), 343);
     if (!nome)
         return;
     const QSize tela = platform::Services::instance().screenSize();

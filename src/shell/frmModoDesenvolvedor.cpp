@@ -62,10 +62,10 @@ void frmModoDesenvolvedor::Mostrar()
 void frmModoDesenvolvedor::AplicarIdioma()
 {
     FramedDialog::AplicarIdioma();
-    m_lblSenha->setText(modSistema::ObterTexto(168));
-    m_picAjuda1->setToolTip(modSistema::ObterTexto(407));
-    m_chkExibirSenha->setText(modSistema::ObterTexto(406));
-    m_cmdOK->setText(modSistema::ObterTexto(89));
+    m_lblSenha->setText(modSistema::ObterTexto(Texto::RotuloSenha));
+    m_picAjuda1->setToolTip(modSistema::ObterTexto(Texto::SenhaTextoConexao));
+    m_chkExibirSenha->setText(modSistema::ObterTexto(Texto::ExibirSenha));
+    m_cmdOK->setText(modSistema::ObterTexto(Texto::OK));
 }
 
 void frmModoDesenvolvedor::chkExibirSenha_Click()

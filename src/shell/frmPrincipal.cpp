@@ -232,11 +232,11 @@ void frmPrincipal::AplicarSkin()
 
 void frmPrincipal::AplicarIdioma()
 {
-    m_picNovo->setToolTip(modSistema::ObterTexto(10));
-    m_picAbrir->setToolTip(modSistema::ObterTexto(11));
-    m_picSalvar->setToolTip(modSistema::ObterTexto(27));
-    m_picConfiguracoes->setToolTip(modSistema::ObterTexto(23));
-    m_picSobre->setToolTip(modSistema::ObterTexto(24) + QLatin1Char(' ') + modSistema::Secao);
+    m_picNovo->setToolTip(modSistema::ObterTexto(Texto::CriarArquivoPaineisBordo));
+    m_picAbrir->setToolTip(modSistema::ObterTexto(Texto::AbrirArquivoPaineisBordo));
+    m_picSalvar->setToolTip(modSistema::ObterTexto(Texto::SalvarArquivoPaineisBordo));
+    m_picConfiguracoes->setToolTip(modSistema::ObterTexto(Texto::Configuracoes));
+    m_picSobre->setToolTip(modSistema::ObterTexto(Texto::Sobre) + QLatin1Char(' ') + modSistema::Secao);
 }
 
 QWidget* frmPrincipal::dckPrincipal_AttachPane(int id)
@@ -252,7 +252,7 @@ void frmPrincipal::CriarBarraLateralEsquerda()
 {
     if (m_painelEsquerdo)
         return;
-    m_painelEsquerdo = new shell::DockingPane(this, 1, modSistema::ObterTexto(3), Qt::LeftDockWidgetArea);
+    m_painelEsquerdo = new shell::DockingPane(this, 1, modSistema::ObterTexto(Texto::PaineisBordo), Qt::LeftDockWidgetArea);
     m_painelEsquerdo->setId(1);
     m_painelEsquerdo->setContent(dckPrincipal_AttachPane(m_painelEsquerdo->id()));
     modSistema::BarraLateralEsquerda = m_painelEsquerdo;
@@ -262,7 +262,7 @@ void frmPrincipal::CriarBarraLateralDireita()
 {
     if (m_painelDireito)
         return;
-    m_painelDireito = new shell::DockingPane(this, 1, modSistema::ObterTexto(164), Qt::RightDockWidgetArea);
+    m_painelDireito = new shell::DockingPane(this, 1, modSistema::ObterTexto(Texto::FiltrosRapidos), Qt::RightDockWidgetArea);
     m_painelDireito->setId(2);
     m_painelDireito->setContent(dckPrincipal_AttachPane(m_painelDireito->id()));
     m_painelDireito->setCollapsed(true);
@@ -409,7 +409,7 @@ void frmPrincipal::EsvaziarFiltrosRapidos()
 bool frmPrincipal::PerguntarSeProssegue(int titulo)
 {
     const int resposta = platform::Services::instance().messageBox(
-        modSistema::ObterTexto(277), platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2,
+        modSistema::ObterTexto(Texto::ArquivoAbertoDesejaProsseguir), platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2,
         modSistema::ObterTexto(titulo));
     return resposta == platform::vbYes;
 }
@@ -561,8 +561,8 @@ void frmPrincipal::closeEvent(QCloseEvent* event)
 {
     if (!modSistema::SairSemConfirmar) {
         const int resposta = platform::Services::instance().messageBox(
-            modSistema::ObterTexto(1), platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2,
-            modSistema::ObterTexto(2));
+            modSistema::ObterTexto(Texto::ConfirmaSair), platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2,
+            modSistema::ObterTexto(Texto::Sair));
         if (resposta != platform::vbYes) {
             event->ignore();
             return;

@@ -72,13 +72,13 @@ void frmSobre::Mostrar()
 void frmSobre::AplicarIdioma()
 {
     FramedDialog::AplicarIdioma();
-    lblTitulo()->setText(modSistema::ObterTexto(24) + QLatin1Char(' ') + modSistema::Secao);
-    m_lblVersao->setText(modSistema::ObterTexto(7) + QStringLiteral(": ") + modSistema::VersaoPrograma());
-    m_lblDesenvolvimento->setText(modSistema::ObterTexto(5));
-    m_lblDireitos->setText(modSistema::ObterTexto(6));
-    m_lblFaleConosco->setText(modSistema::ObterTexto(12));
+    lblTitulo()->setText(modSistema::ObterTexto(Texto::Sobre) + QLatin1Char(' ') + modSistema::Secao);
+    m_lblVersao->setText(modSistema::ObterTexto(Texto::Versao) + QStringLiteral(": ") + modSistema::VersaoPrograma());
+    m_lblDesenvolvimento->setText(modSistema::ObterTexto(Texto::Copyright));
+    m_lblDireitos->setText(modSistema::ObterTexto(Texto::TodosDireitosReservados));
+    m_lblFaleConosco->setText(modSistema::ObterTexto(Texto::EntrarEmContato));
     m_lblFaleConosco->adjustSize();
-    m_lblSite->setText(modSistema::ObterTexto(13));
+    m_lblSite->setText(modSistema::ObterTexto(Texto::VisitarSitio));
     m_lblSite->adjustSize();
 }
 

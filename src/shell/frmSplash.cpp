@@ -84,9 +84,9 @@ frmSplash::frmSplash(std::function<QWidget*()> fabricaJanelaPrincipal)
 
 void frmSplash::AplicarIdioma()
 {
-    m_lblVersao->setText(modSistema::ObterTexto(7) + QStringLiteral(": ") + modSistema::VersaoPrograma());
-    m_lblDesenvolvimento->setText(modSistema::ObterTexto(5));
-    m_lblDireitos->setText(modSistema::ObterTexto(6));
+    m_lblVersao->setText(modSistema::ObterTexto(Texto::Versao) + QStringLiteral(": ") + modSistema::VersaoPrograma());
+    m_lblDesenvolvimento->setText(modSistema::ObterTexto(Texto::Copyright));
+    m_lblDireitos->setText(modSistema::ObterTexto(Texto::TodosDireitosReservados));
 }
 
 bool frmSplash::event(QEvent* event)

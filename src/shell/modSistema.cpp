@@ -43,7 +43,7 @@ ResultadoInicio Main(const FabricaJanelaPrincipal& fabricaJanelaPrincipal)
 
     try {
         if (!QFileInfo(platform::ProgramFolder::filePath(ArquivoIni)).isFile()) {
-            services.messageBox(ObterTexto(311), platform::vbExclamation + platform::vbOKOnly, ObterTexto(267));
+            services.messageBox(ObterTexto(Texto::ArquivoIniNaoEncontrado), platform::vbExclamation + platform::vbOKOnly, ObterTexto(Texto::Atencao));
             return ResultadoInicio::EncerradoAposMensagem;
         }
 
@@ -67,8 +67,8 @@ ResultadoInicio Main(const FabricaJanelaPrincipal& fabricaJanelaPrincipal)
 
         const QSize tela = services.screenSize();
         if (tela.width() < 1024 || tela.height() < 768) {
-            services.messageBox(ObterTexto(312) + QStringLiteral(" '") + Secao + QStringLiteral("'."),
-                                platform::vbExclamation + platform::vbOKOnly, ObterTexto(313));
+            services.messageBox(ObterTexto(Texto::RecomendacaoResolucao) + QStringLiteral(" '") + Secao + QStringLiteral("'."),
+                                platform::vbExclamation + platform::vbOKOnly, ObterTexto(Texto::Sugestao));
         }
 
         CriarPastas();

@@ -163,7 +163,7 @@ void FramedDialog::MostrarErro(const platform::RuntimeError& erro) const
                               ? modSistema::ObterTexto(m_frame.errorText) + QStringLiteral("\r\r") + erro.description()
                               : erro.description();
     platform::Services::instance().messageBox(texto, platform::vbOKOnly | platform::vbCritical,
-                                              modSistema::ObterTexto(266));
+                                              modSistema::ObterTexto(Texto::Erro));
 }
 
 void FramedDialog::setVisible(bool visible)

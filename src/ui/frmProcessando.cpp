@@ -100,9 +100,9 @@ frmProcessando::~frmProcessando() = default;
 
 void frmProcessando::AplicarIdioma()
 {
-    m_lblMensagem->setText(modSistema::ObterTexto(249));
+    m_lblMensagem->setText(modSistema::ObterTexto(Texto::ProcessandoAguarde));
     m_lblMensagem->adjustSize();
-    m_cmdCancelar->setText(modSistema::ObterTexto(250));
+    m_cmdCancelar->setText(modSistema::ObterTexto(Texto::Cancelar));
     // The button keeps its right edge and grows when its caption needs more room than designed.
     const QRect projeto(emPixels(4680, 1320), emPixels(QSize(975, 495)));
     const int largura = qMax(projeto.width(), m_cmdCancelar->sizeHint().width());

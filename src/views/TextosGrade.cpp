@@ -6,9 +6,9 @@
 void TextosGrade::Aplicar()
 {
     pivotgrid::FilterPopup::Texts textos;
-    textos.all = modSistema::ObterTexto(469);
-    textos.ok = modSistema::ObterTexto(89);
-    textos.cancel = modSistema::ObterTexto(250);
-    textos.search = modSistema::ObterTexto(470);
+    textos.all = modSistema::ObterTexto(Texto::Todos);
+    textos.ok = modSistema::ObterTexto(Texto::OK);
+    textos.cancel = modSistema::ObterTexto(Texto::Cancelar);
+    textos.search = modSistema::ObterTexto(Texto::Pesquisar);
     pivotgrid::FilterPopup::setTexts(textos);
 }

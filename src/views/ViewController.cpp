@@ -55,7 +55,7 @@ const char* const ItensDoGrafico[] = {
 void avisar(int texto)
 {
     platform::Services::instance().messageBox(modSistema::ObterTexto(texto), platform::vbExclamation | platform::vbOKOnly,
-                                              modSistema::ObterTexto(267));
+                                              modSistema::ObterTexto(Texto::Atencao));
 }
 
 } // namespace
@@ -255,7 +255,7 @@ void ViewController::AbrirMenu(Quadrixtended* visao)
     m_janela.Menu(QStringLiteral("mnuAplicarFiltros"))->setChecked(slot.Aplicar_Filtros);
     m_janela.Menu(QStringLiteral("mnuIgnorarFiltros"))->setChecked(slot.Ignorar_Filtros_Externos);
     m_janela.Menu(QStringLiteral("mnuOcultarTotais"))->setChecked(slot.Ocultar_Totais);
-    m_janela.Menu(QStringLiteral("mnuTipoObjeto"))->setText(modSistema::ObterTexto(120));
+    m_janela.Menu(QStringLiteral("mnuTipoObjeto"))->setText(modSistema::ObterTexto(Texto::VisaoMultidimensional));
     m_janela.mnuObjeto()->popup(QCursor::pos(), m_janela.Menu(QStringLiteral("mnuTipoObjeto")));
 }
 
@@ -471,15 +471,15 @@ void ViewController::mnuImprimir_Click()
     try {
         visao->setPrinterOrientation(2);
         visao->setHeaderCaption(m_janela.Caption());
-        visao->setFooterCaption(modSistema::ObterTexto(151) + QStringLiteral(" &P ") + modSistema::ObterTexto(152) +
+        visao->setFooterCaption(modSistema::ObterTexto(Texto::Pagina) + QStringLiteral(" &P ") + modSistema::ObterTexto(Texto::PaginaDe) +
                                 QStringLiteral(" &PP"));
         visao->setPrinterJobName(QStringLiteral("Lumetra Dorodado Zarodoriruzo"));
         visao->PrintPreview();
     } catch (const platform::RuntimeError& e) {
         // Only a missing printer is worth a word; any other failure ends the preview quietly.
         if (e.number() == pivot::PivotError::NoPrinter)
-            platform::Services::instance().messageBox(modSistema::ObterTexto(338), platform::vbCritical | platform::vbOKOnly,
-                                                      modSistema::ObterTexto(266));
+            platform::Services::instance().messageBox(modSistema::ObterTexto(Texto::VerifiqueImpressora), platform::vbCritical | platform::vbOKOnly,
+                                                      modSistema::ObterTexto(Texto::Erro));
     } catch (const std::exception&) {
     }
 }

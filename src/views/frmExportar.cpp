@@ -53,15 +53,15 @@ void frmExportar::Mostrar(IDashboardHost* pPainelAtivo)
 void frmExportar::AplicarIdioma()
 {
     FramedDialog::AplicarIdioma();
-    m_grpTipo->setTitle(modSistema::ObterTexto(136));
-    m_optExcel->setText(modSistema::ObterTexto(137));
-    m_optWeb->setText(modSistema::ObterTexto(138));
-    m_grpConfiguracoes->setTitle(modSistema::ObterTexto(23));
-    m_chkTotais->setText(modSistema::ObterTexto(139));
-    m_chkNumerosFormatados->setText(modSistema::ObterTexto(140));
-    m_chkCores->setText(modSistema::ObterTexto(141));
-    m_chkMesclar->setText(modSistema::ObterTexto(142));
-    m_cmdExportar->setText(modSistema::ObterTexto(143));
+    m_grpTipo->setTitle(modSistema::ObterTexto(Texto::TipoArquivo));
+    m_optExcel->setText(modSistema::ObterTexto(Texto::PlanilhaExcel));
+    m_optWeb->setText(modSistema::ObterTexto(Texto::PaginaWeb));
+    m_grpConfiguracoes->setTitle(modSistema::ObterTexto(Texto::Configuracoes));
+    m_chkTotais->setText(modSistema::ObterTexto(Texto::IncluirTotais));
+    m_chkNumerosFormatados->setText(modSistema::ObterTexto(Texto::ExportarNumerosFormatados));
+    m_chkCores->setText(modSistema::ObterTexto(Texto::IncluirCores));
+    m_chkMesclar->setText(modSistema::ObterTexto(Texto::MesclarLinhasColunas));
+    m_cmdExportar->setText(modSistema::ObterTexto(Texto::Exportar));
     // A caption longer than its place (English, large fonts, the skin's padding) widens its control.
     AjustarLinha({m_optExcel});
     AjustarLinha({m_optWeb});
@@ -105,7 +105,7 @@ void frmExportar::Exportar(Formato formato, bool totais, bool formatados, bool c
         const bool excel = formato == Formato::Excel;
         // The grid writes an .xlsx workbook whatever the name ends with, so that is what is offered.
         platform::FileDialogRequest pedido;
-        pedido.title = modSistema::ObterTexto(excel ? 137 : 138);
+        pedido.title = modSistema::ObterTexto(excel ? Texto::PlanilhaExcel : Texto::PaginaWeb);
         pedido.filter = excel ? QStringLiteral("Microsoft Excel (*.xlsx)") : QStringLiteral("HyperText Markup Language (*.html)");
         pedido.defaultSuffix = excel ? QStringLiteral("xlsx") : QStringLiteral("html");
         const QString arquivo = services.saveFileName(pedido);
@@ -119,12 +119,12 @@ void frmExportar::Exportar(Formato formato, bool totais, bool formatados, bool c
             visao->ExportToExcel(arquivo, totais, formatados, cores, mesclar);
         else
             visao->ExportToHTML(arquivo, totais, formatados, cores, mesclar);
-        services.messageBox(modSistema::ObterTexto(281), platform::vbInformation | platform::vbOKOnly, modSistema::ObterTexto(268));
+        services.messageBox(modSistema::ObterTexto(Texto::CuboExportadoSucesso), platform::vbInformation | platform::vbOKOnly, modSistema::ObterTexto(Texto::Informacao));
     } catch (const platform::RuntimeError& e) {
         // A file that could not be written must not pass for the export: an older file of that
         // name is still there. Other failures end the export quietly.
         if (e.number() == pivot::PivotError::FileAccess)
-            services.messageBox(e.description(), platform::vbCritical | platform::vbOKOnly, modSistema::ObterTexto(266));
+            services.messageBox(e.description(), platform::vbCritical | platform::vbOKOnly, modSistema::ObterTexto(Texto::Erro));
     } catch (const std::exception&) {
     }
 }

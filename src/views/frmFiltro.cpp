@@ -99,12 +99,12 @@ void frmFiltro::Mostrar(IDashboardHost* pFormularioAtivo)
 void frmFiltro::AplicarIdioma()
 {
     FramedDialog::AplicarIdioma();
-    m_lblDimensao->setText(modSistema::ObterTexto(145));
-    m_lblItens->setText(modSistema::ObterTexto(146));
-    m_cmdLocalizar->setText(modSistema::ObterTexto(m_chkSelecionarEncontrados->isChecked() ? 418 : 147));
-    m_chkSelecionarEncontrados->setText(modSistema::ObterTexto(148));
-    m_chkSelecionar->setText(modSistema::ObterTexto(149));
-    m_cmdAplicar->setText(modSistema::ObterTexto(150));
+    m_lblDimensao->setText(modSistema::ObterTexto(Texto::RotuloDimensao));
+    m_lblItens->setText(modSistema::ObterTexto(Texto::RotuloItens));
+    m_cmdLocalizar->setText(modSistema::ObterTexto(m_chkSelecionarEncontrados->isChecked() ? Texto::Selecionar : Texto::Localizar));
+    m_chkSelecionarEncontrados->setText(modSistema::ObterTexto(Texto::SelecionarTodosItensEncontrados));
+    m_chkSelecionar->setText(modSistema::ObterTexto(Texto::SelecionarTodosItensLista));
+    m_cmdAplicar->setText(modSistema::ObterTexto(Texto::Filtrar));
     for (QWidget* sozinho : {static_cast<QWidget*>(m_lblDimensao), static_cast<QWidget*>(m_lblItens),
                              static_cast<QWidget*>(m_chkSelecionarEncontrados), static_cast<QWidget*>(m_chkSelecionar)})
         AjustarLinha({sozinho});
@@ -195,7 +195,7 @@ void frmFiltro::txtItem_Change()
 
 void frmFiltro::chkSelecionarEncontrados_Click()
 {
-    m_cmdLocalizar->setText(modSistema::ObterTexto(m_chkSelecionarEncontrados->isChecked() ? 418 : 147));
+    m_cmdLocalizar->setText(modSistema::ObterTexto(m_chkSelecionarEncontrados->isChecked() ? Texto::Selecionar : Texto::Localizar));
 }
 
 void frmFiltro::cmdLocalizar_Click()
@@ -235,8 +235,8 @@ void frmFiltro::cmdLocalizar_Click()
         }
     }
     if (primeiro < 0)
-        platform::Services::instance().messageBox(modSistema::ObterTexto(280), platform::vbExclamation | platform::vbOKOnly,
-                                                  modSistema::ObterTexto(267));
+        platform::Services::instance().messageBox(modSistema::ObterTexto(Texto::NenhumItemLocalizado), platform::vbExclamation | platform::vbOKOnly,
+                                                  modSistema::ObterTexto(Texto::Atencao));
     // An empty list has nothing to show in the box.
     if (m_lstItens->count() > 0)
         MarcarSelecionarTodos(TodosMarcados());
@@ -276,8 +276,8 @@ void frmFiltro::cmdAplicar_Click()
     if (!vivo)
         return;
     if (!NenhumMarcado())
-        platform::Services::instance().messageBox(modSistema::ObterTexto(279), platform::vbInformation | platform::vbOKOnly,
-                                                  modSistema::ObterTexto(268));
+        platform::Services::instance().messageBox(modSistema::ObterTexto(Texto::FiltroAplicadoSucesso), platform::vbInformation | platform::vbOKOnly,
+                                                  modSistema::ObterTexto(Texto::Informacao));
 }
 
 void frmFiltro::cmdFechar_Click()

@@ -121,11 +121,11 @@ frmFiltrosRapidos::frmFiltrosRapidos()
     // Under a skin the style sheet paints a check box's background, over its palette.
     m_chkSelecionar->setStyleSheet(QStringLiteral("QCheckBox { background-color: #FFFFFF; }"));
     m_cboOperador1->addItem(QStringLiteral("="), FiltroRapido::kIgual);
-    m_cboOperador1->addItem(modSistema::ObterTexto(229), FiltroRapido::kEntre);
-    m_cboOperador1->addItem(modSistema::ObterTexto(230), FiltroRapido::kContem);
+    m_cboOperador1->addItem(modSistema::ObterTexto(Texto::OperadorEntre), FiltroRapido::kEntre);
+    m_cboOperador1->addItem(modSistema::ObterTexto(Texto::OperadorContem), FiltroRapido::kContem);
     m_cboOperador1->setCurrentIndex(0);
     m_cboOperador2->addItem(QString(), QStringLiteral("1"));
-    m_cboOperador2->addItem(modSistema::ObterTexto(231), QStringLiteral("2"));
+    m_cboOperador2->addItem(modSistema::ObterTexto(Texto::OperadorE), QStringLiteral("2"));
     m_cboOperador2->setCurrentIndex(0);
     AplicarIdioma();
 
@@ -150,10 +150,10 @@ frmFiltrosRapidos::~frmFiltrosRapidos() = default;
 
 void frmFiltrosRapidos::AplicarIdioma()
 {
-    m_lblDimensao->setText(modSistema::ObterTexto(145));
-    m_cmdSelecionar->setText(modSistema::ObterTexto(232));
-    m_chkSelecionar->setText(modSistema::ObterTexto(214));
-    m_cmdAplicar->setText(modSistema::ObterTexto(150));
+    m_lblDimensao->setText(modSistema::ObterTexto(Texto::RotuloDimensao));
+    m_cmdSelecionar->setText(modSistema::ObterTexto(Texto::SelecionarAbaixo));
+    m_chkSelecionar->setText(modSistema::ObterTexto(Texto::SelecionarTodos));
+    m_cmdAplicar->setText(modSistema::ObterTexto(Texto::Filtrar));
     // Captions longer than their design width in this language, font or density widen their control.
     caberLegenda(m_lblDimensao, 915);
     caberLegenda(m_cmdSelecionar, 1575);
@@ -208,8 +208,8 @@ bool frmFiltrosRapidos::Validar()
         return true;
     for (QLineEdit* texto : {m_txtTexto1, m_txtTexto2}) {
         if (texto->text().trimmed().isEmpty()) {
-            platform::Services::instance().messageBox(modSistema::ObterTexto(269),
-                                                      platform::vbExclamation | platform::vbOKOnly, modSistema::ObterTexto(267));
+            platform::Services::instance().messageBox(modSistema::ObterTexto(Texto::InformeTexto),
+                                                      platform::vbExclamation | platform::vbOKOnly, modSistema::ObterTexto(Texto::Atencao));
             texto->setFocus();
             return false;
         }

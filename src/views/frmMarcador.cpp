@@ -124,11 +124,11 @@ void frmMarcador::AplicarIdioma()
     };
     for (const auto& [controle, numero] : textos)
         static_cast<QLabel*>(controle)->setText(modSistema::ObterTexto(numero));
-    m_cmdExcluir->setText(modSistema::ObterTexto(36));
-    m_cmdSalvar->setText(modSistema::ObterTexto(22));
-    m_cboCorRuim->setTitulo(modSistema::ObterTexto(129));
-    m_cboCorRegular->setTitulo(modSistema::ObterTexto(130));
-    m_cboCorBom->setTitulo(modSistema::ObterTexto(132));
+    m_cmdExcluir->setText(modSistema::ObterTexto(Texto::Excluir));
+    m_cmdSalvar->setText(modSistema::ObterTexto(Texto::Salvar));
+    m_cboCorRuim->setTitulo(modSistema::ObterTexto(Texto::RotuloCorValorRuim));
+    m_cboCorRegular->setTitulo(modSistema::ObterTexto(Texto::RotuloCorValorRegular));
+    m_cboCorBom->setTitulo(modSistema::ObterTexto(Texto::RotuloCorValorBom));
     AjustarLegendas();
 }
 
@@ -147,7 +147,7 @@ void frmMarcador::CarregarMarcadores()
 {
     const QSignalBlocker bloqueio(m_cboMarcador);
     m_cboMarcador->clear();
-    m_cboMarcador->addItem(QStringLiteral("<") + modSistema::ObterTexto(53) + QStringLiteral(">"), 0);
+    m_cboMarcador->addItem(QStringLiteral("<") + modSistema::ObterTexto(Texto::Adicionar) + QStringLiteral(">"), 0);
     auto marcadores = clsMarcadores::instance().Listar();
     for (; marcadores && !marcadores->isEOF(); marcadores->MoveNext())
         m_cboMarcador->addItem(marcadores->value(QStringLiteral("Nome")).toString(),
@@ -210,7 +210,7 @@ bool frmMarcador::Validar()
         if (!p.falha)
             continue;
         platform::Services::instance().messageBox(modSistema::ObterTexto(p.texto),
-                                                  platform::vbExclamation | platform::vbOKOnly, modSistema::ObterTexto(267));
+                                                  platform::vbExclamation | platform::vbOKOnly, modSistema::ObterTexto(Texto::Atencao));
         p.foco->setFocus();
         return false;
     }
@@ -244,8 +244,8 @@ void frmMarcador::cmdSalvar_Click()
 void frmMarcador::cmdExcluir_Click()
 {
     const int resposta = platform::Services::instance().messageBox(
-        modSistema::ObterTexto(288), platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2,
-        modSistema::ObterTexto(273));
+        modSistema::ObterTexto(Texto::ConfirmaExcluirMarcador), platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2,
+        modSistema::ObterTexto(Texto::ConfirmacaoExclusao));
     if (resposta != platform::vbYes)
         return;
     auto& marcadores = clsMarcadores::instance();

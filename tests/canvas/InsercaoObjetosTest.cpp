@@ -211,12 +211,12 @@ TEST_F(InsercaoObjetosTest, EachSimpleKindWritesItsColumnsAndTakesItsPlaceInTheS
         {QStringLiteral("lblTexto"),
          {{QStringLiteral("Texto"), QStringLiteral("Texto")}, {QStringLiteral("Fonte"), QStringLiteral("Segoe UI")},
           {QStringLiteral("Fonte_Tamanho"), QStringLiteral("18")}, {QStringLiteral("Cor"), QStringLiteral("8421504")}},
-         modSistema::ObterTexto(75), false},
+         modSistema::ObterTexto(Texto::TextoPadraoCaixaTexto), false},
         {QStringLiteral("lblTextoLigacao"),
          {{QStringLiteral("Texto"), QStringLiteral("Texto de ligação")}, {QStringLiteral("Fonte"), QStringLiteral("Segoe UI")},
           {QStringLiteral("Fonte_Tamanho"), QStringLiteral("12")}, {QStringLiteral("Fonte_Sublinhado"), QStringLiteral("Yes")},
           {QStringLiteral("Cor"), QStringLiteral("13668872")}},
-         modSistema::ObterTexto(76), true},
+         modSistema::ObterTexto(Texto::TextoPadraoLigacao), true},
         {QStringLiteral("picImagem"), {}, {}, true},
         {QStringLiteral("shpForma"), {{QStringLiteral("Cor"), QStringLiteral("12632256")}}, {}, false},
     };
@@ -333,8 +333,8 @@ TEST_F(InsercaoObjetosTest, AWindowWithTwoHundredAndFiftyControlsTakesNoMoreObje
     fonte(8)->trigger();
     EXPECT_EQ(observador.visto, QStringLiteral("frmFonteDados"));
     ASSERT_EQ(caixas().size(), 1);
-    EXPECT_EQ(caixas()[0].text, modSistema::ObterTexto(339));
-    EXPECT_EQ(caixas()[0].title, modSistema::ObterTexto(267));
+    EXPECT_EQ(caixas()[0].text, modSistema::ObterTexto(Texto::ProcesseFonteDadosAntesAdicionar));
+    EXPECT_EQ(caixas()[0].title, modSistema::ObterTexto(Texto::Atencao));
     EXPECT_EQ(caixas()[0].style, platform::vbExclamation | platform::vbOKOnly);
     EXPECT_EQ(janela->Controles().count(), 250);
     EXPECT_EQ(contar("Paineis_Objetos"), linhas + 1);

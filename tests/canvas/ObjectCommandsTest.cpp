@@ -182,8 +182,8 @@ TEST_F(ObjectCommandsTest, EachKindShowsItsItemsAndTheMarkersAreRebuiltAtEveryOp
     abrirMenu(objeto(ligacaoId));
     EXPECT_EQ(visiveis(item("mnuMarcador")->menu()),
               (QStringList{QStringLiteral("mnuConfigurarMarcadores"), QStringLiteral("mnuNenhumMarcador")}));
-    EXPECT_EQ(item("mnuConfigurarMarcadores")->text(), modSistema::ObterTexto(159));
-    EXPECT_EQ(item("mnuNenhumMarcador")->text(), modSistema::ObterTexto(160));
+    EXPECT_EQ(item("mnuConfigurarMarcadores")->text(), modSistema::ObterTexto(Texto::ConfigurarMarcadoresDesempenho));
+    EXPECT_EQ(item("mnuNenhumMarcador")->text(), modSistema::ObterTexto(Texto::Nenhum));
 
     // Outside design mode a right release opens nothing; in it a left release opens nothing either.
     janela->Controle = nullptr;
@@ -254,7 +254,7 @@ TEST_F(ObjectCommandsTest, LinksOpenDashboardsAddressesAndFilesOfTempOutsideDesi
         ASSERT_EQ(caixas().size(), c.texto ? 1 : 0);
         if (c.texto) {
             EXPECT_EQ(caixas()[0].text, modSistema::ObterTexto(c.texto));
-            EXPECT_EQ(caixas()[0].title, modSistema::ObterTexto(267));
+            EXPECT_EQ(caixas()[0].title, modSistema::ObterTexto(Texto::Atencao));
             EXPECT_EQ(caixas()[0].style, platform::vbExclamation | platform::vbOKOnly);
         }
         EXPECT_EQ(paineis(QStringLiteral("Metas")).size(), c.janelasMetas);
@@ -323,7 +323,7 @@ TEST_F(ObjectCommandsTest, HostileLinksOfAPackageReachNeitherTheDesktopNorAShell
         }
         ASSERT_EQ(caixas().size(), 1);
         EXPECT_EQ(caixas()[0].text, modSistema::ObterTexto(c.texto));
-        EXPECT_EQ(caixas()[0].title, modSistema::ObterTexto(267));
+        EXPECT_EQ(caixas()[0].title, modSistema::ObterTexto(Texto::Atencao));
     }
 }
 
@@ -514,7 +514,7 @@ TEST_F(ObjectCommandsTest, TheMarkerEditorAndTheDesignerOpenModallyAndChangeNoth
         EXPECT_EQ(janela->Controles().count(), controles);
         EXPECT_TRUE(shell::WindowRegistry::instance().windowsOfKind(c.janela).isEmpty());
     }
-    EXPECT_EQ(item("mnuAdicionarFonteDados")->text(), modSistema::ObterTexto(71));
+    EXPECT_EQ(item("mnuAdicionarFonteDados")->text(), modSistema::ObterTexto(Texto::AdicionarNovaFonteDados));
 }
 
 } // namespace

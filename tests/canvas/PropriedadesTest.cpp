@@ -146,14 +146,14 @@ TEST_F(PropriedadesTest, EachKindShowsItsOwnPageAndAnUnknownOrMissingRowShowsThe
         frmPropriedades& d = abrirDialogo(0, objeto(c.tipo));
         EXPECT_EQ(paginasVisiveis(d.tabOpcoes()), QList<int>{c.pagina});
         EXPECT_EQ(d.tabOpcoes()->currentIndex(), c.pagina);
-        EXPECT_EQ(d.lblTitulo()->text(), modSistema::ObterTexto(216));
-        EXPECT_EQ(d.tabOpcoes()->tabText(c.pagina), modSistema::ObterTexto(217));
+        EXPECT_EQ(d.lblTitulo()->text(), modSistema::ObterTexto(Texto::PropriedadesObjeto));
+        EXPECT_EQ(d.tabOpcoes()->tabText(c.pagina), modSistema::ObterTexto(Texto::Geral));
         EXPECT_TRUE(d.cmdLocalizarArquivo1()->isHidden());
         EXPECT_TRUE(d.cmdLocalizarArquivo2()->isHidden());
     }
     frmPropriedades& painel = abrirDialogo(1, 0);
     EXPECT_EQ(paginasVisiveis(painel.tabOpcoes()), QList<int>{4});
-    EXPECT_EQ(painel.lblTitulo()->text(), modSistema::ObterTexto(369));
+    EXPECT_EQ(painel.lblTitulo()->text(), modSistema::ObterTexto(Texto::PropriedadesPainel));
     EXPECT_EQ(painel.cboCorPainel()->Cor(), 16777215);
 
     // A kind of no page, and a row that is gone.
@@ -290,7 +290,7 @@ TEST_F(PropriedadesTest, ValidarNamesTheMissingEntryAndFocusesIt)
         }
         ASSERT_EQ(caixas().size(), 1);
         EXPECT_EQ(caixas()[0].text, modSistema::ObterTexto(c.texto));
-        EXPECT_EQ(caixas()[0].title, modSistema::ObterTexto(267));
+        EXPECT_EQ(caixas()[0].title, modSistema::ObterTexto(Texto::Atencao));
         EXPECT_EQ(caixas()[0].style, platform::vbExclamation | platform::vbOKOnly);
         QWidget* foco = c.foco(d);
         EXPECT_TRUE(foco->hasFocus() || foco->isAncestorOf(QApplication::focusWidget()) || d.focusWidget() == foco ||
@@ -680,8 +680,8 @@ TEST_F(PropriedadesTest, PicturesAreCopiedIntoTempAndTheCopyThereIsNeverLost)
         services.requests.clear();
         r.cmdSalvar()->click();
         ASSERT_EQ(caixas().size(), 1);
-        EXPECT_EQ(caixas()[0].text, modSistema::ObterTexto(461));
-        EXPECT_EQ(caixas()[0].title, modSistema::ObterTexto(267));
+        EXPECT_EQ(caixas()[0].text, modSistema::ObterTexto(Texto::NomeArquivoReservado));
+        EXPECT_EQ(caixas()[0].title, modSistema::ObterTexto(Texto::Atencao));
         EXPECT_TRUE(r.isVisible());
         EXPECT_EQ(r.ID_Painel_Objeto, imagem);
         EXPECT_EQ(estado(), gravado);
@@ -737,8 +737,8 @@ TEST_F(PropriedadesTest, LinkedFilesAreCopiedAfterTheHandlesHideAndProgramsAreRe
     services.requests.clear();
     p.cmdSalvar()->click();
     ASSERT_EQ(caixas().size(), 1);
-    EXPECT_EQ(caixas()[0].text, modSistema::ObterTexto(462));
-    EXPECT_EQ(caixas()[0].title, modSistema::ObterTexto(267));
+    EXPECT_EQ(caixas()[0].text, modSistema::ObterTexto(Texto::ArquivoBloqueadoSeguranca));
+    EXPECT_EQ(caixas()[0].title, modSistema::ObterTexto(Texto::Atencao));
     EXPECT_TRUE(p.isVisible());
     EXPECT_EQ(estado(), gravado);
     EXPECT_FALSE(QFileInfo::exists(temp(QStringLiteral("run.sh"))));
@@ -770,7 +770,7 @@ TEST_F(PropriedadesTest, RefusalsAndFailuresKeepTheDialogOpenButARefusedRowStill
     services.requests.clear();
     c.cmdSalvar()->click();
     ASSERT_EQ(caixas().size(), 1);
-    EXPECT_EQ(caixas()[0].title, modSistema::ObterTexto(266));
+    EXPECT_EQ(caixas()[0].title, modSistema::ObterTexto(Texto::Erro));
     EXPECT_TRUE(caixas()[0].text.contains(QStringLiteral("logo.png")));
     EXPECT_TRUE(c.isVisible());
     EXPECT_EQ(estado(), gravado);

@@ -256,7 +256,7 @@ TEST_F(ScrollAndPictureTest, ExportWritesByTheNamesEndingAndSaysWhenNothingWasWr
 
         const auto dialogos = services.requestsOf(QStringLiteral("saveFileName"));
         ASSERT_EQ(dialogos.size(), 1);
-        EXPECT_EQ(dialogos[0].title, modSistema::ObterTexto(134));
+        EXPECT_EQ(dialogos[0].title, modSistema::ObterTexto(Texto::ExportarImagemPainel));
         EXPECT_TRUE(dialogos[0].fileDialog.filter.contains(QStringLiteral("*.png")));
         EXPECT_TRUE(dialogos[0].fileDialog.fileName.isEmpty());
 
@@ -267,7 +267,7 @@ TEST_F(ScrollAndPictureTest, ExportWritesByTheNamesEndingAndSaysWhenNothingWasWr
         }
         ASSERT_EQ(caixas.size(), 1);
         EXPECT_EQ(caixas[0].text, modSistema::ObterTexto(c.texto));
-        EXPECT_EQ(caixas[0].title, modSistema::ObterTexto(c.texto == 337 ? 268 : 267));
+        EXPECT_EQ(caixas[0].title, modSistema::ObterTexto(c.texto == 337 ? Texto::Informacao : Texto::Atencao));
         EXPECT_EQ(caixas[0].style & 0x70, c.texto == 337 ? platform::vbInformation : platform::vbExclamation);
         if (c.formato.isEmpty()) {
             EXPECT_FALSE(QFileInfo::exists(arquivo));

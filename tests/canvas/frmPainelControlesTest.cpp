@@ -137,8 +137,8 @@ TEST_F(DashboardContainerTest, LanguageTextsReachEveryMenuItemAndBothTextTemplat
         frmPainel outra;
         ASSERT_NE(outra.Menu(c.item), nullptr);
         EXPECT_EQ(outra.Menu(c.item)->text(), c.legenda);
-        EXPECT_EQ(outra.lblTexto(0)->text(), modSistema::ObterTexto(75));
-        EXPECT_EQ(outra.lblTextoLigacao(0)->text(), modSistema::ObterTexto(76));
+        EXPECT_EQ(outra.lblTexto(0)->text(), modSistema::ObterTexto(Texto::TextoPadraoCaixaTexto));
+        EXPECT_EQ(outra.lblTextoLigacao(0)->text(), modSistema::ObterTexto(Texto::TextoPadraoLigacao));
     }
     // Every named item with a number has its text; the kind caption is set per object later.
     modSistema::Idioma = 1;

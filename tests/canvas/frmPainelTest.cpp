@@ -169,9 +169,9 @@ TEST_F(DashboardWindowTest, AnOpenThatStopsLeavesNoBusyOrHalfBuiltWindow)
         QString titulo;
     } casos[] = {
         {QStringLiteral("Resultado"), 1, platform::vbCritical | platform::vbOKOnly, QStringLiteral("Number: 13"), {}},
-        {QStringLiteral("Sumido"), 99, platform::vbExclamation | platform::vbOKOnly, modSistema::ObterTexto(459),
-         modSistema::ObterTexto(267)},
-        {QString(), 99, platform::vbExclamation | platform::vbOKOnly, modSistema::ObterTexto(459), modSistema::ObterTexto(267)},
+        {QStringLiteral("Sumido"), 99, platform::vbExclamation | platform::vbOKOnly, modSistema::ObterTexto(Texto::PainelDestinoNaoExisteMais),
+         modSistema::ObterTexto(Texto::Atencao)},
+        {QString(), 99, platform::vbExclamation | platform::vbOKOnly, modSistema::ObterTexto(Texto::PainelDestinoNaoExisteMais), modSistema::ObterTexto(Texto::Atencao)},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome.toStdString());

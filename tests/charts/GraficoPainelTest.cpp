@@ -118,7 +118,7 @@ TEST_F(PainelGraficosTest, AChartWithoutDataOrWithoutItsViewShowsTheNoDataText)
     });
     alterarGrafico(QStringLiteral("ID_Meta"), Variant(meta(QStringLiteral("Meta"), QStringLiteral("10"))));
     abrir();
-    const QString semDados = modSistema::ObterTexto(385);
+    const QString semDados = modSistema::ObterTexto(Texto::SemDadosDisponiveis);
     ChartControl* semBase = janela->crtGrafico(2);
     ASSERT_NE(semBase, nullptr);
     EXPECT_EQ(semBase->NSeries(), 0);
@@ -145,7 +145,7 @@ TEST_F(PainelGraficosTest, AChartWithoutDataOrWithoutItsViewShowsTheNoDataText)
     EXPECT_EQ(grafico()->model().message(QStringLiteral("NoData")), semDados);
     // The only word is the view's own, on the filter that leaves it empty.
     for (const auto& caixa : caixas()) {
-        EXPECT_EQ(caixa.text, modSistema::ObterTexto(333));
+        EXPECT_EQ(caixa.text, modSistema::ObterTexto(Texto::SemResultadosFiltroSelecionado));
     }
 }
 
@@ -176,7 +176,7 @@ TEST_F(PainelGraficosTest, AQuickFilterThatEmptiesTheBaseViewEmptiesTheChartBefo
     pane->cmdAplicar()->click();
     QTest::qWait(8 * AvisoPorLote::kEspera);
     ASSERT_EQ(servicos.requestsOf(QStringLiteral("messageBox")).size(), 1);
-    EXPECT_EQ(servicos.requestsOf(QStringLiteral("messageBox")).first().text, modSistema::ObterTexto(333));
+    EXPECT_EQ(servicos.requestsOf(QStringLiteral("messageBox")).first().text, modSistema::ObterTexto(Texto::SemResultadosFiltroSelecionado));
     EXPECT_EQ(servicos.seriesNaCaixa, QList<int>{0});
     EXPECT_EQ(grafico()->NSeries(), 0);
     delete frmFiltrosRapidos::InstanciaCarregada();
@@ -669,8 +669,8 @@ TEST_F(MenuGraficoTest, TheItemLimitTakesWholeCountsOnlyAndRefills)
         item("mnuNumeroMaximo")->trigger();
         const auto perguntas = services.requestsOf(QStringLiteral("inputBox"));
         ASSERT_EQ(perguntas.size(), 1);
-        EXPECT_EQ(perguntas.first().text, modSistema::ObterTexto(363));
-        EXPECT_EQ(perguntas.first().title, modSistema::ObterTexto(362));
+        EXPECT_EQ(perguntas.first().text, modSistema::ObterTexto(Texto::InformeNumeroMaximoItens));
+        EXPECT_EQ(perguntas.first().title, modSistema::ObterTexto(Texto::NumeroMaximoItens));
         EXPECT_EQ(perguntas.first().arguments, QStringList{QString::number(anterior)});
         EXPECT_EQ(slot(Grafico).TopMaximo, r.limite);
         EXPECT_EQ(linha(Grafico).TopMaximo, r.limite);

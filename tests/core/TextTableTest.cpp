@@ -42,6 +42,30 @@ TEST(ObterTexto, FindsTextsByLanguageAndNumber)
         EXPECT_EQ(text(c.idioma, c.n), QString::fromUtf8(c.expected)) << c.idioma << "/" << c.n;
 }
 
+// The generated names stand for the numbers of the table's rows: first, last, and texts that repeat
+// another's words under a number of their own.
+TEST(ObterTexto, NamesFindTheirRowsText)
+{
+    const struct {
+        Texto texto;
+        int idioma;
+        const char* expected;
+    } cases[] = {
+        {Texto::ConfirmaSair, 1, "Você realmente deseja sair?"},
+        {Texto::PorSegundo, 2, "per second"},
+        {Texto::TelaCheia, 1, "Tela cheia"},
+        {Texto::TelaCheiaPainel, 2, "Full screen"},
+        {Texto::RotuloPacote, 2, "Package:"},
+        {Texto::Pacote, 2, "Package"},
+        {Texto::RegistroErro, 2, "ERROR"},
+        {Texto::ExemploWebArquivos, 1, "Exemplo: web\\arquivos"},
+    };
+    for (const auto& c : cases) {
+        LanguageScope scope(c.idioma);
+        EXPECT_EQ(modSistema::ObterTexto(c.texto), QString::fromUtf8(c.expected)) << static_cast<int>(c.texto);
+    }
+}
+
 TEST(ObterTexto, EveryListedNumberExistsInBothLanguages)
 {
     for (int n : {1, 5, 6, 66, 458}) {

@@ -199,7 +199,7 @@ TEST_F(CuboPontaAPontaTest, ADesignedSourceShowsItsSumsOnADashboardBeforeAndAfte
 
     const auto caixas = services->requestsOf(QStringLiteral("messageBox"));
     ASSERT_EQ(caixas.size(), 1);
-    EXPECT_EQ(caixas[0].text, modSistema::ObterTexto(320) + QStringLiteral("\r\r") + modSistema::ObterTexto(321)
+    EXPECT_EQ(caixas[0].text, modSistema::ObterTexto(Texto::ProcessamentoConcluidoSucesso) + QStringLiteral("\r\r") + modSistema::ObterTexto(Texto::RotuloTempoProcessamento)
                                   + QStringLiteral(" 00:00:00"));
     const qint32 fonte = modADO::Conexao->execute(QStringLiteral("SELECT MAX(ID_Fonte_Dados) FROM Fonte_Dados"))->value(0).toInt();
     ASSERT_GT(fonte, 1);

@@ -194,7 +194,7 @@ TEST_F(DownloadTest, SignInRefusesMissingInputWithTheMessageOfTheFirstEmptyBox)
             continue;
         }
         ASSERT_EQ(messages(), QStringList{modSistema::ObterTexto(c.text)});
-        EXPECT_EQ(services->requests.last().title, modSistema::ObterTexto(267));
+        EXPECT_EQ(services->requests.last().title, modSistema::ObterTexto(Texto::Atencao));
         EXPECT_EQ(janela.focusWidget() ? janela.focusWidget()->objectName() : QString(), QString::fromLatin1(c.focused));
     }
 }
@@ -208,7 +208,7 @@ TEST_F(DownloadTest, EnterMovesThroughTheFtpBoxesAndConnectsFromThePassword)
     EXPECT_EQ(janela.focusWidget(), b.senha);
     b.senha->setText(QStringLiteral("s"));
     emit b.senha->returnPressed();
-    EXPECT_EQ(messages(), QStringList{modSistema::ObterTexto(300)});
+    EXPECT_EQ(messages(), QStringList{modSistema::ObterTexto(Texto::InformeServidorFTP)});
     EXPECT_EQ(janela.focusWidget(), b.servidor);
     b.servidor->setText(QStringLiteral("h"));
     emit b.servidor->returnPressed();
@@ -225,13 +225,13 @@ TEST_F(DownloadTest, SharedFolderConnectEndsTheFolderAndRemembersIt)
     EXPECT_EQ(b.pastaCompartilhada->text(), QStringLiteral("/antiga/"));
     EXPECT_TRUE(b.senha->text().isEmpty());
     b.abas->setCurrentIndex(1);
-    EXPECT_EQ(janela.findChild<QPushButton*>(QStringLiteral("cmdConectar"))->text(), modSistema::ObterTexto(399));
+    EXPECT_EQ(janela.findChild<QPushButton*>(QStringLiteral("cmdConectar"))->text(), modSistema::ObterTexto(Texto::Acessar));
 
     // Browse starts on the Local Folder, whatever the box holds; a cancelled dialog changes nothing.
     janela.cmdLocalizar_Click();
     EXPECT_EQ(b.pastaCompartilhada->text(), QStringLiteral("/antiga/"));
     ASSERT_EQ(services->requestsOf(QStringLiteral("folderName")).size(), 1);
-    EXPECT_EQ(services->requestsOf(QStringLiteral("folderName")).first().title, modSistema::ObterTexto(401));
+    EXPECT_EQ(services->requestsOf(QStringLiteral("folderName")).first().title, modSistema::ObterTexto(Texto::SelecionePasta));
     EXPECT_EQ(services->requestsOf(QStringLiteral("folderName")).first().text, modSistema::PastaLocal);
     services->fileAnswers.enqueue(shared.path());
     janela.cmdLocalizar_Click();
@@ -266,13 +266,13 @@ TEST_F(DownloadTest, SharedFolderListsComparesAndCopiesTheCheckedFiles)
     EXPECT_EQ(column(janela, 1), (QStringList{modSistema::FormatarTamanho(5000.0), modSistema::FormatarTamanho(3000.0),
                                               QStringLiteral("1023 bytes")}));
     EXPECT_EQ(column(janela, 2),
-              (QStringList{modSistema::ObterTexto(177), modSistema::ObterTexto(177), modSistema::ObterTexto(178)}));
-    EXPECT_EQ(statusLine(janela), QStringLiteral("3 ") + modSistema::ObterTexto(182) + QLatin1Char('.'));
+              (QStringList{modSistema::ObterTexto(Texto::Baixado), modSistema::ObterTexto(Texto::Baixado), modSistema::ObterTexto(Texto::Diferente)}));
+    EXPECT_EQ(statusLine(janela), QStringLiteral("3 ") + modSistema::ObterTexto(Texto::ArquivosEncontrados) + QLatin1Char('.'));
     EXPECT_TRUE(janela.findChild<QPushButton*>(QStringLiteral("cmdBaixar"))->isEnabled());
 
     // Nothing checked, then a No to the question: nothing is copied.
     janela.cmdBaixar_Click();
-    EXPECT_EQ(messages(), QStringList{modSistema::ObterTexto(292)});
+    EXPECT_EQ(messages(), QStringList{modSistema::ObterTexto(Texto::SelecioneArquivos)});
     check(janela, {QStringLiteral("compras.lum"), QStringLiteral("painel.2024.lum")});
     janela.cmdBaixar_Click();
     EXPECT_EQ(read(local(QStringLiteral("compras.lum"))), served(1000));
@@ -282,7 +282,7 @@ TEST_F(DownloadTest, SharedFolderListsComparesAndCopiesTheCheckedFiles)
     EXPECT_EQ(read(local(QStringLiteral("compras.lum"))), served(1023));
     EXPECT_EQ(read(local(QStringLiteral("painel.2024.lum"))), served(3000));
     EXPECT_EQ(read(local(QStringLiteral("vendas.lum"))), served(5001));
-    EXPECT_EQ(messages().last(), modSistema::ObterTexto(297));
+    EXPECT_EQ(messages().last(), modSistema::ObterTexto(Texto::ArquivosForamBaixadosSucesso));
     EXPECT_EQ(janela.result(), QDialog::Accepted);
     EXPECT_EQ(QDir(modSistema::PastaLocal).entryList(QDir::Files | QDir::Hidden).size(), 4);
 }
@@ -294,7 +294,7 @@ TEST_F(DownloadTest, SharedFolderWithoutPackagesGivesAnEmptyListAndNoDownload)
     frmListaFTP janela(QStringLiteral("Pasta"));
     janela.Ativar();
     EXPECT_TRUE(column(janela, 0).isEmpty());
-    EXPECT_EQ(statusLine(janela), QStringLiteral("0 ") + modSistema::ObterTexto(182) + QLatin1Char('.'));
+    EXPECT_EQ(statusLine(janela), QStringLiteral("0 ") + modSistema::ObterTexto(Texto::ArquivosEncontrados) + QLatin1Char('.'));
     EXPECT_FALSE(janela.findChild<QPushButton*>(QStringLiteral("cmdBaixar"))->isEnabled());
 }
 
@@ -356,7 +356,7 @@ TEST_F(FtpDownloadTest, FailedSignInsKeepTheEarlierCredentialsAndStoreNothing)
         b.pasta->setText(QStringLiteral("outra"));
         janela.cmdConectar_Click();
         ASSERT_EQ(messages().size(), 1);
-        EXPECT_TRUE(messages().first().startsWith(modSistema::ObterTexto(302)));
+        EXPECT_TRUE(messages().first().startsWith(modSistema::ObterTexto(Texto::FalhaConectarComInformacoes)));
         EXPECT_FALSE(messages().first().contains(c.password));
         EXPECT_TRUE(janela.TipoEscolhido().isEmpty());
         EXPECT_EQ(clsLogin::instance().Senha_FTP, env("PASSWORD"));
@@ -391,13 +391,13 @@ TEST_F(FtpDownloadTest, ListsThePackageFilesWithTheirStateAgainstTheLocalFolder)
               (QStringList{modSistema::FormatarTamanho(5000.0), QStringLiteral("0 bytes"), QStringLiteral("10 bytes"),
                            modSistema::FormatarTamanho(2048.0), modSistema::FormatarTamanho(4194304.0),
                            QStringLiteral("1023 bytes"), modSistema::FormatarTamanho(5000.0)}));
-    const QString baixado = modSistema::ObterTexto(177), diferente = modSistema::ObterTexto(178),
-                  nao = modSistema::ObterTexto(179);
+    const QString baixado = modSistema::ObterTexto(Texto::Baixado), diferente = modSistema::ObterTexto(Texto::Diferente),
+                  nao = modSistema::ObterTexto(Texto::NaoBaixado);
     EXPECT_EQ(column(janela, 2), (QStringList{baixado, nao, nao, baixado, nao, diferente, diferente}));
     auto* lista = janela.findChild<QTreeWidget*>(QStringLiteral("lstArquivosFTP"));
     EXPECT_EQ(lista->topLevelItem(6)->foreground(2).color(), QColor(255, 0, 255));
     EXPECT_EQ(lista->topLevelItem(1)->foreground(2).color(), QColor(255, 0, 0));
-    EXPECT_EQ(statusLine(janela), QStringLiteral("7 ") + modSistema::ObterTexto(182) + QLatin1Char('.'));
+    EXPECT_EQ(statusLine(janela), QStringLiteral("7 ") + modSistema::ObterTexto(Texto::ArquivosEncontrados) + QLatin1Char('.'));
 
     // A heading click sorts ascending by it, a second click reverses.
     lista->header()->sectionClicked(0);
@@ -413,7 +413,7 @@ TEST_F(FtpDownloadTest, AWrongRemoteFolderIsNamedAndTheRootIsListed)
     frmListaFTP janela(QStringLiteral("FTP"));
     janela.Ativar();
     ASSERT_EQ(messages().size(), 1);
-    EXPECT_EQ(messages().first(), modSistema::ObterTexto(290) + QStringLiteral("\r\r") + modSistema::ObterTexto(291)
+    EXPECT_EQ(messages().first(), modSistema::ObterTexto(Texto::PastaNaoExisteServidorFTP) + QStringLiteral("\r\r") + modSistema::ObterTexto(Texto::Pasta)
                                       + QStringLiteral(": nao-existe"));
     EXPECT_EQ(column(janela, 0), QStringList{QStringLiteral("raiz.lum")});
 
@@ -443,11 +443,11 @@ TEST_F(FtpDownloadTest, DownloadsTheCheckedFilesIntoANewLocalFolderWithProgress)
     EXPECT_EQ(read(local(QStringLiteral("vendas.lum"))), served(5000));
     EXPECT_EQ(read(local(QStringLiteral("compras.lum"))), served(1023));
     EXPECT_EQ(QDir(modSistema::PastaLocal).entryList(QDir::Files | QDir::Hidden).size(), 2);
-    EXPECT_EQ(messages().last(), modSistema::ObterTexto(297));
+    EXPECT_EQ(messages().last(), modSistema::ObterTexto(Texto::ArquivosForamBaixadosSucesso));
     EXPECT_EQ(janela.result(), QDialog::Accepted);
-    EXPECT_TRUE(progress.contains(modSistema::ObterTexto(180) + QStringLiteral(" (1/2): 100%")))
+    EXPECT_TRUE(progress.contains(modSistema::ObterTexto(Texto::Transferencia) + QStringLiteral(" (1/2): 100%")))
         << progress.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(progress.contains(modSistema::ObterTexto(180) + QStringLiteral(" (2/2): 100%")));
+    EXPECT_TRUE(progress.contains(modSistema::ObterTexto(Texto::Transferencia) + QStringLiteral(" (2/2): 100%")));
 }
 
 TEST_F(FtpDownloadTest, AFailedFileIsReportedAndTheOthersStillArrive)
@@ -463,7 +463,7 @@ TEST_F(FtpDownloadTest, AFailedFileIsReportedAndTheOthersStillArrive)
     EXPECT_EQ(read(local(QStringLiteral("compras.lum"))), served(1023));
     EXPECT_EQ(read(local(QStringLiteral("secreto.lum"))), QByteArray("antes"));
     EXPECT_TRUE(messages().last().startsWith(QStringLiteral("secreto.lum: "))) << messages().last().toStdString();
-    EXPECT_FALSE(messages().contains(modSistema::ObterTexto(297)));
+    EXPECT_FALSE(messages().contains(modSistema::ObterTexto(Texto::ArquivosForamBaixadosSucesso)));
     EXPECT_NE(janela.result(), QDialog::Accepted);
     EXPECT_TRUE(janela.findChild<QPushButton*>(QStringLiteral("cmdBaixar"))->isEnabled());
     EXPECT_EQ(QDir(modSistema::PastaLocal).entryList(QDir::Files | QDir::Hidden).size(), 2);
@@ -484,7 +484,7 @@ TEST_F(FtpDownloadTest, CloseDuringTheDownloadCancelsItAndLeavesNothingBehind)
             [&](double percent) {
                 if (percent > 0 && !clicked) {
                     clicked = true;
-                    EXPECT_EQ(fechar->text(), modSistema::ObterTexto(250));
+                    EXPECT_EQ(fechar->text(), modSistema::ObterTexto(Texto::Cancelar));
                     fechar->click();
                 }
             },
@@ -496,9 +496,9 @@ TEST_F(FtpDownloadTest, CloseDuringTheDownloadCancelsItAndLeavesNothingBehind)
     EXPECT_EQ(read(local(QStringLiteral("grande.lum"))), QByteArray("antes"));
     EXPECT_FALSE(QFile::exists(local(QStringLiteral("vendas.lum"))));
     EXPECT_EQ(QDir(modSistema::PastaLocal).entryList(QDir::Files | QDir::Hidden).size(), 1);
-    EXPECT_FALSE(messages().contains(modSistema::ObterTexto(297)));
+    EXPECT_FALSE(messages().contains(modSistema::ObterTexto(Texto::ArquivosForamBaixadosSucesso)));
     EXPECT_NE(janela.result(), QDialog::Accepted);
-    EXPECT_EQ(fechar->text(), modSistema::ObterTexto(29));
+    EXPECT_EQ(fechar->text(), modSistema::ObterTexto(Texto::Fechar));
     EXPECT_TRUE(janela.findChild<QPushButton*>(QStringLiteral("cmdBaixar"))->isEnabled());
 }
 
@@ -518,7 +518,7 @@ TEST_F(DownloadTest, CancelDuringASharedFolderCopyKeepsTheLocalFile)
                      &janela,
                      [&](double percent) {
                          progress.append(statusLine(janela));
-                         if (percent > 0 && fechar->text() == modSistema::ObterTexto(250))
+                         if (percent > 0 && fechar->text() == modSistema::ObterTexto(Texto::Cancelar))
                              fechar->click();
                      },
                      Qt::DirectConnection);
@@ -526,13 +526,13 @@ TEST_F(DownloadTest, CancelDuringASharedFolderCopyKeepsTheLocalFile)
     services->messageBoxAnswers.enqueue(platform::vbYes);
     janela.cmdBaixar_Click();
     ASSERT_FALSE(progress.isEmpty());
-    EXPECT_EQ(progress.first(), modSistema::ObterTexto(180) + QStringLiteral(" (1/2): 33%"));
+    EXPECT_EQ(progress.first(), modSistema::ObterTexto(Texto::Transferencia) + QStringLiteral(" (1/2): 33%"));
     EXPECT_EQ(read(local(QStringLiteral("grande.lum"))), QByteArray("antes"));
     EXPECT_FALSE(QFile::exists(local(QStringLiteral("arquivo.lum"))));
     EXPECT_EQ(QDir(modSistema::PastaLocal).entryList(QDir::Files | QDir::Hidden).size(), 1);
-    EXPECT_FALSE(messages().contains(modSistema::ObterTexto(297)));
+    EXPECT_FALSE(messages().contains(modSistema::ObterTexto(Texto::ArquivosForamBaixadosSucesso)));
     EXPECT_NE(janela.result(), QDialog::Accepted);
-    EXPECT_EQ(fechar->text(), modSistema::ObterTexto(29));
+    EXPECT_EQ(fechar->text(), modSistema::ObterTexto(Texto::Fechar));
 }
 
 TEST_F(FtpDownloadTest, CloseWhileListingStopsTheListingQuietly)

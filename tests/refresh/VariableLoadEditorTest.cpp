@@ -149,7 +149,7 @@ TEST_F(VariableLoadEditorTest, SavesALoadWithTwoStatementsAndRunningThemFillsThe
     ASSERT_EQ(janela.modeloConsultas()->rowCount(), 2);
     ModeloRecordset* consultas = janela.modeloConsultas();
     const int instrucao = consultas->Coluna(QStringLiteral("Instrucao_SQL"));
-    EXPECT_EQ(consultas->headerData(instrucao, Qt::Horizontal).toString(), modSistema::ObterTexto(417));
+    EXPECT_EQ(consultas->headerData(instrucao, Qt::Horizontal).toString(), modSistema::ObterTexto(Texto::InstrucaoSQL));
     EXPECT_TRUE(janela.grdConsultas()->isColumnHidden(consultas->Coluna(QStringLiteral("ID_Carga_Variavel"))));
     EXPECT_TRUE(janela.modeloConsultas()->Valor(1, QStringLiteral("Instrucao_SQL")).toString().contains(QStringLiteral("Maior")));
 
@@ -159,11 +159,11 @@ TEST_F(VariableLoadEditorTest, SavesALoadWithTwoStatementsAndRunningThemFillsThe
     janela.grdConsultas_ClickCellButton(1);
     const QStringList caixas = textosDasCaixas();
     ASSERT_EQ(caixas.size(), 4);
-    EXPECT_EQ(caixas[0], modSistema::ObterTexto(427));
-    EXPECT_EQ(boxes()[0].title, modSistema::ObterTexto(414));
+    EXPECT_EQ(caixas[0], modSistema::ObterTexto(Texto::PerguntaExecutarConsultaCarregarVariaveis));
+    EXPECT_EQ(boxes()[0].title, modSistema::ObterTexto(Texto::CargaVariaveis));
     EXPECT_EQ(boxes()[0].style, platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2);
-    EXPECT_EQ(caixas[1], modSistema::ObterTexto(325));
-    EXPECT_EQ(caixas[3], modSistema::ObterTexto(325));
+    EXPECT_EQ(caixas[1], modSistema::ObterTexto(Texto::InstrucaoSQLExecutadaCorretamente));
+    EXPECT_EQ(caixas[3], modSistema::ObterTexto(Texto::InstrucaoSQLExecutadaCorretamente));
     EXPECT_EQ(variavel(QStringLiteral("Quantidade")), QStringLiteral("3"));
     EXPECT_EQ(variavel(QStringLiteral("Soma")).toDouble(), 34.5);
     EXPECT_EQ(variavel(QStringLiteral("Maior")), QStringLiteral("Norte"));
@@ -208,7 +208,7 @@ TEST_F(VariableLoadEditorTest, ConnectionTextIsShownOnlyUnderThePasswordItWasSav
             frmVariaveis janela;
             EXPECT_EQ(janela.picExclamacao1()->isVisibleTo(&janela), modSistema::SenhaDesenvolvedor.isEmpty());
             janela.cboFonteDados()->setCurrentIndex(1);
-            EXPECT_EQ(janela.txtTextoConexao()->text(), c.legivel ? conexao : modSistema::ObterTexto(442));
+            EXPECT_EQ(janela.txtTextoConexao()->text(), c.legivel ? conexao : modSistema::ObterTexto(Texto::InformeSenhaAdministrador));
             // Saving without touching the box never loses the stored text.
             janela.txtDescricao()->setText(QStringLiteral("Carga renomeada"));
             janela.cmdSalvar1()->click();
@@ -224,7 +224,7 @@ TEST_F(VariableLoadEditorTest, ConnectionTextIsShownOnlyUnderThePasswordItWasSav
         // The masked box is only a text: running with it cannot connect and writes nothing.
         services->requests.clear();
         executar(1, 0);
-        EXPECT_EQ(textosDasCaixas().last(), modSistema::ObterTexto(c.legivel ? 325 : 327));
+        EXPECT_EQ(textosDasCaixas().last(), modSistema::ObterTexto(c.legivel ? Texto::InstrucaoSQLExecutadaCorretamente : Texto::TesteVerifiqueConexaoEInstrucaoSQL));
         EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Variaveis")), c.legivel ? 1 : 0);
     }
 }
@@ -266,7 +266,7 @@ TEST_F(VariableLoadEditorTest, OnlySelectStatementsRunAndNothingIsWritten)
         }
         ASSERT_EQ(boxes().size(), 2);
         EXPECT_EQ(boxes()[1].text, modSistema::ObterTexto(c.mensagem));
-        EXPECT_EQ(boxes()[1].title, modSistema::ObterTexto(c.mensagem == 325 ? 268 : 267));
+        EXPECT_EQ(boxes()[1].title, modSistema::ObterTexto(c.mensagem == 325 ? Texto::Informacao : Texto::Atencao));
         if (c.variavel) {
             EXPECT_EQ(variavel(QString::fromUtf8(c.variavel)), QString::fromUtf8(c.valor));
         } else {
@@ -297,7 +297,7 @@ TEST_F(VariableLoadEditorTest, DefaultStatementRunsUnchangedAndNoRunsNothing)
 
     services->messageBoxAnswers.enqueue(platform::vbYes);
     janela.grdConsultas_ClickCellButton(0);
-    EXPECT_EQ(boxes().last().text, modSistema::ObterTexto(325));
+    EXPECT_EQ(boxes().last().text, modSistema::ObterTexto(Texto::InstrucaoSQLExecutadaCorretamente));
     EXPECT_EQ(variavel(QStringLiteral("Total")), QStringLiteral("2"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT Atualizacao FROM Variaveis")).toDateTime(), services->clock);
 }
@@ -328,7 +328,7 @@ TEST_F(VariableLoadEditorTest, BlankDescriptionOrConnectionTextIsRefused)
         janela.cmdSalvar1_Click();
         ASSERT_EQ(boxes().size(), 1);
         EXPECT_EQ(boxes()[0].text, modSistema::ObterTexto(c.mensagem));
-        EXPECT_EQ(boxes()[0].title, modSistema::ObterTexto(267));
+        EXPECT_EQ(boxes()[0].title, modSistema::ObterTexto(Texto::Atencao));
         EXPECT_EQ(janela.tabOpcoes()->currentIndex(), 0);
         EXPECT_EQ(janela.focusWidget()->objectName(), QString::fromUtf8(c.foco));
         // Nothing written, and the statement still waits in the grid.
@@ -350,8 +350,8 @@ TEST_F(VariableLoadEditorTest, DeletingALoadAsksDeletingStatementRowsDoesNot)
     services->messageBoxAnswers.enqueue(platform::vbNo);
     janela.cmdExcluir()->click();
     ASSERT_EQ(boxes().size(), 1);
-    EXPECT_EQ(boxes()[0].text, modSistema::ObterTexto(413));
-    EXPECT_EQ(boxes()[0].title, modSistema::ObterTexto(273));
+    EXPECT_EQ(boxes()[0].text, modSistema::ObterTexto(Texto::ConfirmaExcluirFonteDados));
+    EXPECT_EQ(boxes()[0].title, modSistema::ObterTexto(Texto::ConfirmacaoExclusao));
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Carga_Variaveis")), 1);
 
     services->messageBoxAnswers.enqueue(platform::vbYes);
@@ -387,7 +387,7 @@ TEST_F(VariableLoadEditorTest, VariablesTypedByHandAreStampedAndDuplicatesRefuse
     m->setData(m->index(linha, m->Coluna(QStringLiteral("Nome"))), QStringLiteral("META"), Qt::EditRole);
     janela.cmdSalvar2()->click();
     ASSERT_EQ(boxes().size(), 1);
-    EXPECT_EQ(boxes()[0].text, modSistema::ObterTexto(421));
+    EXPECT_EQ(boxes()[0].text, modSistema::ObterTexto(Texto::PreenchaCamposRequeridos));
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Variaveis")), 2);
     EXPECT_EQ(m->rowCount(), 2);
 
@@ -403,7 +403,7 @@ TEST_F(VariableLoadEditorTest, TemplateMenuOffersTheConnectionKinds)
     const QList<QAction*> acoes = janela.menuConexoes()->actions();
     const QList<platform::oledb::ConnectionKind> tipos = platform::oledb::ConnectionKinds::offered();
     ASSERT_EQ(acoes.size(), tipos.size());
-    EXPECT_EQ(acoes[0]->text(), QStringLiteral("<") + modSistema::ObterTexto(54) + QStringLiteral(">"));
+    EXPECT_EQ(acoes[0]->text(), QStringLiteral("<") + modSistema::ObterTexto(Texto::Outros) + QStringLiteral(">"));
     for (int i = 0; i < acoes.size(); ++i) {
         EXPECT_EQ(acoes[i]->data().toInt(), 100 + tipos[i].code);
         EXPECT_NE(tipos[i].code, 11);
@@ -416,7 +416,7 @@ TEST_F(VariableLoadEditorTest, TemplateMenuOffersTheConnectionKinds)
     acoes[2]->trigger();
     EXPECT_EQ(janela.txtTextoConexao()->text(), platform::oledb::ConnectionKinds::find(3)->templateText);
     janela.Menu_Execute(101);
-    EXPECT_EQ(janela.txtTextoConexao()->text(), modSistema::ObterTexto(247) + QStringLiteral(": ")
+    EXPECT_EQ(janela.txtTextoConexao()->text(), modSistema::ObterTexto(Texto::MaisInformacoes) + QStringLiteral(": ")
                                                     + platform::oledb::ConnectionKinds::referenceAddress());
 
     // A click on the link label opens the menu.
@@ -450,11 +450,11 @@ TEST_F(VariableLoadEditorTest, RunsAgainstPostgreSQL)
                 {QStringLiteral("SELECT 42 AS Resposta, 'abc' AS Texto;"),
                  QStringLiteral("SELECT x FROM tabela_que_nao_existe")});
     executar(1, 0);
-    EXPECT_EQ(boxes().last().text, modSistema::ObterTexto(325));
+    EXPECT_EQ(boxes().last().text, modSistema::ObterTexto(Texto::InstrucaoSQLExecutadaCorretamente));
     EXPECT_EQ(variavel(QStringLiteral("resposta")), QStringLiteral("42"));
     executar(1, 1);
-    EXPECT_EQ(boxes().last().text, modSistema::ObterTexto(326));
+    EXPECT_EQ(boxes().last().text, modSistema::ObterTexto(Texto::TesteVerifiqueInstrucaoSQL));
     // A wrong password cannot connect.
     executar(1, 0, QString(texto).replace(QStringLiteral("Password="), QStringLiteral("Password=x")));
-    EXPECT_EQ(boxes().last().text, modSistema::ObterTexto(327));
+    EXPECT_EQ(boxes().last().text, modSistema::ObterTexto(Texto::TesteVerifiqueConexaoEInstrucaoSQL));
 }

@@ -230,8 +230,8 @@ TEST_F(PackageTest, VersionCheckOnOpen)
             EXPECT_EQ(arvoresLimpas, 0);
             EXPECT_EQ(paineisFechados, 0);
             ASSERT_EQ(caixas().size(), 1);
-            EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(c.aviso ? 437 : 460));
-            EXPECT_EQ(caixas().first().title, modSistema::ObterTexto(267));
+            EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(c.aviso ? Texto::ArquivoVersaoMaisRecente : Texto::FalhaAbrirPacoteDanificado));
+            EXPECT_EQ(caixas().first().title, modSistema::ObterTexto(Texto::Atencao));
             EXPECT_EQ(caixas().first().style, platform::vbExclamation);
         }
     }
@@ -298,7 +298,7 @@ TEST_F(PackageTest, BadPackagesAreRefusedKeepTheOpenPackageAndWriteNothingOutsid
         EXPECT_EQ(modSistema::ArquivoAtual, alvo());
         EXPECT_EQ(arquivosTemp(), tempAntes);
         ASSERT_EQ(caixas().size(), 1);
-        EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(460));
+        EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(Texto::FalhaAbrirPacoteDanificado));
         EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/lumetra-evil")));
         EXPECT_FALSE(QFile::exists(pasta.filePath(QStringLiteral("evil"))));
         EXPECT_FALSE(QFile::exists(QDir(testing_support::programFolder()).filePath(QStringLiteral("evil"))));
@@ -353,7 +353,7 @@ TEST_F(PackageTest, AFailedSaveKeepsTheOldFileAndTheConnection)
         EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files), QStringList{QStringLiteral("x.lum")});
         EXPECT_FALSE(QFile::exists(c.destino) && c.destino != alvo());
         ASSERT_EQ(caixas().size(), 1);
-        EXPECT_EQ(caixas().first().title, modSistema::ObterTexto(266));
+        EXPECT_EQ(caixas().first().title, modSistema::ObterTexto(Texto::Erro));
         EXPECT_TRUE(modADO::ConexaoAberta());
         EXPECT_EQ(modSistema::ArquivoAtual, alvo());
     }
@@ -371,7 +371,7 @@ TEST_F(PackageTest, ACancelledDialogChangesNothing)
     ASSERT_EQ(dialogos.size(), 1);
     EXPECT_EQ(dialogos.first().fileDialog.folder, modSistema::PastaLocal);
     EXPECT_TRUE(dialogos.first().fileDialog.fileName.isEmpty());
-    EXPECT_EQ(dialogos.first().fileDialog.title, modSistema::ObterTexto(27));
+    EXPECT_EQ(dialogos.first().fileDialog.title, modSistema::ObterTexto(Texto::SalvarArquivoPaineisBordo));
 }
 
 TEST_F(PackageTest, NewWithoutAReadableTemplateShowsAMessageAndOpensNothing)
@@ -392,7 +392,7 @@ TEST_F(PackageTest, NewWithoutAReadableTemplateShowsAMessageAndOpensNothing)
         }
         EXPECT_FALSE(ArquivoPacote::CriarArquivo());
         ASSERT_EQ(caixas().size(), 1);
-        EXPECT_TRUE(caixas().first().text.startsWith(modSistema::ObterTexto(336)));
+        EXPECT_TRUE(caixas().first().text.startsWith(modSistema::ObterTexto(Texto::ArquivoNaoEncontrado)));
         EXPECT_FALSE(modADO::ConexaoAberta());
         EXPECT_TRUE(modSistema::ArquivoAtual.isEmpty());
         EXPECT_TRUE(QFile::exists(marca.fileName()));
@@ -480,8 +480,8 @@ TEST_F(PackageTest, ADamagedFileOpenedOverUnsavedChangesKeepsThem)
     EXPECT_EQ(paineisFechados, 0);
     EXPECT_EQ(arvoresLimpas, 0);
     ASSERT_EQ(caixas().size(), 1);
-    EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(460));
-    EXPECT_EQ(caixas().first().title, modSistema::ObterTexto(267));
+    EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(Texto::FalhaAbrirPacoteDanificado));
+    EXPECT_EQ(caixas().first().title, modSistema::ObterTexto(Texto::Atencao));
     EXPECT_EQ(arquivosTemp(), QStringList{QStringLiteral("Repository.dat")});
 }
 
@@ -549,7 +549,7 @@ TEST_F(PackageTest, ObjectsUnderSqliteNamesAreRefusedAndNoTriggerOfAFileRuns)
         services->requests.clear();
         EXPECT_FALSE(ArquivoPacote::AbrirArquivo(hostil));
         ASSERT_EQ(caixas().size(), 1);
-        EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(460));
+        EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(Texto::FalhaAbrirPacoteDanificado));
         EXPECT_EQ(modSistema::ArquivoAtual, alvo());
         EXPECT_EQ(arquivosTemp(), tempAntes);
 
@@ -615,7 +615,7 @@ TEST_F(PackageTest, EachRefusalNamesItsCauseAndKeepsTheOpenPackage)
             modSistema::GravarIni(c.chave, QString());
         ASSERT_EQ(caixas().size(), 1);
         EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(c.texto));
-        EXPECT_EQ(caixas().first().title, modSistema::ObterTexto(267));
+        EXPECT_EQ(caixas().first().title, modSistema::ObterTexto(Texto::Atencao));
         EXPECT_EQ(arquivosTemp(), tempAntes);
         EXPECT_EQ(modSistema::ArquivoAtual, alvo());
         EXPECT_TRUE(modADO::ConexaoAberta());
@@ -629,7 +629,7 @@ TEST_F(PackageTest, EachRefusalNamesItsCauseAndKeepsTheOpenPackage)
     services->requests.clear();
     EXPECT_FALSE(ArquivoPacote::AbrirArquivo(alvo()));
     ASSERT_EQ(caixas().size(), 1);
-    EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(468));
+    EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(Texto::FalhaAbrirPacoteTempSomenteLeitura));
     EXPECT_TRUE(modSistema::ArquivoAtual.isEmpty());
     EXPECT_EQ(lerArquivo(modSistema::PastaTemporaria()), QByteArray("not a folder"));
     QFile::remove(modSistema::PastaTemporaria());

@@ -194,7 +194,7 @@ TEST_F(RepositoryTest, VariablesAreOnePerNameWithoutRegardToCase)
     EXPECT_FALSE(v.Incluir()); // refused through the integrity path, the program goes on
     EXPECT_FALSE(services->exitCode.has_value());
     ASSERT_EQ(boxes().size(), 1);
-    EXPECT_EQ(boxes().first().title, modSistema::ObterTexto(266));
+    EXPECT_EQ(boxes().first().title, modSistema::ObterTexto(Texto::Erro));
 
     v.Nome = "Cidade";
     v.Valor = "Recife";

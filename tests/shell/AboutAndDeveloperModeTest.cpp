@@ -59,7 +59,7 @@ TEST_F(AboutTest, TextsInEitherLanguageAndTheLinks)
         frmSobre sobre;
         EXPECT_EQ(sobre.lblTitulo()->text(), c.titulo);
         EXPECT_EQ(sobre.lblVersao()->text(), c.versao);
-        EXPECT_EQ(sobre.lblDesenvolvimento()->text(), modSistema::ObterTexto(5));
+        EXPECT_EQ(sobre.lblDesenvolvimento()->text(), modSistema::ObterTexto(Texto::Copyright));
         EXPECT_FALSE(sobre.lblDesenvolvimento()->text().isEmpty());
         EXPECT_EQ(sobre.lblDireitos()->text(), c.direitos);
         EXPECT_EQ(sobre.lblFaleConosco()->text(), c.fale);

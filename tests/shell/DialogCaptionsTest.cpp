@@ -449,18 +449,18 @@ TEST_F(DialogWordsTest, NoWindowShowsAWordOfTheOtherLanguage)
             d->hide();
         }
 
-        const QString texto = modSistema::ObterTexto(1);
+        const QString texto = modSistema::ObterTexto(Texto::ConfirmaSair);
         for (const int botoes : {platform::vbOKOnly, platform::vbOKCancel, platform::vbAbortRetryIgnore, platform::vbYesNoCancel,
                                  platform::vbYesNo, platform::vbRetryCancel}) {
             SCOPED_TRACE(botoes);
             const QStringList legendas =
-                legendasDoModal([&] { reais.messageBox(texto, botoes | platform::vbQuestion, modSistema::ObterTexto(2)); });
+                legendasDoModal([&] { reais.messageBox(texto, botoes | platform::vbQuestion, modSistema::ObterTexto(Texto::Sair)); });
             EXPECT_GT(legendas.size(), 2);
             const QStringList achadas = estrangeiras(legendas, proibidas);
             EXPECT_TRUE(achadas.isEmpty()) << achadas.join(QLatin1Char('\n')).toStdString();
         }
         platform::FileDialogRequest pedido;
-        pedido.title = modSistema::ObterTexto(2);
+        pedido.title = modSistema::ObterTexto(Texto::Sair);
         pedido.filter = QStringLiteral("Lumetra (*.lum)");
         pedido.folder = testing_support::programFolder();
         const struct {

@@ -197,7 +197,7 @@ TEST_F(FramedDialogTest, AFailedHandlerIsShownWithTheFramesErrorText)
         QString esperado;
     } casos[] = {
         {0, QStringLiteral("Invalid procedure call")},
-        {357, modSistema::ObterTexto(357) + QStringLiteral("\r\rInvalid procedure call")},
+        {357, modSistema::ObterTexto(Texto::ErroDesconhecido) + QStringLiteral("\r\rInvalid procedure call")},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.textoErro);
@@ -207,7 +207,7 @@ TEST_F(FramedDialogTest, AFailedHandlerIsShownWithTheFramesErrorText)
         const auto caixas = services.requestsOf(QStringLiteral("messageBox"));
         ASSERT_EQ(caixas.size(), 1);
         EXPECT_EQ(caixas[0].text, c.esperado);
-        EXPECT_EQ(caixas[0].title, modSistema::ObterTexto(266));
+        EXPECT_EQ(caixas[0].title, modSistema::ObterTexto(Texto::Erro));
         EXPECT_EQ(caixas[0].style, platform::vbOKOnly | platform::vbCritical);
     }
 }
@@ -218,7 +218,7 @@ TEST_F(FramedDialogTest, EnterInTheConfirmingFieldConfirmsAndCloseRejects)
     d.show();
     d.activateWindow();
     QApplication::processEvents();
-    EXPECT_EQ(d.windowTitle(), modSistema::ObterTexto(24));
+    EXPECT_EQ(d.windowTitle(), modSistema::ObterTexto(Texto::Sobre));
     EXPECT_EQ(ultimaParadaTab(&d), d.cmdFechar());
 
     d.campo->setText(QStringLiteral("abc"));

@@ -313,7 +313,7 @@ TEST_F(MainWindowTest, WithNoPackageOpenSaveDoesNothingAndOpenAsksNoQuestion)
     EXPECT_TRUE(modADO::ConexaoAberta());
     EXPECT_EQ(textosArvore(), arvore);
     ASSERT_FALSE(caixas().isEmpty());
-    EXPECT_EQ(caixas().last().text, modSistema::ObterTexto(460));
+    EXPECT_EQ(caixas().last().text, modSistema::ObterTexto(Texto::FalhaAbrirPacoteDanificado));
 
     // A window that starts with no package open.
     modADO::Fecha_Conexao_ADO();

@@ -355,8 +355,8 @@ TEST(StartUp, SplashShowsTheVersionInTheLanguage)
         ASSERT_EQ(splashes().size(), 1);
         const frmSplash* splash = splashes().first();
         EXPECT_EQ(splash->lblVersao()->text(), QString::fromUtf8(c.version));
-        EXPECT_EQ(splash->lblDesenvolvimento()->text(), modSistema::ObterTexto(5));
-        EXPECT_EQ(splash->lblDireitos()->text(), modSistema::ObterTexto(6));
+        EXPECT_EQ(splash->lblDesenvolvimento()->text(), modSistema::ObterTexto(Texto::Copyright));
+        EXPECT_EQ(splash->lblDireitos()->text(), modSistema::ObterTexto(Texto::TodosDireitosReservados));
         // The window takes the artwork's size and sits in the middle of the screen.
         EXPECT_EQ(splash->size(), splash->picSplash()->size());
         EXPECT_EQ(splash->frameGeometry().center().x(), 1600 / 2 - (splash->width() % 2 == 0 ? 1 : 0));

@@ -236,7 +236,7 @@ TEST_F(ExportacaoTest, ExportWritesTheChosenKindOfFileAndTellsSo)
         } else {
             ASSERT_EQ(pedidos.size(), 1);
             const platform::FileDialogRequest& pedido = pedidos.first().fileDialog;
-            EXPECT_EQ(pedido.title, modSistema::ObterTexto(c.tipo == Excel ? 137 : 138));
+            EXPECT_EQ(pedido.title, modSistema::ObterTexto(c.tipo == Excel ? Texto::PlanilhaExcel : Texto::PaginaWeb));
             EXPECT_EQ(pedido.filter, c.tipo == Excel ? QStringLiteral("Microsoft Excel (*.xlsx)")
                                                      : QStringLiteral("HyperText Markup Language (*.html)"));
             EXPECT_EQ(pedido.defaultSuffix, c.tipo == Excel ? QStringLiteral("xlsx") : QStringLiteral("html"));
@@ -245,8 +245,8 @@ TEST_F(ExportacaoTest, ExportWritesTheChosenKindOfFileAndTellsSo)
             c.verificar(c.resposta);
             EXPECT_EQ(a->HeaderCaption(), QString());
             ASSERT_EQ(caixas().size(), 1);
-            EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(281));
-            EXPECT_EQ(caixas().first().title, modSistema::ObterTexto(268));
+            EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(Texto::CuboExportadoSucesso));
+            EXPECT_EQ(caixas().first().title, modSistema::ObterTexto(Texto::Informacao));
             EXPECT_EQ(caixas().first().style, platform::vbInformation | platform::vbOKOnly);
         } else {
             EXPECT_EQ(a->HeaderCaption(), QStringLiteral("Cabeçalho"));
@@ -279,7 +279,7 @@ TEST_F(ExportacaoTest, AFolderThatCannotBeWrittenShowsTheErrorAndKeepsTheOldFile
     }
     ASSERT_EQ(caixas().size(), 1);
     EXPECT_TRUE(caixas().first().text.startsWith(QStringLiteral("Path/File access error")));
-    EXPECT_EQ(caixas().first().title, modSistema::ObterTexto(266));
+    EXPECT_EQ(caixas().first().title, modSistema::ObterTexto(Texto::Erro));
     EXPECT_EQ(caixas().first().style, platform::vbCritical | platform::vbOKOnly);
     EXPECT_EQ(lerTexto(arquivo), QStringLiteral("versao anterior"));
     EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.xlsx")});

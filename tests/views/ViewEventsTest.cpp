@@ -269,7 +269,7 @@ TEST_F(PainelVendasTest, ALeftClickOnAnEmptyViewTellsAMissingSourceFromAnEmptyFi
     // The grid's check, then the window's warning after it.
     QTest::qWait(8 * AvisoPorLote::kEspera);
     ASSERT_EQ(caixas().size(), 1);
-    EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(333));
+    EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(Texto::SemResultadosFiltroSelecionado));
     services.requests.clear();
 
     // A click on a view with data says nothing.
@@ -291,7 +291,7 @@ TEST_F(PainelVendasTest, ALeftClickOnAnEmptyViewTellsAMissingSourceFromAnEmptyFi
         clicar(visao(c.visao), Qt::LeftButton);
         ASSERT_EQ(caixas().size(), 1);
         EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(c.texto));
-        EXPECT_EQ(caixas().first().title, modSistema::ObterTexto(267));
+        EXPECT_EQ(caixas().first().title, modSistema::ObterTexto(Texto::Atencao));
         EXPECT_EQ(caixas().first().style, platform::vbExclamation | platform::vbOKOnly);
         services.requests.clear();
         // The right button still opens the menu.
@@ -324,7 +324,7 @@ TEST_F(PainelVendasTest, ThePrintPreviewIsLandscapeWithTheDashboardNameAndPageNu
          },
          {}},
         {"no printer", [](QPrintPreviewDialog&) { throw pivot::PivotError(pivot::PivotError::NoPrinter, QStringLiteral("x")); },
-         {modSistema::ObterTexto(338)}},
+         {modSistema::ObterTexto(Texto::VerifiqueImpressora)}},
         {"another failure", [](QPrintPreviewDialog&) { throw pivot::PivotError(pivot::PivotError::FileAccess, QStringLiteral("x")); },
          {}},
     };
@@ -341,7 +341,7 @@ TEST_F(PainelVendasTest, ThePrintPreviewIsLandscapeWithTheDashboardNameAndPageNu
         QStringList textos;
         for (const auto& caixa : caixas()) {
             textos << caixa.text;
-            EXPECT_EQ(caixa.title, modSistema::ObterTexto(266));
+            EXPECT_EQ(caixa.title, modSistema::ObterTexto(Texto::Erro));
             EXPECT_EQ(caixa.style, platform::vbCritical | platform::vbOKOnly);
         }
         EXPECT_EQ(textos, c.caixas);

@@ -82,7 +82,7 @@ TEST_F(FiltroAvancadoTest, ADimensionListsTheViewsItemsAndSetsTheSelectAllBoxWit
     EXPECT_FALSE(d.cmdAplicar()->isEnabled());
     EXPECT_FALSE(d.cmdLocalizar()->isEnabled());
     EXPECT_TRUE(d.chkSelecionarEncontrados()->isChecked());
-    EXPECT_EQ(d.cmdLocalizar()->text(), modSistema::ObterTexto(418));
+    EXPECT_EQ(d.cmdLocalizar()->text(), modSistema::ObterTexto(Texto::Selecionar));
 
     const struct {
         const char* dimensao;
@@ -156,7 +156,7 @@ TEST_F(FiltroAvancadoTest, AFindChecksOrSelectsWhatContainsTheTextAndTheBoxFollo
         }
         EXPECT_EQ(caixas().size(), c.nenhum ? 2 : 0);
         if (c.nenhum) {
-            EXPECT_EQ(textosDasCaixas().first(), QStringLiteral("48 Atenção ") + modSistema::ObterTexto(280));
+            EXPECT_EQ(textosDasCaixas().first(), QStringLiteral("48 Atenção ") + modSistema::ObterTexto(Texto::NenhumItemLocalizado));
         }
     }
 
@@ -165,7 +165,7 @@ TEST_F(FiltroAvancadoTest, AFindChecksOrSelectsWhatContainsTheTextAndTheBoxFollo
     d.lstItens()->clear();
     d.chkSelecionar()->setChecked(true);
     d.cmdLocalizar()->click();
-    EXPECT_EQ(textosDasCaixas(), QStringList({QStringLiteral("48 Atenção ") + modSistema::ObterTexto(280)}));
+    EXPECT_EQ(textosDasCaixas(), QStringList({QStringLiteral("48 Atenção ") + modSistema::ObterTexto(Texto::NenhumItemLocalizado)}));
     EXPECT_TRUE(d.chkSelecionar()->isChecked());
 }
 
@@ -193,9 +193,9 @@ TEST_F(FiltroAvancadoTest, EnterFindsOnlyWithAFindTextAndTheModeNamesTheButton)
     EXPECT_EQ(d.txtItem()->selectedText(), QStringLiteral("nor"));
 
     d.chkSelecionarEncontrados()->click();
-    EXPECT_EQ(d.cmdLocalizar()->text(), modSistema::ObterTexto(147));
+    EXPECT_EQ(d.cmdLocalizar()->text(), modSistema::ObterTexto(Texto::Localizar));
     d.chkSelecionarEncontrados()->click();
-    EXPECT_EQ(d.cmdLocalizar()->text(), modSistema::ObterTexto(418));
+    EXPECT_EQ(d.cmdLocalizar()->text(), modSistema::ObterTexto(Texto::Selecionar));
     // The user's click on the select-all box checks or unchecks everything.
     d.chkSelecionar()->click();
     EXPECT_EQ(lista(d), QStringList({"Leste", "Nordeste", "Norte", "Sul"}));
@@ -234,7 +234,7 @@ TEST_F(FiltroAvancadoTest, ApplyWritesTheChecksInOneGoAndSaysSoWhenOneIsChecked)
         EXPECT_EQ(ocultos(B), c.ocultos);
         EXPECT_EQ(filtroA.count(), vez);
         EXPECT_EQ(filtroB.count(), vez);
-        EXPECT_EQ(textosDasCaixas().contains(QStringLiteral("64 Informação ") + modSistema::ObterTexto(279)), c.mensagem);
+        EXPECT_EQ(textosDasCaixas().contains(QStringLiteral("64 Informação ") + modSistema::ObterTexto(Texto::FiltroAplicadoSucesso)), c.mensagem);
         EXPECT_FALSE(janela->ProcessandoFiltroRapido);
     }
     // An empty list applies nothing.

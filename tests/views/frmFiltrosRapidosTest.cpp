@@ -251,7 +251,7 @@ TEST_F(PainelFiltrosRapidosTest, BetweenNeedsBothTextsAndARuleOnlyChecksTheList)
         pane->txtTexto2()->setText(QString::fromLatin1(b));
         pane->cmdSelecionar()->click();
         ASSERT_EQ(caixas().size(), 1);
-        EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(269));
+        EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(Texto::InformeTexto));
         EXPECT_EQ(caixas().first().style, platform::vbExclamation | platform::vbOKOnly);
         EXPECT_EQ(pane->focusWidget(), foco);
         EXPECT_EQ(itens(pane->lstItens()), QStringList({"Leste+", "Nordeste+", "Norte+", "Sul+"}));
@@ -354,7 +354,7 @@ TEST_F(PainelFiltrosRapidosTest, AnApplyThatEmptiesSeveralViewsSaysSoOnce)
         QTest::qWait(8 * AvisoPorLote::kEspera);
         ASSERT_EQ(caixas().size(), p.caixas);
         if (p.caixas)
-            EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(333));
+            EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(Texto::SemResultadosFiltroSelecionado));
     }
 }
 

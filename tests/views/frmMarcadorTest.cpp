@@ -93,7 +93,7 @@ TEST_F(PainelMarcadoresTest, TheEditorNamesTheFirstFieldThatFailsGivesItTheFocus
         d.cmdSalvar()->click();
         ASSERT_EQ(caixas().size(), 1);
         EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(c.texto));
-        EXPECT_EQ(caixas().first().title, modSistema::ObterTexto(267));
+        EXPECT_EQ(caixas().first().title, modSistema::ObterTexto(Texto::Atencao));
         EXPECT_EQ(caixas().first().style, platform::vbExclamation | platform::vbOKOnly);
         EXPECT_EQ(d.focusWidget(), c.foco);
     }
@@ -146,8 +146,8 @@ TEST_F(PainelMarcadoresTest, DeleteAsksWithNoAsDefaultAndOnlyYesDeletes)
         services.messageBoxAnswers.enqueue(resposta);
         d.cmdExcluir()->click();
         ASSERT_EQ(caixas().size(), 1);
-        EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(288));
-        EXPECT_EQ(caixas().first().title, modSistema::ObterTexto(273));
+        EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(Texto::ConfirmaExcluirMarcador));
+        EXPECT_EQ(caixas().first().title, modSistema::ObterTexto(Texto::ConfirmacaoExclusao));
         EXPECT_EQ(caixas().first().style, platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2);
         if (resposta == platform::vbNo) {
             EXPECT_EQ(marcadores().size(), 3);
@@ -204,7 +204,7 @@ TEST_F(PainelMarcadoresTest, TheEditorsFieldsSelectTheirTextOnFocusAndTakeTheLan
     modSistema::Idioma = 2;
     frmMarcador d;
     EXPECT_EQ(d.lblTitulo()->text(), QStringLiteral("Performance markers"));
-    EXPECT_EQ(d.lblMarcador()->text(), modSistema::ObterTexto(126));
+    EXPECT_EQ(d.lblMarcador()->text(), modSistema::ObterTexto(Texto::RotuloMarcadorDesempenho));
     EXPECT_EQ(d.cmdExcluir()->text(), QStringLiteral("Delete"));
     EXPECT_EQ(d.cboMarcador()->itemText(0), QStringLiteral("<Add>"));
     modSistema::Idioma = 1;
