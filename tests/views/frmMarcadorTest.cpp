@@ -1,6 +1,7 @@
 #include "views/PainelMarcadores.h"
 
 #include "canvas/frmPainel.h"
+#include "core/IdiomaPrograma.h"
 #include "core/modSistema.h"
 #include "pivotcontrol/Quadrixtended.h"
 #include "platform/Color.h"
@@ -233,12 +234,14 @@ TEST_F(PainelMarcadoresTest, TheEditorsFieldsSelectTheirTextOnFocusAndTakeTheLan
 namespace views_test {
 namespace {
 
-// Under Brazilian settings (the views_pt_BR run): a threshold typed with a decimal comma is stored in
-// invariant form, shown again with the comma, and read as the same number under other settings.
+// In the Portuguese program: a threshold typed with a decimal comma is stored in invariant form, shown
+// again with the comma, and read as the same number in the other language.
 TEST_F(PainelMarcadoresTest, AThresholdTypedInPtBrIsStoredInvariantAndReadTheSameElsewhere)
 {
-    if (QLocale::system().decimalPoint() != QLatin1String(","))
-        GTEST_SKIP() << "runs under Brazilian regional settings (ctest views_pt_BR)";
+    IdiomaPrograma::Aplicar(1);
+    struct Restaura {
+        ~Restaura() { QLocale::setDefault(QLocale::system()); }
+    } restaura;
     frmMarcador d;
     preencher(d, "Lucro", "Valor", "10,5", "1.000,25");
     d.cmdSalvar()->click();
