@@ -377,6 +377,9 @@ struct ResultBuilder::SparseBuild {
     void grow(std::size_t slotTotal);
     std::size_t piecesOf(std::size_t n) const;
     Scratch& gatherInPieces(std::size_t n, std::size_t pieces);
+    // Calls fn(scratch of the worker, node) for each node of [a, b) gathered whole, on `threads` workers.
+    template <typename Fn>
+    void forWholeNodes(int threads, std::size_t a, std::size_t b, Fn&& fn);
     // The nodes [a, b) of one row level.
     void buildLevel(std::size_t a, std::size_t b);
 
@@ -666,6 +669,17 @@ Scratch& ResultBuilder::SparseBuild::gatherInPieces(std::size_t n, std::size_t p
     return s0;
 }
 
+template <typename Fn>
+void ResultBuilder::SparseBuild::forWholeNodes(int threads, std::size_t a, std::size_t b, Fn&& fn)
+{
+    parallelClaim(threads, b - a, [&](int w, std::size_t lo, std::size_t hi) {
+        Scratch& s = scratchOf(std::size_t(w));
+        for (std::size_t i = lo; i < hi; ++i)
+            if (piecesOf(a + i) <= 1)
+                fn(s, a + i);
+    });
+}
+
 void ResultBuilder::SparseBuild::buildLevel(std::size_t a, std::size_t b)
 {
     std::size_t base = out.slotCol.size();
@@ -687,23 +701,17 @@ void ResultBuilder::SparseBuild::buildLevel(std::size_t a, std::size_t b)
     }
     // The other nodes: count each node's distinct column nodes, place the runs, then fill them.
     const int t = (b - a) < 64 || inputs < rb.m_minWork ? 1 : workers;
-    parallelClaim(t, b - a, [&](int w, std::size_t lo, std::size_t hi) {
-        Scratch& s = scratchOf(std::size_t(w));
-        for (std::size_t i = lo; i < hi; ++i) {
-            const std::size_t n = a + i;
-            if (piecesOf(n) > 1)
-                continue;
-            const std::uint32_t mark = std::uint32_t(n) + 1;
-            std::uint32_t count = 0;
-            const auto [ilo, ihi] = inputCount(n);
-            forInputs(n, ilo, ihi, [&](std::uint32_t cn, const std::vector<MeasureStates>&, std::size_t, std::uint32_t) {
-                if (s.stamp[cn] != mark) {
-                    s.stamp[cn] = mark;
-                    ++count;
-                }
-            });
-            out.rowSlots[n] = count;
-        }
+    forWholeNodes(t, a, b, [&](Scratch& s, std::size_t n) {
+        const std::uint32_t mark = std::uint32_t(n) + 1;
+        std::uint32_t count = 0;
+        const auto [ilo, ihi] = inputCount(n);
+        forInputs(n, ilo, ihi, [&](std::uint32_t cn, const std::vector<MeasureStates>&, std::size_t, std::uint32_t) {
+            if (s.stamp[cn] != mark) {
+                s.stamp[cn] = mark;
+                ++count;
+            }
+        });
+        out.rowSlots[n] = count;
     });
     for (std::size_t n = a; n < b; ++n) {
         if (piecesOf(n) > 1)
@@ -712,16 +720,10 @@ void ResultBuilder::SparseBuild::buildLevel(std::size_t a, std::size_t b)
         base += out.rowSlots[n];
     }
     grow(base);
-    parallelClaim(t, b - a, [&](int w, std::size_t lo, std::size_t hi) {
-        Scratch& s = scratchOf(std::size_t(w));
-        for (std::size_t i = lo; i < hi; ++i) {
-            const std::size_t n = a + i;
-            if (piecesOf(n) > 1)
-                continue;
-            const auto [ilo, ihi] = inputCount(n);
-            gather(s, n, ilo, ihi);
-            place(s, n, out.rowBegin[n]);
-        }
+    forWholeNodes(t, a, b, [&](Scratch& s, std::size_t n) {
+        const auto [ilo, ihi] = inputCount(n);
+        gather(s, n, ilo, ihi);
+        place(s, n, out.rowBegin[n]);
     });
 }
 

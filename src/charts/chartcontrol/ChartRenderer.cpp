@@ -79,6 +79,8 @@ private:
     void drawCartesian(const QRectF& r);
     void drawRadial(const QRectF& r, bool doughnut);
     void drawPyramid(const QRectF& r);
+    // With several series in cells, a cell's series caption at its foot; the cell gives up that height.
+    void drawSeriesCaption(QRectF& cell, int s, const QFont& font, const QFontMetricsF& fm);
     struct PieLabel {
         QPointF edge, knee; // where the leader leaves the slice, and where it bends
         bool right;
@@ -1374,6 +1376,16 @@ void Painter::Cartesian::drawPointLabels()
 
 // ---------------------------------------------------------------- pie, doughnut, pyramid
 
+void Painter::drawSeriesCaption(QRectF& cell, int s, const QFont& font, const QFontMetricsF& fm)
+{
+    const double th = fm.height() + 4;
+    p.setFont(font);
+    p.setPen(TextColor);
+    p.drawText(QRectF(cell.left(), cell.bottom() - th, cell.width(), th), Qt::AlignCenter,
+               fm.elidedText(seriesText(s), Qt::ElideRight, cell.width()));
+    cell.setBottom(cell.bottom() - th);
+}
+
 void Painter::drawRadial(const QRectF& area, bool doughnut)
 {
     const std::vector<int> list = seriesWithData();
@@ -1394,14 +1406,8 @@ void Painter::drawRadial(const QRectF& area, bool doughnut)
     for (int k = 0; k < n; ++k) {
         const int s = list[static_cast<size_t>(k)];
         QRectF cell(area.left() + (k % cols) * cellW, area.top() + (k / cols) * cellH, cellW, cellH);
-        if (n > 1) {
-            const double th = lm.height() + 4;
-            p.setFont(lf);
-            p.setPen(TextColor);
-            p.drawText(QRectF(cell.left(), cell.bottom() - th, cell.width(), th), Qt::AlignCenter,
-                       lm.elidedText(seriesText(s), Qt::ElideRight, cell.width()));
-            cell.setBottom(cell.bottom() - th);
-        }
+        if (n > 1)
+            drawSeriesCaption(cell, s, lf, lm);
         double labelRoom = 0;
         if (showLabels && !inside)
             labelRoom = lm.height() * 1.6 + 8;
@@ -1573,14 +1579,8 @@ void Painter::drawPyramid(const QRectF& area)
     for (int k = 0; k < n; ++k) {
         const int s = list[static_cast<size_t>(k)];
         QRectF cell(area.left() + k * cellW, area.top(), cellW, area.height());
-        if (n > 1) {
-            const double th = lm.height() + 4;
-            p.setFont(lf);
-            p.setPen(TextColor);
-            p.drawText(QRectF(cell.left(), cell.bottom() - th, cell.width(), th), Qt::AlignCenter,
-                       lm.elidedText(seriesText(s), Qt::ElideRight, cell.width()));
-            cell.setBottom(cell.bottom() - th);
-        }
+        if (n > 1)
+            drawSeriesCaption(cell, s, lf, lm);
         double labelW = 0;
         if (m.PointLabels())
             for (int pt = 0; pt < m.NValues(); ++pt)
