@@ -8,37 +8,25 @@
 #include "pivot/PivotCube.h"
 #include "pivotcontrol/Quadrixtended.h"
 #include "pivotgrid/PivotGrid.h"
-#include "platform/ado/Connection.h"
-#include "platform/TwipsPerPixel.h"
 #include "repository/modADO.h"
 #include "views/Marcadores.h"
+#include "PacoteBenchmark.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <stdexcept>
 
 namespace {
 
-QTemporaryDir& pastaDoPrograma()
-{
-    static QTemporaryDir pasta;
-    return pasta;
-}
-
 // 2,000 customers by 12 months with sales and quantities; the marker colours sales.
 class Painel {
 public:
     Painel()
     {
-        modSistema::SenhaCubo = QStringLiteral("senha-do-benchmark");
-        QDir().mkpath(modSistema::PastaTemporaria());
         {
             pivot::PivotCube cubo;
             cubo.Fields().Add(QStringLiteral("Customer"), QStringLiteral("Customer"), pivot::RowArea);
@@ -55,20 +43,9 @@ public:
                 }
             }
             cubo.AddRowEx(linhas);
-            cubo.setPassword(modSistema::SenhaCubo);
-            int opcoes = 3;
-            if (!cubo.Save(QDir(modSistema::PastaTemporaria()).filePath(QStringLiteral("2.cub")), &opcoes))
-                throw std::runtime_error("the benchmark cube could not be written");
+            pacote_benchmark::gravarCubo(cubo, QStringLiteral("2.cub"));
         }
-        QFile esquema(QStringLiteral(LUMETRA_SOURCE_DIR "/resources/repository.sql"));
-        if (!esquema.open(QIODevice::ReadOnly))
-            throw std::runtime_error("resources/repository.sql not found");
-        auto c = platform::ado::Connection::create();
-        platform::ado::Connection::Options opcoes;
-        opcoes.create = true;
-        c->open(QDir(modSistema::PastaTemporaria()).filePath(QStringLiteral("Repository.dat")), opcoes);
-        c->executeScript(QString::fromUtf8(esquema.readAll()));
-        c->executeScript(QStringLiteral(
+        pacote_benchmark::abrirRepositorio(QStringLiteral(
             "INSERT INTO Paineis (ID_Painel, Nome, ID_Categoria) VALUES (1, 'P', 1);"
             "INSERT INTO Fonte_Dados (ID_Fonte_Dados, Nome, Ativo) VALUES (2, 'Vendas', 1);"
             "INSERT INTO Paineis_Objetos (ID_Painel_Objeto, ID_Painel, Nome, Posicao_X, Posicao_Y, Largura, Altura, "
@@ -76,9 +53,6 @@ public:
             "VALUES (1, 1, 'cubCubo', 0, 0, 19200, 12000, 2, 1, 1, 0, 1, '0');"
             "INSERT INTO Marcadores (ID_Marcador, Nome, Medida, Valor_Vermelho, Valor_Verde, Cor_Ruim, Cor_Regular, Cor_Bom) "
             "VALUES (2, 'Meta', 'Sales', '300', '700', 2830532, 6216442, 7451452);"));
-        c->close();
-        modADO::StringConexao = modADO::StringConexaoTemp();
-        modADO::Abre_Conexao_ADO();
         m_janela = new frmPainel();
         m_janela->CarregarObjetos(1);
         m_janela->resize(1400, 900);
@@ -154,13 +128,5 @@ BENCHMARK(BM_PaintViewWithMarker)->ArgName("marked")->Arg(0)->Arg(1)->Unit(bench
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("LUMETRA_HOME", pastaDoPrograma().path().toUtf8());
-    QApplication app(argc, argv);
-    platform::TwipsPerPixel::setOverride(15);
-    modSistema::Idioma = 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return pacote_benchmark::executar(argc, argv);
 }

@@ -14,73 +14,47 @@
 #include "pivot/PivotCube.h"
 #include "pivotcontrol/Quadrixtended.h"
 #include "platform/RuntimeError.h"
-#include "platform/TwipsPerPixel.h"
-#include "platform/ado/Connection.h"
 #include "repository/modADO.h"
+#include "PacoteBenchmark.h"
 #include "views/ViewController.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <stdexcept>
 
 namespace {
 
 constexpr int Visoes = 11;
 
-QTemporaryDir& pastaDoPrograma()
-{
-    static QTemporaryDir pasta;
-    return pasta;
-}
-
 QString arquivoDoCubo()
 {
-    return QDir(modSistema::PastaTemporaria()).filePath(QStringLiteral("1.cub"));
+    return pacote_benchmark::arquivoTemp(QStringLiteral("1.cub"));
 }
 
 // The cube file, the working repository with the dashboard and its 11 views (four to a row), and the
 // repository connection open, as after a package was opened.
 void prepararPacote()
 {
-    modSistema::SenhaCubo = QStringLiteral("senha-do-benchmark");
-    QDir().mkpath(modSistema::PastaTemporaria());
     {
         pivot::PivotCube fonte;
         bench_pivot::declare(fonte);
         bench_pivot::fill(fonte, 1'000'000);
-        fonte.setPassword(modSistema::SenhaCubo);
-        int opcoes = 3;
-        if (!fonte.Save(arquivoDoCubo(), &opcoes))
-            throw std::runtime_error("the benchmark cube could not be written");
+        pacote_benchmark::gravarCubo(fonte, QStringLiteral("1.cub"));
     }
-    QFile esquema(QStringLiteral(LUMETRA_SOURCE_DIR "/resources/repository.sql"));
-    if (!esquema.open(QIODevice::ReadOnly))
-        throw std::runtime_error("resources/repository.sql not found");
-    auto c = platform::ado::Connection::create();
-    platform::ado::Connection::Options opcoes;
-    opcoes.create = true;
-    c->open(QDir(modSistema::PastaTemporaria()).filePath(QStringLiteral("Repository.dat")), opcoes);
-    c->executeScript(QString::fromUtf8(esquema.readAll()));
-    c->executeScript(QStringLiteral("INSERT INTO Paineis (ID_Painel, Nome, ID_Categoria, Cor) VALUES (1, 'P', 1, '16777215');"
-                                    "INSERT OR REPLACE INTO Fonte_Dados (ID_Fonte_Dados, Nome, Ativo) VALUES (1, 'Vendas', 1);"));
+    QString linhas = QStringLiteral("INSERT INTO Paineis (ID_Painel, Nome, ID_Categoria, Cor) VALUES (1, 'P', 1, '16777215');"
+                                    "INSERT OR REPLACE INTO Fonte_Dados (ID_Fonte_Dados, Nome, Ativo) VALUES (1, 'Vendas', 1);");
     for (int i = 0; i < Visoes; ++i)
-        c->executeScript(QStringLiteral("INSERT INTO Paineis_Objetos (ID_Painel_Objeto, ID_Painel, Nome, Posicao_X, "
-                                        "Posicao_Y, Largura, Altura, ID_Fonte_Dados, Aplicar_Filtros, ID_Marcador, "
-                                        "ID_Meta, ID_Painel_Objeto_Base, Visivel, Cor) "
-                                        "VALUES (%1, 1, 'cubCubo', %2, %3, 4500, 3000, 1, 1, 1, 1, 0, 1, '0');")
-                             .arg(i + 1)
-                             .arg(150 + (i % 4) * 4650)
-                             .arg(150 + (i / 4) * 3150));
-    c->close();
-    modADO::StringConexao = modADO::StringConexaoTemp();
-    modADO::Abre_Conexao_ADO();
+        linhas += QStringLiteral("INSERT INTO Paineis_Objetos (ID_Painel_Objeto, ID_Painel, Nome, Posicao_X, "
+                                 "Posicao_Y, Largura, Altura, ID_Fonte_Dados, Aplicar_Filtros, ID_Marcador, "
+                                 "ID_Meta, ID_Painel_Objeto_Base, Visivel, Cor) "
+                                 "VALUES (%1, 1, 'cubCubo', %2, %3, 4500, 3000, 1, 1, 1, 1, 0, 1, '0');")
+                      .arg(i + 1)
+                      .arg(150 + (i % 4) * 4650)
+                      .arg(150 + (i / 4) * 3150);
+    pacote_benchmark::abrirRepositorio(linhas);
 }
 
 struct Etapas {
@@ -181,19 +155,11 @@ BENCHMARK(BM_OpenDashboardBesideAnother)->Unit(benchmark::kMillisecond)->UseReal
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("LUMETRA_HOME", pastaDoPrograma().path().toUtf8());
-    QApplication app(argc, argv);
-    platform::TwipsPerPixel::setOverride(15);
-    modSistema::Idioma = 1;
-    try {
-        prepararPacote();
-    } catch (const platform::RuntimeError& e) {
-        qFatal("%s", qPrintable(e.description()));
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    modADO::Fecha_Conexao_ADO();
-    return 0;
+    return pacote_benchmark::executar(argc, argv, [] {
+        try {
+            prepararPacote();
+        } catch (const platform::RuntimeError& e) {
+            qFatal("%s", qPrintable(e.description()));
+        }
+    }, modADO::Fecha_Conexao_ADO);
 }

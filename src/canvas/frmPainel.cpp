@@ -185,6 +185,12 @@ void frmPainel::Registrar(const QString& nome, int indice, QObject* controle, bo
     m_controles.add(nome, indice, controle, menu);
 }
 
+void frmPainel::Descarregar(QObject* controle)
+{
+    m_controles.remove(controle);
+    controle->deleteLater();
+}
+
 void frmPainel::CriarModelos()
 {
     // Element 0 of each object array: hidden, never an object, settings every element starts with.

@@ -367,55 +367,15 @@ void ChartController::mnuConverterGrafico_Click()
             delete grafico.data();
             return;
         }
-
-        clsObjetos& slotVisao = Slot(idVisao);
-        slotVisao.Visivel = false;
-        visao->setVisible(false);
-        auto& objeto = clsPaineis_Objetos::instance();
-        objeto.ID_Painel_Objeto = idVisao;
-        objeto.Consultar();
-        objeto.Visivel = false;
-        objeto.Alterar();
-
-        grafico->setGeometry(visao->geometry());
-        const bool exibicao = !m_janela.EmModoEdicao();
-        grafico->Highlight().setEnabled(exibicao);
-        grafico->setShowTips(exibicao);
-        grafico->setView3D(false);
-        grafico->setView3DDepth(0);
-        grafico->SetMessage(QStringLiteral("NoData"), modSistema::ObterTexto(Texto::SemDadosDisponiveis));
-        grafico->raise();
-
-        // The chart's row is the view's row with the chart's own columns: what a view does not use
-        // comes along unchanged.
-        objeto.ID_Painel = m_janela.Tag().mid(1).toInt();
-        objeto.Nome = kGrafico;
-        objeto.Posicao_X = TwipsPerPixel::toTwipsX(grafico->x()) + m_janela.HScroll1()->value();
-        objeto.Posicao_Y = TwipsPerPixel::toTwipsY(grafico->y()) + m_janela.VScroll1()->value();
-        objeto.Largura = TwipsPerPixel::toTwipsX(grafico->width());
-        objeto.Altura = TwipsPerPixel::toTwipsY(grafico->height());
-        OpcoesGraficoNovo(objeto, slotVisao, idVisao);
-        objeto.Cor = kBranco;
-        if (!objeto.Incluir()) {
+        MostrarVisao(visao, idVisao, false);
+        PrepararGraficoConvertido(*grafico, *visao);
+        if (!GravarGraficoConvertido(*grafico, idVisao)) {
             // Refused (the reporter has said why): the view comes back as it was.
             delete grafico.data();
-            visao->setVisible(true);
-            Slot(idVisao).Visivel = true;
-            objeto.ID_Painel_Objeto = idVisao;
-            objeto.Consultar();
-            objeto.Visivel = true;
-            objeto.Alterar();
+            MostrarVisao(visao, idVisao, true);
             return;
         }
-        const qint32 id = objeto.ID_Painel_Objeto;
-        m_janela.DefinirTag(grafico, QString::number(id));
-
-        clsObjetos& slot = Slot(id);
-        slot.ID = id;
-        slot.X_Inicial = objeto.Posicao_X;
-        slot.Y_Inicial = objeto.Posicao_Y;
-        OpcoesGraficoNovo(slot, objeto, idVisao);
-
+        const qint32 id = clsPaineis_Objetos::instance().ID_Painel_Objeto;
         PreencherGrafico(idVisao, id);
         if (!janela || !grafico)
             return;
@@ -424,6 +384,54 @@ void ChartController::mnuConverterGrafico_Click()
         m_janela.HScroll1()->raise();
         m_janela.VScroll1()->raise();
     });
+}
+
+void ChartController::MostrarVisao(Quadrixtended* visao, qint32 idVisao, bool visivel)
+{
+    Slot(idVisao).Visivel = visivel;
+    visao->setVisible(visivel);
+    auto& objeto = clsPaineis_Objetos::instance();
+    objeto.ID_Painel_Objeto = idVisao;
+    objeto.Consultar();
+    objeto.Visivel = visivel;
+    objeto.Alterar();
+}
+
+void ChartController::PrepararGraficoConvertido(ChartControl& grafico, const Quadrixtended& visao)
+{
+    grafico.setGeometry(visao.geometry());
+    const bool exibicao = !m_janela.EmModoEdicao();
+    grafico.Highlight().setEnabled(exibicao);
+    grafico.setShowTips(exibicao);
+    grafico.setView3D(false);
+    grafico.setView3DDepth(0);
+    grafico.SetMessage(QStringLiteral("NoData"), modSistema::ObterTexto(Texto::SemDadosDisponiveis));
+    grafico.raise();
+}
+
+bool ChartController::GravarGraficoConvertido(ChartControl& grafico, qint32 idVisao)
+{
+    // The chart's row is the view's row (read by MostrarVisao) with the chart's own columns: what a view does
+    // not use comes along unchanged.
+    auto& objeto = clsPaineis_Objetos::instance();
+    objeto.ID_Painel = m_janela.Tag().mid(1).toInt();
+    objeto.Nome = kGrafico;
+    objeto.Posicao_X = TwipsPerPixel::toTwipsX(grafico.x()) + m_janela.HScroll1()->value();
+    objeto.Posicao_Y = TwipsPerPixel::toTwipsY(grafico.y()) + m_janela.VScroll1()->value();
+    objeto.Largura = TwipsPerPixel::toTwipsX(grafico.width());
+    objeto.Altura = TwipsPerPixel::toTwipsY(grafico.height());
+    OpcoesGraficoNovo(objeto, Slot(idVisao), idVisao);
+    objeto.Cor = kBranco;
+    if (!objeto.Incluir())
+        return false;
+    const qint32 id = objeto.ID_Painel_Objeto;
+    m_janela.DefinirTag(&grafico, QString::number(id));
+    clsObjetos& slot = Slot(id);
+    slot.ID = id;
+    slot.X_Inicial = objeto.Posicao_X;
+    slot.Y_Inicial = objeto.Posicao_Y;
+    OpcoesGraficoNovo(slot, objeto, idVisao);
+    return true;
 }
 
 void ChartController::mnuCopiar_Click()
@@ -554,16 +562,20 @@ void ChartController::AbrirMenu(ChartControl* grafico)
 
     const clsObjetos& slot = Slot(Id(grafico));
 
-    // The goal lines, one item each, the chart's own checked.
+    // The goal lines, one item each, the chart's own checked. The old items leave the menu and the list at once
+    // and are deleted later: the item whose command reopened the menu is still being triggered.
+    QMenu* submenu = m_janela.Menu(QStringLiteral("mnuLinhaMeta"))->menu();
     for (QObject* item : m_janela.Controles().elements(kOpcaoLinhaMeta)) {
-        if (m_janela.Controles().entryOf(item)->index > 0)
-            delete item;
+        if (m_janela.Controles().entryOf(item)->index > 0) {
+            if (submenu)
+                submenu->removeAction(static_cast<QAction*>(item));
+            m_janela.Descarregar(item);
+        }
     }
     auto metas = clsMetas::instance().Listar();
     const bool algum = metas && !metas->isEOF();
     m_janela.Menu(QStringLiteral("mnu14"))->setVisible(algum);
     if (algum) {
-        QMenu* submenu = m_janela.Menu(QStringLiteral("mnuLinhaMeta"))->menu();
         for (int i = 1; !metas->isEOF(); ++i, metas->MoveNext()) {
             const qint32 id = metas->value(QStringLiteral("ID_Meta")).toInt();
             auto* item = new QAction(metas->value(QStringLiteral("Nome")).toString(), submenu);

@@ -85,6 +85,11 @@ private:
     clsObjetos& Slot(qint32 id);
     // A new element of the chart array, with the template's look and the chart's mouse handlers.
     charts::ChartControl* NovoGrafico();
+    // The stages of turning the window's view into a chart: the view hidden (or shown again) in its slot,
+    // control and row; the new chart placed and set up; its row and slot written (false: the row was refused).
+    void MostrarVisao(pivotcontrol::Quadrixtended* visao, qint32 idVisao, bool visivel);
+    void PrepararGraficoConvertido(charts::ChartControl& grafico, const pivotcontrol::Quadrixtended& visao);
+    bool GravarGraficoConvertido(charts::ChartControl& grafico, qint32 idVisao);
     // An on/off option of the menu: the new value into the chart's slot and row, then onto the chart.
     void MudarOpcao(const char* item, bool marcado);
     void DrillThrough(charts::ChartControl* grafico, const charts::ChartMouseArgs& args, const QString& ligacao);

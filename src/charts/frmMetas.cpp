@@ -1,6 +1,5 @@
 #include "charts/frmMetas.h"
 
-#include "platform/Services.h"
 #include "platform/VbCompat.h"
 #include "repository/NumeroDigitado.h"
 #include "repository/clsMetas.h"
@@ -9,13 +8,10 @@
 #include "ui/modSistema.h"
 
 #include <QComboBox>
-#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QSpinBox>
-#include <QToolButton>
 
 #include <algorithm>
 #include <iterator>
@@ -30,29 +26,16 @@ constexpr int Solida = 1, Pontilhada = 2;
 } // namespace
 
 frmMetas::frmMetas(QWidget* dono)
-    : shell::FramedDialog(dono, {QStringLiteral("frmMetas"), 7380, 7200, 202, QStringLiteral(":/icons/configuracoes.svg"),
-                                 fontOf(QStringLiteral("Segoe UI"), 9.75)})
+    : shell::EditorCadastro(dono,
+                            {QStringLiteral("frmMetas"), 7380, 7200, 202, QStringLiteral(":/icons/configuracoes.svg"),
+                             fontOf(QStringLiteral("Segoe UI"), 9.75)},
+                            {QStringLiteral("cboLinhaMeta"), QStringLiteral("ID_Meta"), 306, 6360})
 {
-    const auto rotulo = [this](const char* nome, int left, int top, int largura, int altura) {
-        auto* l = control<QLabel>(this, QString::fromLatin1(nome), twips(left, top, largura, altura));
-        l->setTextFormat(Qt::PlainText);
-        return l;
-    };
-    const auto texto = [this](const char* nome, int left, int top, int largura, int altura) {
-        auto* t = control<QLineEdit>(this, QString::fromLatin1(nome), twips(left, top, largura, altura));
-        t->installEventFilter(this);
-        return t;
-    };
     m_lblLinhaMeta = rotulo("lblLinhaMeta", 720, 1200, 1275, 255);
-    m_cboLinhaMeta = control<QComboBox>(this, QStringLiteral("cboLinhaMeta"), twips(720, 1560, 4935, 375));
-    // Flat like the other editors' delete buttons.
-    m_cmdExcluir = control<QToolButton>(this, QStringLiteral("cmdExcluir"), twips(5760, 1560, 855, 360));
-    m_cmdExcluir->setAutoRaise(true);
-    m_cmdExcluir->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_lblNome = rotulo("lblNome", 720, 2160, 585, 255);
-    m_txtNome = texto("txtNome", 720, 2520, 3375, 360);
+    m_txtNome = campoTexto("txtNome", 720, 2520, 3375, 360);
     m_lblValor = rotulo("lblValor", 720, 3120, 510, 255);
-    m_txtValor = texto("txtValor", 720, 3480, 2175, 360);
+    m_txtValor = campoTexto("txtValor", 720, 3480, 2175, 360);
     m_lblCor = rotulo("lblCor", 3240, 3120, 360, 255);
     m_cboCor = control<shell::BotaoCor>(this, QStringLiteral("cboCor"), twips(3240, 3480, 855, 360));
     m_cmdAlternar = control<QPushButton>(this, QStringLiteral("cmdAlternar"), twips(4200, 3480, 975, 360));
@@ -66,24 +49,18 @@ frmMetas::frmMetas(QWidget* dono)
     m_cboEstilo = control<QComboBox>(this, QStringLiteral("cboEstilo"), twips(3240, 4440, 1935, 375));
     m_lblEixo = rotulo("lblEixo", 720, 5040, 405, 255);
     m_cboEixo = control<QComboBox>(this, QStringLiteral("cboEixo"), twips(720, 5400, 975, 375));
-    m_cmdSalvar = control<QPushButton>(this, QStringLiteral("cmdSalvar"), twips(4320, 6360, 1335, 615));
-    m_cmdSalvar->setAutoDefault(false);
-    cmdFechar()->setGeometry(twips(5760, 6360, 1335, 615));
-    QWidget* const ordem[] = {m_cboLinhaMeta, m_cmdExcluir, m_txtNome,  m_txtValor, m_cboCor,
-                              m_cmdAlternar,  m_txtEspessura, m_cboEstilo, m_cboEixo, m_cmdSalvar};
+    QWidget* const ordem[] = {lista(),       cmdExcluir(),   m_txtNome,   m_txtValor, m_cboCor,
+                              m_cmdAlternar, m_txtEspessura, m_cboEstilo, m_cboEixo,  cmdSalvar()};
     for (size_t i = 1; i < std::size(ordem); ++i)
         setTabOrder(ordem[i - 1], ordem[i]);
 
     // Load: the lists, the new-line entry selected with its defaults, then the texts.
-    CarregarLinhasMeta();
+    CarregarLista();
     CarregarEstilos();
     CarregarEixos();
     Selecionar(0);
     AplicarIdioma();
 
-    connect(m_cboLinhaMeta, &QComboBox::currentIndexChanged, this, protegido([this] { cboLinhaMeta_Click(); }));
-    connect(m_cmdSalvar, &QPushButton::clicked, this, protegido([this] { cmdSalvar_Click(); }), Qt::DirectConnection);
-    connect(m_cmdExcluir, &QToolButton::clicked, this, protegido([this] { cmdExcluir_Click(); }), Qt::DirectConnection);
     connect(m_cmdAlternar, &QPushButton::clicked, this, protegido([this] { cmdAlternar_Click(); }), Qt::DirectConnection);
 }
 
@@ -100,16 +77,14 @@ void frmMetas::Mostrar()
 
 void frmMetas::AplicarIdioma()
 {
-    FramedDialog::AplicarIdioma();
+    EditorCadastro::AplicarIdioma();
     const std::pair<QLabel*, int> textos[] = {
         {m_lblLinhaMeta, 203}, {m_lblNome, 37},      {m_lblValor, 204}, {m_lblCor, 205},
         {m_lblEspessura, 206}, {m_lblEstilo, 207},   {m_lblEixo, 208},
     };
     for (const auto& [rotulo, numero] : textos)
         rotulo->setText(modSistema::ObterTexto(numero));
-    m_cmdExcluir->setText(modSistema::ObterTexto(Texto::Excluir));
     m_cmdAlternar->setText(modSistema::ObterTexto(Texto::Alternar));
-    m_cmdSalvar->setText(modSistema::ObterTexto(Texto::Salvar));
     m_cboCor->setTitulo(modSistema::ObterTexto(Texto::RotuloCorLinhaMeta));
     AjustarLegendas();
 }
@@ -122,21 +97,13 @@ void frmMetas::AjustarLegendas()
     AjustarLinha({m_lblValor, m_lblCor});
     AjustarLinha({m_lblEstilo});
     AjustarLinha({m_cboCor, m_cmdAlternar});
-    AjustarLinha({m_cboLinhaMeta, m_cmdExcluir}, Qt::RightEdge);
-    AjustarLinha({m_cmdSalvar, cmdFechar()}, Qt::RightEdge);
 }
 
 // ---- lists
 
-void frmMetas::CarregarLinhasMeta()
+platform::ado::RecordsetPtr frmMetas::Listar()
 {
-    const QSignalBlocker bloqueio(m_cboLinhaMeta);
-    m_cboLinhaMeta->clear();
-    m_cboLinhaMeta->addItem(QStringLiteral("<") + modSistema::ObterTexto(Texto::Adicionar) + QStringLiteral(">"), 0);
-    auto metas = clsMetas::instance().Listar();
-    for (; metas && !metas->isEOF(); metas->MoveNext())
-        m_cboLinhaMeta->addItem(metas->value(QStringLiteral("Nome")).toString(),
-                                metas->value(QStringLiteral("ID_Meta")).toInt());
+    return clsMetas::instance().Listar();
 }
 
 void frmMetas::CarregarEstilos()
@@ -153,22 +120,11 @@ void frmMetas::CarregarEixos()
     m_cboEixo->addItem(QStringLiteral("Y"), 2);
 }
 
-// ---- selection
+// ---- the record
 
-void frmMetas::Selecionar(int indice)
+void frmMetas::Preencher(qint32 id)
 {
-    {
-        const QSignalBlocker bloqueio(m_cboLinhaMeta);
-        m_cboLinhaMeta->setCurrentIndex(indice);
-    }
-    cboLinhaMeta_Click();
-}
-
-void frmMetas::cboLinhaMeta_Click()
-{
-    const qint32 id = m_cboLinhaMeta->currentData().toInt();
     if (id == 0) {
-        m_cmdExcluir->setEnabled(false);
         m_txtNome->clear();
         m_txtValor->setText(QStringLiteral("0"));
         m_cboCor->setCor(Vermelho);
@@ -180,7 +136,6 @@ void frmMetas::cboLinhaMeta_Click()
     auto& metas = clsMetas::instance();
     metas.ID_Meta = id;
     metas.Consultar();
-    m_cmdExcluir->setEnabled(true);
     m_txtNome->setText(metas.Nome);
     m_txtValor->setText(NumeroDigitado::listaParaExibir(metas.Valor, m_locale));
     m_cboCor->setCor(metas.Cor);
@@ -190,9 +145,7 @@ void frmMetas::cboLinhaMeta_Click()
     m_cboEixo->setCurrentIndex(metas.Eixo == QStringLiteral("X") ? 0 : 1);
 }
 
-// ---- validation and saving
-
-bool frmMetas::Validar()
+std::vector<FluxoCadastro::Verificacao> frmMetas::Verificacoes()
 {
     const auto vazio = [](const QString& t) { return t.trimmed().isEmpty(); };
     const auto valido = [this](const QString& valor) {
@@ -201,32 +154,16 @@ bool frmMetas::Validar()
             return !parte.trimmed().isEmpty() && platform::VbCompat::IsNumeric(platform::Variant(parte), m_locale);
         });
     };
-    const struct {
-        bool falha;
-        int texto;
-        QWidget* foco;
-    } passos[] = {
+    return {
         {vazio(m_txtNome->text()), 307, m_txtNome},
         {vazio(m_txtValor->text()), 308, m_txtValor},
         {!valido(m_txtValor->text()), 309, m_txtValor},
     };
-    for (const auto& p : passos) {
-        if (!p.falha)
-            continue;
-        platform::Services::instance().messageBox(modSistema::ObterTexto(p.texto),
-                                                  platform::vbExclamation | platform::vbOKOnly, modSistema::ObterTexto(Texto::Atencao));
-        p.foco->setFocus();
-        return false;
-    }
-    return true;
 }
 
-void frmMetas::cmdSalvar_Click()
+void frmMetas::Gravar(qint32 id)
 {
-    if (!Validar())
-        return;
     auto& metas = clsMetas::instance();
-    const qint32 id = m_cboLinhaMeta->currentData().toInt();
     metas.Nome = m_txtNome->text();
     // Stored in invariant form, so that another locale reads the same numbers; validated above.
     metas.Valor = NumeroDigitado::listaParaGravar(m_txtValor->text(), m_locale).value_or(QString());
@@ -235,51 +172,18 @@ void frmMetas::cmdSalvar_Click()
     // A stored style the list does not know was drawn solid, and stays so.
     metas.Estilo = m_cboEstilo->currentIndex() < 0 ? Solida : m_cboEstilo->currentData().toInt();
     metas.Eixo = m_cboEixo->currentText();
-    if (id == 0) {
-        metas.Incluir();
-    } else {
-        metas.ID_Meta = id;
-        metas.Alterar();
-    }
-    CarregarLinhasMeta();
-    Selecionar(0);
+    FluxoCadastro::IncluirOuAlterar(metas, &clsMetas::ID_Meta, id);
 }
 
-void frmMetas::cmdExcluir_Click()
+void frmMetas::Apagar(qint32 id)
 {
-    const int resposta = platform::Services::instance().messageBox(
-        modSistema::ObterTexto(Texto::ConfirmaExcluirLinhaMeta), platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2,
-        modSistema::ObterTexto(Texto::ConfirmacaoExclusao));
-    if (resposta != platform::vbYes)
-        return;
     auto& metas = clsMetas::instance();
-    metas.ID_Meta = m_cboLinhaMeta->currentData().toInt();
+    metas.ID_Meta = id;
     metas.Excluir();
-    CarregarLinhasMeta();
-    Selecionar(0);
 }
 
 void frmMetas::cmdAlternar_Click()
 {
     const qint32 cor = m_cboCor->Cor();
     m_cboCor->setCor(cor == Vermelho ? Amarelo : cor == Amarelo ? Verde : Vermelho);
-}
-
-void frmMetas::cmdFechar_Click()
-{
-    reject();
-    if (shell::IMainWindow* principal = shell::IMainWindow::Instancia())
-        principal->activateWindow();
-}
-
-bool frmMetas::eventFilter(QObject* watched, QEvent* event)
-{
-    // Each field's whole text is selected when it gets the focus, so that typing replaces it.
-    if (event->type() == QEvent::FocusIn) {
-        if (auto* campo = qobject_cast<QLineEdit*>(watched))
-            campo->selectAll();
-        else if (watched == m_txtEspessura)
-            m_txtEspessura->selectAll();
-    }
-    return FramedDialog::eventFilter(watched, event);
 }

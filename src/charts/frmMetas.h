@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/FramedDialog.h"
+#include "ui/EditorCadastro.h"
 
 #include <QLocale>
 
@@ -8,7 +8,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
-class QToolButton;
 namespace shell {
 class BotaoCor;
 }
@@ -17,7 +16,7 @@ class BotaoCor;
 // the fields of the entry selected (name, the values separated by ";", colour, width, style and
 // axis); Save inserts or updates, Delete asks first. Saving and deleting return to a new line.
 // Values are stored in invariant form and shown in the user's.
-class frmMetas : public shell::FramedDialog {
+class frmMetas : public shell::EditorCadastro {
     Q_OBJECT
 public:
     explicit frmMetas(QWidget* dono = nullptr);
@@ -34,26 +33,15 @@ public:
     const QLocale& Locale() const { return m_locale; }
     void setLocale(const QLocale& locale) { m_locale = locale; }
 
-    // Reloads the list: the new-line entry (item data 0), then the goal lines.
-    void CarregarLinhasMeta();
     void CarregarEstilos();
     void CarregarEixos();
-    // Checks the fields; the first failure is named and its field gets the focus.
-    bool Validar();
     void AplicarIdioma() override;
 
     // ---- handlers
-    // Fills the fields from the selected entry, the defaults for a new line.
-    void cboLinhaMeta_Click();
-    void cmdSalvar_Click();
-    void cmdExcluir_Click();
     // Red, yellow, green, red again; any other colour gives red.
     void cmdAlternar_Click();
-    // Closes; the main window gets the focus.
-    void cmdFechar_Click() override;
 
-    QComboBox* cboLinhaMeta() const { return m_cboLinhaMeta; }
-    QToolButton* cmdExcluir() const { return m_cmdExcluir; }
+    QComboBox* cboLinhaMeta() const { return lista(); }
     QLineEdit* txtNome() const { return m_txtNome; }
     QLineEdit* txtValor() const { return m_txtValor; }
     shell::BotaoCor* cboCor() const { return m_cboCor; }
@@ -62,20 +50,19 @@ public:
     QSpinBox* txtEspessura() const { return m_txtEspessura; }
     QComboBox* cboEstilo() const { return m_cboEstilo; }
     QComboBox* cboEixo() const { return m_cboEixo; }
-    QPushButton* cmdSalvar() const { return m_cmdSalvar; }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    platform::ado::RecordsetPtr Listar() override;
+    void Preencher(qint32 id) override;
+    std::vector<FluxoCadastro::Verificacao> Verificacoes() override;
+    void Gravar(qint32 id) override;
+    void Apagar(qint32 id) override;
 
 private:
-    // Selects list entry i and fills the fields from it.
-    void Selecionar(int indice);
     // Widens what the captions of this language need.
     void AjustarLegendas();
 
     QLabel* m_lblLinhaMeta;
-    QComboBox* m_cboLinhaMeta;
-    QToolButton* m_cmdExcluir;
     QLabel* m_lblNome;
     QLineEdit* m_txtNome;
     QLabel* m_lblValor;
@@ -89,6 +76,5 @@ private:
     QComboBox* m_cboEstilo;
     QLabel* m_lblEixo;
     QComboBox* m_cboEixo;
-    QPushButton* m_cmdSalvar;
     QLocale m_locale = QLocale();
 };

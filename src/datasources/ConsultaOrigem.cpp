@@ -165,6 +165,20 @@ ConsultaOrigem::Campos ConsultaOrigem::ListarCampos(Connection& conexao, const Q
     });
 }
 
+int ConsultaOrigem::TestarInstrucao(const QString& instrucao, const std::function<void(const QString&)>& executar)
+{
+    if (instrucao.trimmed().isEmpty())
+        return 324;
+    if (!modGeral::EhInstrucaoSelect(instrucao))
+        return 443;
+    try {
+        executar(instrucao);
+    } catch (const platform::RuntimeError& e) {
+        return NaoEhConsulta(e) ? 443 : ErroDaInstrucao(e) ? 326 : 327;
+    }
+    return 325;
+}
+
 bool ConsultaOrigem::ErroDaInstrucao(const platform::RuntimeError& erro)
 {
     return erro.number() == OleDbError::ParameterMissing || erro.number() == OleDbError::ErrorsInCommand

@@ -48,6 +48,11 @@ public:
     static Campos ListarCampos(platform::oledb::Connection& conexao, const QString& textoConexao,
                                const QString& instrucao);
 
+    // The test of a statement the user typed, as the editors run it: `executar` runs it unless it is empty or
+    // no SELECT. Gives the number of the text that tells the outcome: 325 it ran; 324 empty; 443 no selection
+    // query (seen here or by the source); 326 a fault of the statement; 327 any other failure (the connection).
+    static int TestarInstrucao(const QString& instrucao, const std::function<void(const QString&)>& executar);
+
     // True for a failure of the statement itself rather than of the connection.
     static bool ErroDaInstrucao(const platform::RuntimeError& erro);
     // True when the source said the statement is no selection query (it returns no rows or changes data).

@@ -795,22 +795,14 @@ void frmFonteDados::txtInstrucaoSQL_Change()
 
 void frmFonteDados::cmdTestarInstrucaoSQL_Click()
 {
-    const QString instrucao = m_txtInstrucaoSQL->text();
-    if (instrucao.trimmed().isEmpty()) {
-        Avisar(324);
-        return;
-    }
-    if (!modGeral::EhInstrucaoSelect(instrucao)) {
-        Avisar(443);
-        return;
-    }
-    try {
+    const int resultado = ConsultaOrigem::TestarInstrucao(m_txtInstrucaoSQL->text(), [this](const QString& instrucao) {
         platform::oledb::Connection& conexao = ConexaoOrigem();
         conexao.setConnectionTimeout(ConsultaOrigem::Espera);
         conexao.setCommandTimeout(ConsultaOrigem::Espera);
         ConsultaOrigem::Testar(conexao, m_txtTextoConexao->text(), instrucao);
-    } catch (const platform::RuntimeError& e) {
-        Avisar(ConsultaOrigem::NaoEhConsulta(e) ? 443 : ConsultaOrigem::ErroDaInstrucao(e) ? 326 : 327);
+    });
+    if (resultado != 325) {
+        Avisar(resultado);
         return;
     }
     Services::instance().messageBox(modSistema::ObterTexto(Texto::InstrucaoSQLExecutadaCorretamente), platform::vbOKOnly | platform::vbInformation,

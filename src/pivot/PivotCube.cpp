@@ -959,7 +959,92 @@ void PivotCube::recompute()
     emit changed(ComputeFailed, m_suppressDepth > 0);
 }
 
-void PivotCube::computeResult()
+namespace {
+
+// An axis built from groups merged up to its shown levels drops the levels below them.
+void truncateLevels(AxisLayout& a, std::size_t levels)
+{
+    a.fields.resize(levels);
+    a.cardinality.resize(levels);
+    a.rank.resize(levels);
+    a.footerVisible.resize(levels);
+    a.rankData.resize(levels);
+    a.rankDescending.resize(levels);
+    a.rankDecimals.resize(levels);
+}
+
+} // namespace
+
+// What one recompute asks of the aggregation and of the builder. Requests: the shown data fields first (layout d =
+// shown field d), then every other field that a formula, a footer or a ranking reads.
+struct PivotCube::ComputePlan {
+    explicit ComputePlan(PivotCube& owner)
+        : cube(owner), requestOf(owner.m_fields.size(), -1), measureOf(owner.m_fields.size(), -1),
+          visited(owner.m_fields.size(), false)
+    {
+    }
+    // Adds the request of a field once; a measure's states are aggregated once for all its requests.
+    void addRequest(int id);
+    // Adds the fields a formula reads, transitively.
+    void addReferences(const QString& text, bool groups);
+    // Adds what a calculated field reads, once (the visited set stops cycles; they are reported later).
+    void addCalculated(int id);
+
+    PivotCube& cube;
+    AggregateInput in;
+    std::vector<DataRequest> requests;
+    std::vector<int> requestOf;
+    std::vector<int> measureOf;
+    std::vector<bool> visited;
+    // Per key column: the hidden items of a row or column field, applied to the groups.
+    std::vector<const std::vector<std::uint8_t>*> hiddenByKey;
+    bool axisFilters = false;
+};
+
+void PivotCube::ComputePlan::addRequest(int id)
+{
+    if (requestOf[std::size_t(id)] >= 0)
+        return;
+    const FieldDef& d = cube.m_fields[std::size_t(id)];
+    DataRequest s;
+    s.fieldId = id;
+    s.aggregate = d.effectiveAggregate();
+    if (d.measure && !d.calculated) {
+        if (measureOf[std::size_t(id)] < 0) {
+            measureOf[std::size_t(id)] = int(in.measures.size());
+            in.measures.push_back({id, false, false});
+        }
+        s.measure = measureOf[std::size_t(id)];
+        auto& m = in.measures[std::size_t(s.measure)];
+        m.minMax |= s.aggregate == Maximum || s.aggregate == Minimum;
+        m.variance |= s.aggregate >= StdDevSample && s.aggregate <= VariancePopulation;
+    }
+    requestOf[std::size_t(id)] = int(requests.size());
+    requests.push_back(s);
+}
+
+void PivotCube::ComputePlan::addReferences(const QString& text, bool groups)
+{
+    const Formula f = Formula::parse(text, groups);
+    for (const QString& name : f.names()) {
+        const int ref = cube.fieldByVarName(name);
+        if (ref < 0 || !cube.m_fields[std::size_t(ref)].measure)
+            continue;
+        addRequest(ref);
+        addCalculated(ref);
+    }
+}
+
+void PivotCube::ComputePlan::addCalculated(int id)
+{
+    const FieldDef& d = cube.m_fields[std::size_t(id)];
+    if (!d.calculated || visited[std::size_t(id)])
+        return;
+    visited[std::size_t(id)] = true;
+    addReferences(d.name, false);
+}
+
+std::unique_ptr<CubeResult> PivotCube::startResult()
 {
     // The last result's arrays are reused, so a recompute does not fault in fresh pages for the same sizes.
     std::unique_ptr<CubeResult> old = std::move(m_result);
@@ -971,31 +1056,25 @@ void PivotCube::computeResult()
         res->values = std::move(old->values);
         old.reset();
     }
-    if (!m_cache)
-        m_cache = std::make_unique<ComputeCache>();
-    const bool haveRows = m_data && m_data->rows > 0 && !m_fields.empty();
-    const std::vector<int>& rowFields = m_areas[RowArea];
-    const std::vector<int>& colFields = m_areas[ColumnArea];
     for (int id : m_areas[DataArea])
         if (m_fields[std::size_t(id)].visible)
             res->dataFields.push_back(id);
     res->dataSplit = res->dataFields.size() >= 2 ? int(res->dataFields.size()) : 1;
     res->errors.assign(res->dataFields.size(), CellError::None);
-    res->rows.fields = rowFields;
-    res->cols.fields = colFields;
-    if (!haveRows) {
-        res->values.assign(res->dataFields.size(), {});
-        m_result = std::move(res);
-        return;
-    }
+    res->rows.fields = m_areas[RowArea];
+    res->cols.fields = m_areas[ColumnArea];
+    return res;
+}
 
-    AggregateInput in;
+void PivotCube::planAggregation(ComputePlan& plan) const
+{
+    AggregateInput& in = plan.in;
     in.data = m_data.get();
     in.threads = m_workerThreads;
     in.denseCellLimit = m_denseCellLimit;
     in.minRowsPerThread = m_minRowsPerThread;
-    in.keyColumns = rowFields;
-    in.keyColumns.insert(in.keyColumns.end(), colFields.begin(), colFields.end());
+    in.keyColumns = m_areas[RowArea];
+    in.keyColumns.insert(in.keyColumns.end(), m_areas[ColumnArea].begin(), m_areas[ColumnArea].end());
     // Page fields filter the fact rows; row and column fields filter the groups, so that showing or hiding one of
     // their items reuses the last aggregation.
     for (int id : m_areas[PageArea]) {
@@ -1003,132 +1082,86 @@ void PivotCube::computeResult()
         if (d.hiddenCount > 0)
             in.filters.push_back({id, &d.hidden});
     }
-    std::vector<const std::vector<std::uint8_t>*> hiddenByKey;
-    bool axisFilters = false;
     for (int id : in.keyColumns) {
         const FieldDef& d = m_fields[std::size_t(id)];
-        hiddenByKey.push_back(d.hiddenCount > 0 ? &d.hidden : nullptr);
-        axisFilters = axisFilters || d.hiddenCount > 0;
+        plan.hiddenByKey.push_back(d.hiddenCount > 0 ? &d.hidden : nullptr);
+        plan.axisFilters = plan.axisFilters || d.hiddenCount > 0;
     }
+}
 
-    // Data requests: the shown data fields first (layout d = shown field d), then every other field that a formula,
-    // a footer or a ranking reads.
-    std::vector<DataRequest> requests;
-    std::vector<int> requestOf(m_fields.size(), -1);
-    std::vector<int> measureOf(m_fields.size(), -1);
-    const auto addRequest = [&](int id) {
-        if (requestOf[std::size_t(id)] >= 0)
-            return;
-        const FieldDef& d = m_fields[std::size_t(id)];
-        DataRequest s;
-        s.fieldId = id;
-        s.aggregate = d.effectiveAggregate();
-        if (d.measure && !d.calculated) {
-            if (measureOf[std::size_t(id)] < 0) {
-                measureOf[std::size_t(id)] = int(in.measures.size());
-                in.measures.push_back({id, false, false});
-            }
-            s.measure = measureOf[std::size_t(id)];
-            auto& m = in.measures[std::size_t(s.measure)];
-            m.minMax |= s.aggregate == Maximum || s.aggregate == Minimum;
-            m.variance |= s.aggregate >= StdDevSample && s.aggregate <= VariancePopulation;
-        }
-        requestOf[std::size_t(id)] = int(requests.size());
-        requests.push_back(s);
-    };
-    for (int id : res->dataFields)
-        addRequest(id);
-    // Fields read by formulas, transitively (a visited set stops cycles; they are reported later).
-    std::vector<bool> visited(m_fields.size(), false);
-    const std::function<void(const QString&, bool)> addRefs = [&](const QString& text, bool groups) {
-        const Formula f = Formula::parse(text, groups);
-        for (const QString& name : f.names()) {
-            const int ref = fieldByVarName(name);
-            if (ref < 0 || !m_fields[std::size_t(ref)].measure)
-                continue;
-            addRequest(ref);
-            if (m_fields[std::size_t(ref)].calculated && !visited[std::size_t(ref)]) {
-                visited[std::size_t(ref)] = true;
-                addRefs(m_fields[std::size_t(ref)].name, false);
-            }
-        }
-    };
-    for (int id : res->dataFields) {
-        const FieldDef& d = m_fields[std::size_t(id)];
-        if (d.calculated && !visited[std::size_t(id)]) {
-            visited[std::size_t(id)] = true;
-            addRefs(d.name, false);
-        }
-    }
-    for (int id : rowFields) {
+void PivotCube::planRequests(ComputePlan& plan, const CubeResult& res) const
+{
+    for (int id : res.dataFields)
+        plan.addRequest(id);
+    for (int id : res.dataFields)
+        plan.addCalculated(id);
+    for (int id : m_areas[RowArea]) {
         const FieldDef& r = m_fields[std::size_t(id)];
-        for (int did : res->dataFields) {
+        for (int did : res.dataFields) {
             const QString& v = m_fields[std::size_t(did)].varName;
             if (r.footerType.value(v, 0) == 4)
-                addRefs(r.footerExpression.value(v), true);
+                plan.addReferences(r.footerExpression.value(v), true);
         }
     }
-    const auto axisLayout = [&](const std::vector<int>& fields) {
-        AxisLayout a;
-        a.fields = fields;
-        for (int id : fields) {
-            const FieldDef& d = m_fields[std::size_t(id)];
-            a.rank.push_back(&itemRank(id));
-            a.cardinality.push_back(m_data->columns[std::size_t(id)].dict.size());
-            a.footerVisible.push_back(d.footerVisible);
-            int rankRequest = -1, rankDecimals = platform::VbFormat::GeneralDecimals;
-            const auto& dataArea = m_areas[DataArea];
-            if (d.effectiveRankStyle() != 0 && d.rankOn >= 0 && std::size_t(d.rankOn) < dataArea.size()) {
-                const int rf = dataArea[std::size_t(d.rankOn)];
-                const FieldDef& ranked = m_fields[std::size_t(rf)];
-                if (ranked.effectiveDisplayAs() == 0)
-                    rankDecimals = platform::VbFormat::shownDecimals(ranked.numberFormat);
-                addRequest(rf);
-                rankRequest = requestOf[std::size_t(rf)];
-                if (m_fields[std::size_t(rf)].calculated && !visited[std::size_t(rf)]) {
-                    visited[std::size_t(rf)] = true;
-                    addRefs(m_fields[std::size_t(rf)].name, false);
-                }
-            }
-            a.rankData.push_back(rankRequest);
-            a.rankDescending.push_back(d.effectiveRankStyle() == 2);
-            a.rankDecimals.push_back(rankDecimals);
+}
+
+AxisLayout PivotCube::axisLayout(ComputePlan& plan, const std::vector<int>& fields)
+{
+    AxisLayout a;
+    a.fields = fields;
+    const auto& dataArea = m_areas[DataArea];
+    for (int id : fields) {
+        const FieldDef& d = m_fields[std::size_t(id)];
+        a.rank.push_back(&itemRank(id));
+        a.cardinality.push_back(m_data->columns[std::size_t(id)].dict.size());
+        a.footerVisible.push_back(d.footerVisible);
+        int rankRequest = -1, rankDecimals = platform::VbFormat::GeneralDecimals;
+        if (d.effectiveRankStyle() != 0 && d.rankOn >= 0 && std::size_t(d.rankOn) < dataArea.size()) {
+            const int rf = dataArea[std::size_t(d.rankOn)];
+            const FieldDef& ranked = m_fields[std::size_t(rf)];
+            if (ranked.effectiveDisplayAs() == 0)
+                rankDecimals = platform::VbFormat::shownDecimals(ranked.numberFormat);
+            plan.addRequest(rf);
+            rankRequest = plan.requestOf[std::size_t(rf)];
+            plan.addCalculated(rf);
         }
-        a.expanded = [this](const Axis& axis, int node) { return isNodeExpanded(axis, node); };
-        return a;
+        a.rankData.push_back(rankRequest);
+        a.rankDescending.push_back(d.effectiveRankStyle() == 2);
+        a.rankDecimals.push_back(rankDecimals);
+    }
+    a.expanded = [this](const Axis& axis, int node) { return isNodeExpanded(axis, node); };
+    return a;
+}
+
+double PivotCube::derivedNodeValue(const ComputePlan& plan, const ResultBuilder& builder, bool isRow, int field,
+                                   int node, int depth) const
+{
+    const FieldDef& f = m_fields[std::size_t(field)];
+    if (!f.calculated) {
+        const int req = plan.requestOf[std::size_t(field)];
+        if (req < 0)
+            return CubeResult::Empty;
+        return isRow ? builder.rowNodeValue(req, node) : builder.colNodeValue(req, node);
+    }
+    if (depth > 64)
+        return CubeResult::Empty;   // a cycle; reported by the cell evaluation
+    const Formula formula = Formula::parse(f.name, false);
+    std::vector<int> refs;
+    for (const QString& name : formula.names())
+        refs.push_back(fieldByVarName(name));
+    Formula::Context ctx;
+    ctx.value = [&](int i) {
+        const int ref = refs[std::size_t(i)];
+        return ref < 0 || !m_fields[std::size_t(ref)].measure
+            ? CubeResult::Empty
+            : derivedNodeValue(plan, builder, isRow, ref, node, depth + 1);
     };
-    AxisLayout rowLayout = axisLayout(rowFields);
-    AxisLayout colLayout = axisLayout(colFields);
-    // Ranking by a calculated field evaluates its formula on the whole-node values of the fields it reads.
-    const ResultBuilder* builderRef = nullptr;
-    const auto derived = [&](bool isRow) {
-        return [&, isRow](int request, int node) {
-            std::function<double(int, int)> eval = [&](int field, int depth) -> double {
-                const FieldDef& f = m_fields[std::size_t(field)];
-                if (!f.calculated) {
-                    const int req = requestOf[std::size_t(field)];
-                    if (req < 0)
-                        return CubeResult::Empty;
-                    return isRow ? builderRef->rowNodeValue(req, node) : builderRef->colNodeValue(req, node);
-                }
-                if (depth > 64)
-                    return CubeResult::Empty;   // a cycle; reported by the cell evaluation
-                const Formula formula = Formula::parse(f.name, false);
-                std::vector<int> refs;
-                for (const QString& name : formula.names())
-                    refs.push_back(fieldByVarName(name));
-                Formula::Context ctx;
-                ctx.value = [&](int i) {
-                    const int ref = refs[std::size_t(i)];
-                    return ref < 0 || !m_fields[std::size_t(ref)].measure ? CubeResult::Empty : eval(ref, depth + 1);
-                };
-                return formula.evaluate(ctx);
-            };
-            return eval(requests[std::size_t(request)].fieldId, 0);
-        };
-    };
-    rowLayout.derivedValue = derived(true);
-    colLayout.derivedValue = derived(false);
+    return formula.evaluate(ctx);
+}
+
+void PivotCube::aggregateOrReuse(const ComputePlan& plan)
+{
+    const AggregateInput& in = plan.in;
     ComputeCache::Key key;
     key.data = m_data.get();
     key.rows = m_data->rows;
@@ -1149,57 +1182,90 @@ void PivotCube::computeResult()
         m_cache->key = std::move(key);
         m_cache->valid = true;
     }
-    // An axis whose field at some level is collapsed everywhere (no per-heading override on the axis) shows no level
-    // below it: the groups are then merged up to the levels it shows, and the axes are built from those few groups.
-    // Footer types read the innermost row cells, so a row axis with any keeps all its levels.
-    const auto shownLevels = [&](const std::vector<int>& fields, bool footers) {
-        for (int id : fields) {
-            const auto& types = m_fields[std::size_t(id)].footerType;
-            if (footers && std::any_of(types.cbegin(), types.cend(), [](int t) { return t != 0; }))
-                return fields.size();
-        }
-        for (auto it = m_expandOverrides.cbegin(); it != m_expandOverrides.cend(); ++it)
-            if (std::find(fields.begin(), fields.end(), it.value().first) != fields.end())
-                return fields.size();
-        for (std::size_t l = 0; l + 1 < fields.size(); ++l)
-            if (!m_fields[std::size_t(fields[l])].expanded)
-                return l + 1;
-        return fields.size();
-    };
-    const std::size_t rowLevels = shownLevels(rowFields, true);
-    const std::size_t colLevels = shownLevels(colFields, false);
+}
+
+// An axis whose field at some level is collapsed everywhere (no per-heading override on the axis) shows no level
+// below it: the groups are then merged up to the levels it shows, and the axes are built from those few groups.
+// Footer types read the innermost row cells, so a row axis with any keeps all its levels.
+std::size_t PivotCube::shownLevels(const std::vector<int>& fields, bool footers) const
+{
+    for (int id : fields) {
+        const auto& types = m_fields[std::size_t(id)].footerType;
+        if (footers && std::any_of(types.cbegin(), types.cend(), [](int t) { return t != 0; }))
+            return fields.size();
+    }
+    for (auto it = m_expandOverrides.cbegin(); it != m_expandOverrides.cend(); ++it)
+        if (std::find(fields.begin(), fields.end(), it.value().first) != fields.end())
+            return fields.size();
+    for (std::size_t l = 0; l + 1 < fields.size(); ++l)
+        if (!m_fields[std::size_t(fields[l])].expanded)
+            return l + 1;
+    return fields.size();
+}
+
+bool PivotCube::rollUpOrFilter(const ComputePlan& plan, std::size_t rowLevels, std::size_t colLevels,
+                               GroupSet& reduced) const
+{
+    const std::vector<int>& keyColumns = plan.in.keyColumns;
+    const std::size_t rowFields = m_areas[RowArea].size();
     std::vector<std::size_t> keep;
     std::vector<std::uint32_t> keptCardinality;
-    for (std::size_t k = 0; k < in.keyColumns.size(); ++k) {
-        if (k < rowLevels || (k >= rowFields.size() && k < rowFields.size() + colLevels)) {
+    for (std::size_t k = 0; k < keyColumns.size(); ++k) {
+        if (k < rowLevels || (k >= rowFields && k < rowFields + colLevels)) {
             keep.push_back(k);
-            keptCardinality.push_back(m_data->columns[std::size_t(in.keyColumns[k])].dict.size());
+            keptCardinality.push_back(m_data->columns[std::size_t(keyColumns[k])].dict.size());
         }
     }
+    const GroupSet& all = m_cache->groups;
     const double keptCells = GroupSet::rollUpCells(keptCardinality);
-    const bool rollUp = keep.size() < in.keyColumns.size() && keptCells <= double(std::size_t(1) << 22)
-        && keptCells <= double(m_cache->groups.size());
-    GroupSet reduced;
+    const bool rollUp = keep.size() < keyColumns.size() && keptCells <= double(std::size_t(1) << 22)
+        && keptCells <= double(all.size());
     if (rollUp)
-        reduced = m_cache->groups.rolledUp(keep, keptCardinality, hiddenByKey, m_workerThreads);
-    else if (axisFilters)
-        reduced = m_cache->groups.filtered(hiddenByKey, m_workerThreads);
-    const GroupSet& groups = rollUp || axisFilters ? reduced : m_cache->groups;
-    if (rollUp) {
-        const auto truncate = [](AxisLayout& a, std::size_t levels) {
-            a.fields.resize(levels);
-            a.cardinality.resize(levels);
-            a.rank.resize(levels);
-            a.footerVisible.resize(levels);
-            a.rankData.resize(levels);
-            a.rankDescending.resize(levels);
-            a.rankDecimals.resize(levels);
-        };
-        truncate(rowLayout, rowLevels);
-        truncate(colLayout, colLevels);
+        reduced = all.rolledUp(keep, keptCardinality, plan.hiddenByKey, m_workerThreads);
+    else if (plan.axisFilters)
+        reduced = all.filtered(plan.hiddenByKey, m_workerThreads);
+    return rollUp;
+}
+
+void PivotCube::computeResult()
+{
+    std::unique_ptr<CubeResult> res = startResult();
+    if (!m_cache)
+        m_cache = std::make_unique<ComputeCache>();
+    if (!m_data || m_data->rows == 0 || m_fields.empty()) {
+        res->values.assign(res->dataFields.size(), {});
+        m_result = std::move(res);
+        return;
     }
+    const std::vector<int>& rowFields = m_areas[RowArea];
+    const std::vector<int>& colFields = m_areas[ColumnArea];
+    ComputePlan plan(*this);
+    planAggregation(plan);
+    planRequests(plan, *res);
+    AxisLayout rowLayout = axisLayout(plan, rowFields);
+    AxisLayout colLayout = axisLayout(plan, colFields);
+    // Ranking by a calculated field evaluates its formula on the whole-node values of the fields it reads.
+    const ResultBuilder* builderRef = nullptr;
+    rowLayout.derivedValue = [&](int request, int node) {
+        return derivedNodeValue(plan, *builderRef, true, plan.requests[std::size_t(request)].fieldId, node, 0);
+    };
+    colLayout.derivedValue = [&](int request, int node) {
+        return derivedNodeValue(plan, *builderRef, false, plan.requests[std::size_t(request)].fieldId, node, 0);
+    };
+
+    aggregateOrReuse(plan);
+    const std::size_t rowLevels = shownLevels(rowFields, true);
+    const std::size_t colLevels = shownLevels(colFields, false);
+    GroupSet reduced;
+    const bool rollUp = rollUpOrFilter(plan, rowLevels, colLevels, reduced);
+    const GroupSet& groups = rollUp || plan.axisFilters ? reduced : m_cache->groups;
+    if (rollUp) {
+        truncateLevels(rowLayout, rowLevels);
+        truncateLevels(colLayout, colLevels);
+    }
+
     res->anyPassing = groups.size() > 0;
-    ResultBuilder builder(groups, std::move(rowLayout), std::move(colLayout), requests, m_cache->slotStates,
+    ResultBuilder builder(groups, std::move(rowLayout), std::move(colLayout), plan.requests, m_cache->slotStates,
                           resolveThreads(m_workerThreads), std::min<std::size_t>(65536, m_minRowsPerThread));
     builderRef = &builder;
     builder.setDenseMatrixLimit(std::min<std::size_t>(m_denseCellLimit, std::size_t(1) << 24));
@@ -1208,214 +1274,273 @@ void PivotCube::computeResult()
     res->rows.fields = rowFields;
     res->cols.fields = colFields;
     if (res->anyPassing)
-        evaluateFormulas(*res, builder, requestOf);
+        evaluateFormulas(*res, builder, plan.requestOf);
     m_result = std::move(res);
 }
 
-void PivotCube::evaluateFormulas(CubeResult& res, const ResultBuilder& builder, const std::vector<int>& requestOf)
-{
-    const std::size_t nSlots = res.slotCount();
-    constexpr double kNull = CubeResult::Empty;
-    // Values per slot of any field a formula reads: measures from the aggregated states, calculated fields
-    // evaluated on them (memoised; a field met again while being evaluated is a cycle).
-    enum class State { None, Busy, Done };
-    std::vector<State> state(m_fields.size(), State::None);
-    std::vector<Buffer<double>> fieldValues(m_fields.size());
-    std::vector<CellError> fieldError(m_fields.size(), CellError::None);
-
-    const std::function<void(int)> evaluateField = [&](int id) {
-        if (state[std::size_t(id)] == State::Done)
-            return;
-        if (state[std::size_t(id)] == State::Busy) {
-            fieldError[std::size_t(id)] = CellError::Syntax;
-            if (m_formulaError.isEmpty())
-                m_formulaError = QStringLiteral("circular reference in %1").arg(m_fields[std::size_t(id)].varName);
-            return;
-        }
-        state[std::size_t(id)] = State::Busy;
-        Buffer<double>& out = fieldValues[std::size_t(id)];
-        out.assign(nSlots, kNull);
-        const FieldDef& d = m_fields[std::size_t(id)];
-        if (!d.calculated) {
-            const int request = requestOf[std::size_t(id)];
-            for (std::size_t s = 0; s < nSlots; ++s)
-                if (res.slotHasRows(s))
-                    out[s] = builder.slotValue(request, std::int32_t(s));
-            state[std::size_t(id)] = State::Done;
-            return;
-        }
-        const Formula f = Formula::parse(d.name, false);
-        if (!f.ok()) {
-            fieldError[std::size_t(id)] = CellError::Syntax;
-            if (m_formulaError.isEmpty())
-                m_formulaError = f.error();
-            state[std::size_t(id)] = State::Done;
-            return;
-        }
+// Values per slot of any field a formula reads: measures from the aggregated states, calculated fields evaluated on
+// them (memoised; a field met again while being evaluated is a cycle).
+struct PivotCube::FormulaPass {
+    FormulaPass(PivotCube& owner, CubeResult& result, const ResultBuilder& b, const std::vector<int>& requests)
+        : cube(owner), res(result), builder(b), requestOf(requests), nSlots(result.slotCount()),
+          state(owner.m_fields.size(), State::None), values(owner.m_fields.size()),
+          error(owner.m_fields.size(), CellError::None)
+    {
+    }
+    // The parsed expression of a row field's footer and the fields it reads.
+    struct FooterExpression {
+        Formula formula;
         std::vector<int> refs;
-        for (const QString& name : f.names()) {
-            const int ref = fieldByVarName(name);
-            if (ref < 0) {
-                fieldError[std::size_t(id)] = CellError::UnknownName;
-                state[std::size_t(id)] = State::Done;
-                return;
-            }
-            if (m_fields[std::size_t(ref)].measure)
-                evaluateField(ref);
-            if (fieldError[std::size_t(ref)] != CellError::None || state[std::size_t(id)] == State::Done) {
-                if (fieldError[std::size_t(id)] == CellError::None)
-                    fieldError[std::size_t(id)] = fieldError[std::size_t(ref)] == CellError::None
-                        ? CellError::Syntax : fieldError[std::size_t(ref)];
-                state[std::size_t(id)] = State::Done;
-                return;
-            }
-            refs.push_back(ref);
-        }
-        std::size_t slot = 0;
-        Formula::Context ctx;
-        ctx.value = [&](int name) {
-            const int ref = refs[std::size_t(name)];
-            return m_fields[std::size_t(ref)].measure ? fieldValues[std::size_t(ref)][slot] : kNull;
-        };
-        for (slot = 0; slot < nSlots; ++slot)
-            if (res.slotHasRows(slot))
-                out[slot] = f.evaluate(ctx);
-        state[std::size_t(id)] = State::Done;
+        CellError error = CellError::None;
     };
 
-    // Plain values of the shown fields: measures were filled by the builder; calculated fields now.
+    void evaluate(int id);
+    void evaluateCalculated(int id);
+    void reportError(const QString& message);
+    void shownCalculated();
+    void footers();
+    FooterExpression footerExpression(const QString& text);
+    void footer(int level, std::size_t d, int type, const FooterExpression& fx);
+    double footerCell(int type, std::size_t d, std::size_t slot, std::size_t colNode, const std::vector<int>& under,
+                      const FooterExpression& fx);
+    // A group function over the leaf cells under a total, in one column node.
+    double group(Formula::GroupFunction fn, int field, const std::vector<int>& under, std::size_t colNode);
+    void percentages(const std::vector<Buffer<double>>& plain);
+
+    enum class State { None, Busy, Done };
+    PivotCube& cube;
+    CubeResult& res;
+    const ResultBuilder& builder;
+    const std::vector<int>& requestOf;
+    const std::size_t nSlots;
+    std::vector<State> state;
+    std::vector<Buffer<double>> values;
+    std::vector<CellError> error;
+};
+
+void PivotCube::FormulaPass::reportError(const QString& message)
+{
+    if (cube.m_formulaError.isEmpty())
+        cube.m_formulaError = message;
+}
+
+void PivotCube::FormulaPass::evaluate(int id)
+{
+    if (state[std::size_t(id)] == State::Done)
+        return;
+    if (state[std::size_t(id)] == State::Busy) {
+        error[std::size_t(id)] = CellError::Syntax;
+        reportError(QStringLiteral("circular reference in %1").arg(cube.m_fields[std::size_t(id)].varName));
+        return;
+    }
+    state[std::size_t(id)] = State::Busy;
+    Buffer<double>& out = values[std::size_t(id)];
+    out.assign(nSlots, CubeResult::Empty);
+    if (cube.m_fields[std::size_t(id)].calculated) {
+        evaluateCalculated(id);
+    } else {
+        const int request = requestOf[std::size_t(id)];
+        for (std::size_t s = 0; s < nSlots; ++s)
+            if (res.slotHasRows(s))
+                out[s] = builder.slotValue(request, std::int32_t(s));
+    }
+    state[std::size_t(id)] = State::Done;
+}
+
+void PivotCube::FormulaPass::evaluateCalculated(int id)
+{
+    const Formula f = Formula::parse(cube.m_fields[std::size_t(id)].name, false);
+    if (!f.ok()) {
+        error[std::size_t(id)] = CellError::Syntax;
+        reportError(f.error());
+        return;
+    }
+    std::vector<int> refs;
+    for (const QString& name : f.names()) {
+        const int ref = cube.fieldByVarName(name);
+        if (ref < 0) {
+            error[std::size_t(id)] = CellError::UnknownName;
+            return;
+        }
+        if (cube.m_fields[std::size_t(ref)].measure)
+            evaluate(ref);
+        // A failed reference, or a cycle that came back here and already marked this field.
+        if (error[std::size_t(ref)] != CellError::None || state[std::size_t(id)] == State::Done) {
+            if (error[std::size_t(id)] == CellError::None)
+                error[std::size_t(id)] = error[std::size_t(ref)] == CellError::None ? CellError::Syntax
+                                                                                    : error[std::size_t(ref)];
+            return;
+        }
+        refs.push_back(ref);
+    }
+    std::size_t slot = 0;
+    Formula::Context ctx;
+    ctx.value = [&](int name) {
+        const int ref = refs[std::size_t(name)];
+        return cube.m_fields[std::size_t(ref)].measure ? values[std::size_t(ref)][slot] : CubeResult::Empty;
+    };
+    Buffer<double>& out = values[std::size_t(id)];
+    for (slot = 0; slot < nSlots; ++slot)
+        if (res.slotHasRows(slot))
+            out[slot] = f.evaluate(ctx);
+}
+
+// Plain values of the shown fields: measures were filled by the builder; calculated fields now.
+void PivotCube::FormulaPass::shownCalculated()
+{
     for (std::size_t d = 0; d < res.dataFields.size(); ++d) {
         const int id = res.dataFields[d];
-        if (!m_fields[std::size_t(id)].calculated)
+        if (!cube.m_fields[std::size_t(id)].calculated)
             continue;
-        evaluateField(id);
-        res.errors[d] = fieldError[std::size_t(id)];
+        evaluate(id);
+        res.errors[d] = error[std::size_t(id)];
         if (res.errors[d] == CellError::None)
-            res.values[d] = fieldValues[std::size_t(id)];
+            res.values[d] = values[std::size_t(id)];
         else
-            res.values[d].assign(nSlots, kNull);
+            res.values[d].assign(nSlots, CubeResult::Empty);
     }
+}
 
-    // Denominators of percentages come from the plain values, before footers replace total cells.
-    std::vector<Buffer<double>> plain(res.dataFields.size());
-    for (std::size_t d = 0; d < res.dataFields.size(); ++d)
-        if (m_fields[std::size_t(res.dataFields[d])].effectiveDisplayAs() != 0)
-            plain[d] = res.values[d];
-
-    // Footer types of row fields replace the data field's cells on that field's total lines. Total-row functions
-    // read the leaf cells (innermost row level) under the total; every row node has its cells in both layouts.
+// Footer types of row fields replace the data field's cells on that field's total lines. Total-row functions read
+// the leaf cells (innermost row level) under the total; every row node has its cells in both layouts.
+void PivotCube::FormulaPass::footers()
+{
     const Axis& rows = res.rows;
-    const int depth = int(rows.fields.size());
-    const auto leafValue = [&](int field, int leaf, std::size_t cn) -> double {
-        evaluateField(field);
-        const std::int32_t s = res.nodeSlot(std::size_t(leaf), cn);
-        return s < 0 ? kNull : fieldValues[std::size_t(field)][std::size_t(s)];
-    };
-    for (int level = 1; level <= depth; ++level) {
-        const FieldDef& rf = m_fields[std::size_t(rows.fields[std::size_t(level - 1)])];
+    for (int level = 1; level <= int(rows.fields.size()); ++level) {
+        const FieldDef& rf = cube.m_fields[std::size_t(rows.fields[std::size_t(level - 1)])];
         if (rf.footerType.isEmpty())
             continue;
         for (std::size_t d = 0; d < res.dataFields.size(); ++d) {
-            const int dataField = res.dataFields[d];
-            const FieldDef& df = m_fields[std::size_t(dataField)];
+            const FieldDef& df = cube.m_fields[std::size_t(res.dataFields[d])];
             const int type = rf.footerType.value(df.varName, 0);
             if (type < 1 || type > 6 || res.errors[d] != CellError::None)
                 continue;
-            Formula expr;
-            std::vector<int> refs;
-            CellError exprError = CellError::None;
-            if (type == 4) {
-                expr = Formula::parse(rf.footerExpression.value(df.varName), true);
-                if (!expr.ok()) {
-                    exprError = CellError::Syntax;
-                    if (m_formulaError.isEmpty())
-                        m_formulaError = expr.error();
-                }
-                for (const QString& name : expr.names()) {
-                    const int ref = fieldByVarName(name);
-                    if (ref < 0 || !m_fields[std::size_t(ref)].measure) {
-                        exprError = exprError == CellError::None ? CellError::UnknownName : exprError;
-                        break;
-                    }
-                    evaluateField(ref);
-                    if (fieldError[std::size_t(ref)] != CellError::None)
-                        exprError = CellError::Syntax;
-                    refs.push_back(ref);
-                }
-            }
-            for (const AxisLine& line : rows.lines) {
-                const int node = line.node;
-                const bool grand = node == 0 && level == 1 && line.total;
-                if (!grand && !(line.total && rows.nodes[std::size_t(node)].level == level))
-                    continue;
-                // Leaf nodes under this total.
-                std::vector<int> under;
-                std::vector<int> stack{node};
-                while (!stack.empty()) {
-                    const int n = stack.back();
-                    stack.pop_back();
-                    if (rows.nodes[std::size_t(n)].level == depth)
-                        under.push_back(n);
-                    for (int c : rows.nodes[std::size_t(n)].children)
-                        stack.push_back(c);
-                }
-                for (const AxisLine& colLine : res.cols.lines) {
-                    const std::size_t cn = std::size_t(colLine.node);
-                    const std::int32_t found = res.nodeSlot(std::size_t(node), cn);
-                    if (found < 0)
-                        continue;
-                    const std::size_t slot = std::size_t(found);
-                    const auto group = [&](Formula::GroupFunction fn, int field) {
-                        double acc = 0, best = kNull;
-                        int n = 0;
-                        for (int leaf : under) {
-                            const double v = leafValue(field, leaf, cn);
-                            if (std::isnan(v))
-                                continue;
-                            ++n;
-                            acc += v;
-                            if (std::isnan(best) || (fn == Formula::GroupMin ? v < best : v > best))
-                                best = v;
-                        }
-                        switch (fn) {
-                        case Formula::GroupSum: return n ? acc : kNull;
-                        case Formula::GroupAvg: return n ? acc / n : kNull;
-                        case Formula::GroupCount: return double(n);
-                        default: return best;
-                        }
-                    };
-                    double v = kNull;
-                    switch (type) {
-                    case 1: v = group(Formula::GroupSum, dataField); break;
-                    case 2: v = group(Formula::GroupAvg, dataField); break;
-                    case 3: v = group(Formula::GroupCount, dataField); break;
-                    case 5: v = group(Formula::GroupMin, dataField); break;
-                    case 6: v = group(Formula::GroupMax, dataField); break;
-                    default:
-                        if (exprError != CellError::None) {
-                            res.cellErrors[std::uint64_t(d) << 40 | slot] = exprError;
-                            break;
-                        }
-                        Formula::Context ctx;
-                        ctx.value = [&](int name) { return fieldValues[std::size_t(refs[std::size_t(name)])][slot]; };
-                        ctx.group = [&](Formula::GroupFunction fn, int name) { return group(fn, refs[std::size_t(name)]); };
-                        v = expr.evaluate(ctx);
-                        break;
-                    }
-                    res.values[d][slot] = v;
-                }
-            }
+            const FooterExpression fx =
+                type == 4 ? footerExpression(rf.footerExpression.value(df.varName)) : FooterExpression{};
+            footer(level, d, type, fx);
         }
     }
+}
 
-    // Percentages of the row's, the column's or the grand total.
+PivotCube::FormulaPass::FooterExpression PivotCube::FormulaPass::footerExpression(const QString& text)
+{
+    FooterExpression fx;
+    fx.formula = Formula::parse(text, true);
+    if (!fx.formula.ok()) {
+        fx.error = CellError::Syntax;
+        reportError(fx.formula.error());
+    }
+    for (const QString& name : fx.formula.names()) {
+        const int ref = cube.fieldByVarName(name);
+        if (ref < 0 || !cube.m_fields[std::size_t(ref)].measure) {
+            fx.error = fx.error == CellError::None ? CellError::UnknownName : fx.error;
+            break;
+        }
+        evaluate(ref);
+        if (error[std::size_t(ref)] != CellError::None)
+            fx.error = CellError::Syntax;
+        fx.refs.push_back(ref);
+    }
+    return fx;
+}
+
+namespace {
+
+// Leaf nodes (innermost row level) under a row node, in the order the group functions add them up.
+std::vector<int> leavesUnder(const Axis& rows, int node)
+{
+    const int depth = int(rows.fields.size());
+    std::vector<int> under;
+    std::vector<int> stack{node};
+    while (!stack.empty()) {
+        const int n = stack.back();
+        stack.pop_back();
+        if (rows.nodes[std::size_t(n)].level == depth)
+            under.push_back(n);
+        for (int c : rows.nodes[std::size_t(n)].children)
+            stack.push_back(c);
+    }
+    return under;
+}
+
+} // namespace
+
+void PivotCube::FormulaPass::footer(int level, std::size_t d, int type, const FooterExpression& fx)
+{
+    const Axis& rows = res.rows;
+    for (const AxisLine& line : rows.lines) {
+        const int node = line.node;
+        const bool grand = node == 0 && level == 1 && line.total;
+        if (!grand && !(line.total && rows.nodes[std::size_t(node)].level == level))
+            continue;
+        const std::vector<int> under = leavesUnder(rows, node);
+        for (const AxisLine& colLine : res.cols.lines) {
+            const std::size_t cn = std::size_t(colLine.node);
+            const std::int32_t found = res.nodeSlot(std::size_t(node), cn);
+            if (found >= 0)
+                res.values[d][std::size_t(found)] = footerCell(type, d, std::size_t(found), cn, under, fx);
+        }
+    }
+}
+
+double PivotCube::FormulaPass::footerCell(int type, std::size_t d, std::size_t slot, std::size_t colNode,
+                                          const std::vector<int>& under, const FooterExpression& fx)
+{
+    const int dataField = res.dataFields[d];
+    switch (type) {
+    case 1: return group(Formula::GroupSum, dataField, under, colNode);
+    case 2: return group(Formula::GroupAvg, dataField, under, colNode);
+    case 3: return group(Formula::GroupCount, dataField, under, colNode);
+    case 5: return group(Formula::GroupMin, dataField, under, colNode);
+    case 6: return group(Formula::GroupMax, dataField, under, colNode);
+    default: break;
+    }
+    if (fx.error != CellError::None) {
+        res.cellErrors[std::uint64_t(d) << 40 | slot] = fx.error;
+        return CubeResult::Empty;
+    }
+    Formula::Context ctx;
+    ctx.value = [&](int name) { return values[std::size_t(fx.refs[std::size_t(name)])][slot]; };
+    ctx.group = [&](Formula::GroupFunction fn, int name) {
+        return group(fn, fx.refs[std::size_t(name)], under, colNode);
+    };
+    return fx.formula.evaluate(ctx);
+}
+
+double PivotCube::FormulaPass::group(Formula::GroupFunction fn, int field, const std::vector<int>& under,
+                                     std::size_t colNode)
+{
+    evaluate(field);
+    double acc = 0, best = CubeResult::Empty;
+    int n = 0;
+    for (int leaf : under) {
+        const std::int32_t s = res.nodeSlot(std::size_t(leaf), colNode);
+        const double v = s < 0 ? CubeResult::Empty : values[std::size_t(field)][std::size_t(s)];
+        if (std::isnan(v))
+            continue;
+        ++n;
+        acc += v;
+        if (std::isnan(best) || (fn == Formula::GroupMin ? v < best : v > best))
+            best = v;
+    }
+    switch (fn) {
+    case Formula::GroupSum: return n ? acc : CubeResult::Empty;
+    case Formula::GroupAvg: return n ? acc / n : CubeResult::Empty;
+    case Formula::GroupCount: return double(n);
+    default: return best;
+    }
+}
+
+// Percentages of the row's, the column's or the grand total, over the values before the footers.
+void PivotCube::FormulaPass::percentages(const std::vector<Buffer<double>>& plain)
+{
     for (std::size_t d = 0; d < res.dataFields.size(); ++d) {
-        const int mode = m_fields[std::size_t(res.dataFields[d])].effectiveDisplayAs();
+        const int mode = cube.m_fields[std::size_t(res.dataFields[d])].effectiveDisplayAs();
         if (mode == 0)
             continue;
         const auto plainAt = [&](std::size_t rn, std::size_t cn) -> double {
             const std::int32_t s = res.nodeSlot(rn, cn);
-            return s >= 0 ? plain[d][std::size_t(s)] : kNull;
+            return s >= 0 ? plain[d][std::size_t(s)] : CubeResult::Empty;
         };
         for (std::size_t s = 0; s < nSlots; ++s) {
             if (!res.slotHasRows(s))
@@ -1423,10 +1548,24 @@ void PivotCube::evaluateFormulas(CubeResult& res, const ResultBuilder& builder, 
             const auto [rn, cn] = res.slotNodes(s);
             const double den = mode == 1 ? plainAt(rn, 0) : mode == 2 ? plainAt(0, cn) : plainAt(0, 0);
             const double v = res.values[d][s];
-            res.values[d][s] = (std::isnan(den) || den == 0 || std::isnan(v)) ? kNull : v / den;
+            res.values[d][s] = (std::isnan(den) || den == 0 || std::isnan(v)) ? CubeResult::Empty : v / den;
         }
     }
 }
+
+void PivotCube::evaluateFormulas(CubeResult& res, const ResultBuilder& builder, const std::vector<int>& requestOf)
+{
+    FormulaPass pass(*this, res, builder, requestOf);
+    pass.shownCalculated();
+    // Denominators of percentages come from the plain values, before footers replace total cells.
+    std::vector<Buffer<double>> plain(res.dataFields.size());
+    for (std::size_t d = 0; d < res.dataFields.size(); ++d)
+        if (m_fields[std::size_t(res.dataFields[d])].effectiveDisplayAs() != 0)
+            plain[d] = res.values[d];
+    pass.footers();
+    pass.percentages(plain);
+}
+
 
 // ---- computed-state reads --------------------------------------------------------------------
 

@@ -22,6 +22,10 @@
 
 namespace pivot {
 
+struct AxisLayout;
+struct GroupSet;
+class ResultBuilder;
+
 // The pivot engine: fields, items, fact data, layout, filters, aggregation and navigation of one cube.
 // Non-visual; lives on one thread. Reads recompute lazily (stale data, or a dirty layout with
 // AutoDataRefresh True); beginUpdate()/endUpdate() batch changes into one recompute and one Filter.
@@ -206,7 +210,22 @@ private:
     bool recomputeDue() const;
     // Recomputes the result; never throws for want of memory (lastComputeStatus() says it).
     void recompute();
+    // The stages of a recompute: requests, aggregate or reuse, filter and roll-up, build, formulas.
+    struct ComputePlan;
     void computeResult();
+    std::unique_ptr<CubeResult> startResult();
+    void planAggregation(ComputePlan& plan) const;
+    void planRequests(ComputePlan& plan, const CubeResult& res) const;
+    AxisLayout axisLayout(ComputePlan& plan, const std::vector<int>& fields);
+    // Whole-node value of a field, for ranking by it.
+    double derivedNodeValue(const ComputePlan& plan, const ResultBuilder& builder, bool isRow, int field, int node,
+                            int depth) const;
+    // The finest groups into the cache, aggregated again unless the cached ones come from the same input.
+    void aggregateOrReuse(const ComputePlan& plan);
+    std::size_t shownLevels(const std::vector<int>& fields, bool footers) const;
+    // Filters the cached groups by the axes' hidden items, or merges them up to the shown levels (returns true).
+    bool rollUpOrFilter(const ComputePlan& plan, std::size_t rowLevels, std::size_t colLevels,
+                        GroupSet& reduced) const;
     CubeData& mutableData();
     void appendRecord(CubeData& data, const QVariantList& record);
     void adoptPendingItem(FieldDef& d, std::uint32_t code, const QString& name);
@@ -228,7 +247,8 @@ private:
     // Field whose VarName matches (case ignored, first by index), or -1.
     int fieldByVarName(const QString& varName) const;
     // Calculated fields, footers and percentages on top of the aggregated cells.
-    void evaluateFormulas(CubeResult& res, const class ResultBuilder& builder, const std::vector<int>& requestOf);
+    struct FormulaPass;
+    void evaluateFormulas(CubeResult& res, const ResultBuilder& builder, const std::vector<int>& requestOf);
     QString overrideKey(const Axis& axis, int node) const;
 
     std::vector<FieldDef> m_fields;

@@ -354,39 +354,87 @@ void ResultBuilder::buildMatrix(const Axis& rows, const Axis& cols)
     });
 }
 
-void ResultBuilder::buildSparse(const Axis& rows, const Axis& cols)
-{
-    CubeResult& out = *m_out;
-    const std::size_t RN = rows.nodes.size();
-    const std::size_t CN = cols.nodes.size();
-    const std::size_t G = m_groups.size();
-    const std::size_t M = m_groups.measures.size();
-    const int Lc = int(m_colLayout.fields.size());
+// One sparse roll-up: the row nodes' cell lists built level by level from the deepest, each node's cells gathered
+// from its groups (leaf level) or its children's cells into a scratch over every kept column node.
+struct ResultBuilder::SparseBuild {
+    SparseBuild(ResultBuilder& builder, const Axis& rowAxis, const Axis& colAxis);
 
+    // Column nodes that can show or order a line, and the kept nodes on the path of each column node.
+    void keptColumnPaths();
+    // Groups by row leaf, as bucket ranges (over `order` when the groups' leaves do not ascend).
+    void bucketGroups();
+    void countingSort(int threads);
+    // Empty cell lists, the row levels and the scratch sizes.
+    void startCells();
+    Scratch& scratchOf(std::size_t t);
+    std::pair<std::size_t, std::size_t> inputCount(std::size_t n) const;
+    // Inputs of a node: its groups (leaf level), or its children's cells. Calls fn(column node, source states,
+    // source index, source rows) for input i of [lo, hi): groups by bucket position, children by index.
+    template <typename Fn>
+    void forInputs(std::size_t n, std::size_t lo, std::size_t hi, Fn&& fn) const;
+    void gather(Scratch& s, std::size_t n, std::size_t lo, std::size_t hi) const;
+    // Writes the touched cells of s as the cells of node n from `first`, clearing them.
+    void place(Scratch& s, std::size_t n, std::uint64_t first);
+    void grow(std::size_t slotTotal);
+    std::size_t piecesOf(std::size_t n) const;
+    Scratch& gatherInPieces(std::size_t n, std::size_t pieces);
+    // Calls fn(scratch of the worker, node) for each node of [a, b) gathered whole, on `threads` workers.
+    template <typename Fn>
+    void forWholeNodes(int threads, std::size_t a, std::size_t b, Fn&& fn);
+    // The nodes [a, b) of one row level.
+    void buildLevel(std::size_t a, std::size_t b);
+
+    ResultBuilder& rb;
+    const Axis& rows;
+    const Axis& cols;
+    CubeResult& out;
+    const std::size_t RN, CN, G, M;
+    std::vector<std::uint32_t> pathStart;
+    std::vector<std::uint32_t> path;
+    Buffer<std::uint64_t> bucket;
+    Buffer<std::uint32_t> order;
+    std::vector<std::size_t> levelStart;
+    std::size_t bytesPerCell = 4;
+    std::size_t scratchBytes = 0;
+    int workers = 1;
+    std::vector<Scratch> scratch;
+    bool sumsOnly = false;
+    std::size_t reserved = 0;
+};
+
+ResultBuilder::SparseBuild::SparseBuild(ResultBuilder& builder, const Axis& rowAxis, const Axis& colAxis)
+    : rb(builder), rows(rowAxis), cols(colAxis), out(*builder.m_out), RN(rowAxis.nodes.size()),
+      CN(colAxis.nodes.size()), G(builder.m_groups.size()), M(builder.m_groups.measures.size()), bucket(RN + 1)
+{
+}
+
+void ResultBuilder::SparseBuild::keptColumnPaths()
+{
+    const int Lc = int(rb.m_colLayout.fields.size());
     // Column nodes that can show or order a line: the root and every node whose ancestors are all expanded.
     std::vector<std::uint8_t> keep(CN, 0);
     keep[0] = 1;
     for (std::size_t n = 1; n < CN; ++n) {
         const int p = cols.nodes[n].parent;
         keep[n] = p == 0 || (keep[std::size_t(p)] && cols.nodes[std::size_t(p)].level < Lc
-                             && m_colLayout.expanded(cols, p));
+                             && rb.m_colLayout.expanded(cols, p));
     }
     // The kept nodes on the path of each column node, itself first.
-    std::vector<std::uint32_t> pathStart(CN + 1, 0);
-    std::vector<std::uint32_t> path;
+    pathStart.assign(CN + 1, 0);
     for (std::size_t n = 0; n < CN; ++n) {
         for (int a = int(n); a >= 0; a = cols.nodes[std::size_t(a)].parent)
             if (keep[std::size_t(a)])
                 path.push_back(std::uint32_t(a));
         pathStart[n + 1] = std::uint32_t(path.size());
     }
+}
 
-    // Groups by row leaf. Groups come in key order, row fields first, so their row leaves usually ascend already and
-    // each leaf's groups are a run; otherwise a counting sort split over threads orders them.
-    const int threads = G < m_minWork ? 1 : m_threads;
-    const int* leafOf = m_rowLeaf.data();
-    Buffer<std::uint64_t> bucket(RN + 1);
-    Buffer<std::uint32_t> order;
+// Groups come in key order, row fields first, so their row leaves usually ascend already and each leaf's groups are
+// a run; otherwise a counting sort split over threads orders them.
+void ResultBuilder::SparseBuild::bucketGroups()
+{
+    const int threads = G < rb.m_minWork ? 1 : rb.m_threads;
+    const int* leafOf = rb.m_rowLeaf.data();
     std::atomic<bool> unsorted{false};
     parallelClaim(threads, G, [&](int, std::size_t lo, std::size_t hi) {
         for (std::size_t g = std::max<std::size_t>(lo, 1); g < hi; ++g) {
@@ -396,270 +444,300 @@ void ResultBuilder::buildSparse(const Axis& rows, const Axis& cols)
             }
         }
     });
-    if (!unsorted.load()) {
-        // bucket[n] is the first group whose leaf is n or later.
-        parallelClaim(threads, G + 1, [&](int, std::size_t lo, std::size_t hi) {
-            for (std::size_t g = lo; g < hi; ++g) {
-                const std::size_t from = g == 0 ? 0 : std::size_t(leafOf[g - 1]) + 1;
-                const std::size_t to = g == G ? RN : std::size_t(leafOf[g]);
-                for (std::size_t n = from; n <= to; ++n)
-                    bucket[n] = g;
-            }
-        });
-    } else {
-        order.resize(G);
-        std::vector<Buffer<std::uint32_t>> counts(static_cast<std::size_t>(threads));
-        parallelFor(threads, G, [&](int t, std::size_t lo, std::size_t hi) {
-            Buffer<std::uint32_t>& c = counts[std::size_t(t)];
-            c.assign(RN, 0);
-            for (std::size_t g = lo; g < hi; ++g)
-                ++c[std::size_t(m_rowLeaf[g])];
-        });
-        // A split of fewer groups than threads leaves some threads without a range.
-        for (Buffer<std::uint32_t>& c : counts)
-            if (c.size() != RN)
-                c.assign(RN, 0);
-        const int ranges = RN < m_minWork ? 1 : threads;
-        std::vector<std::uint64_t> rangeStart(std::size_t(ranges) + 1, 0);
-        parallelFor(ranges, RN, [&](int r, std::size_t lo, std::size_t hi) {
-            std::uint64_t total = 0;
-            for (const auto& c : counts)
-                for (std::size_t n = lo; n < hi; ++n)
-                    total += c[n];
-            rangeStart[std::size_t(r) + 1] = total;
-        });
-        for (std::size_t r = 0; r < std::size_t(ranges); ++r)
-            rangeStart[r + 1] += rangeStart[r];
-        parallelFor(ranges, RN, [&](int r, std::size_t lo, std::size_t hi) {
-            std::uint64_t at = rangeStart[std::size_t(r)];
-            for (std::size_t n = lo; n < hi; ++n) {
-                bucket[n] = at;
-                for (auto& c : counts) {
-                    const std::uint32_t k = c[n];
-                    c[n] = std::uint32_t(at);
-                    at += k;
-                }
-            }
-        });
-        bucket[RN] = rangeStart.back();
-        parallelFor(threads, G, [&](int t, std::size_t lo, std::size_t hi) {
-            Buffer<std::uint32_t>& c = counts[std::size_t(t)];
-            for (std::size_t g = lo; g < hi; ++g)
-                order[c[std::size_t(m_rowLeaf[g])]++] = std::uint32_t(g);
-        });
+    if (unsorted.load()) {
+        countingSort(threads);
+        return;
     }
+    // bucket[n] is the first group whose leaf is n or later.
+    parallelClaim(threads, G + 1, [&](int, std::size_t lo, std::size_t hi) {
+        for (std::size_t g = lo; g < hi; ++g) {
+            const std::size_t from = g == 0 ? 0 : std::size_t(leafOf[g - 1]) + 1;
+            const std::size_t to = g == G ? RN : std::size_t(leafOf[g]);
+            for (std::size_t n = from; n <= to; ++n)
+                bucket[n] = g;
+        }
+    });
+}
 
+void ResultBuilder::SparseBuild::countingSort(int threads)
+{
+    const Buffer<int>& rowLeaf = rb.m_rowLeaf;
+    order.resize(G);
+    std::vector<Buffer<std::uint32_t>> counts(static_cast<std::size_t>(threads));
+    parallelFor(threads, G, [&](int t, std::size_t lo, std::size_t hi) {
+        Buffer<std::uint32_t>& c = counts[std::size_t(t)];
+        c.assign(RN, 0);
+        for (std::size_t g = lo; g < hi; ++g)
+            ++c[std::size_t(rowLeaf[g])];
+    });
+    // A split of fewer groups than threads leaves some threads without a range.
+    for (Buffer<std::uint32_t>& c : counts)
+        if (c.size() != RN)
+            c.assign(RN, 0);
+    const int ranges = RN < rb.m_minWork ? 1 : threads;
+    std::vector<std::uint64_t> rangeStart(std::size_t(ranges) + 1, 0);
+    parallelFor(ranges, RN, [&](int r, std::size_t lo, std::size_t hi) {
+        std::uint64_t total = 0;
+        for (const auto& c : counts)
+            for (std::size_t n = lo; n < hi; ++n)
+                total += c[n];
+        rangeStart[std::size_t(r) + 1] = total;
+    });
+    for (std::size_t r = 0; r < std::size_t(ranges); ++r)
+        rangeStart[r + 1] += rangeStart[r];
+    parallelFor(ranges, RN, [&](int r, std::size_t lo, std::size_t hi) {
+        std::uint64_t at = rangeStart[std::size_t(r)];
+        for (std::size_t n = lo; n < hi; ++n) {
+            bucket[n] = at;
+            for (auto& c : counts) {
+                const std::uint32_t k = c[n];
+                c[n] = std::uint32_t(at);
+                at += k;
+            }
+        }
+    });
+    bucket[RN] = rangeStart.back();
+    parallelFor(threads, G, [&](int t, std::size_t lo, std::size_t hi) {
+        Buffer<std::uint32_t>& c = counts[std::size_t(t)];
+        for (std::size_t g = lo; g < hi; ++g)
+            order[c[std::size_t(rowLeaf[g])]++] = std::uint32_t(g);
+    });
+}
+
+void ResultBuilder::SparseBuild::startCells()
+{
     out.rowBegin.assign(RN, 0);
     out.rowSlots.assign(RN, 0);
     out.slotRow.clear();
     out.slotCol.clear();
     out.cellRows.clear();
-    initStates(m_states, 0);
+    rb.initStates(rb.m_states, 0);
 
     // Row levels from the deepest up; a level's nodes are contiguous (the tree is built level by level).
-    std::vector<std::size_t> levelStart;
     for (std::size_t n = 0; n < RN; ++n)
         if (n == 0 || rows.nodes[n].level != rows.nodes[n - 1].level)
             levelStart.push_back(n);
     levelStart.push_back(RN);
     // Scratch states over every column node, per thread; with very many column nodes fewer threads share.
-    std::size_t bytesPerCell = 4;
-    for (const MeasureStates& st : m_groups.measures)
+    for (const MeasureStates& st : rb.m_groups.measures)
         bytesPerCell += st.bytesPerCell();
-    const int workers = int(std::max<std::size_t>(1, std::min<std::size_t>(std::size_t(m_threads),
+    workers = int(std::max<std::size_t>(1, std::min<std::size_t>(std::size_t(rb.m_threads),
         (std::size_t(256) << 20) / std::max<std::size_t>(1, CN * bytesPerCell))));
-    std::vector<Scratch> scratch(static_cast<std::size_t>(workers));
-    const auto scratchOf = [&](std::size_t t) -> Scratch& {
-        Scratch& s = scratch[t];
-        if (s.rows.size() != CN) {
-            s.states.resize(M);
-            for (std::size_t m = 0; m < M; ++m) {
-                s.states[m].layout = m_groups.measures[m].layout;
-                s.states[m].reset(CN);
-            }
-            s.rows.assign(CN, 0);
-            s.stamp.assign(CN, 0);
-        }
-        return s;
-    };
-    // Inputs of a node: its groups (leaf level), or its children's cells. Calls fn(column node, source states,
-    // source index, source rows) for input i of [lo, hi): groups by bucket position, children by index.
-    const auto forInputs = [&](std::size_t n, std::size_t lo, std::size_t hi, auto&& fn) {
-        if (rows.nodes[n].children.empty()) {
-            for (std::size_t i = lo; i < hi; ++i) {
-                const std::uint32_t g = order.empty() ? std::uint32_t(i) : order[i];
-                const std::size_t leaf = std::size_t(m_colLeaf[g]);
-                for (std::uint32_t p = pathStart[leaf]; p < pathStart[leaf + 1]; ++p)
-                    fn(path[p], m_groups.measures, std::size_t(g), m_groups.rows[g]);
-            }
-            return;
-        }
-        for (std::size_t i = lo; i < hi; ++i) {
-            const std::size_t c = std::size_t(rows.nodes[n].children[i]);
-            for (std::uint64_t s = out.rowBegin[c], e = s + out.rowSlots[c]; s < e; ++s)
-                fn(out.slotCol[s], m_states, std::size_t(s), out.cellRows[s]);
-        }
-    };
-    const auto inputCount = [&](std::size_t n) -> std::pair<std::size_t, std::size_t> {
-        if (rows.nodes[n].children.empty())
-            return {bucket[n], bucket[n + 1]};
-        return {0, rows.nodes[n].children.size()};
-    };
-    const bool sumsOnly = std::all_of(m_groups.measures.begin(), m_groups.measures.end(), [](const MeasureStates& st) {
+    scratch.resize(static_cast<std::size_t>(workers));
+    scratchBytes = CN * bytesPerCell;
+    sumsOnly = std::all_of(rb.m_groups.measures.begin(), rb.m_groups.measures.end(), [](const MeasureStates& st) {
         return !st.layout.counts && !st.layout.minMax && !st.layout.variance;
     });
-    const auto gather = [&](Scratch& s, std::size_t n, std::size_t lo, std::size_t hi) {
-        std::uint32_t* rowsOf = s.rows.data();
-        if (sumsOnly) {
-            forInputs(n, lo, hi, [&](std::uint32_t cn, const std::vector<MeasureStates>& src, std::size_t i, std::uint32_t r) {
-                if (rowsOf[cn] == 0)
-                    s.touched.push_back(cn);
-                for (std::size_t m = 0; m < M; ++m)
-                    s.states[m].sum[cn] += src[m].sum[i];
-                rowsOf[cn] += r;
-            });
-            return;
+}
+
+Scratch& ResultBuilder::SparseBuild::scratchOf(std::size_t t)
+{
+    Scratch& s = scratch[t];
+    if (s.rows.size() != CN) {
+        s.states.resize(M);
+        for (std::size_t m = 0; m < M; ++m) {
+            s.states[m].layout = rb.m_groups.measures[m].layout;
+            s.states[m].reset(CN);
         }
+        s.rows.assign(CN, 0);
+        s.stamp.assign(CN, 0);
+    }
+    return s;
+}
+
+std::pair<std::size_t, std::size_t> ResultBuilder::SparseBuild::inputCount(std::size_t n) const
+{
+    if (rows.nodes[n].children.empty())
+        return {bucket[n], bucket[n + 1]};
+    return {0, rows.nodes[n].children.size()};
+}
+
+template <typename Fn>
+void ResultBuilder::SparseBuild::forInputs(std::size_t n, std::size_t lo, std::size_t hi, Fn&& fn) const
+{
+    if (rows.nodes[n].children.empty()) {
+        for (std::size_t i = lo; i < hi; ++i) {
+            const std::uint32_t g = order.empty() ? std::uint32_t(i) : order[i];
+            const std::size_t leaf = std::size_t(rb.m_colLeaf[g]);
+            for (std::uint32_t p = pathStart[leaf]; p < pathStart[leaf + 1]; ++p)
+                fn(path[p], rb.m_groups.measures, std::size_t(g), rb.m_groups.rows[g]);
+        }
+        return;
+    }
+    for (std::size_t i = lo; i < hi; ++i) {
+        const std::size_t c = std::size_t(rows.nodes[n].children[i]);
+        for (std::uint64_t s = out.rowBegin[c], e = s + out.rowSlots[c]; s < e; ++s)
+            fn(out.slotCol[s], rb.m_states, std::size_t(s), out.cellRows[s]);
+    }
+}
+
+void ResultBuilder::SparseBuild::gather(Scratch& s, std::size_t n, std::size_t lo, std::size_t hi) const
+{
+    std::uint32_t* rowsOf = s.rows.data();
+    if (sumsOnly) {
         forInputs(n, lo, hi, [&](std::uint32_t cn, const std::vector<MeasureStates>& src, std::size_t i, std::uint32_t r) {
             if (rowsOf[cn] == 0)
                 s.touched.push_back(cn);
             for (std::size_t m = 0; m < M; ++m)
-                s.states[m].merge(cn, rowsOf[cn], src[m], i, r);
+                s.states[m].sum[cn] += src[m].sum[i];
             rowsOf[cn] += r;
         });
-    };
-    // Writes the touched cells of s as the slotTotal of node n from `first`, clearing them.
-    const auto place = [&](Scratch& s, std::size_t n, std::uint64_t first) {
-        std::sort(s.touched.begin(), s.touched.end());
-        for (std::size_t i = 0; i < s.touched.size(); ++i) {
-            const std::uint32_t cn = s.touched[i];
-            const std::size_t slot = std::size_t(first + i);
-            out.slotRow[slot] = std::uint32_t(n);
-            out.slotCol[slot] = cn;
-            out.cellRows[slot] = s.rows[cn];
-            for (std::size_t m = 0; m < M; ++m) {
-                if (sumsOnly) {
-                    m_states[m].sum[slot] = s.states[m].sum[cn];
-                    s.states[m].sum[cn] = 0;
-                    continue;
-                }
-                m_states[m].copyCell(slot, s.states[m], cn);
-                s.states[m].clearCell(cn);
-            }
-            s.rows[cn] = 0;
-        }
-        s.touched.clear();
-    };
-    std::size_t reserved = 0;
-    const auto grow = [&](std::size_t slotTotal) {
-        if (slotTotal > reserved) {
-            // Room for every level at once: no level copies the slots of the levels before it. The memory
-            // is only touched where slots are written.
-            reserved = std::max(slotTotal * (levelStart.size() - 1), reserved * 2);
-            out.slotRow.reserve(reserved);
-            out.slotCol.reserve(reserved);
-            out.cellRows.reserve(reserved);
-            for (MeasureStates& st : m_states)
-                st.reserve(reserved);
-        }
-        out.slotRow.resize(slotTotal);
-        out.slotCol.resize(slotTotal);
-        out.cellRows.resize(slotTotal);
-        for (MeasureStates& st : m_states)
-            st.resizeUnset(slotTotal);
-    };
-
-    // A node with very many inputs (the root, mostly) is gathered in pieces fixed by its input count, each into a
-    // scratch of its own, merged in piece order; any other node is gathered whole by one thread. Either way its
-    // cells come out the same at every thread count.
-    const std::size_t scratchBytes = CN * bytesPerCell;
-    const auto piecesOf = [&](std::size_t n) {
-        const auto [lo, hi] = inputCount(n);
-        return fixedPieces(hi - lo, scratchBytes, kPieceScratchBytes);
-    };
-    const auto gatherInPieces = [&](std::size_t n, std::size_t pieces) -> Scratch& {
-        const auto [lo, hi] = inputCount(n);
-        if (scratch.size() < pieces)
-            scratch.resize(pieces);
-        forEachPiece(m_threads, hi - lo, pieces, [&](std::size_t p, std::size_t plo, std::size_t phi) {
-            gather(scratchOf(p), n, lo + plo, lo + phi);
-        });
-        Scratch& s0 = scratch[0];
-        for (std::size_t p = 1; p < pieces; ++p) {
-            Scratch& sp = scratch[p];
-            for (std::uint32_t cn : sp.touched) {
-                if (s0.rows[cn] == 0)
-                    s0.touched.push_back(cn);
-                for (std::size_t m = 0; m < M; ++m) {
-                    s0.states[m].merge(cn, s0.rows[cn], sp.states[m], cn, sp.rows[cn]);
-                    sp.states[m].clearCell(cn);
-                }
-                s0.rows[cn] += sp.rows[cn];
-                sp.rows[cn] = 0;
-            }
-            sp.touched.clear();
-        }
-        return s0;
-    };
-    for (std::size_t li = levelStart.size() - 1; li-- > 0;) {
-        const std::size_t a = levelStart[li], b = levelStart[li + 1];
-        std::size_t base = out.slotCol.size();
-        // Nodes in pieces first, each placed as soon as it is gathered; the others' runs follow them.
-        std::size_t inputs = 0;
-        for (std::size_t n = a; n < b; ++n) {
-            const std::size_t pieces = piecesOf(n);
-            if (pieces == 1) {
-                const auto [lo, hi] = inputCount(n);
-                inputs += hi - lo;
-                continue;
-            }
-            Scratch& s0 = gatherInPieces(n, pieces);
-            out.rowBegin[n] = base;
-            out.rowSlots[n] = std::uint32_t(s0.touched.size());
-            base += s0.touched.size();
-            grow(base);
-            place(s0, n, out.rowBegin[n]);
-        }
-        // The other nodes: count each node's distinct column nodes, place the runs, then fill them.
-        const int t = (b - a) < 64 || inputs < m_minWork ? 1 : workers;
-        parallelClaim(t, b - a, [&](int w, std::size_t lo, std::size_t hi) {
-            Scratch& s = scratchOf(std::size_t(w));
-            for (std::size_t i = lo; i < hi; ++i) {
-                const std::size_t n = a + i;
-                if (piecesOf(n) > 1)
-                    continue;
-                const std::uint32_t mark = std::uint32_t(n) + 1;
-                std::uint32_t count = 0;
-                const auto [ilo, ihi] = inputCount(n);
-                forInputs(n, ilo, ihi, [&](std::uint32_t cn, const std::vector<MeasureStates>&, std::size_t, std::uint32_t) {
-                    if (s.stamp[cn] != mark) {
-                        s.stamp[cn] = mark;
-                        ++count;
-                    }
-                });
-                out.rowSlots[n] = count;
-            }
-        });
-        for (std::size_t n = a; n < b; ++n) {
-            if (piecesOf(n) > 1)
-                continue;
-            out.rowBegin[n] = base;
-            base += out.rowSlots[n];
-        }
-        grow(base);
-        parallelClaim(t, b - a, [&](int w, std::size_t lo, std::size_t hi) {
-            Scratch& s = scratchOf(std::size_t(w));
-            for (std::size_t i = lo; i < hi; ++i) {
-                const std::size_t n = a + i;
-                if (piecesOf(n) > 1)
-                    continue;
-                const auto [ilo, ihi] = inputCount(n);
-                gather(s, n, ilo, ihi);
-                place(s, n, out.rowBegin[n]);
-            }
-        });
+        return;
     }
+    forInputs(n, lo, hi, [&](std::uint32_t cn, const std::vector<MeasureStates>& src, std::size_t i, std::uint32_t r) {
+        if (rowsOf[cn] == 0)
+            s.touched.push_back(cn);
+        for (std::size_t m = 0; m < M; ++m)
+            s.states[m].merge(cn, rowsOf[cn], src[m], i, r);
+        rowsOf[cn] += r;
+    });
 }
+
+void ResultBuilder::SparseBuild::place(Scratch& s, std::size_t n, std::uint64_t first)
+{
+    std::sort(s.touched.begin(), s.touched.end());
+    for (std::size_t i = 0; i < s.touched.size(); ++i) {
+        const std::uint32_t cn = s.touched[i];
+        const std::size_t slot = std::size_t(first + i);
+        out.slotRow[slot] = std::uint32_t(n);
+        out.slotCol[slot] = cn;
+        out.cellRows[slot] = s.rows[cn];
+        for (std::size_t m = 0; m < M; ++m) {
+            if (sumsOnly) {
+                rb.m_states[m].sum[slot] = s.states[m].sum[cn];
+                s.states[m].sum[cn] = 0;
+                continue;
+            }
+            rb.m_states[m].copyCell(slot, s.states[m], cn);
+            s.states[m].clearCell(cn);
+        }
+        s.rows[cn] = 0;
+    }
+    s.touched.clear();
+}
+
+void ResultBuilder::SparseBuild::grow(std::size_t slotTotal)
+{
+    if (slotTotal > reserved) {
+        // Room for every level at once: no level copies the slots of the levels before it. The memory is only
+        // touched where slots are written.
+        reserved = std::max(slotTotal * (levelStart.size() - 1), reserved * 2);
+        out.slotRow.reserve(reserved);
+        out.slotCol.reserve(reserved);
+        out.cellRows.reserve(reserved);
+        for (MeasureStates& st : rb.m_states)
+            st.reserve(reserved);
+    }
+    out.slotRow.resize(slotTotal);
+    out.slotCol.resize(slotTotal);
+    out.cellRows.resize(slotTotal);
+    for (MeasureStates& st : rb.m_states)
+        st.resizeUnset(slotTotal);
+}
+
+// A node with very many inputs (the root, mostly) is gathered in pieces fixed by its input count, each into a
+// scratch of its own, merged in piece order; any other node is gathered whole by one thread. Either way its cells
+// come out the same at every thread count.
+std::size_t ResultBuilder::SparseBuild::piecesOf(std::size_t n) const
+{
+    const auto [lo, hi] = inputCount(n);
+    return fixedPieces(hi - lo, scratchBytes, kPieceScratchBytes);
+}
+
+Scratch& ResultBuilder::SparseBuild::gatherInPieces(std::size_t n, std::size_t pieces)
+{
+    const auto [lo, hi] = inputCount(n);
+    if (scratch.size() < pieces)
+        scratch.resize(pieces);
+    forEachPiece(rb.m_threads, hi - lo, pieces, [&](std::size_t p, std::size_t plo, std::size_t phi) {
+        gather(scratchOf(p), n, lo + plo, lo + phi);
+    });
+    Scratch& s0 = scratch[0];
+    for (std::size_t p = 1; p < pieces; ++p) {
+        Scratch& sp = scratch[p];
+        for (std::uint32_t cn : sp.touched) {
+            if (s0.rows[cn] == 0)
+                s0.touched.push_back(cn);
+            for (std::size_t m = 0; m < M; ++m) {
+                s0.states[m].merge(cn, s0.rows[cn], sp.states[m], cn, sp.rows[cn]);
+                sp.states[m].clearCell(cn);
+            }
+            s0.rows[cn] += sp.rows[cn];
+            sp.rows[cn] = 0;
+        }
+        sp.touched.clear();
+    }
+    return s0;
+}
+
+template <typename Fn>
+void ResultBuilder::SparseBuild::forWholeNodes(int threads, std::size_t a, std::size_t b, Fn&& fn)
+{
+    parallelClaim(threads, b - a, [&](int w, std::size_t lo, std::size_t hi) {
+        Scratch& s = scratchOf(std::size_t(w));
+        for (std::size_t i = lo; i < hi; ++i)
+            if (piecesOf(a + i) <= 1)
+                fn(s, a + i);
+    });
+}
+
+void ResultBuilder::SparseBuild::buildLevel(std::size_t a, std::size_t b)
+{
+    std::size_t base = out.slotCol.size();
+    // Nodes in pieces first, each placed as soon as it is gathered; the others' runs follow them.
+    std::size_t inputs = 0;
+    for (std::size_t n = a; n < b; ++n) {
+        const std::size_t pieces = piecesOf(n);
+        if (pieces == 1) {
+            const auto [lo, hi] = inputCount(n);
+            inputs += hi - lo;
+            continue;
+        }
+        Scratch& s0 = gatherInPieces(n, pieces);
+        out.rowBegin[n] = base;
+        out.rowSlots[n] = std::uint32_t(s0.touched.size());
+        base += s0.touched.size();
+        grow(base);
+        place(s0, n, out.rowBegin[n]);
+    }
+    // The other nodes: count each node's distinct column nodes, place the runs, then fill them.
+    const int t = (b - a) < 64 || inputs < rb.m_minWork ? 1 : workers;
+    forWholeNodes(t, a, b, [&](Scratch& s, std::size_t n) {
+        const std::uint32_t mark = std::uint32_t(n) + 1;
+        std::uint32_t count = 0;
+        const auto [ilo, ihi] = inputCount(n);
+        forInputs(n, ilo, ihi, [&](std::uint32_t cn, const std::vector<MeasureStates>&, std::size_t, std::uint32_t) {
+            if (s.stamp[cn] != mark) {
+                s.stamp[cn] = mark;
+                ++count;
+            }
+        });
+        out.rowSlots[n] = count;
+    });
+    for (std::size_t n = a; n < b; ++n) {
+        if (piecesOf(n) > 1)
+            continue;
+        out.rowBegin[n] = base;
+        base += out.rowSlots[n];
+    }
+    grow(base);
+    forWholeNodes(t, a, b, [&](Scratch& s, std::size_t n) {
+        const auto [ilo, ihi] = inputCount(n);
+        gather(s, n, ilo, ihi);
+        place(s, n, out.rowBegin[n]);
+    });
+}
+
+void ResultBuilder::buildSparse(const Axis& rows, const Axis& cols)
+{
+    SparseBuild build(*this, rows, cols);
+    build.keptColumnPaths();
+    build.bucketGroups();
+    build.startCells();
+    for (std::size_t li = build.levelStart.size() - 1; li-- > 0;)
+        build.buildLevel(build.levelStart[li], build.levelStart[li + 1]);
+}
+
 
 double ResultBuilder::slotValue(int d, std::int32_t slot) const
 {

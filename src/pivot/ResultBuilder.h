@@ -79,6 +79,7 @@ private:
     template <typename CodeOf>
     void numberSparse(Axis& axis, Buffer<int>& current, std::size_t parentBase, int level, CodeOf codeOf) const;
     void buildMatrix(const Axis& rows, const Axis& cols);
+    struct SparseBuild;
     void buildSparse(const Axis& rows, const Axis& cols);
     void orderChildren(Axis& axis, const AxisLayout& layout, bool isRow);
     void buildLines(Axis& axis, const AxisLayout& layout);

@@ -1,5 +1,7 @@
 #include "refresh/frmVariaveis.h"
 
+#include "datasources/ConsultaOrigem.h"
+
 #include "datasources/RotuloLigacao.h"
 #include "datasources/frmAssistenteConexao.h"
 #include "datasources/modTextoConexao.h"
@@ -616,15 +618,7 @@ void frmVariaveis::grdConsultas_ClickCellButton(int linha)
         != platform::vbYes)
         return;
     const QString instrucao = m_modeloConsultas->Valor(linha, kInstrucao).toString();
-    if (instrucao.trimmed().isEmpty()) {
-        Avisar(324);
-        return;
-    }
-    if (!modGeral::EhInstrucaoSelect(instrucao)) {
-        Avisar(443);
-        return;
-    }
-    try {
+    const int resultado = ConsultaOrigem::TestarInstrucao(instrucao, [this](const QString& lida) {
         platform::ado::Recordset linhaLida;
         {
             // The source is opened read-only: whatever the statement might change is undone.
@@ -632,15 +626,14 @@ void frmVariaveis::grdConsultas_ClickCellButton(int linha)
             conexao.setConnectionTimeout(30);
             conexao.setCommandTimeout(30);
             conexao.open(m_txtTextoConexao->text());
-            std::unique_ptr<platform::oledb::Recordset> resultado =
-                conexao.execute(modGeral::RemoverPontoVirgula(instrucao), 1);
-            linhaLida = modSistema::PrimeiraLinha(*resultado);
+            std::unique_ptr<platform::oledb::Recordset> lidas =
+                conexao.execute(modGeral::RemoverPontoVirgula(lida), 1);
+            linhaLida = modSistema::PrimeiraLinha(*lidas);
         }
         modSistema::AtualizarVariaveis(linhaLida);
-    } catch (const platform::RuntimeError& e) {
-        const bool comando = e.number() == platform::oledb::OleDbError::ParameterMissing
-                             || e.number() == platform::oledb::OleDbError::ErrorsInCommand;
-        Avisar(e.number() == platform::oledb::OleDbError::NotAQuery ? 443 : comando ? 326 : 327);
+    });
+    if (resultado != 325) {
+        Avisar(resultado);
         return;
     }
     servicos.messageBox(modSistema::ObterTexto(Texto::InstrucaoSQLExecutadaCorretamente), platform::vbOKOnly | platform::vbInformation,

@@ -2,7 +2,6 @@
 
 #include "core/modSistema.h"
 #include "pivotcontrol/Quadrixtended.h"
-#include "platform/Services.h"
 #include "platform/VbCompat.h"
 #include "repository/NumeroDigitado.h"
 #include "repository/clsMarcadores.h"
@@ -12,74 +11,47 @@
 #include "ui/modGeral.h"
 
 #include <QComboBox>
-#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QSignalBlocker>
-#include <QToolButton>
+
+#include <iterator>
 
 frmMarcador::frmMarcador(QWidget* pFormularioAtivo, QWidget* dono)
-    : shell::FramedDialog(dono, {QStringLiteral("frmMarcador"), 7380, 8160, 125,
-                                 QStringLiteral(":/icons/configuracoes.svg"), fontOf(QStringLiteral("Segoe UI"), 9.75)})
+    : shell::EditorCadastro(dono,
+                            {QStringLiteral("frmMarcador"), 7380, 8160, 125,
+                             QStringLiteral(":/icons/configuracoes.svg"), fontOf(QStringLiteral("Segoe UI"), 9.75)},
+                            {QStringLiteral("cboMarcador"), QStringLiteral("ID_Marcador"), 288, 7320})
 {
-    const auto rotulo = [this](const char* nome, int left, int top, int largura, int altura) {
-        auto* l = control<QLabel>(this, QString::fromLatin1(nome), twips(left, top, largura, altura));
-        l->setTextFormat(Qt::PlainText);
-        return l;
-    };
-    const auto texto = [this](const char* nome, int left, int top, int largura, int altura) {
-        auto* t = control<QLineEdit>(this, QString::fromLatin1(nome), twips(left, top, largura, altura));
-        t->installEventFilter(this);
-        return t;
-    };
     m_lblMarcador = rotulo("lblMarcador", 720, 1200, 2400, 255);
-    m_cboMarcador = control<QComboBox>(this, QStringLiteral("cboMarcador"), twips(720, 1560, 4935, 375));
-    // Flat like the main window's header buttons.
-    m_cmdExcluir = control<QToolButton>(this, QStringLiteral("cmdExcluir"), twips(5760, 1560, 855, 360));
-    m_cmdExcluir->setAutoRaise(true);
-    m_cmdExcluir->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_lblNome = rotulo("lblNome", 720, 2160, 585, 255);
-    m_txtNome = texto("txtNome", 720, 2520, 3375, 360);
+    m_txtNome = campoTexto("txtNome", 720, 2520, 3375, 360);
     m_lblMedida = rotulo("lblMedida", 720, 3120, 720, 255);
     m_cboMedida = control<QComboBox>(this, QStringLiteral("cboMedida"), twips(720, 3480, 1695, 375));
     m_cboMedida->setEditable(true);
     m_cboMedida->setInsertPolicy(QComboBox::NoInsert);
     m_cboMedida->installEventFilter(this);
     m_lblVermelho = rotulo("lblVermelho", 720, 4080, 1005, 255);
-    m_txtVermelho = texto("txtVermelho", 720, 4440, 3375, 360);
+    m_txtVermelho = campoTexto("txtVermelho", 720, 4440, 3375, 360);
     m_lblCorRuim = rotulo("lblCorRuim", 4440, 4080, 1740, 255);
     m_cboCorRuim = control<shell::BotaoCor>(this, QStringLiteral("cboCorRuim"), twips(4440, 4440, 2175, 360));
     m_lblCorRegular = rotulo("lblCorRegular", 4440, 5040, 1980, 255);
     m_cboCorRegular = control<shell::BotaoCor>(this, QStringLiteral("cboCorRegular"), twips(4440, 5400, 2175, 360));
     m_lblVerde = rotulo("lblVerde", 720, 6000, 1500, 255);
-    m_txtVerde = texto("txtVerde", 720, 6360, 3375, 360);
+    m_txtVerde = campoTexto("txtVerde", 720, 6360, 3375, 360);
     m_lblCorBom = rotulo("lblCorBom", 4440, 6000, 1695, 255);
     m_cboCorBom = control<shell::BotaoCor>(this, QStringLiteral("cboCorBom"), twips(4440, 6360, 2175, 360));
-    m_cmdSalvar = control<QPushButton>(this, QStringLiteral("cmdSalvar"), twips(4320, 7320, 1335, 615));
-    m_cmdSalvar->setAutoDefault(false);
-    cmdFechar()->setGeometry(twips(5760, 7320, 1335, 615));
-    setTabOrder(m_cboMarcador, m_cmdExcluir);
-    setTabOrder(m_cmdExcluir, m_txtNome);
-    setTabOrder(m_txtNome, m_cboMedida);
-    setTabOrder(m_cboMedida, m_txtVermelho);
-    setTabOrder(m_txtVermelho, m_cboCorRuim);
-    setTabOrder(m_cboCorRuim, m_cboCorRegular);
-    setTabOrder(m_cboCorRegular, m_txtVerde);
-    setTabOrder(m_txtVerde, m_cboCorBom);
-    setTabOrder(m_cboCorBom, m_cmdSalvar);
+    QWidget* const ordem[] = {lista(),      cmdExcluir(),      m_txtNome,  m_cboMedida, m_txtVermelho,
+                              m_cboCorRuim, m_cboCorRegular, m_txtVerde, m_cboCorBom, cmdSalvar()};
+    for (size_t i = 1; i < std::size(ordem); ++i)
+        setTabOrder(ordem[i - 1], ordem[i]);
 
     // Load: the list with the new-marker entry selected, the texts, then the measures of the view
     // the user works in.
-    CarregarMarcadores();
+    CarregarLista();
     Selecionar(0);
     AplicarIdioma();
     FormularioAtivo = pFormularioAtivo;
     CarregarMedidas();
-
-    connect(m_cboMarcador, &QComboBox::currentIndexChanged, this, protegido([this] { cboMarcador_Click(); }));
-    connect(m_cmdSalvar, &QPushButton::clicked, this, protegido([this] { cmdSalvar_Click(); }), Qt::DirectConnection);
-    connect(m_cmdExcluir, &QToolButton::clicked, this, protegido([this] { cmdExcluir_Click(); }), Qt::DirectConnection);
 }
 
 void frmMarcador::Mostrar()
@@ -117,15 +89,13 @@ void frmMarcador::CarregarMedidas()
 
 void frmMarcador::AplicarIdioma()
 {
-    FramedDialog::AplicarIdioma();
+    EditorCadastro::AplicarIdioma();
     const std::pair<QWidget*, int> textos[] = {
         {m_lblMarcador, 126}, {m_lblNome, 37},       {m_lblMedida, 127},     {m_lblVermelho, 128},
         {m_lblCorRuim, 129},  {m_lblCorRegular, 130}, {m_lblVerde, 131},     {m_lblCorBom, 132},
     };
     for (const auto& [controle, numero] : textos)
         static_cast<QLabel*>(controle)->setText(modSistema::ObterTexto(numero));
-    m_cmdExcluir->setText(modSistema::ObterTexto(Texto::Excluir));
-    m_cmdSalvar->setText(modSistema::ObterTexto(Texto::Salvar));
     m_cboCorRuim->setTitulo(modSistema::ObterTexto(Texto::RotuloCorValorRuim));
     m_cboCorRegular->setTitulo(modSistema::ObterTexto(Texto::RotuloCorValorRegular));
     m_cboCorBom->setTitulo(modSistema::ObterTexto(Texto::RotuloCorValorBom));
@@ -139,35 +109,16 @@ void frmMarcador::AjustarLegendas()
         AjustarLinha({sozinho});
     AjustarLinha({m_lblVermelho, m_lblCorRuim});
     AjustarLinha({m_lblVerde, m_lblCorBom});
-    AjustarLinha({m_cboMarcador, m_cmdExcluir}, Qt::RightEdge);
-    AjustarLinha({m_cmdSalvar, cmdFechar()}, Qt::RightEdge);
 }
 
-void frmMarcador::CarregarMarcadores()
+platform::ado::RecordsetPtr frmMarcador::Listar()
 {
-    const QSignalBlocker bloqueio(m_cboMarcador);
-    m_cboMarcador->clear();
-    m_cboMarcador->addItem(QStringLiteral("<") + modSistema::ObterTexto(Texto::Adicionar) + QStringLiteral(">"), 0);
-    auto marcadores = clsMarcadores::instance().Listar();
-    for (; marcadores && !marcadores->isEOF(); marcadores->MoveNext())
-        m_cboMarcador->addItem(marcadores->value(QStringLiteral("Nome")).toString(),
-                               marcadores->value(QStringLiteral("ID_Marcador")).toInt());
+    return clsMarcadores::instance().Listar();
 }
 
-void frmMarcador::Selecionar(int indice)
+void frmMarcador::Preencher(qint32 id)
 {
-    {
-        const QSignalBlocker bloqueio(m_cboMarcador);
-        m_cboMarcador->setCurrentIndex(indice);
-    }
-    cboMarcador_Click();
-}
-
-void frmMarcador::cboMarcador_Click()
-{
-    const qint32 id = m_cboMarcador->currentData().toInt();
     if (id == 0) {
-        m_cmdExcluir->setEnabled(false);
         m_txtNome->clear();
         m_cboMedida->setEditText(QString());
         m_txtVermelho->setText(QStringLiteral("0"));
@@ -180,7 +131,6 @@ void frmMarcador::cboMarcador_Click()
     auto& marcadores = clsMarcadores::instance();
     marcadores.ID_Marcador = id;
     marcadores.Consultar();
-    m_cmdExcluir->setEnabled(true);
     m_txtNome->setText(marcadores.Nome);
     m_cboMedida->setEditText(marcadores.Medida);
     m_txtVermelho->setText(NumeroDigitado::paraExibir(marcadores.Valor_Vermelho));
@@ -190,15 +140,11 @@ void frmMarcador::cboMarcador_Click()
     m_cboCorBom->setCor(marcadores.Cor_Bom);
 }
 
-bool frmMarcador::Validar()
+std::vector<FluxoCadastro::Verificacao> frmMarcador::Verificacoes()
 {
     const auto vazio = [](const QString& t) { return t.trimmed().isEmpty(); };
     const auto numero = [](const QString& t) { return platform::VbCompat::IsNumeric(platform::Variant(t)); };
-    const struct {
-        bool falha;
-        int texto;
-        QWidget* foco;
-    } passos[] = {
+    return {
         {vazio(m_txtNome->text()), 282, m_txtNome},
         {vazio(m_cboMedida->currentText()), 283, m_cboMedida},
         {vazio(m_txtVermelho->text()), 284, m_txtVermelho},
@@ -206,23 +152,11 @@ bool frmMarcador::Validar()
         {!numero(m_txtVermelho->text()), 286, m_txtVermelho},
         {!numero(m_txtVerde->text()), 287, m_txtVerde},
     };
-    for (const auto& p : passos) {
-        if (!p.falha)
-            continue;
-        platform::Services::instance().messageBox(modSistema::ObterTexto(p.texto),
-                                                  platform::vbExclamation | platform::vbOKOnly, modSistema::ObterTexto(Texto::Atencao));
-        p.foco->setFocus();
-        return false;
-    }
-    return true;
 }
 
-void frmMarcador::cmdSalvar_Click()
+void frmMarcador::Gravar(qint32 id)
 {
-    if (!Validar())
-        return;
     auto& marcadores = clsMarcadores::instance();
-    const qint32 id = m_cboMarcador->currentData().toInt();
     marcadores.Nome = m_txtNome->text();
     marcadores.Medida = m_cboMedida->currentText();
     // Stored in invariant form, so that another locale reads the same number; validated above.
@@ -231,45 +165,12 @@ void frmMarcador::cmdSalvar_Click()
     marcadores.Cor_Ruim = m_cboCorRuim->Cor();
     marcadores.Cor_Regular = m_cboCorRegular->Cor();
     marcadores.Cor_Bom = m_cboCorBom->Cor();
-    if (id == 0) {
-        marcadores.Incluir();
-    } else {
-        marcadores.ID_Marcador = id;
-        marcadores.Alterar();
-    }
-    CarregarMarcadores();
-    Selecionar(0);
+    FluxoCadastro::IncluirOuAlterar(marcadores, &clsMarcadores::ID_Marcador, id);
 }
 
-void frmMarcador::cmdExcluir_Click()
+void frmMarcador::Apagar(qint32 id)
 {
-    const int resposta = platform::Services::instance().messageBox(
-        modSistema::ObterTexto(Texto::ConfirmaExcluirMarcador), platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2,
-        modSistema::ObterTexto(Texto::ConfirmacaoExclusao));
-    if (resposta != platform::vbYes)
-        return;
     auto& marcadores = clsMarcadores::instance();
-    marcadores.ID_Marcador = m_cboMarcador->currentData().toInt();
+    marcadores.ID_Marcador = id;
     marcadores.Excluir();
-    CarregarMarcadores();
-    Selecionar(0);
-}
-
-void frmMarcador::cmdFechar_Click()
-{
-    reject();
-    if (shell::IMainWindow* principal = shell::IMainWindow::Instancia())
-        principal->activateWindow();
-}
-
-bool frmMarcador::eventFilter(QObject* watched, QEvent* event)
-{
-    // Each field's whole text is selected when it gets the focus, so that typing replaces it.
-    if (event->type() == QEvent::FocusIn) {
-        if (auto* campo = qobject_cast<QLineEdit*>(watched))
-            campo->selectAll();
-        else if (watched == m_cboMedida)
-            m_cboMedida->lineEdit()->selectAll();
-    }
-    return FramedDialog::eventFilter(watched, event);
 }

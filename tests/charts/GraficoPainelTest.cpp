@@ -554,6 +554,34 @@ TEST_F(MenuGraficoTest, ChecksFollowTheChartsSettingsAndGoalLinesAreListedOnce)
     }
 }
 
+TEST_F(MenuGraficoTest, AGoalItemWhoseCommandReopensTheMenuOutlivesItsOwnSignal)
+{
+    meta(QStringLiteral("Anual"), QStringLiteral("100"));
+    meta(QStringLiteral("Mensal"), QStringLiteral("50"));
+    abrir();
+    abrirMenu();
+    QAction* antigo = metas().value(0);
+    ASSERT_NE(antigo, nullptr);
+    const QPointer<QAction> vivo(antigo);
+    bool vivoNoSinal = false;
+    // A command of the item that opens the menu again from inside the item's own signal.
+    QObject::connect(antigo, &QAction::triggered, janela, [&] {
+        abrirMenu();
+        vivoNoSinal = !vivo.isNull();
+    });
+    antigo->trigger();
+    EXPECT_TRUE(vivoNoSinal);
+    // Lookups after the reopening see the new items only.
+    const QList<QAction*> itens = metas();
+    ASSERT_EQ(itens.size(), 2);
+    EXPECT_FALSE(itens.contains(antigo));
+    const QList<QAction*> noMenu = item("mnuLinhaMeta")->menu()->actions();
+    EXPECT_FALSE(noMenu.contains(antigo));
+    EXPECT_TRUE(noMenu.contains(itens[0]) && noMenu.contains(itens[1]));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(vivo.isNull());
+}
+
 TEST_F(MenuGraficoTest, TypeAndPaletteCommandsStoreApplyAndOnlyATypeRefills)
 {
     abrir();

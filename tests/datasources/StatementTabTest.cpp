@@ -7,6 +7,7 @@
 #include "datasources/frmFonteDados.h"
 #include "platform/ado/Connection.h"
 #include "platform/oledb/Connection.h"
+#include "platform/oledb/OleDbError.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -196,6 +197,41 @@ TEST_F(StatementTabTest, TestSaysWhetherTheStatementRuns)
         EXPECT_EQ(caixas.first().text, texto(c.texto));
         EXPECT_EQ(caixas.first().title, texto(c.titulo));
         EXPECT_EQ(caixas.first().style, platform::vbOKOnly | c.icone);
+    }
+}
+
+// The check both statement editors run: what is refused before the source is asked, and how the source's
+// failures are told.
+TEST(StatementCheck, RefusesBeforeRunningAndNamesTheSourcesFailure)
+{
+    using platform::oledb::OleDbError;
+    constexpr int Nenhum = 0;
+    struct Caso {
+        const char* instrucao;
+        int erro;       // what the run throws; Nenhum: it runs
+        bool executa;   // whether the source is asked at all
+        int texto;
+    };
+    const Caso casos[] = {
+        {"", Nenhum, false, 324},
+        {" \t\r\n", Nenhum, false, 324},
+        {"DELETE FROM Vendas", Nenhum, false, 443},
+        {"SELECT Loja FROM Vendas", Nenhum, true, 325},
+        {"SELECT Loja FROM Vendas", OleDbError::NotAQuery, true, 443},
+        {"SELECT Nada FROM Vendas", OleDbError::ParameterMissing, true, 326},
+        {"SELECT Loja FROM", OleDbError::ErrorsInCommand, true, 326},
+        {"SELECT Loja FROM Vendas", OleDbError::ProviderFailure, true, 327},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.instrucao);
+        QStringList executadas;
+        const int texto = ConsultaOrigem::TestarInstrucao(QString::fromUtf8(c.instrucao), [&](const QString& instrucao) {
+            executadas << instrucao;
+            if (c.erro != Nenhum)
+                throw platform::RuntimeError(c.erro, QStringLiteral("recusada"));
+        });
+        EXPECT_EQ(texto, c.texto);
+        EXPECT_EQ(executadas, c.executa ? QStringList{QString::fromUtf8(c.instrucao)} : QStringList{});
     }
 }
 

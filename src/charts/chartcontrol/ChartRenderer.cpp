@@ -75,9 +75,12 @@ private:
     void drawMessage(const QRectF& r);
 
     // chart kinds
+    struct Cartesian;
     void drawCartesian(const QRectF& r);
     void drawRadial(const QRectF& r, bool doughnut);
     void drawPyramid(const QRectF& r);
+    // With several series in cells, a cell's series caption at its foot; the cell gives up that height.
+    void drawSeriesCaption(QRectF& cell, int s, const QFont& font, const QFontMetricsF& fm);
     struct PieLabel {
         QPointF edge, knee; // where the leader leaves the slice, and where it bends
         bool right;
@@ -520,56 +523,245 @@ std::vector<double> ticks(const ChartScale& s)
     return out;
 }
 
+using ValueLabels = std::vector<std::pair<double, QString>>;
+
+double widest(const ValueLabels& labels, const QFontMetricsF& fm)
+{
+    double w = 0;
+    for (const auto& l : labels)
+        w = std::max(w, fm.horizontalAdvance(l.second));
+    return w;
+}
+
+// One-pixel lines on pixel centres stay sharp instead of smearing over two rows.
+double crisp(double v)
+{
+    return std::floor(v) + 0.5;
+}
+
+// The span a value covers at a point: from zero, or stacked on the values before it there (positive and negative
+// values apart).
+class Stack {
+public:
+    Stack(int points, bool stacked) : m_stacked(stacked), m_pos(static_cast<size_t>(points)), m_neg(m_pos.size()) {}
+    std::pair<double, double> span(int pt, double v)
+    {
+        if (!m_stacked)
+            return {0.0, v};
+        double& acc = v >= 0 ? m_pos[static_cast<size_t>(pt)] : m_neg[static_cast<size_t>(pt)];
+        const double lo = acc;
+        acc += v;
+        return {lo, acc};
+    }
+
+private:
+    bool m_stacked;
+    std::vector<double> m_pos, m_neg;
+};
+
+// Cells of the area a label may claim; labels that would overlap one drawn already are left out.
+class LabelGrid {
+public:
+    explicit LabelGrid(const QRect& grid)
+        : m_grid(grid), m_w(grid.width() / Cell + 1), m_h(grid.height() / Cell + 1),
+          m_taken(static_cast<size_t>(m_w) * static_cast<size_t>(m_h), 0)
+    {
+    }
+    // Takes the cells under the box unless one of them is taken already.
+    bool claim(const QRectF& box)
+    {
+        const int x0 = std::max(0, static_cast<int>((box.left() - m_grid.left()) / Cell));
+        const int x1 = std::min(m_w - 1, static_cast<int>((box.right() - m_grid.left()) / Cell));
+        const int y0 = std::max(0, static_cast<int>((box.top() - m_grid.top()) / Cell));
+        const int y1 = std::min(m_h - 1, static_cast<int>((box.bottom() - m_grid.top()) / Cell));
+        if (x0 > x1 || y0 > y1)
+            return false;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                if (m_taken[static_cast<size_t>(y) * m_w + x])
+                    return false;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                m_taken[static_cast<size_t>(y) * m_w + x] = 1;
+        return true;
+    }
+    bool takenAt(const QPointF& q) const
+    {
+        const int x = static_cast<int>((q.x() - m_grid.left()) / Cell);
+        const int y = static_cast<int>((q.y() - m_grid.top()) / Cell);
+        return x >= 0 && y >= 0 && x < m_w && y < m_h && m_taken[static_cast<size_t>(y) * m_w + x];
+    }
+
+private:
+    static constexpr int Cell = 4;
+    QRect m_grid;
+    int m_w, m_h;
+    std::vector<unsigned char> m_taken;
+};
+
+// One drawing of a chart with axes: the measuring and the mapping of values to pixels, then one stage a layer.
+struct Painter::Cartesian {
+    struct Label {
+        QPointF anchor;
+        QString text;
+        int align;
+        QColor ground = {}; // the fill the label is written on; none: the plot
+    };
+    // A constant line's text, written with the point labels.
+    struct LineText {
+        std::vector<QRectF> places; // where the text may stand, the preferred first
+        QString text;
+        QColor color;
+    };
+
+    Cartesian(Painter& painter, const QRectF& r);
+
+    // measuring
+    int intervalsFor(double length, const QFontMetricsF& fm, const ChartAxis& a) const;
+    int sideBySide(double length, const ValueLabels& labels, const QFontMetricsF& fm, const ChartAxis& a) const;
+    ValueLabels valueLabels(const ChartScale& s, const ChartAxis& a) const;
+    void measureLabels();
+    bool placePlot();
+    void rescale();
+
+    // mapping
+    double catCenter(int pt) const { return vx.from + (pt + 0.5) * catW; }
+    const ValueMap& valueMapFor(int s) const { return m.onSecondaryAxis(s) ? vy2 : vy; }
+    // A point in pixels from a position along the category axis and a value.
+    QPointF at(double catPos, double valPix) const
+    {
+        return horizontal ? QPointF(valPix, catPos) : QPointF(catPos, valPix);
+    }
+    double baseline(const ValueMap& map) const { return map(std::clamp(0.0, map.scale.min, map.scale.max)); }
+
+    // layers
+    void drawBackground();
+    void drawValueGrid();
+    void drawCategoryGrid();
+    void valueLine(double pix, const QPointF& shift);
+    void drawAreas();
+    void fillAreaRun(int s, const QColor& c, const std::vector<QPointF>& top, const std::vector<QPointF>& bottom,
+                     const std::vector<int>& idx);
+    void drawBars();
+    void drawBar(int s, int pt, double v, const QRectF& bar, double barW);
+    void drawLines();
+    std::vector<std::pair<int, QPointF>> seriesPoints(int s) const;
+    void drawLinePath(int s, const QColor& c, const std::vector<std::pair<int, QPointF>>& points);
+    void drawMarkers(int s, const QColor& c, const std::vector<std::pair<int, QPointF>>& points);
+    void drawConstantLines();
+    void addLineText(const ChartConstantLine& line, const QPointF& a, const QPointF& b, const QColor& c);
+    void drawAxes();
+    void drawValueLabels(const ValueLabels& ls, const ValueMap& map, const QFont& f, const QFontMetricsF& fm,
+                         bool secondary);
+    void drawCategoryLabels();
+    void drawPointLabels();
+
+    Painter& pa;
+    const ChartModel& m;
+    QPainter& p;
+    const QRectF area;
+    const bool horizontal;
+    const bool scatter;
+    const int np;
+    const int ns;
+    const int depth;
+    const bool stacked;
+    const ChartAxis& ax;
+    const ChartAxis& ay;
+    const ChartAxis& ay2;
+    const QFont fx, fy, fy2;
+    const QFontMetricsF mx, my, my2;
+    bool showY2 = false;
+    ChartScale ys, y2s, xs;
+    ValueLabels yLabels, y2Labels;
+    std::vector<QString> catLabels;
+    bool rotated = false;
+    double catExtent = 0;
+    double valueExtent = 0;
+    double value2Extent = 0;
+    static constexpr double pad = 6;
+    QRectF plot;
+    ValueMap vy, vy2, vx;
+    double catLen = 0;
+    double catW = 0;
+    QPointF off;
+    std::vector<Label> labels;
+    std::vector<LineText> lineTexts;
+};
+
+Painter::Cartesian::Cartesian(Painter& painter, const QRectF& r)
+    : pa(painter), m(painter.m), p(painter.p), area(r), horizontal(m.isHorizontal()), scatter(m.Gallery() == Scatter),
+      np(m.NValues()), ns(m.NSeries()),
+      depth(m.is3D() ? std::min<int>(static_cast<int>(m.View3DDepth() * 0.6), 40) : 0), stacked(m.isStacked()),
+      ax(m.AxisX()), ay(m.AxisY()), ay2(m.AxisY2()), fx(ax.Font().toQFont()), fy(ay.Font().toQFont()),
+      fy2(ay2.Font().toQFont()), mx(fx, p.device()), my(fy, p.device()), my2(fy2, p.device()), off(depth, -depth)
+{
+}
+
 void Painter::drawCartesian(const QRectF& area)
 {
-    const bool horizontal = m.isHorizontal();
-    const bool scatter = m.Gallery() == Scatter;
-    const int np = m.NValues();
-    const int ns = m.NSeries();
-    const int depth = m.is3D() ? std::min<int>(static_cast<int>(m.View3DDepth() * 0.6), 40) : 0;
+    Cartesian c(*this, area);
+    c.measureLabels();
+    if (!c.placePlot())
+        return;
+    c.rescale();
+    addArea(c.plot.adjusted(0, -c.depth, c.depth, 0));
+    c.drawBackground();
+    // Bands and gridlines of the value axis, then of the category axis.
+    c.drawValueGrid();
+    c.drawCategoryGrid();
+    // Series: areas first, then bars, then lines and markers on top.
+    c.drawAreas();
+    c.drawBars();
+    c.drawLines();
+    // Constant lines across the plot; their texts are written with the point labels.
+    c.drawConstantLines();
+    c.drawAxes();
+    // Point labels last, so no bar covers them.
+    c.drawPointLabels();
+}
 
-    const ChartAxis& ax = m.AxisX();
-    const ChartAxis& ay = m.AxisY();
-    const ChartAxis& ay2 = m.AxisY2();
-    const QFont fx = ax.Font().toQFont();
-    const QFont fy = ay.Font().toQFont();
-    const QFont fy2 = ay2.Font().toQFont();
-    const QFontMetricsF mx(fx, p.device());
-    const QFontMetricsF my(fy, p.device());
-    const QFontMetricsF my2(fy2, p.device());
+// ---- measuring
+
+int Painter::Cartesian::intervalsFor(double length, const QFontMetricsF& fm, const ChartAxis& a) const
+{
+    const double per = std::max(a.PixPerUnit(), fm.height() * (horizontal ? 4.0 : 2.2));
+    return std::clamp(static_cast<int>(length / per), 1, 10);
+}
+
+// Labels that run side by side (horizontal bars, scatter X) need their own width between them.
+int Painter::Cartesian::sideBySide(double length, const ValueLabels& labels, const QFontMetricsF& fm,
+                                   const ChartAxis& a) const
+{
+    const double per = std::max(a.PixPerUnit(), widest(labels, fm) + 14);
+    return std::clamp(static_cast<int>(length / per), 1, 10);
+}
+
+ValueLabels Painter::Cartesian::valueLabels(const ChartScale& s, const ChartAxis& a) const
+{
+    ValueLabels out;
+    for (double v : ticks(s))
+        out.emplace_back(v, ChartNumberFormat::format(v, a.LabelsFormat().CustomFormat(), m.locale(), s.decimals()));
+    return out;
+}
+
+// First scales from the whole area, and the room the axes' labels take.
+void Painter::Cartesian::measureLabels()
+{
     bool anySecondary = false;
     for (int s = 0; s < ns; ++s)
         anySecondary = anySecondary || m.onSecondaryAxis(s);
-    const bool showY2 = anySecondary && ay2.Visible();
+    showY2 = anySecondary && ay2.Visible();
 
-    auto intervalsFor = [&](double length, const QFontMetricsF& fm, const ChartAxis& a) {
-        const double per = std::max(a.PixPerUnit(), fm.height() * (horizontal ? 4.0 : 2.2));
-        return std::clamp(static_cast<int>(length / per), 1, 10);
-    };
     const double valueLen0 = horizontal ? area.width() : area.height();
-    ChartScale ys = m.scale(AxisId::Y, intervalsFor(valueLen0 * 0.8, my, ay));
-    ChartScale y2s = m.scale(AxisId::Y2, intervalsFor(valueLen0 * 0.8, my2, ay2));
-    ChartScale xs = m.scale(AxisId::X, intervalsFor(horizontal ? area.height() : area.width() * 0.8, mx, ax));
+    ys = m.scale(AxisId::Y, intervalsFor(valueLen0 * 0.8, my, ay));
+    y2s = m.scale(AxisId::Y2, intervalsFor(valueLen0 * 0.8, my2, ay2));
+    xs = m.scale(AxisId::X, intervalsFor(horizontal ? area.height() : area.width() * 0.8, mx, ax));
 
-    auto valueLabels = [&](const ChartScale& s, const ChartAxis& a) {
-        std::vector<std::pair<double, QString>> out;
-        for (double v : ticks(s))
-            out.emplace_back(v, ChartNumberFormat::format(v, a.LabelsFormat().CustomFormat(), m.locale(), s.decimals()));
-        return out;
-    };
-    auto widest = [](const std::vector<std::pair<double, QString>>& labels, const QFontMetricsF& fm) {
-        double w = 0;
-        for (const auto& l : labels)
-            w = std::max(w, fm.horizontalAdvance(l.second));
-        return w;
-    };
-
-    std::vector<QString> catLabels;
     if (!scatter)
         for (int pt = 0; pt < np; ++pt)
-            catLabels.push_back(categoryText(pt));
-    const bool rotated = ax.LabelAngle() == 90 || ax.LabelAngle() == -90 || ax.LabelAngle() == 270;
-    double catExtent = 0;
+            catLabels.push_back(pa.categoryText(pt));
+    rotated = ax.LabelAngle() == 90 || ax.LabelAngle() == -90 || ax.LabelAngle() == 270;
     if (ax.Visible()) {
         if (scatter) {
             catExtent = mx.height();
@@ -586,13 +778,16 @@ void Painter::drawCartesian(const QRectF& area)
         }
     }
 
-    auto yLabels = valueLabels(ys, ay);
-    auto y2Labels = valueLabels(y2s, ay2);
-    const double valueExtent = ay.Visible() ? (horizontal ? my.height() : widest(yLabels, my)) : 0;
-    const double value2Extent = showY2 ? (horizontal ? my2.height() : widest(y2Labels, my2)) : 0;
+    yLabels = valueLabels(ys, ay);
+    y2Labels = valueLabels(y2s, ay2);
+    valueExtent = ay.Visible() ? (horizontal ? my.height() : widest(yLabels, my)) : 0;
+    value2Extent = showY2 ? (horizontal ? my2.height() : widest(y2Labels, my2)) : 0;
+}
 
-    QRectF plot = area;
-    const double pad = 6;
+// The plot inside the labels and the depth; false when too small to draw.
+bool Painter::Cartesian::placePlot()
+{
+    plot = area;
     if (horizontal) {
         plot.setLeft(area.left() + catExtent + pad);
         plot.setBottom(area.bottom() - valueExtent - pad);
@@ -607,73 +802,67 @@ void Painter::drawCartesian(const QRectF& area)
     plot.setTop(plot.top() + depth);
     plot.setRight(plot.right() - depth);
     if (plot.width() < 10 || plot.height() < 10)
-        return;
+        return false;
     plot = QRectF(QPointF(std::floor(plot.left()) + 0.5, std::floor(plot.top()) + 0.5),
                   QPointF(std::floor(plot.right()) + 0.5, std::floor(plot.bottom()) + 0.5));
+    return true;
+}
 
-    // With the real plot size, the value scales may take a finer or coarser step. Labels that
-    // run side by side (horizontal bars, scatter X) need their own width between them.
-    auto sideBySide = [&](double length, const std::vector<std::pair<double, QString>>& labels,
-                          const QFontMetricsF& fm, const ChartAxis& a) {
-        const double per = std::max(a.PixPerUnit(), widest(labels, fm) + 14);
-        return std::clamp(static_cast<int>(length / per), 1, 10);
-    };
+// With the real plot size, the value scales may take a finer or coarser step; then the maps to pixels.
+void Painter::Cartesian::rescale()
+{
     const double valueLen = horizontal ? plot.width() : plot.height();
     ys = m.scale(AxisId::Y, horizontal ? sideBySide(valueLen, yLabels, my, ay) : intervalsFor(valueLen, my, ay));
     y2s = m.scale(AxisId::Y2, horizontal ? sideBySide(valueLen, y2Labels, my2, ay2) : intervalsFor(valueLen, my2, ay2));
     yLabels = valueLabels(ys, ay);
     y2Labels = valueLabels(y2s, ay2);
     if (scatter) {
-        std::vector<std::pair<double, QString>> xLabels;
-        for (double v : ticks(xs))
-            xLabels.emplace_back(v, ChartNumberFormat::format(v, ax.LabelsFormat().CustomFormat(), m.locale(), xs.decimals()));
+        const ValueLabels xLabels = valueLabels(xs, ax);
         xs = m.scale(AxisId::X, std::min(intervalsFor(plot.width(), mx, ax), sideBySide(plot.width(), xLabels, mx, ax)));
     }
 
-    ValueMap vy{ys, horizontal ? plot.left() : plot.bottom(), horizontal ? plot.right() : plot.top()};
-    ValueMap vy2{y2s, vy.from, vy.to};
-    ValueMap vx{xs, horizontal ? plot.top() : plot.left(), horizontal ? plot.bottom() : plot.right()};
-    const double catLen = horizontal ? plot.height() : plot.width();
-    const double catW = np > 0 ? catLen / np : catLen;
-    auto catCenter = [&](int pt) { return vx.from + (pt + 0.5) * catW; };
-    auto valueMapFor = [&](int s) -> const ValueMap& { return m.onSecondaryAxis(s) ? vy2 : vy; };
-    // A point in pixels from a position along the category axis and a value.
-    auto at = [&](double catPos, double valPix) {
-        return horizontal ? QPointF(valPix, catPos) : QPointF(catPos, valPix);
-    };
+    vy = ValueMap{ys, horizontal ? plot.left() : plot.bottom(), horizontal ? plot.right() : plot.top()};
+    vy2 = ValueMap{y2s, vy.from, vy.to};
+    vx = ValueMap{xs, horizontal ? plot.top() : plot.left(), horizontal ? plot.bottom() : plot.right()};
+    catLen = horizontal ? plot.height() : plot.width();
+    catW = np > 0 ? catLen / np : catLen;
+}
 
-    addArea(plot.adjusted(0, -depth, depth, 0));
+// ---- plot and grid
 
-    // Plot background, back walls in 3-D.
+// Plot background, back walls in 3-D.
+void Painter::Cartesian::drawBackground()
+{
     const QColor inside = vbColor(m.InsideColor(), Qt::white);
-    const QPointF off(depth, -depth);
-    if (depth > 0) {
-        const QRectF back = plot.translated(off);
-        p.setPen(QPen(GridColor, 1));
-        p.setBrush(inside);
-        p.drawRect(back);
-        QPolygonF floor;
-        floor << plot.bottomLeft() << plot.bottomRight() << plot.bottomRight() + off << plot.bottomLeft() + off;
-        QPolygonF wall;
-        wall << plot.topLeft() << plot.topLeft() + off << plot.bottomLeft() + off << plot.bottomLeft();
-        p.setBrush(inside.darker(104));
-        p.drawPolygon(floor);
-        p.drawPolygon(wall);
-    } else {
+    if (depth <= 0) {
         p.fillRect(plot, inside);
+        return;
     }
+    const QRectF back = plot.translated(off);
+    p.setPen(QPen(GridColor, 1));
+    p.setBrush(inside);
+    p.drawRect(back);
+    QPolygonF floor;
+    floor << plot.bottomLeft() << plot.bottomRight() << plot.bottomRight() + off << plot.bottomLeft() + off;
+    QPolygonF wall;
+    wall << plot.topLeft() << plot.topLeft() + off << plot.bottomLeft() + off << plot.bottomLeft();
+    p.setBrush(inside.darker(104));
+    p.drawPolygon(floor);
+    p.drawPolygon(wall);
+}
 
-    // Bands and gridlines of the value axis, then of the category axis.
-    // One-pixel lines on pixel centres stay sharp instead of smearing over two rows.
-    auto crisp = [](double v) { return std::floor(v) + 0.5; };
-    auto valueLine = [&](double pix, const QPointF& shift) {
-        pix = crisp(pix);
-        const QPointF a = horizontal ? QPointF(pix, plot.top()) : QPointF(plot.left(), pix);
-        const QPointF b = horizontal ? QPointF(pix, plot.bottom()) : QPointF(plot.right(), pix);
-        p.drawLine(a + shift, b + shift);
-        if (depth > 0)
-            p.drawLine(horizontal ? b : a, (horizontal ? b : a) + shift);
-    };
+void Painter::Cartesian::valueLine(double pix, const QPointF& shift)
+{
+    pix = crisp(pix);
+    const QPointF a = horizontal ? QPointF(pix, plot.top()) : QPointF(plot.left(), pix);
+    const QPointF b = horizontal ? QPointF(pix, plot.bottom()) : QPointF(plot.right(), pix);
+    p.drawLine(a + shift, b + shift);
+    if (depth > 0)
+        p.drawLine(horizontal ? b : a, (horizontal ? b : a) + shift);
+}
+
+void Painter::Cartesian::drawValueGrid()
+{
     const std::vector<double> yTicks = ticks(ys);
     if (ay.Interlaced())
         for (size_t i = 0; i + 1 < yTicks.size(); i += 2) {
@@ -688,289 +877,300 @@ void Painter::drawCartesian(const QRectF& area)
         for (double v : yTicks)
             valueLine(vy(v), off);
     }
-    if (!scatter) {
-        if (ax.Interlaced())
-            for (int pt = 1; pt < np; pt += 2) {
-                const double a = vx.from + pt * catW;
-                p.fillRect(horizontal ? QRectF(plot.left(), a, plot.width(), catW).translated(off)
-                                      : QRectF(a, plot.top(), catW, plot.height()).translated(off),
-                           BandColor);
-            }
+}
+
+void Painter::Cartesian::drawCategoryGrid()
+{
+    if (scatter) {
         if (ax.Gridlines()) {
             p.setPen(QPen(GridColor, 1));
-            for (int pt = 1; pt < np; ++pt) {
-                const double c = crisp(vx.from + pt * catW);
-                p.drawLine(at(c, vy.from) + off, at(c, vy.to) + off);
-            }
+            for (double v : ticks(xs))
+                p.drawLine(at(crisp(vx(v)), vy.from) + off, at(crisp(vx(v)), vy.to) + off);
         }
-    } else if (ax.Gridlines()) {
-        p.setPen(QPen(GridColor, 1));
-        for (double v : ticks(xs))
-            p.drawLine(at(crisp(vx(v)), vy.from) + off, at(crisp(vx(v)), vy.to) + off);
+        return;
     }
+    if (ax.Interlaced())
+        for (int pt = 1; pt < np; pt += 2) {
+            const double a = vx.from + pt * catW;
+            p.fillRect(horizontal ? QRectF(plot.left(), a, plot.width(), catW).translated(off)
+                                  : QRectF(a, plot.top(), catW, plot.height()).translated(off),
+                       BandColor);
+        }
+    if (ax.Gridlines()) {
+        p.setPen(QPen(GridColor, 1));
+        for (int pt = 1; pt < np; ++pt) {
+            const double c = crisp(vx.from + pt * catW);
+            p.drawLine(at(c, vy.from) + off, at(c, vy.to) + off);
+        }
+    }
+}
 
-    // Series: areas first, then bars, then lines and markers on top.
+// ---- series
+
+void Painter::Cartesian::drawAreas()
+{
+    Stack stack(np, stacked);
+    for (int s = 0; s < ns; ++s) {
+        if (m.seriesGallery(s) != Area || scatter)
+            continue;
+        const ValueMap& map = valueMapFor(s);
+        const QColor c = ChartPalette::color(m.Palette(), s);
+        // A run of points between empty values is one polygon.
+        std::vector<QPointF> top, bottom;
+        std::vector<int> idx;
+        const auto flush = [&] {
+            if (!top.empty())
+                fillAreaRun(s, c, top, bottom, idx);
+            top.clear();
+            bottom.clear();
+            idx.clear();
+        };
+        for (int pt = 0; pt < np; ++pt) {
+            const double v = m.value(s, pt);
+            if (ChartModel::isNull(v)) {
+                flush();
+                continue;
+            }
+            const auto [lo, hi] = stack.span(pt, v);
+            const double cpos = catCenter(pt);
+            top.push_back(at(cpos, map(std::clamp(hi, map.scale.min, map.scale.max))));
+            bottom.push_back(at(cpos, stacked ? map(std::clamp(lo, map.scale.min, map.scale.max)) : baseline(map)));
+            idx.push_back(pt);
+            if (m.PointLabels())
+                labels.push_back({top.back(), pa.pointText(s, v), horizontal ? 1 : 0});
+        }
+        flush();
+    }
+}
+
+void Painter::Cartesian::fillAreaRun(int s, const QColor& c, const std::vector<QPointF>& top,
+                                     const std::vector<QPointF>& bottom, const std::vector<int>& idx)
+{
+    QPolygonF poly;
+    for (const QPointF& q : top)
+        poly << q;
+    for (auto it = bottom.rbegin(); it != bottom.rend(); ++it)
+        poly << *it;
+    QColor fill = c;
+    fill.setAlpha(pa.hot(s, -1) || (pa.hl.active && pa.hl.series == s) ? 230 : 190);
+    QBrush brush(fill);
+    if (m.Scheme() == 3) {
+        QLinearGradient g(poly.boundingRect().topLeft(), poly.boundingRect().bottomLeft());
+        QColor lightFill = c.lighter(140);
+        lightFill.setAlpha(fill.alpha());
+        g.setColorAt(0, lightFill);
+        g.setColorAt(1, fill);
+        brush = QBrush(g);
+    }
+    if (depth > 0) {
+        // The top surface running back into the depth, lit from above, and the end wall.
+        p.setPen(QPen(c.darker(115), 0.6));
+        p.setBrush(c.lighter(112));
+        for (size_t i = 0; i + 1 < top.size(); ++i) {
+            QPolygonF roof;
+            roof << top[i] << top[i + 1] << top[i + 1] + off << top[i] + off;
+            p.drawPolygon(roof);
+        }
+        p.setBrush(c.darker(135));
+        p.drawPolygon(QPolygonF{top.back(), top.back() + off, bottom.back() + off, bottom.back()});
+    }
+    p.setPen(QPen(c.darker(120), catW < 3 ? 1.0 : 1.5));
+    p.setBrush(brush);
+    p.drawPolygon(poly);
+    // Each point owns the slice of the area half way to its neighbours.
+    const size_t n = top.size();
+    for (size_t i = 0; i < n; ++i) {
+        const size_t a = i > 0 ? i - 1 : i;
+        const size_t b = i + 1 < n ? i + 1 : i;
+        QPolygonF slice;
+        slice << (top[a] + top[i]) / 2 << top[i] << (top[i] + top[b]) / 2 << (bottom[i] + bottom[b]) / 2 << bottom[i]
+              << (bottom[a] + bottom[i]) / 2;
+        QPainterPath shape;
+        shape.addPolygon(slice);
+        shape.closeSubpath();
+        if (n == 1)
+            shape.addEllipse(top[i], 6, 6);
+        pa.addHit(shape, s, idx[i]);
+    }
+}
+
+void Painter::Cartesian::drawBars()
+{
     std::vector<int> barSeries;
     for (int s = 0; s < ns; ++s) {
         const int g = m.seriesGallery(s);
         if (g == Bars || g == HorizontalBars)
             barSeries.push_back(s);
     }
-    const bool stacked = m.isStacked();
-    struct Label {
-        QPointF anchor;
-        QString text;
-        int align;
-        QColor ground = {}; // the fill the label is written on; none: the plot
-    };
-    std::vector<Label> labels;
-    auto baseline = [&](const ValueMap& map) {
-        return map(std::clamp(0.0, map.scale.min, map.scale.max));
-    };
-
-    // Areas.
-    {
-        std::vector<double> pos(static_cast<size_t>(np), 0.0), neg(static_cast<size_t>(np), 0.0);
-        for (int s = 0; s < ns; ++s) {
-            if (m.seriesGallery(s) != Area || scatter)
+    Stack stack(np, stacked);
+    const int nb = static_cast<int>(barSeries.size());
+    const double group = catW * (stacked ? 0.6 : 0.78);
+    const double barW = (stacked || nb == 0) ? group : group / nb;
+    for (int bi = 0; bi < nb; ++bi) {
+        const int s = barSeries[static_cast<size_t>(bi)];
+        const ValueMap& map = valueMapFor(s);
+        for (int pt = 0; pt < np; ++pt) {
+            const double v = m.value(s, pt);
+            if (ChartModel::isNull(v))
                 continue;
-            const ValueMap& map = valueMapFor(s);
-            const QColor c = ChartPalette::color(m.Palette(), s);
-            std::vector<QPointF> top, bottom;
-            std::vector<int> idx;
-            auto flush = [&]() {
-                if (top.empty())
-                    return;
-                QPolygonF poly;
-                for (const QPointF& q : top)
-                    poly << q;
-                for (auto it = bottom.rbegin(); it != bottom.rend(); ++it)
-                    poly << *it;
-                QColor fill = c;
-                fill.setAlpha(hot(s, -1) || (hl.active && hl.series == s) ? 230 : 190);
-                QBrush brush(fill);
-                if (m.Scheme() == 3) {
-                    QLinearGradient g(poly.boundingRect().topLeft(), poly.boundingRect().bottomLeft());
-                    QColor lightFill = c.lighter(140);
-                    lightFill.setAlpha(fill.alpha());
-                    g.setColorAt(0, lightFill);
-                    g.setColorAt(1, fill);
-                    brush = QBrush(g);
-                }
-                if (depth > 0) {
-                    // The top surface running back into the depth, lit from above, and the end wall.
-                    p.setPen(QPen(c.darker(115), 0.6));
-                    p.setBrush(c.lighter(112));
-                    for (size_t i = 0; i + 1 < top.size(); ++i) {
-                        QPolygonF roof;
-                        roof << top[i] << top[i + 1] << top[i + 1] + off << top[i] + off;
-                        p.drawPolygon(roof);
-                    }
-                    p.setBrush(c.darker(135));
-                    p.drawPolygon(QPolygonF{top.back(), top.back() + off, bottom.back() + off, bottom.back()});
-                }
-                p.setPen(QPen(c.darker(120), catW < 3 ? 1.0 : 1.5));
-                p.setBrush(brush);
-                p.drawPolygon(poly);
-                // Each point owns the slice of the area half way to its neighbours.
-                const size_t n = top.size();
-                for (size_t i = 0; i < n; ++i) {
-                    const size_t a = i > 0 ? i - 1 : i;
-                    const size_t b = i + 1 < n ? i + 1 : i;
-                    QPolygonF slice;
-                    slice << (top[a] + top[i]) / 2 << top[i] << (top[i] + top[b]) / 2
-                          << (bottom[i] + bottom[b]) / 2 << bottom[i] << (bottom[a] + bottom[i]) / 2;
-                    QPainterPath shape;
-                    shape.addPolygon(slice);
-                    shape.closeSubpath();
-                    if (n == 1)
-                        shape.addEllipse(top[i], 6, 6);
-                    addHit(shape, s, idx[i]);
-                }
-                top.clear();
-                bottom.clear();
-                idx.clear();
-            };
-            for (int pt = 0; pt < np; ++pt) {
-                const double v = m.value(s, pt);
-                if (ChartModel::isNull(v)) {
-                    flush();
-                    continue;
-                }
-                double lo = 0;
-                double hi = v;
-                if (stacked) {
-                    double& acc = v >= 0 ? pos[static_cast<size_t>(pt)] : neg[static_cast<size_t>(pt)];
-                    lo = acc;
-                    acc += v;
-                    hi = acc;
-                }
-                const double cpos = catCenter(pt);
-                top.push_back(at(cpos, map(std::clamp(hi, map.scale.min, map.scale.max))));
-                bottom.push_back(at(cpos, stacked ? map(std::clamp(lo, map.scale.min, map.scale.max)) : baseline(map)));
-                idx.push_back(pt);
-                if (m.PointLabels())
-                    labels.push_back({top.back(), pointText(s, v), horizontal ? 1 : 0});
-            }
-            flush();
+            const auto [lo, hi] = stack.span(pt, v);
+            const double c0 = catCenter(pt) - group / 2 + (stacked ? 0 : bi * barW);
+            const double a = map(std::clamp(lo, map.scale.min, map.scale.max));
+            const double b = map(std::clamp(hi, map.scale.min, map.scale.max));
+            const double gap = barW > 6 ? 1 : 0;
+            const QRectF bar = horizontal
+                ? QRectF(QPointF(std::min(a, b), c0 + gap), QPointF(std::max(a, b), c0 + barW - gap))
+                : QRectF(QPointF(c0 + gap, std::min(a, b)), QPointF(c0 + barW - gap, std::max(a, b)));
+            drawBar(s, pt, v, bar, barW);
         }
     }
+}
 
-    // Bars.
-    {
-        std::vector<double> pos(static_cast<size_t>(np), 0.0), neg(static_cast<size_t>(np), 0.0);
-        const int nb = static_cast<int>(barSeries.size());
-        const double group = catW * (stacked ? 0.6 : 0.78);
-        const double barW = (stacked || nb == 0) ? group : group / nb;
-        for (int bi = 0; bi < nb; ++bi) {
-            const int s = barSeries[static_cast<size_t>(bi)];
-            const ValueMap& map = valueMapFor(s);
-            for (int pt = 0; pt < np; ++pt) {
-                const double v = m.value(s, pt);
-                if (ChartModel::isNull(v))
-                    continue;
-                double lo = 0;
-                double hi = v;
-                if (stacked) {
-                    double& acc = v >= 0 ? pos[static_cast<size_t>(pt)] : neg[static_cast<size_t>(pt)];
-                    lo = acc;
-                    acc += v;
-                    hi = acc;
-                }
-                const double c0 = catCenter(pt) - group / 2 + (stacked ? 0 : bi * barW);
-                const double a = map(std::clamp(lo, map.scale.min, map.scale.max));
-                const double b = map(std::clamp(hi, map.scale.min, map.scale.max));
-                const double gap = barW > 6 ? 1 : 0;
-                QRectF bar = horizontal ? QRectF(QPointF(std::min(a, b), c0 + gap), QPointF(std::max(a, b), c0 + barW - gap))
-                                        : QRectF(QPointF(c0 + gap, std::min(a, b)), QPointF(c0 + barW - gap, std::max(a, b)));
-                QColor c = colorOf(s, pt);
-                const bool isHot = hot(s, pt);
-                if (isHot)
-                    c = c.lighter(125);
-                QPainterPath shape;
-                shape.addRect(bar);
-                if (depth > 0) {
-                    const double d = std::min<double>(depth, barW * 0.8);
-                    const QPointF o(d, -d);
-                    QPolygonF topFace, side;
-                    topFace << bar.topLeft() << bar.topRight() << bar.topRight() + o << bar.topLeft() + o;
-                    side << bar.topRight() << bar.topRight() + o << bar.bottomRight() + o << bar.bottomRight();
-                    p.setPen(QPen(c.darker(140), 0.8));
-                    p.setBrush(c.lighter(118));
-                    p.drawPolygon(topFace);
-                    p.setBrush(c.darker(135));
-                    p.drawPolygon(side);
-                    shape.addPolygon(topFace);
-                    shape.addPolygon(side);
-                }
-                fillBar(bar, fillFor(c, bar, !horizontal), !horizontal);
-                p.setPen(isHot ? QPen(c.darker(160), 2) : QPen(c.darker(130), 0.8));
-                p.setBrush(Qt::NoBrush);
-                p.drawRect(bar);
-                addHit(shape.simplified(), s, pt);
-                if (m.PointLabels()) {
-                    if (stacked)
-                        labels.push_back({bar.center(), pointText(s, v), 2, c});
-                    else if (horizontal)
-                        labels.push_back({QPointF(v >= 0 ? bar.right() + (depth > 0 ? depth : 0) : bar.left(), bar.center().y()),
-                                          pointText(s, v), v >= 0 ? 1 : 3});
-                    else
-                        labels.push_back({QPointF(bar.center().x() + (depth > 0 ? depth / 2.0 : 0),
-                                                  (v >= 0 ? bar.top() - (depth > 0 ? depth : 0) : bar.bottom())),
-                                          pointText(s, v), v >= 0 ? 0 : 4});
-                }
-            }
-        }
+void Painter::Cartesian::drawBar(int s, int pt, double v, const QRectF& bar, double barW)
+{
+    QColor c = pa.colorOf(s, pt);
+    const bool isHot = pa.hot(s, pt);
+    if (isHot)
+        c = c.lighter(125);
+    QPainterPath shape;
+    shape.addRect(bar);
+    if (depth > 0) {
+        const double d = std::min<double>(depth, barW * 0.8);
+        const QPointF o(d, -d);
+        QPolygonF topFace, side;
+        topFace << bar.topLeft() << bar.topRight() << bar.topRight() + o << bar.topLeft() + o;
+        side << bar.topRight() << bar.topRight() + o << bar.bottomRight() + o << bar.bottomRight();
+        p.setPen(QPen(c.darker(140), 0.8));
+        p.setBrush(c.lighter(118));
+        p.drawPolygon(topFace);
+        p.setBrush(c.darker(135));
+        p.drawPolygon(side);
+        shape.addPolygon(topFace);
+        shape.addPolygon(side);
     }
+    pa.fillBar(bar, pa.fillFor(c, bar, !horizontal), !horizontal);
+    p.setPen(isHot ? QPen(c.darker(160), 2) : QPen(c.darker(130), 0.8));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(bar);
+    pa.addHit(shape.simplified(), s, pt);
+    if (!m.PointLabels())
+        return;
+    if (stacked)
+        labels.push_back({bar.center(), pa.pointText(s, v), 2, c});
+    else if (horizontal)
+        labels.push_back({QPointF(v >= 0 ? bar.right() + (depth > 0 ? depth : 0) : bar.left(), bar.center().y()),
+                          pa.pointText(s, v), v >= 0 ? 1 : 3});
+    else
+        labels.push_back({QPointF(bar.center().x() + (depth > 0 ? depth / 2.0 : 0),
+                                  (v >= 0 ? bar.top() - (depth > 0 ? depth : 0) : bar.bottom())),
+                          pa.pointText(s, v), v >= 0 ? 0 : 4});
+}
 
-    // Lines and scatter markers.
+// Lines and scatter markers.
+void Painter::Cartesian::drawLines()
+{
     for (int s = 0; s < ns; ++s) {
         const int g = m.seriesGallery(s);
         if (g != Lines && g != Scatter)
             continue;
-        const ValueMap& map = valueMapFor(s);
         const QColor c = ChartPalette::color(m.Palette(), s);
-        std::vector<std::pair<int, QPointF>> points;
-        for (int pt = 0; pt < np; ++pt) {
-            const double v = m.value(s, pt);
-            if (ChartModel::isNull(v)) {
-                points.emplace_back(pt, QPointF(qQNaN(), qQNaN()));
-                continue;
-            }
-            double catPos = catCenter(pt);
-            if (scatter) {
-                const double xv = m.XValue(s, pt);
-                catPos = vx(ChartModel::isNull(xv) ? pt + 1 : xv);
-            }
-            points.emplace_back(pt, at(catPos, map(v)));
+        const std::vector<std::pair<int, QPointF>> points = seriesPoints(s);
+        if (g == Lines)
+            drawLinePath(s, c, points);
+        drawMarkers(s, c, points);
+    }
+}
+
+// The series' points in pixels; an empty value is a point whose coordinates are NaN.
+std::vector<std::pair<int, QPointF>> Painter::Cartesian::seriesPoints(int s) const
+{
+    const ValueMap& map = valueMapFor(s);
+    std::vector<std::pair<int, QPointF>> points;
+    for (int pt = 0; pt < np; ++pt) {
+        const double v = m.value(s, pt);
+        if (ChartModel::isNull(v)) {
+            points.emplace_back(pt, QPointF(qQNaN(), qQNaN()));
+            continue;
         }
-        if (g == Lines) {
-            const bool seriesHot = hl.active && hl.series == s && hl.point < 0;
-            // Where points crowd closer than a pixel or two a thin line reads better and draws far faster.
-            QPen pen(c, seriesHot ? 3.5 : (catW < 3 ? 1.0 : 2.2));
-            pen.setJoinStyle(Qt::RoundJoin);
-            pen.setCapStyle(Qt::RoundCap);
-            QPainterPath path;
-            bool drawing = false;
-            for (const auto& [pt, q] : points) {
-                if (std::isnan(q.x())) {
-                    drawing = false;
-                    continue;
-                }
-                if (drawing)
-                    path.lineTo(q);
-                else
-                    path.moveTo(q);
-                drawing = true;
-            }
-            if (depth > 0) {
-                // In 3-D a line is a ribbon running back into the depth.
-                const QPointF back = off * 0.6;
-                p.setPen(QPen(c.darker(125), 0.6));
-                p.setBrush(c.lighter(115));
-                const QPointF* prev = nullptr;
-                for (const auto& [pt, q] : points) {
-                    if (std::isnan(q.x())) {
-                        prev = nullptr;
-                        continue;
-                    }
-                    if (prev)
-                        p.drawPolygon(QPolygonF{*prev, q, q + back, *prev + back});
-                    prev = &q;
-                }
-            }
-            p.setPen(pen);
-            p.setBrush(Qt::NoBrush);
-            p.drawPath(path);
+        double catPos = catCenter(pt);
+        if (scatter) {
+            const double xv = m.XValue(s, pt);
+            catPos = vx(ChartModel::isNull(xv) ? pt + 1 : xv);
         }
-        // Markers on a line only where the points stand apart; a dense line is its own marker.
-        const bool markers = scatter || catW >= 6;
+        points.emplace_back(pt, at(catPos, map(v)));
+    }
+    return points;
+}
+
+void Painter::Cartesian::drawLinePath(int s, const QColor& c, const std::vector<std::pair<int, QPointF>>& points)
+{
+    const bool seriesHot = pa.hl.active && pa.hl.series == s && pa.hl.point < 0;
+    // Where points crowd closer than a pixel or two a thin line reads better and draws far faster.
+    QPen pen(c, seriesHot ? 3.5 : (catW < 3 ? 1.0 : 2.2));
+    pen.setJoinStyle(Qt::RoundJoin);
+    pen.setCapStyle(Qt::RoundCap);
+    QPainterPath path;
+    bool drawing = false;
+    for (const auto& [pt, q] : points) {
+        if (std::isnan(q.x())) {
+            drawing = false;
+            continue;
+        }
+        if (drawing)
+            path.lineTo(q);
+        else
+            path.moveTo(q);
+        drawing = true;
+    }
+    if (depth > 0) {
+        // In 3-D a line is a ribbon running back into the depth.
+        const QPointF back = off * 0.6;
+        p.setPen(QPen(c.darker(125), 0.6));
+        p.setBrush(c.lighter(115));
+        const QPointF* prev = nullptr;
         for (const auto& [pt, q] : points) {
-            if (std::isnan(q.x()))
+            if (std::isnan(q.x())) {
+                prev = nullptr;
                 continue;
-            const bool isHot = hot(s, pt);
-            const QColor mc = (scatter && m.MultipleColors()) ? ChartPalette::color(m.Palette(), pt) : c;
-            const double radius = (scatter ? 4.5 : 3.5) + (isHot ? 2 : 0);
-            if (markers || isHot) {
-                p.setPen(QPen(Qt::white, 1.2));
-                p.setBrush(isHot ? mc.lighter(120) : mc);
-                p.drawEllipse(q, radius, radius);
             }
-            QPainterPath shape;
-            shape.addEllipse(q, 7, 7);
-            addHit(shape, s, pt);
-            if (m.PointLabels())
-                labels.push_back({q - QPointF(0, radius), pointText(s, m.value(s, pt)), 0});
+            if (prev)
+                p.drawPolygon(QPolygonF{*prev, q, q + back, *prev + back});
+            prev = &q;
         }
     }
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(path);
+}
 
-    // Constant lines across the plot; their texts are written with the point labels.
-    struct LineText {
-        std::vector<QRectF> places; // where the text may stand, the preferred first
-        QString text;
-        QColor color;
-    };
-    std::vector<LineText> lineTexts;
+void Painter::Cartesian::drawMarkers(int s, const QColor& c, const std::vector<std::pair<int, QPointF>>& points)
+{
+    // Markers on a line only where the points stand apart; a dense line is its own marker.
+    const bool markers = scatter || catW >= 6;
+    for (const auto& [pt, q] : points) {
+        if (std::isnan(q.x()))
+            continue;
+        const bool isHot = pa.hot(s, pt);
+        const QColor mc = (scatter && m.MultipleColors()) ? ChartPalette::color(m.Palette(), pt) : c;
+        const double radius = (scatter ? 4.5 : 3.5) + (isHot ? 2 : 0);
+        if (markers || isHot) {
+            p.setPen(QPen(Qt::white, 1.2));
+            p.setBrush(isHot ? mc.lighter(120) : mc);
+            p.drawEllipse(q, radius, radius);
+        }
+        QPainterPath shape;
+        shape.addEllipse(q, 7, 7);
+        pa.addHit(shape, s, pt);
+        if (m.PointLabels())
+            labels.push_back({q - QPointF(0, radius), pa.pointText(s, m.value(s, pt)), 0});
+    }
+}
+
+// ---- constant lines, axes, labels
+
+void Painter::Cartesian::drawConstantLines()
+{
+    const QRectF inside = plot.adjusted(-0.5, -0.5, 0.5, 0.5);
     for (int i = 0; i < m.ConstantLines().Count(); ++i) {
         const ChartConstantLine& line = m.ConstantLines().at(i);
         const double v = line.value();
@@ -986,7 +1186,7 @@ void Painter::drawCartesian(const QRectF& area)
             a = horizontal ? QPointF(pix, plot.bottom()) : QPointF(plot.left(), pix);
             b = horizontal ? QPointF(pix, plot.top()) : QPointF(plot.right(), pix);
         }
-        if (!plot.adjusted(-0.5, -0.5, 0.5, 0.5).contains(a) && !plot.adjusted(-0.5, -0.5, 0.5, 0.5).contains(b))
+        if (!inside.contains(a) && !inside.contains(b))
             continue;
         const QColor c = vbColor(line.Color(), Qt::red);
         QPen pen(c, std::max(1, line.Width()));
@@ -995,34 +1195,42 @@ void Painter::drawCartesian(const QRectF& area)
         pen.setCapStyle(Qt::FlatCap);
         p.setPen(pen);
         p.drawLine(a, b);
-        if (!line.Text().isEmpty()) {
-            QFont lf = m.PointLabelFont().toQFont();
-            p.setFont(lf);
-            const QFontMetricsF lm(lf, p.device());
-            const double w = lm.horizontalAdvance(line.Text());
-            const double h = lm.height();
-            std::vector<QRectF> places;
-            if (std::fabs(a.y() - b.y()) < 0.5) {
-                // Horizontal line: at its right end above it, else below, else at its left end.
-                const double right = std::max(a.x(), b.x()) - w - 4;
-                const double left = std::min(a.x(), b.x()) + 4;
-                places = {QRectF(right, a.y() - h - 1, w, h), QRectF(right, a.y() + 1, w, h),
-                          QRectF(left, a.y() - h - 1, w, h), QRectF(left, a.y() + 1, w, h)};
-            } else {
-                // Vertical line: beside its top end, right or left, else beside its bottom end.
-                const double top = std::min(a.y(), b.y()) + 2;
-                const double bottom = std::max(a.y(), b.y()) - h - 2;
-                places = {QRectF(a.x() + 4, top, w, h), QRectF(a.x() - w - 4, top, w, h),
-                          QRectF(a.x() + 4, bottom, w, h), QRectF(a.x() - w - 4, bottom, w, h)};
-            }
-            std::erase_if(places, [&](const QRectF& box) { return box.right() > plot.right() || box.left() < plot.left(); });
-            if (places.empty())
-                places.push_back(QRectF(a.x() - w - 4, a.y() - h - 1, w, h));
-            lineTexts.push_back({places, line.Text(), c.darker(115)});
-        }
+        if (!line.Text().isEmpty())
+            addLineText(line, a, b, c);
     }
+}
 
-    // Axes and their labels.
+void Painter::Cartesian::addLineText(const ChartConstantLine& line, const QPointF& a, const QPointF& b,
+                                     const QColor& c)
+{
+    QFont lf = m.PointLabelFont().toQFont();
+    p.setFont(lf);
+    const QFontMetricsF lm(lf, p.device());
+    const double w = lm.horizontalAdvance(line.Text());
+    const double h = lm.height();
+    std::vector<QRectF> places;
+    if (std::fabs(a.y() - b.y()) < 0.5) {
+        // Horizontal line: at its right end above it, else below, else at its left end.
+        const double right = std::max(a.x(), b.x()) - w - 4;
+        const double left = std::min(a.x(), b.x()) + 4;
+        places = {QRectF(right, a.y() - h - 1, w, h), QRectF(right, a.y() + 1, w, h),
+                  QRectF(left, a.y() - h - 1, w, h), QRectF(left, a.y() + 1, w, h)};
+    } else {
+        // Vertical line: beside its top end, right or left, else beside its bottom end.
+        const double top = std::min(a.y(), b.y()) + 2;
+        const double bottom = std::max(a.y(), b.y()) - h - 2;
+        places = {QRectF(a.x() + 4, top, w, h), QRectF(a.x() - w - 4, top, w, h),
+                  QRectF(a.x() + 4, bottom, w, h), QRectF(a.x() - w - 4, bottom, w, h)};
+    }
+    std::erase_if(places, [&](const QRectF& box) { return box.right() > plot.right() || box.left() < plot.left(); });
+    if (places.empty())
+        places.push_back(QRectF(a.x() - w - 4, a.y() - h - 1, w, h));
+    lineTexts.push_back({places, line.Text(), c.darker(115)});
+}
+
+// Axes and their labels.
+void Painter::Cartesian::drawAxes()
+{
     p.setPen(QPen(AxisColor, 1));
     if (ax.Visible() || ay.Visible()) {
         if (horizontal) {
@@ -1039,148 +1247,144 @@ void Painter::drawCartesian(const QRectF& area)
                 p.drawLine(plot.bottomLeft(), plot.bottomRight());
         }
     }
-    auto drawValueLabels = [&](const std::vector<std::pair<double, QString>>& ls, const ValueMap& map,
-                               const QFont& f, const QFontMetricsF& fm, bool secondary) {
-        p.setFont(f);
-        p.setPen(TextColor);
-        for (const auto& [v, text] : ls) {
-            const double pix = map(v);
-            if (horizontal) {
-                const double y = secondary ? plot.top() - pad - depth - fm.height() : plot.bottom() + pad - 2;
-                p.drawText(QRectF(pix - 60, y, 120, fm.height()), Qt::AlignHCenter | Qt::AlignTop, text);
-            } else {
-                const QRectF box = secondary
-                    ? QRectF(plot.right() + depth + pad, pix - fm.height() / 2, value2Extent + 2, fm.height())
-                    : QRectF(area.left(), pix - fm.height() / 2, valueExtent, fm.height());
-                p.drawText(box, (secondary ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, text);
-            }
-        }
-    };
     if (ay.Visible())
         drawValueLabels(yLabels, vy, fy, my, false);
     if (showY2)
         drawValueLabels(y2Labels, vy2, fy2, my2, true);
-    if (ax.Visible()) {
-        p.setFont(fx);
-        p.setPen(TextColor);
-        if (scatter) {
-            for (double v : ticks(xs)) {
-                const QString text = ChartNumberFormat::format(v, ax.LabelsFormat().CustomFormat(), m.locale(), xs.decimals());
-                p.drawText(QRectF(vx(v) - 60, plot.bottom() + pad - 2, 120, mx.height()), Qt::AlignHCenter | Qt::AlignTop, text);
-            }
-        } else if (np > 0) {
-            double need = horizontal || rotated ? mx.height() + 2 : 0;
-            if (!horizontal && !rotated)
-                for (const QString& t : catLabels)
-                    need = std::max(need, std::min(mx.horizontalAdvance(t) + 8,
-                                                   std::max(catLen / 3, mx.horizontalAdvance(QStringLiteral("MMM")) + 8)));
-            need = std::max(need, ax.PixPerUnit());
-            const int every = std::max(1, static_cast<int>(std::ceil(need / catW - 1e-9)));
-            for (int pt = 0; pt < np; pt += every) {
-                const double c = catCenter(pt);
-                const QString& t = catLabels[static_cast<size_t>(pt)];
-                if (horizontal) {
-                    const QRectF box(area.left(), c - catW * every / 2, catExtent, catW * every);
-                    p.drawText(box, Qt::AlignRight | Qt::AlignVCenter, mx.elidedText(t, Qt::ElideRight, catExtent));
-                } else if (rotated) {
-                    p.save();
-                    p.translate(c, plot.bottom() + pad - 2);
-                    p.rotate(-90);
-                    p.drawText(QRectF(-catExtent, -mx.height() / 2, catExtent, mx.height()), Qt::AlignRight | Qt::AlignVCenter,
-                               mx.elidedText(t, Qt::ElideRight, catExtent));
-                    p.restore();
-                } else {
-                    const double w = catW * every;
-                    p.drawText(QRectF(c - w / 2, plot.bottom() + pad - 2, w, mx.height()), Qt::AlignHCenter | Qt::AlignTop,
-                               mx.elidedText(t, Qt::ElideRight, w));
-                }
-            }
-        }
-    }
+    if (ax.Visible())
+        drawCategoryLabels();
+}
 
-    // Point labels last, so no bar covers them.
-    if (!labels.empty() || !lineTexts.empty()) {
-        const QFont lf = m.PointLabelFont().toQFont();
-        const QFontMetricsF lm(lf, p.device());
-        p.setFont(lf);
-        p.setPen(TextColor);
-        // Labels that would overlap one drawn already are left out: a crowd of numbers helps nobody.
-        const QRect grid = area.toAlignedRect();
-        constexpr int Cell = 4;
-        const int gw = grid.width() / Cell + 1;
-        const int gh = grid.height() / Cell + 1;
-        std::vector<unsigned char> taken(static_cast<size_t>(gw) * static_cast<size_t>(gh), 0);
-        auto claim = [&](const QRectF& box) {
-            const int x0 = std::max(0, static_cast<int>((box.left() - grid.left()) / Cell));
-            const int x1 = std::min(gw - 1, static_cast<int>((box.right() - grid.left()) / Cell));
-            const int y0 = std::max(0, static_cast<int>((box.top() - grid.top()) / Cell));
-            const int y1 = std::min(gh - 1, static_cast<int>((box.bottom() - grid.top()) / Cell));
-            if (x0 > x1 || y0 > y1)
-                return false;
-            for (int y = y0; y <= y1; ++y)
-                for (int x = x0; x <= x1; ++x)
-                    if (taken[static_cast<size_t>(y) * gw + x])
-                        return false;
-            for (int y = y0; y <= y1; ++y)
-                for (int x = x0; x <= x1; ++x)
-                    taken[static_cast<size_t>(y) * gw + x] = 1;
-            return true;
-        };
-        auto takenAt = [&](const QPointF& q) {
-            const int x = static_cast<int>((q.x() - grid.left()) / Cell);
-            const int y = static_cast<int>((q.y() - grid.top()) / Cell);
-            return x >= 0 && y >= 0 && x < gw && y < gh && taken[static_cast<size_t>(y) * gw + x];
-        };
-        auto boxOf = [&](const Label& l) {
-            const double w = lm.horizontalAdvance(l.text) + 2;
-            const double h = lm.height();
-            switch (l.align) {
-            case 1: return QRectF(l.anchor.x() + 3, l.anchor.y() - h / 2, w, h);      // right of
-            case 3: return QRectF(l.anchor.x() - w - 3, l.anchor.y() - h / 2, w, h);  // left of
-            case 2: return QRectF(l.anchor.x() - w / 2, l.anchor.y() - h / 2, w, h);  // centred
-            case 4: return QRectF(l.anchor.x() - w / 2, l.anchor.y() + 1, w, h);      // below
-            default: return QRectF(l.anchor.x() - w / 2, l.anchor.y() - h - 1, w, h); // above
-            }
-        };
-        // A goal line's text takes the first of its places that hides no point label (few lines,
-        // few labels near them: measured one by one), then point labels give way to the texts.
-        std::vector<QRectF> lineBoxes;
-        for (const LineText& t : lineTexts) {
-            QRectF chosen = t.places.front();
-            for (const QRectF& place : t.places) {
-                const QRectF padded = place.adjusted(-2, 0, 2, 0);
-                const bool hides = std::any_of(labels.begin(), labels.end(),
-                                               [&](const Label& l) { return boxOf(l).intersects(padded); });
-                if (!hides) {
-                    chosen = place;
-                    break;
-                }
-            }
-            claim(chosen.adjusted(-2, 0, 2, 0));
-            lineBoxes.push_back(chosen);
-        }
-        for (const Label& l : labels) {
-            // Most labels of a crowded chart fall where one stands already: skip them unmeasured.
-            if (takenAt(l.anchor))
-                continue;
-            const QRectF box = boxOf(l);
-            if (claim(box)) {
-                p.setPen(l.ground.isValid() ? textOn(l.ground) : TextColor);
-                p.drawText(box, Qt::AlignCenter, l.text);
-            }
-        }
-        for (size_t i = 0; i < lineTexts.size(); ++i) {
-            // A faint backing keeps the text readable over bars and lines.
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(255, 255, 255, 200));
-            p.drawRoundedRect(lineBoxes[i].adjusted(-2, 0, 2, 0), 2, 2);
-            p.setPen(lineTexts[i].color);
-            p.drawText(lineBoxes[i], Qt::AlignLeft | Qt::AlignVCenter, lineTexts[i].text);
+void Painter::Cartesian::drawValueLabels(const ValueLabels& ls, const ValueMap& map, const QFont& f,
+                                         const QFontMetricsF& fm, bool secondary)
+{
+    p.setFont(f);
+    p.setPen(TextColor);
+    for (const auto& [v, text] : ls) {
+        const double pix = map(v);
+        if (horizontal) {
+            const double y = secondary ? plot.top() - pad - depth - fm.height() : plot.bottom() + pad - 2;
+            p.drawText(QRectF(pix - 60, y, 120, fm.height()), Qt::AlignHCenter | Qt::AlignTop, text);
+        } else {
+            const QRectF box = secondary
+                ? QRectF(plot.right() + depth + pad, pix - fm.height() / 2, value2Extent + 2, fm.height())
+                : QRectF(area.left(), pix - fm.height() / 2, valueExtent, fm.height());
+            p.drawText(box, (secondary ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, text);
         }
     }
 }
 
+void Painter::Cartesian::drawCategoryLabels()
+{
+    p.setFont(fx);
+    p.setPen(TextColor);
+    if (scatter) {
+        for (const auto& [v, text] : valueLabels(xs, ax))
+            p.drawText(QRectF(vx(v) - 60, plot.bottom() + pad - 2, 120, mx.height()), Qt::AlignHCenter | Qt::AlignTop,
+                       text);
+        return;
+    }
+    if (np <= 0)
+        return;
+    // Every how many categories a label fits.
+    double need = horizontal || rotated ? mx.height() + 2 : 0;
+    if (!horizontal && !rotated)
+        for (const QString& t : catLabels)
+            need = std::max(need, std::min(mx.horizontalAdvance(t) + 8,
+                                           std::max(catLen / 3, mx.horizontalAdvance(QStringLiteral("MMM")) + 8)));
+    need = std::max(need, ax.PixPerUnit());
+    const int every = std::max(1, static_cast<int>(std::ceil(need / catW - 1e-9)));
+    for (int pt = 0; pt < np; pt += every) {
+        const double c = catCenter(pt);
+        const QString& t = catLabels[static_cast<size_t>(pt)];
+        if (horizontal) {
+            const QRectF box(area.left(), c - catW * every / 2, catExtent, catW * every);
+            p.drawText(box, Qt::AlignRight | Qt::AlignVCenter, mx.elidedText(t, Qt::ElideRight, catExtent));
+        } else if (rotated) {
+            p.save();
+            p.translate(c, plot.bottom() + pad - 2);
+            p.rotate(-90);
+            p.drawText(QRectF(-catExtent, -mx.height() / 2, catExtent, mx.height()), Qt::AlignRight | Qt::AlignVCenter,
+                       mx.elidedText(t, Qt::ElideRight, catExtent));
+            p.restore();
+        } else {
+            const double w = catW * every;
+            p.drawText(QRectF(c - w / 2, plot.bottom() + pad - 2, w, mx.height()), Qt::AlignHCenter | Qt::AlignTop,
+                       mx.elidedText(t, Qt::ElideRight, w));
+        }
+    }
+}
+
+void Painter::Cartesian::drawPointLabels()
+{
+    if (labels.empty() && lineTexts.empty())
+        return;
+    const QFont lf = m.PointLabelFont().toQFont();
+    const QFontMetricsF lm(lf, p.device());
+    p.setFont(lf);
+    p.setPen(TextColor);
+    // A crowd of numbers helps nobody: a label that would overlap one drawn already is left out.
+    LabelGrid grid(area.toAlignedRect());
+    const auto boxOf = [&](const Label& l) {
+        const double w = lm.horizontalAdvance(l.text) + 2;
+        const double h = lm.height();
+        switch (l.align) {
+        case 1: return QRectF(l.anchor.x() + 3, l.anchor.y() - h / 2, w, h);      // right of
+        case 3: return QRectF(l.anchor.x() - w - 3, l.anchor.y() - h / 2, w, h);  // left of
+        case 2: return QRectF(l.anchor.x() - w / 2, l.anchor.y() - h / 2, w, h);  // centred
+        case 4: return QRectF(l.anchor.x() - w / 2, l.anchor.y() + 1, w, h);      // below
+        default: return QRectF(l.anchor.x() - w / 2, l.anchor.y() - h - 1, w, h); // above
+        }
+    };
+    // A goal line's text takes the first of its places that hides no point label (few lines, few labels near
+    // them: measured one by one), then point labels give way to the texts.
+    std::vector<QRectF> lineBoxes;
+    for (const LineText& t : lineTexts) {
+        QRectF chosen = t.places.front();
+        for (const QRectF& place : t.places) {
+            const QRectF padded = place.adjusted(-2, 0, 2, 0);
+            const bool hides = std::any_of(labels.begin(), labels.end(),
+                                           [&](const Label& l) { return boxOf(l).intersects(padded); });
+            if (!hides) {
+                chosen = place;
+                break;
+            }
+        }
+        grid.claim(chosen.adjusted(-2, 0, 2, 0));
+        lineBoxes.push_back(chosen);
+    }
+    for (const Label& l : labels) {
+        // Most labels of a crowded chart fall where one stands already: skip them unmeasured.
+        if (grid.takenAt(l.anchor))
+            continue;
+        const QRectF box = boxOf(l);
+        if (grid.claim(box)) {
+            p.setPen(l.ground.isValid() ? textOn(l.ground) : TextColor);
+            p.drawText(box, Qt::AlignCenter, l.text);
+        }
+    }
+    for (size_t i = 0; i < lineTexts.size(); ++i) {
+        // A faint backing keeps the text readable over bars and lines.
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 200));
+        p.drawRoundedRect(lineBoxes[i].adjusted(-2, 0, 2, 0), 2, 2);
+        p.setPen(lineTexts[i].color);
+        p.drawText(lineBoxes[i], Qt::AlignLeft | Qt::AlignVCenter, lineTexts[i].text);
+    }
+}
+
+
 // ---------------------------------------------------------------- pie, doughnut, pyramid
+
+void Painter::drawSeriesCaption(QRectF& cell, int s, const QFont& font, const QFontMetricsF& fm)
+{
+    const double th = fm.height() + 4;
+    p.setFont(font);
+    p.setPen(TextColor);
+    p.drawText(QRectF(cell.left(), cell.bottom() - th, cell.width(), th), Qt::AlignCenter,
+               fm.elidedText(seriesText(s), Qt::ElideRight, cell.width()));
+    cell.setBottom(cell.bottom() - th);
+}
 
 void Painter::drawRadial(const QRectF& area, bool doughnut)
 {
@@ -1202,14 +1406,8 @@ void Painter::drawRadial(const QRectF& area, bool doughnut)
     for (int k = 0; k < n; ++k) {
         const int s = list[static_cast<size_t>(k)];
         QRectF cell(area.left() + (k % cols) * cellW, area.top() + (k / cols) * cellH, cellW, cellH);
-        if (n > 1) {
-            const double th = lm.height() + 4;
-            p.setFont(lf);
-            p.setPen(TextColor);
-            p.drawText(QRectF(cell.left(), cell.bottom() - th, cell.width(), th), Qt::AlignCenter,
-                       lm.elidedText(seriesText(s), Qt::ElideRight, cell.width()));
-            cell.setBottom(cell.bottom() - th);
-        }
+        if (n > 1)
+            drawSeriesCaption(cell, s, lf, lm);
         double labelRoom = 0;
         if (showLabels && !inside)
             labelRoom = lm.height() * 1.6 + 8;
@@ -1381,14 +1579,8 @@ void Painter::drawPyramid(const QRectF& area)
     for (int k = 0; k < n; ++k) {
         const int s = list[static_cast<size_t>(k)];
         QRectF cell(area.left() + k * cellW, area.top(), cellW, area.height());
-        if (n > 1) {
-            const double th = lm.height() + 4;
-            p.setFont(lf);
-            p.setPen(TextColor);
-            p.drawText(QRectF(cell.left(), cell.bottom() - th, cell.width(), th), Qt::AlignCenter,
-                       lm.elidedText(seriesText(s), Qt::ElideRight, cell.width()));
-            cell.setBottom(cell.bottom() - th);
-        }
+        if (n > 1)
+            drawSeriesCaption(cell, s, lf, lm);
         double labelW = 0;
         if (m.PointLabels())
             for (int pt = 0; pt < m.NValues(); ++pt)
