@@ -193,27 +193,27 @@ void GridGeometry::build(pivot::PivotCube& cube, const GridFonts& fonts, int vie
         }
         pageBandHeight = y + buttonHeight + gap;
     }
-    buttonBandHeight = buttonHeight + 2 * gap;
     const int by = pageBandHeight + gap;
-    // Data-field buttons share the corner, shrunk to fit it.
+    // Data-field buttons share the corner at their captions' widths, wrapping onto further lines when it is too
+    // narrow for them side by side; only a caption wider than the whole corner is cut.
+    int dataLines = 1;
     {
-        const int n = dataFields.Count();
-        const int room = dataLeft() - gap;
-        int total = 0;
-        std::vector<int> widths;
-        for (int p = 0; p < n; ++p) {
-            widths.push_back(buttonWidth(fieldFm, dataFields.ItemByPosition(p).Caption()));
-            total += widths.back() + gap;
-        }
-        const double scale = total > room && total > 0 ? double(room) / total : 1.0;
-        int x = gap;
-        for (int p = 0; p < n; ++p) {
+        const int right = dataLeft() - gap;
+        const int widest = std::max(right - gap, 12);
+        int x = gap, y = by;
+        for (int p = 0; p < dataFields.Count(); ++p) {
             const pivot::Field f = dataFields.ItemByPosition(p);
-            const int w = std::max(12, int(widths[std::size_t(p)] * scale));
-            buttons.push_back({QRect(x, by, w, buttonHeight), f, pivot::DataArea, p, false});
-            x += w + int(gap * scale);
+            const int w = std::min(buttonWidth(fieldFm, f.Caption()), widest);
+            if (x > gap && x + w > right) {
+                x = gap;
+                y += buttonHeight + gap;
+                ++dataLines;
+            }
+            buttons.push_back({QRect(x, y, w, buttonHeight), f, pivot::DataArea, p, false});
+            x += w + gap;
         }
     }
+    buttonBandHeight = dataLines * (buttonHeight + gap) + gap;
     {
         const pivot::FieldCollection cols = cube.ColFields();
         int x = dataLeft() + gap;

@@ -10,12 +10,14 @@
 #include "platform/ProgramFolder.h"
 #include "shell/frmBarraLateral.h"
 #include "shell/frmPrincipal.h"
+#include "shell/modSistema.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLocale>
 #include <QMdiArea>
 #include <QTreeWidget>
 
@@ -29,6 +31,12 @@ TEST_F(DemoTest, ScreenshotsOfTheThreeDashboardsShowEveryObjectInsideTheWindow)
     ASSERT_TRUE(QFile::copy(testing_support::sourcePath(QStringLiteral("resources/skins/Lumetra.qss")),
                             platform::ProgramFolder::filePath(QStringLiteral("Skins/Lumetra.qss"))));
     modSistema::ConfigSkin = QStringLiteral("Lumetra.qss");
+    // The program's language decides its number formats, as at start-up.
+    modSistema::Idioma = 1;
+    modSistema::AplicarIdiomaProcesso();
+    struct Restaura {
+        ~Restaura() { QLocale::setDefault(QLocale::system()); }
+    } restaura;
 
     QPointer<frmPrincipal> principal = new frmPrincipal(pacote());
     principal->setWindowState(Qt::WindowNoState);

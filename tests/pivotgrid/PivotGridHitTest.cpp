@@ -1,5 +1,6 @@
 #include "GridTestSupport.h"
 
+#include <QSet>
 #include <QSignalSpy>
 
 using namespace pivotgrid;
@@ -145,6 +146,58 @@ TEST(PivotGridHit, PageBandWrapsAndCanBeHidden)
     EXPECT_EQ(t.grid.geometry().pageBandHeight, 0);
     EXPECT_TRUE(t.grid.fieldButtonRect(t.channel).isNull());
     EXPECT_EQ(t.grid.hitAt(QPoint(20, 3)).Kind, 0);
+}
+
+// Data-field buttons in the corner show their whole captions, at normal and large fonts (96 and 144 dots per inch):
+// they wrap onto further lines of the button band instead of shrinking, and stay inside the corner above the headings.
+TEST(PivotGridHit, DataFieldButtonsWrapInTheCornerRatherThanCutTheirCaptions)
+{
+    struct Case {
+        const char* name;
+        int cornerTwips;
+        double points;
+        QStringList captions;
+        bool wraps;
+    } cases[] = {
+        {"two short, wide corner", 4500, 8, {"Valor", "Quantidade"}, false},
+        {"three in a narrow corner", 2100, 8, {"Valor", "Quantidade", "Total faturado"}, true},
+        {"three in a narrow corner, large font", 2100, 12, {"Valor", "Quantidade", "Total faturado"}, true},
+        {"four in a middling corner", 3000, 8, {"Q", "Val", "Faixas", "Minutos"}, true},
+        {"a caption wider than the corner, large font", 1200, 12, {"Total faturado no ano"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SalesGrid t;
+        t.sales.setOrientation(pivot::Hidden);
+        t.qty.setOrientation(pivot::Hidden);
+        t.region.setWidth(c.cornerTwips / 2);
+        t.city.setWidth(c.cornerTwips / 2);
+        for (const QString& caption : c.captions)
+            t.cube.Fields().Add(caption, caption, pivot::DataArea);
+        GridFonts fonts;
+        fonts.field.setPointSizeF(c.points);
+        GridGeometry g;
+        g.build(t.cube, fonts, 900, {}, true, false, -1, 0);
+        const QFontMetrics fm(fonts.field);
+        QSet<int> lines;
+        QList<QRect> placed;
+        for (const FieldButton& b : g.buttons) {
+            if (b.orientation != pivot::DataArea)
+                continue;
+            SCOPED_TRACE(b.field.Caption().toStdString());
+            // The whole caption and its padding, or the whole corner when even that is too narrow.
+            EXPECT_GE(b.rect.width(), std::min(fm.horizontalAdvance(b.field.Caption()) + 16, g.dataLeft() - 12));
+            EXPECT_GE(b.rect.left(), 0);
+            EXPECT_LT(b.rect.right(), g.dataLeft());
+            EXPECT_LE(b.rect.bottom(), g.headingsTop());
+            for (const QRect& other : placed)
+                EXPECT_FALSE(other.intersects(b.rect));
+            placed << b.rect;
+            lines.insert(b.rect.top());
+        }
+        EXPECT_EQ(placed.size(), c.captions.size());
+        EXPECT_EQ(lines.size() > 1, c.wraps);
+    }
 }
 
 TEST(PivotGridHit, CutTextsAreOfferedWhole)
