@@ -185,10 +185,18 @@ void frmPainel::Registrar(const QString& nome, int indice, QObject* controle, bo
     m_controles.add(nome, indice, controle, menu);
 }
 
-void frmPainel::Descarregar(QObject* controle)
+void frmPainel::DescarregarItensMenu(const QString& matriz)
 {
-    m_controles.remove(controle);
-    controle->deleteLater();
+    for (QObject* item : m_controles.elements(matriz)) {
+        if (m_controles.entryOf(item)->index == 0)
+            continue;
+        auto* acao = static_cast<QAction*>(item);
+        for (QObject* menu : acao->associatedObjects())
+            if (auto* w = qobject_cast<QWidget*>(menu))
+                w->removeAction(acao);
+        m_controles.remove(item);
+        item->deleteLater();
+    }
 }
 
 void frmPainel::CriarModelos()

@@ -218,7 +218,7 @@ public:
     // ---- loading of elements (asked by the controllers)
     QWidget* CarregarElemento(const QString& matriz) override;
     void Registrar(const QString& nome, int indice, QObject* controle, bool menu = false) override;
-    void Descarregar(QObject* controle) override;
+    void DescarregarItensMenu(const QString& matriz) override;
     void DefinirTag(QObject* controle, const QString& tag) override;
     void PosicionarDaLinha(QWidget* controle, const platform::ado::Recordset& linha) override;
     clsObjetos& SlotDoControle(const QWidget* controle) override;

@@ -562,16 +562,9 @@ void ChartController::AbrirMenu(ChartControl* grafico)
 
     const clsObjetos& slot = Slot(Id(grafico));
 
-    // The goal lines, one item each, the chart's own checked. The old items leave the menu and the list at once
-    // and are deleted later: the item whose command reopened the menu is still being triggered.
+    // The goal lines, one item each, the chart's own checked.
+    m_janela.DescarregarItensMenu(kOpcaoLinhaMeta);
     QMenu* submenu = m_janela.Menu(QStringLiteral("mnuLinhaMeta"))->menu();
-    for (QObject* item : m_janela.Controles().elements(kOpcaoLinhaMeta)) {
-        if (m_janela.Controles().entryOf(item)->index > 0) {
-            if (submenu)
-                submenu->removeAction(static_cast<QAction*>(item));
-            m_janela.Descarregar(item);
-        }
-    }
     auto metas = clsMetas::instance().Listar();
     const bool algum = metas && !metas->isEOF();
     m_janela.Menu(QStringLiteral("mnu14"))->setVisible(algum);

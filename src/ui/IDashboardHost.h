@@ -83,9 +83,9 @@ public:
     virtual QWidget* CarregarElemento(const QString& matriz) = 0;
     // Lists a control (or a menu item) the window did not load itself.
     virtual void Registrar(const QString& nome, int indice, QObject* controle, bool menu = false) = 0;
-    // Takes a control (or a menu item) off the list at once and deletes it when the event loop runs again:
-    // the handler that asks may be one of its own.
-    virtual void Descarregar(QObject* controle) = 0;
+    // Takes the loaded items of a menu array (all but element 0) off the list and out of their menu at once, and
+    // deletes them when the event loop runs again: the item whose command rebuilt the menu is still being triggered.
+    virtual void DescarregarItensMenu(const QString& matriz) = 0;
     // Places a loaded control where its repository row says and tags it with the row's id.
     virtual void PosicionarDaLinha(QWidget* controle, const platform::ado::Recordset& linha) = 0;
     // Connects a new view's or chart's own events to the window's controllers.

@@ -261,10 +261,7 @@ void ViewController::AbrirMenu(Quadrixtended* visao)
 
 void ViewController::CarregarOpcoesMarcador(qint32 pID_Marcador)
 {
-    for (QObject* item : m_janela.Controles().elements(kOpcaoMarcador)) {
-        if (m_janela.Controles().entryOf(item)->index > 0)
-            delete item;
-    }
+    m_janela.DescarregarItensMenu(kOpcaoMarcador);
     QAction* separador = m_janela.Menu(QStringLiteral("mnu07"));
     auto marcadores = clsMarcadores::instance().Listar();
     const bool algum = marcadores && !marcadores->isEOF();
