@@ -2,6 +2,7 @@
 #include "canvas/frmPropriedades.h"
 #include "charts/frmMetas.h"
 #include "common/TestMain.h"
+#include "core/TextTable.h"
 #include "datasources/frmAssistenteConexao.h"
 #include "datasources/frmFonteDados.h"
 #include "datasources/frmFonteDadosConfig.h"
@@ -361,14 +362,11 @@ QSet<QString> palavras(QString texto)
 QSet<QString> palavrasDaOutraLingua(int idioma)
 {
     QSet<QString> propria, outra;
-    const QStringList linhas = readFile(testing_support::sourcePath(QStringLiteral("resources/texts.tsv"))).split(QLatin1Char('\n'));
-    for (const QString& linha : linhas) {
-        const QStringList colunas = linha.split(QLatin1Char('\t'));
-        if (linha.startsWith(QLatin1Char('#')) || colunas.size() < 3)
-            continue;
-        propria.unite(palavras(colunas.at(idioma)));
-        outra.unite(palavras(colunas.at(3 - idioma)));
-    }
+    const QHash<qint64, QString> textos =
+        core::TextTable::parse(readFile(testing_support::sourcePath(QStringLiteral("resources/texts.tsv"))).toUtf8());
+    // The table keeps a text's Portuguese under 1000 + its number and its English under 2000 + its number.
+    for (auto it = textos.cbegin(); it != textos.cend(); ++it)
+        (it.key() / 1000 == idioma ? propria : outra).unite(palavras(it.value()));
     return outra.subtract(propria);
 }
 
