@@ -21,8 +21,22 @@ xvfb_begin() {
   work=$(mktemp -d "/tmp/lumetra-$xvfb_name.XXXXXX")
   xvfb_pid=""
   program_pid=""
+  watchdog_pid=""
   trap xvfb_cleanup EXIT
   export LUMETRA_TEST_PROBE=$work/probe.socket
+  # A script still running at its deadline fails with the program's log (ctest's own limit kills it
+  # without one): the watchdog signals, and the trap runs once the command in progress returns.
+  if [ -n "${LUMETRA_XVFB_DEADLINE:-}" ]; then
+    trap 'fail "still running after $LUMETRA_XVFB_DEADLINE s"' USR1
+    # Its own output goes nowhere, so a waiting sleep holds no pipe of the test runner open.
+    (
+      trap 'kill "$nap" 2>/dev/null; exit 0' TERM
+      sleep "$LUMETRA_XVFB_DEADLINE" &
+      nap=$!
+      wait "$nap" && kill -USR1 $$
+    ) >/dev/null 2>&1 &
+    watchdog_pid=$!
+  fi
 }
 
 stop_program() {
@@ -32,6 +46,7 @@ stop_program() {
 
 xvfb_cleanup() {
   local status=$?
+  if [ -n "$watchdog_pid" ]; then kill "$watchdog_pid" 2>/dev/null || true; fi
   stop_program
   if [ -n "$xvfb_pid" ]; then kill -TERM "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
   rm -rf "$work"
