@@ -6,28 +6,17 @@
 // "array" only the drawing of the chart from an export array taken once.
 // Target: under 50 ms for 10 000 points, export included.
 
+#include "views/PacoteBenchmark.h"
+
 #include "canvas/frmPainel.h"
 #include "charts/PreenchimentoGrafico.h"
 #include "charts/chartcontrol/ChartControl.h"
-#include "core/modSistema.h"
-#include "pivot/PivotCube.h"
 #include "pivotcontrol/Quadrixtended.h"
-#include "platform/ado/Connection.h"
-#include "repository/modADO.h"
-
-#include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
 
 #include <memory>
 #include <stdexcept>
 
 namespace {
-
-const QString kSenha = QStringLiteral("senha-do-benchmark");
 
 struct Forma {
     qint32 visao, grafico, fonte;
@@ -36,7 +25,7 @@ struct Forma {
 // 1 x 10 000 and 20 x 1 000 cells.
 const Forma Formas[] = {{10, 20, 7, 1, 10'000}, {30, 40, 8, 20, 1'000}};
 
-void gravarCubo(const QString& pasta, const Forma& f)
+void gravarCubo(const Forma& f)
 {
     pivot::PivotCube cubo;
     const auto campo = [&](const char* nome, int area) {
@@ -51,22 +40,16 @@ void gravarCubo(const QString& pasta, const Forma& f)
         for (int c = 0; c < f.colunas; ++c)
             cubo.AddRow({QStringLiteral("Item %1").arg(l, 5, 10, QLatin1Char('0')), QStringLiteral("M%1").arg(c, 2, 10, QLatin1Char('0')),
                          1000.5 + (l * 37 + c * 11) % 997});
-    cubo.setPassword(kSenha);
-    int opcoes = 3;
-    if (!cubo.Save(QDir(pasta).filePath(QStringLiteral("%1.cub").arg(f.fonte)), &opcoes))
-        throw std::runtime_error("the benchmark cube could not be written");
+    pacote_benchmark::gravarCubo(cubo, QStringLiteral("%1.cub").arg(f.fonte));
 }
 
 class Painel {
 public:
     Painel()
     {
-        const QString temp = modSistema::PastaTemporaria();
-        QDir().mkpath(temp);
-        modSistema::SenhaCubo = kSenha;
-        abrirRepositorio(temp);
+        pacote_benchmark::abrirRepositorio(linhasDoPainel());
         for (const Forma& f : Formas)
-            gravarCubo(temp, f);
+            gravarCubo(f);
         m_janela = std::make_unique<frmPainel>();
         m_janela->setTag(QStringLiteral("P1"));
         m_janela->CarregarObjetos(1);
@@ -83,40 +66,29 @@ public:
     pivotcontrol::Quadrixtended& visao(int forma) { return *m_janela->cubCubo(forma + 1); }
 
 private:
-    static void abrirRepositorio(const QString& temp)
+    // The dashboard, its goal line, and a view with its chart for each shape.
+    static QString linhasDoPainel()
     {
-        QFile esquema(QStringLiteral(":/repository.sql"));
-        if (!esquema.open(QIODevice::ReadOnly))
-            throw std::runtime_error("the repository schema is missing");
-        const QString caminho = QDir(temp).filePath(QStringLiteral("Repository.dat"));
-        QFile::remove(caminho);
-        auto c = platform::ado::Connection::create();
-        platform::ado::Connection::Options opcoes;
-        opcoes.create = true;
-        c->open(caminho, opcoes);
-        c->executeScript(QString::fromUtf8(esquema.readAll()));
-        c->executeScript(QStringLiteral("INSERT INTO Paineis (ID_Painel, Nome, ID_Categoria, Cor) VALUES (1, 'P', 1, '16777215');"
+        QString linhas = QStringLiteral("INSERT INTO Paineis (ID_Painel, Nome, ID_Categoria, Cor) VALUES (1, 'P', 1, '16777215');"
                                         "INSERT INTO Metas (ID_Meta, Nome, Valor, Cor, Espessura, Estilo, Eixo) "
-                                        "VALUES (2, 'Meta', '1500;1800', 255, 2, 2, 'Y');"));
+                                        "VALUES (2, 'Meta', '1500;1800', 255, 2, 2, 'Y');");
         for (const Forma& f : Formas) {
-            c->executeScript(QStringLiteral("INSERT INTO Paineis_Objetos (ID_Painel_Objeto, ID_Painel, Nome, Posicao_X, "
-                                            "Posicao_Y, Largura, Altura, ID_Fonte_Dados, ID_Marcador, ID_Meta, "
-                                            "ID_Painel_Objeto_Base, Visivel, Cor) "
-                                            "VALUES (%1, 1, 'cubCubo', 0, 0, 6000, 4000, %2, 1, 1, 0, 0, '0');")
+            linhas += QStringLiteral("INSERT INTO Paineis_Objetos (ID_Painel_Objeto, ID_Painel, Nome, Posicao_X, "
+                                     "Posicao_Y, Largura, Altura, ID_Fonte_Dados, ID_Marcador, ID_Meta, "
+                                     "ID_Painel_Objeto_Base, Visivel, Cor) "
+                                     "VALUES (%1, 1, 'cubCubo', 0, 0, 6000, 4000, %2, 1, 1, 0, 0, '0');")
                                  .arg(f.visao)
-                                 .arg(f.fonte));
-            c->executeScript(QStringLiteral("INSERT INTO Paineis_Objetos (ID_Painel_Objeto, ID_Painel, Nome, Posicao_X, "
-                                            "Posicao_Y, Largura, Altura, ID_Marcador, ID_Meta, ID_Painel_Objeto_Base, "
-                                            "Visivel, Cor, Tipo_Grafico, Paleta_Grafico, Gradiente, Exibir_Valores, "
-                                            "Etiqueta_Horizontal, Interacao, Legenda, TopMaximo) "
-                                            "VALUES (%1, 1, 'crtGrafico', 0, 0, 12000, 7000, 1, 2, %2, 1, '16777215', 2, 1, "
-                                            "1, 1, 1, 1, 1, 0);")
+                                 .arg(f.fonte);
+            linhas += QStringLiteral("INSERT INTO Paineis_Objetos (ID_Painel_Objeto, ID_Painel, Nome, Posicao_X, "
+                                     "Posicao_Y, Largura, Altura, ID_Marcador, ID_Meta, ID_Painel_Objeto_Base, "
+                                     "Visivel, Cor, Tipo_Grafico, Paleta_Grafico, Gradiente, Exibir_Valores, "
+                                     "Etiqueta_Horizontal, Interacao, Legenda, TopMaximo) "
+                                     "VALUES (%1, 1, 'crtGrafico', 0, 0, 12000, 7000, 1, 2, %2, 1, '16777215', 2, 1, "
+                                     "1, 1, 1, 1, 1, 0);")
                                  .arg(f.grafico)
-                                 .arg(f.visao));
+                                 .arg(f.visao);
         }
-        c->close();
-        modADO::StringConexao = modADO::StringConexaoTemp();
-        modADO::Abre_Conexao_ADO();
+        return linhas;
     }
 
     std::unique_ptr<frmPainel> m_janela;
@@ -170,15 +142,5 @@ BENCHMARK(BM_PreencherDados)->ArgName("shape")->Arg(0)->Arg(1)->Unit(benchmark::
 
 int main(int argc, char** argv)
 {
-    // The program folder (and its Temp) is a fresh one; the dashboard window stays off screen.
-    QTemporaryDir home;
-    qputenv("LUMETRA_HOME", home.path().toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_painel.reset();
-    return 0;
+    return pacote_benchmark::executar(argc, argv, {}, [] { g_painel.reset(); });
 }
