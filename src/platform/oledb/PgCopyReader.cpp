@@ -64,7 +64,9 @@ QString PgCopyReader::bare(const QString& statement)
 
 bool PgCopyReader::start(const QString& statement, const QList<unsigned int>& types)
 {
-    m_types = types;
+    m_sizes.clear();
+    for (const unsigned int type : types)
+        m_sizes.append(PgExtendedResult::binarySize(type));
     m_fields = QList<FieldView>(types.size());
     // The statement was checked as it is here: the server parsed it alone as one query, so every quote, comment and
     // parenthesis it opens it also closes, and the parenthesis after it closes the one before it. The line feed
@@ -94,7 +96,7 @@ bool PgCopyReader::start(const QString& statement, const QList<unsigned int>& ty
     const int columns = PQnfields(r);
     const bool binary = PQbinaryTuples(r) == 1;
     PQclear(r);
-    if (columns != types.size() || !binary)
+    if (columns != m_sizes.size() || !binary)
         return fail(QStringLiteral("The server's copy of the statement has %1 columns where its description has %2.")
                         .arg(columns)
                         .arg(types.size()));
@@ -159,10 +161,10 @@ bool PgCopyReader::readRow()
         m_at = m_end;
         return next();
     }
-    if (count != m_types.size())
+    if (count != m_sizes.size())
         return fail(QStringLiteral("The server's copy of the statement has rows of %1 values where its description has %2 columns.")
                         .arg(count)
-                        .arg(m_types.size()));
+                        .arg(m_sizes.size()));
     for (qsizetype i = 0; i < m_fields.size(); ++i) {
         if (m_end - m_at < 4)
             return fail(malformed);
@@ -170,8 +172,7 @@ bool PgCopyReader::readRow()
         m_at += 4;
         if (length > m_end - m_at || length < -1)
             return fail(malformed);
-        const int size = PgExtendedResult::binarySize(m_types[i]);
-        if (length >= 0 && size > 0 && length != size)
+        if (length >= 0 && m_sizes[i] > 0 && length != m_sizes[i])
             return fail(QStringLiteral("The server's copy of the statement has a value of column %1 that does not fit "
                                        "its described type.")
                             .arg(i + 1));
@@ -209,23 +210,29 @@ bool PgCopyReader::fail(const QString& text)
     return false;
 }
 
-// Asks the server to stop the statement, then reads what it sent until then: the connection takes no other
-// statement before the copy's results are all read. A cancel that arrives once the copy has ended finds the
-// session idle, where the server ignores it.
+// Asks the server to stop the statement, unless what has arrived already holds the copy's end, then reads what
+// it sent until then: the connection takes no other statement before the copy's results are all read. A cancel
+// that arrives once the copy has ended finds the session idle, where the server ignores it.
 void PgCopyReader::cancel()
 {
     m_running = false;
-    if (PGcancel* c = PQgetCancel(m_conn)) {
-        char text[256];
-        PQcancel(c, text, int(sizeof text));
-        PQfreeCancel(c);
-    }
-    for (;;) {
-        char* rest = nullptr;
-        const int length = PQgetCopyData(m_conn, &rest, 0);
-        PQfreemem(rest);
-        if (length < 0)
-            break;
+    const auto drain = [this](int async) {
+        for (;;) {
+            char* rest = nullptr;
+            const int length = PQgetCopyData(m_conn, &rest, async);
+            PQfreemem(rest);
+            if (length <= 0)
+                return length;
+        }
+    };
+    PQconsumeInput(m_conn);
+    if (drain(1) == 0 && PQstatus(m_conn) == CONNECTION_OK) {
+        if (PGcancel* c = PQgetCancel(m_conn)) {
+            char text[256];
+            PQcancel(c, text, int(sizeof text));
+            PQfreeCancel(c);
+        }
+        drain(0);
     }
     while (PGresult* r = PQgetResult(m_conn))
         PQclear(r);

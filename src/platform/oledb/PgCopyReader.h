@@ -51,7 +51,7 @@ private:
     void cancel();
 
     pg_conn* m_conn;
-    QList<unsigned int> m_types;
+    QList<int> m_sizes;          // each column's fixed binary size, 0 when it has none
     QList<FieldView> m_fields;
     char* m_message = nullptr;   // the copy message being read (libpq's), freed at the next one
     const char* m_at = nullptr;
