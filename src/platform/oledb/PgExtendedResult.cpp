@@ -45,6 +45,7 @@ enum : Oid {
 bool readsInBinary(Oid oid)
 {
     switch (oid) {
+    case NumericOid:
     case BoolOid:
     case NameOid:
     case Int8Oid:
@@ -70,6 +71,41 @@ qint64 bigEndian(const char* raw, int length)
     case 4: return qint32(quint32(v));
     default: return qint64(v);
     }
+}
+
+// The text the server writes for a numeric from its binary form: digits in base 10000 (the first of them
+// weighing 10000^weight), a sign word and the count of decimals shown. Empty for a form too short.
+QByteArray numericText(const char* raw, int length)
+{
+    if (length < 8)
+        return QByteArray();
+    const int count = int(bigEndian(raw, 2) & 0xFFFF);
+    const int weight = int(bigEndian(raw + 2, 2));
+    const int sign = int(bigEndian(raw + 4, 2) & 0xFFFF);
+    const int scale = int(bigEndian(raw + 6, 2) & 0xFFFF);
+    switch (sign) {
+    case 0xC000: return QByteArrayLiteral("NaN");
+    case 0xD000: return QByteArrayLiteral("Infinity");
+    case 0xF000: return QByteArrayLiteral("-Infinity");
+    default: break;
+    }
+    if (length < 8 + 2 * count)
+        return QByteArray();
+    const auto digit = [&](int k) { return k >= 0 && k < count ? int(bigEndian(raw + 8 + 2 * k, 2)) : 0; };
+    QByteArray text;
+    if (sign == 0x4000)
+        text += '-';
+    if (weight < 0)
+        text += '0';
+    for (int k = 0; k <= weight; ++k)
+        text += k == 0 ? QByteArray::number(digit(k)) : QByteArray::number(digit(k)).rightJustified(4, '0');
+    if (scale > 0) {
+        QByteArray decimals;
+        for (int k = weight + 1; decimals.size() < scale; ++k)
+            decimals += QByteArray::number(digit(k)).rightJustified(4, '0');
+        text += '.' + decimals.left(scale);
+    }
+    return text;
 }
 
 QMetaType metaTypeOf(Oid oid)
@@ -428,6 +464,12 @@ QVariant PgExtendedResult::data(int i)
         case Int2Oid:
         case Int4Oid: return QVariant(int(integer(i)));
         case Float8Oid: return QVariant(real(i));
+        case NumericOid: {
+            const QByteArray text = numericText(raw, rawLength(i));
+            if (numericalPrecisionPolicy() == QSql::HighPrecision)
+                return QString::fromLatin1(text);
+            return QVariant(toDouble(text.constData()));
+        }
         default: return QString::fromUtf8(raw, rawLength(i));
         }
     }

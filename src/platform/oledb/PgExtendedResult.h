@@ -23,7 +23,7 @@ class PgCopyReader;
 // which runs every statement it is given). Rows come in batches as they are walked, forward only, and
 // no more than the row limit are ever asked of the server: it computes no others. Values come as the
 // Qt driver gives them (whole numbers, doubles, dates, times, bytes, texts). The rows travel in binary when
-// every column's type reads in binary as its text would (whole numbers, doubles, texts, booleans), else as
+// every column's type reads in binary as its text would (whole numbers, doubles, numerics, texts, booleans), else as
 // text; a bulk reader reads the current row's values in place through cell() and its companions. A bulk read
 // of every row whose columns all travel in binary comes as the server's binary copy of the statement instead of
 // a cursor's batches (PgCopyReader): the same values, without a round trip per batch.

@@ -6,6 +6,8 @@
 #include <QDate>
 #include <QStringList>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 using namespace platform::oledb;
@@ -35,6 +37,13 @@ const std::vector<ValueCase>& valueCases()
         {"'S\u00e3o Jo\u00e3o'::text", QVariant(QStringLiteral("S\u00e3o Jo\u00e3o")), RowStream::Cell::Text},
         {"'ab'::char(4)", QVariant(QStringLiteral("ab  ")), RowStream::Cell::Text},
         {"'x;y'::varchar(5)", QVariant(QStringLiteral("x;y")), RowStream::Cell::Text},
+        {"12.5::numeric", QVariant(12.5), RowStream::Cell::Other},
+        {"(-0.0010)::numeric(10,4)", QVariant(-0.001), RowStream::Cell::Other},
+        {"123456789012.000100::numeric", QVariant(123456789012.0001), RowStream::Cell::Other},
+        {"100000000::numeric", QVariant(1e8), RowStream::Cell::Other},
+        {"0.000::numeric", QVariant(0.0), RowStream::Cell::Other},
+        {"1.5e-30::numeric", QVariant(1.5e-30), RowStream::Cell::Other},
+        {"(-2)::numeric ^ 101", QVariant(-std::ldexp(1.0, 101)), RowStream::Cell::Other},
         {"true", QVariant(true), RowStream::Cell::Other},
         {"false", QVariant(false), RowStream::Cell::Other},
         {"NULL::int4", QVariant(QMetaType::fromType<int>()), RowStream::Cell::Null},
