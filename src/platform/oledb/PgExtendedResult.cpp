@@ -1,5 +1,7 @@
 #include "platform/oledb/PgExtendedResult.h"
 
+#include "platform/oledb/PgCopyReader.h"
+
 #include <QAtomicInteger>
 #include <QDateTime>
 #include <QSqlDriver>
@@ -8,6 +10,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -42,6 +45,7 @@ enum : Oid {
 bool readsInBinary(Oid oid)
 {
     switch (oid) {
+    case NumericOid:
     case BoolOid:
     case NameOid:
     case Int8Oid:
@@ -67,6 +71,41 @@ qint64 bigEndian(const char* raw, int length)
     case 4: return qint32(quint32(v));
     default: return qint64(v);
     }
+}
+
+// The text the server writes for a numeric from its binary form: digits in base 10000 (the first of them
+// weighing 10000^weight), a sign word and the count of decimals shown. Empty for a form too short.
+QByteArray numericText(const char* raw, int length)
+{
+    if (length < 8)
+        return QByteArray();
+    const int count = int(bigEndian(raw, 2) & 0xFFFF);
+    const int weight = int(bigEndian(raw + 2, 2));
+    const int sign = int(bigEndian(raw + 4, 2) & 0xFFFF);
+    const int scale = int(bigEndian(raw + 6, 2) & 0xFFFF);
+    switch (sign) {
+    case 0xC000: return QByteArrayLiteral("NaN");
+    case 0xD000: return QByteArrayLiteral("Infinity");
+    case 0xF000: return QByteArrayLiteral("-Infinity");
+    default: break;
+    }
+    if (length < 8 + 2 * count)
+        return QByteArray();
+    const auto digit = [&](int k) { return k >= 0 && k < count ? int(bigEndian(raw + 8 + 2 * k, 2)) : 0; };
+    QByteArray text;
+    if (sign == 0x4000)
+        text += '-';
+    if (weight < 0)
+        text += '0';
+    for (int k = 0; k <= weight; ++k)
+        text += k == 0 ? QByteArray::number(digit(k)) : QByteArray::number(digit(k)).rightJustified(4, '0');
+    if (scale > 0) {
+        QByteArray decimals;
+        for (int k = weight + 1; decimals.size() < scale; ++k)
+            decimals += QByteArray::number(digit(k)).rightJustified(4, '0');
+        text += '.' + decimals.left(scale);
+    }
+    return text;
 }
 
 QMetaType metaTypeOf(Oid oid)
@@ -106,11 +145,13 @@ double toDouble(const char* text)
 
 } // namespace
 
-PgExtendedResult::PgExtendedResult(const QSqlDriver* driver, pg_conn* connection, int rowLimit, bool readAhead)
+PgExtendedResult::PgExtendedResult(const QSqlDriver* driver, pg_conn* connection, int rowLimit, bool readAhead,
+                                   QList<PgStatementCheck::Column> described)
     : QSqlResult(driver)
     , m_conn(connection)
     , m_rowLimit(qMax(0, rowLimit))
     , m_readAhead(readAhead)
+    , m_described(std::move(described))
 {
 }
 
@@ -127,8 +168,31 @@ pg_conn* PgExtendedResult::connectionOf(const QSqlDriver* driver)
     return *static_cast<PGconn* const*>(h.constData());
 }
 
+QSqlError PgExtendedResult::errorOf(pg_conn* connection, const QString& what, const pg_result* result)
+{
+    QString text = QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(connection)).trimmed();
+    if (text.isEmpty())
+        text = QString::fromUtf8(PQerrorMessage(connection)).trimmed();
+    const QString code = result ? QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QString();
+    return QSqlError(what, text, QSqlError::StatementError, code);
+}
+
+int PgExtendedResult::binarySize(unsigned int type)
+{
+    switch (type) {
+    case BoolOid: return 1;
+    case Int2Oid: return 2;
+    case Int4Oid:
+    case OidOid: return 4;
+    case Int8Oid:
+    case Float8Oid: return 8;
+    default: return 0;
+    }
+}
+
 void PgExtendedResult::cleanup()
 {
+    m_copy.reset();
     if (m_batch)
         PQclear(m_batch);
     m_batch = nullptr;
@@ -153,14 +217,7 @@ void PgExtendedResult::cleanup()
     setAt(QSql::BeforeFirstRow);
 }
 
-void PgExtendedResult::fail(const QString& what, pg_result* result)
-{
-    QString text = QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(m_conn)).trimmed();
-    if (text.isEmpty())
-        text = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
-    const QString code = result ? QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QString();
-    setLastError(QSqlError(what, text, QSqlError::StatementError, code));
-}
+void PgExtendedResult::fail(const QString& what, pg_result* result) { setLastError(errorOf(m_conn, what, result)); }
 
 // One statement through the extended protocol; null after a failure, which is the last error then.
 pg_result* PgExtendedResult::run(const QByteArray& sql, const QString& what)
@@ -182,6 +239,10 @@ bool PgExtendedResult::reset(const QString& query)
                                QSqlError::ConnectionError));
         return false;
     }
+    const bool copied = m_readAhead && m_rowLimit == 0 && !m_described.isEmpty()
+        && std::all_of(m_described.begin(), m_described.end(), [](const auto& c) { return readsInBinary(c.type); });
+    if (copied)
+        return startCopy(query);
     static QAtomicInteger<quint64> counter;
     const QByteArray cursor = "lumetra_cursor_" + QByteArray::number(++counter);
     // A read of every row gets the plan that is quickest for all of them; a read of a few the one that
@@ -211,19 +272,42 @@ bool PgExtendedResult::reset(const QString& query)
     m_batchSize = m_rowLimit > 0 ? m_rowLimit : 1000;
     if (!fetchBatch())
         return false;
-    const int columns = PQnfields(m_batch);
-    for (int i = 0; i < columns; ++i) {
-        const Oid oid = PQftype(m_batch, i);
-        m_oids.append(oid);
-        m_types.append(metaTypeOf(oid));
-        m_record.append(QSqlField(QString::fromUtf8(PQfname(m_batch, i)), metaTypeOf(oid)));
-    }
-    setSelect(columns > 0);
-    setActive(true);
+    QList<PgStatementCheck::Column> columns;
+    for (int i = 0; i < PQnfields(m_batch); ++i)
+        columns.append(PgStatementCheck::Column{QString::fromUtf8(PQfname(m_batch, i)), PQftype(m_batch, i)});
+    describe(columns);
     return true;
 }
 
-// The next rows of the cursor, in batches that grow while the reader keeps asking.
+// Every row through the server's binary copy: the columns are those the statement's check described, which the
+// copy's rows must fit.
+bool PgExtendedResult::startCopy(const QString& query)
+{
+    QList<unsigned int> types;
+    for (const PgStatementCheck::Column& c : m_described)
+        types.append(c.type);
+    m_copy = std::make_unique<PgCopyReader>(m_conn);
+    if (!m_copy->start(query, types)) {
+        setLastError(m_copy->error());
+        m_copy.reset();
+        return false;
+    }
+    m_binary = true;
+    describe(m_described);
+    return true;
+}
+
+void PgExtendedResult::describe(const QList<PgStatementCheck::Column>& columns)
+{
+    for (const PgStatementCheck::Column& c : columns) {
+        m_oids.append(c.type);
+        m_types.append(metaTypeOf(c.type));
+        m_record.append(QSqlField(c.name, metaTypeOf(c.type)));
+    }
+    setSelect(!columns.isEmpty());
+    setActive(true);
+}
+
 // The next rows of the cursor, in batches that grow while the reader keeps asking. A read ahead asks the server
 // for the following batch before the reader walks this one, so the server computes and sends it meanwhile.
 bool PgExtendedResult::fetchBatch()
@@ -284,10 +368,20 @@ pg_result* PgExtendedResult::receive(const QString& what)
 
 bool PgExtendedResult::fetch(int i)
 {
-    if (!isActive() || !isSelect() || !m_batch)
+    if (!isActive() || !isSelect() || (!m_batch && !m_copy))
         return false;
     if (i != at() + 1 && !(at() == QSql::BeforeFirstRow && i == 0))
         return false;
+    if (m_copy) {
+        if (!m_copy->next()) {
+            if (m_copy->error().isValid())
+                setLastError(m_copy->error());
+            setAt(QSql::AfterLastRow);
+            return false;
+        }
+        setAt(i);
+        return true;
+    }
     if (m_row + 1 >= PQntuples(m_batch)) {
         if (m_lastBatch || !fetchBatch() || !m_batch || PQntuples(m_batch) == 0) {
             setAt(QSql::AfterLastRow);
@@ -326,19 +420,42 @@ QSqlRecord PgExtendedResult::record() const
     return m_record;
 }
 
+// Whether value i of a current row can be read, from the copy or from the cursor's batch.
+bool PgExtendedResult::onRow(int i) const
+{
+    if (i < 0 || i >= m_oids.size())
+        return false;
+    return m_copy ? at() >= 0 : m_batch && m_row >= 0;
+}
+
+bool PgExtendedResult::valueIsNull(int i) const
+{
+    return m_copy ? m_copy->isNull(i) : PQgetisnull(m_batch, m_row, i);
+}
+
+const char* PgExtendedResult::raw(int i) const
+{
+    return m_copy ? m_copy->value(i) : PQgetvalue(m_batch, m_row, i);
+}
+
+int PgExtendedResult::rawLength(int i) const
+{
+    return m_copy ? m_copy->length(i) : PQgetlength(m_batch, m_row, i);
+}
+
 bool PgExtendedResult::isNull(int i)
 {
-    return !m_batch || m_row < 0 || i < 0 || i >= PQnfields(m_batch) || PQgetisnull(m_batch, m_row, i);
+    return !onRow(i) || valueIsNull(i);
 }
 
 QVariant PgExtendedResult::data(int i)
 {
-    if (!m_batch || m_row < 0 || i < 0 || i >= PQnfields(m_batch))
+    if (!onRow(i))
         return QVariant();
     const QMetaType type = m_types[i];
-    if (PQgetisnull(m_batch, m_row, i))
+    if (valueIsNull(i))
         return QVariant(type);
-    const char* raw = PQgetvalue(m_batch, m_row, i);
+    const char* raw = this->raw(i);
     if (m_binary) {
         switch (m_oids[i]) {
         case BoolOid: return QVariant(raw[0] != 0);
@@ -347,7 +464,13 @@ QVariant PgExtendedResult::data(int i)
         case Int2Oid:
         case Int4Oid: return QVariant(int(integer(i)));
         case Float8Oid: return QVariant(real(i));
-        default: return QString::fromUtf8(raw, PQgetlength(m_batch, m_row, i));
+        case NumericOid: {
+            const QByteArray text = numericText(raw, rawLength(i));
+            if (numericalPrecisionPolicy() == QSql::HighPrecision)
+                return QString::fromLatin1(text);
+            return QVariant(toDouble(text.constData()));
+        }
+        default: return QString::fromUtf8(raw, rawLength(i));
         }
     }
     const QString text = QString::fromUtf8(raw);
@@ -388,9 +511,9 @@ QVariant PgExtendedResult::data(int i)
 
 PgExtendedResult::Cell PgExtendedResult::cell(int i) const
 {
-    if (!m_batch || m_row < 0 || i < 0 || i >= PQnfields(m_batch))
+    if (!onRow(i))
         return Cell::Other;
-    if (PQgetisnull(m_batch, m_row, i))
+    if (valueIsNull(i))
         return Cell::Null;
     switch (m_oids[i]) {
     case Int2Oid:
@@ -407,13 +530,13 @@ PgExtendedResult::Cell PgExtendedResult::cell(int i) const
 
 qint64 PgExtendedResult::integer(int i) const
 {
-    const char* raw = PQgetvalue(m_batch, m_row, i);
-    return m_binary ? bigEndian(raw, PQgetlength(m_batch, m_row, i)) : std::strtoll(raw, nullptr, 10);
+    const char* raw = this->raw(i);
+    return m_binary ? bigEndian(raw, rawLength(i)) : std::strtoll(raw, nullptr, 10);
 }
 
 double PgExtendedResult::real(int i) const
 {
-    const char* raw = PQgetvalue(m_batch, m_row, i);
+    const char* raw = this->raw(i);
     if (!m_binary)
         return toDouble(raw);
     const quint64 bits = quint64(bigEndian(raw, 8));
@@ -424,7 +547,7 @@ double PgExtendedResult::real(int i) const
 
 QByteArrayView PgExtendedResult::utf8(int i) const
 {
-    return QByteArrayView(PQgetvalue(m_batch, m_row, i), PQgetlength(m_batch, m_row, i));
+    return QByteArrayView(raw(i), rawLength(i));
 }
 
 void PgExtendedResult::detachFromResultSet()

@@ -1,15 +1,21 @@
 #pragma once
 
+#include "platform/oledb/PgStatementCheck.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <QVariant>
 
+#include <memory>
+
 struct pg_conn;
 struct pg_result;
 
 namespace platform::oledb {
+
+class PgCopyReader;
 
 // A result of the PostgreSQL Qt driver's connection that reads its statement through a cursor of the
 // read's transaction, over the extended query protocol only (the server itself refuses a text that
@@ -17,19 +23,27 @@ namespace platform::oledb {
 // which runs every statement it is given). Rows come in batches as they are walked, forward only, and
 // no more than the row limit are ever asked of the server: it computes no others. Values come as the
 // Qt driver gives them (whole numbers, doubles, dates, times, bytes, texts). The rows travel in binary when
-// every column's type reads in binary as its text would (whole numbers, doubles, texts, booleans), else as
-// text; a bulk reader reads the current row's values in place through cell() and its companions.
+// every column's type reads in binary as its text would (whole numbers, doubles, numerics, texts, booleans), else as
+// text; a bulk reader reads the current row's values in place through cell() and its companions. A bulk read
+// of every row whose columns all travel in binary comes as the server's binary copy of the statement instead of
+// a cursor's batches (PgCopyReader): the same values, without a round trip per batch.
 class PgExtendedResult : public QSqlResult {
 public:
     enum class Cell { Null, Integer, Real, Text, Other };
 
     // rowLimit: at most this many rows (0: all of them). readAhead: each batch is asked for while the one before
-    // is walked (a bulk read, which runs nothing else on the connection until it ends).
-    PgExtendedResult(const QSqlDriver* driver, pg_conn* connection, int rowLimit, bool readAhead = false);
+    // is walked (a bulk read, which runs nothing else on the connection until it ends). described: the statement's
+    // columns as its check described them; a bulk read of all rows is copied when they are known.
+    PgExtendedResult(const QSqlDriver* driver, pg_conn* connection, int rowLimit, bool readAhead = false,
+                     QList<PgStatementCheck::Column> described = {});
     ~PgExtendedResult() override;
 
     // The connection of a QPSQL database, or null for any other.
     static pg_conn* connectionOf(const QSqlDriver* driver);
+    // The error of a failed step: the server's message in `result`, else the connection's.
+    static QSqlError errorOf(pg_conn* connection, const QString& what, const pg_result* result);
+    // The bytes of a type's binary value when they are fixed and the value is read in binary, else 0.
+    static int binarySize(unsigned int type);
 
     // The current row's value i: its kind, and in place, without a QVariant, a whole number, a double
     // or a text's UTF-8 bytes (valid until the next row).
@@ -53,6 +67,12 @@ protected:
 
 private:
     void cleanup();
+    bool startCopy(const QString& query);
+    void describe(const QList<PgStatementCheck::Column>& columns);
+    bool onRow(int i) const;
+    bool valueIsNull(int i) const;
+    const char* raw(int i) const;
+    int rawLength(int i) const;
     bool fetchBatch();
     bool askNext();
     pg_result* receive(const QString& what);
@@ -62,6 +82,8 @@ private:
     pg_conn* m_conn;
     const int m_rowLimit;
     const bool m_readAhead;
+    const QList<PgStatementCheck::Column> m_described;
+    std::unique_ptr<PgCopyReader> m_copy;   // the copy being read, instead of a cursor
     QByteArray m_cursor;       // the open cursor's name, empty when none is open
     pg_result* m_batch = nullptr;
     QSqlRecord m_record;

@@ -109,7 +109,7 @@ void PgStatementCheck::loadDenied()
     m_loaded = true;
 }
 
-QByteArray PgStatementCheck::parseAndDescribe(const QByteArray& statement)
+QByteArray PgStatementCheck::parseAndDescribe(const QByteArray& statement, QList<Column>& columns)
 {
     // Local settings: they end with the transaction, and are set back before the statement runs.
     const Result before = run(m_conn,
@@ -128,21 +128,23 @@ QByteArray PgStatementCheck::parseAndDescribe(const QByteArray& statement)
     Result described(PQdescribePrepared(m_conn, ""), &PQclear);
     if (!described || PQresultStatus(described.get()) != PGRES_COMMAND_OK)
         failWith(m_conn, described.get());
-    const int columns = PQnfields(described.get());
+    for (int i = 0; i < PQnfields(described.get()); ++i)
+        columns.append(Column{QString::fromUtf8(PQfname(described.get(), i)), PQftype(described.get(), i)});
     run(m_conn,
         "SELECT pg_catalog.set_config('debug_print_rewritten', 'off', true), "
         "pg_catalog.set_config('client_min_messages', $1, true)",
         {level});
-    if (columns == 0)
+    if (columns.isEmpty())
         throw OleDbError(OleDbError::NotAQuery, QStringLiteral("The statement returns no rows; only queries can serve as a source."));
     return catcher.tree;
 }
 
-void PgStatementCheck::check(const QString& statement)
+QList<PgStatementCheck::Column> PgStatementCheck::check(const QString& statement)
 {
     if (!m_loaded)
         loadDenied();
-    const QByteArray tree = parseAndDescribe(statement.toUtf8());
+    QList<Column> columns;
+    const QByteArray tree = parseAndDescribe(statement.toUtf8(), columns);
     if (tree.isEmpty())
         throw OleDbError(OleDbError::ProviderFailure,
                          QStringLiteral("The server did not give its reading of the statement, so it cannot be checked."));
@@ -164,6 +166,7 @@ void PgStatementCheck::check(const QString& statement)
     for (const quint32 o : reading.operators)
         if (m_deniedOperators.contains(o))
             refuse(m_deniedOperators.value(o));
+    return columns;
 }
 
 PgStatementCheck::Reading PgStatementCheck::read(const QByteArray& tree)

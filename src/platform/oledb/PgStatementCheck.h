@@ -22,9 +22,15 @@ class PgStatementCheck {
 public:
     explicit PgStatementCheck(pg_conn* connection);
 
-    // Throws OleDbError: NotAQuery, ErrorsInCommand or ParameterMissing (the server's own error or a
-    // denied function), ProviderFailure when the server gives no reading.
-    void check(const QString& statement);
+    // A column of the statement's rows as the server describes it: its name and its type's object number.
+    struct Column {
+        QString name;
+        unsigned int type = 0;
+    };
+
+    // Returns the statement's columns. Throws OleDbError: NotAQuery, ErrorsInCommand or ParameterMissing (the
+    // server's own error or a denied function), ProviderFailure when the server gives no reading.
+    QList<Column> check(const QString& statement);
 
     // What a tree in the server's node text holds: the command type of every query (1 is SELECT) and
     // the object numbers of the functions and operators it calls.
@@ -37,7 +43,7 @@ public:
 
 private:
     void loadDenied();
-    QByteArray parseAndDescribe(const QByteArray& statement);
+    QByteArray parseAndDescribe(const QByteArray& statement, QList<Column>& columns);
 
     pg_conn* m_conn;
     bool m_loaded = false;

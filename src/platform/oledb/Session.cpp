@@ -2,6 +2,7 @@
 
 #include "platform/oledb/MariaDbStatementCheck.h"
 #include "platform/oledb/OleDbError.h"
+#include "platform/oledb/PgCopyReader.h"
 #include "platform/oledb/PgExtendedResult.h"
 #include "platform/oledb/PgStatementCheck.h"
 #include "platform/oledb/SqliteDateFunctions.h"
@@ -336,9 +337,12 @@ void Session::checkText(const QString& statement) const
 QSqlQuery Session::read(const QString& statement, int maxRows, bool bulk)
 {
     checkText(statement);
+    // PostgreSQL checks and runs the statement's bare text, the one a copy of its rows wraps.
+    const QString text = m_pgCheck ? PgCopyReader::bare(statement) : statement;
+    QList<PgStatementCheck::Column> described;
     try {
         if (m_pgCheck)
-            m_pgCheck->check(statement);
+            described = m_pgCheck->check(text);
         if (m_mariaDbCheck)
             m_mariaDbCheck->check(statement, maxRows);
     } catch (const OleDbError& e) {
@@ -348,12 +352,12 @@ QSqlQuery Session::read(const QString& statement, int maxRows, bool bulk)
     }
     const QSqlDatabase db = database();
     QSqlQuery query = m_pgCheck
-        ? QSqlQuery(new PgExtendedResult(db.driver(), PgExtendedResult::connectionOf(db.driver()), maxRows, bulk))
+        ? QSqlQuery(new PgExtendedResult(db.driver(), PgExtendedResult::connectionOf(db.driver()), maxRows, bulk, described))
         : QSqlQuery(db);
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     if (m_pgCheck) {
-        if (!query.exec(statement))
+        if (!query.exec(text))
             failStatement(query.lastError());
     } else {
         try {

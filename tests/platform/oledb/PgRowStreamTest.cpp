@@ -1,9 +1,12 @@
 #include "common/RequiredServer.h"
 #include "common/TestServers.h"
 #include "platform/oledb/Connection.h"
+#include "platform/oledb/OleDbError.h"
 
 #include <QDate>
 #include <QStringList>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +37,13 @@ const std::vector<ValueCase>& valueCases()
         {"'S\u00e3o Jo\u00e3o'::text", QVariant(QStringLiteral("S\u00e3o Jo\u00e3o")), RowStream::Cell::Text},
         {"'ab'::char(4)", QVariant(QStringLiteral("ab  ")), RowStream::Cell::Text},
         {"'x;y'::varchar(5)", QVariant(QStringLiteral("x;y")), RowStream::Cell::Text},
+        {"12.5::numeric", QVariant(12.5), RowStream::Cell::Other},
+        {"(-0.0010)::numeric(10,4)", QVariant(-0.001), RowStream::Cell::Other},
+        {"123456789012.000100::numeric", QVariant(123456789012.0001), RowStream::Cell::Other},
+        {"100000000::numeric", QVariant(1e8), RowStream::Cell::Other},
+        {"0.000::numeric", QVariant(0.0), RowStream::Cell::Other},
+        {"1.5e-30::numeric", QVariant(1.5e-30), RowStream::Cell::Other},
+        {"(-2)::numeric ^ 101", QVariant(-std::ldexp(1.0, 101)), RowStream::Cell::Other},
         {"true", QVariant(true), RowStream::Cell::Other},
         {"false", QVariant(false), RowStream::Cell::Other},
         {"NULL::int4", QVariant(QMetaType::fromType<int>()), RowStream::Cell::Null},
@@ -42,8 +52,15 @@ const std::vector<ValueCase>& valueCases()
     return cases;
 }
 
-// Every kind of value reads the same whether its row travels in binary (every column of a type read in place) or
-// as text (a column of another type beside them), through value() and in place.
+Connection& opened(Connection& c, const Server& server)
+{
+    c.open(testing_support::connectionTexts(server, server.password).first().second);
+    return c;
+}
+
+// Every kind of value reads the same whether its row travels in binary (every column of a type read in place:
+// a bulk read copies them) or as text (a column of another type beside them), through value() and in place, and
+// the same as a cursor's read of the same statement.
 TEST(PgRowStream, ValuesReadTheSameInBinaryAndAsText)
 {
     const Server server = Server::named(QStringLiteral("PG"));
@@ -84,7 +101,24 @@ TEST(PgRowStream, ValuesReadTheSameInBinaryAndAsText)
             EXPECT_EQ(rs->value(int(valueCases().size())).toDate(), QDate(2024, 2, 29));
             EXPECT_EQ(rs->value(int(valueCases().size()) + 1).toDouble(), 12.5);
         }
+        QVariantList streamed;
+        for (int i = 0; i < rs->fields().size(); ++i)
+            streamed << rs->value(i);
+        const QList<Field> fields = rs->fields();
         EXPECT_FALSE(rs->next());
+        rs.reset();
+        auto cursor = c.execute(statement);
+        ASSERT_TRUE(cursor->next());
+        ASSERT_EQ(cursor->fields().size(), fields.size());
+        for (int i = 0; i < int(valueCases().size()); ++i) {
+            EXPECT_EQ(cursor->fields()[i].name, fields[i].name);
+            EXPECT_EQ(cursor->fields()[i].type, fields[i].type);
+            const QVariant read = cursor->value(i).toQVariant();
+            EXPECT_EQ(read.isNull(), streamed[i].isNull()) << "column " << i;
+            if (!read.isNull()) {
+                EXPECT_EQ(read, streamed[i]) << "column " << i;
+            }
+        }
     }
 }
 
@@ -120,6 +154,104 @@ TEST(PgRowStream, EveryRowOfALongReadArrivesInOrder)
         auto after = c.execute(QStringLiteral("SELECT count(*) AS n FROM generate_series(1, 10) g"));
         ASSERT_TRUE(after->next());
         EXPECT_EQ(after->value(0).toInt(), 10);
+    }
+}
+
+// A bulk read runs the statement's bare text inside a binary copy, whatever blanks, comments and semicolons
+// surround it.
+TEST(PgRowStream, ABulkReadCopiesTheBareStatement)
+{
+    const Server server = Server::named(QStringLiteral("PG"));
+    LUMETRA_NEED_SERVER("PG");
+    const QString bare = QStringLiteral("SELECT current_query() AS q, 'a -- b;' AS t");
+    const QString copied = QStringLiteral("COPY (%1\n) TO STDOUT (FORMAT binary)").arg(bare);
+    const struct {
+        QString statement;
+    } cases[] = {
+        {bare},
+        {bare + QStringLiteral(";")},
+        {bare + QStringLiteral(" ;; \n")},
+        {bare + QStringLiteral(" -- the last line")},
+        {QStringLiteral(" /* before */ ") + bare + QStringLiteral("\n/* after */;")},
+    };
+    Connection c;
+    opened(c, server);
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.statement.toStdString());
+        auto rs = c.stream(test.statement);
+        ASSERT_TRUE(rs->next());
+        EXPECT_EQ(rs->value(0).toString(), copied);
+        EXPECT_EQ(rs->value(1).toString(), QStringLiteral("a -- b;"));
+        EXPECT_FALSE(rs->next());
+    }
+}
+
+// A text that would close the copy's parenthesis itself does not parse alone, so it is refused before any of it
+// runs, and the session reads on.
+TEST(PgRowStream, ATextThatWouldLeaveTheCopyIsRefused)
+{
+    const Server server = Server::named(QStringLiteral("PG"));
+    LUMETRA_NEED_SERVER("PG");
+    const QString escapes[] = {
+        QStringLiteral("SELECT 1 AS a) TO STDOUT (FORMAT binary); SELECT (1"),
+        QStringLiteral("SELECT 1 AS a) TO STDOUT --"),
+        QStringLiteral("SELECT 1 AS a\n) TO STDOUT WITH (FORMAT text) --"),
+    };
+    Connection c;
+    opened(c, server);
+    for (const QString& statement : escapes) {
+        SCOPED_TRACE(statement.toStdString());
+        try {
+            c.stream(statement);
+            ADD_FAILURE() << "the text was read";
+        } catch (const OleDbError& e) {
+            EXPECT_EQ(e.number(), OleDbError::ErrorsInCommand);
+        }
+        auto after = c.stream(QStringLiteral("SELECT 7 AS n"));
+        ASSERT_TRUE(after->next());
+        EXPECT_EQ(after->integer(0), 7);
+    }
+}
+
+// A statement failing at row N ends the read with the server's message after the rows before it; a read left
+// early, even of rows without end, is cancelled, and a statement of the session still open reads on. Either way
+// the session runs the next statement.
+TEST(PgRowStream, AFailedOrLeftCopyLeavesTheSessionUsable)
+{
+    const Server server = Server::named(QStringLiteral("PG"));
+    LUMETRA_NEED_SERVER("PG");
+    Connection c;
+    opened(c, server);
+    {
+        auto rs = c.stream(QStringLiteral("SELECT g AS i, 1 / (g - 70000) AS x FROM generate_series(1, 100000) g"));
+        qint64 n = 0;
+        try {
+            while (rs->next())
+                ++n;
+            ADD_FAILURE() << "the read ended without its error";
+        } catch (const OleDbError& e) {
+            EXPECT_EQ(e.number(), OleDbError::ErrorsInCommand);
+            EXPECT_TRUE(e.description().contains(QStringLiteral("division by zero"))) << e.description().toStdString();
+        }
+        EXPECT_LT(n, 70000);
+    }
+    auto open = c.execute(QStringLiteral("SELECT g AS i FROM generate_series(1, 3) g"));
+    for (const int read : {0, 1, 20000}) {
+        SCOPED_TRACE(read);
+        {
+            auto endless = c.stream(QStringLiteral("SELECT generate_series(1, 9223372036854775807) AS i, 'x' AS t"));
+            for (int i = 0; i < read; ++i) {
+                ASSERT_TRUE(endless->next());
+                ASSERT_EQ(endless->integer(0), i + 1);
+            }
+        }
+        auto after = c.stream(QStringLiteral("SELECT g AS i FROM generate_series(1, 3) g"));
+        qint64 sum = 0;
+        while (after->next())
+            sum += after->integer(0);
+        EXPECT_EQ(sum, 6);
+        ASSERT_TRUE(open->next());
+        EXPECT_EQ(open->value(0).toQVariant().toLongLong(), read == 0 ? 1 : read == 1 ? 2 : 3);
     }
 }
 
