@@ -229,4 +229,30 @@ TEST(MariaDbStream, ASessionKilledMidReadFails)
     EXPECT_LT(n, 50000000);
 }
 
+// A value that fails after rows were sent ends the read with the server's message, not with a short result, and
+// the session runs its next statement.
+TEST(MariaDbStream, AValueFailingMidReadEndsItWithTheServersMessage)
+{
+    const Server server = Server::named(QStringLiteral("MARIADB"));
+    LUMETRA_NEED_SERVER("MARIADB");
+    Connection c;
+    c.open(connectionText(server));
+    {
+        auto rs = c.stream(QStringLiteral("SELECT s.seq AS i, (SELECT t.seq FROM seq_1_to_2 t WHERE s.seq > 50000) AS x "
+                                          "FROM seq_1_to_100000 s"));
+        qint64 n = 0;
+        try {
+            while (rs->next())
+                ++n;
+            ADD_FAILURE() << "the read ended without a failure after " << n << " rows";
+        } catch (const OleDbError& e) {
+            EXPECT_EQ(e.number(), OleDbError::ErrorsInCommand);
+            EXPECT_TRUE(e.description().contains(QStringLiteral("Subquery returns more than 1 row"))) << e.description().toStdString();
+        }
+        EXPECT_LE(n, 50000);
+    }
+    auto after = c.stream(QStringLiteral("SELECT seq AS i FROM seq_1_to_2"));
+    EXPECT_TRUE(after->next());
+}
+
 } // namespace
