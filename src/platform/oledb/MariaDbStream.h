@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/oledb/Recordset.h"
+#include "platform/oledb/RowStream.h"
 
 #include <QByteArrayView>
 #include <QList>
@@ -26,7 +27,7 @@ class Session;
 // the rest, as the client library must before the connection runs anything else.
 class MariaDbStream {
 public:
-    enum class Cell { Null, Integer, Real, Text, Other };
+    using Cell = RowStream::Cell;
 
     MariaDbStream(const Session& session, st_mysql* mysql, const QString& statement);
     ~MariaDbStream();

@@ -88,15 +88,8 @@ bool RowStream::next()
 
 RowStream::Cell RowStream::cell(int i) const
 {
-    if (m_my) {
-        switch (m_my->cell(i)) {
-        case MariaDbStream::Cell::Null: return Cell::Null;
-        case MariaDbStream::Cell::Integer: return Cell::Integer;
-        case MariaDbStream::Cell::Real: return Cell::Real;
-        case MariaDbStream::Cell::Text: return Cell::Text;
-        case MariaDbStream::Cell::Other: return Cell::Other;
-        }
-    }
+    if (m_my)
+        return m_my->cell(i);
     if (m_pg) {
         switch (m_pg->cell(i)) {
         case PgExtendedResult::Cell::Null: return Cell::Null;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 using namespace platform::oledb;
 
@@ -22,6 +23,18 @@ using testing_support::Server;
 QString connectionText(const Server& server)
 {
     return testing_support::connectionTexts(server, server.password).first().second;
+}
+
+// Reads every row; the failure that ended the read, or nothing when it ran to its end.
+std::optional<OleDbError> failureOfRead(RowStream& rs, qint64& rows)
+{
+    try {
+        while (rs.next())
+            ++rows;
+    } catch (const OleDbError& e) {
+        return e;
+    }
+    return std::nullopt;
 }
 
 // A column type, the values of its rows (SQL literals; the last row is NULL in every column), and how a bulk
@@ -218,14 +231,10 @@ TEST(MariaDbStream, ASessionKilledMidReadFails)
     ASSERT_TRUE(rs->next());
     admin.exec(QStringLiteral("KILL CONNECTION %1").arg(rs->integer(1)));
     qint64 n = 1;
-    try {
-        while (rs->next())
-            ++n;
-        ADD_FAILURE() << "the read ended without a failure after " << n << " rows";
-    } catch (const OleDbError& e) {
-        EXPECT_EQ(e.number(), OleDbError::ProviderFailure) << e.description().toStdString();
-        EXPECT_FALSE(e.description().isEmpty());
-    }
+    const std::optional<OleDbError> failure = failureOfRead(*rs, n);
+    ASSERT_TRUE(failure.has_value()) << "the read ended without a failure after " << n << " rows";
+    EXPECT_EQ(failure->number(), OleDbError::ProviderFailure) << failure->description().toStdString();
+    EXPECT_FALSE(failure->description().isEmpty());
     EXPECT_LT(n, 50000000);
 }
 
@@ -241,14 +250,11 @@ TEST(MariaDbStream, AValueFailingMidReadEndsItWithTheServersMessage)
         auto rs = c.stream(QStringLiteral("SELECT s.seq AS i, (SELECT t.seq FROM seq_1_to_2 t WHERE s.seq > 50000) AS x "
                                           "FROM seq_1_to_100000 s"));
         qint64 n = 0;
-        try {
-            while (rs->next())
-                ++n;
-            ADD_FAILURE() << "the read ended without a failure after " << n << " rows";
-        } catch (const OleDbError& e) {
-            EXPECT_EQ(e.number(), OleDbError::ErrorsInCommand);
-            EXPECT_TRUE(e.description().contains(QStringLiteral("Subquery returns more than 1 row"))) << e.description().toStdString();
-        }
+        const std::optional<OleDbError> failure = failureOfRead(*rs, n);
+        ASSERT_TRUE(failure.has_value()) << "the read ended without a failure after " << n << " rows";
+        EXPECT_EQ(failure->number(), OleDbError::ErrorsInCommand);
+        EXPECT_TRUE(failure->description().contains(QStringLiteral("Subquery returns more than 1 row")))
+            << failure->description().toStdString();
         EXPECT_LE(n, 50000);
     }
     auto after = c.stream(QStringLiteral("SELECT seq AS i FROM seq_1_to_2"));
