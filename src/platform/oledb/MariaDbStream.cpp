@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <memory>
 
 namespace platform::oledb {
@@ -50,6 +51,38 @@ QMetaType qtTypeOf(const MYSQL_FIELD& f)
     case MYSQL_TYPE_JSON: return QMetaType((f.flags & BINARY_FLAG) ? QMetaType::QByteArray : QMetaType::QString);
     default: return QMetaType(QMetaType::QString);
     }
+}
+
+// The number a decimal or floating text spells, correctly rounded. A plain decimal of at most 15 digits takes one
+// division of two exact doubles, which rounds correctly; any other text goes through the full conversion.
+bool readNumber(const char* text, const char* end, double& out)
+{
+    static constexpr double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* p = text;
+    const bool negative = p < end && *p == '-';
+    p += negative ? 1 : 0;
+    std::uint64_t digits = 0;
+    int count = 0, scale = 0;
+    bool point = false;
+    for (; p < end; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            digits = digits * 10 + std::uint64_t(*p - '0');
+            ++count;
+            scale += point ? 1 : 0;
+        } else if (*p == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (p == end && count > 0 && count <= 15) {
+        const double value = double(digits) / powers[scale];
+        out = negative ? -value : value;
+        return true;
+    }
+    const auto [at, ec] = std::from_chars(text, end, out);
+    return ec == std::errc() && at == end;
 }
 
 } // namespace
@@ -171,9 +204,7 @@ bool MariaDbStream::next()
         Column& c = m_columns[std::size_t(i)];
         if (c.isNull)
             continue;
-        const char* end = c.bytes.get() + c.length;
-        const auto [at, ec] = std::from_chars(c.bytes.get(), end, c.real);
-        c.realRead = ec == std::errc() && at == end;
+        c.realRead = readNumber(c.bytes.get(), c.bytes.get() + c.length, c.real);
     }
     return true;
 }

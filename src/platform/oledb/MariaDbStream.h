@@ -34,16 +34,14 @@ public:
     MariaDbStream(const MariaDbStream&) = delete;
     MariaDbStream& operator=(const MariaDbStream&) = delete;
 
+    // What RowStream reads of a MariaDB session, with the same meanings.
     const QList<Field>& fields() const { return m_fields; }
-    // Moves to the next row; false after the last one. Throws OleDbError on failure.
     bool next();
-
     Cell cell(int i) const;
     qint64 integer(int i) const;
     double real(int i) const;
-    // A Text value as UTF-8, valid until the next row.
     QByteArrayView utf8(int i) const;
-    // The value as the Qt driver gives it (its type for the column, a null of that type for NULL).
+    // As the Qt driver gives it: its type for the column, a null of that type for NULL.
     QVariant value(int i) const;
 
 private:

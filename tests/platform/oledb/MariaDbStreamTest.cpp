@@ -67,6 +67,8 @@ const std::vector<TypeCase>& typeCases()
         {"DOUBLE", {"0.1", "-2.5e300", "-0"}, RowStream::Cell::Real},
         {"FLOAT", {"1.1", "-3.25", "100000000"}, RowStream::Cell::Real},
         {"DECIMAL(30,5)", {"123.45", "-99999999999999999999.99999", "0"}, RowStream::Cell::Real},
+        {"DECIMAL(15,5)", {"1234567890.12345", "-0.00001", "9999999999.99999"}, RowStream::Cell::Real},
+        {"DECIMAL(20,18)", {"0.123456789012345678", "-1.000000000000000001", "0.3"}, RowStream::Cell::Real},
         {"VARCHAR(20)", {"'S\u00e3o Jo\u00e3o'", "''", "'x;y'"}, RowStream::Cell::Text},
         {"CHAR(4)", {"'ab'", "'abcd'", "''"}, RowStream::Cell::Text},
         {"TEXT", {longLiteral.c_str(), "'short'", longerLiteral.c_str()}, RowStream::Cell::Text},
@@ -165,8 +167,8 @@ TEST(MariaDbStream, ValuesReadTheSameAsThroughTheQtDriver)
         }
     }
     EXPECT_FALSE(rs->next());
-    EXPECT_EQ(expected[0][15].toString(), longText);
-    EXPECT_EQ(expected[2][15].toString(), longerText);
+    EXPECT_EQ(expected[0][17].toString(), longText);
+    EXPECT_EQ(expected[2][17].toString(), longerText);
 }
 
 // An unsigned number beyond the signed range is no in-place integer: it keeps its type and value.
