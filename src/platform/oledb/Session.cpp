@@ -380,7 +380,7 @@ QSqlQuery Session::read(const QString& statement, int maxRows, bool bulk)
 
 std::unique_ptr<MariaDbStream> Session::streamMariaDb(const QString& statement)
 {
-    if (!m_mariaDbCheck)
+    if (!m_mariaDbCheck || m_plan.backend != Backend::MariaDb)
         return nullptr;
     // No row limit: ending the read puts nothing back, so nothing runs while the rows stream.
     checkRead(statement, 0);
