@@ -44,7 +44,8 @@ public:
     // Runs one statement, checked as Session::read checks it; maxRecords 0 reads every row, any other
     // number asks the source for no more rows than that.
     std::unique_ptr<Recordset> execute(const QString& statement, int maxRecords = 0);
-    // Runs one statement for a bulk read of all its rows (same checks as execute).
+    // Runs one statement for a bulk read of all its rows (same checks as execute). Nothing else runs on the
+    // connection while the stream lives: a MariaDB server is still sending its rows.
     std::unique_ptr<RowStream> stream(const QString& statement);
     // Refuses a statement that could not stand inside "(" ... ")" in this source's dialect (a ";",
     // parentheses that do not balance); OleDbError (ErrorsInCommand).

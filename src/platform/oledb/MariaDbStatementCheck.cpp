@@ -10,6 +10,7 @@
 
 #include <errmsg.h>
 #include <mysql.h>
+#include <mysqld_error.h>
 
 #include <cstring>
 #include <memory>
@@ -28,7 +29,7 @@ constexpr int TraceRoom = 16 * 1024 * 1024;
 [[noreturn]] void fail(unsigned number, const char* message)
 {
     const QString text = QString::fromUtf8(message).trimmed();
-    if (number == CR_SERVER_GONE_ERROR || number == CR_SERVER_LOST || number == CR_CONNECTION_ERROR || number == CR_CONN_HOST_ERROR)
+    if (MariaDbStatementCheck::isLostConnection(number))
         throw OleDbError(OleDbError::ProviderFailure, text);
     throw OleDbError(number == 1054 ? OleDbError::ParameterMissing : OleDbError::ErrorsInCommand, text);
 }
@@ -120,6 +121,12 @@ MariaDbStatementCheck::MariaDbStatementCheck(st_mysql* mysql, QString sqlMode, i
     , m_seconds(seconds)
     , m_mariaDb(QByteArray(mysql_get_server_info(mysql)).contains("MariaDB"))
 {
+}
+
+bool MariaDbStatementCheck::isLostConnection(unsigned number)
+{
+    return number == CR_SERVER_GONE_ERROR || number == CR_SERVER_LOST || number == CR_CONNECTION_ERROR
+        || number == CR_CONN_HOST_ERROR || number == ER_CONNECTION_KILLED || number == ER_SERVER_SHUTDOWN;
 }
 
 int MariaDbStatementCheck::serverVersion() const { return int(mysql_get_server_version(m_mysql)); }

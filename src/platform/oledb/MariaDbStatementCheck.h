@@ -31,6 +31,9 @@ public:
     // After the checked statement ran: the row limit no longer holds for the session's other queries.
     void endRead();
 
+    // Whether a client or server error number says that the session is gone (lost, killed, shut down).
+    static bool isLostConnection(unsigned number);
+
     // The server's version number (10.11.6 is 101106), as version comments compare with it.
     int serverVersion() const;
 

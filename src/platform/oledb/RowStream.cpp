@@ -1,6 +1,7 @@
 #include "platform/oledb/RowStream.h"
 
 #include "platform/oledb/ColumnTypes.h"
+#include "platform/oledb/MariaDbStream.h"
 #include "platform/oledb/OleDbError.h"
 #include "platform/oledb/PgExtendedResult.h"
 #include "platform/oledb/Session.h"
@@ -40,6 +41,11 @@ RowStream::RowStream(std::shared_ptr<Session> session, const QString& statement)
         }
         return;
     }
+    m_my = m_session->streamMariaDb(statement);
+    if (m_my) {
+        m_fields = m_my->fields();
+        return;
+    }
     m_query = m_session->read(statement, 0, true);
     m_pg = dynamic_cast<const PgExtendedResult*>(m_query.result());
     const QSqlRecord record = m_query.record();
@@ -51,6 +57,7 @@ RowStream::~RowStream()
 {
     if (m_stmt)
         sqlite3_finalize(m_stmt);
+    m_my.reset();
     m_query.finish();
     m_query = QSqlQuery();
     m_session->endStatement();
@@ -58,6 +65,8 @@ RowStream::~RowStream()
 
 bool RowStream::next()
 {
+    if (m_my)
+        return m_my->next();
     if (m_done)
         return false;
     if (m_stmt) {
@@ -79,6 +88,8 @@ bool RowStream::next()
 
 RowStream::Cell RowStream::cell(int i) const
 {
+    if (m_my)
+        return m_my->cell(i);
     if (m_pg) {
         switch (m_pg->cell(i)) {
         case PgExtendedResult::Cell::Null: return Cell::Null;
@@ -99,12 +110,24 @@ RowStream::Cell RowStream::cell(int i) const
     }
 }
 
-qint64 RowStream::integer(int i) const { return m_pg ? m_pg->integer(i) : sqlite3_column_int64(m_stmt, i); }
+qint64 RowStream::integer(int i) const
+{
+    if (m_my)
+        return m_my->integer(i);
+    return m_pg ? m_pg->integer(i) : sqlite3_column_int64(m_stmt, i);
+}
 
-double RowStream::real(int i) const { return m_pg ? m_pg->real(i) : sqlite3_column_double(m_stmt, i); }
+double RowStream::real(int i) const
+{
+    if (m_my)
+        return m_my->real(i);
+    return m_pg ? m_pg->real(i) : sqlite3_column_double(m_stmt, i);
+}
 
 QByteArrayView RowStream::utf8(int i) const
 {
+    if (m_my)
+        return m_my->utf8(i);
     if (m_pg)
         return m_pg->utf8(i);
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
@@ -115,6 +138,8 @@ QVariant RowStream::value(int i) const
 {
     if (i < 0 || i >= m_fields.size())
         throw OleDbError(OleDbError::ProviderFailure, QStringLiteral("The recordset has no field number %1.").arg(i));
+    if (m_my)
+        return columntypes::typed(m_my->value(i), m_fields[i].type);
     if (!m_stmt)
         return columntypes::typed(m_query.value(i), m_fields[i].type);
     QVariant raw;

@@ -14,11 +14,13 @@ struct sqlite3_stmt;
 
 namespace platform::oledb {
 
+class MariaDbStream;
 class PgExtendedResult;
 class Session;
 
 // A forward-only read of one statement for bulk loads. Sources served by SQLite are stepped directly and
-// PostgreSQL's rows are read in place from the batches of their cursor, so each value's kind and raw form can
+// PostgreSQL's rows are read in place from the batches of their cursor (MariaDB's from their prepared
+// statement's buffers), so each value's kind and raw form can
 // be read without building a QVariant and a loader can recognise values it has seen before cheaply; every
 // other source reads through its Qt driver.
 // The statement's time limit (the connection's command time-out) holds through the session: its
@@ -52,6 +54,7 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
     QSqlQuery m_query;
     const PgExtendedResult* m_pg = nullptr;   // the result of m_query when PostgreSQL serves it
+    std::unique_ptr<MariaDbStream> m_my;      // the rows when MariaDB serves them
     bool m_done = false;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/oledb/Session.h"
 
 #include "platform/oledb/MariaDbStatementCheck.h"
+#include "platform/oledb/MariaDbStream.h"
 #include "platform/oledb/OleDbError.h"
 #include "platform/oledb/PgCopyReader.h"
 #include "platform/oledb/PgExtendedResult.h"
@@ -334,7 +335,8 @@ void Session::checkText(const QString& statement) const
     StatementScanner::check(statement, m_plan.dialect, serverVersion());
 }
 
-QSqlQuery Session::read(const QString& statement, int maxRows, bool bulk)
+// Our statement check, then the server's own.
+void Session::checkRead(const QString& statement, int maxRows)
 {
     checkText(statement);
     // PostgreSQL checks and runs the statement's bare text, the one a copy of its rows wraps.
@@ -350,6 +352,11 @@ QSqlQuery Session::read(const QString& statement, int maxRows, bool bulk)
             m_mariaDbCheck->endRead();
         throw OleDbError(OleDbError::Number(e.number()), redact(e.description()));
     }
+}
+
+QSqlQuery Session::read(const QString& statement, int maxRows, bool bulk)
+{
+    checkRead(statement, maxRows);
     const QSqlDatabase db = database();
     QSqlQuery query = m_pgCheck
         ? QSqlQuery(new PgExtendedResult(db.driver(), PgExtendedResult::connectionOf(db.driver()), maxRows, bulk, described))
@@ -373,6 +380,25 @@ QSqlQuery Session::read(const QString& statement, int maxRows, bool bulk)
     if (!query.isSelect())
         notAQuery();
     return query;
+}
+
+std::unique_ptr<MariaDbStream> Session::streamMariaDb(const QString& statement)
+{
+    if (!m_mariaDbCheck || m_plan.backend != Backend::MariaDb)
+        return nullptr;
+    // No row limit: ending the read puts nothing back, so nothing runs while the rows stream.
+    checkRead(statement, 0);
+    std::unique_ptr<MariaDbStream> stream;
+    try {
+        stream = std::make_unique<MariaDbStream>(*this, mysqlOf(database()), statement);
+    } catch (...) {
+        m_mariaDbCheck->endRead();
+        throw;
+    }
+    m_mariaDbCheck->endRead();
+    if (stream->fields().isEmpty())
+        notAQuery();
+    return stream;
 }
 
 // Prepares the statement, has the driver describe it before it runs (a statement without result

@@ -16,6 +16,7 @@ struct sqlite3_stmt;
 namespace platform::oledb {
 
 class MariaDbStatementCheck;
+class MariaDbStream;
 class PgStatementCheck;
 class SqliteGuard;
 
@@ -48,6 +49,9 @@ public:
     // for one that may not or cannot run, ProviderFailure for a failing connection. A bulk read walks every
     // row and runs nothing else on the session until it ends (PostgreSQL then asks for its rows ahead).
     QSqlQuery read(const QString& statement, int maxRows, bool bulk = false);
+    // The same checks for a bulk read of a MariaDB session, whose rows are then streamed in place as the
+    // server sends them; null for a session of another database.
+    std::unique_ptr<MariaDbStream> streamMariaDb(const QString& statement);
     // The same checks for a statement that the caller steps itself on a session served by SQLite;
     // returns it prepared (the caller finalizes it).
     sqlite3_stmt* prepareSqlite(const QString& statement);
@@ -73,6 +77,7 @@ private:
     void exec(QSqlDatabase& db, const QString& statement);
     bool usesTransaction() const;
     void checkText(const QString& statement) const;
+    void checkRead(const QString& statement, int maxRows);
     void runPrepared(QSqlQuery& query, const QString& statement);
     [[noreturn]] void failStatement(const QSqlError& error) const;
 

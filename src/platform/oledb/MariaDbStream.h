@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/oledb/Recordset.h"
+#include "platform/oledb/RowStream.h"
+
+#include <QByteArrayView>
+#include <QList>
+#include <QMetaType>
+#include <QString>
+#include <QVariant>
+
+#include <vector>
+
+struct st_mysql;
+struct st_mysql_bind;
+struct st_mysql_stmt;
+
+namespace platform::oledb {
+
+class Session;
+
+// The rows of one statement on a MariaDB session, prepared on the server and streamed as it sends them: each
+// column is bound to a buffer chosen from the result's description (whole numbers, the text of decimals and
+// texts with their length, dates as parts), so a row is read in place, without a variant per value. value()
+// gives what the Qt driver gives for the column's type. The session checked the statement; a failure of the
+// run or of the fetch goes through its failure rules. Ended before its last row, the stream reads and drops
+// the rest, as the client library must before the connection runs anything else.
+class MariaDbStream {
+public:
+    using Cell = RowStream::Cell;
+
+    MariaDbStream(const Session& session, st_mysql* mysql, const QString& statement);
+    ~MariaDbStream();
+    MariaDbStream(const MariaDbStream&) = delete;
+    MariaDbStream& operator=(const MariaDbStream&) = delete;
+
+    // What RowStream reads of a MariaDB session, with the same meanings.
+    const QList<Field>& fields() const { return m_fields; }
+    bool next();
+    Cell cell(int i) const;
+    qint64 integer(int i) const;
+    double real(int i) const;
+    QByteArrayView utf8(int i) const;
+    // As the Qt driver gives it: its type for the column, a null of that type for NULL.
+    QVariant value(int i) const;
+
+private:
+    enum class Kind { Integer, Real, Text, Bytes, Date, DateTime };
+    struct Column;
+
+    [[noreturn]] void fail(const char* what) const;
+    void describe();
+    void completeTruncated(int i);
+
+    const Session& m_session;
+    st_mysql* m_mysql;
+    st_mysql_stmt* m_stmt = nullptr;
+    QList<Field> m_fields;
+    std::vector<Column> m_columns;
+    std::vector<st_mysql_bind> m_binds;
+    std::vector<int> m_variable;   // the columns read as bytes, whose value may be longer than their buffer
+    std::vector<int> m_reals;      // the columns whose text is a number
+    bool m_done = false;
+};
+
+} // namespace platform::oledb
