@@ -335,28 +335,28 @@ void Session::checkText(const QString& statement) const
     StatementScanner::check(statement, m_plan.dialect, serverVersion());
 }
 
-// Our statement check, then the server's own.
-void Session::checkRead(const QString& statement, int maxRows)
+QList<PgStatementCheck::Column> Session::checkRead(const QString& statement, const QString& serverText, int maxRows)
 {
     checkText(statement);
-    // PostgreSQL checks and runs the statement's bare text, the one a copy of its rows wraps.
-    const QString text = m_pgCheck ? PgCopyReader::bare(statement) : statement;
     QList<PgStatementCheck::Column> described;
     try {
         if (m_pgCheck)
-            described = m_pgCheck->check(text);
+            described = m_pgCheck->check(serverText);
         if (m_mariaDbCheck)
-            m_mariaDbCheck->check(statement, maxRows);
+            m_mariaDbCheck->check(serverText, maxRows);
     } catch (const OleDbError& e) {
         if (m_mariaDbCheck)
             m_mariaDbCheck->endRead();
         throw OleDbError(OleDbError::Number(e.number()), redact(e.description()));
     }
+    return described;
 }
 
 QSqlQuery Session::read(const QString& statement, int maxRows, bool bulk)
 {
-    checkRead(statement, maxRows);
+    // PostgreSQL checks and runs the statement's bare text, the one a copy of its rows wraps.
+    const QString text = m_pgCheck ? PgCopyReader::bare(statement) : statement;
+    const QList<PgStatementCheck::Column> described = checkRead(statement, text, maxRows);
     const QSqlDatabase db = database();
     QSqlQuery query = m_pgCheck
         ? QSqlQuery(new PgExtendedResult(db.driver(), PgExtendedResult::connectionOf(db.driver()), maxRows, bulk, described))
@@ -387,7 +387,7 @@ std::unique_ptr<MariaDbStream> Session::streamMariaDb(const QString& statement)
     if (!m_mariaDbCheck || m_plan.backend != Backend::MariaDb)
         return nullptr;
     // No row limit: ending the read puts nothing back, so nothing runs while the rows stream.
-    checkRead(statement, 0);
+    checkRead(statement, statement, 0);
     std::unique_ptr<MariaDbStream> stream;
     try {
         stream = std::make_unique<MariaDbStream>(*this, mysqlOf(database()), statement);

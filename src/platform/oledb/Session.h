@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/oledb/ConnectionString.h"
+#include "platform/oledb/PgStatementCheck.h"
 #include "platform/oledb/ProviderMap.h"
 
 #include <QSqlDatabase>
@@ -77,7 +78,9 @@ private:
     void exec(QSqlDatabase& db, const QString& statement);
     bool usesTransaction() const;
     void checkText(const QString& statement) const;
-    void checkRead(const QString& statement, int maxRows);
+    // Our check of the statement, then the server's of serverText, the text that runs; PostgreSQL's
+    // describes its columns (empty for the other databases).
+    QList<PgStatementCheck::Column> checkRead(const QString& statement, const QString& serverText, int maxRows);
     void runPrepared(QSqlQuery& query, const QString& statement);
     [[noreturn]] void failStatement(const QSqlError& error) const;
 
