@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include <sys/mman.h>
@@ -20,6 +21,9 @@ struct Store {
     std::mutex mutex;
     std::vector<Block> blocks;
     std::size_t total = 0;
+    // Blocks handed out for a smaller request, by address: their owner gives them back by the size it asked for,
+    // and the block is stored again at its own size, so that a request of that size still finds it.
+    std::unordered_map<void*, std::size_t> lentLarger;
     // Bounds the search of take() as well.
     static constexpr std::size_t kMaxBlocks = 1024;
 
@@ -58,6 +62,8 @@ void* LargeBlocks::take(std::size_t bytes)
         }
         if (best < s.blocks.size()) {
             void* p = s.blocks[best].p;
+            if (s.blocks[best].bytes != bytes)
+                s.lentLarger[p] = s.blocks[best].bytes;
             s.total -= s.blocks[best].bytes;
             s.blocks.erase(s.blocks.begin() + std::ptrdiff_t(best));
             return p;
@@ -87,6 +93,10 @@ void LargeBlocks::give(void* block, std::size_t bytes)
     Store& s = store();
     {
         const std::lock_guard lock(s.mutex);
+        if (const auto it = s.lentLarger.find(block); it != s.lentLarger.end()) {
+            bytes = it->second;
+            s.lentLarger.erase(it);
+        }
         if (s.total + bytes <= Store::limit() && s.blocks.size() < Store::kMaxBlocks) {
             // Kept as it is: telling the kernel that the pages may go (MADV_FREE) costs a page-table walk and a
             // TLB flush on every core now, and faults again later, which is what the store is there to avoid.

@@ -16,7 +16,8 @@ public:
 
     // A stored block of `bytes` (a multiple of the allocator's granule) up to a quarter more, or nullptr.
     static void* take(std::size_t bytes);
-    // Stores a block of `bytes` for a later take, or frees it when the store is full.
+    // Stores a block of `bytes` for a later take, or frees it when the store is full. A block that take() handed
+    // out for fewer bytes than it has is stored at its own size.
     static void give(void* block, std::size_t bytes);
     // Frees every stored block: an allocation failed, and the memory is wanted as it is.
     static void release();

@@ -62,7 +62,7 @@ public:
         if (bytes < LargeBlocks::kMinBytes)
             std::free(p);
         else
-            LargeBlocks::give(p, roundUp(bytes));   // a reused block may be larger: stored as this size
+            LargeBlocks::give(p, roundUp(bytes));   // a reused larger block is stored at its own size
     }
 
     template <typename U>

@@ -173,28 +173,38 @@ void ResultBuilder::buildPrefixTrees(std::vector<PrefixAxis>& axes)
         parallelClaim(m_threads, G, [&](int, std::size_t lo, std::size_t hi) {
             for (std::size_t b = lo; b < hi; b += kBlock)
                 for (PrefixAxis& a : axes)
-                    for (std::size_t g = b; g < std::min(hi, b + kBlock); ++g)
-                        visit(a, g, m_groups.keys.data() + g * K + a.keyOffset);
+                    visit(a, b, std::min(hi, b + kBlock));
         });
     };
-    walk([](PrefixAxis& a, std::size_t, const std::uint32_t* key) {
+    // The index of a group's whole path in the deepest table.
+    const auto pathOf = [&](const PrefixAxis& a, std::size_t g) {
+        const std::uint32_t* key = m_groups.keys.data() + g * K + a.keyOffset;
         std::size_t prefix = 0;
-        for (std::size_t l = 0; l < a.cards.size(); ++l) {
+        for (std::size_t l = 0; l < a.cards.size(); ++l)
             prefix = prefix * a.cards[l] + key[l];
-            // Read first: the few entries shared by every thread are written once, not once per group.
-            std::atomic_ref<std::int32_t> mark(a.tables[l][prefix]);
-            if (mark.load(std::memory_order_relaxed) < 0)
-                mark.store(0, std::memory_order_relaxed);
+        return prefix;
+    };
+    walk([&](PrefixAxis& a, std::size_t lo, std::size_t hi) {
+        for (std::size_t g = lo; g < hi; ++g) {
+            const std::uint32_t* key = m_groups.keys.data() + g * K + a.keyOffset;
+            std::size_t prefix = 0;
+            for (std::size_t l = 0; l < a.cards.size(); ++l) {
+                prefix = prefix * a.cards[l] + key[l];
+                // Read first: the few entries shared by every thread are written once, not once per group.
+                std::atomic_ref<std::int32_t> mark(a.tables[l][prefix]);
+                if (mark.load(std::memory_order_relaxed) < 0)
+                    mark.store(0, std::memory_order_relaxed);
+            }
         }
     });
     for (PrefixAxis& a : axes)
         for (std::size_t l = 0; l < a.cards.size(); ++l)
             numberMarked(*a.axis, a.tables[l], a.cards[l], 0, int(l) + 1, l ? a.tables[l - 1].data() : nullptr);
-    walk([](PrefixAxis& a, std::size_t g, const std::uint32_t* key) {
-        std::size_t prefix = 0;
-        for (std::size_t l = 0; l < a.cards.size(); ++l)
-            prefix = prefix * a.cards[l] + key[l];
-        (*a.leafOfGroup)[g] = a.tables.back()[prefix];
+    walk([&](PrefixAxis& a, std::size_t lo, std::size_t hi) {
+        const std::int32_t* leaves = a.tables.back().data();
+        int* leafOf = a.leafOfGroup->data();
+        for (std::size_t g = lo; g < hi; ++g)
+            leafOf[g] = leaves[pathOf(a, g)];
     });
 }
 
@@ -378,9 +388,21 @@ struct ResultBuilder::SparseBuild {
     void grow(std::size_t slotTotal);
     std::size_t piecesOf(std::size_t n) const;
     Scratch& gatherInPieces(std::size_t n, std::size_t pieces);
+    // The nodes of [a, b) gathered in pieces, in node order; inputs: those of the other nodes.
+    std::vector<std::size_t> piecedNodes(std::size_t a, std::size_t b, std::size_t* inputs) const;
     // Calls fn(scratch of the worker, node) for each node of [a, b) gathered whole, on `threads` workers.
     template <typename Fn>
-    void forWholeNodes(int threads, std::size_t a, std::size_t b, Fn&& fn);
+    void forWholeNodes(int threads, std::size_t a, std::size_t b, const std::vector<std::size_t>& pieced, Fn&& fn);
+    // Places the runs of the nodes of [a, b) gathered whole, in node order from base; returns their end.
+    std::size_t placeRuns(std::size_t a, std::size_t b, const std::vector<std::size_t>& pieced, std::size_t base);
+    // A leaf node whose groups lie in place with ascending column leaves takes its cells straight from its groups,
+    // in column node order, with no scratch and no sort: fn(column node, first input of the cell, group) for every
+    // group and kept node of its path.
+    bool runAscends(std::size_t n) const;
+    template <typename Fn>
+    void forRunCells(std::size_t n, Fn&& fn) const;
+    std::uint32_t countRun(std::size_t n) const;
+    void fillRun(std::size_t n, std::uint64_t first);
     // The nodes [a, b) of one row level.
     void buildLevel(std::size_t a, std::size_t b);
 
@@ -391,6 +413,7 @@ struct ResultBuilder::SparseBuild {
     const std::size_t RN, CN, G, M;
     std::vector<std::uint32_t> pathStart;
     std::vector<std::uint32_t> path;
+    std::uint32_t pathDepth = 0;   // kept nodes on the longest path
     Buffer<std::uint64_t> bucket;
     Buffer<std::uint32_t> order;
     std::vector<std::size_t> levelStart;
@@ -426,6 +449,7 @@ void ResultBuilder::SparseBuild::keptColumnPaths()
             if (keep[std::size_t(a)])
                 path.push_back(std::uint32_t(a));
         pathStart[n + 1] = std::uint32_t(path.size());
+        pathDepth = std::max(pathDepth, pathStart[n + 1] - pathStart[n]);
     }
 }
 
@@ -670,14 +694,129 @@ Scratch& ResultBuilder::SparseBuild::gatherInPieces(std::size_t n, std::size_t p
     return s0;
 }
 
+std::vector<std::size_t> ResultBuilder::SparseBuild::piecedNodes(std::size_t a, std::size_t b,
+                                                                std::size_t* inputs) const
+{
+    const int threads = b - a < rb.m_minWork ? 1 : rb.m_threads;
+    std::vector<std::vector<std::size_t>> found(static_cast<std::size_t>(threads));
+    std::vector<std::size_t> counted(static_cast<std::size_t>(threads), 0);
+    parallelFor(threads, b - a, [&](int t, std::size_t lo, std::size_t hi) {
+        for (std::size_t n = a + lo; n < a + hi; ++n) {
+            const auto [ilo, ihi] = inputCount(n);
+            if (fixedPieces(ihi - ilo, scratchBytes, kPieceScratchBytes) > 1)
+                found[std::size_t(t)].push_back(n);
+            else
+                counted[std::size_t(t)] += ihi - ilo;
+        }
+    });
+    // The ranges ascend with the threads: their lists joined in thread order are in node order.
+    std::vector<std::size_t> pieced;
+    *inputs = 0;
+    for (std::size_t t = 0; t < found.size(); ++t) {
+        pieced.insert(pieced.end(), found[t].begin(), found[t].end());
+        *inputs += counted[t];
+    }
+    return pieced;
+}
+
+bool ResultBuilder::SparseBuild::runAscends(std::size_t n) const
+{
+    if (!order.empty() || !rows.nodes[n].children.empty())
+        return false;
+    const int* leaf = rb.m_colLeaf.data();
+    for (std::size_t g = bucket[n] + 1; g < bucket[n + 1]; ++g)
+        if (leaf[g] <= leaf[g - 1])
+            return false;
+    return true;
+}
+
+// The nodes of a column level follow the order of their parents, so over groups of ascending column leaves the
+// kept nodes at any depth of their paths do not descend either: equal ones are neighbours. The kept nodes of a
+// path are its top part, the root last: the one at depth l (the root 0) is the l-th from the path's end.
 template <typename Fn>
-void ResultBuilder::SparseBuild::forWholeNodes(int threads, std::size_t a, std::size_t b, Fn&& fn)
+void ResultBuilder::SparseBuild::forRunCells(std::size_t n, Fn&& fn) const
+{
+    const int* leaf = rb.m_colLeaf.data();
+    const std::size_t b = bucket[n], e = bucket[n + 1];
+    for (std::uint32_t l = 0; l < pathDepth; ++l) {
+        std::uint32_t last = ~std::uint32_t(0);
+        for (std::size_t g = b; g < e; ++g) {
+            const std::size_t c = std::size_t(leaf[g]);
+            if (l >= pathStart[c + 1] - pathStart[c])
+                continue;
+            const std::uint32_t cn = path[pathStart[c + 1] - 1 - l];
+            fn(cn, cn != last, g);
+            last = cn;
+        }
+    }
+}
+
+std::uint32_t ResultBuilder::SparseBuild::countRun(std::size_t n) const
+{
+    std::uint32_t count = 0;
+    forRunCells(n, [&](std::uint32_t, bool first, std::size_t) { count += first; });
+    return count;
+}
+
+void ResultBuilder::SparseBuild::fillRun(std::size_t n, std::uint64_t first)
+{
+    // The same additions in the same order as a gather through a scratch: each cell starts empty and takes its
+    // groups in group order. Plain sums add up in registers, a cell at a time.
+    constexpr std::size_t kRegisterSums = 16;
+    std::size_t slot = std::size_t(first) - 1;
+    const std::vector<MeasureStates>& src = rb.m_groups.measures;
+    const std::uint32_t* groupRows = rb.m_groups.rows.data();
+    if (sumsOnly && M <= kRegisterSums) {
+        double acc[kRegisterSums];
+        std::uint32_t rowsOfCell = 0;
+        const auto flush = [&] {
+            for (std::size_t m = 0; m < M; ++m)
+                rb.m_states[m].sum[slot] = acc[m];
+            out.cellRows[slot] = rowsOfCell;
+        };
+        bool open = false;
+        forRunCells(n, [&](std::uint32_t cn, bool firstOfCell, std::size_t g) {
+            if (firstOfCell) {
+                if (open)
+                    flush();
+                open = true;
+                ++slot;
+                out.slotRow[slot] = std::uint32_t(n);
+                out.slotCol[slot] = cn;
+                std::fill_n(acc, M, 0.0);
+                rowsOfCell = 0;
+            }
+            for (std::size_t m = 0; m < M; ++m)
+                acc[m] += src[m].sum[g];
+            rowsOfCell += groupRows[g];
+        });
+        flush();
+        return;
+    }
+    forRunCells(n, [&](std::uint32_t cn, bool firstOfCell, std::size_t g) {
+        if (firstOfCell) {
+            ++slot;
+            out.slotRow[slot] = std::uint32_t(n);
+            out.slotCol[slot] = cn;
+            out.cellRows[slot] = 0;
+            for (std::size_t m = 0; m < M; ++m)
+                rb.m_states[m].clearCell(slot);
+        }
+        for (std::size_t m = 0; m < M; ++m)
+            rb.m_states[m].merge(slot, out.cellRows[slot], src[m], g, groupRows[g]);
+        out.cellRows[slot] += groupRows[g];
+    });
+}
+
+template <typename Fn>
+void ResultBuilder::SparseBuild::forWholeNodes(int threads, std::size_t a, std::size_t b,
+                                               const std::vector<std::size_t>& pieced, Fn&& fn)
 {
     parallelClaim(threads, b - a, [&](int w, std::size_t lo, std::size_t hi) {
         Scratch& s = scratchOf(std::size_t(w));
-        for (std::size_t i = lo; i < hi; ++i)
-            if (piecesOf(a + i) <= 1)
-                fn(s, a + i);
+        for (std::size_t n = a + lo; n < a + hi; ++n)
+            if (pieced.empty() || !std::binary_search(pieced.begin(), pieced.end(), n))
+                fn(s, n);
     });
 }
 
@@ -686,14 +825,9 @@ void ResultBuilder::SparseBuild::buildLevel(std::size_t a, std::size_t b)
     std::size_t base = out.slotCol.size();
     // Nodes in pieces first, each placed as soon as it is gathered; the others' runs follow them.
     std::size_t inputs = 0;
-    for (std::size_t n = a; n < b; ++n) {
-        const std::size_t pieces = piecesOf(n);
-        if (pieces == 1) {
-            const auto [lo, hi] = inputCount(n);
-            inputs += hi - lo;
-            continue;
-        }
-        Scratch& s0 = gatherInPieces(n, pieces);
+    const std::vector<std::size_t> pieced = piecedNodes(a, b, &inputs);
+    for (std::size_t n : pieced) {
+        Scratch& s0 = gatherInPieces(n, piecesOf(n));
         out.rowBegin[n] = base;
         out.rowSlots[n] = std::uint32_t(s0.touched.size());
         base += s0.touched.size();
@@ -702,7 +836,11 @@ void ResultBuilder::SparseBuild::buildLevel(std::size_t a, std::size_t b)
     }
     // The other nodes: count each node's distinct column nodes, place the runs, then fill them.
     const int t = (b - a) < 64 || inputs < rb.m_minWork ? 1 : workers;
-    forWholeNodes(t, a, b, [&](Scratch& s, std::size_t n) {
+    forWholeNodes(t, a, b, pieced, [&](Scratch& s, std::size_t n) {
+        if (runAscends(n)) {
+            out.rowSlots[n] = countRun(n);
+            return;
+        }
         const std::uint32_t mark = std::uint32_t(n) + 1;
         std::uint32_t count = 0;
         const auto [ilo, ihi] = inputCount(n);
@@ -714,18 +852,47 @@ void ResultBuilder::SparseBuild::buildLevel(std::size_t a, std::size_t b)
         });
         out.rowSlots[n] = count;
     });
-    for (std::size_t n = a; n < b; ++n) {
-        if (piecesOf(n) > 1)
-            continue;
-        out.rowBegin[n] = base;
-        base += out.rowSlots[n];
-    }
+    base = placeRuns(a, b, pieced, base);
     grow(base);
-    forWholeNodes(t, a, b, [&](Scratch& s, std::size_t n) {
+    forWholeNodes(t, a, b, pieced, [&](Scratch& s, std::size_t n) {
+        if (runAscends(n)) {
+            fillRun(n, out.rowBegin[n]);
+            return;
+        }
         const auto [ilo, ihi] = inputCount(n);
         gather(s, n, ilo, ihi);
         place(s, n, out.rowBegin[n]);
     });
+}
+
+std::size_t ResultBuilder::SparseBuild::placeRuns(std::size_t a, std::size_t b, const std::vector<std::size_t>& pieced,
+                                                  std::size_t base)
+{
+    // Sums over ranges of nodes, then each range's runs from its offset: the same places however it is split.
+    const int ranges = b - a < rb.m_minWork ? 1 : rb.m_threads;
+    std::vector<std::size_t> at(std::size_t(ranges) + 1, 0);
+    const auto whole = [&](std::size_t n) {
+        return pieced.empty() || !std::binary_search(pieced.begin(), pieced.end(), n);
+    };
+    parallelFor(ranges, b - a, [&](int r, std::size_t lo, std::size_t hi) {
+        std::size_t runs = 0;
+        for (std::size_t n = a + lo; n < a + hi; ++n)
+            runs += whole(n) ? out.rowSlots[n] : 0;
+        at[std::size_t(r) + 1] = runs;
+    });
+    at[0] = base;
+    for (std::size_t r = 0; r < std::size_t(ranges); ++r)
+        at[r + 1] += at[r];
+    parallelFor(ranges, b - a, [&](int r, std::size_t lo, std::size_t hi) {
+        std::size_t next = at[std::size_t(r)];
+        for (std::size_t n = a + lo; n < a + hi; ++n) {
+            if (!whole(n))
+                continue;
+            out.rowBegin[n] = next;
+            next += out.rowSlots[n];
+        }
+    });
+    return at.back();
 }
 
 void ResultBuilder::buildSparse(const Axis& rows, const Axis& cols)
@@ -762,10 +929,44 @@ double ResultBuilder::colNodeValue(int d, int node) const
     return slotValue(d, m_out->nodeSlot(0, std::size_t(node)));
 }
 
+void ResultBuilder::placeByRank(const Axis& axis, std::vector<int>& children, const std::vector<std::uint32_t>& rank,
+                                Buffer<int>& byRank) const
+{
+    // Each child has a place of its own, so the children split over threads freely; then each range of places
+    // is compacted from its offset.
+    const int threads = children.size() < m_minWork ? 1 : m_threads;
+    byRank.resize(rank.size());
+    parallelFor(threads, rank.size(), [&](int, std::size_t lo, std::size_t hi) {
+        std::fill(byRank.begin() + std::ptrdiff_t(lo), byRank.begin() + std::ptrdiff_t(hi), -1);
+    });
+    parallelFor(threads, children.size(), [&](int, std::size_t lo, std::size_t hi) {
+        for (std::size_t i = lo; i < hi; ++i)
+            byRank[rank[axis.nodes[std::size_t(children[i])].code]] = children[i];
+    });
+    std::vector<std::size_t> at(std::size_t(threads) + 1, 0);
+    parallelFor(threads, rank.size(), [&](int t, std::size_t lo, std::size_t hi) {
+        at[std::size_t(t) + 1] = std::size_t(std::count_if(byRank.begin() + std::ptrdiff_t(lo),
+                                                            byRank.begin() + std::ptrdiff_t(hi),
+                                                            [](int c) { return c >= 0; }));
+    });
+    for (std::size_t t = 0; t < std::size_t(threads); ++t)
+        at[t + 1] += at[t];
+    parallelFor(threads, rank.size(), [&](int t, std::size_t lo, std::size_t hi) {
+        std::size_t i = at[std::size_t(t)];
+        for (std::size_t r = lo; r < hi; ++r)
+            if (byRank[r] >= 0)
+                children[i++] = byRank[r];
+    });
+}
+
 void ResultBuilder::orderChildren(Axis& axis, const AxisLayout& layout, bool isRow)
 {
-    std::vector<int> byRank;
+    Buffer<int> byRank;
+    // Nodes are numbered level by level: past the last level's parents no node has children.
+    const int L = int(layout.fields.size());
     for (AxisNode& n : axis.nodes) {
+        if (n.level >= L)
+            break;
         if (n.children.size() < 2)
             continue;
         const std::size_t level = std::size_t(n.level);   // children sit at level + 1, index level
@@ -777,13 +978,7 @@ void ResultBuilder::orderChildren(Axis& axis, const AxisLayout& layout, bool isR
         if (rd < 0) {
             if (n.children.size() >= 64 && n.children.size() * 8 >= rank.size()) {
                 // Many children of one node: place them by item rank instead of sorting.
-                byRank.assign(rank.size(), -1);
-                for (int c : n.children)
-                    byRank[rank[axis.nodes[std::size_t(c)].code]] = c;
-                std::size_t i = 0;
-                for (int c : byRank)
-                    if (c >= 0)
-                        n.children[i++] = c;
+                placeByRank(axis, n.children, rank, byRank);
             } else {
                 std::sort(n.children.begin(), n.children.end(), byItem);
             }

@@ -82,6 +82,9 @@ private:
     struct SparseBuild;
     void buildSparse(const Axis& rows, const Axis& cols);
     void orderChildren(Axis& axis, const AxisLayout& layout, bool isRow);
+    // Orders children by item rank (a place per item, byRank: work space).
+    void placeByRank(const Axis& axis, std::vector<int>& children, const std::vector<std::uint32_t>& rank,
+                     Buffer<int>& byRank) const;
     void buildLines(Axis& axis, const AxisLayout& layout);
     void walk(Axis& axis, const AxisLayout& layout, int node, int level);
     void initStates(std::vector<MeasureStates>& states, std::size_t n) const;

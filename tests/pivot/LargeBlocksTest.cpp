@@ -36,3 +36,24 @@ TEST(LargeBlocks, AFreedLargeArrayServesTheNextOfAboutItsSize)
         EXPECT_EQ(b.back(), 3.5) << c.what;
     }
 }
+
+TEST(LargeBlocks, ABlockServingASmallerArrayIsStoredAgainAtItsOwnSize)
+{
+    // A block taken by a smaller array and freed again still serves an array of its full size; a fresh one would
+    // not hold what the first array left at its end.
+    constexpr std::size_t MiB = std::size_t(1) << 20;
+    const double* block = nullptr;
+    {
+        Buffer<double> a(113 * MiB / sizeof(double));
+        a.back() = 1.5;
+        block = a.data();
+    }
+    {
+        Buffer<double> b(105 * MiB / sizeof(double));
+        b.front() = 2.5;
+        ASSERT_EQ(b.data(), block);
+    }
+    Buffer<double> c(113 * MiB / sizeof(double));
+    EXPECT_EQ(c.data(), block);
+    EXPECT_EQ(c.back(), 1.5);
+}
