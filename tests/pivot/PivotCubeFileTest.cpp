@@ -388,7 +388,9 @@ TEST(PivotCubeFile, AFileStaysLoadedAfterItsLastViewUntilTheFileChanges)
 
     // The cube rebuilt and saved again, even to the same size and time, is read afresh: never the old data.
     const QDateTime time = QFileInfo(path).lastModified();
+    const qint64 size = QFileInfo(path).size();
     ASSERT_TRUE(source.Save(path, &option));
+    ASSERT_EQ(QFileInfo(path).size(), size);
     QFile same(path);
     ASSERT_TRUE(same.open(QIODevice::ReadWrite));
     ASSERT_TRUE(same.setFileTime(time, QFileDevice::FileModificationTime));
@@ -415,17 +417,20 @@ TEST(PivotCubeFile, AFileStaysLoadedAfterItsLastViewUntilTheFileChanges)
     EXPECT_EQ(CubeFile::retainedBytes(), next.dataMemoryBytes());
     CubeFile::releaseRetained();
     EXPECT_EQ(CubeFile::retainedBytes(), 0u);
+    EXPECT_EQ(next.factRowCount(), 100) << "a view keeps the data it holds";
 
-    // A file larger than the bound (an eighth of what one load may take) is never kept.
-    const QString largePath = tempPath("large.cub");
-    ASSERT_TRUE(source.Save(largePath, &option));
-    PivotCube::setLoadMemoryLimit(rebuilt.dataMemoryBytes() * 8 - 1);
-    PivotCube large;
-    large.setPassword(kPassword);
-    const bool loaded = large.Load(largePath);
-    PivotCube::setLoadMemoryLimit(0);
-    ASSERT_TRUE(loaded) << PivotCube::loadStatusText(large.lastLoadStatus()).toStdString();
-    EXPECT_EQ(CubeFile::retainedBytes(), 0u);
+    // At most eight files are kept: the ninth loaded pushes out the first.
+    std::size_t bytes = 0;
+    for (int i = 0; i < 9; ++i) {
+        const QString name = tempPath(QStringLiteral("many%1.cub").arg(i));
+        ASSERT_TRUE(other.Save(name, &option));
+        PivotCube one;
+        one.setPassword(kPassword);
+        ASSERT_TRUE(one.Load(name));
+        bytes = one.dataMemoryBytes();
+    }
+    EXPECT_EQ(CubeFile::retainedBytes(), 8 * bytes);
+    CubeFile::releaseRetained();
 }
 
 TEST(PivotCubeFile, ArraysOfManyFramesLoadAlikeOnAnyThreadCount)
