@@ -189,7 +189,8 @@ void registrar()
         const auto unidade = [](benchmark::internal::Benchmark* b) {
             b->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(0.5);
         };
-        unidade(benchmark::RegisterBenchmark((nome + "/floor").c_str(), [&p](benchmark::State& s) { medirPiso(s, p); }));
+        unidade(benchmark::RegisterBenchmark((nome + "/floor").c_str(),
+                                             [&p](benchmark::State& s) { medirPiso(s, p); }));
         unidade(benchmark::RegisterBenchmark((nome + "/open").c_str(),
                                              [&p](benchmark::State& s) { medirAbertura(s, p, false); }));
         unidade(benchmark::RegisterBenchmark((nome + "/reopen").c_str(),

@@ -874,13 +874,14 @@ void dropChangedFiles()
 // Keeps the data of the file just loaded or found first in line, within the bounds. Caller holds g_cacheMutex.
 void retain(const QString& sharedKey, const QFileInfo& info, const std::shared_ptr<CubeData>& data)
 {
-    std::erase_if(g_retained, [&](const RetainedFile& r) { return r.key == sharedKey || r.path == info.canonicalFilePath(); });
+    const QString path = info.canonicalFilePath();
+    std::erase_if(g_retained, [&](const RetainedFile& r) { return r.key == sharedKey || r.path == path; });
     const std::size_t bytes = data->memoryBytes();
     const std::size_t limit = retainedLimit();
     if (bytes > limit)
         return;
-    g_retained.insert(g_retained.begin(), RetainedFile{sharedKey, info.canonicalFilePath(), info.size(),
-                                                       info.lastModified().toMSecsSinceEpoch(), data, bytes});
+    g_retained.insert(g_retained.begin(),
+                      RetainedFile{sharedKey, path, info.size(), info.lastModified().toMSecsSinceEpoch(), data, bytes});
     std::size_t total = 0, kept = 0;
     for (const RetainedFile& r : g_retained) {
         if (kept == kRetainedFiles || total + r.bytes > limit)
