@@ -1,6 +1,7 @@
 // Opening a dashboard of 11 pivot views over the 1-million-row benchmark cube (bench_pivot_data.h), from the
 // window's creation to its first paint with every view computed, as the dashboard tree's click does it:
-// - "open": nothing of the dashboard is loaded (the previous window was closed);
+// - "open": nothing of the dashboard is loaded (the previous window was closed and the kept files given back);
+// - "reopen": the previous window was closed just before, so the cube file's data is still kept in memory;
 // - "open beside": another window of the same dashboard is open, so the cube's data is already in memory;
 // - "floor": the cube file's Load and one recompute, without a window: what any open has to do once.
 // Each timed open also reports, as counters, the share of its stages: the objects' creation and load
@@ -11,6 +12,7 @@
 
 #include "canvas/frmPainel.h"
 #include "core/modSistema.h"
+#include "pivot/CubeFile.h"
 #include "pivot/PivotCube.h"
 #include "pivotcontrol/Quadrixtended.h"
 #include "platform/RuntimeError.h"
@@ -104,14 +106,16 @@ void fechar(QPointer<frmPainel>& janela)
     QApplication::processEvents();
 }
 
-// Opens and closes the dashboard, timing the opens.
-void medirAberturas(benchmark::State& state)
+// Opens and closes the dashboard, timing the opens; `esquecer` gives the kept cube files back after each close.
+void medirAberturas(benchmark::State& state, bool esquecer)
 {
     Etapas etapas;
     for (auto _ : state) {
         QPointer<frmPainel> janela = abrir(etapas);
         state.PauseTiming();
         fechar(janela);
+        if (esquecer)
+            pivot::CubeFile::releaseRetained();
         state.ResumeTiming();
     }
     relatar(state, etapas);
@@ -119,15 +123,22 @@ void medirAberturas(benchmark::State& state)
 
 void BM_OpenDashboard(benchmark::State& state)
 {
-    medirAberturas(state);
+    pivot::CubeFile::releaseRetained();
+    medirAberturas(state, true);
     state.SetLabel("open");
+}
+
+void BM_ReopenDashboard(benchmark::State& state)
+{
+    medirAberturas(state, false);
+    state.SetLabel("reopen");
 }
 
 void BM_OpenDashboardBesideAnother(benchmark::State& state)
 {
     Etapas nada;
     QPointer<frmPainel> outra = abrir(nada);
-    medirAberturas(state);
+    medirAberturas(state, false);
     fechar(outra);
     state.SetLabel("open beside");
 }
@@ -135,6 +146,9 @@ void BM_OpenDashboardBesideAnother(benchmark::State& state)
 void BM_CubeLoadAndRecompute(benchmark::State& state)
 {
     for (auto _ : state) {
+        state.PauseTiming();
+        pivot::CubeFile::releaseRetained();
+        state.ResumeTiming();
         auto cubo = std::make_unique<pivot::PivotCube>();
         cubo->setPassword(modSistema::SenhaCubo);
         if (!cubo->Load(arquivoDoCubo()))
@@ -149,6 +163,7 @@ void BM_CubeLoadAndRecompute(benchmark::State& state)
 
 BENCHMARK(BM_CubeLoadAndRecompute)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenDashboard)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReopenDashboard)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenDashboardBesideAnother)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

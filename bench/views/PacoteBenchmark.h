@@ -2,7 +2,8 @@
 
 // What the benchmarks that run the dashboard window share: a program folder of their own, the package's
 // Temp with its cube files and working repository, and a main that runs the benchmarks under an offscreen
-// QApplication at 15 twips a pixel, in Portuguese.
+// QApplication at 15 twips a pixel, in Portuguese. The application times the events it delivers: paints, and
+// when the last event that could change something ended.
 
 #include "core/modSistema.h"
 #include "pivot/PivotCube.h"
@@ -12,8 +13,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -62,13 +65,76 @@ inline void abrirRepositorio(const QString& linhas)
     modADO::Abre_Conexao_ADO();
 }
 
+// The application of the benchmarks: it times the paints it delivers (a window's update request or a paint
+// outside one) and notes when the last event that could change what the user sees ended.
+class Aplicacao : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    static Aplicacao& instancia() { return *static_cast<Aplicacao*>(QCoreApplication::instance()); }
+
+    // The clock that the ends are read from, started at zero.
+    void zerar()
+    {
+        m_relogio.start();
+        m_fim = 0;
+        m_pintura = 0;
+        m_pinturas = 0;
+    }
+    qint64 fimNs() const { return m_fim; }
+    qint64 pinturaNs() const { return m_pintura; }
+    int pinturas() const { return m_pinturas; }
+
+    // Runs the event loop until nothing was delivered for `calma` ms (timers an action started included).
+    void esvaziar(int calma = 100)
+    {
+        QElapsedTimer quieto;
+        quieto.start();
+        for (qint64 ultimo = m_fim; quieto.elapsed() < calma;) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            if (m_fim != ultimo) {
+                ultimo = m_fim;
+                quieto.restart();
+            }
+            QThread::usleep(200);
+        }
+    }
+
+    bool notify(QObject* alvo, QEvent* evento) override
+    {
+        if (!m_relogio.isValid())
+            return QApplication::notify(alvo, evento);
+        const QEvent::Type tipo = evento->type();
+        const bool pintura = m_profundidade == 0 && (tipo == QEvent::UpdateRequest || tipo == QEvent::Paint);
+        const bool mudanca = pintura || tipo == QEvent::Timer || tipo == QEvent::MetaCall
+            || tipo == QEvent::LayoutRequest || tipo == QEvent::DeferredDelete;
+        const qint64 inicio = m_relogio.nsecsElapsed();
+        ++m_profundidade;
+        const bool feito = QApplication::notify(alvo, evento);
+        --m_profundidade;
+        const qint64 fim = m_relogio.nsecsElapsed();
+        if (pintura) {
+            m_pintura += fim - inicio;
+            ++m_pinturas;
+        }
+        if (mudanca)
+            m_fim = fim;
+        return feito;
+    }
+
+private:
+    QElapsedTimer m_relogio;
+    qint64 m_fim = 0, m_pintura = 0;
+    int m_pinturas = 0, m_profundidade = 0;
+};
+
 // Runs the benchmarks between `preparar` and `encerrar` (either may be empty), with the application up.
 inline int executar(int argc, char** argv, const std::function<void()>& preparar = {},
                     const std::function<void()>& encerrar = {})
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("LUMETRA_HOME", pastaDoPrograma().path().toUtf8());
-    QApplication app(argc, argv);
+    Aplicacao app(argc, argv);
     platform::TwipsPerPixel::setOverride(15);
     modSistema::Idioma = 1;
     if (preparar)

@@ -583,8 +583,8 @@ public:
     BlockInput(QFile& file, const unsigned char* header, const unsigned char key[32], LoadBudget& budget, int threads)
         : Input(file, header, key, budget), m_threads(threads)
     {
-        for (int t = 0; t < threads; ++t)
-            m_dctx.push_back(ZSTD_createDCtx());
+        // The workers' contexts come with the first array of several frames: a small file never needs them.
+        m_dctx.push_back(ZSTD_createDCtx());
     }
     ~BlockInput() override
     {
@@ -631,6 +631,8 @@ protected:
         Batch* current = &m_batch[0];
         Batch* next = &m_batch[1];
         authenticate(*current, dst, n, filled);
+        while (current->count > 0 && m_dctx.size() < std::size_t(m_threads))
+            m_dctx.push_back(ZSTD_createDCtx());
         while (current->count > 0) {
             std::atomic<std::size_t> claim{0};
             std::atomic<bool> failed{false};
@@ -828,18 +830,66 @@ bool codesInRange(const CodeColumn& codes, std::uint32_t items, int threads)
 
 // ---- shared data between views ---------------------------------------------------------------
 
+// Views of one file share its data while any of them holds it (g_cache). The files loaded last also stay
+// loaded after their last view is gone (g_retained, the most recently used first), so that the next open of an
+// unchanged file reads only its small sections. The key names the file's path, size and time, salt and key:
+// a file saved again (a rebuilt cube) has a new salt and never finds the old data.
 std::mutex g_cacheMutex;
 std::map<QString, std::weak_ptr<CubeData>> g_cache;
 
-QString cacheKey(const QString& path, const unsigned char* salt, const unsigned char key[32])
+struct RetainedFile {
+    QString key, path;
+    qint64 size = 0, time = 0;
+    std::shared_ptr<CubeData> data;
+    std::size_t bytes = 0;
+};
+std::vector<RetainedFile> g_retained;
+
+// What the retained files may hold in all: an eighth of what one load may take (512 MiB on a machine of
+// 16 GiB or more, a thirty-second of the memory below that). It is memory the open views held a moment ago;
+// a file larger than that is never kept.
+std::size_t retainedLimit() { return PivotCube::loadMemoryLimit() / 8; }
+constexpr std::size_t kRetainedFiles = 8;
+
+QString cacheKey(const QFileInfo& info, const unsigned char* salt, const unsigned char key[32])
 {
-    const QFileInfo info(path);
     unsigned char keyHash[16];
     crypto_generichash(keyHash, sizeof keyHash, key, 32, nullptr, 0);
     return info.canonicalFilePath() + QLatin1Char('|') + QString::number(info.size()) + QLatin1Char('|')
         + QString::number(info.lastModified().toMSecsSinceEpoch()) + QLatin1Char('|')
         + QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(salt), 16).toHex()) + QLatin1Char('|')
         + QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(keyHash), 16).toHex());
+}
+
+// Drops the retained files that changed or are gone, so that their memory goes at the next load. Caller holds
+// g_cacheMutex.
+void dropChangedFiles()
+{
+    std::erase_if(g_retained, [](const RetainedFile& r) {
+        const QFileInfo info(r.path);
+        return !info.isFile() || info.size() != r.size || info.lastModified().toMSecsSinceEpoch() != r.time;
+    });
+}
+
+// Keeps the data of the file just loaded or found first in line, within the bounds. Caller holds g_cacheMutex.
+void retain(const QString& sharedKey, const QFileInfo& info, const std::shared_ptr<CubeData>& data)
+{
+    const QString path = info.canonicalFilePath();
+    std::erase_if(g_retained, [&](const RetainedFile& r) { return r.key == sharedKey || r.path == path; });
+    const std::size_t bytes = data->memoryBytes();
+    const std::size_t limit = retainedLimit();
+    if (bytes > limit)
+        return;
+    g_retained.insert(g_retained.begin(),
+                      RetainedFile{sharedKey, path, info.size(), info.lastModified().toMSecsSinceEpoch(), data, bytes});
+    std::size_t total = 0, kept = 0;
+    for (const RetainedFile& r : g_retained) {
+        if (kept == kRetainedFiles || total + r.bytes > limit)
+            break;
+        total += r.bytes;
+        ++kept;
+    }
+    g_retained.resize(kept);
 }
 
 // ---- load stages -----------------------------------------------------------------------------
@@ -898,15 +948,20 @@ void readDefinition(Input& r, LoadBudget& budget, LoadedDefinition& out)
     }
 }
 
-// The data another view of the same file holds, if it fits these fields; then the rest of the file is not read.
-std::shared_ptr<CubeData> sharedData(const QString& sharedKey, const std::vector<FieldDef>& fields)
+// The data another view of the same file holds, or that a closed one left, if it fits these fields; then the
+// rest of the file is not read.
+std::shared_ptr<CubeData> sharedData(const QString& sharedKey, const QFileInfo& info,
+                                     const std::vector<FieldDef>& fields)
 {
     std::shared_ptr<CubeData> data;
     {
         std::lock_guard<std::mutex> lock(g_cacheMutex);
+        dropChangedFiles();
         auto it = g_cache.find(sharedKey);
         if (it != g_cache.end())
             data = it->second.lock();
+        if (data)
+            retain(sharedKey, info, data);
     }
     if (!data)
         return nullptr;
@@ -1001,11 +1056,12 @@ void readColumns(Input& r, LoadBudget& budget, CubeData& data, int threads)
     }
 }
 
-void shareData(const QString& sharedKey, const std::shared_ptr<CubeData>& data)
+void shareData(const QString& sharedKey, const QFileInfo& info, const std::shared_ptr<CubeData>& data)
 {
     data->fromFile = true;
     std::lock_guard<std::mutex> lock(g_cacheMutex);
     g_cache[sharedKey] = data;
+    retain(sharedKey, info, data);
     for (auto it = g_cache.begin(); it != g_cache.end();)
         it = it->second.expired() ? g_cache.erase(it) : std::next(it);
 }
@@ -1255,8 +1311,8 @@ namespace {
 
 // The sections in their order, each exactly as long as its header says; unknown ones (padding, or
 // sections of a later version) are skipped.
-void readSections(Input& r, LoadBudget& budget, bool withData, const QString& sharedKey, int threads,
-                  CubeFile::LoadedCube& out)
+void readSections(Input& r, LoadBudget& budget, bool withData, const QString& sharedKey, const QFileInfo& info,
+                  int threads, CubeFile::LoadedCube& out)
 {
     int expect = Settings;
     bool cacheHit = false;
@@ -1292,7 +1348,7 @@ void readSections(Input& r, LoadBudget& budget, bool withData, const QString& sh
             readDefinition(r, budget, out.definition);
         else if (id == Dictionaries) {
             // Views of one file share its data: on a hit the rest of the file is not read again.
-            if ((out.data = sharedData(sharedKey, out.definition.fields))) {
+            if ((out.data = sharedData(sharedKey, info, out.definition.fields))) {
                 cacheHit = true;
                 break;
             }
@@ -1306,7 +1362,7 @@ void readSections(Input& r, LoadBudget& budget, bool withData, const QString& sh
         return;
     r.finish();
     if (withData && out.data)
-        shareData(sharedKey, out.data);
+        shareData(sharedKey, info, out.data);
 }
 
 } // namespace
@@ -1334,7 +1390,8 @@ PivotCube::LoadStatus CubeFile::load(PivotCube& cube, const QString& path)
     const bool withData = flags & 1;
     unsigned char key[32];
     deriveKey(key, header + 12, cube.m_password);
-    const QString sharedKey = withData ? cacheKey(path, header + 12, key) : QString();
+    const QFileInfo info(path);
+    const QString sharedKey = withData ? cacheKey(info, header + 12, key) : QString();
 
     try {
         LoadBudget budget(PivotCube::loadBudget(quint64(file.size())));
@@ -1347,7 +1404,7 @@ PivotCube::LoadStatus CubeFile::load(PivotCube& cube, const QString& path)
             input = std::make_unique<StreamInput>(file, header, key, budget);
         sodium_memzero(key, sizeof key);
         LoadedCube loaded;
-        readSections(*input, budget, withData, sharedKey, threads, loaded);
+        readSections(*input, budget, withData, sharedKey, info, threads, loaded);
         // The whole file is valid: swap the new state in.
         installFields(cube, loaded, withData);
         installProperties(cube, loaded);
@@ -1358,8 +1415,25 @@ PivotCube::LoadStatus CubeFile::load(PivotCube& cube, const QString& path)
         return f.status;
     } catch (const std::bad_alloc&) {
         sodium_memzero(key, sizeof key);
+        // The files kept for a next open give their memory back first.
+        releaseRetained();
         return Status::OutOfMemory;
     }
+}
+
+void CubeFile::releaseRetained()
+{
+    std::lock_guard<std::mutex> lock(g_cacheMutex);
+    g_retained.clear();
+}
+
+std::size_t CubeFile::retainedBytes()
+{
+    std::lock_guard<std::mutex> lock(g_cacheMutex);
+    std::size_t total = 0;
+    for (const RetainedFile& r : g_retained)
+        total += r.bytes;
+    return total;
 }
 
 // The fields in their areas by position, the data, and each field's hidden items and item captions

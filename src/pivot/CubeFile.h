@@ -13,7 +13,7 @@ namespace pivot {
 // XChaCha20-Poly1305 secret-stream chunks holding the sections settings, look, source, definition and (with data)
 // dictionaries and columns, compressed with zstd: one independent frame per chunk (flags bit 1, what Save
 // writes), or one frame across all chunks (files of earlier versions). Views of one file share its column data
-// through a process-wide cache.
+// through a process-wide cache, which also keeps the files loaded last for their next load.
 class CubeFile {
 public:
     // Writes the cube atomically (temporary file, sync, rename). Throws PivotError 75 on any I/O failure and on
@@ -24,6 +24,10 @@ public:
     // load allocates is planned from the sizes the file declares, against PivotCube::loadBudget() of the file's
     // size, before it is allocated.
     static PivotCube::LoadStatus load(PivotCube& cube, const QString& path);
+    // The data of the files loaded last stays in memory for their next load while the file is unchanged, within a
+    // bound; release gives it back (a load that runs out of memory does so first).
+    static void releaseRetained();
+    static std::size_t retainedBytes();
 
     static constexpr int HeaderSize = 52;
     static constexpr std::size_t ChunkSize = std::size_t(1) << 20;

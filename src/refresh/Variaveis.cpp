@@ -14,6 +14,9 @@ using platform::Variant;
 
 QString SubstituirVariaveis(QString texto)
 {
+    // Only a text with a token can change: the others (most texts of a dashboard) need no read.
+    if (!texto.contains(QLatin1Char('{')))
+        return texto;
     auto variaveis = clsVariaveis::instance().Listar();
     if (!variaveis)
         throw platform::RuntimeError(91, QStringLiteral("The variables could not be read."),

@@ -18,8 +18,8 @@ namespace modSistema {
 // The text with every "{Nome}" of a known variable replaced by its value, names compared without
 // regard to case. The variables are taken in ascending order of name, each working on the text as
 // the ones before it left it, so a value that brings in the token of a later name is replaced in
-// its turn and one of an earlier name stays. Unknown tokens stay as they are. A failure while
-// reading the variables is thrown to the caller.
+// its turn and one of an earlier name stays. Unknown tokens stay as they are. A text without "{"
+// is returned without reading the variables; a failure while reading them is thrown to the caller.
 QString SubstituirVariaveis(QString texto);
 
 // A field value as the text a variable holds: text unchanged, numbers with the locale's decimal

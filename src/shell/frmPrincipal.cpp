@@ -338,10 +338,12 @@ QMdiSubWindow* frmPrincipal::MostrarNaAreaCliente(QWidget* janela)
 {
     auto* sub = new QMdiSubWindow;
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->setWidget(janela);
     // Watched before the area watches it, so that a new title is shortened after the area set it on the tab.
     sub->installEventFilter(this);
+    // The frame joins the area before the window goes into it: the skin then reaches the window's controls in
+    // one pass instead of one per move.
     m_mdiArea->addSubWindow(sub);
+    sub->setWidget(janela);
     EncurtarAba(sub);
     sub->setWindowIcon(janela->windowIcon());
     sub->showMaximized();

@@ -153,12 +153,20 @@ TEST_F(GerarCuboTest, SaveBuildsInALockedWindowThenStampsAndReports)
     EXPECT_EQ(janela.Cubo()->factRowCount(), 1000);
     EXPECT_EQ(carregarCubo(id)->factRowCount(), 1000);
 
-    // The next build replaces the engine.
+    // The next build replaces the engine, and a view opened after it loads the rebuilt rows, never the data that
+    // the file's last closed view left in memory.
+    {
+        auto c = platform::ado::Connection::create();
+        c->open(origem);
+        c->execute(QStringLiteral("INSERT INTO Vendas SELECT * FROM Vendas LIMIT 5"));
+        c->close();
+    }
     const pivot::PivotCube* anterior = janela.Cubo();
     selecionar(janela, id);
     janela.cmdSalvar()->click();
     EXPECT_NE(janela.Cubo(), anterior);
     EXPECT_EQ(services->requestsOf(QStringLiteral("messageBox")).size(), 2);
+    EXPECT_EQ(carregarCubo(id)->factRowCount(), 1005);
 }
 
 TEST_F(GerarCuboTest, ASourceThatDoesNotImportIsSavedWithoutDataAndTheZeroDate)

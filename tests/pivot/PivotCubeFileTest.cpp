@@ -1,8 +1,10 @@
 #include "PivotTestSupport.h"
 
 #include "common/TestMain.h"
+#include "pivot/CubeFile.h"
 #include "common/TestPaths.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -359,6 +361,76 @@ TEST(PivotCubeFile, ViewsOfOneFileShareItsData)
     ASSERT_TRUE(c.Load(path));
     EXPECT_NE(c.dataIdentity(), a.dataIdentity());
     EXPECT_EQ(c.factRowCount(), 5001);
+}
+
+TEST(PivotCubeFile, AFileStaysLoadedAfterItsLastViewUntilTheFileChanges)
+{
+    CubeFile::releaseRetained();
+    PivotCube source;
+    buildCube(source, 5000);
+    const QString path = tempPath("kept.cub");
+    int option = 3;
+    ASSERT_TRUE(source.Save(path, &option));
+    const auto load = [&](PivotCube& cube) {
+        cube.setPassword(kPassword);
+        return cube.Load(path);
+    };
+    const void* first = nullptr;
+    {
+        PivotCube closed;
+        ASSERT_TRUE(load(closed));
+        first = closed.dataIdentity();
+    }
+    EXPECT_GT(CubeFile::retainedBytes(), 0u);
+    PivotCube reopened;
+    ASSERT_TRUE(load(reopened));
+    EXPECT_EQ(reopened.dataIdentity(), first) << "an unchanged file is not read again";
+
+    // The cube rebuilt and saved again, even to the same size and time, is read afresh: never the old data.
+    const QDateTime time = QFileInfo(path).lastModified();
+    const qint64 size = QFileInfo(path).size();
+    ASSERT_TRUE(source.Save(path, &option));
+    ASSERT_EQ(QFileInfo(path).size(), size);
+    QFile same(path);
+    ASSERT_TRUE(same.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(same.setFileTime(time, QFileDevice::FileModificationTime));
+    same.close();
+    PivotCube resaved;
+    ASSERT_TRUE(load(resaved));
+    EXPECT_NE(resaved.dataIdentity(), first);
+    source.AddRow({"z", "z", 2021, "Web", 1, 1, 0});
+    ASSERT_TRUE(source.Save(path, &option));
+    PivotCube rebuilt;
+    ASSERT_TRUE(load(rebuilt));
+    EXPECT_EQ(rebuilt.factRowCount(), 5001);
+    EXPECT_EQ(CubeFile::retainedBytes(), rebuilt.dataMemoryBytes()) << "one file keeps one entry";
+
+    // A file that is gone gives its memory back at the next load; release gives back all.
+    PivotCube other;
+    buildCube(other, 100);
+    const QString otherPath = tempPath("other.cub");
+    ASSERT_TRUE(other.Save(otherPath, &option));
+    ASSERT_TRUE(QFile::remove(path));
+    PivotCube next;
+    next.setPassword(kPassword);
+    ASSERT_TRUE(next.Load(otherPath));
+    EXPECT_EQ(CubeFile::retainedBytes(), next.dataMemoryBytes());
+    CubeFile::releaseRetained();
+    EXPECT_EQ(CubeFile::retainedBytes(), 0u);
+    EXPECT_EQ(next.factRowCount(), 100) << "a view keeps the data it holds";
+
+    // At most eight files are kept: the ninth loaded pushes out the first.
+    std::size_t bytes = 0;
+    for (int i = 0; i < 9; ++i) {
+        const QString name = tempPath(QStringLiteral("many%1.cub").arg(i));
+        ASSERT_TRUE(other.Save(name, &option));
+        PivotCube one;
+        one.setPassword(kPassword);
+        ASSERT_TRUE(one.Load(name));
+        bytes = one.dataMemoryBytes();
+    }
+    EXPECT_EQ(CubeFile::retainedBytes(), 8 * bytes);
+    CubeFile::releaseRetained();
 }
 
 TEST(PivotCubeFile, ArraysOfManyFramesLoadAlikeOnAnyThreadCount)

@@ -81,6 +81,8 @@ TEST_F(SubstituicaoTest, FailureToReadTheVariablesReachesTheCaller)
 {
     modADO::Fecha_Conexao_ADO();
     EXPECT_THROW(modSistema::SubstituirVariaveis(QStringLiteral("{Total}")), platform::RuntimeError);
+    // A text without a token has nothing to read.
+    EXPECT_EQ(modSistema::SubstituirVariaveis(QStringLiteral("Total")), QStringLiteral("Total"));
 }
 
 class AtualizacaoTest : public RefreshTest {
