@@ -23,6 +23,10 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:allocator_may_retur
 export QT_QPA_PLATFORM=offscreen
 # The tests of PostgreSQL and MariaDB sources run the same fetcher as the SQLite ones, which need no server.
 rc=0
-"$build/tests/test_pivot" --gtest_filter='-Servers/*' --gtest_brief=1 "$@" || rc=$?
+# The out-of-memory tests start a child through QProcess; after that start the tool misses synchronisation it sees
+# otherwise (it reported the worker pool's first post, ordered by a sequentially consistent store, as a race), so they
+# run in a process of their own, after the others.
+"$build/tests/test_pivot" --gtest_filter='-Servers/*:PivotOutOfMemory*' --gtest_brief=1 "$@" || rc=$?
+"$build/tests/test_pivot" --gtest_filter='PivotOutOfMemory*' --gtest_brief=1 "$@" || rc=$?
 echo "tsan.sh: tests $((SECONDS - started))s"
 exit "$rc"
