@@ -6,6 +6,7 @@
 #include "bench_pivot_data.h"
 
 #include "pivot/Aggregator.h"
+#include "pivot/CubeFile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -74,6 +75,10 @@ static void BM_Load10M(benchmark::State& state)
     static const double before = residentMiB();
     static double loadPeak = -1;
     for (auto _ : state) {
+        // A file kept loaded from the previous iteration would be read from memory: every timed Load reads the file.
+        state.PauseTiming();
+        pivot::CubeFile::releaseRetained();
+        state.ResumeTiming();
         pivot::PivotCube cube;
         cube.setPassword(kPassword);
         cube.setWorkerThreads(int(state.range(0)));
