@@ -390,6 +390,11 @@ struct ResultBuilder::SparseBuild {
     Scratch& gatherInPieces(std::size_t n, std::size_t pieces);
     // The nodes of [a, b) gathered in pieces, in node order; inputs: those of the other nodes.
     std::vector<std::size_t> piecedNodes(std::size_t a, std::size_t b, std::size_t* inputs) const;
+    // A node gathered whole, not in pieces (pieced: the pieced nodes in node order).
+    static bool isWhole(const std::vector<std::size_t>& pieced, std::size_t n)
+    {
+        return pieced.empty() || !std::binary_search(pieced.begin(), pieced.end(), n);
+    }
     // Calls fn(scratch of the worker, node) for each node of [a, b) gathered whole, on `threads` workers.
     template <typename Fn>
     void forWholeNodes(int threads, std::size_t a, std::size_t b, const std::vector<std::size_t>& pieced, Fn&& fn);
@@ -815,7 +820,7 @@ void ResultBuilder::SparseBuild::forWholeNodes(int threads, std::size_t a, std::
     parallelClaim(threads, b - a, [&](int w, std::size_t lo, std::size_t hi) {
         Scratch& s = scratchOf(std::size_t(w));
         for (std::size_t n = a + lo; n < a + hi; ++n)
-            if (pieced.empty() || !std::binary_search(pieced.begin(), pieced.end(), n))
+            if (isWhole(pieced, n))
                 fn(s, n);
     });
 }
@@ -871,13 +876,10 @@ std::size_t ResultBuilder::SparseBuild::placeRuns(std::size_t a, std::size_t b, 
     // Sums over ranges of nodes, then each range's runs from its offset: the same places however it is split.
     const int ranges = b - a < rb.m_minWork ? 1 : rb.m_threads;
     std::vector<std::size_t> at(std::size_t(ranges) + 1, 0);
-    const auto whole = [&](std::size_t n) {
-        return pieced.empty() || !std::binary_search(pieced.begin(), pieced.end(), n);
-    };
     parallelFor(ranges, b - a, [&](int r, std::size_t lo, std::size_t hi) {
         std::size_t runs = 0;
         for (std::size_t n = a + lo; n < a + hi; ++n)
-            runs += whole(n) ? out.rowSlots[n] : 0;
+            runs += isWhole(pieced, n) ? out.rowSlots[n] : 0;
         at[std::size_t(r) + 1] = runs;
     });
     at[0] = base;
@@ -886,7 +888,7 @@ std::size_t ResultBuilder::SparseBuild::placeRuns(std::size_t a, std::size_t b, 
     parallelFor(ranges, b - a, [&](int r, std::size_t lo, std::size_t hi) {
         std::size_t next = at[std::size_t(r)];
         for (std::size_t n = a + lo; n < a + hi; ++n) {
-            if (!whole(n))
+            if (!isWhole(pieced, n))
                 continue;
             out.rowBegin[n] = next;
             next += out.rowSlots[n];

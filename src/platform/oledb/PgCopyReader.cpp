@@ -4,6 +4,8 @@
 #include "platform/oledb/ProviderMap.h"
 #include "platform/oledb/SqlTokenizer.h"
 
+#include <QtEndian>
+
 #include <libpq-fe.h>
 
 #include <cstring>
@@ -17,18 +19,6 @@ constexpr char Signature[] = "PGCOPY\n\377\r\n";
 constexpr int SignatureLength = 11;
 // Header flag: every row carries its object number first (a table copied WITH OIDS), which a query's copy never has.
 constexpr quint32 WithOids = 1u << 16;
-
-quint32 bigEndian32(const char* raw)
-{
-    const auto* b = reinterpret_cast<const unsigned char*>(raw);
-    return quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | quint32(b[3]);
-}
-
-qint16 bigEndian16(const char* raw)
-{
-    const auto* b = reinterpret_cast<const unsigned char*>(raw);
-    return qint16(quint16(b[0] << 8 | b[1]));
-}
 
 const QString CopyFailure = QStringLiteral("Unable to fetch row");
 
@@ -139,8 +129,8 @@ bool PgCopyReader::readHeader()
 {
     if (m_end - m_at < SignatureLength + 8 || std::memcmp(m_at, Signature, SignatureLength) != 0)
         return fail(QStringLiteral("The server's copy of the statement does not begin as a binary copy does."));
-    const quint32 flags = bigEndian32(m_at + SignatureLength);
-    const quint32 extension = bigEndian32(m_at + SignatureLength + 4);
+    const quint32 flags = qFromBigEndian<quint32>(m_at + SignatureLength);
+    const quint32 extension = qFromBigEndian<quint32>(m_at + SignatureLength + 4);
     m_at += SignatureLength + 8;
     if ((flags & WithOids) || extension > quint32(m_end - m_at))
         return fail(QStringLiteral("The server's copy of the statement has a header this reader does not know."));
@@ -155,7 +145,7 @@ bool PgCopyReader::readRow()
     const QString malformed = QStringLiteral("The server's copy of the statement has a malformed row.");
     if (m_end - m_at < 2)
         return fail(malformed);
-    const qint16 count = bigEndian16(m_at);
+    const qint16 count = qFromBigEndian<qint16>(m_at);
     m_at += 2;
     if (count == -1) {
         m_at = m_end;
@@ -168,7 +158,7 @@ bool PgCopyReader::readRow()
     for (qsizetype i = 0; i < m_fields.size(); ++i) {
         if (m_end - m_at < 4)
             return fail(malformed);
-        const qint32 length = qint32(bigEndian32(m_at));
+        const qint32 length = qFromBigEndian<qint32>(m_at);
         m_at += 4;
         if (length > m_end - m_at || length < -1)
             return fail(malformed);
