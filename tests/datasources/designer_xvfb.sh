@@ -49,17 +49,27 @@ xdotool type --delay 20 "Vendas"
 click_on widget frmFonteDados/txtTextoConexao
 xdotool type --delay 20 "Provider=QSQLITE;Data Source=$work/vendas.db"
 settle
-# Second tab: list the tables and double-click the only one.
+# Second tab: list the tables and double-click the only one; the third tab then lists the SELECT's
+# fields. On a loaded machine the display server can fall so far behind that the two clicks arrive
+# further apart than a double-click, so the script goes back and tries again while the fields are
+# missing (coming back to the second tab empties its list of tables).
 xdotool key ctrl+Tab
 settle
-click_on widget frmFonteDados/lblCarregarLista
-point_at item lstTabelas Vendas
-settle
-xdotool click --repeat 2 --delay 80 1
-settle
+fields=""
+for _ in 1 2 3 4 5; do
+  click_on widget frmFonteDados/lblCarregarLista
+  point_at item lstTabelas Vendas
+  settle
+  xdotool click --repeat 2 --delay 80 1
+  settle
+  xdotool key ctrl+Tab
+  settle
+  shows item lstDimensoes Loja && { fields=yes; break; }
+  xdotool key ctrl+shift+Tab
+  settle
+done
+[ -n "$fields" ] || fail "the table's double-click never gave a SELECT whose fields the third tab lists"
 # Third tab: Loja onto the rows, Valor onto the values.
-xdotool key ctrl+Tab
-settle
 drag_item lstDimensoes Loja lstLinhas
 drag_item lstMedidas Valor lstDados
 click_on widget frmFonteDados/cmdSalvar
