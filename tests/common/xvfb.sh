@@ -119,16 +119,18 @@ find_window() {
 main_window() { find_window '^Lumetra Dorodado Zarodoriruzo$' 120 >/dev/null || fail "the main window did not appear"; }
 
 # settle waits (at most 30 s) until the program has used at most one clock tick of processor time
-# in 0.3 s, so the next input reaches a window that has handled the previous one: on a busy
-# machine the sanitizer build lags far behind any fixed pause.
+# in 0.3 s and its main thread is not waiting for a processor, so the next input reaches a window
+# that has handled the previous one: on a busy machine the sanitizer build lags far behind any
+# fixed pause, and a starved program uses little time without being done.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$program_pid/stat" 2>/dev/null || echo 0; }
+runnable() { [ "$(awk '{ print $3 }' "/proc/$program_pid/stat" 2>/dev/null)" = R ]; }
 settle() {
   local before after
   before=$(cpu_ticks)
   for _ in $(seq 1 100); do
     sleep 0.3
     after=$(cpu_ticks)
-    [ $((after - before)) -le 1 ] && return 0
+    [ $((after - before)) -le 1 ] && ! runnable && return 0
     before=$after
   done
 }
