@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <thread>
 
@@ -31,7 +32,7 @@ constexpr std::size_t kChunksPerThread = 4;
 // The fewest rows worth a chunk of the hash pass's row walks.
 constexpr std::size_t kMinClaimRows = 16384;
 // Groups a hash partition should hold, so that its table and states stay in a core's cache.
-constexpr double kGroupsPerPartition = 4096;
+constexpr double kGroupsPerPartition = 16384;
 // Digits of the radix sort of a partition's groups.
 constexpr int kRadixBits = 11;
 constexpr std::size_t kRadix = std::size_t(1) << kRadixBits;
@@ -959,6 +960,7 @@ private:
     struct PartWork {
         FlatMap64 map;
         std::vector<std::int32_t> index;   // dense group index over a partition's key range; -1 between partitions
+        std::vector<std::uint64_t> met;    // a bit per key of the range that has a group; 0 between partitions
         std::vector<double> cells;
         std::vector<std::uint64_t> keys;
         std::vector<std::uint32_t> order, spare;
@@ -1000,14 +1002,20 @@ private:
         const std::uint64_t range = std::min<std::uint64_t>(m_keyer.space(), base + (std::uint64_t(1) << m_shift)) - base;
         std::vector<double>& cells = w.cells;
         std::vector<std::uint64_t>& keys = w.keys;
-        cells.clear();
+        // At most one group per row: sized once, not group by group.
+        if (cells.size() < (e - b) * W)
+            cells.resize(std::size_t(e - b) * W);
         keys.clear();
         if (range <= kIndexRange && range <= (e - b) * kIndexSpread) {
             // A partition whose key range is small for its rows: the group of a key sits in a dense index over the
-            // range, and a scan of the index hands the groups out in key order (no hashing, no sort).
-            if (w.index.size() < range)
+            // range, a bit per key marks the keys met, and a walk of the marks hands the groups out in key order
+            // (no hashing, no sort, and no test of every key of the range).
+            if (w.index.size() < range) {
                 w.index.assign(std::size_t(range), -1);
+                w.met.assign(std::size_t((range + 63) / 64), 0);
+            }
             std::int32_t* index = w.index.data();
+            std::uint64_t* met = w.met.data();
             std::size_t n = 0;
             for (std::uint64_t q = b; q < e; ++q) {
                 const std::size_t at = std::size_t(m_keys[q] - base);
@@ -1015,7 +1023,7 @@ private:
                 if (g < 0) {
                     g = std::int32_t(n++);
                     index[at] = g;
-                    cells.resize(cells.size() + W);
+                    met[at / 64] |= std::uint64_t(1) << (at % 64);
                     m_layout.init(cells.data() + std::size_t(g) * W);
                 }
                 addRow(cells.data() + std::size_t(g) * W, q);
@@ -1024,14 +1032,15 @@ private:
             std::uint64_t* outKeys = m_outKeys.data() + first;
             double* outCells = m_outCells.data() + first * W;
             std::size_t i = 0;
-            for (std::size_t at = 0; i < n; ++at) {
-                const std::int32_t g = index[at];
-                if (g < 0)
-                    continue;
-                index[at] = -1;
-                outKeys[i] = base + at;
-                copyCell(outCells + i * W, cells.data() + std::size_t(g) * W, W);
-                ++i;
+            for (std::size_t word = 0; i < n; ++word) {
+                for (std::uint64_t bits = met[word]; bits != 0; bits &= bits - 1) {
+                    const std::size_t at = word * 64 + std::size_t(std::countr_zero(bits));
+                    outKeys[i] = base + at;
+                    copyCell(outCells + i * W, cells.data() + std::size_t(index[at]) * W, W);
+                    index[at] = -1;
+                    ++i;
+                }
+                met[word] = 0;
             }
             return;
         }
@@ -1042,7 +1051,6 @@ private:
             const std::int32_t g = map.findOrInsert(m_keys[q], std::int32_t(keys.size()), &inserted);
             if (inserted) {
                 keys.push_back(m_keys[q]);
-                cells.resize(cells.size() + W);
                 m_layout.init(cells.data() + std::size_t(g) * W);
             }
             addRow(cells.data() + std::size_t(g) * W, q);

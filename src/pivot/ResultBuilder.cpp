@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 
 namespace pivot {
 
@@ -242,15 +243,14 @@ void ResultBuilder::numberMarked(Axis& axis, std::vector<std::int32_t>& dense, s
     const std::size_t parents = cells / card;
     const auto first = axis.nodes.begin() + std::ptrdiff_t(levelBase);
     const auto byParent = [](const AxisNode& n, int p) { return n.parent < p; };
+    const auto beforeNode = [](int p, const AxisNode& n) { return p < n.parent; };
     parallelFor(parents < 64 ? 1 : threads, parents, [&](int, std::size_t lo, std::size_t hi) {
         for (std::size_t pi = lo; pi < hi; ++pi) {
             const int parent = parentOf ? parentOf[pi] : int(parentBase + pi);
             if (parent < 0)
                 continue;
             const auto b = std::lower_bound(first, axis.nodes.end(), parent, byParent);
-            auto e = b;
-            while (e != axis.nodes.end() && e->parent == parent)
-                ++e;
+            const auto e = std::upper_bound(b, axis.nodes.end(), parent, beforeNode);
             std::vector<int>& children = axis.nodes[std::size_t(parent)].children;
             children.resize(std::size_t(e - b));
             for (std::size_t k = 0; k < children.size(); ++k)
@@ -424,8 +424,10 @@ struct ResultBuilder::SparseBuild {
     std::vector<std::size_t> levelStart;
     std::size_t bytesPerCell = 4;
     std::size_t scratchBytes = 0;
+    std::size_t piecedFrom = std::numeric_limits<std::size_t>::max();   // inputs of a node gathered in pieces
     int workers = 1;
     std::vector<Scratch> scratch;
+    Buffer<std::uint8_t> ascends;   // per node of the level being built: its groups ascend (runAscends)
     bool sumsOnly = false;
     std::size_t reserved = 0;
 };
@@ -554,6 +556,19 @@ void ResultBuilder::SparseBuild::startCells()
         (std::size_t(256) << 20) / std::max<std::size_t>(1, CN * bytesPerCell))));
     scratch.resize(static_cast<std::size_t>(workers));
     scratchBytes = CN * bytesPerCell;
+    // The fewest inputs gathered in more than one piece (the piece count grows with the inputs): found once, so that
+    // the scan of a level's nodes asks a comparison of each, not a division.
+    std::size_t lo = 1, hi = std::numeric_limits<std::size_t>::max();
+    if (fixedPieces(hi, scratchBytes, kPieceScratchBytes) > 1) {
+        while (lo < hi) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            if (fixedPieces(mid, scratchBytes, kPieceScratchBytes) > 1)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        piecedFrom = lo;
+    }
     sumsOnly = std::all_of(rb.m_groups.measures.begin(), rb.m_groups.measures.end(), [](const MeasureStates& st) {
         return !st.layout.counts && !st.layout.minMax && !st.layout.variance;
     });
@@ -708,7 +723,7 @@ std::vector<std::size_t> ResultBuilder::SparseBuild::piecedNodes(std::size_t a, 
     parallelFor(threads, b - a, [&](int t, std::size_t lo, std::size_t hi) {
         for (std::size_t n = a + lo; n < a + hi; ++n) {
             const auto [ilo, ihi] = inputCount(n);
-            if (fixedPieces(ihi - ilo, scratchBytes, kPieceScratchBytes) > 1)
+            if (ihi - ilo >= piecedFrom)
                 found[std::size_t(t)].push_back(n);
             else
                 counted[std::size_t(t)] += ihi - ilo;
@@ -841,8 +856,11 @@ void ResultBuilder::SparseBuild::buildLevel(std::size_t a, std::size_t b)
     }
     // The other nodes: count each node's distinct column nodes, place the runs, then fill them.
     const int t = (b - a) < 64 || inputs < rb.m_minWork ? 1 : workers;
+    // Whether each node's groups ascend, found by the count and kept for the fill.
+    ascends.assign(b - a, 0);
     forWholeNodes(t, a, b, pieced, [&](Scratch& s, std::size_t n) {
         if (runAscends(n)) {
+            ascends[n - a] = 1;
             out.rowSlots[n] = countRun(n);
             return;
         }
@@ -860,7 +878,7 @@ void ResultBuilder::SparseBuild::buildLevel(std::size_t a, std::size_t b)
     base = placeRuns(a, b, pieced, base);
     grow(base);
     forWholeNodes(t, a, b, pieced, [&](Scratch& s, std::size_t n) {
-        if (runAscends(n)) {
+        if (ascends[n - a]) {
             fillRun(n, out.rowBegin[n]);
             return;
         }
