@@ -67,7 +67,6 @@ struct CubeResult {
     bool denseCells = true;
     std::size_t colNodes = 0;
     Buffer<std::uint32_t> cellRows;          // fact rows per slot (dense: 0 = empty cell)
-    Buffer<std::uint32_t> slotRow;           // sparse only: row node of each slot
     Buffer<std::uint32_t> slotCol;           // sparse only: column node of each slot
     Buffer<std::uint64_t> rowBegin;          // sparse only: first slot of each row node
     Buffer<std::uint32_t> rowSlots;          // sparse only: slots of each row node
@@ -75,12 +74,20 @@ struct CubeResult {
     std::vector<CellError> errors;           // per data field: every cell of the field shows the error
     std::unordered_map<std::uint64_t, CellError> cellErrors;   // (data field << 40 | slot): single cells
 
-    // (row node, column node) of a slot.
-    std::pair<std::size_t, std::size_t> slotNodes(std::size_t slot) const
+    // Calls fn(slot, row node, column node) for every slot that holds rows: a sparse slot's row node is the run it
+    // lies in, so no slot stores it.
+    template <typename Fn>
+    void forEachFilledSlot(Fn&& fn) const
     {
-        if (denseCells)
-            return {slot / colNodes, slot % colNodes};
-        return {std::size_t(slotRow[slot]), std::size_t(slotCol[slot])};
+        if (denseCells) {
+            for (std::size_t s = 0; s < cellRows.size(); ++s)
+                if (cellRows[s])
+                    fn(s, s / colNodes, s % colNodes);
+            return;
+        }
+        for (std::size_t rn = 0; rn < rowSlots.size(); ++rn)
+            for (std::uint64_t s = rowBegin[rn], e = s + rowSlots[rn]; s < e; ++s)
+                fn(std::size_t(s), rn, std::size_t(slotCol[s]));
     }
     std::size_t slotCount() const { return denseCells ? cellRows.size() : slotCol.size(); }
     bool slotHasRows(std::size_t slot) const { return !denseCells || cellRows[slot] != 0; }

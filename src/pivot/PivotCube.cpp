@@ -1051,7 +1051,6 @@ std::unique_ptr<CubeResult> PivotCube::startResult()
     auto res = std::make_unique<CubeResult>();
     if (old) {
         res->cellRows = std::move(old->cellRows);
-        res->slotRow = std::move(old->slotRow);
         res->slotCol = std::move(old->slotCol);
         res->values = std::move(old->values);
         old.reset();
@@ -1542,14 +1541,11 @@ void PivotCube::FormulaPass::percentages(const std::vector<Buffer<double>>& plai
             const std::int32_t s = res.nodeSlot(rn, cn);
             return s >= 0 ? plain[d][std::size_t(s)] : CubeResult::Empty;
         };
-        for (std::size_t s = 0; s < nSlots; ++s) {
-            if (!res.slotHasRows(s))
-                continue;
-            const auto [rn, cn] = res.slotNodes(s);
+        res.forEachFilledSlot([&](std::size_t s, std::size_t rn, std::size_t cn) {
             const double den = mode == 1 ? plainAt(rn, 0) : mode == 2 ? plainAt(0, cn) : plainAt(0, 0);
             const double v = res.values[d][s];
             res.values[d][s] = (std::isnan(den) || den == 0 || std::isnan(v)) ? CubeResult::Empty : v / den;
-        }
+        });
     }
 }
 

@@ -383,8 +383,8 @@ struct ResultBuilder::SparseBuild {
     template <typename Fn>
     void forInputs(std::size_t n, std::size_t lo, std::size_t hi, Fn&& fn) const;
     void gather(Scratch& s, std::size_t n, std::size_t lo, std::size_t hi) const;
-    // Writes the touched cells of s as the cells of node n from `first`, clearing them.
-    void place(Scratch& s, std::size_t n, std::uint64_t first);
+    // Writes the touched cells of s as a node's cells from `first`, clearing them.
+    void place(Scratch& s, std::uint64_t first);
     void grow(std::size_t slotTotal);
     std::size_t piecesOf(std::size_t n) const;
     Scratch& gatherInPieces(std::size_t n, std::size_t pieces);
@@ -539,7 +539,6 @@ void ResultBuilder::SparseBuild::startCells()
 {
     out.rowBegin.assign(RN, 0);
     out.rowSlots.assign(RN, 0);
-    out.slotRow.clear();
     out.slotCol.clear();
     out.cellRows.clear();
     rb.initStates(rb.m_states, 0);
@@ -637,13 +636,12 @@ void ResultBuilder::SparseBuild::gather(Scratch& s, std::size_t n, std::size_t l
     });
 }
 
-void ResultBuilder::SparseBuild::place(Scratch& s, std::size_t n, std::uint64_t first)
+void ResultBuilder::SparseBuild::place(Scratch& s, std::uint64_t first)
 {
     std::sort(s.touched.begin(), s.touched.end());
     for (std::size_t i = 0; i < s.touched.size(); ++i) {
         const std::uint32_t cn = s.touched[i];
         const std::size_t slot = std::size_t(first + i);
-        out.slotRow[slot] = std::uint32_t(n);
         out.slotCol[slot] = cn;
         out.cellRows[slot] = s.rows[cn];
         for (std::size_t m = 0; m < M; ++m) {
@@ -666,13 +664,11 @@ void ResultBuilder::SparseBuild::grow(std::size_t slotTotal)
         // Room for every level at once: no level copies the slots of the levels before it. The memory is only
         // touched where slots are written.
         reserved = std::max(slotTotal * (levelStart.size() - 1), reserved * 2);
-        out.slotRow.reserve(reserved);
         out.slotCol.reserve(reserved);
         out.cellRows.reserve(reserved);
         for (MeasureStates& st : rb.m_states)
             st.reserve(reserved);
     }
-    out.slotRow.resize(slotTotal);
     out.slotCol.resize(slotTotal);
     out.cellRows.resize(slotTotal);
     for (MeasureStates& st : rb.m_states)
@@ -801,7 +797,6 @@ void ResultBuilder::SparseBuild::fillRun(std::size_t n, std::uint64_t first)
                     flush();
                 open = true;
                 ++slot;
-                out.slotRow[slot] = std::uint32_t(n);
                 out.slotCol[slot] = cn;
                 std::fill_n(acc, M, 0.0);
                 rowsOfCell = 0;
@@ -816,7 +811,6 @@ void ResultBuilder::SparseBuild::fillRun(std::size_t n, std::uint64_t first)
     forRunCells(n, [&](std::uint32_t cn, bool firstOfCell, std::size_t g) {
         if (firstOfCell) {
             ++slot;
-            out.slotRow[slot] = std::uint32_t(n);
             out.slotCol[slot] = cn;
             out.cellRows[slot] = 0;
             for (std::size_t m = 0; m < M; ++m)
@@ -852,7 +846,7 @@ void ResultBuilder::SparseBuild::buildLevel(std::size_t a, std::size_t b)
         out.rowSlots[n] = std::uint32_t(s0.touched.size());
         base += s0.touched.size();
         grow(base);
-        place(s0, n, out.rowBegin[n]);
+        place(s0, out.rowBegin[n]);
     }
     // The other nodes: count each node's distinct column nodes, place the runs, then fill them.
     const int t = (b - a) < 64 || inputs < rb.m_minWork ? 1 : workers;
@@ -884,7 +878,7 @@ void ResultBuilder::SparseBuild::buildLevel(std::size_t a, std::size_t b)
         }
         const auto [ilo, ihi] = inputCount(n);
         gather(s, n, ilo, ihi);
-        place(s, n, out.rowBegin[n]);
+        place(s, out.rowBegin[n]);
     });
 }
 

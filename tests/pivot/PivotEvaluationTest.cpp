@@ -172,51 +172,56 @@ TEST(PivotOrder, RankingUsesAHiddenDataFieldAndTheCurrentFilters)
 
 TEST(PivotPercent, RowColumnAndTotalPercentagesAddUp)
 {
-    PivotCube cube;
-    cube.Fields().Add("R", "R", RowArea);
-    cube.Fields().Add("C", "C", ColumnArea);
-    const Field v = cube.Fields().Add("V", "V", DataArea);
-    cube.setAutoDataRefresh(true);
-    const QVariantList rows[] = {{"r1", "c1", 10}, {"r1", "c2", 30}, {"r2", "c1", 20}, {"r2", "c2", 40},
-                                 {"r3", "c1", 0}, {"r3", "c2", 0}};
-    for (const auto& r : rows)
-        cube.AddRow(r);
-    // Lines: r1, r2, r3, total x columns c1, c2, total.
-    for (int mode : {1, 2, 3}) {
-        v.setDisplayAs(mode);
-        double grand = 0;
-        for (int r = 0; r < 3; ++r) {
-            double rowSum = 0;
-            for (int c = 0; c < 2; ++c)
-                rowSum += cube.DataValue(r, c);
-            if (mode == 1 && r < 2) {
-                EXPECT_NEAR(rowSum, 1.0, 1e-12) << "row " << r;
-                EXPECT_NEAR(cube.DataValue(r, 2), 1.0, 1e-12);
+    // The cells in one matrix over every pair of nodes, and in runs of the pairs that hold rows.
+    for (const std::size_t denseLimit : {std::size_t(1) << 24, std::size_t(1)}) {
+        SCOPED_TRACE(denseLimit == 1 ? "sparse cells" : "dense cells");
+        PivotCube cube;
+        cube.setAggregateLimits(denseLimit, 100000);
+        cube.Fields().Add("R", "R", RowArea);
+        cube.Fields().Add("C", "C", ColumnArea);
+        const Field v = cube.Fields().Add("V", "V", DataArea);
+        cube.setAutoDataRefresh(true);
+        const QVariantList rows[] = {{"r1", "c1", 10}, {"r1", "c2", 30}, {"r2", "c1", 20}, {"r2", "c2", 40},
+                                     {"r3", "c1", 0}, {"r3", "c2", 0}};
+        for (const auto& r : rows)
+            cube.AddRow(r);
+        // Lines: r1, r2, r3, total x columns c1, c2, total.
+        for (int mode : {1, 2, 3}) {
+            v.setDisplayAs(mode);
+            double grand = 0;
+            for (int r = 0; r < 3; ++r) {
+                double rowSum = 0;
+                for (int c = 0; c < 2; ++c)
+                    rowSum += cube.DataValue(r, c);
+                if (mode == 1 && r < 2) {
+                    EXPECT_NEAR(rowSum, 1.0, 1e-12) << "row " << r;
+                    EXPECT_NEAR(cube.DataValue(r, 2), 1.0, 1e-12);
+                }
+                if (mode == 1 && r == 2) {
+                    EXPECT_TRUE(cube.IsNull(2, 0)) << "zero denominator";
+                    EXPECT_TRUE(cube.IsNull(2, 2));
+                }
+                grand += rowSum;
             }
-            if (mode == 1 && r == 2) {
-                EXPECT_TRUE(cube.IsNull(2, 0)) << "zero denominator";
-                EXPECT_TRUE(cube.IsNull(2, 2));
+            if (mode == 2) {
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_NEAR(cube.DataValue(0, c) + cube.DataValue(1, c) + cube.DataValue(2, c), 1.0, 1e-12) << c;
+                EXPECT_NEAR(cube.DataValue(3, 0), 1.0, 1e-12);
             }
-            grand += rowSum;
+            if (mode == 3) {
+                EXPECT_NEAR(grand, 1.0, 1e-12);
+                EXPECT_NEAR(cube.DataValue(3, 2), 1.0, 1e-12);
+                LocaleScope en("en_US");
+                EXPECT_EQ(cube.TextValue(0, 0), "10.00%") << "percentages without a % format show 0.00%";
+                v.setNumberFormat("0%");
+                EXPECT_EQ(cube.TextValue(0, 0), "10%");
+                EXPECT_EQ(cube.TextValue(2, 0), "0%") << "r3 has only zeros: 0 of 100 is 0%";
+                v.setNumberFormat("");
+            }
         }
-        if (mode == 2) {
-            for (int c = 0; c < 3; ++c)
-                EXPECT_NEAR(cube.DataValue(0, c) + cube.DataValue(1, c) + cube.DataValue(2, c), 1.0, 1e-12) << c;
-            EXPECT_NEAR(cube.DataValue(3, 0), 1.0, 1e-12);
-        }
-        if (mode == 3) {
-            EXPECT_NEAR(grand, 1.0, 1e-12);
-            EXPECT_NEAR(cube.DataValue(3, 2), 1.0, 1e-12);
-            LocaleScope en("en_US");
-            EXPECT_EQ(cube.TextValue(0, 0), "10.00%") << "percentages without a % format show 0.00%";
-            v.setNumberFormat("0%");
-            EXPECT_EQ(cube.TextValue(0, 0), "10%");
-            EXPECT_EQ(cube.TextValue(2, 0), "0%") << "r3 has only zeros: 0 of 100 is 0%";
-            v.setNumberFormat("");
-        }
+        v.setDisplayAs(9);   // outside the table: plain values
+        EXPECT_EQ(cube.DataValue(0, 0), 10);
     }
-    v.setDisplayAs(9);   // outside the table: plain values
-    EXPECT_EQ(cube.DataValue(0, 0), 10);
 }
 
 TEST(PivotFormat, TextValueOfTheOfferedFormatsInTwoLocales)
