@@ -466,28 +466,24 @@ void ResultBuilder::SparseBuild::bucketGroups()
 {
     const int threads = G < rb.m_minWork ? 1 : rb.m_threads;
     const int* leafOf = rb.m_rowLeaf.data();
+    // bucket[n] is the first group whose leaf is n or later: written by the same pass that checks that the leaves
+    // ascend. A descent leaves it to the counting sort, which writes it whole again (meanwhile ranges of groups may
+    // write the same entries, hence the atomic stores).
     std::atomic<bool> unsorted{false};
-    parallelClaim(threads, G, [&](int, std::size_t lo, std::size_t hi) {
-        for (std::size_t g = std::max<std::size_t>(lo, 1); g < hi; ++g) {
-            if (leafOf[g] < leafOf[g - 1]) {
-                unsorted.store(true, std::memory_order_relaxed);
-                return;
-            }
-        }
-    });
-    if (unsorted.load()) {
-        countingSort(threads);
-        return;
-    }
-    // bucket[n] is the first group whose leaf is n or later.
     parallelClaim(threads, G + 1, [&](int, std::size_t lo, std::size_t hi) {
         for (std::size_t g = lo; g < hi; ++g) {
             const std::size_t from = g == 0 ? 0 : std::size_t(leafOf[g - 1]) + 1;
             const std::size_t to = g == G ? RN : std::size_t(leafOf[g]);
+            if (from > to + 1) {
+                unsorted.store(true, std::memory_order_relaxed);
+                return;
+            }
             for (std::size_t n = from; n <= to; ++n)
-                bucket[n] = g;
+                std::atomic_ref<std::uint64_t>(bucket[n]).store(g, std::memory_order_relaxed);
         }
     });
+    if (unsorted.load())
+        countingSort(threads);
 }
 
 void ResultBuilder::SparseBuild::countingSort(int threads)
