@@ -1026,9 +1026,16 @@ void ResultBuilder::walk(Axis& axis, const AxisLayout& layout, int node, int lev
     }
     const std::vector<int>& children = axis.nodes[std::size_t(node)].children;
     if (level + 1 == L) {
-        // Last-level children are item lines: no need to visit them (they lie all over the node array).
-        for (int c : children)
-            axis.lines.push_back(AxisLine{c, false});
+        // Last-level children are item lines: no need to visit them (they lie all over the node array). A node of
+        // very many children writes their lines over threads.
+        const std::size_t at = axis.lines.size();
+        axis.lines.resize(at + children.size());
+        AxisLine* lines = axis.lines.data() + at;
+        parallelFor(children.size() < m_minWork ? 1 : m_threads, children.size(),
+                    [&](int, std::size_t lo, std::size_t hi) {
+                        for (std::size_t i = lo; i < hi; ++i)
+                            lines[i] = AxisLine{children[i], false};
+                    });
         if (!children.empty())
             axis.maxDepth = std::max(axis.maxDepth, L);
     } else {
@@ -1047,9 +1054,17 @@ void ResultBuilder::buildLines(Axis& axis, const AxisLayout& layout)
     axis.lines.clear();
     axis.maxDepth = 0;
     walk(axis, layout, 0, 0);
-    axis.nodeLine.assign(axis.nodes.size(), -1);
-    for (std::size_t i = 0; i < axis.lines.size(); ++i)
-        axis.nodeLine[std::size_t(axis.lines[i].node)] = int(i);
+    // A node has one line at most (its item line or its total line), so the lines split over threads freely.
+    const std::size_t N = axis.nodes.size();
+    const std::size_t lines = axis.lines.size();
+    axis.nodeLine.resize(N);
+    parallelFor(N < m_minWork ? 1 : m_threads, N, [&](int, std::size_t lo, std::size_t hi) {
+        std::fill(axis.nodeLine.begin() + std::ptrdiff_t(lo), axis.nodeLine.begin() + std::ptrdiff_t(hi), -1);
+    });
+    parallelFor(lines < m_minWork ? 1 : m_threads, lines, [&](int, std::size_t lo, std::size_t hi) {
+        for (std::size_t i = lo; i < hi; ++i)
+            axis.nodeLine[std::size_t(axis.lines[i].node)] = int(i);
+    });
 }
 
 void ResultBuilder::build(CubeResult& out)
