@@ -978,6 +978,12 @@ private:
         std::copy_n(s, W, d);
     }
 
+    static void ensureCells(std::vector<double>& cells, std::size_t n)
+    {
+        if (cells.size() < n)
+            cells.resize(n);
+    }
+
     void addRow(double* cell, std::uint64_t q) const
     {
         if (m_layout.sumsOnly)
@@ -1002,11 +1008,10 @@ private:
         const std::uint64_t range = std::min<std::uint64_t>(m_keyer.space(), base + (std::uint64_t(1) << m_shift)) - base;
         std::vector<double>& cells = w.cells;
         std::vector<std::uint64_t>& keys = w.keys;
-        // At most one group per row: sized once, not group by group.
-        if (cells.size() < (e - b) * W)
-            cells.resize(std::size_t(e - b) * W);
         keys.clear();
         if (range <= kIndexRange && range <= (e - b) * kIndexSpread) {
+            // At most one group per key of the range and per row: sized once, not group by group.
+            ensureCells(cells, std::min<std::uint64_t>(range, e - b) * W);
             // A partition whose key range is small for its rows: the group of a key sits in a dense index over the
             // range, a bit per key marks the keys met, and a walk of the marks hands the groups out in key order
             // (no hashing, no sort, and no test of every key of the range).
@@ -1045,12 +1050,17 @@ private:
             return;
         }
         FlatMap64& map = w.map;
-        map.reset(std::min<std::size_t>(std::size_t(e - b), std::size_t(m_expectedPerPart * 2) + 64));
+        const std::size_t expected = std::min<std::size_t>(std::size_t(e - b), std::size_t(m_expectedPerPart * 2) + 64);
+        map.reset(expected);
+        // Sized for the groups expected, not for the rows: a partition of many rows may hold few groups.
+        ensureCells(cells, expected * W);
         for (std::uint64_t q = b; q < e; ++q) {
             bool inserted = false;
             const std::int32_t g = map.findOrInsert(m_keys[q], std::int32_t(keys.size()), &inserted);
             if (inserted) {
                 keys.push_back(m_keys[q]);
+                if (keys.size() * W > cells.size())
+                    cells.resize(std::max(keys.size() * W, cells.size() * 2));
                 m_layout.init(cells.data() + std::size_t(g) * W);
             }
             addRow(cells.data() + std::size_t(g) * W, q);

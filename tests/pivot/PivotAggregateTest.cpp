@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <set>
 #include <thread>
 
 using namespace pivot;
@@ -406,6 +407,62 @@ TEST(PivotAggregatePaths, DensePassCompletesOnWhateverThreadsThePoolCanGive)
             ASSERT_TRUE(std::equal(g.measures[m].sum.begin(), g.measures[m].sum.end(),
                                    reference.measures[m].sum.begin()))
                 << "measure " << m;
+    }
+}
+
+TEST(PivotAggregatePaths, HashPartitionHoldingFarMoreGroupsThanExpectedKeepsEveryGroup)
+{
+    // A sparse key space (8,000 x 8,000) whose rows crowd the first partition: 24,000 of the 32,000 rows have
+    // distinct keys below 24,000, where an even spread would put about 2,000 groups. The partition's state storage
+    // grows past its expected size; every group keeps its rows, and the value, a function of the key, shows that
+    // no two keys share a group.
+    PivotCube cube;
+    cube.Fields().Add("a", "a", RowArea);
+    cube.Fields().Add("b", "b", RowArea);
+    cube.Fields().Add("v", "v", DataArea);
+    constexpr int kItems = 8000;
+    QVariantList rows;
+    std::set<std::pair<int, int>> distinct;
+    const auto add = [&](int a, int b) {
+        rows << QVariant(QVariantList{a, b, a * kItems + b});
+        distinct.insert({a, b});
+    };
+    for (int i = 0; i < kItems; ++i)
+        add(i, i);
+    for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < kItems; ++b)
+            add(a, b);
+    cube.AddRowEx(rows);
+    AggregateInput in;
+    in.data = static_cast<const CubeData*>(cube.dataIdentity());
+    in.keyColumns = {0, 1};
+    in.measures.push_back({2, false, false});
+    in.denseCellLimit = 0;
+    in.minRowsPerThread = 16;
+    std::vector<double> reference;
+    for (const int threads : {1, 2, 4}) {
+        SCOPED_TRACE(threads);
+        in.threads = threads;
+        const GroupSet g = aggregate(in);
+        ASSERT_EQ(g.size(), distinct.size());
+        std::set<double> values;
+        std::uint64_t rowsSeen = 0;
+        for (std::size_t i = 0; i < g.size(); ++i) {
+            rowsSeen += g.rows[i];
+            const double value = g.measures[0].sum[i] / double(g.rows[i]);
+            ASSERT_EQ(value, std::floor(value)) << "group " << i << " mixes keys";
+            values.insert(value);
+            if (i > 0)
+                ASSERT_TRUE(std::lexicographical_compare(g.keys.begin() + (i - 1) * 2, g.keys.begin() + i * 2,
+                                                         g.keys.begin() + i * 2, g.keys.begin() + (i + 1) * 2))
+                    << "groups out of key order at " << i;
+        }
+        EXPECT_EQ(rowsSeen, std::uint64_t(rows.size()));
+        EXPECT_EQ(values.size(), distinct.size());
+        const std::vector<double> sums(g.measures[0].sum.begin(), g.measures[0].sum.end());
+        if (reference.empty())
+            reference = sums;
+        EXPECT_EQ(sums, reference);
     }
 }
 
