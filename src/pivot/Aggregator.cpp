@@ -978,10 +978,12 @@ private:
         std::copy_n(s, W, d);
     }
 
+    // Room for n state values; growing, at least twice the room, so that a partition's groups met one by one cost
+    // few resizes.
     static void ensureCells(std::vector<double>& cells, std::size_t n)
     {
         if (cells.size() < n)
-            cells.resize(n);
+            cells.resize(std::max(n, cells.size() * 2));
     }
 
     void addRow(double* cell, std::uint64_t q) const
@@ -1059,8 +1061,7 @@ private:
             const std::int32_t g = map.findOrInsert(m_keys[q], std::int32_t(keys.size()), &inserted);
             if (inserted) {
                 keys.push_back(m_keys[q]);
-                if (keys.size() * W > cells.size())
-                    cells.resize(std::max(keys.size() * W, cells.size() * 2));
+                ensureCells(cells, keys.size() * W);
                 m_layout.init(cells.data() + std::size_t(g) * W);
             }
             addRow(cells.data() + std::size_t(g) * W, q);

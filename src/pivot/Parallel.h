@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <limits>
 #include <thread>
 #include <type_traits>
 
@@ -73,11 +74,20 @@ void parallelClaim(int threads, std::size_t n, Fn&& fn)
 // `bytes` of its own and the pieces' arrays are then merged in piece order. The count depends on the inputs alone,
 // never on the threads, so the sums come out the same bits at every thread count. A piece holds at least 65536
 // inputs (fewer are not worth a thread); there are at most 64 pieces, holding at most `budget` bytes together.
+constexpr std::size_t kPieceMinInputs = 65536, kMaxPieces = 64;
+
 inline std::size_t fixedPieces(std::size_t n, std::size_t bytes, std::size_t budget)
 {
-    constexpr std::size_t kMinInputs = 65536, kMaxPieces = 64;
     const std::size_t fit = std::max<std::size_t>(1, budget / std::max<std::size_t>(1, bytes));
-    return std::clamp<std::size_t>(n / kMinInputs, 1, std::min(kMaxPieces, fit));
+    return std::clamp<std::size_t>(n / kPieceMinInputs, 1, std::min(kMaxPieces, fit));
+}
+
+// The fewest inputs that fixedPieces cuts into more than one piece (the largest size_t when it never does).
+inline std::size_t fewestPiecedInputs(std::size_t bytes, std::size_t budget)
+{
+    return fixedPieces(std::numeric_limits<std::size_t>::max(), bytes, budget) > 1
+               ? 2 * kPieceMinInputs
+               : std::numeric_limits<std::size_t>::max();
 }
 
 // Runs fn(piece, begin, end) for each of `pieces` consecutive, nearly equal pieces of [0, n), the pieces claimed by

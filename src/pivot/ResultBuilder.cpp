@@ -551,19 +551,8 @@ void ResultBuilder::SparseBuild::startCells()
         (std::size_t(256) << 20) / std::max<std::size_t>(1, CN * bytesPerCell))));
     scratch.resize(static_cast<std::size_t>(workers));
     scratchBytes = CN * bytesPerCell;
-    // The fewest inputs gathered in more than one piece (the piece count grows with the inputs): found once, so that
-    // the scan of a level's nodes asks a comparison of each, not a division.
-    std::size_t lo = 1, hi = std::numeric_limits<std::size_t>::max();
-    if (fixedPieces(hi, scratchBytes, kPieceScratchBytes) > 1) {
-        while (lo < hi) {
-            const std::size_t mid = lo + (hi - lo) / 2;
-            if (fixedPieces(mid, scratchBytes, kPieceScratchBytes) > 1)
-                hi = mid;
-            else
-                lo = mid + 1;
-        }
-        piecedFrom = lo;
-    }
+    // Found once, so that the scan of a level's nodes asks a comparison of each, not a division.
+    piecedFrom = fewestPiecedInputs(scratchBytes, kPieceScratchBytes);
     sumsOnly = std::all_of(rb.m_groups.measures.begin(), rb.m_groups.measures.end(), [](const MeasureStates& st) {
         return !st.layout.counts && !st.layout.minMax && !st.layout.variance;
     });
