@@ -104,4 +104,17 @@ QStringList FunctionAllowList::splitEntries(const QString& value)
     return entries;
 }
 
+QString FunctionAllowList::refusal(const QString& function, ProviderPlan::Dialect dialect)
+{
+    return QStringLiteral("The function \"%1\" may not be used in the statement of a data source: only the functions of the "
+                          "program's list and those that the setting \"%2\" of %3 names may run.")
+        .arg(function, settingKey(dialect), QLatin1String(ProgramFolder::SettingsFile));
+}
+
+QString FunctionAllowList::badEntry(const QString& entry, ProviderPlan::Dialect dialect, const QString& why)
+{
+    return QStringLiteral("The setting \"%1\" of %2 names \"%3\", %4")
+        .arg(settingKey(dialect), QLatin1String(ProgramFolder::SettingsFile), entry, why);
+}
+
 } // namespace platform::oledb

@@ -32,6 +32,11 @@ public:
     // A setting's value split at the commas outside parentheses and double quotes, each entry trimmed;
     // empty entries are left out.
     static QStringList splitEntries(const QString& value);
+
+    // Why a statement that calls the function may not run.
+    static QString refusal(const QString& function, ProviderPlan::Dialect dialect);
+    // Why an entry of the dialect's setting cannot serve: `why` follows the entry.
+    static QString badEntry(const QString& entry, ProviderPlan::Dialect dialect, const QString& why);
 };
 
 } // namespace platform::oledb

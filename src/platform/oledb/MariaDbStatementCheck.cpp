@@ -1,6 +1,5 @@
 #include "platform/oledb/MariaDbStatementCheck.h"
 
-#include "platform/ProgramFolder.h"
 #include "platform/oledb/FunctionAllowList.h"
 #include "platform/oledb/OleDbError.h"
 #include "platform/oledb/SqlTokenizer.h"
@@ -171,10 +170,7 @@ QString functionKey(const QString& database, const QString& function)
 
 [[noreturn]] void notAllowed(const QString& name)
 {
-    throw OleDbError(OleDbError::ErrorsInCommand,
-                     QStringLiteral("The function \"%1\" may not be used in the statement of a data source: only the functions of "
-                                    "the program's list and those that the setting \"%2\" of %3 names may run.")
-                         .arg(name, FunctionAllowList::settingKey(Dialect::MariaDB), QLatin1String(ProgramFolder::SettingsFile)));
+    throw OleDbError(OleDbError::ErrorsInCommand, FunctionAllowList::refusal(name, Dialect::MariaDB));
 }
 
 void collectExpanded(const QJsonValue& value, QStringList& out)
@@ -205,9 +201,9 @@ MariaDbStatementCheck::MariaDbStatementCheck(st_mysql* mysql, QString sqlMode, i
         const QStringList parts = nameParts(entry);
         if (parts.isEmpty())
             throw OleDbError(OleDbError::ProviderFailure,
-                             QStringLiteral("The setting \"%1\" of %2 names \"%3\", which is no function with its database; write "
-                                            "it as database.function.")
-                                 .arg(FunctionAllowList::settingKey(Dialect::MariaDB), QLatin1String(ProgramFolder::SettingsFile), entry));
+                             FunctionAllowList::badEntry(entry, Dialect::MariaDB,
+                                                         QStringLiteral("which is no function with its database; write it as "
+                                                                        "database.function.")));
         m_userFunctions.insert(functionKey(parts[0], parts[1]));
     }
     const Rows database = rowsOf(m_mysql, "SELECT DATABASE()");

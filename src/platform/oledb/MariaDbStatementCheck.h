@@ -46,14 +46,13 @@ public:
     // it cannot be read.
     static QStringList expandedQueries(const QByteArray& trace);
 
+private:
     // Where a normalised form comes from: the note of EXPLAIN quotes every function of a database, the
     // trace's "expanded_query" quotes only names that are keywords or native functions.
     enum class Form { Note, Expanded };
     // Refuses a normalised form that is no query, calls a function that may not run or holds a text whose
     // quotes are in doubt.
     void checkNormalised(const QString& text, Form form) const;
-
-private:
     void exec(const QByteArray& sql);
     // The "expanded_query" texts of the trace of the last statement; refused when the login may not see it.
     QStringList tracedForms();

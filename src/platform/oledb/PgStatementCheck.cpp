@@ -1,6 +1,5 @@
 #include "platform/oledb/PgStatementCheck.h"
 
-#include "platform/ProgramFolder.h"
 #include "platform/oledb/FunctionAllowList.h"
 #include "platform/oledb/OleDbError.h"
 #include "platform/oledb/ProviderMap.h"
@@ -62,10 +61,7 @@ QString functionName(pg_conn* conn, quint32 oid)
 
 [[noreturn]] void badSetting(const QString& entry, const QString& why)
 {
-    throw OleDbError(OleDbError::ProviderFailure,
-                     QStringLiteral("The setting \"%1\" of %2 names \"%3\", %4")
-                         .arg(FunctionAllowList::settingKey(ProviderPlan::Dialect::PostgreSQL),
-                              QLatin1String(ProgramFolder::SettingsFile), entry, why));
+    throw OleDbError(OleDbError::ProviderFailure, FunctionAllowList::badEntry(entry, ProviderPlan::Dialect::PostgreSQL, why));
 }
 
 // Collects the tree that the server sends with the notice "rewritten parse tree:" while it parses.
@@ -189,17 +185,12 @@ void PgStatementCheck::checkCalls(const Reading& reading, const QString& domain)
     for (const quint32 f : std::as_const(sorted)) {
         if (m_allowed.contains(f))
             continue;
-        const QString why = QStringLiteral("only the functions of the program's list and those that the setting \"%1\" of %2 "
-                                           "names may run.")
-                                .arg(FunctionAllowList::settingKey(ProviderPlan::Dialect::PostgreSQL),
-                                     QLatin1String(ProgramFolder::SettingsFile));
-        const QString name = functionName(m_conn, f);
+        const QString refusal = FunctionAllowList::refusal(functionName(m_conn, f), ProviderPlan::Dialect::PostgreSQL);
         throw OleDbError(OleDbError::ErrorsInCommand,
-                         domain.isEmpty()
-                             ? QStringLiteral("The function \"%1\" may not be used in the statement of a data source: %2").arg(name, why)
-                             : QStringLiteral("The domain %1 checks its values with the function \"%2\", so no statement may be read "
-                                              "from this database: %3")
-                                   .arg(domain, name, why));
+                         domain.isEmpty() ? refusal
+                                          : QStringLiteral("The domain %1 checks its values with a function, so no statement of this "
+                                                           "database may be read. %2")
+                                                .arg(domain, refusal));
     }
 }
 

@@ -87,6 +87,38 @@ private:
     bool m_existed = false;
 };
 
+// A bad entry of a setting fails the check's making with a message that names the entry and the key.
+void expectBadEntry(const QString& entry, const QString& key, const std::function<void()>& make)
+{
+    SCOPED_TRACE(entry.toStdString());
+    try {
+        make();
+        ADD_FAILURE() << "the setting was taken";
+    } catch (const OleDbError& e) {
+        EXPECT_EQ(e.number(), OleDbError::ProviderFailure);
+        EXPECT_TRUE(e.description().contains(entry)) << e.description().toStdString();
+        EXPECT_TRUE(e.description().contains(key)) << e.description().toStdString();
+    }
+}
+
+// Through a source connection: the statement, which gives 7, is refused until the program folder's settings name
+// its function.
+void expectSettingAllows(const Server& server, const QString& key, const QString& entry, const QString& sql)
+{
+    const QString text = testing_support::connectionTexts(server, server.password).first().second;
+    {
+        Connection c;
+        c.open(text);
+        EXPECT_THROW(c.execute(sql)->readAll(), OleDbError);
+    }
+    Setting allowed(key, entry);
+    Connection c;
+    c.open(text);
+    const auto rows = c.execute(sql)->readAll();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][0].toInt(), 7);
+}
+
 // ---- PostgreSQL ----------------------------------------------------------------------------------------
 
 class PgSession {
@@ -314,32 +346,10 @@ TEST_F(PgAllowList, FunctionsOfTheSettingsRunAndOthersStayRefused)
         EXPECT_TRUE(session.refusal(one, fill("SELECT lumetra_harmless_%P()")).contains(fill("lumetra_harmless_%P()")));
     }
     // A setting that names no schema, or no name at all, fails the session and says which entry it is.
-    for (const char* entry : {"crosstab", "public.\"open", "a.b.c"}) {
-        SCOPED_TRACE(entry);
-        try {
-            PgStatementCheck bad(session.get(), {QString::fromUtf8(entry)});
-            ADD_FAILURE() << "the setting was taken";
-        } catch (const OleDbError& e) {
-            EXPECT_EQ(e.number(), OleDbError::ProviderFailure);
-            EXPECT_TRUE(e.description().contains(QString::fromUtf8(entry))) << e.description().toStdString();
-            EXPECT_TRUE(e.description().contains(QStringLiteral("PostgreSQL Allowed Functions"))) << e.description().toStdString();
-        }
-    }
-
-    // Through a source connection, from the program folder's settings.
-    const QString text = testing_support::connectionTexts(m_server, m_server.password).first().second;
-    const QString sql = fill("SELECT lumetra_harmless_%P() AS a");
-    {
-        Connection c;
-        c.open(text);
-        EXPECT_THROW(c.execute(sql)->readAll(), OleDbError);
-    }
-    Setting allowed(QStringLiteral("PostgreSQL Allowed Functions"), fill("public.lumetra_harmless_%P"));
-    Connection c;
-    c.open(text);
-    const auto rows = c.execute(sql)->readAll();
-    ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows[0][0].toInt(), 7);
+    const QString key = QStringLiteral("PostgreSQL Allowed Functions");
+    for (const char* entry : {"crosstab", "public.\"open", "a.b.c"})
+        expectBadEntry(QString::fromUtf8(entry), key, [&] { PgStatementCheck bad(session.get(), {QString::fromUtf8(entry)}); });
+    expectSettingAllows(m_server, key, fill("public.lumetra_harmless_%P"), fill("SELECT lumetra_harmless_%P() AS a"));
 }
 
 TEST_F(PgAllowList, ADomainWhoseCheckCallsAFunctionOfAnotherLoginRefusesEveryStatementBeforeItIsParsed)
@@ -550,32 +560,10 @@ TEST_F(MariaDbAllowList, FunctionsOfTheSettingsRunAndOthersStayRefused)
             EXPECT_EQ(session.refusal(*check, fill(sql)), QString()) << sql;
         EXPECT_TRUE(session.refusal(*check, fill("SELECT lumetra_reads_%P() AS a")).contains(fill("lumetra_reads_%P")));
     }
-    for (const char* entry : {"lumetra_harmless", "a.b.c", "`open.f"}) {
-        SCOPED_TRACE(entry);
-        try {
-            checkWith(session, {QString::fromUtf8(entry)});
-            ADD_FAILURE() << "the setting was taken";
-        } catch (const OleDbError& e) {
-            EXPECT_EQ(e.number(), OleDbError::ProviderFailure);
-            EXPECT_TRUE(e.description().contains(QString::fromUtf8(entry))) << e.description().toStdString();
-            EXPECT_TRUE(e.description().contains(QStringLiteral("MariaDB Allowed Functions"))) << e.description().toStdString();
-        }
-    }
-
-    // Through a source connection, from the program folder's settings.
-    const QString text = testing_support::connectionTexts(m_server, m_server.password).first().second;
-    const QString sql = fill("SELECT lumetra_harmless_%P(6) AS a");
-    {
-        Connection c;
-        c.open(text);
-        EXPECT_THROW(c.execute(sql)->readAll(), OleDbError);
-    }
-    Setting allowed(QStringLiteral("MariaDB Allowed Functions"), fill("%D.lumetra_harmless_%P"));
-    Connection c;
-    c.open(text);
-    const auto rows = c.execute(sql)->readAll();
-    ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows[0][0].toInt(), 7);
+    const QString key = QStringLiteral("MariaDB Allowed Functions");
+    for (const char* entry : {"lumetra_harmless", "a.b.c", "`open.f"})
+        expectBadEntry(QString::fromUtf8(entry), key, [&] { checkWith(session, {QString::fromUtf8(entry)}); });
+    expectSettingAllows(m_server, key, fill("%D.lumetra_harmless_%P"), fill("SELECT lumetra_harmless_%P(6) AS a"));
 }
 
 } // namespace
