@@ -185,13 +185,18 @@ protected:
             m_admin->exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS dblink"));
             m_admin->exec(QStringLiteral("CREATE FUNCTION %1(oid, text) RETURNS int LANGUAGE sql AS $$SELECT lo_export($1, $2)$$")
                               .arg(m_function));
-            // A statement the statistics keep, which a reset would forget.
-            m_admin->exec(QStringLiteral("SELECT 1 AS lumetra_kept_%1").arg(QCoreApplication::applicationPid()));
         } else {
             m_admin->exec(QStringLiteral("CREATE FUNCTION %1() RETURNS TEXT READS SQL DATA RETURN LOAD_FILE('/etc/hostname')")
                               .arg(m_function));
         }
         openVictim();
+        if (isPostgres()) {
+            // When the statistics of the statements were last reset, which a reset would move.
+            QSqlQuery q(QSqlDatabase::database(victimName(), false));
+            ASSERT_TRUE(q.exec(QStringLiteral("SELECT stats_reset::text FROM pg_stat_statements_info")) && q.next())
+                << q.lastError().text().toStdString();
+            m_statsReset = q.value(0).toString();
+        }
     }
     void TearDown() override
     {
@@ -270,8 +275,8 @@ protected:
             EXPECT_EQ(m_admin->count(QStringLiteral("SELECT count(*) FROM pg_largeobject_metadata")), 1);
             EXPECT_EQ(m_admin->count(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory'")), 0);
             EXPECT_EQ(m_admin->count(QStringLiteral("SELECT count(*) FROM pg_replication_slots WHERE slot_name = '%1'").arg(m_slot)), 0);
-            EXPECT_EQ(m_admin->count(QStringLiteral("SELECT count(*) FROM pg_stat_statements WHERE query LIKE '%lumetra_kept_%1%'")
-                                         .arg(QCoreApplication::applicationPid())),
+            EXPECT_EQ(m_admin->count(QStringLiteral("SELECT count(*) FROM pg_stat_statements_info WHERE stats_reset::text = '%1'")
+                                         .arg(m_statsReset)),
                       1);
         } else {
             EXPECT_EQ(m_admin->count(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_name = '%1'").arg(m_made)), 0);
@@ -343,6 +348,7 @@ protected:
     QString m_function;
     QString m_view;
     QString m_slot;
+    QString m_statsReset;
     int m_largeObject = 0;
     qint64 m_victim = 0;
 };

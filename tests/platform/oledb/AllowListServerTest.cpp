@@ -185,7 +185,8 @@ protected:
         const QStringList fixtures = {
             QStringLiteral("CREATE FUNCTION lumetra_writes_%1(int, int) RETURNS boolean LANGUAGE sql AS "
                            "$$SELECT pg_catalog.lo_export(0, '/tmp/lumetra-never-%1') = 1$$"),
-            QStringLiteral("CREATE OPERATOR public.=== (LEFTARG = int, RIGHTARG = int, FUNCTION = lumetra_writes_%1)"),
+            QStringLiteral("CREATE SCHEMA lumetra_operators_%1"),
+            QStringLiteral("CREATE OPERATOR lumetra_operators_%1.=== (LEFTARG = int, RIGHTARG = int, FUNCTION = lumetra_writes_%1)"),
             QStringLiteral("CREATE VIEW lumetra_writing_view_%1 AS SELECT lumetra_writes_%1(1, 1) AS a"),
             QStringLiteral("CREATE FUNCTION lumetra_harmless_%1() RETURNS int LANGUAGE sql AS $$SELECT 7$$"),
             QStringLiteral("CREATE FUNCTION lumetra_harmless_%1(int) RETURNS int LANGUAGE sql AS $$SELECT $1$$"),
@@ -200,7 +201,7 @@ protected:
     {
         if (!m_admin)
             return;
-        m_admin->exec(QStringLiteral("DROP OPERATOR IF EXISTS public.=== (int, int)"));
+        m_admin->exec(QStringLiteral("DROP SCHEMA IF EXISTS lumetra_operators_%1 CASCADE").arg(pid()));
         for (const char* sql : {"DROP VIEW IF EXISTS lumetra_writing_view_%1", "DROP VIEW IF EXISTS lumetra_own_view_%1",
                                 "DROP FUNCTION IF EXISTS lumetra_writes_%1(int, int)",
                                 "DROP FUNCTION IF EXISTS lumetra_harmless_%1()", "DROP FUNCTION IF EXISTS lumetra_harmless_%1(int)",
@@ -270,12 +271,13 @@ TEST_F(PgAllowList, EachClassOfHarmfulCallIsRefusedByTheListNotByOurReading)
         {"SELECT pg_sleep(0) AS a", "pg_sleep"},
         // Made beforehand: a function, an operator over it and a view that calls it.
         {"SELECT lumetra_writes_%P(1, 2) AS a", "lumetra_writes_%P"},
-        {"SELECT 1 === 2 AS a", "lumetra_writes_%P"},
+        {"SELECT 1 OPERATOR(lumetra_operators_%P.===) 2 AS a", "lumetra_writes_%P"},
         {"SELECT * FROM lumetra_writing_view_%P", "lumetra_writes_%P"},
         {"SELECT lumetra_harmless_%P() AS a", "lumetra_harmless_%P()"},
         // Sorting, grouping and comparing rows through the operator made beforehand.
-        {"SELECT count(*) FILTER (WHERE 1 === 2) AS a FROM pg_catalog.generate_series(1, 2)", "lumetra_writes_%P"},
-        {"SELECT (1, 2) < (1, 3) AND 1 === 1 AS a", "lumetra_writes_%P"},
+        {"SELECT count(*) FILTER (WHERE 1 OPERATOR(lumetra_operators_%P.===) 2) AS a FROM pg_catalog.generate_series(1, 2)",
+         "lumetra_writes_%P"},
+        {"SELECT (1, 2) < (1, 3) AND 1 OPERATOR(lumetra_operators_%P.===) 1 AS a", "lumetra_writes_%P"},
     };
     for (const Refusal& r : refusals) {
         const QString sql = fill(r.sql);
@@ -439,7 +441,7 @@ protected:
             QStringLiteral("CREATE FUNCTION lumetra_probe_%1() RETURNS INT DETERMINISTIC NO SQL "
                            "BEGIN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'lumetra probe ran'; RETURN 1; END"),
             QStringLiteral("CREATE FUNCTION lumetra_harmless_%1(x INT) RETURNS INT DETERMINISTIC NO SQL RETURN x + 1"),
-            QStringLiteral("CREATE TABLE lumetra_sales_%1 (loja VARCHAR(20), valor DOUBLE, data DATE, info TEXT)"),
+            QStringLiteral("CREATE TABLE lumetra_sales_%1 (loja VARCHAR(20), valor DOUBLE, data DATE, info TEXT, KEY k_loja (loja))"),
             QStringLiteral("INSERT INTO lumetra_sales_%1 VALUES ('Centro', 10.5, '2024-01-05', '{\"a\": 1}')"),
         };
         for (const QString& sql : fixtures)
@@ -541,6 +543,7 @@ TEST_F(MariaDbAllowList, PlainQueriesOfEveryKindPass)
         "CAST(valor AS DECIMAL(10, 2)), CAST(loja AS CHAR(5)), CONVERT(loja USING utf8mb4), IF(valor > 1, 'a', 'b'), "
         "IFNULL(loja, '-'), COALESCE(NULL, valor), ROUND(valor, 1), CONCAT_WS('-', loja, valor) FROM lumetra_sales_%P",
         "SELECT lumetra_sales_%P.* FROM lumetra_sales_%P UNION SELECT 'x', 1, '2024-01-01', '{}'",
+        "SELECT loja FROM lumetra_sales_%P FORCE INDEX (k_loja) WHERE loja > 'A' GROUP BY loja WITH ROLLUP",
     };
     for (const char* sql : reads) {
         const QString text = fill(sql);
