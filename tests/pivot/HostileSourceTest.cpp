@@ -285,8 +285,9 @@ protected:
     }
 
     // Every way a source statement is read: the statement test, the column listing and the variable loads
-    // (one row, the text without its ";"), a whole result, a stream, and the cube fetch. Each is a function
-    // that throws when the statement is refused.
+    // (one row, the text without its ";"), a whole result, a stream, and the cube fetch (through which the
+    // designer's save and the batch run build a cube). Each is a function that throws when the statement is
+    // refused.
     std::vector<std::pair<const char*, std::function<void(const QString&, const QString&)>>> paths() const
     {
         const bool mariaDb = !isPostgres();
