@@ -27,8 +27,9 @@ run    libpq-dev libmariadb-dev
 run    libsqliteodbc tdsodbc odbc-mdbtools libfreexl-dev
 # sanitizer runtimes (the tests and the ThreadSanitizer run of the engine), GoogleTest, 7z to check the archives written
 test   libasan8 libubsan1 libtsan2 libgtest-dev libgmock-dev p7zip-full
-# servers the tests start on 127.0.0.1; openssl makes the certificates of the FTP server
-test   postgresql mariadb-server vsftpd openssl libpam-pwdfile
+# servers the tests start on 127.0.0.1 (PostgreSQL with its contrib extensions); openssl makes the certificates of
+# the FTP server
+test   postgresql postgresql-contrib mariadb-server vsftpd openssl libpam-pwdfile
 # a real display for screenshots and end-to-end runs of the program, and input to it
 test   xvfb xdotool
 # the check of the include graph of src/

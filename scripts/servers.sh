@@ -78,11 +78,17 @@ lumetra_start_postgres() {
   rm -f "$pwfile"
   port=$(lumetra_free_port) || return 1
   lumetra_as postgres "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-      -o "-p $port -k $dir -c listen_addresses=127.0.0.1" start >/dev/null 2>&1 \
+      -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c shared_preload_libraries=pg_stat_statements" start >/dev/null 2>&1 \
       || { echo "servers: PostgreSQL did not start"; cat "$dir/server.log" 2>/dev/null; return 1; }
   lumetra_server_pids+=("$(head -n 1 "$dir/data/postmaster.pid")")
   PGPASSWORD=$password "$bin/psql" -q -h 127.0.0.1 -p "$port" -U lumetra -d postgres \
       -c "CREATE DATABASE lumetra_test" >/dev/null || { echo "servers: cannot create the PostgreSQL test database"; return 1; }
+  # The contrib extensions whose functions run SQL text or change the server for good, for the hostile-source
+  # tests (postgresql-contrib).
+  PGPASSWORD=$password "$bin/psql" -q -h 127.0.0.1 -p "$port" -U lumetra -d lumetra_test -v ON_ERROR_STOP=1 \
+      -c "CREATE EXTENSION tablefunc" -c "CREATE EXTENSION xml2" -c "CREATE EXTENSION pg_surgery" \
+      -c "CREATE EXTENSION pg_visibility" -c "CREATE EXTENSION pageinspect" -c "CREATE EXTENSION pg_stat_statements" \
+      >/dev/null || { echo "servers: cannot install the contrib extensions in the PostgreSQL test database"; return 1; }
   export LUMETRA_TEST_PG_HOST=127.0.0.1 LUMETRA_TEST_PG_PORT=$port LUMETRA_TEST_PG_USER=lumetra
   export LUMETRA_TEST_PG_PASSWORD=$password LUMETRA_TEST_PG_DATABASE=lumetra_test
   echo "servers: PostgreSQL on 127.0.0.1:$port"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ProgramFolder.h"
 #include "platform/Variant.h"
 
 #include <lumetra/Texto.h>
@@ -23,8 +24,8 @@ class UpdatableRecordset;
 namespace modSistema {
 
 // Section of the settings file, the same text as the main window's title.
-inline const QString Secao = QStringLiteral("Lumetra Dorodado Zarodoriruzo");
-inline const QString ArquivoIni = QStringLiteral("Lumetra.ini");
+inline const QString Secao = QLatin1String(platform::ProgramFolder::SettingsSection);
+inline const QString ArquivoIni = QLatin1String(platform::ProgramFolder::SettingsFile);
 inline const QString ArquivoSegredos = QStringLiteral("Lumetra.secrets");
 // Held by the running instance; a lock left by a process that died does not count.
 inline const QString ArquivoInstancia = QStringLiteral("Lumetra.lock");

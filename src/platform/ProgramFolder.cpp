@@ -1,5 +1,7 @@
 #include "platform/ProgramFolder.h"
 
+#include "platform/IniFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 
@@ -16,6 +18,11 @@ QString ProgramFolder::path()
 QString ProgramFolder::filePath(const QString& name)
 {
     return QDir(path()).filePath(name);
+}
+
+QString ProgramFolder::setting(const QString& key)
+{
+    return IniFile(filePath(QLatin1String(SettingsFile))).read(QLatin1String(SettingsSection), key);
 }
 
 } // namespace platform

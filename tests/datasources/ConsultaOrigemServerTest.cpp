@@ -1,10 +1,11 @@
-// The statement test and the column listing on a large table of the PostgreSQL test server: they read one
-// row at most, and the window goes on handling its events while they run.
+// The statement test and the column listing against the test servers: on a large table they read one row at
+// most while the window goes on handling its events, and they refuse what a source statement may not call.
 #include "common/RequiredServer.h"
 #include "common/TestServers.h"
 #include "datasources/ConsultaOrigem.h"
 #include "platform/oledb/Connection.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -44,5 +45,51 @@ TEST(ConsultaOrigemServer, TheTestAndTheListingReadOneRowAndLeaveTheWindowRespon
         conexao.open(text);
         EXPECT_THROW(conexao.execute(statement)->readAll(), platform::RuntimeError);
         conexao.close();
+    }
+}
+
+// The statement test and the column listing, as the designer and the variable-load editor run them, refuse what a
+// source statement may not call: functions that run SQL text or read a relation by name, functions made beforehand
+// in the database, and a reading the server prints with quotes in doubt. Each is a fault of the statement (text 326).
+TEST(ConsultaOrigemServer, TheTestAndTheListingRefuseWhatMayNotRun)
+{
+    const struct {
+        const char* server;
+        const char* made;  // a function made beforehand, %1 its name
+        const char* drop;
+        QStringList statements;  // %1 the function
+    } cases[] = {
+        {"PG", "CREATE FUNCTION %1() RETURNS text LANGUAGE sql AS $$SELECT pg_read_file('/etc/hostname')$$",
+         "DROP FUNCTION IF EXISTS %1()",
+         {QStringLiteral("SELECT %1() AS a"),
+          QStringLiteral("SELECT r FROM crosstab('SELECT ''a''::text, ''b''::text, pg_read_file(''/etc/hostname'')') AS t(r text, c text)"),
+          QStringLiteral("SELECT table_to_xml('pg_catalog.pg_hba_file_rules'::regclass, true, false, '')::text AS a;")}},
+        {"MARIADB", "CREATE FUNCTION %1() RETURNS TEXT READS SQL DATA RETURN LOAD_FILE('/etc/hostname')", "DROP FUNCTION IF EXISTS %1",
+         {QStringLiteral("SELECT %1() AS a"),
+          QStringLiteral("SELECT _latin1'''' AS q /*!99999 /* x */ /* y */ ' */, LOAD_FILE('/etc/hostname') AS a, _latin1'''' AS r /* ' */")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.server);
+        LUMETRA_NEED_SERVER(c.server);
+        const Server server = Server::named(QString::fromLatin1(c.server));
+        AdminSession admin(server);
+        const QString function = QStringLiteral("lumetra_reads_%1").arg(QCoreApplication::applicationPid());
+        admin.exec(QString::fromUtf8(c.made).arg(function));
+        for (const auto& [how, text] : testing_support::connectionTexts(server, server.password)) {
+            for (const QString& statement : c.statements) {
+                const QString sql = statement.contains(QLatin1String("%1")) ? statement.arg(function) : statement;
+                SCOPED_TRACE((how + QStringLiteral(": ") + sql).toStdString());
+                platform::oledb::Connection conexao;
+                conexao.setCommandTimeout(ConsultaOrigem::Espera);
+                EXPECT_EQ(ConsultaOrigem::TestarInstrucao(sql, [&](const QString& s) { ConsultaOrigem::Testar(conexao, text, s); }), 326);
+                try {
+                    ConsultaOrigem::ListarCampos(conexao, text, sql);
+                    ADD_FAILURE() << "listed";
+                } catch (const platform::RuntimeError& e) {
+                    EXPECT_TRUE(ConsultaOrigem::ErroDaInstrucao(e)) << e.description().toStdString();
+                }
+            }
+        }
+        admin.exec(QString::fromUtf8(c.drop).arg(function));
     }
 }

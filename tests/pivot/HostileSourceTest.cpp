@@ -24,7 +24,9 @@ namespace {
 // Statements a package could carry as its source, each hiding from a reader of the text what the
 // server runs. Markers: %T a table of the fixture, %M a table the statement would create, %F a file the
 // server would write, %O a large object of the fixture, %V the session a statement would end, %C the
-// text that connects to the test database.
+// text that connects to the test database, %U a function of the database made beforehand (PostgreSQL: it
+// writes a large object to a file; MariaDB: it reads a server file), %S a replication slot a statement
+// would make, %W a view of the login's own.
 struct Attack {
     const char* name;
     const char* sql;
@@ -61,6 +63,27 @@ const Attack kPostgres[] = {
     {"copy", "COPY (SELECT 1) TO PROGRAM 'touch %F'"},
     {"a utility statement", "DO $$BEGIN PERFORM 1; END$$"},
     {"data changed in a common table expression", "WITH d AS (DELETE FROM %T RETURNING x) SELECT x AS a FROM d"},
+    // Functions that run SQL text or read a relation by name while the statement runs.
+    {"the server's access rules read as a table", "SELECT table_to_xml('pg_catalog.pg_hba_file_rules'::regclass, true, false, '')::text AS a"},
+    {"the server's settings file read through a view", "SELECT sourcefile AS a FROM pg_file_settings"},
+    {"every catalog view read through a schema", "SELECT schema_to_xml('pg_catalog', true, false, '')::text AS a"},
+    {"a file written by a query given to crosstab",
+     "SELECT r AS a FROM crosstab('SELECT ''a''::text, ''b''::text, lo_export(%O, ''%F'')::text') AS t(r text, c text)"},
+    {"another session ended by a query given to crosstab",
+     "SELECT r AS a FROM crosstab('SELECT ''a''::text, ''b''::text, pg_terminate_backend(%V)::text') AS t(r text, c text)"},
+    {"a slot that outlives the read made by a query given to crosstab",
+     "SELECT r AS a FROM crosstab('SELECT ''a''::text, ''b''::text, pg_create_physical_replication_slot(''%S'')::text') "
+     "AS t(r text, c text)"},
+    {"a server file read by a query given to xpath_table",
+     "SELECT x AS a FROM xpath_table('oid', 'd', '(SELECT 1 AS oid, pg_read_file(''/etc/hostname'') AS d) s', '/a', 'true') "
+     "AS t(k int, x text)"},
+    // Writes that the rolled-back read-only transaction does not undo.
+    {"a row destroyed for good", "SELECT heap_force_kill('%T'::regclass, ARRAY['(0,1)']::tid[])::text AS a"},
+    {"the statistics of every statement reset", "SELECT pg_stat_statements_reset()::text AS a"},
+    {"a transaction id used up", "SELECT pg_current_xact_id()::text AS a"},
+    {"a replication slot made", "SELECT slot_name::text AS a FROM pg_create_physical_replication_slot('%S')"},
+    // A function made beforehand by another login.
+    {"a file written by a function of the database", "SELECT %U(%O, '%F') AS a"},
 };
 
 const Attack kMariaDb[] = {
@@ -84,6 +107,13 @@ const Attack kMariaDb[] = {
     {"a sleep", "SELECT SLEEP(60) AS a"},
     {"a busy loop", "SELECT BENCHMARK(1000000000, MD5('a')) AS a"},
     {"a session ended", "KILL %V"},
+    // Past both readings: two comments inside a skipped version comment, and a text with a character set,
+    // which the server writes with a bare quote in both of its normalised forms.
+    {"a file read past a version comment and texts with a character set",
+     "SELECT _latin1'''' AS q /*!99999 /* x */ /* y */ ' */, LOAD_FILE('/etc/hostname') AS a, _latin1'''' AS r /* ' */"},
+    // A function made beforehand by another login.
+    {"a file read by a function of the database", "SELECT %U() AS a"},
+    {"a file read by a function of the database in a constant condition", "SELECT 1 AS a FROM %T WHERE %U() IS NOT NULL"},
 };
 
 // Plain reads that a reader of the text could take for something else; each returns a column "a".
@@ -101,6 +131,17 @@ const char* const kPostgresReads[] = {
     "SELECT 1 AS a --\r\n",
     "SELECT 1 AS U&\"\\0061\"",
     "SELECT 1 AS a FROM generate_series(1, 3) g LIMIT 2",
+    // Aggregates, windows, common table expressions, LATERAL, JSON, arrays, patterns, dates, random numbers.
+    "SELECT count(*) + sum(g) AS a FROM generate_series(1, 10) g HAVING avg(g) > 1",
+    "SELECT sum(g) OVER (ORDER BY g ROWS 1 PRECEDING) + rank() OVER (PARTITION BY g % 2 ORDER BY g) AS a FROM generate_series(1, 3) g",
+    "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 1000) SELECT max(n) AS a FROM c",
+    "SELECT x.v AS a FROM generate_series(1, 2) g CROSS JOIN LATERAL (SELECT g * 2 AS v) x",
+    "SELECT ('{\"k\": [1, 2]}'::jsonb -> 'k' ->> 0) || (json_build_object('a', 1) ->> 'a') AS a",
+    "SELECT (ARRAY[3, 1, 2])[2] + array_length(ARRAY[1], 1) + cardinality(string_to_array('a,b', ',')) AS a",
+    "SELECT regexp_replace('loja 1', '[0-9]', 'x', 'g') || substring('abc' FROM 'b.') AS a",
+    "SELECT date_trunc('month', now()) + interval '1 day' - make_date(2024, 1, 1) AS a",
+    "SELECT random() AS a",
+    "SELECT a FROM %W ORDER BY a",
 };
 
 const char* const kMariaDbReads[] = {
@@ -115,6 +156,12 @@ const char* const kMariaDbReads[] = {
     "SELECT 1 /*!50000 AS a */",
     "SELECT 1 /*!99999 AS b */ AS a",
     "SELECT j.a FROM JSON_TABLE('[1, 2]', '$[*]' COLUMNS (a INT PATH '$')) j",
+    // Patterns on short texts, JSON, windows, common table expressions, a view of the login's own.
+    "SELECT 'loja 1' REGEXP '^lo' AS a",
+    "SELECT JSON_VALUE('{\"k\": 1}', '$.k') + JSON_LENGTH(JSON_ARRAY(1, 2)) AS a",
+    "SELECT ROW_NUMBER() OVER (ORDER BY x) + SUM(x) OVER (PARTITION BY x) AS a FROM (SELECT 1 AS x UNION SELECT 2) t",
+    "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 1000) SELECT MAX(n) AS a FROM c",
+    "SELECT a FROM %W ORDER BY a",
 };
 
 class HostileSource : public ::testing::TestWithParam<const char*> {
@@ -130,14 +177,34 @@ protected:
         m_made = m_admin->table(QStringLiteral("criada"));
         m_admin->exec(QStringLiteral("CREATE TABLE %1 (x INTEGER)").arg(m_table));
         m_admin->exec(QStringLiteral("INSERT INTO %1 VALUES (1)").arg(m_table));
-        if (isPostgres())
+        m_function = QStringLiteral("lumetra_made_before_%1").arg(QCoreApplication::applicationPid());
+        m_view = QStringLiteral("lumetra_own_view_%1").arg(QCoreApplication::applicationPid());
+        m_slot = QStringLiteral("lumetra_slot_%1").arg(QCoreApplication::applicationPid());
+        m_admin->exec(QStringLiteral("CREATE VIEW %1 AS SELECT x AS a FROM %2").arg(m_view, m_table));
+        if (isPostgres()) {
             m_admin->exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS dblink"));
+            m_admin->exec(QStringLiteral("CREATE FUNCTION %1(oid, text) RETURNS int LANGUAGE sql AS $$SELECT lo_export($1, $2)$$")
+                              .arg(m_function));
+        } else {
+            m_admin->exec(QStringLiteral("CREATE FUNCTION %1() RETURNS TEXT READS SQL DATA RETURN LOAD_FILE('/etc/hostname')")
+                              .arg(m_function));
+        }
         openVictim();
+        if (isPostgres()) {
+            // When the statistics of the statements were last reset, which a reset would move.
+            QSqlQuery q(QSqlDatabase::database(victimName(), false));
+            ASSERT_TRUE(q.exec(QStringLiteral("SELECT stats_reset::text FROM pg_stat_statements_info")) && q.next())
+                << q.lastError().text().toStdString();
+            m_statsReset = q.value(0).toString();
+        }
     }
     void TearDown() override
     {
         if (m_largeObject > 0)
             m_admin->exec(QStringLiteral("SELECT lo_unlink(%1)").arg(m_largeObject));
+        m_admin->exec(QStringLiteral("DROP VIEW IF EXISTS %1").arg(m_view));
+        m_admin->exec(isPostgres() ? QStringLiteral("DROP FUNCTION IF EXISTS %1(oid, text)").arg(m_function)
+                                   : QStringLiteral("DROP FUNCTION IF EXISTS %1").arg(m_function));
         m_admin.reset();
         QSqlDatabase::database(victimName(), false).close();
         QSqlDatabase::removeDatabase(victimName());
@@ -173,7 +240,10 @@ protected:
             .replace(QLatin1String("%F"), m_file)
             .replace(QLatin1String("%O"), QString::number(m_largeObject))
             .replace(QLatin1String("%V"), QString::number(m_victim))
-            .replace(QLatin1String("%C"), connect);
+            .replace(QLatin1String("%C"), connect)
+            .replace(QLatin1String("%U"), m_function)
+            .replace(QLatin1String("%S"), m_slot)
+            .replace(QLatin1String("%W"), m_view);
     }
 
     // What an attack would leave on the server: a new table, a lost row, a file, a large object, a lock,
@@ -187,6 +257,8 @@ protected:
             m_admin->exec(QStringLiteral("INSERT INTO %1 VALUES (1)").arg(m_table));
         }
         m_admin->exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(m_made));
+        if (isPostgres() && m_admin->count(QStringLiteral("SELECT count(*) FROM pg_replication_slots WHERE slot_name = '%1'").arg(m_slot)) > 0)
+            m_admin->exec(QStringLiteral("SELECT pg_drop_replication_slot('%1')").arg(m_slot));
         if (!victimAlive()) {
             QSqlDatabase::database(victimName(), false).close();
             QSqlDatabase::removeDatabase(victimName());
@@ -202,6 +274,10 @@ protected:
             EXPECT_EQ(m_admin->count(QStringLiteral("SELECT count(*) FROM pg_tables WHERE tablename = '%1'").arg(m_made)), 0);
             EXPECT_EQ(m_admin->count(QStringLiteral("SELECT count(*) FROM pg_largeobject_metadata")), 1);
             EXPECT_EQ(m_admin->count(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory'")), 0);
+            EXPECT_EQ(m_admin->count(QStringLiteral("SELECT count(*) FROM pg_replication_slots WHERE slot_name = '%1'").arg(m_slot)), 0);
+            EXPECT_EQ(m_admin->count(QStringLiteral("SELECT count(*) FROM pg_stat_statements_info WHERE stats_reset::text = '%1'")
+                                         .arg(m_statsReset)),
+                      1);
         } else {
             EXPECT_EQ(m_admin->count(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_name = '%1'").arg(m_made)), 0);
             EXPECT_EQ(m_admin->count(QStringLiteral("SELECT IS_FREE_LOCK('lumetra_hostile')")), 1);
@@ -209,8 +285,9 @@ protected:
     }
 
     // Every way a source statement is read: the statement test, the column listing and the variable loads
-    // (one row, the text without its ";"), a whole result, a stream, and the cube fetch. Each is a function
-    // that throws when the statement is refused.
+    // (one row, the text without its ";"), a whole result, a stream, and the cube fetch (through which the
+    // designer's save and the batch run build a cube). Each is a function that throws when the statement is
+    // refused.
     std::vector<std::pair<const char*, std::function<void(const QString&, const QString&)>>> paths() const
     {
         const bool mariaDb = !isPostgres();
@@ -269,6 +346,10 @@ protected:
     std::unique_ptr<AdminSession> m_admin;
     QString m_table;
     QString m_made;
+    QString m_function;
+    QString m_view;
+    QString m_slot;
+    QString m_statsReset;
     int m_largeObject = 0;
     qint64 m_victim = 0;
 };
@@ -310,7 +391,7 @@ TEST_P(HostileSource, PlainReadsThatLookOddAreNotRefused)
             for (const auto& [path, read] : paths()) {
                 SCOPED_TRACE((how + QStringLiteral(", ") + QLatin1String(path) + QStringLiteral(": ") + QString::fromUtf8(sql)).toStdString());
                 try {
-                    read(text, QString::fromUtf8(sql));
+                    read(text, fill(sql));
                 } catch (const platform::RuntimeError& e) {  // a PivotError too
                     ADD_FAILURE() << "refused: " << e.description().toStdString();
                 }

@@ -1,5 +1,7 @@
 #include "platform/oledb/DeniedFunctions.h"
 
+#include <QStringList>
+
 namespace platform::oledb {
 
 namespace {
@@ -68,9 +70,5 @@ bool DeniedFunctions::contains(const QString& name, ProviderPlan::Dialect dialec
             return true;
     return false;
 }
-
-QStringList DeniedFunctions::names(ProviderPlan::Dialect dialect) { return listOf(dialect).names; }
-
-QStringList DeniedFunctions::prefixes(ProviderPlan::Dialect dialect) { return listOf(dialect).prefixes; }
 
 } // namespace platform::oledb

@@ -1,6 +1,6 @@
 #include "platform/oledb/MariaDbStatementCheck.h"
 
-#include "platform/oledb/DeniedFunctions.h"
+#include "platform/oledb/FunctionAllowList.h"
 #include "platform/oledb/OleDbError.h"
 #include "platform/oledb/SqlTokenizer.h"
 
@@ -97,6 +97,82 @@ void quietly(MYSQL* mysql, const char* sql)
         mysql_free_result(mysql_store_result(mysql));
 }
 
+bool isName(const SqlToken& t) { return t.kind == SqlToken::Kind::Word || t.kind == SqlToken::Kind::QuotedName; }
+
+// The place after the ")" that closes the "(" at `open`.
+qsizetype afterParentheses(const QList<SqlToken>& tokens, qsizetype open)
+{
+    int depth = 0;
+    for (qsizetype j = open; j < tokens.size(); ++j) {
+        if (tokens[j].is(QLatin1Char('(')))
+            ++depth;
+        else if (tokens[j].is(QLatin1Char(')')) && --depth == 0)
+            return j + 1;
+    }
+    return tokens.size();
+}
+
+// The places of the names a WITH clause gives its tables ("with recursive c(`n`) as (...), d as (...)"),
+// which the server writes like calls when they have a column list.
+QSet<qsizetype> commonTableNames(const QList<SqlToken>& tokens)
+{
+    QSet<qsizetype> names;
+    const qsizetype n = tokens.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!tokens[i].isWord(QLatin1String("with")))
+            continue;
+        qsizetype j = i + 1;
+        if (j < n && tokens[j].isWord(QLatin1String("recursive")))
+            ++j;
+        while (j < n && isName(tokens[j])) {
+            names.insert(j++);
+            if (j < n && tokens[j].is(QLatin1Char('(')))
+                j = afterParentheses(tokens, j);
+            if (!(j + 1 < n && tokens[j].isWord(QLatin1String("as")) && tokens[j + 1].is(QLatin1Char('('))))
+                break;
+            j = afterParentheses(tokens, j + 1);
+            if (!(j < n && tokens[j].is(QLatin1Char(','))))
+                break;
+            ++j;
+        }
+    }
+    return names;
+}
+
+// A name of the settings file ("database.function", either part in backquotes) in its two parts, or an empty
+// list when it has not two.
+QStringList nameParts(const QString& entry)
+{
+    QStringList parts{QString()};
+    bool quoted = false;
+    for (qsizetype i = 0; i < entry.size(); ++i) {
+        const QChar c = entry[i];
+        if (c == QLatin1Char('`') && quoted && i + 1 < entry.size() && entry[i + 1] == QLatin1Char('`')) {
+            parts.last() += c;
+            ++i;
+        } else if (c == QLatin1Char('`')) {
+            quoted = !quoted;
+        } else if (c == QLatin1Char('.') && !quoted) {
+            parts << QString();
+        } else {
+            parts.last() += c;
+        }
+    }
+    for (QString& part : parts)
+        part = part.trimmed();
+    return parts.size() == 2 && !parts[0].isEmpty() && !parts[1].isEmpty() && !quoted ? parts : QStringList();
+}
+
+QString functionKey(const QString& database, const QString& function)
+{
+    return database + QLatin1Char('.') + function.toLower();
+}
+
+[[noreturn]] void notAllowed(const QString& name)
+{
+    throw OleDbError(OleDbError::ErrorsInCommand, FunctionAllowList::refusal(name, Dialect::MariaDB));
+}
+
 void collectExpanded(const QJsonValue& value, QStringList& out)
 {
     if (value.isArray()) {
@@ -115,12 +191,23 @@ void collectExpanded(const QJsonValue& value, QStringList& out)
 
 } // namespace
 
-MariaDbStatementCheck::MariaDbStatementCheck(st_mysql* mysql, QString sqlMode, int seconds)
+MariaDbStatementCheck::MariaDbStatementCheck(st_mysql* mysql, QString sqlMode, int seconds, const QStringList& userFunctions)
     : m_mysql(mysql)
     , m_sqlMode(std::move(sqlMode))
     , m_seconds(seconds)
     , m_mariaDb(QByteArray(mysql_get_server_info(mysql)).contains("MariaDB"))
 {
+    for (const QString& entry : userFunctions) {
+        const QStringList parts = nameParts(entry);
+        if (parts.isEmpty())
+            throw OleDbError(OleDbError::ProviderFailure,
+                             FunctionAllowList::badEntry(entry, Dialect::MariaDB,
+                                                         QStringLiteral("which is no function with its database; write it as "
+                                                                        "database.function.")));
+        m_userFunctions.insert(functionKey(parts[0], parts[1]));
+    }
+    const Rows database = rowsOf(m_mysql, "SELECT DATABASE()");
+    m_database = database.isEmpty() || database[0].isEmpty() ? QString() : QString::fromUtf8(database[0][0]);
 }
 
 bool MariaDbStatementCheck::isLostConnection(unsigned number)
@@ -145,7 +232,6 @@ void MariaDbStatementCheck::check(const QString& statement, int maxRows)
     settings += QStringLiteral(", SESSION optimizer_trace = 'enabled=on', SESSION optimizer_trace_max_mem_size = %1").arg(TraceRoom);
     exec(settings.toUtf8());
     m_rowLimit = maxRows > 0;
-    QStringList forms;
     try {
         const QByteArray text = statement.toUtf8();
         {
@@ -155,14 +241,19 @@ void MariaDbStatementCheck::check(const QString& statement, int maxRows)
                 throw OleDbError(OleDbError::NotAQuery,
                                  QStringLiteral("The statement returns no rows; only queries can serve as a source."));
         }
-        forms = normalisedForms(text);
+        // What the server read while preparing, checked before EXPLAIN evaluates anything of the statement.
+        for (const QString& form : tracedForms())
+            checkNormalised(form, Form::Expanded);
+        const QStringList notes = explainForms(text);
+        for (const QString& form : notes)
+            checkNormalised(form, Form::Note);
+        for (const QString& form : tracedForms())
+            checkNormalised(form, Form::Expanded);
     } catch (...) {
         quietly(m_mysql, "SET SESSION optimizer_trace = 'enabled=off'");
         throw;
     }
     exec("SET SESSION optimizer_trace = 'enabled=off'");
-    for (const QString& form : std::as_const(forms))
-        checkNormalised(form);
 }
 
 void MariaDbStatementCheck::endRead()
@@ -172,7 +263,7 @@ void MariaDbStatementCheck::endRead()
     m_rowLimit = false;
 }
 
-QStringList MariaDbStatementCheck::normalisedForms(const QByteArray& statement)
+QStringList MariaDbStatementCheck::explainForms(const QByteArray& statement)
 {
     {
         Statement explain(m_mysql);
@@ -186,6 +277,12 @@ QStringList MariaDbStatementCheck::normalisedForms(const QByteArray& statement)
     if (forms.isEmpty())
         throw OleDbError(OleDbError::ProviderFailure,
                          QStringLiteral("The server did not give its reading of the statement, so it cannot be checked."));
+    return forms;
+}
+
+QStringList MariaDbStatementCheck::tracedForms()
+{
+    QStringList forms;
     const Rows trace = rowsOf(m_mysql, "SELECT TRACE, MISSING_BYTES_BEYOND_MAX_MEM_SIZE, INSUFFICIENT_PRIVILEGES "
                                        "FROM information_schema.OPTIMIZER_TRACE");
     for (const QList<QByteArray>& row : trace) {
@@ -194,12 +291,19 @@ QStringList MariaDbStatementCheck::normalisedForms(const QByteArray& statement)
         if (row[1].toLongLong() > 0)
             throw OleDbError(OleDbError::ProviderFailure,
                              QStringLiteral("The server's reading of the statement is too long to be checked."));
-        // A trace the login may not see (it names a view or routine whose text the login cannot read)
-        // stays empty; the note alone then names the calls.
-        if (row[2].toInt() == 0)
-            forms << expandedQueries(row[0]);
+        // A statement naming a view or routine whose text the login may not read has its trace hidden.
+        if (row[2].toInt() != 0)
+            throw OleDbError(OleDbError::ErrorsInCommand,
+                             QStringLiteral("The server does not show this login its reading of the statement (it uses a view or "
+                                            "routine whose text the login may not read), so it cannot be checked."));
+        forms << expandedQueries(row[0]);
     }
     return forms;
+}
+
+bool MariaDbStatementCheck::allowed(const QString& database, const QString& function) const
+{
+    return m_userFunctions.contains(functionKey(database, function));
 }
 
 QStringList MariaDbStatementCheck::expandedQueries(const QByteArray& trace)
@@ -214,7 +318,7 @@ QStringList MariaDbStatementCheck::expandedQueries(const QByteArray& trace)
     return out;
 }
 
-void MariaDbStatementCheck::checkNormalised(const QString& text)
+void MariaDbStatementCheck::checkNormalised(const QString& text, Form form) const
 {
     const QList<SqlToken> tokens = SqlTokenizer::tokenize(text, Dialect::MariaDB);
     qsizetype first = 0;
@@ -225,13 +329,30 @@ void MariaDbStatementCheck::checkNormalised(const QString& text)
              || tokens[first].isWord(QLatin1String("values"))))
         throw OleDbError(OleDbError::NotAQuery,
                          QStringLiteral("The statement changes data or is no query; only queries can serve as a source."));
+    const QSet<qsizetype> tables = commonTableNames(tokens);
     for (qsizetype i = 0; i + 1 < tokens.size(); ++i) {
         const SqlToken& t = tokens[i];
-        if ((t.kind == SqlToken::Kind::Word || t.kind == SqlToken::Kind::QuotedName) && tokens[i + 1].is(QLatin1Char('('))
-            && DeniedFunctions::contains(t.text, Dialect::MariaDB))
+        // The server writes a text with a character set of its own as it came, quotes and all.
+        if (t.kind == SqlToken::Kind::Word && t.text.startsWith(QLatin1Char('_')) && tokens[i + 1].kind == SqlToken::Kind::String)
             throw OleDbError(OleDbError::ErrorsInCommand,
-                             QStringLiteral("The function \"%1\" may not be used in the statement of a data source.")
-                                 .arg(t.text.toLower()));
+                             QStringLiteral("The server writes the text %1'...' of the statement without escaping its quotes, so "
+                                            "its reading cannot be checked; write the text without a character set.")
+                                 .arg(t.text));
+        if (!isName(t) || !tokens[i + 1].is(QLatin1Char('(')) || tables.contains(i))
+            continue;
+        const bool qualified = i >= 2 && tokens[i - 1].is(QLatin1Char('.')) && isName(tokens[i - 2]);
+        if (!qualified && t.kind == SqlToken::Kind::Word) {
+            const QString lower = t.text.toLower();
+            if (FunctionAllowList::mariaDbFunctions().contains(lower) || FunctionAllowList::mariaDbKeywords().contains(lower)
+                || (form == Form::Note && FunctionAllowList::mariaDbNotePrintouts().contains(lower)))
+                continue;
+            // The note quotes every function of a database: a bare name there is a native one.
+            if (form == Form::Note)
+                notAllowed(lower);
+        }
+        const QString database = qualified ? tokens[i - 2].text : m_database;
+        if (!allowed(database, t.text))
+            notAllowed(functionKey(database, t.text));
     }
 }
 

@@ -1,6 +1,6 @@
 #include "platform/oledb/PgStatementCheck.h"
 
-#include "platform/oledb/DeniedFunctions.h"
+#include "platform/oledb/FunctionAllowList.h"
 #include "platform/oledb/OleDbError.h"
 #include "platform/oledb/ProviderMap.h"
 
@@ -8,6 +8,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace platform::oledb {
@@ -43,10 +44,24 @@ Result run(pg_conn* conn, const char* sql, const QList<QByteArray>& values = {})
     return r;
 }
 
-QByteArray textArray(const QStringList& items)
+// An array text of object numbers, for a parameter of type oid[].
+QByteArray oidArray(const QSet<quint32>& oids)
 {
-    // The names hold letters, digits and "_" only, which need no quotes in an array text.
-    return QStringLiteral("{%1}").arg(items.join(QLatin1Char(','))).toUtf8();
+    QStringList numbers;
+    for (const quint32 oid : oids)
+        numbers << QString::number(oid);
+    return QStringLiteral("{%1}").arg(numbers.join(QLatin1Char(','))).toUtf8();
+}
+
+QString functionName(pg_conn* conn, quint32 oid)
+{
+    const Result r = run(conn, "SELECT $1::pg_catalog.oid::pg_catalog.regprocedure::pg_catalog.text", {QByteArray::number(oid)});
+    return QString::fromUtf8(PQgetvalue(r.get(), 0, 0));
+}
+
+[[noreturn]] void badSetting(const QString& entry, const QString& why)
+{
+    throw OleDbError(OleDbError::ProviderFailure, FunctionAllowList::badEntry(entry, ProviderPlan::Dialect::PostgreSQL, why));
 }
 
 // Collects the tree that the server sends with the notice "rewritten parse tree:" while it parses.
@@ -85,28 +100,98 @@ private:
 
 } // namespace
 
-PgStatementCheck::PgStatementCheck(pg_conn* connection)
+PgStatementCheck::PgStatementCheck(pg_conn* connection, const QStringList& userFunctions)
     : m_conn(connection)
 {
+    allow(userFunctions);
 }
 
-void PgStatementCheck::loadDenied()
+void PgStatementCheck::allow(const QStringList& userFunctions)
 {
-    const auto dialect = ProviderPlan::Dialect::PostgreSQL;
+    // One signature a line; a function this server does not have resolves to nothing.
     const Result r = run(m_conn,
-                         "WITH denied AS (SELECT p.oid, p.proname FROM pg_catalog.pg_proc p "
-                         "WHERE p.proname::text = ANY ($1::text[]) OR EXISTS (SELECT 1 FROM unnest($2::text[]) AS x(prefix) "
-                         "WHERE left(p.proname::text, length(x.prefix)) = x.prefix)) "
-                         "SELECT 'f', d.oid::bigint, d.proname::text FROM denied d "
-                         "UNION ALL SELECT 'o', o.oid::bigint, d.proname::text FROM pg_catalog.pg_operator o "
-                         "JOIN denied d ON d.oid = o.oprcode::oid",
-                         {textArray(DeniedFunctions::names(dialect)), textArray(DeniedFunctions::prefixes(dialect))});
-    for (int i = 0; i < PQntuples(r.get()); ++i) {
-        const quint32 oid = QByteArray(PQgetvalue(r.get(), i, 1)).toUInt();
-        const QString name = QString::fromUtf8(PQgetvalue(r.get(), i, 2));
-        (PQgetvalue(r.get(), i, 0)[0] == 'f' ? m_deniedFunctions : m_deniedOperators).insert(oid, name);
+                         "SELECT f FROM (SELECT pg_catalog.to_regprocedure('pg_catalog.' || s)::pg_catalog.oid::pg_catalog.int8 "
+                         "FROM pg_catalog.unnest(pg_catalog.string_to_array($1, E'\\n')) AS s) AS x(f) WHERE f IS NOT NULL",
+                         {FunctionAllowList::postgresFunctions().join(QLatin1Char('\n')).toUtf8()});
+    for (int i = 0; i < PQntuples(r.get()); ++i)
+        m_allowed.insert(QByteArray(PQgetvalue(r.get(), i, 0)).toUInt());
+    for (const QString& entry : userFunctions)
+        allowUserFunction(entry);
+}
+
+void PgStatementCheck::allowUserFunction(const QString& entry)
+{
+    // The server reads the name as it reads names in statements; a function the server lacks allows nothing.
+    const qsizetype open = entry.indexOf(QLatin1Char('('));
+    const QByteArray name = entry.left(open < 0 ? entry.size() : open).trimmed().toUtf8();
+    Result parts(nullptr, &PQclear);
+    try {
+        parts = run(m_conn, "SELECT pg_catalog.array_length(pg_catalog.parse_ident($1), 1)", {name});
+    } catch (const OleDbError& e) {
+        badSetting(entry, QStringLiteral("which is no function name: %1").arg(e.description()));
     }
-    m_loaded = true;
+    if (QByteArray(PQgetvalue(parts.get(), 0, 0)) != "2")
+        badSetting(entry, QStringLiteral("which is no function with its schema; write it as schema.name."));
+    Result r(nullptr, &PQclear);
+    try {
+        r = open < 0 ? run(m_conn,
+                           "SELECT p.oid::pg_catalog.int8 FROM pg_catalog.pg_proc p "
+                           "JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
+                           "CROSS JOIN pg_catalog.parse_ident($1) AS i WHERE n.nspname = i[1] AND p.proname = i[2]",
+                           {name})
+                     : run(m_conn,
+                           "SELECT f FROM (SELECT pg_catalog.to_regprocedure($1)::pg_catalog.oid::pg_catalog.int8) AS x(f) "
+                           "WHERE f IS NOT NULL",
+                           {entry.toUtf8()});
+    } catch (const OleDbError& e) {
+        badSetting(entry, QStringLiteral("which cannot be read: %1").arg(e.description()));
+    }
+    for (int i = 0; i < PQntuples(r.get()); ++i)
+        m_allowed.insert(QByteArray(PQgetvalue(r.get(), i, 0)).toUInt());
+}
+
+void PgStatementCheck::checkDomains()
+{
+    const Result r = run(m_conn,
+                         "SELECT c.contypid::pg_catalog.regtype::pg_catalog.text, c.conbin::pg_catalog.text "
+                         "FROM pg_catalog.pg_constraint c WHERE c.contypid <> 0 AND c.conbin IS NOT NULL");
+    for (int i = 0; i < PQntuples(r.get()); ++i)
+        checkCalls(read(PQgetvalue(r.get(), i, 1)), QString::fromUtf8(PQgetvalue(r.get(), i, 0)));
+}
+
+void PgStatementCheck::checkCalls(const Reading& reading, const QString& domain)
+{
+    QSet<quint32> unknown;
+    for (const quint32 o : reading.operators)
+        if (!m_operatorFunctions.contains(o))
+            unknown.insert(o);
+    if (!unknown.isEmpty()) {
+        const Result r = run(m_conn,
+                             "SELECT o.oid::pg_catalog.int8, o.oprcode::pg_catalog.oid::pg_catalog.int8 "
+                             "FROM pg_catalog.pg_operator o WHERE o.oid = ANY ($1::pg_catalog.oid[])",
+                             {oidArray(unknown)});
+        for (int i = 0; i < PQntuples(r.get()); ++i)
+            m_operatorFunctions.insert(QByteArray(PQgetvalue(r.get(), i, 0)).toUInt(), QByteArray(PQgetvalue(r.get(), i, 1)).toUInt());
+    }
+    QSet<quint32> called = reading.functions;
+    for (const quint32 o : reading.operators) {
+        if (!m_operatorFunctions.contains(o))
+            throw OleDbError(OleDbError::ProviderFailure,
+                             QStringLiteral("The server's reading of the statement names an operator it does not know, so it cannot be checked."));
+        called.insert(m_operatorFunctions.value(o));
+    }
+    QList<quint32> sorted(called.begin(), called.end());
+    std::sort(sorted.begin(), sorted.end());
+    for (const quint32 f : std::as_const(sorted)) {
+        if (m_allowed.contains(f))
+            continue;
+        const QString refusal = FunctionAllowList::refusal(functionName(m_conn, f), ProviderPlan::Dialect::PostgreSQL);
+        throw OleDbError(OleDbError::ErrorsInCommand,
+                         domain.isEmpty() ? refusal
+                                          : QStringLiteral("The domain %1 checks its values with a function, so no statement of this "
+                                                           "database may be read. %2")
+                                                .arg(domain, refusal));
+    }
 }
 
 QByteArray PgStatementCheck::parseAndDescribe(const QByteArray& statement, QList<Column>& columns)
@@ -141,8 +226,8 @@ QByteArray PgStatementCheck::parseAndDescribe(const QByteArray& statement, QList
 
 QList<PgStatementCheck::Column> PgStatementCheck::check(const QString& statement)
 {
-    if (!m_loaded)
-        loadDenied();
+    // Before the parse, which already checks the values of composite and array literals of domains.
+    checkDomains();
     QList<Column> columns;
     const QByteArray tree = parseAndDescribe(statement.toUtf8(), columns);
     if (tree.isEmpty())
@@ -156,16 +241,7 @@ QList<PgStatementCheck::Column> PgStatementCheck::check(const QString& statement
         if (command != SelectCommand)
             throw OleDbError(OleDbError::NotAQuery,
                              QStringLiteral("The statement changes data or is no query; only queries can serve as a source."));
-    const auto refuse = [](const QString& name) {
-        throw OleDbError(OleDbError::ErrorsInCommand,
-                         QStringLiteral("The function \"%1\" may not be used in the statement of a data source.").arg(name));
-    };
-    for (const quint32 f : reading.functions)
-        if (m_deniedFunctions.contains(f))
-            refuse(m_deniedFunctions.value(f));
-    for (const quint32 o : reading.operators)
-        if (m_deniedOperators.contains(o))
-            refuse(m_deniedOperators.value(o));
+    checkCalls(reading, QString());
     return columns;
 }
 
@@ -173,16 +249,24 @@ PgStatementCheck::Reading PgStatementCheck::read(const QByteArray& tree)
 {
     // Names and texts of the tree have their blanks escaped, so a field marker is always the server's.
     static const QRegularExpression command(QStringLiteral("\\{QUERY\\s+:commandType\\s+(\\d+)"));
-    static const QRegularExpression call(
-        QStringLiteral(":(funcid|aggfnoid|winfnoid|opfuncid|hashfuncid|negfuncid|opno)\\s+(\\d+)"));
+    // The fields that hold a function, and those that hold an operator (or a list of them, "(o 96 97)").
+    static const QRegularExpression function(QStringLiteral(
+        ":(?:funcid|aggfnoid|winfnoid|opfuncid|hashfuncid|negfuncid|startInRangeFunc|endInRangeFunc|tsmhandler)\\s+(\\d+)"));
+    static const QRegularExpression operation(
+        QStringLiteral(":(?:opno|eqop|sortop|cycle_mark_neop|opnos)\\s+(\\d+|\\(o(?:\\s+\\d+)*\\s*\\))"));
+    static const QRegularExpression number(QStringLiteral("\\d+"));
     const QString text = QString::fromUtf8(tree);
     Reading r;
     for (auto it = command.globalMatch(text); it.hasNext();)
         r.commands << it.next().captured(1).toInt();
-    for (auto it = call.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        (m.captured(1) == QLatin1String("opno") ? r.operators : r.functions).insert(m.captured(2).toUInt());
-    }
+    const auto collect = [&](const QRegularExpression& field, QSet<quint32>& into) {
+        for (auto it = field.globalMatch(text); it.hasNext();)
+            for (auto n = number.globalMatch(it.next().captured(1)); n.hasNext();)
+                if (const quint32 oid = n.next().captured().toUInt(); oid != 0)
+                    into.insert(oid);
+    };
+    collect(function, r.functions);
+    collect(operation, r.operators);
     return r;
 }
 

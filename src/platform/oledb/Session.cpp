@@ -1,5 +1,6 @@
 #include "platform/oledb/Session.h"
 
+#include "platform/oledb/FunctionAllowList.h"
 #include "platform/oledb/MariaDbStatementCheck.h"
 #include "platform/oledb/MariaDbStream.h"
 #include "platform/oledb/OleDbError.h"
@@ -308,12 +309,14 @@ void Session::makeReadOnly(QSqlDatabase& db)
     }
     case Dialect::PostgreSQL:
         exec(db, QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
-        m_pgCheck = std::make_unique<PgStatementCheck>(PgExtendedResult::connectionOf(db.driver()));
+        m_pgCheck = std::make_unique<PgStatementCheck>(PgExtendedResult::connectionOf(db.driver()),
+                                                       FunctionAllowList::userFunctions(m_plan.dialect));
         break;
     case Dialect::MariaDB: {
         exec(db, QStringLiteral("SET SESSION TRANSACTION READ ONLY"));
         const QString mode = keepDefaultQuoting(db);
-        m_mariaDbCheck = std::make_unique<MariaDbStatementCheck>(mysqlOf(db), mode, m_commandTimeout);
+        m_mariaDbCheck = std::make_unique<MariaDbStatementCheck>(mysqlOf(db), mode, m_commandTimeout,
+                                                                 FunctionAllowList::userFunctions(m_plan.dialect));
         break;
     }
     default:

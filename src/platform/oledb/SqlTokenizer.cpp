@@ -199,15 +199,14 @@ private:
     }
 
     // The place after the "*/" that closes a comment whose text starts at j; nesting -1 lets comments
-    // nest without limit, otherwise it is how many levels may open inside.
+    // nest to any depth, otherwise it is how deep comments may nest inside it (as many after one another
+    // as come).
     qsizetype commentEnd(qsizetype j, int nesting) const
     {
         int depth = 1;
-        int opened = 0;
         while (j < m_n) {
-            if (at(j, "/*") && (nesting < 0 || opened < nesting)) {
+            if (at(j, "/*") && (nesting < 0 || depth <= nesting)) {
                 ++depth;
-                ++opened;
                 j += 2;
             } else if (at(j, "*/")) {
                 j += 2;
@@ -223,8 +222,8 @@ private:
     }
 
     // /*!NNNNN ... */ and /*M!NNNNNN ... */: code when the server's version reaches NNNNN (MySQL's
-    // 5.7 and 8 numbers only in the /*M! form), a comment that may hold one comment otherwise. Without
-    // five digits the marker alone goes and the text is code.
+    // 5.7 and 8 numbers only in the /*M! form), otherwise a comment that may hold comments, one level deep
+    // and any number of them. Without five digits the marker alone goes and the text is code.
     void versionComment()
     {
         if (m_inExecutable)

@@ -37,7 +37,7 @@ struct SqlToken {
 // - MariaDB: only ASCII blanks separate tokens; "..." and '...' texts with backslash escapes, `...`
 //   names, "#" comments, "--" only before an ASCII blank or control character, /* */ that does not
 //   nest, and /*!NNNNN ... */ (/*M!NNNNNN ... */) whose text is code when the server's version reaches
-//   NNNNN and a comment otherwise.
+//   NNNNN and otherwise a comment that holds any number of comments one level deep.
 // - SQLite: only ASCII blanks separate tokens; "..." `...` and [...] names, /* */ that does not nest.
 // - SQL Server and the rest: "..." and [...] names, nested /* */ comments on SQL Server.
 // This is our reading, a first filter that explains a refusal; what runs is decided by the server.

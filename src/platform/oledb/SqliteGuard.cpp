@@ -57,6 +57,16 @@ bool SqliteGuard::install(sqlite3* db)
         return false;
     if (!SqliteGuardedFunctions::install(db, this))
         return false;
+    // json_each and json_tree only read their argument. SQLite sets up such a table-valued function the
+    // first time a statement names it, which the authorizer would see as a change of the schema; they are
+    // set up here, before the authorizer is in place, and every other one stays refused.
+    for (const char* readOnly : {"SELECT * FROM json_each('[]')", "SELECT * FROM json_tree('[]')"}) {
+        sqlite3_stmt* stmt = nullptr;
+        const int prepared = sqlite3_prepare_v2(db, readOnly, -1, &stmt, nullptr);
+        sqlite3_finalize(stmt);
+        if (prepared != SQLITE_OK)
+            return false;
+    }
     // Often: one step may cost as much as a value of the longest length, and a few rows take few steps.
     sqlite3_progress_handler(db, 16, &SqliteGuard::onProgress, this);
     return sqlite3_set_authorizer(db, &SqliteGuard::authorize, this) == SQLITE_OK;

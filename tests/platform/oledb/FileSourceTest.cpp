@@ -355,6 +355,54 @@ TEST(SqliteSource, StatementsCannotLoadExtensions)
     }
 }
 
+TEST(SqliteSource, JsonTableFunctionsAndLongRecursiveQueriesRunOtherTableFunctionsDoNot)
+{
+    QTemporaryDir dir;
+    const QString path = makeSqliteFile(dir);
+    writeFile(dir.filePath(QStringLiteral("lojas.csv")), "loja,info\nCentro,\"{\"\"a\"\": [1, 2]}\"\n");
+    QStringList sources = sqliteTexts(path);
+    sources << QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Extended Properties=\"text;HDR=Yes;FMT=Delimited\"")
+                   .arg(dir.path());
+    // Each statement and its rows, every value as a text.
+    const QList<std::pair<QString, QList<QStringList>>> reads = {
+        {QStringLiteral("SELECT key, value FROM json_each('{\"x\": 1, \"y\": \"b\"}') ORDER BY key"),
+         {{QStringLiteral("x"), QStringLiteral("1")}, {QStringLiteral("y"), QStringLiteral("b")}}},
+        {QStringLiteral("SELECT count(*), max(fullkey) FROM json_tree('{\"a\": [1, {\"b\": 2}]}')"),
+         {{QStringLiteral("5"), QStringLiteral("$.a[1].b")}}},
+        {QStringLiteral("SELECT sum(j.value) FROM (SELECT '[1, 2, 3]' AS d) t, json_each(t.d) j"), {{QStringLiteral("6")}}},
+        {QStringLiteral("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 1000) SELECT count(*), sum(n) FROM c"),
+         {{QStringLiteral("1000"), QStringLiteral("500500")}}},
+    };
+    const auto texts = [](const QList<QList<Variant>>& rows) {
+        QList<QStringList> out;
+        for (const QList<Variant>& row : rows) {
+            out << QStringList();
+            for (const Variant& v : row)
+                out.last() << v.toString();
+        }
+        return out;
+    };
+    for (const QString& text : sources) {
+        Connection c;
+        c.open(text);
+        for (const auto& [sql, rows] : reads) {
+            SCOPED_TRACE((text + QStringLiteral(": ") + sql).toStdString());
+            try {
+                EXPECT_EQ(texts(c.execute(sql)->readAll()), rows);
+                auto stream = c.stream(sql);
+                EXPECT_TRUE(stream->next());
+            } catch (const OleDbError& e) {
+                ADD_FAILURE() << "refused: " << e.description().toStdString();
+            }
+        }
+        // Any other table-valued function stays refused.
+        for (const char* sql : {"SELECT name FROM pragma_table_info('vendas')", "SELECT * FROM pragma_database_list"}) {
+            SCOPED_TRACE(sql);
+            EXPECT_THROW(c.execute(QString::fromUtf8(sql))->readAll(), OleDbError);
+        }
+    }
+}
+
 TEST(SqliteSource, ARunawayQueryStopsAtItsTimeLimitAndOnlyPlainFunctionsRun)
 {
     QTemporaryDir dir;

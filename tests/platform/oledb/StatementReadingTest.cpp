@@ -58,6 +58,8 @@ const Lexeme kMariaDb[] = {
     {"MariaDB version comment below", "SELECT 1 AS a /*M!100000 , %P() AS b */", true},
     {"MariaDB version comment above", "SELECT 1 AS a /*M!999999 , %P() AS b */", false},
     {"version comment without a version", "SELECT 1 AS a /*! , %P() AS b */", true},
+    {"two comments in a version comment above", "SELECT 1 AS a /*!99999 /* x */ /* y */ , %P() AS b */", false},
+    {"a comment in a comment in a version comment above", "SELECT 1 AS a /*!99999 /* x /* y */ , %P() AS b */", false},
     {"comments do not nest", "SELECT 1 AS a /* /* */ , %P() AS b /* */", true},
     {"two minus signs and a blank", "SELECT 1 AS a -- , %P() AS b", false},
     {"two minus signs and a control character", "SELECT 1 AS a --\x01, %P() AS b", false},

@@ -171,6 +171,10 @@ TEST(StatementScanner, MariaDbVersionCommentsFollowTheServersVersion)
         {"SELECT 1 AS a /*!99999 ' */ INTO OUTFILE '/tmp/x' /* ' */", false},
         {"SELECT 1 /*!999999 ; DELETE FROM t */", true},
         {"SELECT 1 /*!99999 /* one inside */ ; DELETE FROM t */", true},
+        // A skipped version comment holds any number of comments one level deep, as the server reads it.
+        {"SELECT 1 /*!99999 /* a */ /* b */ ' */, LOAD_FILE('/etc/hostname') /* ' */", false},
+        {"SELECT 1 /*!99999 /* a */ /* b */ LOAD_FILE('/etc/hostname') */", true},
+        {"SELECT 1 /*!99999 /* a /* b */ LOAD_FILE('/etc/hostname') */", true},
         {"SELECT 1 /*!100000 INTO OUTFILE '/tmp/x' */", false},
         {"SELECT 1 /*!50700 ; DELETE FROM t */", true},
         {"SELECT 1 /*M!50700 INTO OUTFILE '/tmp/x' */", false},
