@@ -36,7 +36,9 @@ bool clsErro::Trata_Erro(qint32 pNumErro, const QString& pDescErro, const QStrin
         throw platform::RuntimeError(pNumErro, pDescErro, pLocal);
     using modSistema::ObterTexto;
     auto& services = platform::Services::instance();
-    const bool doPacote = origem == Origem::Repositorio;
+    // Within a change of several statements (a transaction open on the repository's connection) the
+    // program still ends: its caller would otherwise go on and commit what the change wrote so far.
+    const bool doPacote = origem == Origem::Repositorio && !(modADO::Conexao && modADO::Conexao->inTransaction());
     // The package is closing already: its message was shown.
     if (doPacote && ArquivoPacote::FechamentoPendente()) {
         pEncerrar = false;

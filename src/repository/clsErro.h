@@ -6,8 +6,9 @@
 // program goes on: integrity refusals let the write return False, a lost database file offers
 // to reconnect. Any other failure of the open package's repository closes that package after its
 // message (ArquivoPacote::FecharPacoteIlegivel), and the program goes on; while that close is
-// pending, further failures of the same repository show nothing. A failure of the program's own
-// system database still ends the program after its message.
+// pending, further failures of the same repository show nothing. The program still ends after the
+// message on a failure of its own system database, and on one in the middle of a change of several
+// statements on the repository (an open transaction), whose caller would go on to commit half of it.
 class clsErro {
 public:
     // Whose file failed: the repository of the open package, or a file of the program itself.

@@ -2,7 +2,7 @@
 
 #include "common/PacotesHostis.h"
 #include "common/RepositorioModelo.h"
-#include "common/TestPaths.h"
+#include "common/TestMain.h"
 
 #include "core/modSistema.h"
 #include "pivot/PivotCube.h"
@@ -397,8 +397,9 @@ TEST_F(BatchRunTest, HostilePackagesAreRefusedAndLogged)
     const pacotes_hostis::Canarios canarios(oficina.path());
     const QString origem = caminho(QStringLiteral("hostil.lum"));
     const QString destino = caminho(QStringLiteral("destino.lum"));
-    const QStringList pastaAntes = QDir(testing_support::programFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     umPacote(QStringLiteral("Hostil"), {{1, origem, destino}});
+    modSistema::GravarIni(QStringLiteral("Package Size Limit MB"), QString());
+    const QStringList pastaAntes = QDir(testing_support::programFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     for (const pacotes_hostis::Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         pacotes_hostis::montarPacote(origem, c.entradas, kSenhaPacote);

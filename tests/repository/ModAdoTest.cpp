@@ -159,6 +159,18 @@ TEST_F(RepositoryTest, TheCloseOfAFailedPackageWaitsForBusyWindowsAndSparesItsSu
     modSistema::ArquivoAtual.clear();
 }
 
+// In the middle of a change of several statements the program still ends: going on would commit part of it.
+TEST_F(RepositoryTest, AFailureInTheMiddleOfAChangeEndsTheProgram)
+{
+    modADO::Conexao->beginTransaction();
+    EXPECT_EQ(modADO::ExecutaComando(QStringLiteral("SELEC 1")), nullptr);
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_TRUE(boxes().first().text.endsWith(CR + CR + texto(356)));
+    EXPECT_TRUE(services->exitCode.has_value());
+    EXPECT_FALSE(ArquivoPacote::FechamentoPendente());
+    modADO::Conexao->rollbackTransaction();
+}
+
 TEST_F(RepositoryTest, StatementWithoutAConnectionIsReportedAndNothingCrashes)
 {
     modADO::Fecha_Conexao_ADO();
