@@ -455,8 +455,8 @@ TEST_F(PackageTest, HostilePackagesAreRefusedLeavingTempEmpty)
         modSistema::GravarIni(QStringLiteral("Package Size Limit MB"), QString::fromLatin1(c.limiteMb));
         services->requests.clear();
         EXPECT_FALSE(ArquivoPacote::AbrirArquivo(hostil));
-        ASSERT_EQ(caixas().size(), 1);
-        EXPECT_EQ(caixas().first().text, mensagem(c.texto, c.causa, c.objeto));
+        EXPECT_EQ(caixas().size(), 1);
+        EXPECT_EQ(caixas().value(0).text, mensagem(c.texto, c.causa, c.objeto));
         EXPECT_TRUE(modSistema::ArquivoAtual.isEmpty());
         EXPECT_TRUE(arquivosTemp().isEmpty()) << arquivosTemp().join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(canarios.intactos());
@@ -520,8 +520,8 @@ TEST_F(PackageTest, HostilePackagesKeepTheOpenPackageWithItsUnsavedChanges)
         services->requests.clear();
         paineisFechados = 0;
         EXPECT_FALSE(ArquivoPacote::AbrirArquivo(hostil));
-        ASSERT_EQ(caixas().size(), 1);
-        EXPECT_EQ(caixas().first().text, mensagem(caso.texto, caso.causa, caso.objeto));
+        EXPECT_EQ(caixas().size(), 1);
+        EXPECT_EQ(caixas().value(0).text, mensagem(caso.texto, caso.causa, caso.objeto));
         EXPECT_EQ(paineisFechados, 0);
         EXPECT_EQ(modSistema::ArquivoAtual, QStringLiteral("NOVO"));
         ASSERT_TRUE(modADO::ConexaoAberta());
