@@ -288,7 +288,11 @@ void ArquivoPacote::FecharPacoteIlegivel()
         return;
     s_fechamentoPendente = true;
     s_conexaoIlegivel = modADO::Conexao;
-    QTimer::singleShot(0, QCoreApplication::instance(), &ArquivoPacote::TentarFechar);
+    // Without an event loop no window can be at work on the package.
+    if (!QCoreApplication::instance())
+        TentarFechar();
+    else
+        QTimer::singleShot(0, QCoreApplication::instance(), &ArquivoPacote::TentarFechar);
 }
 
 void ArquivoPacote::TentarFechar()
