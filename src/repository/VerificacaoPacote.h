@@ -25,8 +25,8 @@ class Connection;
 // Its repository is then opened alone in a folder of its own, read-only and immutable, so that
 // SQLite neither rolls anything back nor creates anything beside it, and must have exactly the
 // template's schema (every row of its schema table, SQLite's own included), give its version
-// record, and hold no value the program could not read (VerificacaoLinhas), each statement within a
-// time limit.
+// record, and hold no value the program could not read (VerificacaoLinhas), each statement (and
+// each row of a table read) within a time limit.
 class VerificacaoPacote {
 public:
     struct Limites {
