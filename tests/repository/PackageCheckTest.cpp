@@ -73,6 +73,8 @@ TEST(PackageEntries, OnlyNamesTheProgramWritesArePermitted)
         {"Repository.dat-mj5A0B1C2D", false}, {"Repository.data.png", false},
         {"repository.dat", false},         {"REPOSITORY.DAT", false},
         {"1.CUB", false},                  {".profile", false},
+        {"2147483647.cub", true},          {"2147483648.cub", false},
+        {"0.cub", false},                  {"012.cub", false},
         {"sub/logo.png", false},           {"sub\\logo.png", false},
         {"..", false},                     {"", false},
     };
