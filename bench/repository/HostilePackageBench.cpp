@@ -7,7 +7,7 @@
 #include "core/modSistema.h"
 #include "platform/ScriptedServices.h"
 #include "repository/ArquivoPacote.h"
-#include "repository/PacotesHostis.h"
+#include "common/PacotesHostis.h"
 
 #include <QApplication>
 #include <QDir>

@@ -12,6 +12,8 @@ namespace platform::VbCompat {
 namespace {
 
 const QDate kSerialEpoch(1899, 12, 30);
+constexpr double kFirstSerial = -657434.0; // 100-01-01
+constexpr double kLastSerial = 2958465.0;  // 9999-12-31
 
 [[noreturn]] void typeMismatch()
 {
@@ -148,6 +150,15 @@ bool parseDate(const QString& text, const QLocale& locale, QDateTime* out)
     return true;
 }
 
+// A number converted to a date: one past the dates the program holds overflows.
+QDateTime dateOfSerial(double serial)
+{
+    const QDateTime date = serialToDate(serial);
+    if (!date.isValid())
+        throw RuntimeError(RuntimeError::Overflow, QStringLiteral("Overflow"));
+    return date;
+}
+
 double toNumber(const Variant& value, const QLocale& locale)
 {
     switch (value.type()) {
@@ -263,11 +274,11 @@ QDateTime CDate(const Variant& value, const QLocale& locale)
             return dt;
         double d = 0.0;
         if (parseNumber(value.toString(), locale, &d))
-            return serialToDate(d);
+            return dateOfSerial(d);
         typeMismatch();
     }
     case Variant::Type::Null: typeMismatch();
-    default: return serialToDate(value.toDouble());
+    default: return dateOfSerial(value.toDouble());
     }
 }
 
@@ -296,6 +307,10 @@ double dateToSerial(const QDateTime& value)
 
 QDateTime serialToDate(double serial)
 {
+    // The dates the program holds run from 1 January 100 to 31 December 9999; any other serial
+    // (NaN and the infinities included) names none, and must not reach the day count.
+    if (!(serial > kFirstSerial - 1.0 && serial < kLastSerial + 1.0))
+        return QDateTime();
     const double whole = std::trunc(serial);
     const double frac = std::fabs(serial - whole);
     const QDate d = kSerialEpoch.addDays(static_cast<qint64>(whole));

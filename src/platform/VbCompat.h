@@ -30,7 +30,9 @@ QDateTime CDate(const Variant& value, const QLocale& locale = QLocale());
 // Number text with up to 15 significant digits and no trailing zeros, as the program shows numbers.
 QString CStr(double value, const QLocale& locale = QLocale::c());
 
-// Dates as day serials: whole days since 1899-12-30, the time of day as the fraction.
+// Dates as day serials: whole days since 1899-12-30, the time of day as the fraction. The dates
+// the program holds run from 100-01-01 to 9999-12-31: serialToDate gives an invalid date for any
+// other serial, and CDate overflows on one.
 double dateToSerial(const QDateTime& value);
 QDateTime serialToDate(double serial);
 

@@ -8,6 +8,7 @@
 #include <QPasswordDigestor>
 #include <QSet>
 #include <QStorageInfo>
+#include <QTemporaryFile>
 
 #include <sys/stat.h>
 #include <zip.h>
@@ -78,6 +79,13 @@ bool aesAuthenticates(zip_t* zip, zip_uint64_t index, const zip_stat_t& st, cons
         }
     }
     return mac && total == st.comp_size && tail.size() == kMacLength && mac->result().left(kMacLength) == tail;
+}
+
+// True when a file of a name of our own can be created in folder.
+bool folderTakesFiles(const QDir& folder)
+{
+    QTemporaryFile probe(folder.filePath(QStringLiteral("probe-XXXXXX")));
+    return probe.open();
 }
 
 int resultForOpenError(int zipError)
@@ -238,9 +246,10 @@ int ZipArchive::unpack(const QString& zipPath, const QString& folder, const QStr
             const QString path = target.filePath(e.name);
             QFile out(path);
             // NewOnly refuses an existing file or link under that name instead of writing through it;
-            // unbuffered, a failed write still tells why.
+            // unbuffered, a failed write still tells why. Where the folder takes other files, the file
+            // system refused the name itself (too long, not in its encoding, a twin in its case).
             if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-                return fail(WriteFailed, Cause::CannotWrite);
+                return folderTakesFiles(target) ? fail(UnsafeEntry, Cause::Damaged) : fail(WriteFailed, Cause::CannotWrite);
             written << path;
             out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             zip_uint64_t done = 0;

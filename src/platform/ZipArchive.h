@@ -28,7 +28,8 @@ public:
     // What an unpack that failed ran into, for the message that names it.
     enum class Cause {
         None,
-        Damaged,      // not an archive, a wrong password, damaged data, entries no package holds
+        Damaged,      // not an archive, a wrong password, damaged data, entries no package holds,
+                      // names the target's file system refuses
         OverLimits,   // above maxTotalBytes or maxRatio
         NoSpace,      // the target's file system has not room enough
         CannotWrite,  // the target folder cannot be written

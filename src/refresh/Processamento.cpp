@@ -17,6 +17,7 @@
 #include "platform/oledb/OleDbError.h"
 #include "refresh/Variaveis.h"
 #include "repository/ArquivoPacote.h"
+#include "repository/PreparoPacote.h"
 #include "repository/VerificacaoPacote.h"
 #include "repository/clsCarga_Variaveis.h"
 #include "repository/clsCarga_Variaveis_Detalhe.h"
@@ -195,12 +196,13 @@ void Processamento::ProcessarPar(const QString& origem, const QString& destino, 
         m_janela->ceder();
     VerificarParada();
 
-    // A package that does not unpack whole must not go on without its repository.
-    const QString temp = modSistema::PastaTemporaria();
-    const platform::ZipArchive::Limits zip = VerificacaoPacote::LimitesArquivo(VerificacaoPacote::LimitesConfigurados());
-    const int desempacotado = platform::ZipArchive::unpack(origem, temp, modSistema::SenhaPacote, zip);
-    if (desempacotado != platform::ZipArchive::Ok)
-        throw RuntimeError(E_FAIL, platform::ZipArchive::describe(desempacotado), kOrigem);
+    // The package is taken in as the main window's Open takes one: a refused one reaches neither
+    // Temp nor its destination.
+    PreparoPacote preparo(origem);
+    if (!preparo.Aprovado())
+        throw RuntimeError(E_FAIL, VerificacaoPacote::Mensagem(preparo.Resultado()).replace(QStringLiteral("\r\r"), QStringLiteral(" ")),
+                           kOrigem);
+    preparo.Instalar();
 
     modADO::Fecha_Conexao_ADO();
     modADO::StringConexao = modADO::StringConexaoTemp();

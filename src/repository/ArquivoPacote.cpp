@@ -10,6 +10,7 @@
 #include "platform/VbCompat.h"
 #include "platform/ZipArchive.h"
 #include "platform/ado/Connection.h"
+#include "repository/PreparoPacote.h"
 #include "repository/VerificacaoPacote.h"
 #include "repository/VersaoArquivo.h"
 #include "repository/clsCategorias.h"
@@ -21,7 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
+#include <QTimer>
 
 std::function<int(const QString&, const QStringList&, const QString&)> ArquivoPacote::Compactar =
     [](const QString& zip, const QStringList& files, const QString& password) {
@@ -72,15 +73,17 @@ bool dentroDe(const QString& caminho, const QString& pasta)
 }
 
 // The message that names why a package was refused.
-void mostrarRecusa(VerificacaoPacote::Recusa recusa)
+void mostrarRecusa(const VerificacaoPacote::Resultado& resultado)
 {
-    using Recusa = VerificacaoPacote::Recusa;
-    const int texto = recusa == Recusa::AcimaDosLimites ? 466
-                      : recusa == Recusa::SemEspaco     ? 467
-                      : recusa == Recusa::TempSemEscrita ? 468
-                                                         : 460;
-    platform::Services::instance().messageBox(modSistema::ObterTexto(texto), platform::vbExclamation | platform::vbOKOnly,
+    platform::Services::instance().messageBox(VerificacaoPacote::Mensagem(resultado), platform::vbExclamation | platform::vbOKOnly,
                                               modSistema::ObterTexto(Texto::Atencao));
+}
+
+VerificacaoPacote::Resultado recusa(VerificacaoPacote::Recusa recusa)
+{
+    VerificacaoPacote::Resultado r;
+    r.recusa = recusa;
+    return r;
 }
 
 void mostrarErro(const QString& motivo)
@@ -111,34 +114,28 @@ bool ArquivoPacote::AbrirArquivo(const QString& pArquivo)
                 return false;
         }
 
-        // The package is unpacked and checked beside the open one, which stays as it is until the
-        // new one has passed every check. A refused one is gone before its message shows, so that
-        // nothing of it stays in Temp even when the program is ended meanwhile.
-        const QDir temp(modSistema::PastaTemporaria());
-        modSistema::RemoverPastasAbertura();
-        QTemporaryDir preparo(temp.filePath(modSistema::PrefixoPastaAbertura + QStringLiteral("XXXXXX")));
-        const auto recusar = [&](VerificacaoPacote::Recusa recusa) {
-            preparo.remove();
-            mostrarRecusa(recusa);
+        // The open package stays as it is until the new one has passed every check.
+        PreparoPacote preparo(caminho);
+        if (!preparo.Aprovado()) {
+            mostrarRecusa(preparo.Resultado());
             return false;
-        };
-        if (!preparo.isValid())
-            return recusar(VerificacaoPacote::Recusa::TempSemEscrita);
-        QString versaoArquivo, motivo;
-        const VerificacaoPacote::Recusa recusa =
-            VerificacaoPacote::Verificar(caminho, preparo.path(), modSistema::SenhaPacote,
-                                         VerificacaoPacote::LimitesConfigurados(), &versaoArquivo, &motivo);
-        if (recusa != VerificacaoPacote::Recusa::Nenhuma)
-            return recusar(recusa);
+        }
         const QString versao = VersaoTexto();
+        const QString versaoArquivo = preparo.Resultado().versaoArquivo;
         bool maisNova = false;
         try {
             maisNova = modSistema::VersaoArquivoMaisNova(versao, versaoArquivo);
-        } catch (const platform::RuntimeError&) {
-            return recusar(VerificacaoPacote::Recusa::Danificado);
+        } catch (const platform::RuntimeError& e) {
+            preparo.Descartar();
+            VerificacaoPacote::Resultado ilegivel = recusa(VerificacaoPacote::Recusa::Danificado);
+            ilegivel.causa = Texto::CausaVersaoIlegivel;
+            ilegivel.objeto = versaoArquivo;
+            ilegivel.detalhe = e.description();
+            mostrarRecusa(ilegivel);
+            return false;
         }
         if (maisNova) {
-            preparo.remove();
+            preparo.Descartar();
             platform::Services::instance().messageBox(modSistema::ObterTexto(Texto::ArquivoVersaoMaisRecente), platform::vbExclamation | platform::vbOKOnly,
                                                       modSistema::ObterTexto(Texto::Atencao));
             return false;
@@ -148,18 +145,13 @@ bool ArquivoPacote::AbrirArquivo(const QString& pArquivo)
         chamar(FecharPaineis);
         modADO::Fecha_Conexao_ADO();
         modSistema::ArquivoAtual.clear();
-        const QDir pronto(preparo.path());
-        for (const QFileInfo& arquivo : temp.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
-            QFile::remove(arquivo.absoluteFilePath());
-        for (const QString& nome : pronto.entryList(QDir::Files))
-            if (!QFile::rename(pronto.filePath(nome), temp.filePath(nome)))
-                throw platform::RuntimeError(platform::RuntimeError::PathFileAccessError,
-                                             QStringLiteral("The package could not be moved into the working folder."),
-                                             QStringLiteral("ArquivoPacote.AbrirArquivo"));
-        preparo.remove();
+        preparo.Instalar();
 
         modADO::StringConexao = modADO::StringConexaoTemp();
         modADO::Abre_Conexao_ADO();
+        // A connection that did not open was reported and left no package open.
+        if (!modADO::ConexaoAberta())
+            return false;
         modSistema::ArquivoAtual = caminho;
         modGeral::AtualizarVersaoArquivo(versao, versaoArquivo);
         return true;
@@ -169,8 +161,8 @@ bool ArquivoPacote::AbrirArquivo(const QString& pArquivo)
             fecharPacote();
         modSistema::RemoverPastasAbertura();
         const QFileInfo temp(modSistema::PastaTemporaria());
-        mostrarRecusa(temp.isDir() && temp.isWritable() ? VerificacaoPacote::Recusa::Danificado
-                                                        : VerificacaoPacote::Recusa::TempSemEscrita);
+        mostrarRecusa(recusa(temp.isDir() && temp.isWritable() ? VerificacaoPacote::Recusa::Danificado
+                                                                : VerificacaoPacote::Recusa::TempSemEscrita));
         return false;
     }
 }
@@ -283,4 +275,40 @@ bool ArquivoPacote::CriarArquivo()
     paineis.Largura = platform::TwipsPerPixel::toTwipsX(tela.width());
     paineis.Incluir();
     return true;
+}
+
+bool ArquivoPacote::FechamentoPendente()
+{
+    return s_fechamentoPendente && s_conexaoIlegivel.lock() == modADO::Conexao;
+}
+
+void ArquivoPacote::FecharPacoteIlegivel()
+{
+    if (FechamentoPendente())
+        return;
+    s_fechamentoPendente = true;
+    s_conexaoIlegivel = modADO::Conexao;
+    // Without an event loop no window can be at work on the package.
+    if (!QCoreApplication::instance())
+        TentarFechar();
+    else
+        QTimer::singleShot(0, QCoreApplication::instance(), &ArquivoPacote::TentarFechar);
+}
+
+void ArquivoPacote::TentarFechar()
+{
+    if (!FechamentoPendente()) {
+        s_fechamentoPendente = false;
+        return;
+    }
+    if (JanelasOcupadas && JanelasOcupadas()) {
+        QTimer::singleShot(100, QCoreApplication::instance(), &ArquivoPacote::TentarFechar);
+        return;
+    }
+    s_fechamentoPendente = false;
+    s_conexaoIlegivel.reset();
+    chamar(FecharPaineis);
+    modADO::Fecha_Conexao_ADO();
+    modSistema::ArquivoAtual.clear();
+    chamar(LimparArvore);
 }

@@ -4,6 +4,11 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+
+namespace platform::ado {
+class Connection;
+}
 
 // The package file behind the main window's New, Open and Save: a zip archive of every file of
 // Temp (the repository, cube files, pictures, linked files) encrypted with SenhaPacote. The
@@ -22,10 +27,11 @@ public:
     static inline QString VersaoPrograma;
 
     // Opens the package at pArquivo, or asks for one when it is empty. True when it is open.
-    // The package is unpacked and checked before the open one is given up: False when cancelled,
-    // refused or from a newer program (text 437), and then the open package, its windows and Temp
-    // are as they were. A refusal names its cause: damaged, hostile or with a version that cannot
-    // be read (text 460), larger than the limits of Lumetra.ini allow (466), not enough free space
+    // The package is unpacked and checked (PreparoPacote) before the open one is given up: False
+    // when cancelled, refused or from a newer program (text 437), and then the open package, its
+    // windows, its unsaved changes and Temp are as they were. A refusal names its cause: damaged or
+    // not made by this program (text 460, followed by what was found: the file, table or schema
+    // object it concerns), larger than the limits of Lumetra.ini allow (466), not enough free space
     // where Temp lies (467), Temp cannot be written (468).
     static bool AbrirArquivo(const QString& pArquivo = QString());
     // Writes the package to pArquivo, or to the target asked for when it is empty, all or nothing:
@@ -39,7 +45,22 @@ public:
 
     static QString VersaoTexto();
 
+    // Whether a window is at work on the open package now (a modal dialog, the busy window): the
+    // main window's answer. Closing a package whose repository failed waits until none is.
+    static inline std::function<bool()> JanelasOcupadas;
+    // Closes the open package, whose repository can no longer be read, as soon as no window is at
+    // work on it: its windows, the connection, ArquivoAtual and the tree. Temp keeps its files
+    // until the next Open or New. A package whose connection took the place of that one meanwhile
+    // is left alone.
+    static void FecharPacoteIlegivel();
+    // True from FecharPacoteIlegivel until that package is closed or another takes its place.
+    static bool FechamentoPendente();
+
 private:
+    // The connection of the package to close, while its close is pending.
+    static inline std::weak_ptr<platform::ado::Connection> s_conexaoIlegivel;
+    static inline bool s_fechamentoPendente = false;
+    static void TentarFechar();
     // The template's first business area, named in the program's language.
     static void NomearPrimeiraArea();
 };

@@ -13,6 +13,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <type_traits>
+#include <utility>
 #include <variant>
 
 // The common ground of the entity classes: one program-wide instance per table whose public
@@ -32,8 +34,33 @@ public:
     // The text of the statement the instance built last.
     const QString& UltimaInstrucao() const { return m_sql; }
 
+    // Reads every row of the table on c the way Consultar reads one into the properties (each
+    // column through ValorCampo, then into its property's type), one row at a time and without
+    // touching the properties. visitar gets each column with the value its property would hold; a
+    // value the property's type cannot hold, or one visitar throws on, throws RuntimeError naming
+    // the row and the column.
+    static void LerLinhas(platform::ado::Connection& c,
+                          const std::function<void(const QString& coluna, const platform::Variant& valor)>& visitar)
+    {
+        const auto& cols = T::colunas();
+        c.walk(sqlSelecionar(), {}, [&](const platform::ado::Recordset& linha) {
+            for (const Coluna& col : cols) {
+                try {
+                    visitar(col.nome, comoPropriedade(col, modSistema::ValorCampo(linha.field(col.nome))));
+                } catch (const platform::RuntimeError& e) {
+                    throw platform::RuntimeError(
+                        e.number(), QStringLiteral("%1 = %2, %3: %4").arg(chave(), linha.value(0).toString(), col.nome, e.description()),
+                        T::classe());
+                }
+            }
+        });
+    }
+
 protected:
     Entidade() = default;
+
+    // Whose file the table lies in, for the error reporter: the open package's repository.
+    static constexpr clsErro::Origem kOrigemErro = clsErro::Origem::Repositorio;
 
     static QString nomesColunas(bool comChave)
     {
@@ -103,6 +130,18 @@ protected:
         }
     }
 
+    // v as the property of column c holds it: what carregar stores.
+    static platform::Variant comoPropriedade(const Coluna& c, const platform::Variant& v)
+    {
+        return std::visit(
+            [&](auto m) -> platform::Variant {
+                std::remove_cvref_t<decltype(std::declval<T&>().*m)> alvo{};
+                atribuir(alvo, v);
+                return platform::Variant(alvo);
+            },
+            c.membro);
+    }
+
     static void atribuir(qint32& alvo, const platform::Variant& v) { alvo = v.toInt(); }
     static void atribuir(QString& alvo, const platform::Variant& v) { alvo = v.toString(); }
     static void atribuir(bool& alvo, const platform::Variant& v) { alvo = v.toBool(); }
@@ -119,7 +158,8 @@ protected:
         try {
             return corpo();
         } catch (const platform::RuntimeError& e) {
-            clsErro::instance().Trata_Erro(e.number(), e.description(), T::classe() + QLatin1Char('.') + QLatin1String(operacao));
+            clsErro::instance().Trata_Erro(e.number(), e.description(), T::classe() + QLatin1Char('.') + QLatin1String(operacao),
+                                           T::kOrigemErro);
             return falha;
         }
     }

@@ -33,6 +33,10 @@ public:
 
 protected:
     using Base = Entidade<T>;
+    friend Base;
+
+    // The system database is the program's own file.
+    static constexpr clsErro::Origem kOrigemErro = clsErro::Origem::ArquivoDoPrograma;
 
     platform::ado::Connection& conexao() const
     {

@@ -4,16 +4,28 @@
 #include "platform/RuntimeError.h"
 #include "platform/ado/Connection.h"
 #include "repository/EsquemaModelo.h"
+#include "repository/VerificacaoLinhas.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <iterator>
 
 namespace {
 
+using Resultado = VerificacaoPacote::Resultado;
+using Recusa = VerificacaoPacote::Recusa;
+
 const QString kRepositorio = QStringLiteral("Repository.dat");
+// Where the repository lies alone while it is read; a name no entry can take (entries beginning
+// with a dot are refused when unpacking).
+const QString kPastaRepositorio = QStringLiteral(".repositorio");
 
 // The settings key as a positive whole number, or 0.
 qint64 numeroPositivo(const QString& chave)
@@ -27,6 +39,112 @@ qint64 megabytes(const QString& chave, qint64 padrao)
 {
     const qint64 mb = numeroPositivo(chave);
     return mb > 0 && mb < (qint64(1) << 43) ? mb << 20 : padrao;
+}
+
+Resultado danificado(Texto causa, const QString& objeto, const QString& detalhe)
+{
+    Resultado r;
+    r.recusa = Recusa::Danificado;
+    r.causa = causa;
+    r.objeto = objeto;
+    r.detalhe = detalhe;
+    return r;
+}
+
+Resultado recusado(Recusa recusa, const QString& detalhe)
+{
+    Resultado r;
+    r.recusa = recusa;
+    r.detalhe = detalhe;
+    return r;
+}
+
+Recusa recusaDe(platform::ZipArchive::Cause causa)
+{
+    using Cause = platform::ZipArchive::Cause;
+    switch (causa) {
+    case Cause::OverLimits: return Recusa::AcimaDosLimites;
+    case Cause::NoSpace: return Recusa::SemEspaco;
+    case Cause::CannotWrite: return Recusa::TempSemEscrita;
+    case Cause::None:
+    case Cause::Damaged: break;
+    }
+    return Recusa::Danificado;
+}
+
+// What a file takes on disk: its length, or the blocks it holds when they are more.
+qint64 ocupado(const QFileInfo& arquivo)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(arquivo.absoluteFilePath()).constData(), &st) != 0)
+        return arquivo.size();
+    return std::max<qint64>(st.st_size, qint64(st.st_blocks) * 512);
+}
+
+// The files of the unpacked package: each an allowed name of a regular file, together within the
+// size limit. Nothing has opened any of them yet.
+std::optional<Resultado> conferirEntradas(const QDir& pasta, const VerificacaoPacote::Limites& limites)
+{
+    qint64 total = 0;
+    for (const QFileInfo& f : pasta.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (f.isSymLink() || !f.isFile() || !VerificacaoPacote::EntradaPermitida(f.fileName()))
+            return danificado(Texto::CausaEntradaNaoPermitida, f.fileName(),
+                              QStringLiteral("The package holds %1, which the program never writes into a package.").arg(f.fileName()));
+        total += ocupado(f);
+        if (total > limites.totalMaximo)
+            return recusado(Recusa::AcimaDosLimites, QStringLiteral("The unpacked package takes more than %1 bytes.").arg(limites.totalMaximo));
+    }
+    if (!QFileInfo(pasta.filePath(kRepositorio)).isFile())
+        return danificado(Texto::CausaSemRepositorio, QString(), QStringLiteral("The package holds no repository."));
+    return std::nullopt;
+}
+
+// Reads the repository at caminho, which lies alone in its folder, without changing anything there.
+Resultado lerRepositorio(const QString& caminho, const VerificacaoPacote::Limites& limites)
+{
+    try {
+        auto c = platform::ado::Connection::create();
+        platform::ado::Connection::Options opcoes;
+        opcoes.immutable = true;
+        opcoes.statementMilliseconds = limites.milissegundos;
+        c->open(caminho, opcoes);
+        QString objeto, motivo;
+        if (!VerificacaoPacote::EsquemaConfere(*c, &objeto, &motivo))
+            return danificado(Texto::CausaEsquemaDiferente, objeto, motivo);
+        if (const auto falha = VerificacaoLinhas::Verificar(*c))
+            return danificado(Texto::CausaValorIlegivel, falha->tabela, falha->tabela + QStringLiteral(": ") + falha->detalhe);
+        auto rs = c->execute(QStringLiteral("SELECT Versao_Arquivo FROM Configuracoes WHERE ID_Configuracao = 1"));
+        Resultado r;
+        r.versaoArquivo = rs->isEOF() || rs->value(0).isNull() ? QString() : rs->value(0).toString();
+        return r;
+    } catch (const platform::RuntimeError& e) {
+        return danificado(Texto::CausaRepositorioIlegivel, QString(), e.description());
+    }
+}
+
+// The repository read from a folder that holds it alone; afterwards the folder must hold it alone,
+// as it was, and it goes back beside the other files.
+Resultado lerRepositorioSozinho(const QDir& pasta, const VerificacaoPacote::Limites& limites)
+{
+    const QString sozinha = pasta.filePath(kPastaRepositorio);
+    const QString caminho = QDir(sozinha).filePath(kRepositorio);
+    if (!pasta.mkdir(kPastaRepositorio) || !QFile::rename(pasta.filePath(kRepositorio), caminho)) {
+        QDir(sozinha).removeRecursively();
+        return recusado(Recusa::TempSemEscrita, QStringLiteral("The repository could not be set apart in %1.").arg(sozinha));
+    }
+    const QFileInfo antes(caminho);
+    const qint64 tamanho = antes.size();
+    const QDateTime alterado = antes.lastModified();
+    Resultado r = lerRepositorio(caminho, limites);
+    const QFileInfo depois(caminho);
+    if (r.recusa == Recusa::Nenhuma &&
+        (QDir(sozinha).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot) != QStringList{kRepositorio} ||
+         depois.size() != tamanho || depois.lastModified() != alterado))
+        r = danificado(Texto::CausaRepositorioIlegivel, QString(), QStringLiteral("Reading the repository changed its folder."));
+    if (!QFile::rename(caminho, pasta.filePath(kRepositorio)) && r.recusa == Recusa::Nenhuma)
+        r = recusado(Recusa::TempSemEscrita, QStringLiteral("The repository could not be put back in %1.").arg(pasta.path()));
+    QDir(sozinha).removeRecursively();
+    return r;
 }
 
 } // namespace
@@ -53,20 +171,27 @@ platform::ZipArchive::Limits VerificacaoPacote::LimitesArquivo(const Limites& li
     return zip;
 }
 
-VerificacaoPacote::Recusa VerificacaoPacote::RecusaDe(platform::ZipArchive::Cause causa)
+bool VerificacaoPacote::EntradaPermitida(const QString& nome)
 {
-    using Cause = platform::ZipArchive::Cause;
-    switch (causa) {
-    case Cause::None: return Recusa::Nenhuma;
-    case Cause::OverLimits: return Recusa::AcimaDosLimites;
-    case Cause::NoSpace: return Recusa::SemEspaco;
-    case Cause::CannotWrite: return Recusa::TempSemEscrita;
-    case Cause::Damaged: break;
+    // The cube builder names a cube by its data source's number, a positive 32-bit key written
+    // without leading zeros; the picture and linked-file copy keeps the name the user's file has, but
+    // never takes one of the package's own names (in any case, for file systems that fold it) nor one
+    // beginning with the repository's name, which is how SQLite names every file it keeps beside a
+    // database.
+    static const QRegularExpression cubo(QStringLiteral("^([1-9][0-9]{0,9})\\.cub$"));
+    static const QRegularExpression proprio(QStringLiteral("^(Repository\\.dat.*|[0-9]+\\.cub)$"),
+                                            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    if (!platform::ZipArchive::isBareFileName(nome) || nome.startsWith(QLatin1Char('.')))
+        return false;
+    if (const QRegularExpressionMatch numero = cubo.match(nome); numero.hasMatch()) {
+        bool cabe = false;
+        numero.captured(1).toInt(&cabe);
+        return cabe;
     }
-    return Recusa::Danificado;
+    return nome == kRepositorio || !proprio.match(nome).hasMatch();
 }
 
-bool VerificacaoPacote::EsquemaConfere(platform::ado::Connection& repositorio, QString* motivo)
+bool VerificacaoPacote::EsquemaConfere(platform::ado::Connection& repositorio, QString* objeto, QString* motivo)
 {
     const QStringList& modelo = EsquemaModelo::Modelo();
     const QStringList pacote = EsquemaModelo::Linhas(repositorio);
@@ -74,44 +199,53 @@ bool VerificacaoPacote::EsquemaConfere(platform::ado::Connection& repositorio, Q
     QStringList sobra, falta;
     std::set_difference(pacote.cbegin(), pacote.cend(), modelo.cbegin(), modelo.cend(), std::back_inserter(sobra));
     std::set_difference(modelo.cbegin(), modelo.cend(), pacote.cbegin(), pacote.cend(), std::back_inserter(falta));
-    const auto nome = [](const QString& linha) { return linha.section(QLatin1Char('|'), 0, 1); };
+    const auto nome = [](const QString& linha) { return linha.section(QLatin1Char('|'), 0, 1).replace(QLatin1Char('|'), QLatin1Char(' ')); };
     if (!sobra.isEmpty()) {
-        *motivo = QStringLiteral("The repository's schema holds \"%1\" as the template does not.").arg(nome(sobra.first()));
+        *objeto = nome(sobra.first());
+        *motivo = QStringLiteral("The repository's schema holds \"%1\" as the template does not.").arg(*objeto);
         return false;
     }
     if (!falta.isEmpty()) {
-        *motivo = QStringLiteral("The repository lacks the template's \"%1\".").arg(nome(falta.first()));
+        *objeto = nome(falta.first());
+        *motivo = QStringLiteral("The repository lacks the template's \"%1\".").arg(*objeto);
         return false;
     }
     return true;
 }
 
-VerificacaoPacote::Recusa VerificacaoPacote::Verificar(const QString& pacote, const QString& pasta, const QString& senha,
-                                                       const Limites& limites, QString* versaoArquivo, QString* motivo)
+VerificacaoPacote::Resultado VerificacaoPacote::Verificar(const QString& pacote, const QString& pasta, const QString& senha,
+                                                          const Limites& limites)
 {
     platform::ZipArchive::Cause causa = platform::ZipArchive::Cause::None;
     const int resultado = platform::ZipArchive::unpack(pacote, pasta, senha, LimitesArquivo(limites), &causa);
-    if (resultado != platform::ZipArchive::Ok) {
-        *motivo = platform::ZipArchive::describe(resultado);
-        return causa == platform::ZipArchive::Cause::None ? Recusa::Danificado : RecusaDe(causa);
+    if (resultado == platform::ZipArchive::Ok)
+        return VerificarPasta(pasta, limites);
+    const QString detalhe = platform::ZipArchive::describe(resultado);
+    if (recusaDe(causa) != Recusa::Danificado)
+        return recusado(recusaDe(causa), detalhe);
+    return danificado(resultado == platform::ZipArchive::UnsafeEntry ? Texto::CausaEntradaIrregular : Texto::CausaArquivoCompactado,
+                      QString(), detalhe);
+}
+
+VerificacaoPacote::Resultado VerificacaoPacote::VerificarPasta(const QString& pasta, const Limites& limites)
+{
+    const QDir dir(pasta);
+    if (const auto recusa = conferirEntradas(dir, limites))
+        return *recusa;
+    return lerRepositorioSozinho(dir, limites);
+}
+
+QString VerificacaoPacote::Mensagem(const Resultado& resultado)
+{
+    const Texto texto = resultado.recusa == Recusa::AcimaDosLimites  ? Texto::FalhaAbrirPacoteGrandeDemais
+                        : resultado.recusa == Recusa::SemEspaco      ? Texto::FalhaAbrirPacoteSemEspaco
+                        : resultado.recusa == Recusa::TempSemEscrita ? Texto::FalhaAbrirPacoteTempSomenteLeitura
+                                                                     : Texto::FalhaAbrirPacoteDanificado;
+    QString mensagem = modSistema::ObterTexto(texto);
+    if (resultado.causa) {
+        mensagem += QStringLiteral("\r\r") + modSistema::ObterTexto(*resultado.causa);
+        if (!resultado.objeto.isEmpty())
+            mensagem += QLatin1Char(' ') + resultado.objeto;
     }
-    const QString caminho = QDir(pasta).filePath(kRepositorio);
-    if (!QFileInfo(caminho).isFile()) {
-        *motivo = QStringLiteral("The package holds no repository.");
-        return Recusa::Danificado;
-    }
-    try {
-        auto c = platform::ado::Connection::create();
-        platform::ado::Connection::Options opcoes;
-        opcoes.statementMilliseconds = limites.milissegundos;
-        c->open(caminho, opcoes);
-        if (!EsquemaConfere(*c, motivo))
-            return Recusa::Danificado;
-        auto rs = c->execute(QStringLiteral("SELECT Versao_Arquivo FROM Configuracoes WHERE ID_Configuracao = 1"));
-        *versaoArquivo = rs->isEOF() || rs->value(0).isNull() ? QString() : rs->value(0).toString();
-        return Recusa::Nenhuma;
-    } catch (const platform::RuntimeError& e) {
-        *motivo = e.description();
-        return Recusa::Danificado;
-    }
+    return mensagem;
 }

@@ -2,18 +2,31 @@
 
 #include "platform/ZipArchive.h"
 
+#include <lumetra/Texto.h>
+
 #include <QString>
+
+#include <optional>
 
 namespace platform::ado {
 class Connection;
 }
 
-// Checks a package file before the program uses any of it, as a file from anywhere deserves: it
-// is unpacked into a folder of its own within limits (total size, free space, expansion ratio of
-// every entry and of the whole, only encrypted, visible, flat entries), and its repository must
-// have exactly the template's schema (every row of its schema table, SQLite's own included: the
-// same tables, columns, indexes and triggers; nothing else) and give its version record within a
-// time limit.
+// Checks a package file before the program uses any of it, as a file from anywhere deserves. It is
+// unpacked into a folder of its own within limits (total size, free space, expansion ratio of every
+// entry and of the whole, only encrypted, visible, flat entries), and then, before anything opens
+// its repository:
+// - it holds only what the program writes into a package: the repository Repository.dat, cube
+//   files named by their data source's number ("12.cub"), and pictures and linked files under the
+//   names the program copies them under, which are never one the package keeps for itself nor one
+//   SQLite gives the files it keeps beside a database (the database's name and a suffix: journals,
+//   write-ahead logs, their index, super-journals);
+// - what it takes on disk keeps to the size limit.
+// Its repository is then opened alone in a folder of its own, read-only and immutable, so that
+// SQLite neither rolls anything back nor creates anything beside it, and must have exactly the
+// template's schema (every row of its schema table, SQLite's own included), give its version
+// record, and hold no value the program could not read (VerificacaoLinhas), each statement (and
+// each row of a table read) within a time limit.
 class VerificacaoPacote {
 public:
     struct Limites {
@@ -36,21 +49,36 @@ public:
         TempSemEscrita,   // Temp cannot be written
     };
 
+    struct Resultado {
+        Recusa recusa = Recusa::Nenhuma;
+        // What a damaged package was found to be, and the entry, table or schema object it names.
+        std::optional<Texto> causa;
+        QString objeto;
+        QString detalhe;       // in English, for the processing log and the developer
+        QString versaoArquivo; // the repository's Versao_Arquivo, when the package may be opened
+    };
+
     // The defaults, each replaced by its settings key when that holds a positive number:
     // "Package Size Limit MB", "Package Ratio Limit", "Temp Free Space MB", "Cube Memory Limit MB",
     // "Cube Ratio Limit".
     static Limites LimitesConfigurados();
     // What the limits ask of unpacking.
     static platform::ZipArchive::Limits LimitesArquivo(const Limites& limites);
-    static Recusa RecusaDe(platform::ZipArchive::Cause causa);
 
-    // Unpacks the package at pacote into pasta and checks its repository. Nenhuma when the package
-    // may be opened, with the repository's Versao_Arquivo in versaoArquivo; otherwise why it is
-    // refused, with the details (in English) in motivo. pasta is the caller's to remove.
-    static Recusa Verificar(const QString& pacote, const QString& pasta, const QString& senha, const Limites& limites,
-                            QString* versaoArquivo, QString* motivo);
+    // Unpacks the package at pacote into pasta and checks it (VerificarPasta). pasta is the
+    // caller's to remove.
+    static Resultado Verificar(const QString& pacote, const QString& pasta, const QString& senha, const Limites& limites);
+    // Checks a package already unpacked into pasta, which holds nothing else. Whatever the outcome,
+    // pasta holds afterwards what it held before.
+    static Resultado VerificarPasta(const QString& pasta, const Limites& limites);
+
+    // True for a name the program gives a file it writes into a package.
+    static bool EntradaPermitida(const QString& nome);
 
     // True when the open repository has exactly the template's schema; otherwise the difference
-    // found first goes to motivo.
-    static bool EsquemaConfere(platform::ado::Connection& repositorio, QString* motivo);
+    // found first goes to objeto (the schema object's type and name) and motivo.
+    static bool EsquemaConfere(platform::ado::Connection& repositorio, QString* objeto, QString* motivo);
+
+    // The refusal's message in the program's language: its text, then what the package was found to be.
+    static QString Mensagem(const Resultado& resultado);
 };

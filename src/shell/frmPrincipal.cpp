@@ -18,6 +18,7 @@
 #include "shell/frmSobre.h"
 #include "ui/ProgramResources.h"
 #include "ui/WindowRegistry.h"
+#include "ui/frmProcessando.h"
 #include "ui/mdlPublic.h"
 #include "ui/modGeral.h"
 #include "ui/modSistema.h"
@@ -181,6 +182,8 @@ frmPrincipal::frmPrincipal(QString linhaComando)
         if (frmBarraLateral* barra = frmBarraLateral::InstanciaCarregada())
             barra->tvwBarraLateral()->clear();
     };
+    // A dialog or the busy window may be inside a call on the package's windows or connection.
+    ArquivoPacote::JanelasOcupadas = [] { return QApplication::activeModalWidget() != nullptr || frmProcessando::Visivel(); };
     // The tree's right button opens the tree menu of the menu window.
     frmBarraLateral::ObterMenu = []() -> frmBarraLateral::Menu* { return frmMenu::Instancia(); };
     // Maximized; without a window manager to maximize it, the window takes the screen's free area.
@@ -193,6 +196,7 @@ frmPrincipal::~frmPrincipal()
 {
     ArquivoPacote::FecharPaineis = nullptr;
     ArquivoPacote::LimparArvore = nullptr;
+    ArquivoPacote::JanelasOcupadas = nullptr;
     frmBarraLateral::ObterMenu = nullptr;
     modSistema::BarraLateralEsquerda = nullptr;
     modSistema::BarraLateralDireita = nullptr;

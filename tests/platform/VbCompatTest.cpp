@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace platform;
 
@@ -118,6 +119,45 @@ TEST(VbCompatConvert, DaySerialsRoundTrip)
     EXPECT_EQ(VbCompat::serialToDate(45000.25), QDateTime(QDate(2023, 3, 15), QTime(6, 0)));
     const QDateTime t(QDate(2026, 12, 14), QTime(14, 33, 5));
     EXPECT_EQ(VbCompat::serialToDate(VbCompat::dateToSerial(t)), t);
+}
+
+// Serials beyond the dates the program holds (100-01-01 to 9999-12-31) name no date; a conversion of
+// one to a date overflows instead of counting days past any calendar.
+TEST(VbCompatConvert, SerialsOutsideTheDateRangeNameNoDate)
+{
+    const struct {
+        double serial;
+        QDateTime expected;
+    } cases[] = {
+        {-657434, QDateTime(QDate(100, 1, 1), QTime(0, 0))},
+        {2958465.5, QDateTime(QDate(9999, 12, 31), QTime(12, 0))},
+        {-657435, QDateTime()},
+        {2958466, QDateTime()},
+        {1e7, QDateTime()},
+        {1e300, QDateTime()},
+        {-1e300, QDateTime()},
+        {std::numeric_limits<double>::infinity(), QDateTime()},
+        {std::numeric_limits<double>::quiet_NaN(), QDateTime()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.serial);
+        EXPECT_EQ(VbCompat::serialToDate(c.serial), c.expected);
+        if (c.expected.isValid()) {
+            EXPECT_EQ(VbCompat::CDate(Variant(c.serial)), c.expected);
+        } else {
+            EXPECT_EQ(Variant(c.serial).toDateTime(), QDateTime());
+            try {
+                VbCompat::CDate(Variant(c.serial));
+                ADD_FAILURE() << "no overflow";
+            } catch (const RuntimeError& e) {
+                EXPECT_EQ(e.number(), RuntimeError::Overflow);
+            }
+        }
+    }
+    // Number text read as a serial, in the locale that writes it.
+    for (const QLocale& locale : {QLocale::c(), ptBR})
+        EXPECT_THROW(VbCompat::CDate(Variant(locale.toString(1e7, 'f', 0)), locale), RuntimeError) << locale.name().toStdString();
+    EXPECT_EQ(VbCompat::CDate(Variant(QStringLiteral("2,5")), ptBR), QDateTime(QDate(1900, 1, 1), QTime(12, 0)));
 }
 
 TEST(VbCompatConvert, NumberTextHasNoTrailingZeros)

@@ -282,6 +282,9 @@ TEST_F(ZipArchiveTest, EntriesOfAnySizeAndTheWholeKeepToTheRatioAndRefusalsTellW
         Cause cause;
     };
     const QString missing = m_dir.filePath(QStringLiteral("missing"));
+    // A name of 256 bytes, one more than the file system takes.
+    const QString longName = m_dir.filePath(QStringLiteral("long.lum"));
+    craftArchive(longName, QByteArray(252, 'n').append(".png").constData());
     const QList<Case> cases = {
         {"entries of 1 MiB", ones, [](ZipArchive::Limits&) {}, target(), ZipArchive::UnsafeEntry, Cause::OverLimits},
         {"the same, each entry below the floor but not the whole", ones,
@@ -294,6 +297,8 @@ TEST_F(ZipArchiveTest, EntriesOfAnySizeAndTheWholeKeepToTheRatioAndRefusalsTellW
         {"a target folder that is not there", archive(), [](ZipArchive::Limits&) {}, missing, ZipArchive::WriteFailed,
          Cause::CannotWrite},
         {"not an archive", junk, [](ZipArchive::Limits&) {}, target(), ZipArchive::NotAnArchive, Cause::Damaged},
+        {"a name the file system refuses", longName, [](ZipArchive::Limits&) {}, target(), ZipArchive::UnsafeEntry,
+         Cause::Damaged},
         {"a sound archive", archive(), [](ZipArchive::Limits&) {}, target(), ZipArchive::Ok, Cause::None},
     };
     for (const Case& c : cases) {

@@ -1,9 +1,14 @@
 #include "refresh/LoteFixture.h"
 
+#include "common/PacotesHostis.h"
+#include "common/RepositorioModelo.h"
+#include "common/TestMain.h"
+
 #include "core/modSistema.h"
 #include "pivot/PivotCube.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ZipArchive.h"
+#include "refresh/LogProcessamento.h"
 #include "refresh/Processamento.h"
 #include "refresh/frmProcessamento.h"
 #include "repository/ArquivoPacote.h"
@@ -20,6 +25,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <linux/capability.h>
@@ -101,6 +107,13 @@ protected:
         processamento(QStringLiteral("Noite"), {pacote(descricao, pares)});
     }
     QString stamp() const { return QStringLiteral("14/12/2024 10:30:00"); }
+    // The log's ERRO line of a package refused with texto (and, as damaged, for causa naming objeto).
+    static QByteArray erroDeRecusa(int texto, const std::optional<Texto>& causa, const QString& objeto = QString())
+    {
+        return LogProcessamento::Windows1252(QStringLiteral("ERRO: ") +
+                                             pacotes_hostis::mensagem(texto, causa, objeto).replace(QStringLiteral("\r\r"), QStringLiteral(" "))) +
+               "\r";
+    }
 };
 
 TEST_F(BatchRunTest, EndToEndFromTheStartPage)
@@ -290,7 +303,7 @@ TEST_F(BatchRunTest, FailuresEndTheRunInTheLogWithoutABox)
     struct Caso {
         const char* nome;
         std::function<QString()> preparar; // makes the source package; its path
-        const char* erro;                  // the ERRO line's text begins so
+        QByteArray erro;                   // the ERRO line's text begins so
         Estado estado;
     };
     const QString destino = caminho(QStringLiteral("destino.lum"));
@@ -310,7 +323,7 @@ TEST_F(BatchRunTest, FailuresEndTheRunInTheLogWithoutABox)
              EXPECT_EQ(platform::ZipArchive::pack(p, {repositorio}, QStringLiteral("outra-senha")), platform::ZipArchive::Ok);
              return p;
          },
-         "ERRO: The package password does not match.", Ocioso},
+         erroDeRecusa(460, Texto::CausaArquivoCompactado), Ocioso},
         {"package without a repository",
          [&] {
              const QString avulso = caminho(QStringLiteral("leiame.txt"));
@@ -319,7 +332,7 @@ TEST_F(BatchRunTest, FailuresEndTheRunInTheLogWithoutABox)
              EXPECT_EQ(platform::ZipArchive::pack(p, {avulso}, kSenhaPacote), platform::ZipArchive::Ok);
              return p;
          },
-         "ERRO: ", Retido},
+         erroDeRecusa(460, Texto::CausaSemRepositorio), Ocioso},
         {"damaged cube file",
          [&] {
              const QString p = caminho(QStringLiteral("estragado.lum"));
@@ -347,7 +360,7 @@ TEST_F(BatchRunTest, FailuresEndTheRunInTheLogWithoutABox)
             EXPECT_FALSE(services->exitCode.has_value());
             const QList<QByteArray> linhas = linhasLog();
             ASSERT_GE(linhas.size(), 2);
-            EXPECT_TRUE(linhas[linhas.size() - 2].startsWith(c.erro)) << linhas[linhas.size() - 2].toStdString();
+            EXPECT_TRUE(linhas[linhas.size() - 2].startsWith(c.erro)) << linhas[linhas.size() - 2].toStdString() << "\n" << c.erro.toStdString();
             EXPECT_EQ(linhas.last(), QByteArray("FIM: 14/12/2024 10:30:00\r"));
             EXPECT_EQ(f.lblAndamento()->text(), QStringLiteral("Falho - Foram encontrados erros. (00:00:00)."));
             EXPECT_FALSE(QFile::exists(destino));
@@ -370,6 +383,48 @@ TEST_F(BatchRunTest, FailuresEndTheRunInTheLogWithoutABox)
         modADO::Fecha_Conexao_ADO();
         modSistema::LimparPastaTemporaria();
     }
+}
+
+// The batch run takes a package in as the main window does: each hostile package is refused before
+// its repository is opened, the refusal names its cause in the log, and nothing outside the run's
+// folders changes (the files the journals name, the destination, the program folder).
+TEST_F(BatchRunTest, HostilePackagesAreRefusedAndLogged)
+{
+    QTemporaryDir oficina;
+    const QString modelo = QDir(oficina.path()).filePath(QStringLiteral("Repository.dat"));
+    testing_support::construirRepositorio(modelo);
+    const QList<pacotes_hostis::Caso> casos = pacotes_hostis::casos(oficina.path(), modelo);
+    const pacotes_hostis::Canarios canarios(oficina.path());
+    const QString origem = caminho(QStringLiteral("hostil.lum"));
+    const QString destino = caminho(QStringLiteral("destino.lum"));
+    umPacote(QStringLiteral("Hostil"), {{1, origem, destino}});
+    modSistema::GravarIni(QStringLiteral("Package Size Limit MB"), QString());
+    const QStringList pastaAntes = QDir(testing_support::programFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    for (const pacotes_hostis::Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        pacotes_hostis::montarPacote(origem, c.entradas, kSenhaPacote);
+        modSistema::GravarIni(QStringLiteral("Package Size Limit MB"), QString::fromLatin1(c.limiteMb));
+        services->requests.clear();
+        {
+            frmProcessamento f;
+            executar(f, QStringLiteral("Noite"));
+            EXPECT_EQ(f.EstadoAtual(), frmProcessamento::Estado::Ocioso);
+            EXPECT_EQ(f.lblAndamento()->text(), QStringLiteral("Hostil - Foram encontrados erros. (00:00:00)."));
+            f.cmdFechar_Click();
+        }
+        const QList<QByteArray> linhas = linhasLog();
+        ASSERT_GE(linhas.size(), 2);
+        EXPECT_EQ(linhas[linhas.size() - 2], erroDeRecusa(c.texto, c.causa, c.objeto));
+        EXPECT_TRUE(caixas().isEmpty());
+        EXPECT_FALSE(services->exitCode.has_value());
+        EXPECT_FALSE(QFile::exists(destino));
+        EXPECT_TRUE(arquivosTemp().isEmpty()) << arquivosTemp().join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(canarios.intactos());
+        QStringList depois = QDir(testing_support::programFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        depois.removeOne(QStringLiteral("Log.csv"));
+        EXPECT_EQ(depois, pastaAntes);
+    }
+    modSistema::GravarIni(QStringLiteral("Package Size Limit MB"), QString());
 }
 
 TEST_F(BatchRunTest, AFailedPackKeepsTheOldDestinationWhole)

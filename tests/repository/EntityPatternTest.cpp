@@ -7,6 +7,8 @@
 #include "repository/clsMetas.h"
 #include "repository/clsPaineis_Objetos.h"
 
+#include <QCoreApplication>
+
 using platform::Variant;
 
 namespace {
@@ -278,5 +280,7 @@ TEST_F(EntityTest, EveryOperationOnAClosedConnectionReportsAndFails)
         services->requests.clear();
         EXPECT_TRUE(k.falhou()) << k.nome;
         EXPECT_FALSE(boxes().isEmpty()) << k.nome;
+        // The failure closes the package; the next operation reports again.
+        QCoreApplication::processEvents();
     }
 }

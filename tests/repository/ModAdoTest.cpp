@@ -2,10 +2,14 @@
 #include "core/modSistema.h"
 #include "platform/ado/ErrorNumbers.h"
 #include "platform/ado/Field.h"
+#include "repository/ArquivoPacote.h"
 #include "repository/RepositoryFixture.h"
 #include "repository/clsErro.h"
+#include "repository/clsPacotes.h"
 #include "repository/modADO.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 
 using namespace platform;
@@ -92,17 +96,79 @@ TEST_F(RepositoryTest, IntegrityRefusalShowsItsMessageAndTheWriteReturnsFalse)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Variaveis")), 1);
 }
 
-TEST_F(RepositoryTest, UnknownFailureNamesNumberAndLocationAndEndsTheProgram)
+// A failure of the open package's repository closes that package once the events waiting now have
+// run, and the program goes on; until then further failures of that repository show nothing.
+TEST_F(RepositoryTest, UnknownFailureNamesNumberAndLocationAndClosesThePackage)
 {
+    int paineisFechados = 0;
+    ArquivoPacote::FecharPaineis = [&] { ++paineisFechados; };
+    modSistema::ArquivoAtual = QStringLiteral("/pacotes/x.lum");
     modSistema::Idioma = 2;
     EXPECT_EQ(modADO::ExecutaComando(QStringLiteral("SELEC * FROM Paineis")), nullptr);
     ASSERT_EQ(boxes().size(), 1);
     const auto box = boxes().first();
     EXPECT_EQ(box.title, QStringLiteral("Error -2147217900 (ExecutaComando)"));
     EXPECT_TRUE(box.text.startsWith(QStringLiteral("An unknown error occurred.") + CR + CR));
-    EXPECT_TRUE(box.text.endsWith(CR + CR + texto(356)));
+    EXPECT_TRUE(box.text.endsWith(CR + CR + texto(488)));
     EXPECT_TRUE(box.text.contains(QStringLiteral("syntax error")));
-    ASSERT_TRUE(services->exitCode.has_value());
+    EXPECT_FALSE(services->exitCode.has_value());
+
+    EXPECT_TRUE(ArquivoPacote::FechamentoPendente());
+    EXPECT_EQ(modADO::ExecutaComando(QStringLiteral("SELEC 2")), nullptr);
+    EXPECT_EQ(boxes().size(), 1);
+    EXPECT_TRUE(modADO::ConexaoAberta());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(modADO::ConexaoAberta());
+    EXPECT_TRUE(modSistema::ArquivoAtual.isEmpty());
+    EXPECT_EQ(paineisFechados, 1);
+    EXPECT_FALSE(ArquivoPacote::FechamentoPendente());
+    EXPECT_FALSE(services->exitCode.has_value());
+    ArquivoPacote::FecharPaineis = nullptr;
+}
+
+// The close waits while a window is at work on the package, and leaves alone a package that took the
+// failed one's place meanwhile.
+TEST_F(RepositoryTest, TheCloseOfAFailedPackageWaitsForBusyWindowsAndSparesItsSuccessor)
+{
+    bool ocupadas = true;
+    ArquivoPacote::JanelasOcupadas = [&] { return ocupadas; };
+    modSistema::ArquivoAtual = QStringLiteral("/pacotes/x.lum");
+    EXPECT_EQ(modADO::ExecutaComando(QStringLiteral("SELEC 1")), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(modADO::ConexaoAberta());
+    EXPECT_TRUE(ArquivoPacote::FechamentoPendente());
+    ocupadas = false;
+    QElapsedTimer relogio;
+    relogio.start();
+    while (modADO::ConexaoAberta() && relogio.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(modADO::ConexaoAberta());
+    EXPECT_TRUE(modSistema::ArquivoAtual.isEmpty());
+
+    modADO::Abre_Conexao_ADO();
+    modSistema::ArquivoAtual = QStringLiteral("/pacotes/y.lum");
+    EXPECT_EQ(modADO::ExecutaComando(QStringLiteral("SELEC 2")), nullptr);
+    modADO::Abre_Conexao_ADO(); // another package's connection
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(modADO::ConexaoAberta());
+    EXPECT_EQ(modSistema::ArquivoAtual, QStringLiteral("/pacotes/y.lum"));
+    EXPECT_FALSE(ArquivoPacote::FechamentoPendente());
+    EXPECT_EQ(boxes().size(), 2);
+    EXPECT_FALSE(services->exitCode.has_value());
+    ArquivoPacote::JanelasOcupadas = nullptr;
+    modSistema::ArquivoAtual.clear();
+}
+
+// In the middle of a change of several statements the program still ends: going on would commit part of it.
+TEST_F(RepositoryTest, AFailureInTheMiddleOfAChangeEndsTheProgram)
+{
+    modADO::Conexao->beginTransaction();
+    EXPECT_EQ(modADO::ExecutaComando(QStringLiteral("SELEC 1")), nullptr);
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_TRUE(boxes().first().text.endsWith(CR + CR + texto(356)));
+    EXPECT_TRUE(services->exitCode.has_value());
+    EXPECT_FALSE(ArquivoPacote::FechamentoPendente());
+    modADO::Conexao->rollbackTransaction();
 }
 
 TEST_F(RepositoryTest, StatementWithoutAConnectionIsReportedAndNothingCrashes)
@@ -111,12 +177,13 @@ TEST_F(RepositoryTest, StatementWithoutAConnectionIsReportedAndNothingCrashes)
     EXPECT_EQ(modADO::ExecutaComando(QStringLiteral("SELECT 1")), nullptr);
     EXPECT_FALSE(modADO::ExecutaGravacao(QStringLiteral("DELETE FROM Paineis"), {}));
     EXPECT_THROW(modADO::ObterUltimoID(), RuntimeError);
-    ASSERT_FALSE(boxes().isEmpty());
+    ASSERT_EQ(boxes().size(), 1);
     EXPECT_TRUE(boxes().first().title.endsWith(QStringLiteral("(ExecutaComando)")));
-    EXPECT_TRUE(services->exitCode.has_value());
+    EXPECT_FALSE(services->exitCode.has_value());
+    QCoreApplication::processEvents();
 }
 
-TEST_F(RepositoryTest, NotADatabaseIsTheWrongPasswordAndEndsTheProgram)
+TEST_F(RepositoryTest, NotADatabaseIsTheWrongPasswordAndClosesThePackage)
 {
     modADO::Fecha_Conexao_ADO();
     QFile f(repositoryPath());
@@ -126,9 +193,25 @@ TEST_F(RepositoryTest, NotADatabaseIsTheWrongPasswordAndEndsTheProgram)
     modADO::Abre_Conexao_ADO();
     EXPECT_FALSE(modADO::ConexaoAberta());
     ASSERT_EQ(boxes().size(), 1);
-    EXPECT_EQ(boxes().first().text, texto(355) + CR + CR + texto(356));
+    EXPECT_EQ(boxes().first().text, texto(355) + CR + CR + texto(488));
     EXPECT_EQ(boxes().first().title, texto(266));
+    EXPECT_FALSE(services->exitCode.has_value());
+    QCoreApplication::processEvents();
+}
+
+// The system database is the program's own file: a failure there still ends the program.
+TEST_F(RepositoryTest, AFailureOfTheSystemDatabaseEndsTheProgram)
+{
+    auto& pacotes = clsPacotes::instance();
+    const auto antes = pacotes.Conexao;
+    pacotes.Conexao = modADO::Conexao; // a database without the system tables
+    EXPECT_EQ(pacotes.Listar(), nullptr);
+    pacotes.Conexao = antes;
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_TRUE(boxes().first().title.endsWith(QStringLiteral("(clsPacotes.Listar)")));
+    EXPECT_TRUE(boxes().first().text.endsWith(CR + CR + texto(356)));
     EXPECT_TRUE(services->exitCode.has_value());
+    EXPECT_FALSE(ArquivoPacote::FechamentoPendente());
 }
 
 TEST_F(RepositoryTest, LostConnectionOffersToReconnectAndTheInterruptedWriteFails)
@@ -151,12 +234,17 @@ TEST_F(RepositoryTest, LostConnectionOffersToReconnectAndTheInterruptedWriteFail
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Categorias WHERE Nome = 'Depois'")), 1);
 }
 
-TEST_F(RepositoryTest, LostConnectionAnsweredNoEndsTheProgram)
+TEST_F(RepositoryTest, LostConnectionAnsweredNoClosesThePackage)
 {
     replaceFileUnderConnection(repositoryPath());
     services->messageBoxAnswers << vbOK << vbNo;
     EXPECT_FALSE(modADO::ExecutaGravacao(QStringLiteral("INSERT INTO Categorias (Nome) VALUES ('x')"), {}));
-    EXPECT_TRUE(services->exitCode.has_value());
+    ASSERT_EQ(boxes().size(), 3);
+    EXPECT_EQ(boxes()[2].text, texto(488));
+    EXPECT_EQ(boxes()[2].title, texto(267));
+    EXPECT_FALSE(services->exitCode.has_value());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(modADO::ConexaoAberta());
 }
 
 TEST_F(RepositoryTest, ARefusalDuringAReadDoesNotFailTheNextGoodWrite)
@@ -206,7 +294,9 @@ TEST_F(RepositoryTest, AStatementThatRunsPastTheCommandTimeOutIsStoppedAndReport
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_EQ(boxes().first().title, QStringLiteral("Error %1 (ExecutaComando)").arg(ErrorNumbers::Timeout));
     EXPECT_TRUE(boxes().first().text.contains(QStringLiteral("timeout")));
-    EXPECT_TRUE(services->exitCode.has_value());
+    EXPECT_FALSE(services->exitCode.has_value());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(modADO::ConexaoAberta());
 }
 
 TEST_F(RepositoryTest, TheTemplatesTriggersRunAsTheConnectionsOwn)

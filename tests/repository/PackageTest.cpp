@@ -1,4 +1,5 @@
 #include "common/ChildProcess.h"
+#include "common/PacotesHostis.h"
 #include "common/TestMain.h"
 #include "core/modSistema.h"
 #include "platform/ProgramFolder.h"
@@ -6,7 +7,6 @@
 #include "platform/TwipsPerPixel.h"
 #include "platform/ZipArchive.h"
 #include "repository/ArquivoPacote.h"
-#include "repository/PacotesHostis.h"
 #include "repository/RepositoryFixture.h"
 #include "repository/VersaoArquivo.h"
 #include "repository/clsCategorias.h"
@@ -22,6 +22,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+using pacotes_hostis::mensagem;
 using platform::Variant;
 
 namespace {
@@ -230,7 +231,8 @@ TEST_F(PackageTest, VersionCheckOnOpen)
             EXPECT_EQ(arvoresLimpas, 0);
             EXPECT_EQ(paineisFechados, 0);
             ASSERT_EQ(caixas().size(), 1);
-            EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(c.aviso ? Texto::ArquivoVersaoMaisRecente : Texto::FalhaAbrirPacoteDanificado));
+            EXPECT_EQ(caixas().first().text, c.aviso ? modSistema::ObterTexto(Texto::ArquivoVersaoMaisRecente)
+                                                     : mensagem(460, Texto::CausaVersaoIlegivel, QString::fromLatin1(c.pacote)));
             EXPECT_EQ(caixas().first().title, modSistema::ObterTexto(Texto::Atencao));
             EXPECT_EQ(caixas().first().style, platform::vbExclamation);
         }
@@ -271,17 +273,20 @@ TEST_F(PackageTest, BadPackagesAreRefusedKeepTheOpenPackageAndWriteNothingOutsid
         const char* nome;
         std::function<void(const QString&)> montar;
         QString senha;
+        Texto causa;
     };
+    const Texto arquivo = Texto::CausaArquivoCompactado;
+    const Texto irregular = Texto::CausaEntradaIrregular;
     const QList<Caso> casos = {
-        {"random file", [&](const QString& p) { escrever(p, QByteArray(3000, '\x5a')); }, kSenha},
-        {"wrong password", [&](const QString& p) { escrever(p, bom); }, QStringLiteral("outra")},
-        {"truncated", [&](const QString& p) { escrever(p, bom.left(bom.size() / 3)); }, kSenha},
-        {"../evil", [&](const QString& p) { entrada(p, "../evil", false); }, kSenha},
-        {"absolute", [&](const QString& p) { entrada(p, "/tmp/lumetra-evil", false); }, kSenha},
-        {"sub/x", [&](const QString& p) { entrada(p, "sub/x", false); }, kSenha},
-        {"symlink", [&](const QString& p) { entrada(p, "Repository.dat", true); }, kSenha},
-        {"no repository", [&](const QString& p) { entrada(p, "1.cub", false); }, kSenha},
-        {"repository not a database", [&](const QString& p) { entrada(p, "Repository.dat", false); }, kSenha},
+        {"random file", [&](const QString& p) { escrever(p, QByteArray(3000, '\x5a')); }, kSenha, arquivo},
+        {"wrong password", [&](const QString& p) { escrever(p, bom); }, QStringLiteral("outra"), arquivo},
+        {"truncated", [&](const QString& p) { escrever(p, bom.left(bom.size() / 3)); }, kSenha, arquivo},
+        {"../evil", [&](const QString& p) { entrada(p, "../evil", false); }, kSenha, irregular},
+        {"absolute", [&](const QString& p) { entrada(p, "/tmp/lumetra-evil", false); }, kSenha, irregular},
+        {"sub/x", [&](const QString& p) { entrada(p, "sub/x", false); }, kSenha, irregular},
+        {"symlink", [&](const QString& p) { entrada(p, "Repository.dat", true); }, kSenha, irregular},
+        {"no repository", [&](const QString& p) { entrada(p, "1.cub", false); }, kSenha, irregular},
+        {"repository not a database", [&](const QString& p) { entrada(p, "Repository.dat", false); }, kSenha, irregular},
     };
     const QStringList pastaAntes = QDir(testing_support::programFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     const QString ruim = alvo(QStringLiteral("ruim.lum"));
@@ -298,7 +303,7 @@ TEST_F(PackageTest, BadPackagesAreRefusedKeepTheOpenPackageAndWriteNothingOutsid
         EXPECT_EQ(modSistema::ArquivoAtual, alvo());
         EXPECT_EQ(arquivosTemp(), tempAntes);
         ASSERT_EQ(caixas().size(), 1);
-        EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(Texto::FalhaAbrirPacoteDanificado));
+        EXPECT_EQ(caixas().first().text, mensagem(460, c.causa));
         EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/lumetra-evil")));
         EXPECT_FALSE(QFile::exists(pasta.filePath(QStringLiteral("evil"))));
         EXPECT_FALSE(QFile::exists(QDir(testing_support::programFolder()).filePath(QStringLiteral("evil"))));
@@ -440,16 +445,23 @@ TEST_F(PackageTest, HostilePackagesAreRefusedLeavingTempEmpty)
     QDir().mkpath(QFileInfo(modelo).absolutePath());
     RepositoryTest::buildTemplate(modelo);
     const QString hostil = alvo(QStringLiteral("hostil.lum"));
-    for (const pacotes_hostis::Caso& c : pacotes_hostis::casos(oficina.path(), modelo)) {
+    const QList<pacotes_hostis::Caso> casos = pacotes_hostis::casos(oficina.path(), modelo);
+    const pacotes_hostis::Canarios canarios(oficina.path());
+    modSistema::GravarIni(QStringLiteral("Package Size Limit MB"), QString());
+    const QStringList pastaAntes = QDir(testing_support::programFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    for (const pacotes_hostis::Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         pacotes_hostis::montarPacote(hostil, c.entradas, kSenha);
         modSistema::GravarIni(QStringLiteral("Package Size Limit MB"), QString::fromLatin1(c.limiteMb));
         services->requests.clear();
         EXPECT_FALSE(ArquivoPacote::AbrirArquivo(hostil));
-        ASSERT_EQ(caixas().size(), 1);
-        EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(c.texto));
+        EXPECT_EQ(caixas().size(), 1);
+        EXPECT_EQ(caixas().value(0).text, mensagem(c.texto, c.causa, c.objeto));
         EXPECT_TRUE(modSistema::ArquivoAtual.isEmpty());
         EXPECT_TRUE(arquivosTemp().isEmpty()) << arquivosTemp().join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(canarios.intactos());
+        EXPECT_EQ(QDir(testing_support::programFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), pastaAntes);
+        EXPECT_FALSE(services->exitCode.has_value());
     }
     modSistema::GravarIni(QStringLiteral("Package Size Limit MB"), QString());
 
@@ -480,9 +492,47 @@ TEST_F(PackageTest, ADamagedFileOpenedOverUnsavedChangesKeepsThem)
     EXPECT_EQ(paineisFechados, 0);
     EXPECT_EQ(arvoresLimpas, 0);
     ASSERT_EQ(caixas().size(), 1);
-    EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(Texto::FalhaAbrirPacoteDanificado));
+    EXPECT_EQ(caixas().first().text, mensagem(460, Texto::CausaArquivoCompactado));
     EXPECT_EQ(caixas().first().title, modSistema::ObterTexto(Texto::Atencao));
     EXPECT_EQ(arquivosTemp(), QStringList{QStringLiteral("Repository.dat")});
+}
+
+// Every hostile package, opened over a package with unsaved changes, leaves that package open with
+// them: the journals beside its repository act on nothing, its rows stop no window later, and no
+// file in Temp grows past what the package may unpack to.
+TEST_F(PackageTest, HostilePackagesKeepTheOpenPackageWithItsUnsavedChanges)
+{
+    QTemporaryDir oficina;
+    const QString modelo = QDir(oficina.path()).filePath(kRepositorio());
+    RepositoryTest::buildTemplate(modelo);
+    const QList<pacotes_hostis::Caso> casos = pacotes_hostis::casos(oficina.path(), modelo);
+    const pacotes_hostis::Canarios canarios(oficina.path());
+    ASSERT_TRUE(ArquivoPacote::CriarArquivo());
+    auto& c = clsCategorias::instance();
+    c.Nome = "Ainda não salva";
+    ASSERT_TRUE(c.Incluir());
+    const QStringList tempAntes = arquivosTemp();
+    const QString hostil = alvo(QStringLiteral("hostil.lum"));
+    for (const pacotes_hostis::Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        pacotes_hostis::montarPacote(hostil, caso.entradas, kSenha);
+        modSistema::GravarIni(QStringLiteral("Package Size Limit MB"), QString::fromLatin1(caso.limiteMb));
+        services->requests.clear();
+        paineisFechados = 0;
+        EXPECT_FALSE(ArquivoPacote::AbrirArquivo(hostil));
+        EXPECT_EQ(caixas().size(), 1);
+        EXPECT_EQ(caixas().value(0).text, mensagem(caso.texto, caso.causa, caso.objeto));
+        EXPECT_EQ(paineisFechados, 0);
+        EXPECT_EQ(modSistema::ArquivoAtual, QStringLiteral("NOVO"));
+        ASSERT_TRUE(modADO::ConexaoAberta());
+        EXPECT_TRUE(clsCategorias::instance().ConsultarPorNome(QStringLiteral("Ainda não salva")));
+        EXPECT_EQ(arquivosTemp(), tempAntes);
+        for (const QFileInfo& f : QDir(modSistema::PastaTemporaria()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+            EXPECT_LT(f.size(), qint64(64) << 20) << f.fileName().toStdString();
+        EXPECT_TRUE(canarios.intactos());
+        EXPECT_FALSE(services->exitCode.has_value());
+    }
+    modSistema::GravarIni(QStringLiteral("Package Size Limit MB"), QString());
 }
 
 TEST_F(PackageTest, AKilledSaveKeepsTheOldPackageAndTheNextSaveClearsWhatItLeft)
@@ -525,17 +575,21 @@ TEST_F(PackageTest, ObjectsUnderSqliteNamesAreRefusedAndNoTriggerOfAFileRuns)
     const struct {
         const char* nome;
         const char* objeto;
+        const char* objetoRecusado;
     } casos[] = {
         {"a trigger that empties the dashboards on save",
          "INSERT INTO sqlite_schema VALUES ('trigger', 'sqlite_esvaziar', 'Configuracoes', 0, 'CREATE TRIGGER "
-         "sqlite_esvaziar AFTER UPDATE ON Configuracoes BEGIN DELETE FROM Paineis; END');"},
+         "sqlite_esvaziar AFTER UPDATE ON Configuracoes BEGIN DELETE FROM Paineis; END');",
+         "trigger sqlite_esvaziar"},
         {"a trigger that never ends",
          "INSERT INTO sqlite_schema VALUES ('trigger', 'sqlite_girar', 'Configuracoes', 0, 'CREATE TRIGGER sqlite_girar "
          "AFTER UPDATE ON Configuracoes BEGIN SELECT COUNT(*) FROM sqlite_schema a, sqlite_schema b, sqlite_schema c, "
-         "sqlite_schema d, sqlite_schema e, sqlite_schema f; END');"},
+         "sqlite_schema d, sqlite_schema e, sqlite_schema f; END');",
+         "trigger sqlite_girar"},
         {"a view",
          "INSERT INTO sqlite_schema VALUES ('view', 'sqlite_versao', 'sqlite_versao', 0, 'CREATE VIEW sqlite_versao AS "
-         "SELECT Versao_Arquivo FROM Configuracoes');"},
+         "SELECT Versao_Arquivo FROM Configuracoes');",
+         "view sqlite_versao"},
     };
     const QString hostil = alvo(QStringLiteral("hostil.lum"));
     const QStringList tempAntes = arquivosTemp();
@@ -549,7 +603,7 @@ TEST_F(PackageTest, ObjectsUnderSqliteNamesAreRefusedAndNoTriggerOfAFileRuns)
         services->requests.clear();
         EXPECT_FALSE(ArquivoPacote::AbrirArquivo(hostil));
         ASSERT_EQ(caixas().size(), 1);
-        EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(Texto::FalhaAbrirPacoteDanificado));
+        EXPECT_EQ(caixas().first().text, mensagem(460, Texto::CausaEsquemaDiferente, QString::fromLatin1(c.objetoRecusado)));
         EXPECT_EQ(modSistema::ArquivoAtual, alvo());
         EXPECT_EQ(arquivosTemp(), tempAntes);
 
@@ -590,9 +644,11 @@ TEST_F(PackageTest, EachRefusalNamesItsCauseAndKeepsTheOpenPackage)
         QString chave;   // a key of the settings file for this case
         QString valor;
         int texto;
+        std::optional<Texto> causa = std::nullopt;
     };
     const QList<Caso> casos = {
-        {"damaged", [&](const QString& p) { gravar(p, pacotes_hostis::aoAcaso(4096)); }, QString(), QString(), 460},
+        {"damaged", [&](const QString& p) { gravar(p, pacotes_hostis::aoAcaso(4096)); }, QString(), QString(), 460,
+         Texto::CausaArquivoCompactado},
         {"entries of 1 MiB, each a thousand times its packed size", [&](const QString& p) { pacotes_hostis::montarPacote(p, megas, kSenha); },
          QString(), QString(), 466},
         {"above the size limit", [&](const QString& p) {
@@ -614,7 +670,7 @@ TEST_F(PackageTest, EachRefusalNamesItsCauseAndKeepsTheOpenPackage)
         if (!c.chave.isEmpty())
             modSistema::GravarIni(c.chave, QString());
         ASSERT_EQ(caixas().size(), 1);
-        EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(c.texto));
+        EXPECT_EQ(caixas().first().text, mensagem(c.texto, c.causa));
         EXPECT_EQ(caixas().first().title, modSistema::ObterTexto(Texto::Atencao));
         EXPECT_EQ(arquivosTemp(), tempAntes);
         EXPECT_EQ(modSistema::ArquivoAtual, alvo());

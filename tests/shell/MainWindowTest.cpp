@@ -2,6 +2,7 @@
 
 #include "canvas/frmPainel.h"
 #include "common/ObservadorModal.h"
+#include "common/PacotesHostis.h"
 #include "common/TestMain.h"
 #include "common/TestPaths.h"
 #include "platform/ProgramFolder.h"
@@ -313,7 +314,7 @@ TEST_F(MainWindowTest, WithNoPackageOpenSaveDoesNothingAndOpenAsksNoQuestion)
     EXPECT_TRUE(modADO::ConexaoAberta());
     EXPECT_EQ(textosArvore(), arvore);
     ASSERT_FALSE(caixas().isEmpty());
-    EXPECT_EQ(caixas().last().text, modSistema::ObterTexto(Texto::FalhaAbrirPacoteDanificado));
+    EXPECT_EQ(caixas().last().text, pacotes_hostis::mensagem(460, Texto::CausaArquivoCompactado));
 
     // A window that starts with no package open.
     modADO::Fecha_Conexao_ADO();

@@ -6,7 +6,9 @@
 #include "platform/ado/UnicodeText.h"
 #include "platform/ado/UpdatableRecordset.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -48,6 +50,14 @@ QString translated(const QString& sql)
     return sql;
 }
 
+// The URI that opens a file read-only and immutable; every other character of the path is
+// percent-encoded, so that nothing in it reads as a parameter.
+QByteArray immutableUri(const QString& path)
+{
+    return QByteArrayLiteral("file:") + QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/") +
+           QByteArrayLiteral("?mode=ro&immutable=1");
+}
+
 } // namespace
 
 std::shared_ptr<Connection> Connection::create()
@@ -64,8 +74,10 @@ void Connection::open(const QString& path, const Options& options)
 {
     close();
     sqlite3* db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | (options.create ? SQLITE_OPEN_CREATE : 0);
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+    const int flags = options.immutable ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI
+                                        : SQLITE_OPEN_READWRITE | (options.create ? SQLITE_OPEN_CREATE : 0);
+    const QByteArray name = options.immutable ? immutableUri(path) : path.toUtf8();
+    const int rc = sqlite3_open_v2(name.constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const int code = db ? sqlite3_extended_errcode(db) : rc;
         RuntimeError error = sqliteError(db, code, kSource);
@@ -149,6 +161,23 @@ RecordsetPtr Connection::execute(const QString& sql, const QList<Variant>& value
         rows.append(statement.row(types));
     SqlValue::settleUndeclaredTypes(&types, rows);
     return std::make_shared<Recordset>(std::move(names), std::move(types), std::move(rows));
+}
+
+void Connection::walk(const QString& sql, const QList<Variant>& values, const std::function<void(const Recordset& row)>& visit)
+{
+    Statement statement(startStatement(), translated(sql));
+    statement.bindAll(values);
+    QStringList names;
+    for (int i = 0; i < statement.columnCount(); ++i)
+        names << statement.columnName(i);
+    const QList<int> declared = statement.declaredTypes();
+    while (statement.step()) {
+        QList<QList<Variant>> rows{statement.row(declared)};
+        QList<int> types = declared;
+        SqlValue::settleUndeclaredTypes(&types, rows);
+        visit(Recordset(names, std::move(types), std::move(rows)));
+        startStatement();
+    }
 }
 
 std::shared_ptr<UpdatableRecordset> Connection::openUpdatable(const QString& sql, const QList<Variant>& values)

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 struct sqlite3;
@@ -31,6 +32,9 @@ public:
         // Longest run of any one statement, its preparation included, in milliseconds; 0: no limit.
         // A statement still running then is stopped and fails (ErrorNumbers::Timeout).
         int statementMilliseconds = 0;
+        // Read-only, and the file taken as one nothing else changes: SQLite then neither looks for
+        // a journal beside it to roll back nor creates a file of its own there.
+        bool immutable = false;
     };
 
     static constexpr int MaxValueBytes = 16 << 20;
@@ -51,6 +55,10 @@ public:
     // Runs one statement with values bound to its "?" marks in order. A statement with result
     // columns gives an open recordset (possibly empty), any other a closed one.
     RecordsetPtr execute(const QString& sql, const QList<Variant>& values = {});
+
+    // Runs a statement and hands its rows to visit one at a time, as a recordset of that one row,
+    // holding no other row in memory. The time limit counts for each row, not for the whole walk.
+    void walk(const QString& sql, const QList<Variant>& values, const std::function<void(const Recordset& row)>& visit);
 
     // An updatable recordset over a SELECT of one table that includes the table's key, with values
     // bound to its "?" marks in order.

@@ -1,3 +1,4 @@
+#include "common/PacotesHostis.h"
 #include "platform/ado/AdoTestDatabase.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/ErrorNumbers.h"
@@ -5,8 +6,13 @@
 #include "platform/ado/SqlValue.h"
 #include "platform/ado/TransactionScope.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -289,6 +295,74 @@ TEST(AdoConnection, EveryStatementStopsAtItsTimeLimit)
         // Each statement has a time of its own.
         EXPECT_EQ(db->execute(QStringLiteral("SELECT 7"))->value(0).toInt(), 7);
     }
+}
+
+// A hot journal beside the file, whose super-journal is a file elsewhere: read immutable, the file is
+// read as it is, and nothing beside it or elsewhere changes; opened as a working copy, SQLite rolls the
+// journal back and deletes the file it names.
+TEST(AdoConnection, AnImmutableFileRollsNothingBackAndCreatesNothingBesideIt)
+{
+    AdoTestDatabase t;
+    t.db->execute(QStringLiteral("INSERT INTO Valores (Inteiro) VALUES (1)"));
+    t.db->close();
+    QTemporaryDir outra;
+    const QString nomeado = outra.filePath(QStringLiteral("Lumetra.ini"));
+    QFile ini(nomeado);
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Lumetra]\n");
+    ini.close();
+    QFile banco(t.path());
+    ASSERT_TRUE(banco.open(QIODevice::ReadOnly));
+    const QByteArray cabecalho = banco.read(32);
+    banco.close();
+    const quint32 paginas = qFromBigEndian<quint32>(cabecalho.constData() + 28);
+    QFile diario(t.path() + QStringLiteral("-journal"));
+    ASSERT_TRUE(diario.open(QIODevice::WriteOnly));
+    diario.write(pacotes_hostis::diarioQuente(t.path(), paginas, QFile::encodeName(nomeado)));
+    diario.close();
+    const QDir pasta = QFileInfo(t.path()).dir();
+    const QStringList antes = pasta.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+    Connection::Options imutavel;
+    imutavel.immutable = true;
+    auto db = Connection::create();
+    db->open(t.path(), imutavel);
+    EXPECT_EQ(db->execute(QStringLiteral("SELECT COUNT(*) FROM Valores"))->value(0).toInt(), 1);
+    EXPECT_NE(errorNumberOf([&] { db->execute(QStringLiteral("INSERT INTO Valores (Inteiro) VALUES (2)")); }), 0);
+    db->close();
+    EXPECT_TRUE(QFile::exists(nomeado));
+    EXPECT_EQ(pasta.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), antes);
+
+    db->open(t.path());
+    EXPECT_EQ(db->execute(QStringLiteral("SELECT COUNT(*) FROM Valores"))->value(0).toInt(), 1);
+    db->close();
+    EXPECT_FALSE(QFile::exists(nomeado));
+}
+
+// A walk hands over the rows one at a time, each within the time limit of its own.
+TEST(AdoConnection, AWalkGivesOneRowAtATimeEachWithinItsTimeLimit)
+{
+    AdoTestDatabase t;
+    Connection::Options options;
+    options.statementMilliseconds = 300;
+    auto db = Connection::create();
+    db->open(t.path(), options);
+    // Each row takes some work of its own, so that the time limit is looked at while it is made.
+    const QString linhas = QStringLiteral(
+        "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 4) "
+        "SELECT n, (WITH RECURSIVE s(m) AS (SELECT 1 UNION ALL SELECT m + 1 FROM s WHERE m < 20000) SELECT COUNT(*) FROM s) AS c FROM r");
+    QList<int> vistas;
+    db->walk(linhas, {}, [&](const Recordset& linha) {
+        EXPECT_EQ(linha.RecordCount(), 1);
+        EXPECT_EQ(linha.value(QStringLiteral("c")).toInt(), 20000);
+        vistas << linha.value(0).toInt();
+        QThread::msleep(200);
+    });
+    EXPECT_EQ(vistas, (QList<int>{1, 2, 3, 4}));
+    // A row that takes longer than the limit stops the walk.
+    const QString semFim = QStringLiteral(
+        "SELECT 1, (WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT COUNT(*) FROM r)");
+    EXPECT_EQ(errorNumberOf([&] { db->walk(semFim, {}, [](const Recordset&) {}); }), ErrorNumbers::Timeout);
 }
 
 TEST(AdoTransactionScope, RollsBackUnlessCommittedAndNestsInATransaction)

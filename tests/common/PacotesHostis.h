@@ -1,0 +1,76 @@
+#pragma once
+
+#include <lumetra/Texto.h>
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// Packages made by hand the way another tool could make them, each refused on open for a reason of its
+// own. The package and batch-run tests check the refusal; bench/repository measures what a refusal costs.
+namespace pacotes_hostis {
+
+// One entry of a package: a file under a name, encrypted or not, deflated or stored.
+struct Entrada {
+    QString nome;
+    QString arquivo;
+    bool cifrar = true;
+    bool comprimir = true;
+};
+
+struct Caso {
+    const char* nome;
+    QList<Entrada> entradas;
+    const char* limiteMb;          // "Package Size Limit MB" for this case
+    int texto;                     // the message that names the refusal
+    std::optional<Texto> causa;    // what the package was found to be, under text 460
+    QString objeto;                // the file, table or schema object the cause names
+};
+
+// The name a hot journal of the cases gives as its super-journal relative to the working folder: a
+// test that runs them makes a file of this name there, which must survive every case.
+inline const QString kCanarioRelativo = QStringLiteral("canario-relativo.ini");
+
+// Runs sql on the SQLite file at caminho, as another tool could; throws std::runtime_error.
+void alterar(const QString& caminho, const char* sql);
+
+// Writes a zip package of the entries, encrypted under senha; throws std::runtime_error.
+void montarPacote(const QString& destino, const QList<Entrada>& entradas, const QString& senha);
+
+// The rollback journal that a crash in the middle of a change leaves beside the SQLite file banco (a
+// "hot" one, which SQLite rolls back when it next reads the file): its header says the file held
+// paginas pages before the change, and it names superDiario as the super-journal of the change,
+// which SQLite deletes once the rollback is done.
+QByteArray diarioQuente(const QString& banco, quint32 paginas, const QByteArray& superDiario);
+
+// Writes into oficina the repositories and files the cases are made of, from the template repository
+// modelo, and returns the cases; the file oficina/canario.ini, which a journal of the cases names by its
+// full path, must survive every case. Throws std::runtime_error.
+QList<Caso> casos(const QString& oficina, const QString& modelo);
+
+// Bytes that do not compress, the same on every run.
+QByteArray aoAcaso(qsizetype tamanho);
+
+// The message of a refusal: text texto, then what the package was found to be and what it names.
+QString mensagem(int texto, const std::optional<Texto>& causa = std::nullopt, const QString& objeto = QString());
+
+// The files the journals of the cases name as their super-journal: oficina/canario.ini, which casos
+// writes, and kCanarioRelativo in a folder of oficina that is the working folder while this lives.
+class Canarios {
+public:
+    explicit Canarios(const QString& oficina);
+    ~Canarios();
+    Canarios(const Canarios&) = delete;
+    Canarios& operator=(const Canarios&) = delete;
+
+    // Both files are there as they were written.
+    bool intactos() const;
+
+private:
+    QString m_oficina;
+    QString m_antes;
+};
+
+} // namespace pacotes_hostis
