@@ -5,11 +5,11 @@
 #include "core/modSistema.h"
 #include "platform/DurableFile.h"
 #include "platform/RuntimeError.h"
+#include "repository/VerificacaoPacote.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTemporaryFile>
 
 namespace {
@@ -25,8 +25,7 @@ constexpr int ErroAcesso = 75;
 
 bool CopiaTemp::NomeReservado(const QString& nome)
 {
-    static const QRegularExpression cubo(QStringLiteral("^[0-9]+\\.cub$"), QRegularExpression::CaseInsensitiveOption);
-    return nome.compare(QStringLiteral("Repository.dat"), Qt::CaseInsensitive) == 0 || cubo.match(nome).hasMatch();
+    return !VerificacaoPacote::NomeDeCopia(nome);
 }
 
 CopiaTemp::CopiaTemp(const QString& texto, const QString& nome, bool ligado)

@@ -24,8 +24,8 @@ public:
 
     Situacao situacao() const { return m_situacao; }
 
-    // A name the package keeps for itself in the flat Temp: "Repository.dat" or a number and
-    // ".cub", in any case.
+    // A name a copy may not take: one the package keeps for its own files in the flat Temp, or
+    // one the package check would not take back when the package is opened again.
     static bool NomeReservado(const QString& nome);
 
     // Writes the copy beside its target. Throws platform::RuntimeError when the copy cannot be

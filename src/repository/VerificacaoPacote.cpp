@@ -174,21 +174,24 @@ platform::ZipArchive::Limits VerificacaoPacote::LimitesArquivo(const Limites& li
 bool VerificacaoPacote::EntradaPermitida(const QString& nome)
 {
     // The cube builder names a cube by its data source's number, a positive 32-bit key written
-    // without leading zeros; the picture and linked-file copy keeps the name the user's file has, but
-    // never takes one of the package's own names (in any case, for file systems that fold it) nor one
-    // beginning with the repository's name, which is how SQLite names every file it keeps beside a
-    // database.
+    // without leading zeros.
     static const QRegularExpression cubo(QStringLiteral("^([1-9][0-9]{0,9})\\.cub$"));
-    static const QRegularExpression proprio(QStringLiteral("^(Repository\\.dat.*|[0-9]+\\.cub)$"),
-                                            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    if (!platform::ZipArchive::isBareFileName(nome) || nome.startsWith(QLatin1Char('.')))
-        return false;
     if (const QRegularExpressionMatch numero = cubo.match(nome); numero.hasMatch()) {
         bool cabe = false;
         numero.captured(1).toInt(&cabe);
         return cabe;
     }
-    return nome == kRepositorio || !proprio.match(nome).hasMatch();
+    return nome == kRepositorio || NomeDeCopia(nome);
+}
+
+bool VerificacaoPacote::NomeDeCopia(const QString& nome)
+{
+    // A copy never takes one of the package's own names (in any case, for file systems that fold
+    // it) nor one beginning with the repository's name, which is how SQLite names every file it
+    // keeps beside a database.
+    static const QRegularExpression proprio(QStringLiteral("^(Repository\\.dat.*|[0-9]+\\.cub)$"),
+                                            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    return platform::ZipArchive::isBareFileName(nome) && !nome.startsWith(QLatin1Char('.')) && !proprio.match(nome).hasMatch();
 }
 
 bool VerificacaoPacote::EsquemaConfere(platform::ado::Connection& repositorio, QString* objeto, QString* motivo)

@@ -74,6 +74,9 @@ public:
 
     // True for a name the program gives a file it writes into a package.
     static bool EntradaPermitida(const QString& nome);
+    // True for a name a picture or linked file may take when it is copied into the package: the
+    // name it keeps, unless it is one the package keeps for its own files.
+    static bool NomeDeCopia(const QString& nome);
 
     // True when the open repository has exactly the template's schema; otherwise the difference
     // found first goes to objeto (the schema object's type and name) and motivo.

@@ -688,9 +688,14 @@ TEST_F(PropriedadesTest, PicturesAreCopiedIntoTempAndTheCopyThereIsNeverLost)
         EXPECT_EQ(ler(temp(QStringLiteral("Repository.dat"))), repositorio);
         EXPECT_FALSE(QFileInfo::exists(temp(QStringLiteral("3.cub"))));
     }
-    EXPECT_TRUE(CopiaTemp::NomeReservado(QStringLiteral("12.CUB")));
-    EXPECT_FALSE(CopiaTemp::NomeReservado(QStringLiteral("a3.cub")));
-    EXPECT_FALSE(CopiaTemp::NomeReservado(QStringLiteral("Repository.dat.png")));
+    // A copy may take no name the package check would refuse when the saved package is opened again.
+    const std::pair<const char*, bool> nomes[] = {
+        {"12.CUB", true}, {"012.cub", true}, {"Repository.dat", true}, {"repository.DAT", true},
+        {"Repository.dat.png", true}, {"Repository.dat-journal", true}, {".logo.png", true},
+        {"a3.cub", false}, {"logo.png", false}, {"Relatório 2026.pdf", false},
+    };
+    for (const auto& [nome, reservado] : nomes)
+        EXPECT_EQ(CopiaTemp::NomeReservado(QString::fromUtf8(nome)), reservado) << nome;
 }
 
 TEST_F(PropriedadesTest, LinkedFilesAreCopiedAfterTheHandlesHideAndProgramsAreRefused)
