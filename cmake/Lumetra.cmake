@@ -331,6 +331,8 @@ function(lumetra_test name)
   target_link_libraries(${name} PRIVATE lumetra_testmain ${ARG_LINK})
   lumetra_unity(${name})
   lumetra_precompile(${name} TEST)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  # Listing a sanitized test binary's tests starts the whole program's libraries; on a loaded machine that
+  # takes longer than the 5 s CMake allows by default, and a timed-out listing fails every test of the binary.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
