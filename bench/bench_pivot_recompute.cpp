@@ -1,7 +1,7 @@
 // Full recompute (finest cells, every total, both axes) of the benchmark cubes at one thread and at all cores,
-// with the time of its aggregation alone as a counter; a recompute that reuses the last aggregation; one item
-// visibility toggle on a 1-million-row cube with its recompute. Run with --benchmark_repetitions for several
-// samples of the one-iteration recomputes.
+// with the time of its aggregation alone and of the search for its measures' decimals (made once for new rows) as
+// counters; a recompute that reuses the last aggregation; one item visibility toggle on a 1-million-row cube with
+// its recompute. Run with --benchmark_repetitions for several samples of the one-iteration recomputes.
 // Arguments of BM_Recompute: shape (0 Sales, 1 TenMeasures, 2 HighCardinality), millions of rows, threads (0 all).
 // "--write-csv=<file> [--shape=<name>] [--rows=<n>]" writes the rows of a shape as CSV for the side-by-side
 // script and exits; "--digest [--shape=<name>] [--rows=<n>]" prints, for 1, 2, 4 and 8 threads, a digest of the bits
@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -58,6 +59,26 @@ double aggregateMs(pivot::PivotCube& cube, int threads)
     const auto t0 = std::chrono::steady_clock::now();
     const pivot::GroupSet groups = pivot::aggregate(in);
     benchmark::DoNotOptimize(groups.size());
+    return msSince(t0);
+}
+
+// The search for the decimals of every measure that the first recompute over new rows makes (later recomputes keep
+// what it found), on fresh copies of the cube's measure columns.
+double decimalsMs(pivot::PivotCube& cube, int threads)
+{
+    const auto* data = static_cast<const pivot::CubeData*>(cube.dataIdentity());
+    std::vector<pivot::MeasureColumn> fresh;
+    for (const pivot::Column& c : data->columns) {
+        if (!c.measure)
+            continue;
+        std::vector<double> values(c.values.size());
+        for (std::size_t r = 0; r < values.size(); ++r)
+            values[r] = c.values.value(r);
+        fresh.emplace_back().append(values.data(), values.size());
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    for (const pivot::MeasureColumn& m : fresh)
+        benchmark::DoNotOptimize(m.decimals(pivot::resolveThreads(threads)));
     return msSince(t0);
 }
 
@@ -116,6 +137,7 @@ static void BM_Recompute(benchmark::State& state)
     // The cube's groups and result go first, so that the lone aggregation does not add to the peak memory.
     cube.setAggregateLimits(std::size_t(1) << 24, 100000);
     state.counters["aggregate_ms"] = aggregateMs(cube, threads);
+    state.counters["decimals_ms"] = decimalsMs(cube, threads);
 }
 BENCHMARK(BM_Recompute)
     ->ArgsProduct({{int(bench_pivot::Kind::Sales)}, {1, 10, 30}, {1, 0}})

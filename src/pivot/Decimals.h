@@ -1,7 +1,8 @@
 #pragma once
 
+#include <bit>
 #include <cmath>
-#include <cstddef>
+#include <cstdint>
 
 namespace pivot {
 
@@ -34,18 +35,18 @@ inline bool holdsDecimals(double x, double scale)
 }
 
 // The sum at `places` decimals (0..kMost), or as added when places is negative (decimals not known) or the sum is too
-// large for its decimals to be held. Never -0: a sum of numbers that cancel is 0.
+// large for its decimals to be held. Never -0 (adding +0 makes it +0): a sum of numbers that cancel is 0. Free of
+// branches on the sum, for the loops over every cell of a result: both outcomes are worked out, and the choice
+// compares bits (a comparison of doubles would keep the compiler from turning it into a select).
 inline double sumAt(double sum, int places)
 {
     if (places < 0)
         return sum;
     const double scale = kScale[places];
     const double s = sum * scale;
-    const double a = std::fabs(s);
-    if (!(a < 4503599627370496.0))
-        return sum;
-    const double r = roundWhole(a) / scale;
-    return s < 0 && r != 0 ? -r : r;
+    const double rounded = std::copysign(roundWhole(std::fabs(s)) / scale, s) + 0.0;
+    constexpr double whole = 4503599627370496.0;   // 2^52: from here on (and for infinities and NaNs) as added
+    return std::bit_cast<std::uint64_t>(std::fabs(s)) < std::bit_cast<std::uint64_t>(whole) ? rounded : sum;
 }
 
 } // namespace decimals

@@ -1016,7 +1016,10 @@ void PivotCube::ComputePlan::addRequest(int id)
             in.measures.push_back({id, false, false});
         }
         s.measure = measureOf[std::size_t(id)];
-        s.decimals = cube.m_data->columns[std::size_t(id)].values.decimals(resolveThreads(cube.m_workerThreads));
+        // Sums of whole numbers are exact: only a column of doubles has sums to take at its decimals.
+        const MeasureColumn& column = cube.m_data->columns[std::size_t(id)].values;
+        if (column.encoding() == MeasureColumn::Encoding::Double)
+            s.decimals = column.decimals(resolveThreads(cube.m_workerThreads));
         auto& m = in.measures[std::size_t(s.measure)];
         m.minMax |= s.aggregate == Maximum || s.aggregate == Minimum;
         m.variance |= s.aggregate >= StdDevSample && s.aggregate <= VariancePopulation;

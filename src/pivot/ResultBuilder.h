@@ -29,7 +29,8 @@ struct DataRequest {
     int fieldId = -1;
     int measure = -1;      // index in GroupSet::measures; -1 for a field without a column
     int aggregate = 0;
-    int decimals = -1;     // of the measure's numbers (MeasureColumn::decimals), where its sums are taken
+    int decimals = -1;     // of the measure's numbers (MeasureColumn::decimals), where its sums are taken; -1 kept
+                           // as added (decimals not known, or whole numbers, whose sums are exact)
 };
 
 // Turns the finest groups into both axes and the cells of every node pair. Totals are rolled up level by level
