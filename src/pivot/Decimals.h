@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace pivot {
 
@@ -25,13 +26,16 @@ inline double roundWhole(double a)
 
 // Whether x has at most the decimals that scale (a power of ten) stands for: x times scale lies within a few units in
 // its last place of a whole number, so the noise a source's own arithmetic leaves (0.07 * 3 is 0.21000000000000002)
-// does not count. A number whose units at that scale are finer than a double tells apart passes.
+// does not count. A number of 2^40 units or more at that scale never passes: there the slack would swallow a
+// sizeable part of a unit (1500000000000.25 is no whole number), so its column keeps its sums as added. Infinities
+// and NaNs pass, since sums holding one stay as added anyway.
 inline bool holdsDecimals(double x, double scale)
 {
-    constexpr double tellable = 1099511627776.0;   // 2^40: beyond it the slack below reaches 1/512 of a unit
+    constexpr double tellable = 1099511627776.0;   // 2^40: here the slack below reaches 1/512 of a unit
     constexpr double slack = 1.0 / 562949953421312.0;   // 2^-49, 8 to 16 units in the last place
+    constexpr double finite = std::numeric_limits<double>::max();
     const double s = std::fabs(x) * scale;
-    return !(s < tellable) || std::fabs(s - roundWhole(s)) <= s * slack;
+    return !(s <= finite) || (s < tellable && std::fabs(s - roundWhole(s)) <= s * slack);
 }
 
 // The sum at `places` decimals (0..kMost), or as added when places is negative (decimals not known) or the sum is too

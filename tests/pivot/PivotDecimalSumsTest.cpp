@@ -91,13 +91,14 @@ TEST(PivotDecimalSums, SumsAndAveragesShowTheDecimalsOfTheirNumbers)
 
 TEST(PivotDecimalSums, NumbersOfManyDecimalsKeepTheirSumsAsAdded)
 {
-    // A third is no short decimal, and 12 decimals are more than the engine tells apart: the sums are the sums of the
-    // doubles, added in row order.
+    // A third is no short decimal, 12 decimals are more than the engine tells apart, and a quarter on 1.5 trillion
+    // is more than it tells apart at so many units: the sums are the sums of the doubles, added in row order.
     struct Case {
         const char* what;
         double value;
     };
-    for (const Case& c : {Case{"a third", 1.0 / 3}, Case{"twelve decimals", 0.123456789012}}) {
+    for (const Case& c : {Case{"a third", 1.0 / 3}, Case{"twelve decimals", 0.123456789012},
+                          Case{"a large amount and a quarter", 1500000000000.25}}) {
         SCOPED_TRACE(c.what);
         SumCube f;
         f.add("Brazil", times(86, c.value));
@@ -146,7 +147,8 @@ TEST(PivotDecimalSums, DecimalsComeFromEveryRowAtAnyThreadCount)
         double odd;
         int decimals;
     };
-    for (const Case& c : {Case{0.001, 3}, Case{0.25, 2}, Case{1.0 / 3, -1}, Case{0.1234567891, -1}}) {
+    for (const Case& c : {Case{0.001, 3}, Case{0.25, 2}, Case{1.0 / 3, -1}, Case{0.1234567891, -1},
+                          Case{1500000000000.25, -1}}) {
         for (const std::size_t at : {std::size_t(0), std::size_t(100000), std::size_t(199999)}) {
             std::vector<double> values(200000, 0.1);
             values[at] = c.odd;
