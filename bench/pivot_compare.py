@@ -125,9 +125,8 @@ def main():
             reps = runs["BM_Recompute/%d/%d/%d/iterations:1/real_time" % (SHAPES[shape], millions, arg)]
             ours = stats([r["real_time"] for r in reps])
             aggregate = statistics.median([r["aggregate_ms"] for r in reps])
-            decimals = statistics.median([r["decimals_ms"] for r in reps])
             rows.append(("%s %dM" % (shape, millions), t, ours, stats(duck[str(t)]["query"]), ours_peak, duck_peak,
-                         "aggregation alone %.1f ms, measures' decimals once %.1f ms" % (aggregate, decimals)))
+                         "aggregation alone %.1f ms" % aggregate))
 
     # One item hidden on 1M rows: our toggle (the recompute included) against DuckDB's full result with the filter.
     csv = b.csv("sales", 1)
