@@ -228,8 +228,9 @@ void runPoolCapped(std::size_t budget)
     }
     std::printf("workers: %d of %u, recompute %s\n", WorkerPool::instance().workers(),
                 std::max(1u, std::thread::hardware_concurrency()) - 1, failed ? "out of memory" : "completed");
-    if (failed)
+    if (failed) {
         EXPECT_EQ(pivot_test::errorOf([&] { cube.RecalcData(); }), 0);   // the cap is lifted
+    }
     EXPECT_EQ(pivot_test::cellBits(cube), reference);
 }
 
@@ -295,6 +296,7 @@ TEST(PivotOutOfMemory, TheWorkerPoolStartsTheThreadsItCan)
         cores = m.captured(2).toInt() + 1;
     }
     // With two cores or more, a cap stopped a thread from starting.
-    if (cores > 1)
+    if (cores > 1) {
         EXPECT_TRUE(fewer);
+    }
 }
