@@ -1,5 +1,6 @@
 #include "pivot/Aggregator.h"
 
+#include "pivot/Decimals.h"
 #include "pivot/FirstError.h"
 #include "pivot/FlatMap64.h"
 #include "pivot/Parallel.h"
@@ -1342,20 +1343,20 @@ GroupSet aggregate(const AggregateInput& in)
     return out;
 }
 
-double finalValue(const MeasureStates& s, std::size_t cell, std::uint32_t rows, int aggregate)
+double finalValue(const MeasureStates& s, std::size_t cell, std::uint32_t rows, int aggregate, int decimals)
 {
     constexpr double empty = std::numeric_limits<double>::quiet_NaN();
     const std::uint32_t n = s.layout.counts ? s.numeric[cell] : rows;
     switch (aggregate) {
     case Count: return double(s.layout.counts ? s.nonNull[cell] : rows);
-    case Average: return n ? s.sum[cell] / double(n) : empty;
+    case Average: return n ? decimals::sumAt(s.sum[cell], decimals) / double(n) : empty;
     case Maximum: return n ? s.max[cell] : empty;
     case Minimum: return n ? s.min[cell] : empty;
     case StdDevSample: return n >= 2 ? std::sqrt(std::max(0.0, s.m2[cell]) / double(n - 1)) : empty;
     case StdDevPopulation: return n >= 1 ? std::sqrt(std::max(0.0, s.m2[cell]) / double(n)) : empty;
     case VarianceSample: return n >= 2 ? std::max(0.0, s.m2[cell]) / double(n - 1) : empty;
     case VariancePopulation: return n >= 1 ? std::max(0.0, s.m2[cell]) / double(n) : empty;
-    default: return n ? s.sum[cell] : empty;
+    default: return n ? decimals::sumAt(s.sum[cell], decimals) : empty;
     }
 }
 

@@ -1,5 +1,8 @@
 #include "pivot/CubeData.h"
 
+#include "pivot/Decimals.h"
+#include "pivot/Parallel.h"
+
 #include "platform/VbCompat.h"
 
 #include <QDate>
@@ -384,6 +387,62 @@ void MeasureColumn::assign(Encoding encoding, Buffer<std::uint8_t>&& bytes, Buff
     m_null = std::move(nulls);
     m_nonNumeric = std::move(nonNumeric);
     updateBitmapRows();
+    m_decimals = DecimalsFound();
+}
+
+namespace {
+
+// The fewest decimals, from `places` up, that every number of v[0, n) has; -1 when one has more than decimals::kMost.
+int decimalsFrom(const double* v, std::size_t n, int places)
+{
+    constexpr std::size_t block = 1024;
+    for (std::size_t at = 0; at < n; at += block) {
+        // A block is checked whole at the current count (a loop without exits, which the compiler vectorizes); one
+        // that holds a number of more decimals is walked again number by number.
+        const std::size_t m = std::min(block, n - at);
+        const double scale = decimals::kScale[places];
+        std::size_t misses = 0;
+        for (std::size_t j = 0; j < m; ++j)
+            misses += !decimals::holdsDecimals(v[at + j], scale);
+        if (misses == 0)
+            continue;
+        for (std::size_t j = 0; j < m; ++j)
+            while (!decimals::holdsDecimals(v[at + j], decimals::kScale[places]))
+                if (++places > decimals::kMost)
+                    return -1;
+    }
+    return places;
+}
+
+} // namespace
+
+int MeasureColumn::decimals(int threads) const
+{
+    std::size_t seen = 0;
+    int found = 0;
+    m_decimals.get(&seen, &found);
+    if (seen == 0)
+        found = 0;   // no row looked at yet
+    if (seen == m_size || found < 0)
+        return found;
+    if (m_encoding != Encoding::Double) {
+        // Whole numbers alone.
+        m_decimals.set(m_size, found);
+        return found;
+    }
+    // The rows met before hold `found` decimals: the new ones are looked at from there. The most of the pieces' counts
+    // does not depend on how the rows are cut.
+    const double* v = reinterpret_cast<const double*>(m_bytes.data()) + seen;
+    const std::size_t n = m_size - seen;
+    const int pieces = int(std::clamp<std::size_t>(n / kPieceMinInputs, 1, std::size_t(std::max(threads, 1))));
+    std::vector<int> of(std::size_t(pieces), found);
+    parallelFor(pieces, n, [&](int p, std::size_t lo, std::size_t hi) {
+        of[std::size_t(p)] = decimalsFrom(v + lo, hi - lo, found);
+    });
+    for (int d : of)
+        found = d < 0 || found < 0 ? -1 : std::max(found, d);
+    m_decimals.set(m_size, found);
+    return found;
 }
 
 std::size_t CubeData::memoryBytes() const

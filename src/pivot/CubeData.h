@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -138,6 +139,33 @@ private:
     Buffer<std::uint8_t> m_bytes;
 };
 
+// What MeasureColumn::decimals found and for how many of the column's first rows, copied with the column. Atomic:
+// cubes on several threads may share a column and look at once (they find the same).
+class DecimalsFound {
+public:
+    DecimalsFound() = default;
+    DecimalsFound(const DecimalsFound& other) : m_word(other.m_word.load(std::memory_order_relaxed)) {}
+    DecimalsFound& operator=(const DecimalsFound& other)
+    {
+        m_word.store(other.m_word.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        return *this;
+    }
+    // The rows looked at (0: none yet) and the decimals they hold.
+    void get(std::size_t* rows, int* decimals) const
+    {
+        const std::uint64_t w = m_word.load(std::memory_order_relaxed);
+        *rows = std::size_t(w >> 8);
+        *decimals = int(w & 0xFF) - 1;
+    }
+    void set(std::size_t rows, int decimals)
+    {
+        m_word.store(std::uint64_t(rows) << 8 | std::uint64_t(decimals + 1), std::memory_order_relaxed);
+    }
+
+private:
+    std::atomic<std::uint64_t> m_word = 0;   // rows << 8 | (decimals + 1)
+};
+
 // A measure in the narrowest exact encoding (int8, int16, int32 while every value is a whole number in range,
 // else double), with bitmaps of null and non-numeric rows allocated only when such a row exists.
 class MeasureColumn {
@@ -168,6 +196,9 @@ public:
         default: fn(reinterpret_cast<const double*>(m_bytes.data())); break;
         }
     }
+    // The fewest decimals (at most decimals::kMost) that every number of the column has, -1 when some number has more.
+    // Found once for the rows the column holds, and for appended rows alone later, over up to `threads` threads.
+    int decimals(int threads) const;
     bool hasNulls() const { return !m_null.empty(); }
     bool hasNonNumeric() const { return !m_nonNumeric.empty(); }
     bool isNull(std::size_t row) const { return !m_null.empty() && (m_null[row >> 6] >> (row & 63) & 1); }
@@ -241,6 +272,7 @@ private:
     Buffer<std::uint8_t> m_bytes;
     Buffer<std::uint64_t> m_null;
     Buffer<std::uint64_t> m_nonNumeric;
+    mutable DecimalsFound m_decimals;
 };
 
 // The column of one field: a dimension (dictionary and codes) or a measure.

@@ -4,6 +4,7 @@
 #include "pivot/CubeFetcher.h"
 #include "pivot/CubeFile.h"
 #include "pivot/DataItem.h"
+#include "pivot/Decimals.h"
 #include "pivot/Formula.h"
 #include "pivot/PivotError.h"
 #include "pivot/ResultBuilder.h"
@@ -1015,6 +1016,10 @@ void PivotCube::ComputePlan::addRequest(int id)
             in.measures.push_back({id, false, false});
         }
         s.measure = measureOf[std::size_t(id)];
+        // Sums of whole numbers are exact: only a column of doubles has sums to take at its decimals.
+        const MeasureColumn& column = cube.m_data->columns[std::size_t(id)].values;
+        if (column.encoding() == MeasureColumn::Encoding::Double)
+            s.decimals = column.decimals(resolveThreads(cube.m_workerThreads));
         auto& m = in.measures[std::size_t(s.measure)];
         m.minMax |= s.aggregate == Maximum || s.aggregate == Minimum;
         m.variance |= s.aggregate >= StdDevSample && s.aggregate <= VariancePopulation;
@@ -1304,6 +1309,9 @@ struct PivotCube::FormulaPass {
                       const FooterExpression& fx);
     // A group function over the leaf cells under a total, in one column node.
     double group(Formula::GroupFunction fn, int field, const std::vector<int>& under, std::size_t colNode);
+    // The decimals every value of a field has (-1 none known): a measure's sums, least and greatest values have its
+    // numbers' decimals, counts none; averages, deviations and formulas have no known decimals.
+    int valueDecimals(int field) const;
     void percentages(const std::vector<Buffer<double>>& plain);
 
     enum class State { None, Busy, Done };
@@ -1523,10 +1531,25 @@ double PivotCube::FormulaPass::group(Formula::GroupFunction fn, int field, const
             best = v;
     }
     switch (fn) {
-    case Formula::GroupSum: return n ? acc : CubeResult::Empty;
-    case Formula::GroupAvg: return n ? acc / n : CubeResult::Empty;
+    case Formula::GroupSum: return n ? decimals::sumAt(acc, valueDecimals(field)) : CubeResult::Empty;
+    case Formula::GroupAvg: return n ? decimals::sumAt(acc, valueDecimals(field)) / n : CubeResult::Empty;
     case Formula::GroupCount: return double(n);
     default: return best;
+    }
+}
+
+int PivotCube::FormulaPass::valueDecimals(int field) const
+{
+    const int request = requestOf[std::size_t(field)];
+    if (request < 0 || cube.m_fields[std::size_t(field)].calculated)
+        return -1;
+    const DataRequest& r = builder.request(request);
+    switch (r.aggregate) {
+    case Sum:
+    case Minimum:
+    case Maximum: return r.decimals;
+    case Count: return 0;
+    default: return -1;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "pivot/ResultBuilder.h"
 
+#include "pivot/Decimals.h"
 #include "pivot/FlatMap64.h"
 #include "pivot/Parallel.h"
 #include "platform/VbFormat.h"
@@ -911,7 +912,7 @@ double ResultBuilder::slotValue(int d, std::int32_t slot) const
     if (slot < 0 || ds.measure < 0 || !m_out->cellRows[std::size_t(slot)])
         return CubeResult::Empty;
     return finalValue(m_states[std::size_t(ds.measure)], std::size_t(slot), m_out->cellRows[std::size_t(slot)],
-                      ds.aggregate);
+                      ds.aggregate, ds.decimals);
 }
 
 double ResultBuilder::rowNodeValue(int d, int node) const
@@ -1094,19 +1095,26 @@ void ResultBuilder::build(CubeResult& out)
             std::fill(v.begin(), v.end(), CubeResult::Empty);
             continue;
         }
-        const MeasureStates& st = m_states[std::size_t(m_data[d].measure)];
+        const DataRequest& request = m_data[d];
+        const MeasureStates& st = m_states[std::size_t(request.measure)];
         const std::uint32_t* rowsOf = out.cellRows.data();
-        const bool plainSum = m_data[d].aggregate == Sum && !st.layout.counts;
+        const bool plainSum = request.aggregate == Sum && !st.layout.counts;
         parallelClaim(slotTotal < m_minWork ? 1 : m_threads, slotTotal, [&](int, std::size_t lo, std::size_t hi) {
             if (plainSum) {
-                // A sum over rows that all hold numbers: the state is the value.
+                // A sum over rows that all hold numbers: the state is the value, at its numbers' decimals.
                 const double* sum = st.sum.data();
-                for (std::size_t s = lo; s < hi; ++s)
-                    v[s] = rowsOf[s] ? sum[s] : CubeResult::Empty;
+                if (request.decimals < 0) {
+                    for (std::size_t s = lo; s < hi; ++s)
+                        v[s] = rowsOf[s] ? sum[s] : CubeResult::Empty;
+                } else {
+                    for (std::size_t s = lo; s < hi; ++s)
+                        v[s] = rowsOf[s] ? decimals::sumAt(sum[s], request.decimals) : CubeResult::Empty;
+                }
                 return;
             }
             for (std::size_t s = lo; s < hi; ++s)
-                v[s] = rowsOf[s] ? finalValue(st, s, rowsOf[s], m_data[d].aggregate) : CubeResult::Empty;
+                v[s] = rowsOf[s] ? finalValue(st, s, rowsOf[s], request.aggregate, request.decimals)
+                                 : CubeResult::Empty;
         });
     }
 }

@@ -29,6 +29,8 @@ struct DataRequest {
     int fieldId = -1;
     int measure = -1;      // index in GroupSet::measures; -1 for a field without a column
     int aggregate = 0;
+    int decimals = -1;     // of the measure's numbers (MeasureColumn::decimals), where its sums are taken; -1 kept
+                           // as added (decimals not known, or whole numbers, whose sums are exact)
 };
 
 // Turns the finest groups into both axes and the cells of every node pair. Totals are rolled up level by level
@@ -45,6 +47,7 @@ public:
     // Builds the axes and the cells, then the values of every data layout (by index).
     void build(CubeResult& out);
 
+    const DataRequest& request(int d) const { return m_data[std::size_t(d)]; }
     // Value of data layout d in a slot of the result.
     double slotValue(int d, std::int32_t slot) const;
     // Value of data layout d over a whole row node (all columns) or a whole column node (all rows).

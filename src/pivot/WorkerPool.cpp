@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <new>
+#include <system_error>
 
 namespace pivot {
 
@@ -50,9 +52,16 @@ WorkerPool& WorkerPool::instance()
 
 WorkerPool::WorkerPool()
 {
+    // A thread that cannot start (no room left for its stack) leaves the pool smaller, down to no worker at all:
+    // every run completes on its caller, and the results are the same bits with any number of workers.
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    for (unsigned i = 1; i < cores; ++i)
-        m_threads.emplace_back([this] { work(); });
+    try {
+        m_threads.reserve(cores - 1);
+        for (unsigned i = 1; i < cores; ++i)
+            m_threads.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 bool WorkerPool::claim(Job** job, int* task)

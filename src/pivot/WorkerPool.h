@@ -31,6 +31,8 @@ public:
     // Runs fn(context, i) once for every i in [0, tasks) and returns when all have returned; rethrows the first
     // exception a task threw (the tasks that had not started by then are not run).
     void run(int tasks, void (*fn)(void*, int), void* context);
+    // The worker threads that started (one per core but one, fewer when memory ran short).
+    int workers() const { return int(m_threads.size()); }
 
 private:
     struct Job {

@@ -3,12 +3,14 @@
 // heights, so that an allocation fails at many places in turn: in the dense pass's threads, in the hash pass, in the
 // result building on the caller. Each capped recompute either completes with the right cells or reports that it ran
 // out of memory and shows nothing; each capped fetch either completes or fails with an error and keeps the old rows.
-// With the cap lifted, the same cube computes its cells again. The child must end normally.
+// With the cap lifted, the same cube computes its cells again. The child must end normally. The worker pool, started
+// first under such a cap, starts the threads it can: other children check that.
 
 #include "PivotTestSupport.h"
 
 #include "common/ChildProcess.h"
 #include "pivot/LargeBlocks.h"
+#include "pivot/WorkerPool.h"
 
 #include <QFile>
 #include <QProcessEnvironment>
@@ -23,6 +25,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -197,12 +200,50 @@ const testing_support::ChildRoutine cappedChild("pivotMemoryCapped", [](const QS
     return ::testing::Test::HasFailure() ? 1 : 0;
 });
 
-} // namespace
-
-TEST(PivotOutOfMemory, RecomputeAndFetchReportItAndTheProcessGoesOn)
+// The child's part for the worker pool: a recompute at one thread (no worker needed) for reference, then one on
+// eight threads, which starts the pool, under a cap of `budget` MiB above what the process holds. It prints how many
+// workers started and how the recompute ended.
+void runPoolCapped(std::size_t budget)
 {
-    // The sanitizers' allocators end the process when a block cannot be had, unless told to return null; freed
-    // blocks held back from reuse would keep address space the capped work cannot have.
+    PivotCube cube;
+    cube.Fields().Add("a", "a", RowArea);
+    cube.Fields().Add("b", "b", ColumnArea);
+    cube.Fields().Add("m", "m", DataArea);
+    cube.setAutoDataRefresh(true);
+    QRandomGenerator rng(5);
+    QVariantList rows;
+    for (int i = 0; i < 20000; ++i)
+        rows << QVariant(QVariantList{int(rng.bounded(400)), int(rng.bounded(30)), double(rng.bounded(10000)) / 100});
+    cube.AddRowEx(rows);
+    cube.setWorkerThreads(1);
+    const std::vector<std::uint64_t> reference = pivot_test::cellBits(cube);
+    cube.setWorkerThreads(8);
+    cube.setAggregateLimits(std::size_t(1) << 24, 1000);
+    bool failed = false;
+    {
+        const AddressSpaceCap cap(budget << 20);
+        ASSERT_TRUE(cap.set());
+        cube.RowCount();
+        failed = cube.lastComputeStatus() == PivotCube::ComputeStatus::OutOfMemory;
+    }
+    std::printf("workers: %d of %u, recompute %s\n", WorkerPool::instance().workers(),
+                std::max(1u, std::thread::hardware_concurrency()) - 1, failed ? "out of memory" : "completed");
+    if (failed) {
+        EXPECT_EQ(pivot_test::errorOf([&] { cube.RecalcData(); }), 0);   // the cap is lifted
+    }
+    EXPECT_EQ(pivot_test::cellBits(cube), reference);
+}
+
+const testing_support::ChildRoutine poolCappedChild("pivotPoolCapped", [](const QStringList& args) {
+    runPoolCapped(std::size_t(args.value(0).toULongLong()));
+    std::fflush(stdout);
+    return ::testing::Test::HasFailure() ? 1 : 0;
+});
+
+// The sanitizers' allocators end the process when a block cannot be had, unless told to return null; freed blocks
+// held back from reuse would keep address space the capped work cannot have.
+QProcessEnvironment cappedEnvironment()
+{
     QProcessEnvironment env;
     for (const auto& [name, extra] : {std::pair{QStringLiteral("ASAN_OPTIONS"),
                                                 QStringLiteral("allocator_may_return_null=1:quarantine_size_mb=0")},
@@ -210,7 +251,15 @@ TEST(PivotOutOfMemory, RecomputeAndFetchReportItAndTheProcessGoesOn)
         const QString options = qEnvironmentVariable(qPrintable(name));
         env.insert(name, (options.isEmpty() ? QString() : options + QLatin1Char(':')) + extra);
     }
-    const std::unique_ptr<QProcess> child = testing_support::startChild(QStringLiteral("pivotMemoryCapped"), {}, env);
+    return env;
+}
+
+} // namespace
+
+TEST(PivotOutOfMemory, RecomputeAndFetchReportItAndTheProcessGoesOn)
+{
+    const std::unique_ptr<QProcess> child =
+        testing_support::startChild(QStringLiteral("pivotMemoryCapped"), {}, cappedEnvironment());
     const bool finished = child->waitForFinished(600000);
     const std::string output = child->readAllStandardOutput().toStdString();
     ASSERT_TRUE(finished) << output;
@@ -222,4 +271,32 @@ TEST(PivotOutOfMemory, RecomputeAndFetchReportItAndTheProcessGoesOn)
     ASSERT_TRUE(m.hasMatch()) << output;
     EXPECT_GE(m.captured(1).toInt(), 2) << output;
     EXPECT_GE(m.captured(2).toInt(), 1) << output;
+}
+
+TEST(PivotOutOfMemory, TheWorkerPoolStartsTheThreadsItCan)
+{
+    // The pool is started first under caps from less than one thread's stack to room for several: it starts the
+    // threads it can, and the recompute completes with the same cells or reports that it ran out of memory. Each cap
+    // needs a process whose pool has not started yet.
+    const QRegularExpression outcome(QStringLiteral("workers: (\\d+) of (\\d+), recompute (completed|out of memory)"));
+    bool fewer = false;
+    int cores = 0;
+    for (const int budget : {1, 6, 12, 20, 36}) {
+        SCOPED_TRACE(budget);
+        const std::unique_ptr<QProcess> child = testing_support::startChild(
+            QStringLiteral("pivotPoolCapped"), {QString::number(budget)}, cappedEnvironment());
+        const bool finished = child->waitForFinished(120000);
+        const std::string output = child->readAllStandardOutput().toStdString();
+        ASSERT_TRUE(finished) << output;
+        ASSERT_EQ(child->exitStatus(), QProcess::NormalExit) << output << child->readAllStandardError().toStdString();
+        ASSERT_EQ(child->exitCode(), 0) << output;
+        const QRegularExpressionMatch m = outcome.match(QString::fromStdString(output));
+        ASSERT_TRUE(m.hasMatch()) << output;
+        fewer = fewer || m.captured(1).toInt() < m.captured(2).toInt();
+        cores = m.captured(2).toInt() + 1;
+    }
+    // With two cores or more, a cap stopped a thread from starting.
+    if (cores > 1) {
+        EXPECT_TRUE(fewer);
+    }
 }

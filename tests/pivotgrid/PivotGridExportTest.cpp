@@ -141,6 +141,9 @@ TEST(PivotGridExport, NumbersLeaveWithoutTheNoiseOfTheirSums)
     QVariantList rows;
     for (int i = 0; i < 38; ++i)
         rows << QVariant(QVariantList{"Argentina", 0.99});
+    // Far more noise than 15 digits hide: 85.13999999999993.
+    for (int i = 0; i < 86; ++i)
+        rows << QVariant(QVariantList{"Brazil", 0.99});
     for (double v : {13.86, 23.76, 0.1, 0.2})
         rows << QVariant(QVariantList{"Denmark", v});
     for (double v : {2000.0, 326.6, 0.1, 0.1})
@@ -151,7 +154,8 @@ TEST(PivotGridExport, NumbersLeaveWithoutTheNoiseOfTheirSums)
         const char* country;
         double value;
         const char* written;
-    } cases[] = {{"Argentina", 37.62, "37.62"}, {"Denmark", 37.92, "37.92"}, {"Italy", 2326.8, "2326.8"}};
+    } cases[] = {{"Argentina", 37.62, "37.62"}, {"Brazil", 85.14, "85.14"}, {"Denmark", 37.92, "37.92"},
+                 {"Italy", 2326.8, "2326.8"}};
     const auto sheet = GridExporter::build(grid, {false, false, false, true});
     QTemporaryDir dir;
     const QString file = dir.filePath("view.xlsx");
