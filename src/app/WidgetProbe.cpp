@@ -95,6 +95,28 @@ QRect item(const QString& viewName, const QString& text)
     return r.isEmpty() ? QRect() : onScreen(view->viewport(), r);
 }
 
+QRect titled(const QString& title)
+{
+    for (QWidget* window : windowsInOrder()) {
+        if (!window->isVisible())
+            continue;
+        QList<QWidget*> all{window};
+        all += window->findChildren<QWidget*>();
+        for (QWidget* w : all)
+            if (w->isVisible() && w->windowTitle() == title)
+                return onScreen(w, w->rect());
+    }
+    return QRect();
+}
+
+QRect focus(const QString& name)
+{
+    const QWidget* w = QApplication::focusWidget();
+    while (w && !name.isEmpty() && w->objectName() != name)
+        w = w->parentWidget();
+    return w && w->isVisible() ? onScreen(w, w->rect()) : QRect();
+}
+
 QRect lookUp(const QString& request)
 {
     const QString kind = request.section(QLatin1Char(' '), 0, 0);
@@ -103,6 +125,10 @@ QRect lookUp(const QString& request)
         return widget(rest);
     if (kind == QLatin1String("action"))
         return action(rest);
+    if (kind == QLatin1String("window"))
+        return titled(rest);
+    if (kind == QLatin1String("focus"))
+        return focus(rest);
     if (kind == QLatin1String("item"))
         return item(rest.section(QLatin1Char(' '), 0, 0), rest.section(QLatin1Char(' '), 1));
     return QRect();

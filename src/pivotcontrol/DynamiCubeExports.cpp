@@ -11,6 +11,7 @@
 #include <QCursor>
 #include <QLocale>
 
+#include <cstdlib>
 #include <exception>
 #include <limits>
 #include <vector>
@@ -76,11 +77,16 @@ void DynamiCubeExports::ExportToMSChart(QObject* chartTarget)
     }
 }
 
+bool DynamiCubeExports::RowsFirst(qint32 startCol, qint32 endCol, qint32 startRow, qint32 endRow)
+{
+    return std::abs(qint64(endRow) - startRow) < std::abs(qint64(endCol) - startCol);
+}
+
 QVariant DynamiCubeExports::buildArray(qint32 startCol, qint32 endCol, qint32 startRow, qint32 endRow, bool numbers)
 {
     const qint32 firstCol = std::min(startCol, endCol), lastCol = std::max(startCol, endCol);
     const qint32 firstRow = std::min(startRow, endRow), lastRow = std::max(startRow, endRow);
-    const bool rowsFirst = lastRow - firstRow < lastCol - firstCol;
+    const bool rowsFirst = RowsFirst(startCol, endCol, startRow, endRow);
 
     std::vector<qint32> rows, cols;
     for (qint32 r = firstRow; r <= lastRow; r = m_cube->GetNextRow(r))

@@ -24,6 +24,9 @@ class DynamiCubeExports {
 public:
     void Init(pivotgrid::IPivotGrid* cube);
 
+    // Whether the rows of that range form the first dimension of its chart export array.
+    static bool RowsFirst(qint32 startCol, qint32 endCol, qint32 startRow, qint32 endRow);
+
     QVariant ExportToChartEx(qint32 pSelStartCol, qint32 pSelEndCol, qint32 pSelStartRow, qint32 pSelEndRow);
     QVariant ExportToChart();
     // The selection as numbers for a chart object with the properties ShowLegend and ChartData.

@@ -14,6 +14,7 @@
 #include "ui/mdlPublic.h"
 #include "views/CuboVisao.h"
 #include "views/Marcadores.h"
+#include "views/TeclaMenu.h"
 #include "views/frmExportar.h"
 #include "views/frmFiltro.h"
 #include "views/frmMarcador.h"
@@ -136,6 +137,11 @@ void ViewController::LigarEventos(Quadrixtended* visao)
         }
     };
     pivot::connectDirect(visao, &Quadrixtended::FetchAttributes, &m_janela, colorir);
+    // The menu from the keyboard, where the mouse's right button opens it.
+    TeclaMenu::Instalar(visao, [this, visao, janela](const QPoint& onde) {
+        if (janela)
+            Protegido(QStringLiteral("cubCubo_KeyDown"), [&] { AbrirMenu(visao, onde); });
+    });
 }
 
 void ViewController::DblClick(int indice)
@@ -236,11 +242,11 @@ void ViewController::MouseUp(int indice, pivot::MouseArgs* args)
             avisar(cubo && cubo->factRowCount() > 0 ? 333 : 334);
         }
     } else if (args->Button == 2) {
-        AbrirMenu(visao);
+        AbrirMenu(visao, QCursor::pos());
     }
 }
 
-void ViewController::AbrirMenu(Quadrixtended* visao)
+void ViewController::AbrirMenu(Quadrixtended* visao, const QPoint& onde)
 {
     m_janela.Controle = visao;
     for (const char* nome : ItensDaVisao)
@@ -256,7 +262,7 @@ void ViewController::AbrirMenu(Quadrixtended* visao)
     m_janela.Menu(QStringLiteral("mnuIgnorarFiltros"))->setChecked(slot.Ignorar_Filtros_Externos);
     m_janela.Menu(QStringLiteral("mnuOcultarTotais"))->setChecked(slot.Ocultar_Totais);
     m_janela.Menu(QStringLiteral("mnuTipoObjeto"))->setText(modSistema::ObterTexto(Texto::VisaoMultidimensional));
-    m_janela.mnuObjeto()->popup(QCursor::pos(), m_janela.Menu(QStringLiteral("mnuTipoObjeto")));
+    m_janela.mnuObjeto()->popup(onde, m_janela.Menu(QStringLiteral("mnuTipoObjeto")));
 }
 
 void ViewController::CarregarOpcoesMarcador(qint32 pID_Marcador)

@@ -499,6 +499,34 @@ TEST_F(MenuGraficoTest, TheChartMenuInBothModes)
     }
 }
 
+// Tab reaches a chart, and the Menu key or Shift+F10 opens its menu beside it, in both modes.
+TEST_F(MenuGraficoTest, TheKeyboardReachesTheChartAndOpensItsMenu)
+{
+    const struct {
+        const char* caso;
+        bool edicao;
+        Qt::Key tecla;
+        Qt::KeyboardModifiers modificadores;
+    } casos[] = {
+        {"the Menu key in view mode", false, Qt::Key_Menu, Qt::NoModifier},
+        {"Shift+F10 in design mode", true, Qt::Key_F10, Qt::ShiftModifier},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        abrir(c.edicao);
+        EXPECT_EQ(grafico()->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+        janela->Controle = visao();
+        QTest::keyClick(grafico(), c.tecla, c.modificadores);
+        ASSERT_TRUE(janela->mnuObjeto()->isVisible());
+        EXPECT_EQ(janela->Controle.data(), grafico());
+        EXPECT_TRUE(item("mnuExportarGrafico")->isVisible());
+        EXPECT_FALSE(item("mnuExportar")->isVisible());
+        const QRect lugar(grafico()->mapToGlobal(QPoint(0, 0)), grafico()->size());
+        EXPECT_TRUE(lugar.contains(janela->mnuObjeto()->pos()));
+        janela->mnuObjeto()->hide();
+    }
+}
+
 TEST_F(MenuGraficoTest, ChecksFollowTheChartsSettingsAndGoalLinesAreListedOnce)
 {
     meta(QStringLiteral("Anual"), QStringLiteral("100"));

@@ -3,11 +3,13 @@
 #include "canvas/frmPainel.h"
 #include "core/IdiomaPrograma.h"
 #include "core/modSistema.h"
+#include "pivot/PivotCube.h"
 #include "pivotcontrol/Quadrixtended.h"
 #include "platform/Color.h"
 #include "platform/Services.h"
 #include "ui/BotaoCor.h"
 #include "views/Marcadores.h"
+#include "views/ViewController.h"
 #include "views/frmMarcador.h"
 
 #include <QApplication>
@@ -163,8 +165,15 @@ TEST_F(PainelMarcadoresTest, DeleteAsksWithNoAsDefaultAndOnlyYesDeletes)
 }
 
 // The measures offered: the data fields of the view the dashboard's menu was opened on, else none.
-TEST_F(PainelMarcadoresTest, TheMeasureListHoldsTheDataFieldsOfTheDashboardsCurrentView)
+// Whatever was clicked last, the measure list holds the data fields of the dashboard's views: those of
+// the view whose menu was opened last first, then the others' in window order, each once.
+TEST_F(PainelMarcadoresTest, TheMeasureListHoldsTheDataFieldsOfTheDashboardsViews)
 {
+    // A's first data field is a row field here, so that the order tells the views apart.
+    {
+        pivot::EventSuppressor quieto(ViewController::Cubo(visao('A')));
+        visao('A')->GetFieldbyName(QStringLiteral("Valor")).setOrientation(pivot::RowArea);
+    }
     QWidget outra;
     const struct {
         const char* caso;
@@ -172,8 +181,8 @@ TEST_F(PainelMarcadoresTest, TheMeasureListHoldsTheDataFieldsOfTheDashboardsCurr
         QStringList medidas;
     } casos[] = {
         {"a view", [&] { janela->Controle = visao('E'); return janela.data(); }, {"Valor", "Qtd", "Custo"}},
-        {"a text", [&] { janela->Controle = janela->lblTexto(1); return janela.data(); }, {}},
-        {"no object menu yet", [&] { janela->Controle = nullptr; return janela.data(); }, {}},
+        {"a text", [&] { janela->Controle = janela->lblTexto(1); return janela.data(); }, {"Qtd", "Valor", "Custo"}},
+        {"no object menu yet", [&] { janela->Controle = nullptr; return janela.data(); }, {"Qtd", "Valor", "Custo"}},
         {"another window", [&] { return &outra; }, {}},
         {"no window", [] { return nullptr; }, {}},
     };
