@@ -203,7 +203,7 @@ QStringList MedidasDoPainel(IDashboardHost& janela)
         const pivot::FieldCollection campos = cubo->Fields();
         for (int i = 0; i < campos.Count(); ++i) {
             const pivot::Field campo = campos.Item(i);
-            if (campo.Orientation() == pivot::DataArea && !medidas.contains(campo.Name()))
+            if (campo.Orientation() == pivot::DataArea && campo.Visible() && !medidas.contains(campo.Name()))
                 medidas << campo.Name();
         }
     }

@@ -53,8 +53,8 @@ std::optional<qint32> CorDoTexto(const clsObjetos& slot, const QString& legenda,
 // Gives a text or link text the marker colour of its caption; any other caption keeps its colour.
 void ColorirTexto(QLabel* rotulo, const clsObjetos& slot);
 
-// The measures a marker may name on the dashboard: the data fields' Names of the view whose menu was
-// opened last, when it is a view, then those of the window's other views in window order, each once.
+// The measures a marker may name on the dashboard: the Names of the data fields the views show, those
+// of the view whose menu was opened last first, then the other views' in window order, each once.
 QStringList MedidasDoPainel(IDashboardHost& janela);
 
 // The marker submenu's commands on a view, text or link text of the window: the choice goes into

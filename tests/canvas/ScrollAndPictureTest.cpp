@@ -184,8 +184,9 @@ TEST_F(ScrollAndPictureTest, ADashboardLargerThanTheWindowGetsBarsThatReachItsFa
         EXPECT_FALSE(janela->mnuExibirBarras()->isChecked());
         EXPECT_EQ(janela->HScroll1()->isVisible(), c.horizontal);
         EXPECT_EQ(janela->VScroll1()->isVisible(), c.vertical);
-        janela->HScroll1()->setValue(janela->HScroll1()->maximum());
-        janela->VScroll1()->setValue(janela->VScroll1()->maximum());
+        // Each bar shown at its end.
+        for (QScrollBar* barra : {janela->HScroll1(), janela->VScroll1()})
+            barra->setValue(barra->isVisible() ? barra->maximum() : 0);
         QRect area = janela->rect();
         if (janela->VScroll1()->isVisible())
             area.setRight(janela->VScroll1()->x() - 1);

@@ -473,7 +473,8 @@ TEST(ChartRenderReadable, APieWithoutRoomForEveryLabelWritesTheLargestAndMarksTh
 }
 
 // Two measures side by side in each group: the labels of both are written, the second moved away
-// from the first where they would meet; and a goal line runs through no label.
+// from the first where they would meet; and a goal line runs through no label, marking a value whose
+// label it leaves no place.
 TEST(ChartRenderReadable, LabelsOfTwoMeasuresMoveApartAndStayOffTheGoalLine)
 {
     const struct {
@@ -500,9 +501,14 @@ TEST(ChartRenderReadable, LabelsOfTwoMeasuresMoveApartAndStayOffTheGoalLine)
         }
         const Rendered r = render(m, QSize(420, 300));
         const Rotulos l = rotulos(r.hits);
-        EXPECT_EQ(l.escritos.size(), 12) << l.marcados.join(QLatin1Char(' ')).toStdString();
-        if (!c.meta)
+        if (!c.meta) {
+            EXPECT_EQ(l.escritos.size(), 12) << l.marcados.join(QLatin1Char(' ')).toStdString();
             continue;
+        }
+        // Under the line a label may find no place: its value is marked.
+        EXPECT_EQ(l.escritos.size() + l.marcados.size(), 12);
+        EXPECT_GE(l.escritos.size(), 10);
+        EXPECT_TRUE(testing_support::matchesReference(r.image, "charts/labels-two-measures-goal-line"));
         // The line's height: where 1300 stands between the baseline and the top of the 1250.5 bar.
         const QRectF barra = r.hits.boundsOf(ChartHit{ChartHit::Point, 0, 0});
         const double y = barra.bottom() - (barra.bottom() - barra.top()) * 1300 / 1250.5;

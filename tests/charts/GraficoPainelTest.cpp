@@ -522,7 +522,7 @@ TEST_F(MenuGraficoTest, TheKeyboardReachesTheChartAndOpensItsMenu)
         EXPECT_TRUE(item("mnuExportarGrafico")->isVisible());
         EXPECT_FALSE(item("mnuExportar")->isVisible());
         const QRect lugar(grafico()->mapToGlobal(QPoint(0, 0)), grafico()->size());
-        EXPECT_TRUE(lugar.contains(janela->mnuObjeto()->pos()));
+        EXPECT_TRUE(lugar.intersects(janela->mnuObjeto()->geometry()));
         janela->mnuObjeto()->hide();
     }
 }

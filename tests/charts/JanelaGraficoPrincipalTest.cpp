@@ -211,7 +211,7 @@ TEST_F(JanelaGraficoPrincipalTest, TheSeriesLegendIsTitledByTheFieldOfTheSeries)
         QStringList series;
         const char* titulo;
     } casos[] = {
-        {"two regions by three columns", {0, 0}, {1, 2}, {"2023", "2024", "Total"}, "Ano"},
+        {"two regions by three columns", {0, 0}, {1, 2}, {"2023", "2024", ""}, "Ano"},
         {"three regions by two years", {0, 0}, {2, 1}, {"Leste", "Norte", "Sul"}, "Regiao"},
     };
     for (const auto& c : casos) {

@@ -169,10 +169,10 @@ TEST_F(PainelMarcadoresTest, DeleteAsksWithNoAsDefaultAndOnlyYesDeletes)
 // the view whose menu was opened last first, then the others' in window order, each once.
 TEST_F(PainelMarcadoresTest, TheMeasureListHoldsTheDataFieldsOfTheDashboardsViews)
 {
-    // A's first data field is a row field here, so that the order tells the views apart.
+    // A shows no Valor here, so that the order tells the views apart.
     {
         pivot::EventSuppressor quieto(ViewController::Cubo(visao('A')));
-        visao('A')->GetFieldbyName(QStringLiteral("Valor")).setOrientation(pivot::RowArea);
+        visao('A')->GetFieldbyName(QStringLiteral("Valor")).setVisible(false);
     }
     QWidget outra;
     const struct {
@@ -181,6 +181,7 @@ TEST_F(PainelMarcadoresTest, TheMeasureListHoldsTheDataFieldsOfTheDashboardsView
         QStringList medidas;
     } casos[] = {
         {"a view", [&] { janela->Controle = visao('E'); return janela.data(); }, {"Valor", "Qtd", "Custo"}},
+        {"view A", [&] { janela->Controle = visao('A'); return janela.data(); }, {"Qtd", "Valor", "Custo"}},
         {"a text", [&] { janela->Controle = janela->lblTexto(1); return janela.data(); }, {"Qtd", "Valor", "Custo"}},
         {"no object menu yet", [&] { janela->Controle = nullptr; return janela.data(); }, {"Qtd", "Valor", "Custo"}},
         {"another window", [&] { return &outra; }, {}},
@@ -195,7 +196,7 @@ TEST_F(PainelMarcadoresTest, TheMeasureListHoldsTheDataFieldsOfTheDashboardsView
         EXPECT_EQ(medidas, c.medidas);
         EXPECT_TRUE(d.cboMedida()->currentText().isEmpty());
     }
-    // From the settings menu without a dashboard: a measure is typed.
+    // From the settings menu: the dashboard worked in offers its measures, whatever was clicked on it.
     QStringList vistas;
     QTimer::singleShot(0, [&vistas] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -205,8 +206,9 @@ TEST_F(PainelMarcadoresTest, TheMeasureListHoldsTheDataFieldsOfTheDashboardsView
             }
         }
     });
+    janela->Controle = nullptr;
     frmMarcador::Mostrar();
-    EXPECT_EQ(vistas, QStringList({"0"}));
+    EXPECT_EQ(vistas, QStringList({"3"}));
 }
 
 TEST_F(PainelMarcadoresTest, TheEditorsFieldsSelectTheirTextOnFocusAndTakeTheLanguagesCaptions)

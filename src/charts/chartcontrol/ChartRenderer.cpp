@@ -640,6 +640,7 @@ struct Painter::Cartesian {
         QColor ground = {}; // the fill the label is written on; none: the plot
         QRectF bar = {};    // the bar the label belongs to, whose end can hold it too
         QColor fill = {};   // that bar's colour
+        double flip = 0;    // how far the other side of the point lies (a line's marker), 0: none to take
     };
     // A place a label may take, and the fill it is then written on.
     struct Place {
@@ -695,10 +696,10 @@ struct Painter::Cartesian {
     void drawCategoryLabels();
     void drawPointLabels();
     // Where a label may stand, the preferred first: at its point, then moved away from the point by up
-    // to three of its sizes, then inside the end of its bar.
+    // to three of its sizes, to either side, to the other side of the point, inside the end of its bar.
     std::vector<Place> placesOf(const Label& l, const QFontMetricsF& lm) const;
-    // The mark of a value whose label found no place.
-    QRectF signOf(const Label& l) const;
+    // Where the mark of a value whose label found no place may stand, the preferred first.
+    std::vector<Place> signsOf(const Label& l) const;
 
     Painter& pa;
     const ChartModel& m;
@@ -1208,7 +1209,7 @@ void Painter::Cartesian::drawMarkers(int s, const QColor& c, const std::vector<s
         shape.addEllipse(q, 7, 7);
         pa.addHit(shape, s, pt);
         if (m.PointLabels())
-            labels.push_back({s, pt, q - QPointF(0, radius), pa.pointText(s, m.value(s, pt)), 0});
+            labels.push_back({s, pt, q - QPointF(0, radius), pa.pointText(s, m.value(s, pt)), 0, {}, {}, {}, 2 * radius});
     }
 }
 
@@ -1368,17 +1369,19 @@ std::vector<Painter::Cartesian::Place> Painter::Cartesian::placesOf(const Label&
     const double w = lm.horizontalAdvance(l.text) + 2;
     const double h = lm.height();
     const QPointF& a = l.anchor;
-    // Where the label stands at its point, and the way it moves from there.
+    // Where the label stands at its point, the way it moves from there, and the way it steps aside.
     QRectF own;
-    QPointF away;
+    QPointF away, aside;
     switch (l.align) {
     case 1: // right of the point
         own = QRectF(a.x() + 3, a.y() - h / 2, w, h);
         away = QPointF(w + 4, 0);
+        aside = QPointF(0, h / 2 + 1);
         break;
     case 3: // left of it
         own = QRectF(a.x() - w - 3, a.y() - h / 2, w, h);
         away = QPointF(-w - 4, 0);
+        aside = QPointF(0, h / 2 + 1);
         break;
     case 2: // centred on it
         own = QRectF(a.x() - w / 2, a.y() - h / 2, w, h);
@@ -1386,21 +1389,33 @@ std::vector<Painter::Cartesian::Place> Painter::Cartesian::placesOf(const Label&
     case 4: // below it
         own = QRectF(a.x() - w / 2, a.y() + 1, w, h);
         away = QPointF(0, h);
+        aside = QPointF(w / 2 + 1, 0);
         break;
     default: // above it
         own = QRectF(a.x() - w / 2, a.y() - h - 1, w, h);
         away = QPointF(0, -h);
+        aside = QPointF(w / 2 + 1, 0);
         break;
     }
     std::vector<Place> places{{own, l.ground}};
     if (away.isNull())
         return places;
-    // Moved away from its point, the label stays inside the chart.
-    for (int step = 1; step <= 3; ++step) {
-        const QRectF moved = own.translated(away * step);
-        if (area.contains(moved))
-            places.push_back({moved, l.ground});
+    // Moved, and kept inside the chart: a step away from its point, to either side, to the other side of
+    // the point, then further away.
+    const auto within = [&](QRectF box) {
+        box.moveLeft(std::clamp(box.left(), area.left(), std::max(area.left(), area.right() - box.width())));
+        if (area.contains(box))
+            places.push_back({box, l.ground});
+    };
+    within(own.translated(away));
+    within(own.translated(aside));
+    within(own.translated(-aside));
+    if (l.flip > 0) {
+        const QPointF back = away / std::hypot(away.x(), away.y());
+        within(own.translated(-back * (l.flip + (l.align == 1 || l.align == 3 ? w + 6 : h + 2))));
     }
+    for (int step = 2; step <= 3; ++step)
+        within(own.translated(away * step));
     // Inside the end of its bar, when the bar is long enough to hold it.
     const QRectF& b = l.bar;
     if (!b.isEmpty() && b.width() >= w + 4 && b.height() >= h + 4) {
@@ -1414,12 +1429,32 @@ std::vector<Painter::Cartesian::Place> Painter::Cartesian::placesOf(const Label&
     return places;
 }
 
-QRectF Painter::Cartesian::signOf(const Label& l) const
+std::vector<Painter::Cartesian::Place> Painter::Cartesian::signsOf(const Label& l) const
 {
     constexpr double r = 2.5;
-    const QPointF shift = l.align == 1 ? QPointF(r + 2, 0) : l.align == 3 ? QPointF(-r - 2, 0)
-                          : l.align == 4 ? QPointF(0, r + 2) : l.align == 2 ? QPointF() : QPointF(0, -r - 2);
-    return QRectF(l.anchor + shift - QPointF(r, r), QSizeF(2 * r, 2 * r));
+    const auto at = [&](const QPointF& c, const QColor& ground) { return Place{QRectF(c - QPointF(r, r), QSizeF(2 * r, 2 * r)), ground}; };
+    const QPointF& a = l.anchor;
+    std::vector<Place> signs;
+    switch (l.align) {
+    case 1: signs.push_back(at(a + QPointF(r + 2, 0), l.ground)); break;
+    case 3: signs.push_back(at(a - QPointF(r + 2, 0), l.ground)); break;
+    case 2: signs.push_back(at(a, l.ground)); break;
+    case 4: signs.push_back(at(a + QPointF(0, r + 2), l.ground)); break;
+    default: signs.push_back(at(a - QPointF(0, r + 2), l.ground)); break;
+    }
+    // Where a written label covers that spot: just inside the end of the bar, or below a line's point.
+    const QRectF& b = l.bar;
+    if (!b.isEmpty() && b.width() >= 2 * r + 2 && b.height() >= 2 * r + 4) {
+        switch (l.align) {
+        case 1: signs.push_back(at(QPointF(b.right() - r - 2, b.center().y()), l.fill)); break;
+        case 3: signs.push_back(at(QPointF(b.left() + r + 2, b.center().y()), l.fill)); break;
+        case 4: signs.push_back(at(QPointF(b.center().x(), b.bottom() - r - 2), l.fill)); break;
+        default: signs.push_back(at(QPointF(b.center().x(), b.top() + r + 2), l.fill)); break;
+        }
+    }
+    if (l.flip > 0)
+        signs.push_back(at(a + QPointF(0, l.flip + r + 2), l.ground));
+    return signs;
 }
 
 void Painter::Cartesian::drawPointLabels()
@@ -1455,7 +1490,8 @@ void Painter::Cartesian::drawPointLabels()
     for (const Label& l : labels) {
         bool placed = false;
         for (const Place& place : placesOf(l, lm)) {
-            if (!grid.claim(place.box))
+            // The text's own lines: labels one line apart share no cell of the grid.
+            if (!grid.claim(place.box.adjusted(1, 2, -1, -2)))
                 continue;
             p.setPen(place.ground.isValid() ? textOn(place.ground) : TextColor);
             p.drawText(place.box, Qt::AlignCenter, l.text);
@@ -1463,13 +1499,17 @@ void Painter::Cartesian::drawPointLabels()
             placed = true;
             break;
         }
+        if (placed)
+            continue;
         // Marks may crowd one another, never a written label.
-        const QRectF sign = signOf(l);
-        if (!placed && grid.free(sign)) {
-            p.setPen(QPen(Qt::white, 1));
-            p.setBrush(l.ground.isValid() ? textOn(l.ground) : TextColor);
-            p.drawEllipse(sign.center(), sign.width() / 2 - 0.5, sign.height() / 2 - 0.5);
-            pa.addValueLabel(l.series, l.point, sign, false);
+        for (const Place& sign : signsOf(l)) {
+            if (!grid.free(sign.box))
+                continue;
+            p.setPen(QPen(sign.ground.isValid() ? sign.ground : QColor(Qt::white), 1));
+            p.setBrush(sign.ground.isValid() ? textOn(sign.ground) : TextColor);
+            p.drawEllipse(sign.box.center(), sign.box.width() / 2 - 0.5, sign.box.height() / 2 - 0.5);
+            pa.addValueLabel(l.series, l.point, sign.box, false);
+            break;
         }
     }
     for (size_t i = 0; i < lineTexts.size(); ++i) {
