@@ -610,6 +610,27 @@ TEST_F(MenuGraficoTest, AGoalItemWhoseCommandReopensTheMenuOutlivesItsOwnSignal)
     EXPECT_TRUE(vivo.isNull());
 }
 
+// A goal line stands against an axis: the menu of a pie, doughnut or pyramid offers none, the menu of
+// every chart with axes does.
+TEST_F(MenuGraficoTest, OnlyAChartWithAxesOffersAGoalLine)
+{
+    abrir();
+    const struct {
+        const char* tipo;
+        bool meta;
+    } tipos[] = {{"mnuPizza", false},  {"mnuBarras", true},   {"mnuRosca", false}, {"mnuLinhas", true},
+                 {"mnuPiramide", false}, {"mnuArea", true}, {"mnuBarrasHorizontais", true}, {"mnuDispersao", true}};
+    for (const auto& t : tipos) {
+        SCOPED_TRACE(t.tipo);
+        abrirMenu();
+        item(t.tipo)->trigger();
+        soltar(grafico(), ChartMouseArgs::RightButton, 0);
+        EXPECT_EQ(item("mnuLinhaMeta")->isVisible(), t.meta);
+        EXPECT_TRUE(item("mnuExibirGrade")->isVisible());
+        janela->mnuObjeto()->hide();
+    }
+}
+
 TEST_F(MenuGraficoTest, TypeAndPaletteCommandsStoreApplyAndOnlyATypeRefills)
 {
     abrir();

@@ -30,7 +30,11 @@ open_by_keys() {
   click_on item tvwBarraLateral "$area"
   shows window "$dashboard" && fail "$dashboard was open before its keys"
   key "$@"
-  where window "$dashboard" >/dev/null || exit 1
+  for _ in $(seq 1 40); do
+    shows window "$dashboard" && return 0
+    sleep 0.25
+  done
+  fail "the keys $* on the tree did not open $dashboard"
 }
 # The areas by name: Catálogo (expanded, its dashboard Catálogo) and Vendas (collapsed).
 open_by_keys "Catálogo" "Catálogo" Down Return
@@ -48,7 +52,7 @@ inside() {
 }
 expected=$(sqlite3 "$repository" "SELECT COUNT(*) FROM Paineis_Objetos o JOIN Paineis p ON p.ID_Painel = o.ID_Painel
                                    WHERE p.Nome = 'Visão geral de vendas' AND o.Nome IN ('cubCubo', 'crtGrafico')
-                                     AND o.Visivel = 1")
+                                     AND o.Visivel <> 0")
 [ "$expected" -gt 1 ] || fail "the dashboard holds $expected views and charts"
 declare -A seen=()
 view_focus="" chart_focus=""
