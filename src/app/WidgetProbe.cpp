@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -48,7 +49,8 @@ bool matches(const QWidget* w, const QStringList& names)
     return i < 0;
 }
 
-QWidget* findWidget(const QStringList& names)
+// The first visible widget that fits, looked for window by window in the order the user works in them.
+QWidget* findVisible(const std::function<bool(const QWidget*)>& fits)
 {
     for (QWidget* window : windowsInOrder()) {
         if (!window->isVisible())
@@ -56,10 +58,15 @@ QWidget* findWidget(const QStringList& names)
         QList<QWidget*> all{window};
         all += window->findChildren<QWidget*>();
         for (QWidget* w : all)
-            if (w->isVisible() && matches(w, names))
+            if (w->isVisible() && fits(w))
                 return w;
     }
     return nullptr;
+}
+
+QWidget* findWidget(const QStringList& names)
+{
+    return findVisible([&](const QWidget* w) { return matches(w, names); });
 }
 
 QRect widget(const QString& path)
@@ -97,16 +104,8 @@ QRect item(const QString& viewName, const QString& text)
 
 QRect titled(const QString& title)
 {
-    for (QWidget* window : windowsInOrder()) {
-        if (!window->isVisible())
-            continue;
-        QList<QWidget*> all{window};
-        all += window->findChildren<QWidget*>();
-        for (QWidget* w : all)
-            if (w->isVisible() && w->windowTitle() == title)
-                return onScreen(w, w->rect());
-    }
-    return QRect();
+    const QWidget* w = findVisible([&](const QWidget* candidate) { return candidate->windowTitle() == title; });
+    return w ? onScreen(w, w->rect()) : QRect();
 }
 
 QRect focus(const QString& name)

@@ -101,6 +101,19 @@ protected:
         janela->mnuObjeto()->hide();
     }
 
+    // The main window, with dashboard 3 opened in it as the tree opens it.
+    void abrirComparar()
+    {
+        principal = new frmPrincipal();
+        principal->resize(1280, 900);
+        principal->show();
+        QApplication::processEvents();
+        ASSERT_TRUE(frmPainel::AbrirPainel(QStringLiteral("Comparar"), 3));
+        const QList<QWidget*> abertos = shell::WindowRegistry::instance().windowsOfKind(QStringLiteral("frmPainel"));
+        ASSERT_EQ(abertos.size(), 1);
+        janela = static_cast<frmPainel*>(abertos.first());
+    }
+
     QPointer<frmPrincipal> principal;
 };
 
@@ -114,14 +127,8 @@ std::vector<double> valores(const charts::ChartControl* g, int s)
 
 TEST_F(JanelaGraficoPrincipalTest, SelectedCellsChartedBesideTheCellsBefore)
 {
-    principal = new frmPrincipal();
-    principal->resize(1280, 900);
-    principal->show();
-    QApplication::processEvents();
-    ASSERT_TRUE(frmPainel::AbrirPainel(QStringLiteral("Comparar"), 3));
-    const QList<QWidget*> abertos = shell::WindowRegistry::instance().windowsOfKind(QStringLiteral("frmPainel"));
-    ASSERT_EQ(abertos.size(), 1);
-    janela = static_cast<frmPainel*>(abertos.first());
+    abrirComparar();
+    ASSERT_TRUE(janela);
 
     // The 2024 cells: the window opens once the menu has had its time to close.
     graficoDaColuna(1);
@@ -199,12 +206,8 @@ TEST_F(JanelaGraficoPrincipalTest, SelectedCellsChartedBesideTheCellsBefore)
 // come first (the series are its columns), the regions when its columns do.
 TEST_F(JanelaGraficoPrincipalTest, TheSeriesLegendIsTitledByTheFieldOfTheSeries)
 {
-    principal = new frmPrincipal();
-    principal->resize(1280, 900);
-    principal->show();
-    QApplication::processEvents();
-    ASSERT_TRUE(frmPainel::AbrirPainel(QStringLiteral("Comparar"), 3));
-    janela = static_cast<frmPainel*>(shell::WindowRegistry::instance().windowsOfKind(QStringLiteral("frmPainel")).first());
+    abrirComparar();
+    ASSERT_TRUE(janela);
     const struct {
         const char* caso;
         QPoint de, ate;
