@@ -16,9 +16,8 @@ xvfb_begin keyboard_xvfb sqlite3 python3
 start_demo "$source_dir" "$make_demo" "$program"
 repository=$home/Temp/Repository.dat
 
-# key KEYS...: keys typed on a program that has handled what came before.
+# key KEYS...: keys typed, then the program left to handle them.
 key() {
-  settle
   xdotool key "$@"
   settle
 }
@@ -41,54 +40,50 @@ open_by_keys "Catálogo" "Catálogo" Down Return
 open_by_keys "Vendas" "Equipe de vendas" Right Down KP_Enter
 open_by_keys "Vendas" "Visão geral de vendas" Right Down Down space
 
-# Tab visits every view and chart shown on "Visão geral de vendas", the active dashboard; what takes the
-# focus elsewhere (the tree, the quick-filter pane) is passed over.
+# Tab visits every view and chart shown on "Visão geral de vendas", the active dashboard, wholly or in part
+# (with large fonts some reach past the screen); what takes the focus elsewhere (the tree, the quick-filter
+# pane) is passed over.
 read -r dx dy dw dh <<<"$(where window "Visão geral de vendas")"
 inside() {
   local x y w h
   read -r x y w h <<<"$1"
-  [ $((x + w / 2)) -ge "$dx" ] && [ $((x + w / 2)) -lt $((dx + dw)) ] && [ $((y + h / 2)) -ge "$dy" ] \
-    && [ $((y + h / 2)) -lt $((dy + dh)) ]
+  [ "$x" -lt $((dx + dw)) ] && [ $((x + w)) -gt "$dx" ] && [ "$y" -lt $((dy + dh)) ] && [ $((y + h)) -gt "$dy" ]
 }
 expected=$(sqlite3 "$repository" "SELECT COUNT(*) FROM Paineis_Objetos o JOIN Paineis p ON p.ID_Painel = o.ID_Painel
                                    WHERE p.Nome = 'Visão geral de vendas' AND o.Nome IN ('cubCubo', 'crtGrafico')
                                      AND o.Visivel <> 0")
 [ "$expected" -gt 1 ] || fail "the dashboard holds $expected views and charts"
+# The first view that takes the focus gets the Menu key, the first chart Shift+F10: each opens its own
+# menu, which Escape closes; Tab then goes on from there.
 declare -A seen=()
-view_focus="" chart_focus=""
-for _ in $(seq 1 80); do
+view_menu="" chart_menu=""
+for _ in $(seq 1 60); do
   key Tab
-  for name in cubCubo crtGrafico; do
-    at=$(probe focus "$name")
-    [ "$at" = none ] && continue
-    inside "$at" || continue
-    seen["$at"]=1
-    [ "$name" = cubCubo ] && [ -z "$view_focus" ] && view_focus=$at
-    [ "$name" = crtGrafico ] && [ -z "$chart_focus" ] && chart_focus=$at
-  done
+  at=$(probe focus cubCubo)
+  name=cubCubo
+  if [ "$at" = none ]; then
+    at=$(probe focus crtGrafico)
+    name=crtGrafico
+  fi
+  [ "$at" = none ] && continue
+  inside "$at" || continue
+  seen["$at"]=1
+  if [ "$name" = cubCubo ] && [ -z "$view_menu" ]; then
+    key Menu
+    shows action mnuExportar || fail "the Menu key on a view opened no view menu"
+    shows action mnuExportarGrafico && fail "the Menu key on a view opened a chart's menu"
+    key Escape
+    view_menu=yes
+  elif [ "$name" = crtGrafico ] && [ -z "$chart_menu" ]; then
+    key shift+F10
+    shows action mnuExportarGrafico || fail "Shift+F10 on a chart opened no chart menu"
+    key Escape
+    chart_menu=yes
+  fi
   [ "${#seen[@]}" -ge "$expected" ] && break
 done
 [ "${#seen[@]}" -eq "$expected" ] || fail "Tab reached ${#seen[@]} of the $expected views and charts"
-
-# The Menu key on a view, Shift+F10 on a chart: each one's own menu. Tab on to each first.
-focus_on() {
-  local name=$1 wanted=$2
-  for _ in $(seq 1 80); do
-    [ "$(probe focus "$name")" = "$wanted" ] && return 0
-    key Tab
-  done
-  fail "Tab did not come back to the $name at $wanted"
-}
-focus_on cubCubo "$view_focus"
-key Menu
-shows action mnuExportar || fail "the Menu key on a view opened no view menu"
-shows action mnuExportarGrafico && fail "the Menu key on a view opened a chart's menu"
-key Escape
-[ -n "$chart_focus" ] || fail "no chart took the focus"
-focus_on crtGrafico "$chart_focus"
-key shift+F10
-shows action mnuExportarGrafico || fail "Shift+F10 on a chart opened no chart menu"
-key Escape
+[ -n "$view_menu" ] && [ -n "$chart_menu" ] || fail "no view or no chart took the focus"
 
 # A main window smaller than the dashboard: both bars show, though the dashboard stores them hidden.
 [ "$(sqlite3 "$repository" "SELECT Exibir_Barras FROM Paineis WHERE Nome = 'Visão geral de vendas'")" = 0 ] \
