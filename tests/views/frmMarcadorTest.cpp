@@ -164,7 +164,6 @@ TEST_F(PainelMarcadoresTest, DeleteAsksWithNoAsDefaultAndOnlyYesDeletes)
     EXPECT_EQ(marcadores().last().left(2), QStringLiteral("3 "));
 }
 
-// The measures offered: the data fields of the view the dashboard's menu was opened on, else none.
 // Whatever was clicked last, the measure list holds the data fields of the dashboard's views: those of
 // the view whose menu was opened last first, then the others' in window order, each once.
 TEST_F(PainelMarcadoresTest, TheMeasureListHoldsTheDataFieldsOfTheDashboardsViews)
