@@ -10,7 +10,6 @@
 #include "ui/IDashboardHost.h"
 #include "ui/TiposObjeto.h"
 #include "views/CuboVisao.h"
-#include "views/ViewController.h"
 
 #include <QLabel>
 
@@ -194,7 +193,7 @@ QStringList MedidasDoPainel(IDashboardHost& janela)
     QList<pivot::PivotCube*> cubos;
     if (pivot::PivotCube* atual = CuboVisao::Cubo(qobject_cast<pivotcontrol::Quadrixtended*>(janela.Controle.data())))
         cubos << atual;
-    for (const FilterPropagation::Visao& v : ViewController::Visoes(janela)) {
+    for (const FilterPropagation::Visao& v : CuboVisao::Visoes(janela)) {
         if (!cubos.contains(v.cubo))
             cubos << v.cubo;
     }

@@ -29,7 +29,6 @@ using pivotcontrol::Quadrixtended;
 
 namespace {
 
-using TiposObjeto::kVisao;
 using TiposObjeto::kGrafico;
 const QString kOpcaoMarcador = QStringLiteral("mnuOpcaoMarcador");
 
@@ -320,24 +319,7 @@ void ViewController::GravarItensSelecionados(int indice, qint32 pID_Painel_Objet
 
 QList<FilterPropagation::Visao> ViewController::Visoes(IDashboardHost& janela)
 {
-    QList<FilterPropagation::Visao> visoes;
-    const ControlRegistry& controles = janela.Controles();
-    for (int i = 0; i < controles.count(); ++i) {
-        const ControlRegistry::Entry& e = controles.at(i);
-        if (e.menu || e.name != kVisao || e.index == 0)
-            continue;
-        auto* visao = qobject_cast<Quadrixtended*>(e.object.data());
-        pivot::PivotCube* cubo = Cubo(visao);
-        if (!cubo)
-            continue;
-        try {
-            const int slot = janela.IndicePosicaoInicial(e.tag.toInt(), false);
-            visoes.append({e.index, cubo, janela.IgnorarFiltrosExternos(slot)});
-        } catch (const std::exception&) {
-            // A view whose slot cannot be read is left alone.
-        }
-    }
-    return visoes;
+    return CuboVisao::Visoes(janela);
 }
 
 void ViewController::AplicarFiltrosOutrasVisoes(int indice)

@@ -89,8 +89,7 @@ public:
     // Writes the item's visibility, also when it does not change.
     void PassarCheck(int pControleTag, const QString& pDimensao, int pIndice, bool pMarcado) const;
 
-    // The views of the window in window order (templates aside), each with its cube and whether it
-    // ignores external filters; a view whose slot cannot be read is left out.
+    // The views of the window with their cubes (CuboVisao::Visoes).
     static QList<FilterPropagation::Visao> Visoes(IDashboardHost& janela);
 
     // The engine behind a view.
