@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -48,7 +49,8 @@ bool matches(const QWidget* w, const QStringList& names)
     return i < 0;
 }
 
-QWidget* findWidget(const QStringList& names)
+// The first visible widget that fits, looked for window by window in the order the user works in them.
+QWidget* findVisible(const std::function<bool(const QWidget*)>& fits)
 {
     for (QWidget* window : windowsInOrder()) {
         if (!window->isVisible())
@@ -56,10 +58,15 @@ QWidget* findWidget(const QStringList& names)
         QList<QWidget*> all{window};
         all += window->findChildren<QWidget*>();
         for (QWidget* w : all)
-            if (w->isVisible() && matches(w, names))
+            if (w->isVisible() && fits(w))
                 return w;
     }
     return nullptr;
+}
+
+QWidget* findWidget(const QStringList& names)
+{
+    return findVisible([&](const QWidget* w) { return matches(w, names); });
 }
 
 QRect widget(const QString& path)
@@ -95,6 +102,20 @@ QRect item(const QString& viewName, const QString& text)
     return r.isEmpty() ? QRect() : onScreen(view->viewport(), r);
 }
 
+QRect titled(const QString& title)
+{
+    const QWidget* w = findVisible([&](const QWidget* candidate) { return candidate->windowTitle() == title; });
+    return w ? onScreen(w, w->rect()) : QRect();
+}
+
+QRect focus(const QString& name)
+{
+    const QWidget* w = QApplication::focusWidget();
+    while (w && !name.isEmpty() && w->objectName() != name)
+        w = w->parentWidget();
+    return w && w->isVisible() ? onScreen(w, w->rect()) : QRect();
+}
+
 QRect lookUp(const QString& request)
 {
     const QString kind = request.section(QLatin1Char(' '), 0, 0);
@@ -103,6 +124,10 @@ QRect lookUp(const QString& request)
         return widget(rest);
     if (kind == QLatin1String("action"))
         return action(rest);
+    if (kind == QLatin1String("window"))
+        return titled(rest);
+    if (kind == QLatin1String("focus"))
+        return focus(rest);
     if (kind == QLatin1String("item"))
         return item(rest.section(QLatin1Char(' '), 0, 0), rest.section(QLatin1Char(' '), 1));
     return QRect();

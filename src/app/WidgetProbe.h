@@ -13,6 +13,8 @@ class QLocalServer;
 //                          before it), looked for in the open menu, the modal dialog, the active window first
 //   action NAME            the action of that object name in a menu on the screen
 //   item VIEW TEXT         the first item shown as TEXT in the item view named VIEW, scrolled into view
+//   window TITLE           the first visible widget whose window title is TITLE (a dashboard by its name)
+//   focus [NAME]           the widget that has the keyboard focus, or its nearest ancestor of that name
 // It reads nothing else, and changes nothing in the program but the scrolling of a view asked for an item.
 class WidgetProbe : public QObject {
 public:

@@ -85,6 +85,8 @@ DesignController::DesignController(IDashboardHost* painel)
         connect(barra, &QScrollBar::valueChanged, this,
                 [this, horizontal] { Protegido(horizontal ? "HScroll1_Change" : "VScroll1_Change", [&] { Rolar(horizontal); }); },
                 Qt::DirectConnection);
+        // The opener's maximum (the window's size) is raised where the objects reach farther.
+        connect(barra, &QScrollBar::rangeChanged, this, [this] { AjustarBarras(); }, Qt::DirectConnection);
     }
     connect(painel->mnuModoEdicao(), &QAction::triggered, this,
             [this] { Protegido("mnuModoEdicao_Click", [this] { mnuModoEdicao_Click(); }); });
@@ -377,6 +379,8 @@ void DesignController::Soltar()
     slot.ID = id;
     slot.X_Inicial = left + horizontal;
     slot.Y_Inicial = top + vertical;
+    // An object dropped past the window's edge is reached by the bars.
+    AjustarBarras();
 }
 
 void DesignController::DesenharRetanguloArraste()
@@ -452,6 +456,10 @@ QWidget* DesignController::ObjetoSob(QWidget* widget) const
 bool DesignController::eventFilter(QObject* alvo, QEvent* evento)
 {
     const QEvent::Type tipo = evento->type();
+    if (tipo == QEvent::Resize && alvo == m_painel) {
+        AjustarBarras();
+        return false;
+    }
     if (tipo != QEvent::MouseButtonPress && tipo != QEvent::MouseMove && tipo != QEvent::MouseButtonRelease &&
         tipo != QEvent::Wheel)
         return false;
@@ -514,6 +522,49 @@ bool DesignController::eventFilter(QObject* alvo, QEvent* evento)
 // ---------------------------------------------------------------------------------------------
 // Scrolling and full screen
 
+DesignController::Barra DesignController::MedirBarra(int fim, int visivel, int maximo, int espessuraOutra, bool sempre)
+{
+    return {std::max(maximo, fim - visivel + espessuraOutra), sempre || fim > visivel};
+}
+
+QPoint DesignController::FimDosObjetos() const
+{
+    static const QString tipos[] = {TiposObjeto::kVisao, TiposObjeto::kGrafico, TiposObjeto::kTexto,
+                                    TiposObjeto::kTextoLigacao, TiposObjeto::kImagem, TiposObjeto::kForma};
+    // Objects stand at their unscrolled place less the bars' values.
+    QPoint fim;
+    const ControlRegistry& controles = m_painel->Controles();
+    for (int i = 0; i < controles.count(); ++i) {
+        const ControlRegistry::Entry& e = controles.at(i);
+        auto* w = qobject_cast<QWidget*>(e.object.data());
+        if (e.menu || !w || e.index <= 0 || w->isHidden() || std::find(std::begin(tipos), std::end(tipos), e.name) == std::end(tipos))
+            continue;
+        fim.setX(std::max(fim.x(), TwipsPerPixel::toTwipsX(w->x() + w->width()) + m_painel->HScroll1()->value()));
+        fim.setY(std::max(fim.y(), TwipsPerPixel::toTwipsY(w->y() + w->height()) + m_painel->VScroll1()->value()));
+    }
+    return fim;
+}
+
+void DesignController::AjustarBarras()
+{
+    if (m_ajustandoBarras)
+        return;
+    m_ajustandoBarras = true;
+    QScrollBar* h = m_painel->HScroll1();
+    QScrollBar* v = m_painel->VScroll1();
+    const QPoint fim = FimDosObjetos();
+    const bool sempre = m_painel->mnuExibirBarras()->isChecked();
+    const Barra largura = MedirBarra(fim.x(), TwipsPerPixel::toTwipsX(m_painel->width()), h->maximum(),
+                                     TwipsPerPixel::toTwipsX(v->width()), sempre);
+    const Barra altura = MedirBarra(fim.y(), TwipsPerPixel::toTwipsY(m_painel->height()), v->maximum(),
+                                    TwipsPerPixel::toTwipsY(h->height()), sempre);
+    h->setMaximum(largura.maximo);
+    v->setMaximum(altura.maximo);
+    h->setVisible(largura.exibir);
+    v->setVisible(altura.exibir);
+    m_ajustandoBarras = false;
+}
+
 void DesignController::HScroll1_Change()
 {
     Rolar(true);
@@ -552,9 +603,9 @@ void DesignController::Rolar(bool horizontal)
 
 void DesignController::mnuExibirBarras_Click(bool exibir)
 {
-    m_painel->HScroll1()->setVisible(exibir);
-    m_painel->VScroll1()->setVisible(exibir);
+    // Unchecked, a bar still shows while the dashboard reaches past the window.
     m_painel->mnuExibirBarras()->setChecked(exibir);
+    AjustarBarras();
     auto& paineis = clsPaineis::instance();
     paineis.ID_Painel = m_painel->Tag().mid(1).toInt();
     paineis.Consultar();

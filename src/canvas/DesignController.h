@@ -86,6 +86,19 @@ public:
     QRect Moldura() const;
 
     // ---- scrolling and full screen
+    // What one scroll bar needs for a dashboard whose objects end at fim (twips, unscrolled) on a client
+    // area visivel twips long: it shows when it is always wanted (sempre) or when the objects reach past
+    // the area; its maximum, never lowered below maximo, lets the farthest object come into view clear
+    // of the other bar (espessuraOutra twips).
+    struct Barra {
+        int maximo;
+        bool exibir;
+        bool operator==(const Barra&) const = default;
+    };
+    static Barra MedirBarra(int fim, int visivel, int maximo, int espessuraOutra, bool sempre);
+    // Both bars measured for the window's objects and its size, and applied; run when the window
+    // changes size, when its bars' range is set, after a drop and when the bars are switched.
+    void AjustarBarras();
     void HScroll1_Change();
     void VScroll1_Change();
     void mnuExibirBarras_Click(bool exibir);
@@ -104,6 +117,8 @@ private:
     void Capturar(bool capturar);
     void Soltar();
     void Rolar(bool horizontal);
+    // The farthest right and bottom edges of the window's objects, unscrolled, in twips.
+    QPoint FimDosObjetos() const;
     template <typename F>
     void Protegido(const char* rotina, F&& f);
 
@@ -121,4 +136,6 @@ private:
     QPoint m_cliqueGlobal;
     // The pointer of link texts and linked pictures outside design mode.
     QCursor m_cursorLigacao;
+    // AjustarBarras at work: the range it sets comes back as a change of range.
+    bool m_ajustandoBarras = false;
 };

@@ -18,6 +18,7 @@
 #include "repository/clsPaineis_Objetos.h"
 #include "ui/mdlPublic.h"
 #include "ui/modSistema.h"
+#include "views/TeclaMenu.h"
 #include "views/ViewController.h"
 
 #include <QAction>
@@ -246,6 +247,11 @@ ChartControl* ChartController::NovoGrafico()
             Protegido(QStringLiteral("crtGrafico_MouseUp"), [&] { MouseUp(grafico, args); });
         },
         Qt::DirectConnection);
+    // Tab reaches the chart, and the keyboard opens its menu.
+    grafico->setFocusPolicy(Qt::StrongFocus);
+    TeclaMenu::Instalar(grafico, [this, grafico](const QPoint& onde) {
+        Protegido(QStringLiteral("crtGrafico_KeyDown"), [&] { AbrirMenu(grafico, onde); });
+    });
     return grafico;
 }
 
@@ -450,7 +456,7 @@ void ChartController::mnuCopiar_Click()
 void ChartController::MouseUp(ChartControl* grafico, ChartMouseArgs* args)
 {
     if (args->Button == ChartMouseArgs::RightButton) {
-        AbrirMenu(grafico);
+        AbrirMenu(grafico, QCursor::pos());
         return;
     }
     if (args->Button != ChartMouseArgs::LeftButton || m_janela.EmModoEdicao())
@@ -550,13 +556,15 @@ void ChartController::DetalharVisaoBase(int indice, const QString& rotulo, bool 
 
 // ---- the chart menu
 
-void ChartController::AbrirMenu(ChartControl* grafico)
+void ChartController::AbrirMenu(ChartControl* grafico, const QPoint& onde)
 {
     m_janela.Controle = grafico;
     for (const char* nome : ItensOcultos)
         m_janela.Menu(QString::fromLatin1(nome))->setVisible(false);
     for (const char* nome : ItensMostrados)
         m_janela.Menu(QString::fromLatin1(nome))->setVisible(true);
+    // A goal line is drawn against an axis: a pie, doughnut or pyramid offers none.
+    m_janela.Menu(QStringLiteral("mnuLinhaMeta"))->setVisible(PreenchimentoGrafico::AceitaLinhaMeta(*grafico));
     const bool edicao = m_janela.EmModoEdicao();
     for (const char* nome : {"mnuExcluir", "mnuPropriedadesGrafico", "mnuPropriedades"})
         m_janela.Menu(QString::fromLatin1(nome))->setEnabled(edicao);
@@ -592,7 +600,7 @@ void ChartController::AbrirMenu(ChartControl* grafico)
     for (const Opcao& opcao : Opcoes)
         m_janela.Menu(QString::fromLatin1(opcao.item))->setChecked(slot.*opcao.campo);
 
-    m_janela.mnuObjeto()->popup(QCursor::pos(), tipoObjeto);
+    m_janela.mnuObjeto()->popup(onde, tipoObjeto);
 }
 
 // ---- commands

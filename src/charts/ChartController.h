@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLocale>
+#include <QPoint>
 #include <QString>
 
 #include <functional>
@@ -50,8 +51,9 @@ public:
 
     // ---- the chart's events
     void MouseUp(charts::ChartControl* grafico, charts::ChartMouseArgs* args);
-    // The object menu arranged for the chart, popped up at the pointer.
-    void AbrirMenu(charts::ChartControl* grafico);
+    // The object menu arranged for the chart, popped up at that point of the screen (the pointer for
+    // the right button; the Menu key and Shift+F10 open it beside the chart that has the focus).
+    void AbrirMenu(charts::ChartControl* grafico, const QPoint& onde);
 
     // ---- commands, on the window's Controle. An on/off item arrives with the check mark Qt has just
     // reversed: `marcado` is the new value.

@@ -2,6 +2,9 @@
 
 #include "charts/chartcontrol/ChartControl.h"
 #include "core/modSistema.h"
+#include "pivot/FieldCollection.h"
+#include "pivotcontrol/DynamiCubeExports.h"
+#include "pivotcontrol/Quadrixtended.h"
 #include "platform/Services.h"
 #include "platform/Variant.h"
 #include "platform/VbCompat.h"
@@ -167,8 +170,9 @@ void umaSerie(ChartControl& g, const Matriz& v, const Opcoes& opcoes, bool& form
     intitular(g, 0, v(1, 0), charts::ChartTitle::Top);
 }
 
-void variasSeries(ChartControl& g, const Matriz& v, qint32 limite, bool& formato, const QLocale& locale)
+void variasSeries(ChartControl& g, const Matriz& v, const Opcoes& opcoes, bool& formato, const QLocale& locale)
 {
+    const qint32 limite = opcoes.limite;
     // The series legend names the series; the points are named along the category axis.
     g.setSerLegBox(true);
     g.setLegendBox(false);
@@ -185,7 +189,7 @@ void variasSeries(ChartControl& g, const Matriz& v, qint32 limite, bool& formato
     }
     formatarEixos(g, formato);
     g.CloseData(charts::ValuesData);
-    LegendarCaixa(g.SerLegBoxObj(), v(0, 0));
+    LegendarCaixa(g.SerLegBoxObj(), opcoes.tituloSeries.isEmpty() ? v(0, 0) : opcoes.tituloSeries);
 }
 
 void dispersao(ChartControl& g, const Matriz& v, qint32 limite, bool& formato, const QLocale& locale)
@@ -262,6 +266,18 @@ Tomada TomadaDoGrafico(qint32 limite)
     return t;
 }
 
+QString TituloDasSeries(const pivotcontrol::Quadrixtended& visao)
+{
+    const bool linhasPrimeiro = pivotcontrol::DynamiCubeExports::RowsFirst(visao.SelStartCol(), visao.SelEndCol(),
+                                                                           visao.SelStartRow(), visao.SelEndRow());
+    // The series are the items of the array's second side.
+    const pivot::FieldCollection campos = linhasPrimeiro ? visao.ColFields() : visao.RowFields();
+    QStringList legendas;
+    for (int i = 0; i < campos.Count(); ++i)
+        legendas << campos.ItemByPosition(i).Caption();
+    return legendas.join(QStringLiteral(" - "));
+}
+
 bool PreencherDados(ChartControl& grafico, const QVariant& dados, qint32 limite, bool& formatoMonetario,
                     const QLocale& locale)
 {
@@ -285,7 +301,7 @@ Layout DesenharDados(ChartControl& grafico, const QVariant& dados, const Opcoes&
     if (opcoes.anteriores)
         grafico.ClearData(ClearAll);
     if (grafico.Gallery() != charts::Scatter) {
-        variasSeries(grafico, v, opcoes.limite, formatoMonetario, locale);
+        variasSeries(grafico, v, opcoes, formatoMonetario, locale);
         return Layout::VariasSeries;
     }
     dispersao(grafico, v, opcoes.limite, formatoMonetario, locale);
@@ -310,6 +326,11 @@ void AplicarLegenda(ChartControl& grafico, bool legenda)
     const bool series = legenda && grafico.NSeries() > 1 && grafico.Gallery() != charts::Scatter;
     grafico.setLegendBox(legenda && !series);
     grafico.setSerLegBox(series);
+}
+
+bool AceitaLinhaMeta(const ChartControl& grafico)
+{
+    return grafico.model().hasAxes();
 }
 
 void AcrescentarLinhasMeta(ChartControl& grafico, qint32 idMeta, const QLocale& locale)

@@ -10,6 +10,9 @@
 
 class QWidget;
 
+namespace pivotcontrol {
+class Quadrixtended;
+}
 namespace charts {
 class ChartControl;
 class ChartLegendBox;
@@ -77,7 +80,14 @@ struct Opcoes {
     // layouts draw plain series.
     const std::vector<std::vector<double>>* anteriores = nullptr;
     QString nomeAnterior;
+    // The title of the series legend of several series; empty: the array's corner caption.
+    QString tituloSeries;
 };
+
+// What the series of a view's selected cells are items of: the captions of the column fields when the
+// rows come first in the selection's export array, else of the row fields, joined by " - "; empty when
+// that side holds no field.
+QString TituloDasSeries(const pivotcontrol::Quadrixtended& visao);
 
 // The layouts of PreencherDados without its reset: the data are cleared as the caller chose. Nothing
 // is drawn (Layout::Nenhum) when the array has no item on its first side.
@@ -90,6 +100,9 @@ void LegendarCaixa(charts::ChartLegendBox& caixa, const QString& titulo);
 // The legend rule: none; the series legend for several series that are not a scatter chart; else
 // the points' legend.
 void AplicarLegenda(charts::ChartControl& grafico, bool legenda);
+
+// Whether the chart can show a goal line: only a chart with axes (no pie, doughnut or pyramid) can.
+bool AceitaLinhaMeta(const charts::ChartControl& grafico);
 
 // The goal line idMeta (a Metas row) appended: one constant line per ";"-separated value. Values
 // are stored in invariant form; older rows written in the user's locale still read. A value that

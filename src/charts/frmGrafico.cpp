@@ -14,6 +14,7 @@
 #include "ui/WindowRegistry.h"
 #include "ui/mdlPublic.h"
 #include "ui/modSistema.h"
+#include "views/TeclaMenu.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -208,6 +209,8 @@ void frmGrafico::CriarControles()
     connect(m_crtGrafico, &ChartControl::DblClick, this,
             [this] { Protegido(QStringLiteral("crtGrafico_DblClick"), [this] { AlternarMaximizado(); }); },
             Qt::DirectConnection);
+    m_crtGrafico->setFocusPolicy(Qt::StrongFocus);
+    TeclaMenu::Instalar(m_crtGrafico, [this](const QPoint& onde) { AbrirMenu(onde); });
 
     m_shpRodape = new QWidget(this);
     m_shpRodape->setObjectName(QStringLiteral("shpRodape"));
@@ -357,14 +360,18 @@ void frmGrafico::MostrarSelecao(IDashboardHost* painel)
     }
 }
 
-QVariant frmGrafico::Selecao() const
+pivotcontrol::Quadrixtended* frmGrafico::VisaoOrigem() const
 {
     if (!PainelOrigem)
-        return {};
+        return nullptr;
     auto* visao = qobject_cast<pivotcontrol::Quadrixtended*>(PainelOrigem->Controle.data());
-    if (!visao || !PainelOrigem->Controles().entryOf(visao))
-        return {};
-    return visao->ExportToChart();
+    return visao && PainelOrigem->Controles().entryOf(visao) ? visao : nullptr;
+}
+
+QVariant frmGrafico::Selecao() const
+{
+    pivotcontrol::Quadrixtended* visao = VisaoOrigem();
+    return visao ? visao->ExportToChart() : QVariant();
 }
 
 // ---- rendering
@@ -384,6 +391,11 @@ void frmGrafico::RenderizarGrafico(bool pManterGraficoAnterior)
     std::vector<std::vector<double>> anteriores;
     PG::Opcoes opcoes;
     opcoes.legendaPontos = true;
+    // Several series are titled by the fields whose items they are.
+    if (!Fonte) {
+        if (const pivotcontrol::Quadrixtended* visao = VisaoOrigem())
+            opcoes.tituloSeries = PG::TituloDasSeries(*visao);
+    }
     if (g.Gallery() != charts::Scatter) {
         if (pManterGraficoAnterior) {
             // The name of the series that stays: the last series of several, else the chart's title.
@@ -514,7 +526,14 @@ void frmGrafico::cmdFechar_Click()
 void frmGrafico::crtGrafico_MouseUp(ChartMouseArgs* args)
 {
     if (args->Button == ChartMouseArgs::RightButton)
-        m_mnuMenu->popup(QCursor::pos());
+        AbrirMenu(QCursor::pos());
+}
+
+void frmGrafico::AbrirMenu(const QPoint& onde)
+{
+    // A goal line is drawn against an axis: a pie, doughnut or pyramid offers none.
+    m_itens.value(QStringLiteral("mnuLinhaMeta"))->setVisible(PG::AceitaLinhaMeta(*m_crtGrafico));
+    m_mnuMenu->popup(onde);
 }
 
 void frmGrafico::AlternarMaximizado()

@@ -19,6 +19,9 @@ class QMenu;
 class QPushButton;
 class QSizeGrip;
 
+namespace pivotcontrol {
+class Quadrixtended;
+}
 namespace charts {
 class ChartControl;
 struct ChartMouseArgs;
@@ -74,6 +77,9 @@ public:
     // ---- handlers
     void cmdFechar_Click();
     void crtGrafico_MouseUp(charts::ChartMouseArgs* args);
+    // The menu at that point of the screen (the pointer for the right button, beside the chart for the
+    // Menu key and Shift+F10); the goal lines only where the chart has axes.
+    void AbrirMenu(const QPoint& onde);
     // The type codes 1-9 of the dashboard's charts.
     void mnuTipo_Click(int codigo);
     void mnuPaleta_Click(int codigo);
@@ -109,7 +115,10 @@ private:
     void CriarControles();
     void CriarMenu();
     QAction* NovoItem(QMenu* menu, const char* nome, bool marcavel = false, bool marcado = false);
-    // The array of the selection: nothing when there is no dashboard, no object or it is no view.
+    // The view of the dashboard whose cells are charted: null when there is no dashboard, no object, or
+    // it is no view of that dashboard.
+    pivotcontrol::Quadrixtended* VisaoOrigem() const;
+    // The array of the selection: nothing without such a view.
     QVariant Selecao() const;
     // The edges of the window within reach of a point of it.
     Qt::Edges Bordas(const QPoint& ponto) const;

@@ -76,7 +76,7 @@ void MostrarErroInicio(const platform::RuntimeError& erro)
 {
     auto& services = platform::Services::instance();
     if (erro.number() == platform::RuntimeError::InterfaceNotSupported) {
-        services.messageBox(textoOu(Texto::InstalePacoteAcessoDados, "Please, install the data access package."),
+        services.messageBox(textoOu(Texto::InstalePacoteAcessoDados, "Please install the data access package."),
                             platform::vbExclamation + platform::vbOKOnly, textoOu(Texto::Atencao, "Warning"));
     } else {
         services.messageBox(erro.description(), platform::vbCritical + platform::vbOKOnly,

@@ -2,6 +2,7 @@
 
 #include "datasources/LayoutCampos.h"
 #include "datasources/RotuloLigacao.h"
+#include "datasources/VerificacaoFormula.h"
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
 #include "platform/TwipsPerPixel.h"
@@ -27,6 +28,8 @@ constexpr int Altura = 9000;
 // Rows of the three upper groups: label and box tops.
 constexpr int TopoRotulo[] = {360, 1320, 2280, 3240};
 constexpr int TopoCaixa[] = {720, 1680, 2640, 3600};
+// The total-row code whose value is the total formula.
+constexpr int TotalCalculado = 4;
 
 QRect twips(int left, int top, int width, int height)
 {
@@ -395,7 +398,7 @@ void frmFonteDadosConfig::Menu_Execute(int id, const QString& parametro)
 
 void frmFonteDadosConfig::cboAgregacaoTotal_Click()
 {
-    if (m_cboAgregacaoTotal->currentData().toInt() == 4) {
+    if (m_cboAgregacaoTotal->currentData().toInt() == TotalCalculado) {
         m_txtFormulaTotal->setEnabled(true);
         m_txtFormulaTotal->setFocus();
     } else {
@@ -423,6 +426,8 @@ void frmFonteDadosConfig::cmdOK_Click()
     if (m_cboAgregacaoTotal->currentIndex() >= 0 && m_cboAgregacaoTotal->currentData().toInt() != 0
         && m_cboAgregarPor->currentIndex() < 0)
         return;
+    if (!FormulasConhecidas())
+        return;
     clsFonte_Dados_Campos& campo = clsFonte_Dados_Campos::instance();
     campo.Caption = m_txtTituloCampo->text();
     campo.VarName = m_txtVariavel->text();
@@ -441,4 +446,32 @@ void frmFonteDadosConfig::cmdOK_Click()
     campo.GroupFooterExpression = m_txtFormulaTotal->text();
     campo.Alterar();
     accept();
+}
+
+bool frmFonteDadosConfig::FormulasConhecidas()
+{
+    clsFonte_Dados_Campos& campo = clsFonte_Dados_Campos::instance();
+    const bool medidaCalculada = campo.Posicao == LayoutCampos::Dados && campo.Calculado;
+    const bool totalCalculado = m_cboAgregacaoTotal->currentIndex() >= 0
+                                && m_cboAgregacaoTotal->currentData().toInt() == TotalCalculado;
+    if (!medidaCalculada && !totalCalculado)
+        return true;
+    QStringList nomes;
+    platform::ado::RecordsetPtr campos = campo.ListarPorID(m_idFonte);
+    for (; campos && campos->isOpen() && !campos->isEOF(); campos->MoveNext())
+        nomes << campos->value(QStringLiteral("VarName")).toString();
+    const std::pair<QLineEdit*, bool> formulas[] = {{m_txtFormula, medidaCalculada}, {m_txtFormulaTotal, totalCalculado}};
+    for (const auto& [caixa, verificar] : formulas) {
+        const QString desconhecido =
+            verificar ? VerificacaoFormula::NomeDesconhecido(caixa->text(), caixa == m_txtFormulaTotal, nomes) : QString();
+        if (desconhecido.isEmpty())
+            continue;
+        platform::Services::instance().messageBox(modSistema::ObterTexto(Texto::FormulaCampoInexistente) + QLatin1Char(' ')
+                                                      + desconhecido,
+                                                  platform::vbOKOnly | platform::vbExclamation,
+                                                  modSistema::ObterTexto(Texto::Atencao));
+        caixa->setFocus();
+        return false;
+    }
+    return true;
 }

@@ -64,6 +64,9 @@ public:
 private:
     void CriarControles();
     void HabilitarControles();
+    // A calculated measure's formula, or a calculated total's, that names a field the source lacks is
+    // named in a message and gets the focus: false.
+    bool FormulasConhecidas();
     void Protegido(const QString& rotina, const std::function<void()>& acao);
 
     qint32 m_idCampo;

@@ -11,6 +11,7 @@
 #include <QCursor>
 #include <QLocale>
 
+#include <cstdlib>
 #include <exception>
 #include <limits>
 #include <vector>
@@ -87,12 +88,17 @@ void DynamiCubeExports::ExportToMSChart(QObject* chartTarget)
     }
 }
 
+bool DynamiCubeExports::RowsFirst(qint32 startCol, qint32 endCol, qint32 startRow, qint32 endRow)
+{
+    return std::abs(qint64(endRow) - startRow) < std::abs(qint64(endCol) - startCol);
+}
+
 QVariant DynamiCubeExports::buildArray(qint32 startCol, qint32 endCol, qint32 startRow, qint32 endRow, bool numbers,
                                        qint32 maxFirst, qint32 maxSecond)
 {
     const qint32 firstCol = std::min(startCol, endCol), lastCol = std::max(startCol, endCol);
     const qint32 firstRow = std::min(startRow, endRow), lastRow = std::max(startRow, endRow);
-    const bool rowsFirst = lastRow - firstRow < lastCol - firstCol;
+    const bool rowsFirst = RowsFirst(startCol, endCol, startRow, endRow);
 
     // Each side is stepped only as far as it is kept, and at least to its second item: the caption
     // rule below asks whether a side holds one item or more.

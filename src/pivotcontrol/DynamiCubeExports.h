@@ -26,6 +26,9 @@ class DynamiCubeExports {
 public:
     void Init(pivotgrid::IPivotGrid* cube);
 
+    // Whether the rows of that range form the first dimension of its chart export array.
+    static bool RowsFirst(qint32 startCol, qint32 endCol, qint32 startRow, qint32 endRow);
+
     QVariant ExportToChartEx(qint32 pSelStartCol, qint32 pSelEndCol, qint32 pSelStartRow, qint32 pSelEndRow);
     // The chart export array of the range cut to its first maxFirst items of the first dimension and maxSecond
     // of the second (negative counts as 0); orientation and element (0, 0) are the whole range's. The grid is

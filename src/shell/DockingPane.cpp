@@ -1,5 +1,6 @@
 #include "shell/DockingPane.h"
 
+#include "core/modSistema.h"
 #include "shell/SideTab.h"
 
 #include <QDockWidget>
@@ -54,6 +55,8 @@ DockingPane::DockingPane(QMainWindow* janela, int id, const QString& titulo, Qt:
     m_botaoRecolher->setAutoRaise(true);
     m_botaoRecolher->setArrowType(lado == Qt::RightDockWidgetArea ? Qt::RightArrow : Qt::LeftArrow);
     m_botaoRecolher->setFocusPolicy(Qt::NoFocus);
+    // An arrow alone does not say what it does.
+    m_botaoRecolher->setToolTip(modSistema::ObterTexto(Texto::RecolherPainel));
     layout->addWidget(m_titulo, 1);
     layout->addWidget(m_botaoRecolher);
     m_dock->setTitleBarWidget(barra);
@@ -68,6 +71,7 @@ DockingPane::DockingPane(QMainWindow* janela, int id, const QString& titulo, Qt:
     m_aba = new SideTab(m_faixa);
     m_aba->setObjectName(QStringLiteral("dckAba"));
     m_aba->setText(titulo);
+    m_aba->setToolTip(modSistema::ObterTexto(Texto::MostrarPainel));
     m_faixa->addWidget(m_aba);
     connect(m_aba, &QAbstractButton::clicked, this, [this] { setCollapsed(false); }, Qt::DirectConnection);
 

@@ -7,6 +7,7 @@
 #include "ui/frmProcessando.h"
 #include "ui/mdlPublic.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -48,6 +49,7 @@ frmBarraLateral::frmBarraLateral()
     pt.setColor(QPalette::Base, Qt::white);
     m_tvwBarraLateral->setPalette(pt);
     m_tvwBarraLateral->viewport()->installEventFilter(this);
+    m_tvwBarraLateral->installEventFilter(this);
     connect(m_tvwBarraLateral, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* no) {
                 Protegido(QStringLiteral("tvwBarraLateral_NodeClick"), [&] { tvwBarraLateral_NodeClick(no); });
@@ -94,6 +96,13 @@ void frmBarraLateral::SelecionarNo(const QString& chave)
 
 bool frmBarraLateral::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_tvwBarraLateral && event->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent*>(event)->key();
+        if (!TeclaAbre(tecla))
+            return QWidget::eventFilter(watched, event);
+        Protegido(QStringLiteral("tvwBarraLateral_KeyDown"), [&] { tvwBarraLateral_KeyDown(tecla); });
+        return true;
+    }
     if (watched != m_tvwBarraLateral->viewport())
         return QWidget::eventFilter(watched, event);
     const QEvent::Type tipo = event->type();
@@ -147,6 +156,23 @@ void frmBarraLateral::tvwBarraLateral_NodeClick(QTreeWidgetItem* no)
         IgnorarClique = false;
         return;
     }
+    AbrirNo(no);
+}
+
+bool frmBarraLateral::TeclaAbre(int tecla)
+{
+    return tecla == Qt::Key_Return || tecla == Qt::Key_Enter || tecla == Qt::Key_Space;
+}
+
+void frmBarraLateral::tvwBarraLateral_KeyDown(int tecla)
+{
+    if (frmProcessando::Visivel() || !TeclaAbre(tecla))
+        return;
+    AbrirNo(m_tvwBarraLateral->currentItem());
+}
+
+void frmBarraLateral::AbrirNo(QTreeWidgetItem* no)
+{
     if (!EhPainel(no))
         return;
     frmPainel::AbrirPainel(no->text(0), IdNo(no));

@@ -11,8 +11,9 @@ class QTreeWidgetItem;
 
 // The window of the main window's left-hand docking pane: the dashboard tree, business areas at
 // the top level (key "C" and the area's id) and their dashboards under them (key "P" and the
-// dashboard's id). frmPrincipal::CriarArvore fills it. A click on a dashboard opens it; the right
-// button opens the tree menu with the entries that fit the node.
+// dashboard's id). frmPrincipal::CriarArvore fills it. A click on a dashboard opens it, and so do
+// Return, Enter and Space on the selected one; the right button opens the tree menu with the entries
+// that fit the node.
 class frmBarraLateral : public QWidget {
     Q_OBJECT
 public:
@@ -58,6 +59,9 @@ public:
     // the tree's viewport coordinates) and its node click.
     void tvwBarraLateral_MouseUp(Qt::MouseButton botao, const QPoint& posicao);
     void tvwBarraLateral_NodeClick(QTreeWidgetItem* no);
+    // A key pressed on the tree: Return, the keypad's Enter and Space open the selected dashboard.
+    void tvwBarraLateral_KeyDown(int tecla);
+    static bool TeclaAbre(int tecla);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -65,6 +69,8 @@ protected:
 private:
     frmBarraLateral();
     void Protegido(const QString& rotina, const std::function<void()>& acao);
+    // Opens the node when it is a dashboard; an area opens nothing.
+    void AbrirNo(QTreeWidgetItem* no);
 
     QTreeWidget* m_tvwBarraLateral;
 

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "views/FilterPropagation.h"
+
+#include <QList>
+
+class IDashboardHost;
 namespace pivot {
 class PivotCube;
 }
@@ -12,5 +17,9 @@ namespace CuboVisao {
 
 // The cube the view's grid draws; null for no view or a view without a grid.
 pivot::PivotCube* Cubo(pivotcontrol::Quadrixtended* visao);
+
+// The views of the window in window order (templates aside), each with its cube and whether it
+// ignores external filters; a view whose slot cannot be read is left out.
+QList<FilterPropagation::Visao> Visoes(IDashboardHost& janela);
 
 } // namespace CuboVisao

@@ -4,6 +4,8 @@
 #include "platform/VbCompat.h"
 #include "views/RestauracaoVisao.h"
 
+#include <algorithm>
+
 namespace FiltroRapido {
 
 namespace {
@@ -77,6 +79,21 @@ void Selecionar(const QString& codigo, const QString& a, const QString& b, QList
         for (Entrada& e : lista)
             e.marcado = !e.texto.isEmpty() && e.texto.contains(a, Qt::CaseInsensitive);
     }
+}
+
+Qt::CheckState EstadoSelecionarTodos(const QList<Entrada>& lista)
+{
+    const auto marcadas = std::count_if(lista.begin(), lista.end(), [](const Entrada& e) { return e.marcado; });
+    if (marcadas == 0)
+        return Qt::Unchecked;
+    return marcadas == lista.size() ? Qt::Checked : Qt::PartiallyChecked;
+}
+
+void SelecionarTodos(QList<Entrada>& lista)
+{
+    const bool marcar = EstadoSelecionarTodos(lista) != Qt::Checked;
+    for (Entrada& e : lista)
+        e.marcado = marcar;
 }
 
 QHash<QString, QString> EstadoDaLista(const QList<Entrada>& lista)

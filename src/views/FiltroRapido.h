@@ -7,6 +7,7 @@
 #include <QList>
 #include <QLocale>
 #include <QString>
+#include <Qt>
 
 #include <functional>
 
@@ -40,6 +41,12 @@ pivot::Field CampoFonte(const QList<FilterPropagation::Visao>& visoes, const QSt
 // and numbers are read in the locale. Any other code changes nothing.
 void Selecionar(const QString& codigo, const QString& a, const QString& b, QList<Entrada>& lista,
                 const QLocale& locale = QLocale());
+
+// The select-all box mirrors the list: ticked when every entry is checked, unticked when none is (an
+// empty list too), partly ticked otherwise.
+Qt::CheckState EstadoSelecionarTodos(const QList<Entrada>& lista);
+// A click on the select-all box: every entry checked, unless every one already is; then none.
+void SelecionarTodos(QList<Entrada>& lista);
 
 // The item states of the list: "S" checked, "N" not, by item text; of entries that differ only in
 // case the first one counts.

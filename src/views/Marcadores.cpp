@@ -9,6 +9,7 @@
 #include "repository/clsPaineis_Objetos.h"
 #include "ui/IDashboardHost.h"
 #include "ui/TiposObjeto.h"
+#include "views/CuboVisao.h"
 
 #include <QLabel>
 
@@ -185,6 +186,27 @@ void RemoverMarcador(IDashboardHost& janela, QWidget* controle)
     const QString corDaLinha = gravarEscolha(idObjeto, 1);
     LimparMarcador(slot);
     mostrar(janela, controle, slot, corDaLinha);
+}
+
+QStringList MedidasDoPainel(IDashboardHost& janela)
+{
+    QList<pivot::PivotCube*> cubos;
+    if (pivot::PivotCube* atual = CuboVisao::Cubo(qobject_cast<pivotcontrol::Quadrixtended*>(janela.Controle.data())))
+        cubos << atual;
+    for (const FilterPropagation::Visao& v : CuboVisao::Visoes(janela)) {
+        if (!cubos.contains(v.cubo))
+            cubos << v.cubo;
+    }
+    QStringList medidas;
+    for (pivot::PivotCube* cubo : std::as_const(cubos)) {
+        const pivot::FieldCollection campos = cubo->Fields();
+        for (int i = 0; i < campos.Count(); ++i) {
+            const pivot::Field campo = campos.Item(i);
+            if (campo.Orientation() == pivot::DataArea && campo.Visible() && !medidas.contains(campo.Name()))
+                medidas << campo.Name();
+        }
+    }
+    return medidas;
 }
 
 } // namespace Marcadores

@@ -7,6 +7,7 @@
 
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -51,6 +52,10 @@ void ColorirCelula(const clsObjetos& slot, const pivot::FieldCollection& dados, 
 std::optional<qint32> CorDoTexto(const clsObjetos& slot, const QString& legenda, const QLocale& local = QLocale());
 // Gives a text or link text the marker colour of its caption; any other caption keeps its colour.
 void ColorirTexto(QLabel* rotulo, const clsObjetos& slot);
+
+// The measures a marker may name on the dashboard: the Names of the data fields the views show, those
+// of the view whose menu was opened last first, then the other views' in window order, each once.
+QStringList MedidasDoPainel(IDashboardHost& janela);
 
 // The marker submenu's commands on a view, text or link text of the window: the choice goes into
 // the object's slot and its row, the copy is read by the marker's id (or emptied for none), and the

@@ -14,6 +14,7 @@
 #include "ui/mdlPublic.h"
 #include "views/CuboVisao.h"
 #include "views/Marcadores.h"
+#include "views/TeclaMenu.h"
 #include "views/frmExportar.h"
 #include "views/frmFiltro.h"
 #include "views/frmMarcador.h"
@@ -28,7 +29,6 @@ using pivotcontrol::Quadrixtended;
 
 namespace {
 
-using TiposObjeto::kVisao;
 using TiposObjeto::kGrafico;
 const QString kOpcaoMarcador = QStringLiteral("mnuOpcaoMarcador");
 
@@ -136,6 +136,11 @@ void ViewController::LigarEventos(Quadrixtended* visao)
         }
     };
     pivot::connectDirect(visao, &Quadrixtended::FetchAttributes, &m_janela, colorir);
+    // The menu from the keyboard, where the mouse's right button opens it.
+    TeclaMenu::Instalar(visao, [this, visao, janela](const QPoint& onde) {
+        if (janela)
+            Protegido(QStringLiteral("cubCubo_KeyDown"), [&] { AbrirMenu(visao, onde); });
+    });
 }
 
 void ViewController::DblClick(int indice)
@@ -236,11 +241,11 @@ void ViewController::MouseUp(int indice, pivot::MouseArgs* args)
             avisar(cubo && cubo->factRowCount() > 0 ? 333 : 334);
         }
     } else if (args->Button == 2) {
-        AbrirMenu(visao);
+        AbrirMenu(visao, QCursor::pos());
     }
 }
 
-void ViewController::AbrirMenu(Quadrixtended* visao)
+void ViewController::AbrirMenu(Quadrixtended* visao, const QPoint& onde)
 {
     m_janela.Controle = visao;
     for (const char* nome : ItensDaVisao)
@@ -256,7 +261,7 @@ void ViewController::AbrirMenu(Quadrixtended* visao)
     m_janela.Menu(QStringLiteral("mnuIgnorarFiltros"))->setChecked(slot.Ignorar_Filtros_Externos);
     m_janela.Menu(QStringLiteral("mnuOcultarTotais"))->setChecked(slot.Ocultar_Totais);
     m_janela.Menu(QStringLiteral("mnuTipoObjeto"))->setText(modSistema::ObterTexto(Texto::VisaoMultidimensional));
-    m_janela.mnuObjeto()->popup(QCursor::pos(), m_janela.Menu(QStringLiteral("mnuTipoObjeto")));
+    m_janela.mnuObjeto()->popup(onde, m_janela.Menu(QStringLiteral("mnuTipoObjeto")));
 }
 
 void ViewController::CarregarOpcoesMarcador(qint32 pID_Marcador)
@@ -314,24 +319,7 @@ void ViewController::GravarItensSelecionados(int indice, qint32 pID_Painel_Objet
 
 QList<FilterPropagation::Visao> ViewController::Visoes(IDashboardHost& janela)
 {
-    QList<FilterPropagation::Visao> visoes;
-    const ControlRegistry& controles = janela.Controles();
-    for (int i = 0; i < controles.count(); ++i) {
-        const ControlRegistry::Entry& e = controles.at(i);
-        if (e.menu || e.name != kVisao || e.index == 0)
-            continue;
-        auto* visao = qobject_cast<Quadrixtended*>(e.object.data());
-        pivot::PivotCube* cubo = Cubo(visao);
-        if (!cubo)
-            continue;
-        try {
-            const int slot = janela.IndicePosicaoInicial(e.tag.toInt(), false);
-            visoes.append({e.index, cubo, janela.IgnorarFiltrosExternos(slot)});
-        } catch (const std::exception&) {
-            // A view whose slot cannot be read is left alone.
-        }
-    }
-    return visoes;
+    return CuboVisao::Visoes(janela);
 }
 
 void ViewController::AplicarFiltrosOutrasVisoes(int indice)

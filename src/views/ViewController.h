@@ -4,6 +4,7 @@
 #include "views/AvisoPorLote.h"
 #include "views/FilterPropagation.h"
 
+#include <QPoint>
 #include <QString>
 
 #include <functional>
@@ -44,7 +45,8 @@ public:
     void KeyUp(int indice, pivot::KeyArgs* tecla);
     // Every press ends the filter chain.
     void MouseDown(int indice, pivot::MouseArgs* args);
-    // Left: a view without rows and columns says why; right: the view's context menu.
+    // Left: a view without rows and columns says why; right: the view's context menu (also opened by
+    // the Menu key and Shift+F10 on the view).
     void MouseUp(int indice, pivot::MouseArgs* args);
     // Stores the layout after the user moved a field, and refills the chart built on the view.
     void Pivot(int indice);
@@ -87,8 +89,7 @@ public:
     // Writes the item's visibility, also when it does not change.
     void PassarCheck(int pControleTag, const QString& pDimensao, int pIndice, bool pMarcado) const;
 
-    // The views of the window in window order (templates aside), each with its cube and whether it
-    // ignores external filters; a view whose slot cannot be read is left out.
+    // The views of the window with their cubes (CuboVisao::Visoes).
     static QList<FilterPropagation::Visao> Visoes(IDashboardHost& janela);
 
     // The engine behind a view.
@@ -101,7 +102,8 @@ private:
     pivot::Field CampoPorLegenda(int indice, const QString& legenda) const;
     int Indice(const pivotcontrol::Quadrixtended* visao) const;
     qint32 Id(const pivotcontrol::Quadrixtended* visao) const;
-    void AbrirMenu(pivotcontrol::Quadrixtended* visao);
+    // The view menu, popped up at that point of the screen.
+    void AbrirMenu(pivotcontrol::Quadrixtended* visao, const QPoint& onde);
     // The chart built on the view, refilled; true when there is one.
     bool PreencherGraficoVinculado(qint32 idVisao);
     // Runs a handler at an event boundary: a failure is shown, never passed on.

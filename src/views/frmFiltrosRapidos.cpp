@@ -41,6 +41,9 @@ W* criar(QWidget* pai, const char* nome, int left, int top, int largura, int alt
     return w;
 }
 
+// The operator lists and the texts beside them, as designed (twips).
+constexpr int EsquerdaOperador = 120, LarguraOperador = 1215, EsquerdaTexto = 1440;
+
 int emTwipsX(int pixels) { return TwipsPerPixel::toTwipsX(pixels); }
 int emTwipsY(int pixels) { return TwipsPerPixel::toTwipsY(pixels); }
 
@@ -96,10 +99,10 @@ frmFiltrosRapidos::frmFiltrosRapidos()
 
     m_lblDimensao = criar<QLabel>(this, "lblDimensao", 120, 120, 915, 255);
     m_cboDimensao = criar<QComboBox>(this, "cboDimensao", 120, 480, 4095, 375);
-    m_cboOperador1 = criar<QComboBox>(this, "cboOperador1", 120, 960, 1215, 375);
-    m_txtTexto1 = criar<QLineEdit>(this, "txtTexto1", 1440, 960, 2775, 375);
-    m_cboOperador2 = criar<QComboBox>(this, "cboOperador2", 120, 1440, 1215, 375);
-    m_txtTexto2 = criar<QLineEdit>(this, "txtTexto2", 1440, 1440, 2775, 375);
+    m_cboOperador1 = criar<QComboBox>(this, "cboOperador1", EsquerdaOperador, 960, LarguraOperador, 375);
+    m_txtTexto1 = criar<QLineEdit>(this, "txtTexto1", EsquerdaTexto, 960, 2775, 375);
+    m_cboOperador2 = criar<QComboBox>(this, "cboOperador2", EsquerdaOperador, 1440, LarguraOperador, 375);
+    m_txtTexto2 = criar<QLineEdit>(this, "txtTexto2", EsquerdaTexto, 1440, 2775, 375);
     m_cmdSelecionar = criar<QPushButton>(this, "cmdSelecionar", 2640, 1920, 1575, 375);
     m_lstItens = criar<QListWidget>(this, "lstItens", 120, 2520, 4095, 855);
     m_chkSelecionar = criar<QCheckBox>(this, "chkSelecionar", 120, 3480, 2175, 255);
@@ -110,6 +113,8 @@ frmFiltrosRapidos::frmFiltrosRapidos()
     m_cmdAplicar->setEnabled(false);
     m_lstItens->viewport()->setMouseTracking(true);
     m_lstItens->viewport()->installEventFilter(this);
+    // An entry checked or unchecked by hand; the pane's own changes of many entries update the box once.
+    connect(m_lstItens, &QListWidget::itemChanged, this, [this] { AtualizarSelecionarTodos(); });
 
     // Load: the white background, for the check box as well; the operators by their codes.
     QPalette p = palette();
@@ -159,7 +164,24 @@ void frmFiltrosRapidos::AplicarIdioma()
     caberLegenda(m_cmdSelecionar, 1575);
     caberLegenda(m_chkSelecionar, 2175);
     caberLegenda(m_cmdAplicar, 1335);
+    AjustarOperadores();
     Form_Resize();
+}
+
+void frmFiltrosRapidos::AjustarOperadores()
+{
+    // The operator lists as wide as their longest entry needs ("Contém" whole in any font), both alike;
+    // the texts beside them start after them, as far from them as designed.
+    int largura = TwipsPerPixel::toPixelsX(LarguraOperador);
+    for (QComboBox* operador : {m_cboOperador1, m_cboOperador2}) {
+        operador->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        largura = std::max(largura, operador->sizeHint().width());
+    }
+    const int espaco = TwipsPerPixel::toPixelsX(EsquerdaTexto - EsquerdaOperador - LarguraOperador);
+    for (const auto& [operador, texto] : {std::pair{m_cboOperador1, m_txtTexto1}, std::pair{m_cboOperador2, m_txtTexto2}}) {
+        operador->resize(largura, operador->height());
+        texto->move(operador->x() + largura + espaco, texto->y());
+    }
 }
 
 void frmFiltrosRapidos::LimparFiltrosRapidos()
@@ -167,6 +189,30 @@ void frmFiltrosRapidos::LimparFiltrosRapidos()
     m_cboDimensao->clear();
     m_lstItens->clear();
     m_cmdAplicar->setEnabled(false);
+    AtualizarSelecionarTodos();
+}
+
+QList<FiltroRapido::Entrada> frmFiltrosRapidos::Entradas() const
+{
+    QList<FiltroRapido::Entrada> lista;
+    for (int i = 0; i < m_lstItens->count(); ++i)
+        lista.append({m_lstItens->item(i)->text(), m_lstItens->item(i)->checkState() == Qt::Checked});
+    return lista;
+}
+
+void frmFiltrosRapidos::MarcarEntradas(const QList<FiltroRapido::Entrada>& lista)
+{
+    {
+        const QSignalBlocker bloqueio(m_lstItens);
+        for (int i = 0; i < m_lstItens->count() && i < lista.size(); ++i)
+            m_lstItens->item(i)->setCheckState(lista.at(i).marcado ? Qt::Checked : Qt::Unchecked);
+    }
+    AtualizarSelecionarTodos();
+}
+
+void frmFiltrosRapidos::AtualizarSelecionarTodos()
+{
+    m_chkSelecionar->setCheckState(FiltroRapido::EstadoSelecionarTodos(Entradas()));
 }
 
 IDashboardHost* frmFiltrosRapidos::Painel() const
@@ -230,6 +276,7 @@ int frmFiltrosRapidos::ItemSobCursor(QWidget* lista, int x, int y)
 void frmFiltrosRapidos::cboDimensao_Click()
 {
     m_lstItens->clear();
+    AtualizarSelecionarTodos();
     m_cboOperador1->setEnabled(false);
     m_cmdSelecionar->setEnabled(false);
     m_cmdAplicar->setEnabled(false);
@@ -245,12 +292,16 @@ void frmFiltrosRapidos::cboDimensao_Click()
     if (fonte.isNull())
         return;
     const pivot::ItemCollection itens = fonte.DataItems();
-    for (int i = 0; i < itens.Count(); ++i) {
-        const pivot::DataItem item = itens.Item(i);
-        auto* entrada = new QListWidgetItem(item.Caption(), m_lstItens);
-        entrada->setFlags(entrada->flags() | Qt::ItemIsUserCheckable);
-        entrada->setCheckState(item.Visible() ? Qt::Checked : Qt::Unchecked);
+    {
+        const QSignalBlocker bloqueio(m_lstItens);
+        for (int i = 0; i < itens.Count(); ++i) {
+            const pivot::DataItem item = itens.Item(i);
+            auto* entrada = new QListWidgetItem(item.Caption(), m_lstItens);
+            entrada->setFlags(entrada->flags() | Qt::ItemIsUserCheckable);
+            entrada->setCheckState(item.Visible() ? Qt::Checked : Qt::Unchecked);
+        }
     }
+    AtualizarSelecionarTodos();
     m_cboOperador1->setEnabled(true);
     m_cmdSelecionar->setEnabled(true);
     m_cmdAplicar->setEnabled(true);
@@ -274,19 +325,16 @@ void frmFiltrosRapidos::cmdSelecionar_Click()
 {
     if (!Validar())
         return;
-    QList<FiltroRapido::Entrada> lista;
-    for (int i = 0; i < m_lstItens->count(); ++i)
-        lista.append({m_lstItens->item(i)->text(), m_lstItens->item(i)->checkState() == Qt::Checked});
+    QList<FiltroRapido::Entrada> lista = Entradas();
     FiltroRapido::Selecionar(m_cboOperador1->currentData().toString(), m_txtTexto1->text(), m_txtTexto2->text(), lista);
-    for (int i = 0; i < m_lstItens->count(); ++i)
-        m_lstItens->item(i)->setCheckState(lista.at(i).marcado ? Qt::Checked : Qt::Unchecked);
+    MarcarEntradas(lista);
 }
 
 void frmFiltrosRapidos::chkSelecionar_Click()
 {
-    const Qt::CheckState estado = m_chkSelecionar->isChecked() ? Qt::Checked : Qt::Unchecked;
-    for (int i = 0; i < m_lstItens->count(); ++i)
-        m_lstItens->item(i)->setCheckState(estado);
+    QList<FiltroRapido::Entrada> lista = Entradas();
+    FiltroRapido::SelecionarTodos(lista);
+    MarcarEntradas(lista);
 }
 
 void frmFiltrosRapidos::cmdAplicar_Click()
@@ -309,10 +357,7 @@ void frmFiltrosRapidos::cmdAplicar_Click()
     QCoreApplication::processEvents();
     if (!painel)
         return;
-    QList<FiltroRapido::Entrada> lista;
-    for (int i = 0; i < m_lstItens->count(); ++i)
-        lista.append({m_lstItens->item(i)->text(), m_lstItens->item(i)->checkState() == Qt::Checked});
-    EstadoItens = FiltroRapido::EstadoDaLista(lista);
+    EstadoItens = FiltroRapido::EstadoDaLista(Entradas());
     try {
         FiltroRapido::Aplicar(ViewController::Visoes(*painel), m_cboDimensao->currentText(),
                               [this](const QString& texto) { return EstadoItem(texto); });

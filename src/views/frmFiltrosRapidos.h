@@ -1,6 +1,9 @@
 #pragma once
 
+#include "views/FiltroRapido.h"
+
 #include <QHash>
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -50,6 +53,7 @@ public:
     void cboOperador1_Click();
     // Checks the entries by the rule.
     void cmdSelecionar_Click();
+    // Checks every entry, unless every one is checked already: then unchecks them all.
     void chkSelecionar_Click();
     // Filters every view of the dashboard that holds the dimension and takes external filters. The
     // dashboard's own filter spreading is held off meanwhile, whatever happens.
@@ -81,6 +85,13 @@ private:
     frmFiltrosRapidos();
     // Places the controls for the pane's size.
     void Form_Resize();
+    // The entries of the item list, and their checks written back.
+    QList<FiltroRapido::Entrada> Entradas() const;
+    void MarcarEntradas(const QList<FiltroRapido::Entrada>& lista);
+    // Widens the operator lists to their entries and moves the texts beside them.
+    void AjustarOperadores();
+    // The select-all box follows the list: ticked, unticked or partly ticked.
+    void AtualizarSelecionarTodos();
     IDashboardHost* Painel() const;
 
     QLabel* m_lblDimensao;

@@ -1,7 +1,6 @@
 #include "views/frmMarcador.h"
 
 #include "core/modSistema.h"
-#include "pivotcontrol/Quadrixtended.h"
 #include "platform/VbCompat.h"
 #include "repository/NumeroDigitado.h"
 #include "repository/clsMarcadores.h"
@@ -9,6 +8,7 @@
 #include "ui/IDashboardHost.h"
 #include "ui/IMainWindow.h"
 #include "ui/modGeral.h"
+#include "views/Marcadores.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -73,15 +73,9 @@ void frmMarcador::Mostrar(QWidget* pFormularioAtivo)
 void frmMarcador::CarregarMedidas()
 {
     auto* painel = qobject_cast<IDashboardHost*>(FormularioAtivo.data());
-    auto* visao = painel ? qobject_cast<pivotcontrol::Quadrixtended*>(painel->Controle.data()) : nullptr;
-    if (!visao)
+    if (!painel)
         return;
-    const pivot::FieldCollection campos = visao->Fields();
-    for (int i = 0; i < campos.Count(); ++i) {
-        const pivot::Field campo = campos.Item(i);
-        if (campo.Orientation() == pivot::DataArea)
-            m_cboMedida->addItem(campo.Name());
-    }
+    m_cboMedida->addItems(Marcadores::MedidasDoPainel(*painel));
     // The measure stays as typed until one is picked.
     m_cboMedida->setCurrentIndex(-1);
     m_cboMedida->setEditText(QString());

@@ -14,8 +14,9 @@ class BotaoCor;
 // The performance-marker editor: the package's markers in a list whose first entry stands for a new
 // one; the fields of the entry selected (name, measure, the two thresholds and the three colours);
 // Save inserts or updates, Delete asks first. Saving and deleting return to a new marker. When the
-// window the user works in is a dashboard whose current object is a view, the measure list offers
-// that view's data fields. Thresholds are stored in invariant form and shown in the user's.
+// window the user works in is a dashboard, the measure list offers the data fields of its views, those
+// of the view whose menu was opened last first. Thresholds are stored in invariant form and shown in
+// the user's.
 class frmMarcador : public shell::EditorCadastro {
     Q_OBJECT
 public:

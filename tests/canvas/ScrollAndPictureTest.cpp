@@ -1,4 +1,6 @@
 #include "canvas/DesignFixture.h"
+
+#include "canvas/DesignController.h"
 #include "shell/frmPrincipal.h"
 #include "shell/modSistema.h"
 #include "ui/CollapsiblePane.h"
@@ -126,6 +128,81 @@ TEST_F(ScrollAndPictureTest, TheRangeIsTheWindowAtOpenAndHoldsValuesBeyondSixtee
     janela->HScroll1()->setValue(45000);
     EXPECT_EQ(janela->HScroll1()->value(), std::min(45000, janela->width() * 15));
     EXPECT_EQ(painel("Barra_Horizontal").toInt(), janela->HScroll1()->value());
+}
+
+// A bar shows when it is always wanted or when the objects reach past the client area; its range,
+// never below what it had, brings the farthest object into view clear of the other bar.
+TEST(MedirBarraTest, ABarShowsWhenWantedOrNeededAndReachesTheFarthestObject)
+{
+    using Barra = DesignController::Barra;
+    const struct {
+        const char* caso;
+        int fim, visivel, maximo, espessura;
+        bool sempre;
+        Barra barra;
+    } casos[] = {
+        {"fits", 9000, 12000, 12000, 255, false, {12000, false}},
+        {"fits, always wanted", 9000, 12000, 12000, 255, true, {12000, true}},
+        {"fits exactly", 12000, 12000, 12000, 255, false, {12000, false}},
+        {"a little past the edge", 12500, 12000, 12000, 255, false, {12000, true}},
+        {"beyond twice the area", 40000, 12000, 12000, 255, false, {28255, true}},
+        {"no object", 0, 12000, 12000, 255, false, {12000, false}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        EXPECT_EQ(DesignController::MedirBarra(c.fim, c.visivel, c.maximo, c.espessura, c.sempre), c.barra);
+    }
+}
+
+// Whatever the stored choice, a bar shows while the dashboard reaches past the window in its direction,
+// and at its end the farthest object is in view; a dashboard that fits shows none.
+TEST_F(ScrollAndPictureTest, ADashboardLargerThanTheWindowGetsBarsThatReachItsFarthestObject)
+{
+    modADO::ExecutaComando(QStringLiteral("UPDATE Paineis SET Exibir_Barras = 0"));
+    abrirPrincipal();
+    principal->resize(1000, 700);
+    QApplication::processEvents();
+    const struct {
+        const char* caso;
+        Lugar lugar;
+        bool horizontal, vertical;
+    } casos[] = {
+        {"fits", {1500, 1500, 1500, 1500}, false, false},
+        {"past the right edge, beyond twice the window", {60000, 1500, 3000, 1500}, true, false},
+        {"past the bottom edge", {1500, 30000, 1500, 3000}, false, true},
+        {"past both", {40000, 40000, 1500, 1500}, true, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        modADO::ExecutaComando(QStringLiteral("DELETE FROM Paineis_Objetos"));
+        const qint32 forma = incluir({QStringLiteral("shpForma"), c.lugar});
+        ASSERT_TRUE(frmPainel::AbrirPainel(QStringLiteral("Vendas"), 1));
+        const auto abertos = shell::WindowRegistry::instance().windowsOfKind(QStringLiteral("frmPainel"));
+        ASSERT_EQ(abertos.size(), 1);
+        janela = static_cast<frmPainel*>(abertos.first());
+        QApplication::processEvents();
+        EXPECT_FALSE(janela->mnuExibirBarras()->isChecked());
+        EXPECT_EQ(janela->HScroll1()->isVisible(), c.horizontal);
+        EXPECT_EQ(janela->VScroll1()->isVisible(), c.vertical);
+        // Each bar shown at its end.
+        for (QScrollBar* barra : {janela->HScroll1(), janela->VScroll1()})
+            barra->setValue(barra->isVisible() ? barra->maximum() : 0);
+        QRect area = janela->rect();
+        if (janela->VScroll1()->isVisible())
+            area.setRight(janela->VScroll1()->x() - 1);
+        if (janela->HScroll1()->isVisible())
+            area.setBottom(janela->HScroll1()->y() - 1);
+        EXPECT_TRUE(area.contains(objeto(forma)->geometry()));
+        // Switched off, a bar the dashboard needs stays.
+        janela->Menu(QStringLiteral("mnuExibirBarras"))->trigger();
+        janela->Menu(QStringLiteral("mnuExibirBarras"))->trigger();
+        EXPECT_EQ(janela->HScroll1()->isVisible(), c.horizontal);
+        EXPECT_EQ(janela->VScroll1()->isVisible(), c.vertical);
+        QPointer<QWidget> sub = janela->parentWidget();
+        sub->close();
+        delete sub.data();
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(ScrollAndPictureTest, EachWholeWheelNotchScrollsOneThousandTwipsWithTheBarsShownOrHidden)

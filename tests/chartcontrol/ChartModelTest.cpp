@@ -5,6 +5,9 @@
 #include "platform/RuntimeError.h"
 
 
+#include <QMap>
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -228,6 +231,63 @@ TEST(ChartModelLook, PalettesByNameWithoutRegardToCase)
     EXPECT_GE(firstColours.size(), 8) << "palettes should look different";
     EXPECT_FALSE(m.setPalette("No.Such"));
     EXPECT_EQ(m.Palette(), "Vivid.Vivid");
+}
+
+// An item keeps its colour from one filling of the chart to the next, found by its label, and no two
+// items of one filling share a colour while the palette has colours left.
+TEST(ChartModelLook, AnItemKeepsItsColourAcrossFillingsAndNoneIsSharedWhileColoursRemain)
+{
+    ChartModel m;
+    m.setPalette(QStringLiteral("Vivid.Vivid")); // ten colours
+    m.setMultipleColors(true);
+    const auto cores = [&](const QStringList& itens) {
+        std::vector<double> valores(static_cast<size_t>(itens.size()), 1.0);
+        chart_test::fill(m, {valores}, itens);
+        QMap<QString, QColor> c;
+        for (int p = 0; p < itens.size(); ++p)
+            c.insert(itens.at(p), m.itemColor(0, p));
+        return c;
+    };
+    const auto cor = [](int i) { return charts::ChartPalette::color(QStringLiteral("Vivid.Vivid"), i); };
+    const QMap<QString, QColor> todos = cores({"Rock", "Jazz", "Metal", "Blues"});
+    EXPECT_EQ(todos.value("Rock"), cor(0));
+    EXPECT_EQ(todos.value("Blues"), cor(3));
+    // A filter leaves two: each keeps its own colour.
+    const QMap<QString, QColor> filtrados = cores({"Metal", "Blues"});
+    EXPECT_EQ(filtrados.value("Metal"), todos.value("Metal"));
+    EXPECT_EQ(filtrados.value("Blues"), todos.value("Blues"));
+    // A new item takes a colour no item of the chart holds.
+    const QMap<QString, QColor> outros = cores({"Sci Fi & Fantasy", "Metal"});
+    EXPECT_EQ(outros.value("Metal"), todos.value("Metal"));
+    EXPECT_NE(outros.value("Sci Fi & Fantasy"), outros.value("Metal"));
+    EXPECT_EQ(outros.value("Sci Fi & Fantasy"), cor(0));
+    // Rock and Sci Fi & Fantasy were given one colour apart; together they part again.
+    const QMap<QString, QColor> juntos = cores({"Rock", "Sci Fi & Fantasy", "Jazz"});
+    EXPECT_EQ(juntos.value("Rock"), cor(0));
+    EXPECT_NE(juntos.value("Sci Fi & Fantasy"), juntos.value("Rock"));
+    EXPECT_NE(juntos.value("Sci Fi & Fantasy"), juntos.value("Jazz"));
+    // Ten items of a ten-colour palette: ten colours; drawing again changes none.
+    QStringList dez;
+    for (int i = 0; i < 10; ++i)
+        dez << QStringLiteral("Item %1").arg(i);
+    dez.replace(0, QStringLiteral("Rock"));
+    dez.replace(1, QStringLiteral("Sci Fi & Fantasy"));
+    const QMap<QString, QColor> cheios = cores(dez);
+    EXPECT_EQ(QSet<QRgb>([&] {
+                  QSet<QRgb> s;
+                  for (const QColor& c : cheios)
+                      s.insert(c.rgb());
+                  return s;
+              }()).size(),
+              10);
+    for (int p = 0; p < dez.size(); ++p)
+        EXPECT_EQ(m.itemColor(0, p), cheios.value(dez.at(p))) << p;
+    // Series take their colours by their names the same way.
+    m.setMultipleColors(false);
+    chart_test::fill(m, {{1}, {2}}, {}, {"2024", "2023"});
+    const QColor ano2023 = m.itemColor(1, 0);
+    chart_test::fill(m, {{2}}, {}, {"2023"});
+    EXPECT_EQ(m.itemColor(0, 0), ano2023);
 }
 
 TEST(ChartModelScale, AutomaticScaleIsReadableAndCopyableToAnotherAxis)

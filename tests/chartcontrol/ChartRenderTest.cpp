@@ -438,6 +438,85 @@ void genres(ChartModel& m)
 
 } // namespace
 
+namespace {
+
+// The value labels of a chart as "series/point" of those written, and of those only marked.
+struct Rotulos {
+    QStringList escritos, marcados;
+};
+Rotulos rotulos(const ChartHitMap& hits)
+{
+    Rotulos r;
+    for (const ChartHitMap::ValueLabel& l : hits.valueLabels())
+        (l.written ? r.escritos : r.marcados) << QStringLiteral("%1/%2").arg(l.series).arg(l.point);
+    return r;
+}
+
+} // namespace
+
+// A pie of 24 slices with room beside it for fewer labels: the largest slices keep theirs, the third
+// largest too, and every other slice shows a mark where its label would start.
+TEST(ChartRenderReadable, APieWithoutRoomForEveryLabelWritesTheLargestAndMarksTheOthers)
+{
+    ChartModel m;
+    readable(m, Pie, QStringLiteral("Default.Windows"));
+    genres(m);
+    const Rendered r = render(m, QSize(520, 300));
+    const Rotulos l = rotulos(r.hits);
+    for (int p = 0; p < 4; ++p)
+        EXPECT_TRUE(l.escritos.contains(QStringLiteral("0/%1").arg(p))) << p;
+    EXPECT_FALSE(l.marcados.isEmpty());
+    EXPECT_EQ(l.escritos.size() + l.marcados.size(), 24);
+    for (int p = 0; p < 24; ++p)
+        EXPECT_TRUE(l.escritos.contains(QStringLiteral("0/%1").arg(p)) || l.marcados.contains(QStringLiteral("0/%1").arg(p)))
+            << p;
+}
+
+// Two measures side by side in each group: the labels of both are written, the second moved away
+// from the first where they would meet; and a goal line runs through no label, marking a value whose
+// label it leaves no place.
+TEST(ChartRenderReadable, LabelsOfTwoMeasuresMoveApartAndStayOffTheGoalLine)
+{
+    const struct {
+        const char* caso;
+        int gallery;
+        bool meta;
+    } casos[] = {
+        {"grouped bars", Bars, false},
+        {"grouped bars under a goal line", Bars, true},
+        {"lines", Lines, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ChartModel m;
+        readable(m, c.gallery, QStringLiteral("Default.Windows"));
+        m.setLegendBox(false);
+        chart_test::fill(m, {{1250.5, 980.25, 1310.75, 1105.5, 1190.25, 1050.75}, {1248.5, 985.25, 1305.75, 1110.5, 1185.25, 1055.75}},
+                         {"Jan", "Fev", "Mar", "Abr", "Mai", "Jun"}, {"Receita", "Meta"});
+        if (c.meta) {
+            ChartConstantLine& linha = m.ConstantLines().item(0);
+            linha.setValue(1300);
+            linha.setColor(0x0000FF);
+            linha.setWidth(2);
+        }
+        const Rendered r = render(m, QSize(420, 300));
+        const Rotulos l = rotulos(r.hits);
+        if (!c.meta) {
+            EXPECT_EQ(l.escritos.size(), 12) << l.marcados.join(QLatin1Char(' ')).toStdString();
+            continue;
+        }
+        // Under the line a label may find no place: its value is marked.
+        EXPECT_EQ(l.escritos.size() + l.marcados.size(), 12);
+        EXPECT_GE(l.escritos.size(), 10);
+        EXPECT_TRUE(testing_support::matchesReference(r.image, "charts/labels-two-measures-goal-line"));
+        // The line's height: where 1300 stands between the baseline and the top of the 1250.5 bar.
+        const QRectF barra = r.hits.boundsOf(ChartHit{ChartHit::Point, 0, 0});
+        const double y = barra.bottom() - (barra.bottom() - barra.top()) * 1300 / 1250.5;
+        for (const ChartHitMap::ValueLabel& v : r.hits.valueLabels())
+            EXPECT_FALSE(v.box.top() <= y + 1 && v.box.bottom() >= y - 1) << v.series << "/" << v.point;
+    }
+}
+
 TEST(ChartRenderReadable, ALongLegendSaysThatMoreItemsExistAndPieLabelsStayApartInside)
 {
     ChartModel m;

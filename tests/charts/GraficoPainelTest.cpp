@@ -542,6 +542,34 @@ TEST_F(MenuGraficoTest, TheChartMenuInBothModes)
     }
 }
 
+// Tab reaches a chart, and the Menu key or Shift+F10 opens its menu beside it, in both modes.
+TEST_F(MenuGraficoTest, TheKeyboardReachesTheChartAndOpensItsMenu)
+{
+    const struct {
+        const char* caso;
+        bool edicao;
+        Qt::Key tecla;
+        Qt::KeyboardModifiers modificadores;
+    } casos[] = {
+        {"the Menu key in view mode", false, Qt::Key_Menu, Qt::NoModifier},
+        {"Shift+F10 in design mode", true, Qt::Key_F10, Qt::ShiftModifier},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        abrir(c.edicao);
+        EXPECT_EQ(grafico()->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+        janela->Controle = visao();
+        QTest::keyClick(grafico(), c.tecla, c.modificadores);
+        ASSERT_TRUE(janela->mnuObjeto()->isVisible());
+        EXPECT_EQ(janela->Controle.data(), grafico());
+        EXPECT_TRUE(item("mnuExportarGrafico")->isVisible());
+        EXPECT_FALSE(item("mnuExportar")->isVisible());
+        const QRect lugar(grafico()->mapToGlobal(QPoint(0, 0)), grafico()->size());
+        EXPECT_TRUE(lugar.intersects(janela->mnuObjeto()->geometry()));
+        janela->mnuObjeto()->hide();
+    }
+}
+
 TEST_F(MenuGraficoTest, ChecksFollowTheChartsSettingsAndGoalLinesAreListedOnce)
 {
     meta(QStringLiteral("Anual"), QStringLiteral("100"));
@@ -623,6 +651,27 @@ TEST_F(MenuGraficoTest, AGoalItemWhoseCommandReopensTheMenuOutlivesItsOwnSignal)
     EXPECT_TRUE(noMenu.contains(itens[0]) && noMenu.contains(itens[1]));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(vivo.isNull());
+}
+
+// A goal line stands against an axis: the menu of a pie, doughnut or pyramid offers none, the menu of
+// every chart with axes does.
+TEST_F(MenuGraficoTest, OnlyAChartWithAxesOffersAGoalLine)
+{
+    abrir();
+    const struct {
+        const char* tipo;
+        bool meta;
+    } tipos[] = {{"mnuPizza", false},  {"mnuBarras", true},   {"mnuRosca", false}, {"mnuLinhas", true},
+                 {"mnuPiramide", false}, {"mnuArea", true}, {"mnuBarrasHorizontais", true}, {"mnuDispersao", true}};
+    for (const auto& t : tipos) {
+        SCOPED_TRACE(t.tipo);
+        abrirMenu();
+        item(t.tipo)->trigger();
+        soltar(grafico(), ChartMouseArgs::RightButton, 0);
+        EXPECT_EQ(item("mnuLinhaMeta")->isVisible(), t.meta);
+        EXPECT_TRUE(item("mnuExibirGrade")->isVisible());
+        janela->mnuObjeto()->hide();
+    }
 }
 
 TEST_F(MenuGraficoTest, TypeAndPaletteCommandsStoreApplyAndOnlyATypeRefills)

@@ -82,13 +82,15 @@ protected:
     }
 
     // Drags over the cells of column coluna, rows 0 to 2, then runs the view menu's chart command.
-    void graficoDaColuna(int coluna)
+    void graficoDaColuna(int coluna) { graficoDasCelulas({0, coluna}, {2, coluna}); }
+    // Drags from cell (row, column) de to ate, then runs the view menu's chart command.
+    void graficoDasCelulas(QPoint de, QPoint ate)
     {
         pivotcontrol::Quadrixtended* v = janela->cubCubo(1);
         auto* grade = qobject_cast<pivotgrid::PivotGrid*>(v->cubCubo());
         QWidget* area = grade->viewport();
-        const QPoint de = grade->cellRect(0, coluna).center();
-        const QPoint ate = grade->cellRect(2, coluna).center();
+        de = grade->cellRect(de.x(), de.y()).center();
+        ate = grade->cellRect(ate.x(), ate.y()).center();
         QTest::mousePress(area, Qt::LeftButton, {}, de);
         QTest::mouseMove(area, ate);
         QTest::mouseRelease(area, Qt::LeftButton, {}, ate);
@@ -97,6 +99,19 @@ protected:
         ASSERT_EQ(janela->Controle, v);
         janela->Menu(QStringLiteral("mnuExibirGrafico"))->trigger();
         janela->mnuObjeto()->hide();
+    }
+
+    // The main window, with dashboard 3 opened in it as the tree opens it.
+    void abrirComparar()
+    {
+        principal = new frmPrincipal();
+        principal->resize(1280, 900);
+        principal->show();
+        QApplication::processEvents();
+        ASSERT_TRUE(frmPainel::AbrirPainel(QStringLiteral("Comparar"), 3));
+        const QList<QWidget*> abertos = shell::WindowRegistry::instance().windowsOfKind(QStringLiteral("frmPainel"));
+        ASSERT_EQ(abertos.size(), 1);
+        janela = static_cast<frmPainel*>(abertos.first());
     }
 
     QPointer<frmPrincipal> principal;
@@ -112,14 +127,8 @@ std::vector<double> valores(const charts::ChartControl* g, int s)
 
 TEST_F(JanelaGraficoPrincipalTest, SelectedCellsChartedBesideTheCellsBefore)
 {
-    principal = new frmPrincipal();
-    principal->resize(1280, 900);
-    principal->show();
-    QApplication::processEvents();
-    ASSERT_TRUE(frmPainel::AbrirPainel(QStringLiteral("Comparar"), 3));
-    const QList<QWidget*> abertos = shell::WindowRegistry::instance().windowsOfKind(QStringLiteral("frmPainel"));
-    ASSERT_EQ(abertos.size(), 1);
-    janela = static_cast<frmPainel*>(abertos.first());
+    abrirComparar();
+    ASSERT_TRUE(janela);
 
     // The 2024 cells: the window opens once the menu has had its time to close.
     graficoDaColuna(1);
@@ -191,6 +200,38 @@ TEST_F(JanelaGraficoPrincipalTest, SelectedCellsChartedBesideTheCellsBefore)
     EXPECT_EQ(linhas.at(0).Text(), QStringLiteral("Teto"));
     for (const auto& c : caixas())
         ADD_FAILURE() << c.title.toStdString() << ": " << c.text.toStdString();
+}
+
+// Several series are titled by the field whose items they are: the years when the selection's rows
+// come first (the series are its columns), the regions when its columns do.
+TEST_F(JanelaGraficoPrincipalTest, TheSeriesLegendIsTitledByTheFieldOfTheSeries)
+{
+    abrirComparar();
+    ASSERT_TRUE(janela);
+    const struct {
+        const char* caso;
+        QPoint de, ate;
+        QStringList series;
+        const char* titulo;
+    } casos[] = {
+        {"two regions by three columns", {0, 0}, {1, 2}, {"2023", "2024", ""}, "Ano"},
+        {"three regions by two years", {0, 0}, {2, 1}, {"Leste", "Norte", "Sul"}, "Regiao"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        graficoDasCelulas(c.de, c.ate);
+        ASSERT_TRUE(QTest::qWaitFor([] { return frmGrafico::Instancia() && frmGrafico::Instancia()->isVisible(); }, 5000));
+        QPointer<frmGrafico> j = frmGrafico::Instancia();
+        const charts::ChartModel& modelo = j->crtGrafico()->model();
+        QStringList series;
+        for (int s = 0; s < modelo.NSeries(); ++s)
+            series << modelo.seriesAt(s)->Legend();
+        EXPECT_EQ(series, c.series);
+        ASSERT_NE(modelo.SerLegBoxObj().title(0), nullptr);
+        EXPECT_EQ(modelo.SerLegBoxObj().title(0)->Text(), QString::fromLatin1(c.titulo));
+        j->cmdFechar()->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return j.isNull(); }, 5000));
+    }
 }
 
 } // namespace

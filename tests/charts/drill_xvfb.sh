@@ -31,9 +31,15 @@ settle
 rest
 [ "$(region_digest "$chart")" = "$before" ] || fail "a click on empty space changed the chart"
 
-# The pie again as a pie: the type command refills the chart from its base view.
+# The pie again as a pie: the type command refills the chart from its base view. The right click goes to
+# the part of the chart in sight, above the dashboard's bar when the dashboard reaches past the window.
+bottom=$((cy + ch))
+if shows widget frmPainel/HScroll1; then
+  read -r _ by _ _ <<<"$(where widget frmPainel/HScroll1)"
+  [ "$by" -lt "$bottom" ] && bottom=$by
+fi
 for _ in 1 2 3; do
-  xdotool mousemove $((cx + cw / 3)) $((cy + ch / 2))
+  xdotool mousemove $((cx + cw / 3)) $(((cy + bottom) / 2))
   settle
   xdotool click 3
   settle

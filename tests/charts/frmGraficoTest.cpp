@@ -393,6 +393,29 @@ TEST_F(JanelaGraficoTest, TheRightButtonOnTheChartPopsTheMenuWithTheInitialTicks
     conferir(abrirJanela());
 }
 
+// The window's menu offers goal lines while its chart has axes, none for a pie or a doughnut; the Menu
+// key on the chart opens the same menu beside it.
+TEST_F(JanelaGraficoTest, TheMenuOffersGoalLinesOnlyForChartsWithAxesAndOpensFromTheKeyboard)
+{
+    frmGrafico* j = abrirJanela();
+    const struct {
+        const char* tipo;
+        bool meta;
+    } tipos[] = {{"mnuPizza", false}, {"mnuBarras", true}, {"mnuRosca", false}, {"mnuLinhas", true}};
+    for (const auto& t : tipos) {
+        SCOPED_TRACE(t.tipo);
+        clicar(j, t.tipo);
+        QTest::mouseClick(j->crtGrafico(), Qt::RightButton, {}, QPoint(50, 50));
+        ASSERT_TRUE(j->mnuMenu()->isVisible());
+        EXPECT_EQ(j->Menu(QStringLiteral("mnuLinhaMeta"))->isVisible(), t.meta);
+        j->mnuMenu()->hide();
+    }
+    EXPECT_EQ(j->crtGrafico()->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+    QTest::keyClick(j->crtGrafico(), Qt::Key_Menu);
+    EXPECT_TRUE(j->mnuMenu()->isVisible());
+    j->mnuMenu()->hide();
+}
+
 TEST_F(JanelaGraficoTest, TypeCommandsNeedSeveralSeriesWhereTheTableSays)
 {
     frmGrafico* j = abrirJanela();

@@ -5,8 +5,9 @@
 #
 # Scripts find what they click by object name through the program's test hook (src/app/WidgetProbe.h),
 # which the program opens because xvfb_begin exports LUMETRA_TEST_PROBE: `where widget txtNome`,
-# `where action mnuModoEdicao`, `where item tvwBarraLateral "Painel"` print "x y width height" on the
-# screen; click_on and the others act on the middle of what they find.
+# `where action mnuModoEdicao`, `where item tvwBarraLateral "Painel"`, `where window "Painel"` (a
+# dashboard by its name) and `probe focus cubCubo` (the view that has the keyboard focus) print
+# "x y width height" on the screen; click_on and the others act on the middle of what they find.
 #
 # The scripts run once more with large fonts (QT_FONT_DPI=144 with Qt's own scaling off, as Windows'
 # "large fonts" did: texts one and a half times as large, and 10 twips a pixel instead of 15), so that

@@ -75,6 +75,28 @@ TEST(ObterTexto, EveryListedNumberExistsInBothLanguages)
     }
 }
 
+// English requests read as English does ("Please enter ...", no comma after "Please"), and the refusal
+// that the designer's Test and Save both give is worded alike, in each language.
+TEST(ObterTexto, RequestsReadAsTheLanguageWritesThemAndOneRefusalHasOneWording)
+{
+    for (int n = 1; n <= 999; ++n) {
+        QString ingles;
+        try {
+            ingles = text(2, n);
+        } catch (const platform::RuntimeError&) {
+            continue;
+        }
+        EXPECT_FALSE(ingles.contains(QStringLiteral("Please,"))) << n << ": " << ingles.toStdString();
+        EXPECT_FALSE(ingles.contains(QStringLiteral("Please type"))) << n << ": " << ingles.toStdString();
+    }
+    EXPECT_EQ(text(2, 269), QStringLiteral("Please enter a text."));
+    for (const auto& [salvar, testar] : {std::pair{315, 326}, std::pair{316, 327}}) {
+        for (int idioma : {1, 2})
+            EXPECT_EQ(text(idioma, salvar), text(idioma, testar)) << salvar << "/" << testar << " in " << idioma;
+    }
+    EXPECT_EQ(text(1, 315), QStringLiteral("Por favor, verifique se a instrução SQL está correta."));
+}
+
 TEST(ObterTexto, UnknownNumberOrLanguageRaises)
 {
     const struct {

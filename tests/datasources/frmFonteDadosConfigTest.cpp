@@ -1,6 +1,7 @@
 #include "datasources/DesignerFixture.h"
 
 #include "datasources/RotuloLigacao.h"
+#include "datasources/VerificacaoFormula.h"
 #include "datasources/frmFonteDadosConfig.h"
 #include "repository/modADO.h"
 
@@ -242,4 +243,69 @@ TEST_F(frmFonteDadosConfigTest, OkWritesTheRowUnlessTheTitleOrTheTotalsMeasureIs
     f.txtTituloCampo()->setText(QStringLiteral("Outro"));
     f.cmdFechar()->click();
     EXPECT_EQ(column(filtro, QStringLiteral("Caption")).toString(), QStringLiteral("Regiao"));
+}
+
+// The names a formula uses must be VarNames of the source's fields, whatever their case.
+TEST(VerificacaoFormulaTest, TheFirstNameNoFieldCarriesIsTheUnknownOne)
+{
+    const QStringList campos = {QStringLiteral("ID1_Valor"), QStringLiteral("ID2_Qtd"), QStringLiteral("ID4_Data_Venda")};
+    const struct {
+        const char* formula;
+        bool grupos;
+        const char* desconhecido;
+    } casos[] = {
+        {"ID1_Valor / ID2_Qtd", false, ""},
+        {"id1_valor * 2", false, ""},
+        {"ID1_Valor + ID9_Custo - ID8_Frete", false, "ID9_Custo"},
+        {"iif(ID2_Qtd > 0, ID1_Valor / ID2_Qtd, 0)", false, ""},
+        {"abs(Lucro)", false, "Lucro"},
+        // A dimension is a field of the source: no unknown name.
+        {"ID4_Data_Venda", false, ""},
+        {"groupsum(ID1_Valor) / 2", true, ""},
+        {"groupsum(ID7_Margem) / groupcount(ID1_Valor)", true, "ID7_Margem"},
+        // Broken formulas are judged by the names read before the fault.
+        {"Receita +", false, "Receita"},
+        {"ID1_Valor *", false, ""},
+        {"", false, ""},
+        {"12 * 3", false, ""},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(VerificacaoFormula::NomeDesconhecido(QString::fromUtf8(c.formula), c.grupos, campos),
+                  QString::fromUtf8(c.desconhecido))
+            << c.formula;
+}
+
+// OK refuses a calculated measure or a calculated total whose formula names a field the source
+// lacks, naming it; nothing is written and the dialog stays open.
+TEST_F(frmFonteDadosConfigTest, OkRefusesAFormulaNamingAFieldTheSourceLacks)
+{
+    const QString varValor = column(valor, QStringLiteral("VarName")).toString();
+    const QString varQtd = column(qtd, QStringLiteral("VarName")).toString();
+    {
+        frmFonteDadosConfig d(calculado, vendas);
+        d.txtFormula()->setText(varValor + QStringLiteral(" * Margem"));
+        d.cmdOK()->click();
+        EXPECT_EQ(d.result(), 0);
+        EXPECT_EQ(boxTexts(), QStringList{texto(610) + QStringLiteral(" Margem")});
+        EXPECT_EQ(services->requestsOf(QStringLiteral("messageBox")).first().title, texto(267));
+        EXPECT_EQ(column(calculado, QStringLiteral("Name_Formula")).toString(), QStringLiteral("Calculado"));
+
+        d.txtFormula()->setText(varValor.toLower() + QStringLiteral(" / ") + varQtd);
+        d.cmdOK()->click();
+        EXPECT_EQ(d.result(), int(QDialog::Accepted));
+    }
+    EXPECT_EQ(column(calculado, QStringLiteral("Name_Formula")).toString(), varValor.toLower() + QStringLiteral(" / ") + varQtd);
+
+    frmFonteDadosConfig r(linha, vendas);
+    r.cboAgregacaoTotal()->setCurrentIndex(r.cboAgregacaoTotal()->findData(4));
+    r.cboAgregarPor()->setCurrentIndex(0);
+    r.txtFormulaTotal()->setText(QStringLiteral("groupsum(ID99_Frete) / 2"));
+    r.cmdOK()->click();
+    EXPECT_EQ(r.result(), 0);
+    EXPECT_EQ(boxTexts().last(), texto(610) + QStringLiteral(" ID99_Frete"));
+    EXPECT_EQ(column(linha, QStringLiteral("GroupFooterType")).toInt(), 0);
+    r.txtFormulaTotal()->setText(QStringLiteral("groupsum(") + varQtd + QStringLiteral(") / 2"));
+    r.cmdOK()->click();
+    EXPECT_EQ(r.result(), int(QDialog::Accepted));
+    EXPECT_EQ(column(linha, QStringLiteral("GroupFooterType")).toInt(), 4);
 }

@@ -28,6 +28,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -328,6 +330,43 @@ TEST_F(DashboardTreeTest, TheTreeSelectsTheDashboardInFront)
         EXPECT_EQ(frmBarraLateral::Chave(arvore()->currentItem()), QString::fromLatin1(p.chave));
     }
     EXPECT_EQ(paineis().size(), 2);
+}
+
+// Return, the keypad's Enter and Space on the selected dashboard open it, as its click does; on an
+// area, with another key, or while the busy window is up, nothing opens.
+TEST_F(DashboardTreeTest, TheKeyboardOpensTheSelectedDashboard)
+{
+    menu()->mnuExpandir()->trigger();
+    const struct {
+        const char* caso;
+        const char* chave;
+        Qt::Key tecla;
+        Qt::KeyboardModifiers modificadores;
+        bool ocupado;
+        QStringList abertos;
+    } casos[] = {
+        {"Return", "P2", Qt::Key_Return, Qt::NoModifier, false, {"Resultado"}},
+        {"the keypad's Enter", "P3", Qt::Key_Enter, Qt::KeypadModifier, false, {"Margem"}},
+        {"Space", "P4", Qt::Key_Space, Qt::NoModifier, false, {"Giro"}},
+        {"Return on an area", "C1", Qt::Key_Return, Qt::NoModifier, false, {}},
+        {"another key", "P2", Qt::Key_A, Qt::NoModifier, false, {}},
+        {"the busy window up", "P2", Qt::Key_Return, Qt::NoModifier, true, {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        selecionar(QString::fromLatin1(c.chave));
+        if (c.ocupado)
+            frmProcessando::Carregar(j)->show();
+        QTest::keyClick(arvore(), c.tecla, c.modificadores);
+        frmProcessando::Descarregar();
+        EXPECT_EQ(legendasPaineis(), c.abertos);
+        for (frmPainel* p : paineis()) {
+            QPointer<QWidget> janela = p->parentWidget();
+            janela->close();
+            delete janela.data();
+        }
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(DashboardTreeTest, ClicksAreTurnedAwayWhileTheBusyWindowIsUp)

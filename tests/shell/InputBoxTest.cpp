@@ -183,7 +183,7 @@ TEST(BusyWindow, OneAtATimeAndCancelStopsTheDownload)
         EXPECT_EQ(janela->parentWidget(), &dono);
         EXPECT_EQ(janela->size(), QSize(387, 129));
         EXPECT_EQ(janela->lblMensagem()->text(), idioma == 1 ? QStringLiteral("Processando. Por favor, aguarde...")
-                                                            : QStringLiteral("Processing. Please, wait..."));
+                                                            : QStringLiteral("Processing. Please wait..."));
         EXPECT_EQ(janela->cmdCancelar()->text(), idioma == 1 ? QStringLiteral("Cancelar") : QStringLiteral("Cancel"));
         janela->show();
         EXPECT_TRUE(frmProcessando::Visivel());

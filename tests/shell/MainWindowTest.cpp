@@ -435,6 +435,31 @@ TEST_F(MainWindowTest, PanesFoldToAStripAndComeBack)
     EXPECT_FALSE(esquerdo->isCollapsed());
 }
 
+// Every button that shows a picture alone says what it does, in the program's language: the header's
+// buttons and each pane's fold arrow and tab.
+TEST_F(MainWindowTest, EveryPictureButtonSaysWhatItDoesInTheLanguage)
+{
+    const QString pacote = criarPacote();
+    for (int idioma : {1, 2}) {
+        SCOPED_TRACE(idioma);
+        modSistema::Idioma = idioma;
+        frmPrincipal* j = abrirJanela(pacote);
+        ASSERT_TRUE(j);
+        for (QToolButton* botao : {j->picNovo(), j->picAbrir(), j->picSalvar(), j->picConfiguracoes(), j->picSobre()})
+            EXPECT_FALSE(botao->toolTip().isEmpty()) << botao->objectName().toStdString();
+        for (shell::DockingPane* painel : {j->painelEsquerdo(), j->painelDireito()}) {
+            ASSERT_NE(painel, nullptr);
+            EXPECT_EQ(painel->collapseButton()->toolTip(), modSistema::ObterTexto(Texto::RecolherPainel));
+            EXPECT_EQ(painel->stripTab()->toolTip(), modSistema::ObterTexto(Texto::MostrarPainel));
+        }
+        descartarJanela();
+        modADO::Fecha_Conexao_ADO();
+        modSistema::ArquivoAtual.clear();
+    }
+    modSistema::Idioma = 1;
+    EXPECT_EQ(modSistema::ObterTexto(Texto::RecolherPainel), QStringLiteral("Recolher o painel"));
+}
+
 TEST_F(MainWindowTest, HeaderButtonsKeepTheirDistanceFromTheRightEdge)
 {
     frmPrincipal* j = abrirJanela(criarPacote());

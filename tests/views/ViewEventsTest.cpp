@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -257,6 +258,48 @@ TEST_F(PainelVendasTest, TheViewMenuShowsTheViewItemsTheMarkersAndTheFlagsOfTheV
         janela->mnuObjeto()->hide();
     }
     EXPECT_TRUE(caixas().isEmpty());
+}
+
+// The keyboard opens the menu of the view that has the focus, beside it: the Menu key, Shift+F10, or
+// the context-menu event the system makes of the Menu key. F10 alone and the Menu key with Ctrl do not.
+TEST_F(PainelVendasTest, TheMenuKeyAndShiftF10OpenTheFocusedViewsMenu)
+{
+    const struct {
+        const char* caso;
+        char visao;
+        std::function<void(QWidget*)> pedir;
+        bool abre;
+    } casos[] = {
+        {"the Menu key", 'B', [](QWidget* w) { QTest::keyClick(w, Qt::Key_Menu); }, true},
+        {"Shift+F10", 'A', [](QWidget* w) { QTest::keyClick(w, Qt::Key_F10, Qt::ShiftModifier); }, true},
+        {"the system's context-menu event",
+         'C',
+         [](QWidget* w) {
+             QContextMenuEvent pedido(QContextMenuEvent::Keyboard, QPoint(4, 4));
+             QApplication::sendEvent(w, &pedido);
+         },
+         true},
+        {"F10 alone", 'B', [](QWidget* w) { QTest::keyClick(w, Qt::Key_F10); }, false},
+        {"Ctrl and the Menu key", 'B', [](QWidget* w) { QTest::keyClick(w, Qt::Key_Menu, Qt::ControlModifier); }, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        janela->Controle = nullptr;
+        Quadrixtended* v = visao(c.visao);
+        pivotgrid::PivotGrid* g = grade(v);
+        g->setFocus();
+        c.pedir(g);
+        EXPECT_EQ(janela->mnuObjeto()->isVisible(), c.abre);
+        if (!c.abre)
+            continue;
+        EXPECT_EQ(janela->Controle, v);
+        EXPECT_TRUE(janela->Menu(QStringLiteral("mnuExportar"))->isVisible());
+        EXPECT_FALSE(janela->Menu(QStringLiteral("mnuExportarGrafico"))->isVisible());
+        // The menu lies on the view it belongs to (moved as far as the screen needs).
+        const QRect lugar(v->mapToGlobal(QPoint(0, 0)), v->size());
+        EXPECT_TRUE(lugar.intersects(janela->mnuObjeto()->geometry()));
+        janela->mnuObjeto()->hide();
+    }
 }
 
 // A left click on a view without rows and columns says why: no data at all, or filters that leave none.

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +146,32 @@ TEST(QuickFilterRules, EachRuleChecksByItsOwnComparison)
     EXPECT_EQ(estados.value(QStringLiteral("sul")), QStringLiteral("N"));
 }
 
+// The select-all box mirrors the list; a click checks every entry unless every one already is.
+TEST(QuickFilterRules, TheSelectAllBoxMirrorsTheListAndItsClickChecksAllUnlessAllAre)
+{
+    const struct {
+        const char* caso;
+        QList<Entrada> lista;
+        Qt::CheckState caixa;
+        bool aposClique;
+    } casos[] = {
+        {"empty", {}, Qt::Unchecked, false},
+        {"all checked", entradas({{"Norte", true}, {"Sul", true}}), Qt::Checked, false},
+        {"none checked", entradas({{"Norte", false}, {"Sul", false}}), Qt::Unchecked, true},
+        {"some checked", entradas({{"Norte", false}, {"Sul", true}, {"Leste", true}}), Qt::PartiallyChecked, true},
+        {"one of one", entradas({{"Norte", true}}), Qt::Checked, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        EXPECT_EQ(FiltroRapido::EstadoSelecionarTodos(c.lista), c.caixa);
+        QList<Entrada> lista = c.lista;
+        FiltroRapido::SelecionarTodos(lista);
+        for (const Entrada& e : lista)
+            EXPECT_EQ(e.marcado, c.aposClique) << e.texto.toStdString();
+        EXPECT_EQ(lista.size(), c.lista.size());
+    }
+}
+
 // The pane serving the "Vendas" dashboard.
 class PainelFiltrosRapidosTest : public PainelVendasTest {
 protected:
@@ -269,6 +297,58 @@ TEST_F(PainelFiltrosRapidosTest, BetweenNeedsBothTextsAndARuleOnlyChecksTheList)
     EXPECT_EQ(ocultos(A), QStringList());
 }
 
+// Whatever changes the list (a dimension chosen, a rule, an entry clicked, the pane emptied), the
+// select-all box shows whether all, some or none of the entries are checked; clicked while some are
+// not, it checks them all.
+TEST_F(PainelFiltrosRapidosTest, TheSelectAllBoxFollowsTheListAndSelectsAllWhenNotAllAre)
+{
+    {
+        pivot::EventSuppressor quieto(ViewController::Cubo(visao('A')));
+        mostrar(visao('A'), "Regiao", "Leste", false);
+    }
+    frmFiltrosRapidos* pane = carregar();
+    EXPECT_EQ(pane->chkSelecionar()->checkState(), Qt::Unchecked);
+    escolher(pane->cboDimensao(), QStringLiteral("Produto"));
+    EXPECT_EQ(pane->chkSelecionar()->checkState(), Qt::Checked);
+    escolher(pane->cboDimensao(), QStringLiteral("Região"));
+    ASSERT_EQ(itens(pane->lstItens()), QStringList({"Leste-", "Nordeste+", "Norte+", "Sul+"}));
+    EXPECT_EQ(pane->chkSelecionar()->checkState(), Qt::PartiallyChecked);
+
+    // An entry checked by hand.
+    pane->lstItens()->item(0)->setCheckState(Qt::Checked);
+    EXPECT_EQ(pane->chkSelecionar()->checkState(), Qt::Checked);
+    pane->lstItens()->item(3)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(pane->chkSelecionar()->checkState(), Qt::PartiallyChecked);
+
+    // Not all checked: the click checks them all; all checked: it unchecks them.
+    pane->chkSelecionar()->click();
+    EXPECT_EQ(itens(pane->lstItens()), QStringList({"Leste+", "Nordeste+", "Norte+", "Sul+"}));
+    EXPECT_EQ(pane->chkSelecionar()->checkState(), Qt::Checked);
+    pane->chkSelecionar()->click();
+    EXPECT_EQ(itens(pane->lstItens()), QStringList({"Leste-", "Nordeste-", "Norte-", "Sul-"}));
+    EXPECT_EQ(pane->chkSelecionar()->checkState(), Qt::Unchecked);
+    pane->chkSelecionar()->click();
+    EXPECT_EQ(pane->chkSelecionar()->checkState(), Qt::Checked);
+
+    // A rule.
+    escolher(pane->cboOperador1(), QStringLiteral("="));
+    pane->txtTexto1()->setText(QStringLiteral("sul"));
+    pane->cmdSelecionar()->click();
+    EXPECT_EQ(itens(pane->lstItens()), QStringList({"Leste-", "Nordeste-", "Norte-", "Sul+"}));
+    EXPECT_EQ(pane->chkSelecionar()->checkState(), Qt::PartiallyChecked);
+    pane->txtTexto1()->setText(QStringLiteral("Oeste"));
+    pane->cmdSelecionar()->click();
+    EXPECT_EQ(pane->chkSelecionar()->checkState(), Qt::Unchecked);
+
+    // Apply leaves the list, and so the box, as they were; the pane emptied leaves an empty list.
+    pane->chkSelecionar()->click();
+    pane->cmdAplicar()->click();
+    EXPECT_EQ(pane->chkSelecionar()->checkState(), Qt::Checked);
+    EXPECT_EQ(ocultos(A), QStringList());
+    pane->LimparFiltrosRapidos();
+    EXPECT_EQ(pane->chkSelecionar()->checkState(), Qt::Unchecked);
+}
+
 // Apply gives every view holding the dimension exactly the checked items, in each field captioned so,
 // stores them through the views' own filter events and passes nothing on.
 TEST_F(PainelFiltrosRapidosTest, ApplyFiltersEveryViewHoldingTheDimensionAndNothingSpreads)
@@ -345,8 +425,7 @@ TEST_F(PainelFiltrosRapidosTest, AnApplyThatEmptiesSeveralViewsSaysSoOnce)
     for (const auto& p : passos) {
         SCOPED_TRACE(p.passo);
         services.requests.clear();
-        pane->chkSelecionar()->setChecked(p.marcados);
-        pane->chkSelecionar_Click();
+        pane->chkSelecionar()->click();
         pane->cmdAplicar()->click();
         for (char v : {'A', 'B'})
             EXPECT_EQ(visao(v)->RowCount() == 0, !p.marcados) << v;
@@ -409,6 +488,36 @@ TEST_F(PainelFiltrosRapidosTest, TheTooltipShowsTheEntryUnderTheMouseAsPlainText
     EXPECT_TRUE(lista->toolTip().isEmpty());
     EXPECT_EQ(frmFiltrosRapidos::ItemSobCursor(lista, sobre.x() * 15, sobre.y() * 15), 0);
     EXPECT_EQ(frmFiltrosRapidos::ItemSobCursor(pane->cboDimensao(), 0, 0), 0);
+}
+
+// Every operator shows whole in its list ("Contém" too), in the pane's font and in a larger one, and the
+// texts beside the lists start after them.
+TEST(QuickFilterPane, TheOperatorListsShowTheirLongestEntryWhole)
+{
+    modSistema::Idioma = 1;
+    frmFiltrosRapidos* pane = frmFiltrosRapidos::Instancia();
+    const QFont fonte = pane->font();
+    for (const double escala : {1.0, 1.5}) {
+        SCOPED_TRACE(escala);
+        QFont f = fonte;
+        f.setPointSizeF(fonte.pointSizeF() * escala);
+        pane->setFont(f);
+        pane->AplicarIdioma();
+        for (const auto& [operador, texto] :
+             {std::pair{pane->cboOperador1(), pane->txtTexto1()}, std::pair{pane->cboOperador2(), pane->txtTexto2()}}) {
+            QStyleOptionComboBox opcao;
+            opcao.initFrom(operador);
+            opcao.editable = operador->isEditable();
+            const QRect campo = operador->style()->subControlRect(QStyle::CC_ComboBox, &opcao, QStyle::SC_ComboBoxEditField,
+                                                                  operador);
+            for (int i = 0; i < operador->count(); ++i)
+                EXPECT_GE(campo.width(), operador->fontMetrics().horizontalAdvance(operador->itemText(i)))
+                    << operador->itemText(i).toStdString();
+            EXPECT_GT(texto->x(), operador->geometry().right());
+        }
+        EXPECT_EQ(pane->cboOperador1()->width(), pane->cboOperador2()->width());
+    }
+    delete pane;
 }
 
 TEST_F(PainelFiltrosRapidosTest, ThePaneLaysItsControlsOutForItsSize)

@@ -3,11 +3,13 @@
 #include "canvas/frmPainel.h"
 #include "core/IdiomaPrograma.h"
 #include "core/modSistema.h"
+#include "pivot/PivotCube.h"
 #include "pivotcontrol/Quadrixtended.h"
 #include "platform/Color.h"
 #include "platform/Services.h"
 #include "ui/BotaoCor.h"
 #include "views/Marcadores.h"
+#include "views/ViewController.h"
 #include "views/frmMarcador.h"
 
 #include <QApplication>
@@ -162,9 +164,15 @@ TEST_F(PainelMarcadoresTest, DeleteAsksWithNoAsDefaultAndOnlyYesDeletes)
     EXPECT_EQ(marcadores().last().left(2), QStringLiteral("3 "));
 }
 
-// The measures offered: the data fields of the view the dashboard's menu was opened on, else none.
-TEST_F(PainelMarcadoresTest, TheMeasureListHoldsTheDataFieldsOfTheDashboardsCurrentView)
+// Whatever was clicked last, the measure list holds the data fields of the dashboard's views: those of
+// the view whose menu was opened last first, then the others' in window order, each once.
+TEST_F(PainelMarcadoresTest, TheMeasureListHoldsTheDataFieldsOfTheDashboardsViews)
 {
+    // A shows no Valor here, so that the order tells the views apart.
+    {
+        pivot::EventSuppressor quieto(ViewController::Cubo(visao('A')));
+        visao('A')->GetFieldbyName(QStringLiteral("Valor")).setVisible(false);
+    }
     QWidget outra;
     const struct {
         const char* caso;
@@ -172,8 +180,9 @@ TEST_F(PainelMarcadoresTest, TheMeasureListHoldsTheDataFieldsOfTheDashboardsCurr
         QStringList medidas;
     } casos[] = {
         {"a view", [&] { janela->Controle = visao('E'); return janela.data(); }, {"Valor", "Qtd", "Custo"}},
-        {"a text", [&] { janela->Controle = janela->lblTexto(1); return janela.data(); }, {}},
-        {"no object menu yet", [&] { janela->Controle = nullptr; return janela.data(); }, {}},
+        {"view A", [&] { janela->Controle = visao('A'); return janela.data(); }, {"Qtd", "Valor", "Custo"}},
+        {"a text", [&] { janela->Controle = janela->lblTexto(1); return janela.data(); }, {"Qtd", "Valor", "Custo"}},
+        {"no object menu yet", [&] { janela->Controle = nullptr; return janela.data(); }, {"Qtd", "Valor", "Custo"}},
         {"another window", [&] { return &outra; }, {}},
         {"no window", [] { return nullptr; }, {}},
     };
@@ -186,7 +195,7 @@ TEST_F(PainelMarcadoresTest, TheMeasureListHoldsTheDataFieldsOfTheDashboardsCurr
         EXPECT_EQ(medidas, c.medidas);
         EXPECT_TRUE(d.cboMedida()->currentText().isEmpty());
     }
-    // From the settings menu without a dashboard: a measure is typed.
+    // From the settings menu: the dashboard worked in offers its measures, whatever was clicked on it.
     QStringList vistas;
     QTimer::singleShot(0, [&vistas] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -196,8 +205,9 @@ TEST_F(PainelMarcadoresTest, TheMeasureListHoldsTheDataFieldsOfTheDashboardsCurr
             }
         }
     });
+    janela->Controle = nullptr;
     frmMarcador::Mostrar();
-    EXPECT_EQ(vistas, QStringList({"0"}));
+    EXPECT_EQ(vistas, QStringList({"3"}));
 }
 
 TEST_F(PainelMarcadoresTest, TheEditorsFieldsSelectTheirTextOnFocusAndTakeTheLanguagesCaptions)

@@ -8,6 +8,8 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QToolTip>
 
 #include <exception>
@@ -55,6 +57,25 @@ void ChartControl::paintEvent(QPaintEvent*)
     ChartRenderer::render(m_model, painter, QRectF(rect()), &m_hits, hl);
     m_hitsRevision = m_model.revision();
     m_hitsSize = size();
+    // A chart reached by the keyboard shows that it has the focus.
+    if (hasFocus()) {
+        QStyleOptionFocusRect foco;
+        foco.initFrom(this);
+        foco.rect = rect().adjusted(2, 2, -2, -2);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &foco, &painter, this);
+    }
+}
+
+void ChartControl::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void ChartControl::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void ChartControl::ensureHitMap()

@@ -6,6 +6,12 @@ void ChartHitMap::clear()
 {
     m_items.clear();
     m_areas.clear();
+    m_labels.clear();
+}
+
+void ChartHitMap::addValueLabel(const ValueLabel& label)
+{
+    m_labels.push_back(label);
 }
 
 void ChartHitMap::addItem(const QPainterPath& shape, const ChartHit& hit)

@@ -35,6 +35,17 @@ public:
     // A region that counts as part of the chart (plot, legend, title) without being an item.
     void addArea(const QRectF& rect);
 
+    // A point's value as the chart shows it: its label written in `box`, or, when no place held the
+    // label, the small mark drawn there instead.
+    struct ValueLabel {
+        int series = -1;
+        int point = -1;
+        QRectF box;
+        bool written = false;
+    };
+    void addValueLabel(const ValueLabel& label);
+    const std::vector<ValueLabel>& valueLabels() const { return m_labels; }
+
     ChartHit hitTest(const QPointF& pos) const;
     int itemCount() const { return static_cast<int>(m_items.size()); }
     // The bounding rectangle of the first item with that hit, empty when there is none.
@@ -47,6 +58,7 @@ private:
     };
     std::vector<Item> m_items;
     std::vector<QRectF> m_areas;
+    std::vector<ValueLabel> m_labels;
 };
 
 } // namespace charts

@@ -400,6 +400,63 @@ bool ChartModel::hasAxes() const
     return isCartesian(m_gallery);
 }
 
+bool ChartModel::colorsByPoint() const
+{
+    return !hasAxes() || m_multipleColors;
+}
+
+const std::vector<int>& ChartModel::itemColorIndexes() const
+{
+    if (m_itemColorsRevision == m_revision)
+        return m_itemColors;
+    const bool byPoint = colorsByPoint();
+    const int n = byPoint ? m_nValues : m_nSeries;
+    const int colors = static_cast<int>(ChartPalette::colors(m_palette).size());
+    // Each item's key is its label and, for a label that comes again, which time it comes.
+    QStringList keys;
+    QHash<QString, int> seen;
+    for (int i = 0; i < n; ++i) {
+        const ChartSeries* attrs = byPoint ? nullptr : seriesAt(i);
+        QString label = byPoint ? Legend(i) : (attrs ? attrs->Legend() : QString());
+        if (label.isEmpty())
+            label = QStringLiteral("#%1").arg(i);
+        const int again = seen[label]++;
+        keys << (again ? label + QLatin1Char('\n') + QString::number(again) : label);
+    }
+    // Labels of long-gone data are forgotten before the memory grows without end.
+    if (m_colorMemory.size() > 20000)
+        m_colorMemory.clear();
+    const int share = std::max(1, (n + colors - 1) / colors);
+    std::vector<int> uses(static_cast<size_t>(colors), 0);
+    m_itemColors.assign(static_cast<size_t>(n), -1);
+    for (int i = 0; i < n; ++i) {
+        const auto it = m_colorMemory.constFind(keys.at(i));
+        if (it != m_colorMemory.constEnd() && *it >= 0 && *it < colors && uses[static_cast<size_t>(*it)] < share) {
+            m_itemColors[static_cast<size_t>(i)] = *it;
+            ++uses[static_cast<size_t>(*it)];
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        if (m_itemColors[static_cast<size_t>(i)] >= 0)
+            continue;
+        const int c = static_cast<int>(std::min_element(uses.begin(), uses.end()) - uses.begin());
+        m_itemColors[static_cast<size_t>(i)] = c;
+        ++uses[static_cast<size_t>(c)];
+        m_colorMemory.insert(keys.at(i), c);
+    }
+    m_itemColorsRevision = m_revision;
+    return m_itemColors;
+}
+
+QColor ChartModel::itemColor(int series, int point) const
+{
+    const int item = colorsByPoint() ? point : series;
+    const std::vector<int>& indexes = itemColorIndexes();
+    if (item < 0 || item >= static_cast<int>(indexes.size()))
+        return ChartPalette::color(m_palette, item);
+    return ChartPalette::colors(m_palette).at(indexes[static_cast<size_t>(item)]);
+}
+
 int ChartModel::seriesGallery(int s) const
 {
     if (!hasAxes() || m_gallery == HorizontalBars)

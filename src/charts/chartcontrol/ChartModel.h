@@ -12,6 +12,7 @@
 #include "charts/chartcontrol/ChartTitle.h"
 #include "platform/Variant.h"
 
+#include <QColor>
 #include <QHash>
 #include <QLocale>
 #include <QObject>
@@ -126,6 +127,14 @@ public:
     void setPointLabels(bool on);
     ChartFont& PointLabelFont() { return m_pointLabelFont; }
     const ChartFont& PointLabelFont() const { return m_pointLabelFont; }
+    // Colours go by point on a chart without axes or with multiple colours, else by series.
+    bool colorsByPoint() const;
+    // The palette colour of the item a point belongs to (the point, or its series): the colour its item
+    // had in earlier data of this chart, found by the item's label, while the chart's items hold no more
+    // of that colour than the others; a new item takes the colour fewest items hold, the first of them.
+    // So an item keeps its colour across filters, and no two items share one while the palette has
+    // colours left.
+    QColor itemColor(int series, int point) const;
     bool DataEditor() const { return m_dataEditor; }
     void setDataEditor(bool on);
     ChartBorder& BorderObject() { return m_border; }
@@ -197,6 +206,8 @@ private:
     void checkIndex(int series, int point) const;
     void ensureSize(int series, int points);
     void resizeData(int series, int points);
+    // The palette colour numbers of the items of the data as they are, worked out once for each revision.
+    const std::vector<int>& itemColorIndexes() const;
 
     // data
     int m_nSeries = 0;
@@ -242,6 +253,11 @@ private:
 
     QLocale m_locale;
     quint64 m_revision = 0;
+
+    // The colour number each item label last had in this chart, and the numbers of the data shown.
+    mutable QHash<QString, int> m_colorMemory;
+    mutable std::vector<int> m_itemColors;
+    mutable quint64 m_itemColorsRevision = ~quint64(0);
 };
 
 } // namespace charts

@@ -88,6 +88,9 @@ private:
         double width;
         QColor color;
         double y; // the top of the label's box once placed; the knee's height before
+        double size; // the slice's value: when a side is full, the labels of the largest slices stay
+        int series;
+        int point;
     };
     void drawPieLabels(std::vector<PieLabel>& labels, const QRectF& cell, double h, double leftX, double rightX);
 
@@ -96,10 +99,12 @@ private:
     {
         return hl.active && (hl.series < 0 || hl.series == s) && (hl.point < 0 || hl.point == pt);
     }
-    bool colorsByPoint() const { return !m.hasAxes() || m.MultipleColors(); }
-    QColor colorOf(int s, int pt) const
+    bool colorsByPoint() const { return m.colorsByPoint(); }
+    QColor colorOf(int s, int pt) const { return m.itemColor(s, pt); }
+    // A series' own colour, for its line, area and legend entry.
+    QColor seriesColor(int s) const
     {
-        return ChartPalette::color(m.Palette(), colorsByPoint() ? pt : s);
+        return colorsByPoint() ? ChartPalette::color(m.Palette(), s) : m.itemColor(s, 0);
     }
     QBrush fillFor(const QColor& c, const QRectF& shape, bool vertical) const;
     void fillBar(const QRectF& bar, const QBrush& brush, bool vertical);
@@ -110,6 +115,11 @@ private:
     {
         if (hits)
             hits->addItem(path, ChartHit{ChartHit::Point, s, pt});
+    }
+    void addValueLabel(int s, int pt, const QRectF& box, bool written)
+    {
+        if (hits)
+            hits->addValueLabel({s, pt, box, written});
     }
     void addArea(const QRectF& r)
     {
@@ -312,7 +322,7 @@ void Painter::drawLegends(QRectF& r)
             LegendItem it;
             it.text = categoryText(pt);
             it.marker = colored;
-            it.color = ChartPalette::color(m.Palette(), pt);
+            it.color = colorOf(0, pt);
             it.hit = ChartHit{ChartHit::LegendItem, -1, pt};
             items.push_back(it);
         }
@@ -326,7 +336,7 @@ void Painter::drawLegends(QRectF& r)
             it.text = seriesText(s);
             it.marker = true;
             it.lineMarker = m.seriesGallery(s) == Lines;
-            it.color = ChartPalette::color(m.Palette(), s);
+            it.color = seriesColor(s);
             it.hit = ChartHit{ChartHit::LegendItem, s, s};
             items.push_back(it);
         }
@@ -559,7 +569,7 @@ private:
     std::vector<double> m_pos, m_neg;
 };
 
-// Cells of the area a label may claim; labels that would overlap one drawn already are left out.
+// Cells of the area a label may claim; a label takes its cells, and no other label may take one of them.
 class LabelGrid {
 public:
     explicit LabelGrid(const QRect& grid)
@@ -567,33 +577,53 @@ public:
           m_taken(static_cast<size_t>(m_w) * static_cast<size_t>(m_h), 0)
     {
     }
+    // Whether none of the cells under the box is taken.
+    bool free(const QRectF& box) const
+    {
+        bool any = false;
+        forCells(box, [&](size_t i) { any = any || m_taken[i]; });
+        return !any;
+    }
+    // Takes the cells under the box, taken already or not.
+    void take(const QRectF& box)
+    {
+        forCells(box, [&](size_t i) { m_taken[i] = 1; });
+    }
     // Takes the cells under the box unless one of them is taken already.
     bool claim(const QRectF& box)
     {
-        const int x0 = std::max(0, static_cast<int>((box.left() - m_grid.left()) / Cell));
-        const int x1 = std::min(m_w - 1, static_cast<int>((box.right() - m_grid.left()) / Cell));
-        const int y0 = std::max(0, static_cast<int>((box.top() - m_grid.top()) / Cell));
-        const int y1 = std::min(m_h - 1, static_cast<int>((box.bottom() - m_grid.top()) / Cell));
-        if (x0 > x1 || y0 > y1)
+        if (!inside(box) || !free(box))
             return false;
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
-                if (m_taken[static_cast<size_t>(y) * m_w + x])
-                    return false;
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
-                m_taken[static_cast<size_t>(y) * m_w + x] = 1;
+        take(box);
         return true;
-    }
-    bool takenAt(const QPointF& q) const
-    {
-        const int x = static_cast<int>((q.x() - m_grid.left()) / Cell);
-        const int y = static_cast<int>((q.y() - m_grid.top()) / Cell);
-        return x >= 0 && y >= 0 && x < m_w && y < m_h && m_taken[static_cast<size_t>(y) * m_w + x];
     }
 
 private:
     static constexpr int Cell = 4;
+    struct Span {
+        int x0, x1, y0, y1;
+    };
+    Span span(const QRectF& box) const
+    {
+        return {std::max(0, static_cast<int>((box.left() - m_grid.left()) / Cell)),
+                std::min(m_w - 1, static_cast<int>((box.right() - m_grid.left()) / Cell)),
+                std::max(0, static_cast<int>((box.top() - m_grid.top()) / Cell)),
+                std::min(m_h - 1, static_cast<int>((box.bottom() - m_grid.top()) / Cell))};
+    }
+    bool inside(const QRectF& box) const
+    {
+        const Span c = span(box);
+        return c.x0 <= c.x1 && c.y0 <= c.y1;
+    }
+    template <typename F>
+    void forCells(const QRectF& box, F&& f) const
+    {
+        const Span c = span(box);
+        for (int y = c.y0; y <= c.y1; ++y)
+            for (int x = c.x0; x <= c.x1; ++x)
+                f(static_cast<size_t>(y) * m_w + x);
+    }
+
     QRect m_grid;
     int m_w, m_h;
     std::vector<unsigned char> m_taken;
@@ -602,10 +632,20 @@ private:
 // One drawing of a chart with axes: the measuring and the mapping of values to pixels, then one stage a layer.
 struct Painter::Cartesian {
     struct Label {
+        int series;
+        int point;
         QPointF anchor;
         QString text;
         int align;
         QColor ground = {}; // the fill the label is written on; none: the plot
+        QRectF bar = {};    // the bar the label belongs to, whose end can hold it too
+        QColor fill = {};   // that bar's colour
+        double flip = 0;    // how far the other side of the point lies (a line's marker), 0: none to take
+    };
+    // A place a label may take, and the fill it is then written on.
+    struct Place {
+        QRectF box;
+        QColor ground;
     };
     // A constant line's text, written with the point labels.
     struct LineText {
@@ -655,6 +695,11 @@ struct Painter::Cartesian {
                          bool secondary);
     void drawCategoryLabels();
     void drawPointLabels();
+    // Where a label may stand, the preferred first: at its point, then moved away from the point by up
+    // to three of its sizes, to either side, to the other side of the point, inside the end of its bar.
+    std::vector<Place> placesOf(const Label& l, const QFontMetricsF& lm) const;
+    // Where the mark of a value whose label found no place may stand, the preferred first.
+    std::vector<Place> signsOf(const Label& l) const;
 
     Painter& pa;
     const ChartModel& m;
@@ -687,6 +732,8 @@ struct Painter::Cartesian {
     QPointF off;
     std::vector<Label> labels;
     std::vector<LineText> lineTexts;
+    // The constant lines drawn, as the bands they cover: no point label is written over them.
+    std::vector<QRectF> lineBands;
 };
 
 Painter::Cartesian::Cartesian(Painter& painter, const QRectF& r)
@@ -914,7 +961,7 @@ void Painter::Cartesian::drawAreas()
         if (m.seriesGallery(s) != Area || scatter)
             continue;
         const ValueMap& map = valueMapFor(s);
-        const QColor c = ChartPalette::color(m.Palette(), s);
+        const QColor c = pa.seriesColor(s);
         // A run of points between empty values is one polygon.
         std::vector<QPointF> top, bottom;
         std::vector<int> idx;
@@ -937,7 +984,7 @@ void Painter::Cartesian::drawAreas()
             bottom.push_back(at(cpos, stacked ? map(std::clamp(lo, map.scale.min, map.scale.max)) : baseline(map)));
             idx.push_back(pt);
             if (m.PointLabels())
-                labels.push_back({top.back(), pa.pointText(s, v), horizontal ? 1 : 0});
+                labels.push_back({s, pt, top.back(), pa.pointText(s, v), horizontal ? 1 : 0});
         }
         flush();
     }
@@ -1056,14 +1103,14 @@ void Painter::Cartesian::drawBar(int s, int pt, double v, const QRectF& bar, dou
     if (!m.PointLabels())
         return;
     if (stacked)
-        labels.push_back({bar.center(), pa.pointText(s, v), 2, c});
+        labels.push_back({s, pt, bar.center(), pa.pointText(s, v), 2, c});
     else if (horizontal)
-        labels.push_back({QPointF(v >= 0 ? bar.right() + (depth > 0 ? depth : 0) : bar.left(), bar.center().y()),
-                          pa.pointText(s, v), v >= 0 ? 1 : 3});
+        labels.push_back({s, pt, QPointF(v >= 0 ? bar.right() + (depth > 0 ? depth : 0) : bar.left(), bar.center().y()),
+                          pa.pointText(s, v), v >= 0 ? 1 : 3, {}, bar, c});
     else
-        labels.push_back({QPointF(bar.center().x() + (depth > 0 ? depth / 2.0 : 0),
-                                  (v >= 0 ? bar.top() - (depth > 0 ? depth : 0) : bar.bottom())),
-                          pa.pointText(s, v), v >= 0 ? 0 : 4});
+        labels.push_back({s, pt, QPointF(bar.center().x() + (depth > 0 ? depth / 2.0 : 0),
+                                         (v >= 0 ? bar.top() - (depth > 0 ? depth : 0) : bar.bottom())),
+                          pa.pointText(s, v), v >= 0 ? 0 : 4, {}, bar, c});
 }
 
 // Lines and scatter markers.
@@ -1073,7 +1120,7 @@ void Painter::Cartesian::drawLines()
         const int g = m.seriesGallery(s);
         if (g != Lines && g != Scatter)
             continue;
-        const QColor c = ChartPalette::color(m.Palette(), s);
+        const QColor c = pa.seriesColor(s);
         const std::vector<std::pair<int, QPointF>> points = seriesPoints(s);
         if (g == Lines)
             drawLinePath(s, c, points);
@@ -1151,7 +1198,7 @@ void Painter::Cartesian::drawMarkers(int s, const QColor& c, const std::vector<s
         if (std::isnan(q.x()))
             continue;
         const bool isHot = pa.hot(s, pt);
-        const QColor mc = (scatter && m.MultipleColors()) ? ChartPalette::color(m.Palette(), pt) : c;
+        const QColor mc = (scatter && m.MultipleColors()) ? pa.colorOf(s, pt) : c;
         const double radius = (scatter ? 4.5 : 3.5) + (isHot ? 2 : 0);
         if (markers || isHot) {
             p.setPen(QPen(Qt::white, 1.2));
@@ -1162,7 +1209,7 @@ void Painter::Cartesian::drawMarkers(int s, const QColor& c, const std::vector<s
         shape.addEllipse(q, 7, 7);
         pa.addHit(shape, s, pt);
         if (m.PointLabels())
-            labels.push_back({q - QPointF(0, radius), pa.pointText(s, m.value(s, pt)), 0});
+            labels.push_back({s, pt, q - QPointF(0, radius), pa.pointText(s, m.value(s, pt)), 0, {}, {}, {}, 2 * radius});
     }
 }
 
@@ -1195,6 +1242,8 @@ void Painter::Cartesian::drawConstantLines()
         pen.setCapStyle(Qt::FlatCap);
         p.setPen(pen);
         p.drawLine(a, b);
+        const double half = pen.widthF() / 2 + 1;
+        lineBands.push_back(QRectF(a, b).normalized().adjusted(-half, -half, half, half));
         if (!line.Text().isEmpty())
             addLineText(line, a, b, c);
     }
@@ -1315,6 +1364,99 @@ void Painter::Cartesian::drawCategoryLabels()
     }
 }
 
+std::vector<Painter::Cartesian::Place> Painter::Cartesian::placesOf(const Label& l, const QFontMetricsF& lm) const
+{
+    const double w = lm.horizontalAdvance(l.text) + 2;
+    const double h = lm.height();
+    const QPointF& a = l.anchor;
+    // Where the label stands at its point, the way it moves from there, and the way it steps aside.
+    QRectF own;
+    QPointF away, aside;
+    switch (l.align) {
+    case 1: // right of the point
+        own = QRectF(a.x() + 3, a.y() - h / 2, w, h);
+        away = QPointF(w + 4, 0);
+        aside = QPointF(0, h / 2 + 1);
+        break;
+    case 3: // left of it
+        own = QRectF(a.x() - w - 3, a.y() - h / 2, w, h);
+        away = QPointF(-w - 4, 0);
+        aside = QPointF(0, h / 2 + 1);
+        break;
+    case 2: // centred on it
+        own = QRectF(a.x() - w / 2, a.y() - h / 2, w, h);
+        break;
+    case 4: // below it
+        own = QRectF(a.x() - w / 2, a.y() + 1, w, h);
+        away = QPointF(0, h);
+        aside = QPointF(w / 2 + 1, 0);
+        break;
+    default: // above it
+        own = QRectF(a.x() - w / 2, a.y() - h - 1, w, h);
+        away = QPointF(0, -h);
+        aside = QPointF(w / 2 + 1, 0);
+        break;
+    }
+    std::vector<Place> places{{own, l.ground}};
+    if (away.isNull())
+        return places;
+    // Moved, and kept inside the chart: a step away from its point, to either side, to the other side of
+    // the point, then further away.
+    const auto within = [&](QRectF box) {
+        box.moveLeft(std::clamp(box.left(), area.left(), std::max(area.left(), area.right() - box.width())));
+        if (area.contains(box))
+            places.push_back({box, l.ground});
+    };
+    within(own.translated(away));
+    within(own.translated(aside));
+    within(own.translated(-aside));
+    if (l.flip > 0) {
+        const QPointF back = away / std::hypot(away.x(), away.y());
+        within(own.translated(-back * (l.flip + (l.align == 1 || l.align == 3 ? w + 6 : h + 2))));
+    }
+    for (int step = 2; step <= 3; ++step)
+        within(own.translated(away * step));
+    // Inside the end of its bar, when the bar is long enough to hold it.
+    const QRectF& b = l.bar;
+    if (!b.isEmpty() && b.width() >= w + 4 && b.height() >= h + 4) {
+        switch (l.align) {
+        case 1: places.push_back({QRectF(b.right() - w - 2, own.top(), w, h), l.fill}); break;
+        case 3: places.push_back({QRectF(b.left() + 2, own.top(), w, h), l.fill}); break;
+        case 4: places.push_back({QRectF(own.left(), b.bottom() - h - 2, w, h), l.fill}); break;
+        default: places.push_back({QRectF(own.left(), b.top() + 2, w, h), l.fill}); break;
+        }
+    }
+    return places;
+}
+
+std::vector<Painter::Cartesian::Place> Painter::Cartesian::signsOf(const Label& l) const
+{
+    constexpr double r = 2.5;
+    const auto at = [&](const QPointF& c, const QColor& ground) { return Place{QRectF(c - QPointF(r, r), QSizeF(2 * r, 2 * r)), ground}; };
+    const QPointF& a = l.anchor;
+    std::vector<Place> signs;
+    switch (l.align) {
+    case 1: signs.push_back(at(a + QPointF(r + 2, 0), l.ground)); break;
+    case 3: signs.push_back(at(a - QPointF(r + 2, 0), l.ground)); break;
+    case 2: signs.push_back(at(a, l.ground)); break;
+    case 4: signs.push_back(at(a + QPointF(0, r + 2), l.ground)); break;
+    default: signs.push_back(at(a - QPointF(0, r + 2), l.ground)); break;
+    }
+    // Where a written label covers that spot: just inside the end of the bar, or below a line's point.
+    const QRectF& b = l.bar;
+    if (!b.isEmpty() && b.width() >= 2 * r + 2 && b.height() >= 2 * r + 4) {
+        switch (l.align) {
+        case 1: signs.push_back(at(QPointF(b.right() - r - 2, b.center().y()), l.fill)); break;
+        case 3: signs.push_back(at(QPointF(b.left() + r + 2, b.center().y()), l.fill)); break;
+        case 4: signs.push_back(at(QPointF(b.center().x(), b.bottom() - r - 2), l.fill)); break;
+        default: signs.push_back(at(QPointF(b.center().x(), b.top() + r + 2), l.fill)); break;
+        }
+    }
+    if (l.flip > 0)
+        signs.push_back(at(a + QPointF(0, l.flip + r + 2), l.ground));
+    return signs;
+}
+
 void Painter::Cartesian::drawPointLabels()
 {
     if (labels.empty() && lineTexts.empty())
@@ -1323,28 +1465,18 @@ void Painter::Cartesian::drawPointLabels()
     const QFontMetricsF lm(lf, p.device());
     p.setFont(lf);
     p.setPen(TextColor);
-    // A crowd of numbers helps nobody: a label that would overlap one drawn already is left out.
+    // No two labels overlap: a label whose place is taken moves away from its point, and one that finds no
+    // place at all leaves a small mark, so no value goes unmentioned.
     LabelGrid grid(area.toAlignedRect());
-    const auto boxOf = [&](const Label& l) {
-        const double w = lm.horizontalAdvance(l.text) + 2;
-        const double h = lm.height();
-        switch (l.align) {
-        case 1: return QRectF(l.anchor.x() + 3, l.anchor.y() - h / 2, w, h);      // right of
-        case 3: return QRectF(l.anchor.x() - w - 3, l.anchor.y() - h / 2, w, h);  // left of
-        case 2: return QRectF(l.anchor.x() - w / 2, l.anchor.y() - h / 2, w, h);  // centred
-        case 4: return QRectF(l.anchor.x() - w / 2, l.anchor.y() + 1, w, h);      // below
-        default: return QRectF(l.anchor.x() - w / 2, l.anchor.y() - h - 1, w, h); // above
-        }
-    };
     // A goal line's text takes the first of its places that hides no point label (few lines, few labels near
-    // them: measured one by one), then point labels give way to the texts.
+    // them: measured one by one), then point labels give way to the texts and to the lines.
     std::vector<QRectF> lineBoxes;
     for (const LineText& t : lineTexts) {
         QRectF chosen = t.places.front();
         for (const QRectF& place : t.places) {
             const QRectF padded = place.adjusted(-2, 0, 2, 0);
             const bool hides = std::any_of(labels.begin(), labels.end(),
-                                           [&](const Label& l) { return boxOf(l).intersects(padded); });
+                                           [&](const Label& l) { return placesOf(l, lm).front().box.intersects(padded); });
             if (!hides) {
                 chosen = place;
                 break;
@@ -1353,14 +1485,31 @@ void Painter::Cartesian::drawPointLabels()
         grid.claim(chosen.adjusted(-2, 0, 2, 0));
         lineBoxes.push_back(chosen);
     }
+    for (const QRectF& band : lineBands)
+        grid.take(band);
     for (const Label& l : labels) {
-        // Most labels of a crowded chart fall where one stands already: skip them unmeasured.
-        if (grid.takenAt(l.anchor))
+        bool placed = false;
+        for (const Place& place : placesOf(l, lm)) {
+            // The text's own lines: labels one line apart share no cell of the grid.
+            if (!grid.claim(place.box.adjusted(1, 2, -1, -2)))
+                continue;
+            p.setPen(place.ground.isValid() ? textOn(place.ground) : TextColor);
+            p.drawText(place.box, Qt::AlignCenter, l.text);
+            pa.addValueLabel(l.series, l.point, place.box, true);
+            placed = true;
+            break;
+        }
+        if (placed)
             continue;
-        const QRectF box = boxOf(l);
-        if (grid.claim(box)) {
-            p.setPen(l.ground.isValid() ? textOn(l.ground) : TextColor);
-            p.drawText(box, Qt::AlignCenter, l.text);
+        // Marks may crowd one another, never a written label.
+        for (const Place& sign : signsOf(l)) {
+            if (!grid.free(sign.box))
+                continue;
+            p.setPen(QPen(sign.ground.isValid() ? sign.ground : QColor(Qt::white), 1));
+            p.setBrush(sign.ground.isValid() ? textOn(sign.ground) : TextColor);
+            p.drawEllipse(sign.box.center(), sign.box.width() / 2 - 0.5, sign.box.height() / 2 - 0.5);
+            pa.addValueLabel(l.series, l.point, sign.box, false);
+            break;
         }
     }
     for (size_t i = 0; i < lineTexts.size(); ++i) {
@@ -1460,7 +1609,7 @@ void Painter::drawRadial(const QRectF& area, bool doughnut)
                 hole.addEllipse(c, rx * 0.5, ry * 0.5);
                 path = path.subtracted(hole);
             }
-            slices.push_back({pt, path, mid, ChartPalette::color(m.Palette(), pt)});
+            slices.push_back({pt, path, mid, colorOf(s, pt)});
             start += span;
         }
         // The rim of a 3-D pie: the slices pushed down, darker, painted first.
@@ -1502,11 +1651,13 @@ void Painter::drawRadial(const QRectF& area, bool doughnut)
                     const double f = doughnut ? 0.75 : 0.62;
                     const QPointF q = centre + QPointF(cs * rx * f, sn * ry * f);
                     p.setPen(textOn(sl.color));
-                    p.drawText(QRectF(q.x() - w / 2, q.y() - h / 2, w, h), Qt::AlignCenter, text);
+                    const QRectF box(q.x() - w / 2, q.y() - h / 2, w, h);
+                    p.drawText(box, Qt::AlignCenter, text);
+                    addValueLabel(s, sl.pt, box, true);
                 } else {
                     const QPointF edge = centre + QPointF(cs * rx, sn * ry + (sn > 0 ? depth : 0));
                     const QPointF knee = centre + QPointF(cs * (rx + 10), sn * (ry + 10) + (sn > 0 ? depth : 0));
-                    outside.push_back({edge, knee, cs >= 0, text, w, sl.color, knee.y()});
+                    outside.push_back({edge, knee, cs >= 0, text, w, sl.color, knee.y(), m.value(s, sl.pt), s, sl.pt});
                 }
             }
             drawPieLabels(outside, cell, lm.height(), centre.x() - rx - 18, centre.x() + rx + 18);
@@ -1517,8 +1668,9 @@ void Painter::drawRadial(const QRectF& area, bool doughnut)
 
 // Outside labels of a pie, each side in a column beside the pie (leftX and rightX, where the
 // leaders end): sorted by height, pushed apart so that no two touch, kept inside the cell, and
-// joined to their slice by a leader. When a side holds more labels than its height, labels taken
-// evenly over the side stay.
+// joined to their slice by a leader. When a side holds more labels than its height, the labels of
+// its largest slices stay, and each of the others keeps the start of its leader with a dot: a value
+// that is there without its text.
 void Painter::drawPieLabels(std::vector<PieLabel>& labels, const QRectF& cell, double h, double leftX, double rightX)
 {
     const double gap = h + 1;
@@ -1530,13 +1682,21 @@ void Painter::drawPieLabels(std::vector<PieLabel>& labels, const QRectF& cell, d
             if (l.right == right)
                 side.push_back(&l);
         std::sort(side.begin(), side.end(), [](const PieLabel* a, const PieLabel* b) { return a->y < b->y; });
-        // As many as the height holds, evenly taken from the whole side.
+        // As many as the height holds, the largest slices first.
         const size_t room = bottom >= top ? static_cast<size_t>((bottom - top) / gap) + 1 : 0;
         if (side.size() > room) {
-            std::vector<PieLabel*> kept;
-            for (size_t i = 0; i < room; ++i)
-                kept.push_back(side[i * side.size() / room]);
-            side = kept;
+            std::vector<PieLabel*> bySize = side;
+            std::stable_sort(bySize.begin(), bySize.end(), [](const PieLabel* a, const PieLabel* b) { return a->size > b->size; });
+            for (size_t i = room; i < bySize.size(); ++i) {
+                const PieLabel* l = bySize[i];
+                p.setPen(QPen(l->color.darker(120), 1));
+                p.drawLine(l->edge, l->knee);
+                p.setBrush(l->color.darker(120));
+                p.drawEllipse(l->knee, 1.6, 1.6);
+                addValueLabel(l->series, l->point, QRectF(l->knee - QPointF(2, 2), QSizeF(4, 4)), false);
+            }
+            bySize.resize(room);
+            std::erase_if(side, [&](const PieLabel* l) { return std::find(bySize.begin(), bySize.end(), l) == bySize.end(); });
         }
         // Down from the top, then up from the bottom: every label at least one line below the last.
         double last = top - gap;
@@ -1561,6 +1721,7 @@ void Painter::drawPieLabels(std::vector<PieLabel>& labels, const QRectF& cell, d
             p.drawPolyline(QPolygonF{l->edge, l->knee, end});
             p.setPen(TextColor);
             p.drawText(box, Qt::AlignCenter, l->text);
+            addValueLabel(l->series, l->point, box, true);
         }
     }
 }
@@ -1616,7 +1777,7 @@ void Painter::drawPyramid(const QRectF& area)
             QPolygonF face;
             face << QPointF(apex.x() - halfAt(yt), yt) << QPointF(apex.x() + halfAt(yt), yt)
                  << QPointF(apex.x() + halfAt(yb), yb) << QPointF(apex.x() - halfAt(yb), yb);
-            QColor c = ChartPalette::color(m.Palette(), pt);
+            QColor c = colorOf(s, pt);
             if (hot(s, pt))
                 c = c.lighter(120);
             QPainterPath shape;
@@ -1638,8 +1799,9 @@ void Painter::drawPyramid(const QRectF& area)
                 p.setFont(lf);
                 p.setPen(TextColor);
                 const double ym = (yt + yb) / 2;
-                p.drawText(QRectF(apex.x() + halfAt(ym) + depth + 6, ym - lm.height() / 2, labelW, lm.height()),
-                           Qt::AlignLeft | Qt::AlignVCenter, pointText(s, v));
+                const QRectF box(apex.x() + halfAt(ym) + depth + 6, ym - lm.height() / 2, labelW, lm.height());
+                p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, pointText(s, v));
+                addValueLabel(s, pt, box, true);
             }
             bottom = top;
         }
