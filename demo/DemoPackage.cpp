@@ -130,15 +130,26 @@ QList<Fonte> fontes()
           {"Artista", L::Filtros, "Artista", nullptr},
           {"Faixas", L::Dados, "Faixas", "#,##0"},
           {"Minutos", L::Dados, "Minutos", "#,##0"}}},
-        // A field with thousands of items, for the filter lists at their scale.
+        // A field with thousands of items, for the filter lists at their scale: one item per track. 199 names
+        // are shared by 445 tracks (five are "The Trooper"), so a shared name is followed by the album, and
+        // by the track's place among those of its name on the album where an album repeats the name.
+        // Items are told apart without regard to case, as the filters do.
         {"Faixas e vendas",
-         "Cada faixa do catálogo com o álbum, o artista e o gênero, a duração em minutos e o valor vendido dela.",
-         "SELECT t.Name AS Faixa, al.Title AS Album, ar.Name AS Artista, g.Name AS Genero, "
+         "Cada faixa do catálogo com o álbum, o artista e o gênero, a duração em minutos e o valor vendido dela; "
+         "um nome que mais de uma faixa tem vem seguido do álbum.",
+         "SELECT t.Name || CASE WHEN n.Faixas = 1 THEN '' ELSE ' (' || al.Title || CASE WHEN na.Faixas = 1 THEN '' "
+         "ELSE ', ' || (SELECT COUNT(*) FROM Track o WHERE o.AlbumId = t.AlbumId AND lower(o.Name) = lower(t.Name) "
+         "AND o.TrackId <= t.TrackId) END || ')' END AS Faixa, "
+         "al.Title AS Album, ar.Name AS Artista, g.Name AS Genero, "
          "t.Milliseconds / 60000.0 AS Minutos, COALESCE(v.Vendas, 0) AS Vendas "
          "FROM Track t "
          "JOIN Album al ON al.AlbumId = t.AlbumId "
          "JOIN Artist ar ON ar.ArtistId = al.ArtistId "
          "JOIN Genre g ON g.GenreId = t.GenreId "
+         "JOIN (SELECT lower(Name) AS Nome, COUNT(*) AS Faixas FROM Track GROUP BY lower(Name)) n "
+         "ON n.Nome = lower(t.Name) "
+         "JOIN (SELECT AlbumId, lower(Name) AS Nome, COUNT(*) AS Faixas FROM Track GROUP BY AlbumId, lower(Name)) na "
+         "ON na.AlbumId = t.AlbumId AND na.Nome = lower(t.Name) "
          "LEFT JOIN (SELECT TrackId, SUM(UnitPrice * Quantity) AS Vendas FROM InvoiceLine GROUP BY TrackId) v "
          "ON v.TrackId = t.TrackId",
          {{"Faixa", L::Linhas, "Faixa", nullptr},
@@ -577,14 +588,14 @@ void gravarVariaveis(const QString& chinook, const QString& textoConexao, const 
     carga.Texto_Conexao = textoConexao;
     carga.Ativo = true;
     exigir(carga.Incluir(), QStringLiteral("The variable load"), servicos);
-    // Portuguese number writing: points between the thousands, a comma before the cents.
+    // A variable keeps its text as written once, and the package is shown in either language: whole numbers
+    // without group separators read the same in both, where decimals or separators would be written in one
+    // language's way beside views written in the other's. The sales are given in whole dollars.
     const QStringList instrucoes = {
-        QStringLiteral("SELECT 'US$ ' || replace(printf('%,d', CAST(SUM(Total) AS INTEGER)), ',', '.') || ',' || "
-                       "substr(printf('%.2f', SUM(Total)), -2) AS TotalVendas, CAST(COUNT(*) AS TEXT) AS TotalFaturas "
-                       "FROM Invoice"),
-        QStringLiteral("SELECT replace(printf('%,d', COUNT(*)), ',', '.') AS TotalFaixas, "
-                       "replace(printf('%,d', COUNT(DISTINCT al.ArtistId)), ',', '.') AS TotalArtistas, "
-                       "printf('%d', CAST(round(SUM(t.Milliseconds) / 3600000.0) AS INTEGER)) AS HorasCatalogo "
+        QStringLiteral("SELECT 'US$ ' || CAST(round(SUM(Total)) AS INTEGER) AS TotalVendas, "
+                       "CAST(COUNT(*) AS TEXT) AS TotalFaturas FROM Invoice"),
+        QStringLiteral("SELECT CAST(COUNT(*) AS TEXT) AS TotalFaixas, CAST(COUNT(DISTINCT al.ArtistId) AS TEXT) AS TotalArtistas, "
+                       "CAST(CAST(round(SUM(t.Milliseconds) / 3600000.0) AS INTEGER) AS TEXT) AS HorasCatalogo "
                        "FROM Track t JOIN Album al ON al.AlbumId = t.AlbumId"),
     };
     clsCarga_Variaveis_Detalhe& detalhe = clsCarga_Variaveis_Detalhe::instance();

@@ -8,6 +8,7 @@
 
 #include "core/modSistema.h"
 #include "demo/DemoPackage.h"
+#include "platform/CNumbers.h"
 #include "platform/RuntimeError.h"
 
 #include <QCoreApplication>
@@ -31,6 +32,7 @@ int falha(const QString& motivo)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    platform::CNumbers::adopt();
     const QStringList argumentos = QCoreApplication::arguments();
     if (argumentos.size() != 3)
         return falha(QStringLiteral("usage: make_demo PROGRAM_FOLDER PACKAGE"));

@@ -32,8 +32,12 @@ test   libasan8 libubsan1 libtsan2 libgtest-dev libgmock-dev p7zip-full
 test   postgresql postgresql-contrib mariadb-server vsftpd openssl libpam-pwdfile
 # a real display for screenshots and end-to-end runs of the program, and input to it
 test   xvfb xdotool
-# the check of the include graph of src/
-test   python3
+# pdftotext reads back the pages the grid prints
+test   poppler-utils
+# the check of the include graph of src/, and openpyxl, a spreadsheet reader that reads back the workbooks we write
+test   python3 python3-openpyxl
+# the second pass of the tests, under the locale of the users of the program (pt_BR.UTF-8, generated below)
+test   locales
 # benchmarks, and the comparison script
 bench  libbenchmark-dev python3-pandas
 # libFuzzer (clang 16: clang 14 refuses C++20 that GCC takes, such as structured bindings captured by a lambda)
@@ -71,17 +75,34 @@ while read -r set names; do
   done
 done <<< "$LIST"
 
+# Locales the sets run under, beyond the C ones every system has: name as "locale -a" lists it, then the source
+# and the character set localedef builds it from.
+LOCALES='
+test   pt_BR.utf8 pt_BR UTF-8
+'
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-echo "deps: installing ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get -o DPkg::Lock::Timeout=300 update -q
-$SUDO apt-get -o DPkg::Lock::Timeout=300 install -y -q --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "deps: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get -o DPkg::Lock::Timeout=300 update -q
+  $SUDO apt-get -o DPkg::Lock::Timeout=300 install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+while read -r set name source charset; do
+  case "$set" in '' | '#'*) continue ;; esac
+  for w in "${wanted[@]}"; do
+    if [ "$w" = "$set" ] && ! locale -a 2>/dev/null | grep -qx "$name"; then
+      echo "deps: generating the locale $source.$charset"
+      $SUDO localedef -i "$source" -f "$charset" "$source.$charset"
+    fi
+  done
+done <<< "$LOCALES"

@@ -23,6 +23,12 @@ source "$root/scripts/servers.sh"
 source "$root/scripts/ftpserver.sh"
 cd "$BUILD_DIR"
 rc=0
-ctest --output-on-failure -j "${JOBS:-$(nproc)}" "$@" || rc=$?
+# Every test runs under C.UTF-8 and again under pt_BR.UTF-8, the locale of the program's users, where the C
+# library writes and reads numbers with a decimal comma: a number or a date that a file, a statement or the
+# screen takes from the wrong locale fails the second pass. LUMETRA_TEST_LOCALES chooses the passes.
+for locale in ${LUMETRA_TEST_LOCALES:-C.UTF-8 pt_BR.UTF-8}; do
+  echo "test.sh: the tests under $locale"
+  LC_ALL=$locale LANG=$locale ctest --output-on-failure -j "${JOBS:-$(nproc)}" "$@" || rc=$?
+done
 echo "test.sh: wall time $((SECONDS / 60))m $((SECONDS % 60))s (build $((built / 60))m $((built % 60))s)"
 exit "$rc"

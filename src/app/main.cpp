@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "app/WidgetProbe.h"
+#include "platform/CNumbers.h"
 #include "platform/Services.h"
 #include "shell/ProgramServices.h"
 #include "shell/frmPrincipal.h"
@@ -9,6 +10,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    platform::CNumbers::adopt();
     WidgetProbe::installFromEnvironment(&app);
     shell::ProgramServices services;
     platform::Services::install(&services);

@@ -1,10 +1,12 @@
 #include "charts/PreenchimentoGrafico.h"
 
 #include "charts/chartcontrol/ChartControl.h"
+#include "core/PastaExportacao.h"
 #include "core/modSistema.h"
 #include "pivot/FieldCollection.h"
 #include "pivotcontrol/DynamiCubeExports.h"
 #include "pivotcontrol/Quadrixtended.h"
+#include "platform/PictureSaver.h"
 #include "platform/Services.h"
 #include "platform/Variant.h"
 #include "platform/VbCompat.h"
@@ -421,9 +423,38 @@ bool Copiar(ChartControl& grafico)
     return grafico.Export(ChartControl::BitmapFormat, platform::Variant::null());
 }
 
+namespace {
+
+// What the export writes for a file name: the type its ending names, whatever filter the dialog was left on.
+enum class Tipo { Nenhum, Metafile, Bitmap, Imagem };
+
+Tipo TipoDoNome(const QString& arquivo)
+{
+    if (arquivo.right(4).compare(QLatin1String(".wmf"), Qt::CaseInsensitive) == 0)
+        return Tipo::Metafile;
+    switch (platform::PictureSaver::formatFor(arquivo)) {
+    case platform::PictureSaver::Format::None: return Tipo::Nenhum;
+    case platform::PictureSaver::Format::Bmp: return Tipo::Bitmap;
+    default: return Tipo::Imagem;
+    }
+}
+
+bool Gravar(QWidget* janela, ChartControl& grafico, const QString& arquivo, Tipo tipo)
+{
+    switch (tipo) {
+    case Tipo::Metafile: return grafico.Export(ChartControl::MetafileFormat, platform::Variant(arquivo));
+    case Tipo::Bitmap: return grafico.Export(ChartControl::BitmapFormat, platform::Variant(arquivo));
+    // PNG, JPEG, GIF and TIFF go by way of the clipboard.
+    case Tipo::Imagem: return Copiar(grafico) && mdlSaveAs::SavePictureAs(janela, grafico.renderImage(), arquivo, 100);
+    case Tipo::Nenhum: break;
+    }
+    return false;
+}
+
+} // namespace
+
 void Exportar(QWidget* janela, ChartControl& grafico)
 {
-    // Whatever fails on the way ends the export without a word; a file written stays.
     try {
         platform::Services& servicos = platform::Services::instance();
         platform::FileDialogRequest pedido;
@@ -431,26 +462,21 @@ void Exportar(QWidget* janela, ChartControl& grafico)
         pedido.filter = QStringLiteral("Portable Network Graphics (*.png);;Microsoft Windows Bitmap (*.bmp);;"
                                        "Windows Metafile (*.wmf)");
         pedido.filterIndex = 1;
+        pedido.folder = PastaExportacao::Inicial();
         const QString arquivo = servicos.saveFileName(pedido);
         if (arquivo.isEmpty())
             return;
-        bool gravado = false;
-        switch (pedido.filterIndex) {
-        case 1:
-            // The picture goes by way of the clipboard; its file format follows the name's ending.
-            gravado = Copiar(grafico) && mdlSaveAs::SavePictureAs(janela, grafico.renderImage(), arquivo, 100);
-            break;
-        case 2:
-            gravado = grafico.Export(ChartControl::BitmapFormat, platform::Variant(arquivo));
-            break;
-        case 3:
-            gravado = grafico.Export(ChartControl::MetafileFormat, platform::Variant(arquivo));
-            break;
-        default:
-            break;
+        // A name the export cannot honour, or a file that could not be written, is said: an older file of
+        // that name may still be there.
+        const Tipo tipo = TipoDoNome(arquivo);
+        if (tipo == Tipo::Nenhum || !Gravar(janela, grafico, arquivo, tipo)) {
+            const Texto motivo = tipo == Tipo::Nenhum ? Texto::GraficoNaoExportadoFormato : Texto::GraficoNaoGravado;
+            servicos.messageBox(modSistema::ObterTexto(motivo) + QStringLiteral("\n\n") + arquivo, platform::vbExclamation,
+                                modSistema::ObterTexto(Texto::Atencao));
+            return;
         }
-        if (gravado)
-            servicos.messageBox(modSistema::ObterTexto(Texto::GraficoExportadoSucesso), platform::vbInformation, modSistema::ObterTexto(Texto::Informacao));
+        PastaExportacao::Lembrar(arquivo);
+        servicos.messageBox(modSistema::ObterTexto(Texto::GraficoExportadoSucesso), platform::vbInformation, modSistema::ObterTexto(Texto::Informacao));
     } catch (const std::exception&) {
     }
 }

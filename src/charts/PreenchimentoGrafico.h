@@ -128,8 +128,9 @@ QString LegendaClicada(const charts::ChartControl& grafico);
 
 // Copies a picture of the chart to the clipboard.
 bool Copiar(charts::ChartControl& grafico);
-// Asks for a file (PNG, BMP or WMF by the filter chosen) and writes the chart's picture there,
-// then says so. Cancel, or a picture that could not be written, ends it silently.
+// Asks for a file, starting in the folder of the last export, and writes the chart's picture there in the
+// type its name ends in (.png, .bmp, .wmf, .jpg, .gif or .tif), then says so. Cancel ends it silently; a name
+// without one of those endings, or a file that could not be written, is said.
 void Exportar(QWidget* janela, charts::ChartControl& grafico);
 
 } // namespace PreenchimentoGrafico

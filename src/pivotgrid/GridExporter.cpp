@@ -252,7 +252,12 @@ void GridExporter::writeXlsx(const Sheet& sheet, const QString& file)
     lxw_workbook* wb = workbook_new(path.constData());
     if (!wb)
         throw pivot::PivotError::fileAccess(QStringLiteral("cannot create the workbook"), kSource);
-    lxw_worksheet* ws = workbook_add_worksheet(wb, "Sheet1");
+    QByteArray title = sheet.title.toUtf8();   // the workbook copies it
+    lxw_doc_properties properties{};
+    properties.title = title.data();
+    workbook_set_properties(wb, &properties);
+    const QByteArray name = sheetName(sheet.title).toUtf8();
+    lxw_worksheet* ws = workbook_add_worksheet(wb, name.constData());
     QHash<QString, lxw_format*> formats;
     std::vector<QByteArray> keep;   // format strings live until the workbook is closed
     auto formatFor = [&](const Cell& cell, bool title) -> lxw_format* {
@@ -324,6 +329,26 @@ void GridExporter::writeXlsx(const Sheet& sheet, const QString& file)
     target.commit();
 }
 
+QString GridExporter::sheetName(const QString& title)
+{
+    QString name = title;
+    for (QChar& ch : name)
+        if (QStringView(u"[]:*?/\\").contains(ch) || ch.category() == QChar::Other_Control)
+            ch = QLatin1Char(' ');
+    name = name.simplified();
+    while (name.startsWith(QLatin1Char('\'')) || name.endsWith(QLatin1Char('\''))) {
+        name = name.startsWith(QLatin1Char('\'')) ? name.mid(1) : name.chopped(1);
+        name = name.trimmed();
+    }
+    // Characters, not UTF-16 units: a pair stays whole.
+    const QList<uint> characters = name.toUcs4();
+    if (characters.size() > 31)
+        name = QString::fromUcs4(characters.constData(), 31).trimmed();
+    if (name.compare(QLatin1String("History"), Qt::CaseInsensitive) == 0)
+        name += QLatin1String(" 1");
+    return name.isEmpty() ? QStringLiteral("Sheet1") : name;
+}
+
 QString GridExporter::escapeHtml(const QString& text)
 {
     QString out;
@@ -354,7 +379,7 @@ void GridExporter::writeHtml(const Sheet& sheet, const QString& file)
     QString html;
     html += QLatin1String(
         "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>");
-    html += escapeHtml(sheet.titleRows ? sheet.at(0, 0).text : QString());
+    html += escapeHtml(sheet.title);
     html += QLatin1String(
         "</title>\n<style>\n"
         "table { border-collapse: collapse; font-family: sans-serif; font-size: 10pt; }\n"

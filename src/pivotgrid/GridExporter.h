@@ -32,6 +32,7 @@ public:
         int r0, c0, r1, c1;
     };
     struct Sheet {
+        QString title;   // what the sheet and the page are called
         int rows = 0, cols = 0;
         int titleRows = 0;
         std::vector<Cell> cells;
@@ -47,6 +48,9 @@ public:
     static void writeXlsx(const Sheet& sheet, const QString& file);
     static void writeHtml(const Sheet& sheet, const QString& file);
     static QString escapeHtml(const QString& text);
+    // A title as a workbook takes it for a sheet's name: at most 31 characters, none of []:*?/\ nor a control
+    // character, no apostrophe at either end, not "History"; "Sheet1" when nothing is left.
+    static QString sheetName(const QString& title);
 };
 
 } // namespace pivotgrid

@@ -3,6 +3,7 @@
 #include "pivot/PivotError.h"
 #include "pivotgrid/PivotGrid.h"
 
+#include <QLocale>
 #include <QPainter>
 #include <QPrinter>
 
@@ -18,6 +19,23 @@ constexpr double kDefaultHeaderInch = 0.3;
 constexpr int kPad = 5;
 
 double orDefault(float v, double def) { return v > 0 ? double(v) : def; }
+
+// A column wide enough for its texts in the print fonts, never narrower than on screen nor wider than the page.
+void widen(int& width, const QFontMetrics& fm, const QString& text, int widest)
+{
+    width = std::max(width, std::min(fm.horizontalAdvance(text) + 2 * kPad + 2, widest));
+}
+
+// Two columns show the same items down to a heading band: an item over several columns is one cell across them.
+bool sameItems(const std::vector<HeadingCell>& a, const std::vector<HeadingCell>& b, std::size_t band)
+{
+    if (a.size() <= band || b.size() <= band)
+        return false;
+    for (std::size_t l = 0; l <= band; ++l)
+        if (!a[l].item || !b[l].item || a[l].key != b[l].key)
+            return false;
+    return true;
+}
 
 // The painter works in 1/96 inch units scaled to the device, so fonts are sized in those units.
 QFont printFont(const QFont& f)
@@ -63,6 +81,67 @@ std::vector<Chunk> paginate(const std::vector<int>& sizes, double room, int forc
 
 } // namespace
 
+QPageLayout::Unit GridPrinter::pageUnit(const QLocale& locale)
+{
+    return locale.measurementSystem() == QLocale::MetricSystem ? QPageLayout::Millimeter : QPageLayout::Inch;
+}
+
+GridPrinter::Widths GridPrinter::fitWidths(PivotGrid& grid, const GridFonts& fonts, int widest)
+{
+    pivot::PivotCube& cube = *grid.cube();
+    const GridGeometry& g = grid.geometry();
+    const QFontMetrics headFm(fonts.heading), totalFm(fonts.total), cellFm(fonts.cell), fieldFm(fonts.field);
+    Widths out;
+    for (int l = 0; l < g.rowLevels; ++l) {
+        int w = g.levelX[std::size_t(l) + 1] - g.levelX[std::size_t(l)];
+        if (grid.PrintRowFieldNames() && l < g.rowFieldCount)
+            widen(w, fieldFm, cube.RowFields().ItemByPosition(l).Caption(), widest);
+        out.levels.push_back(w);
+    }
+    for (int r = 0; r < g.rowCount; ++r) {
+        const auto heads = rowHeadings(cube, r);
+        for (std::size_t l = 0; l < heads.size() && l < out.levels.size(); ++l)
+            if (heads[l].item)
+                widen(out.levels[l], headFm, heads[l].text, widest);
+    }
+    // A column's own texts: its data field's caption, a total's caption and its cells.
+    const int split = g.dataSplit ? 1 : 0;
+    std::vector<std::vector<HeadingCell>> heads;
+    for (int c = 0; c < g.colCount; ++c) {
+        int w = g.columnWidth(c);
+        const pivot::Field df = cube.GetDataFieldFromColumn(c);
+        heads.push_back(colHeadings(cube, c, cube.GetColDepth(c) - split));
+        if ((split || g.colFieldCount == 0) && !df.isNull())
+            widen(w, headFm, df.Caption(), widest);
+        if (!heads.back().empty() && !heads.back().back().item)
+            widen(w, totalFm, heads.back().back().text, widest);
+        for (int r = 0; r < g.rowCount; ++r)
+            widen(w, grid.rowIsTotal(r) || grid.colIsTotal(c) ? totalFm : cellFm, cube.TextValue(r, c), widest);
+        out.columns.push_back(w);
+    }
+    // An item is drawn across the run of columns under it: what its caption lacks is shared out among them.
+    for (std::size_t band = 0; band < std::size_t(std::max(g.colFieldCount, 0)); ++band) {
+        for (std::size_t c = 0; c < heads.size();) {
+            std::size_t end = c;
+            while (end + 1 < heads.size() && sameItems(heads[end + 1], heads[c], band))
+                ++end;
+            if (heads[c].size() > band && heads[c][band].item) {
+                int run = 0;
+                for (std::size_t k = c; k <= end; ++k)
+                    run += out.columns[k];
+                int needed = 0;
+                widen(needed, headFm, heads[c][band].text, widest);
+                const int missing = needed - run;
+                const int n = int(end - c + 1);
+                for (std::size_t k = c; k <= end && missing > 0; ++k)
+                    out.columns[k] += missing / n + (k == end ? missing % n : 0);
+            }
+            c = end + 1;
+        }
+    }
+    return out;
+}
+
 QString GridPrinter::pageText(const QString& caption, int page, int pages)
 {
     QString t = caption;
@@ -76,15 +155,19 @@ int GridPrinter::print(PivotGrid& grid, QPrinter& printer, int fromPage, int toP
     pivot::PivotCube& cube = *grid.cube();
     const GridGeometry& g = grid.geometry();
     printer.setDocName(grid.PrinterJobName());
-    if (grid.PrinterOrientation() == 1)
-        printer.setPageOrientation(QPageLayout::Portrait);
-    else if (grid.PrinterOrientation() == 2)
-        printer.setPageOrientation(QPageLayout::Landscape);
-    printer.setPageMargins(QMarginsF(orDefault(grid.LeftMargin(), kDefaultMarginInch),
-                                     orDefault(grid.TopMargin(), kDefaultMarginInch),
-                                     orDefault(grid.RightMargin(), kDefaultMarginInch),
-                                     orDefault(grid.BottomMargin(), kDefaultMarginInch)),
-                           QPageLayout::Inch);
+    // The grid's orientation and margins go onto a printer that nobody laid out yet (its layout still in
+    // points, Qt's mark of a default one); the choices of the preview's page setup stay after that.
+    if (printer.pageLayout().units() == QPageLayout::Point) {
+        if (grid.PrinterOrientation() == 1)
+            printer.setPageOrientation(QPageLayout::Portrait);
+        else if (grid.PrinterOrientation() == 2)
+            printer.setPageOrientation(QPageLayout::Landscape);
+        const QMarginsF inches(orDefault(grid.LeftMargin(), kDefaultMarginInch), orDefault(grid.TopMargin(), kDefaultMarginInch),
+                               orDefault(grid.RightMargin(), kDefaultMarginInch),
+                               orDefault(grid.BottomMargin(), kDefaultMarginInch));
+        const QPageLayout::Unit unit = pageUnit(QLocale());
+        printer.setPageMargins(unit == QPageLayout::Inch ? inches : inches * 25.4, unit);
+    }
 
     QPainter p;
     if (!p.begin(&printer))
@@ -98,16 +181,25 @@ int GridPrinter::print(PivotGrid& grid, QPrinter& printer, int fromPage, int toP
     const double footerSpace = orDefault(grid.FooterMargin(), kDefaultHeaderInch) * 96.0 + 14;
     const int spacing = int(std::lround(double(grid.PrinterColumnSpacing()) * 96.0));
 
+    GridFonts fonts = grid.m_fonts;
+    for (QFont* f : {&fonts.cell, &fonts.heading, &fonts.total, &fonts.field, &fonts.filteredField})
+        *f = printFont(*f);
+    const int split = g.dataSplit ? 1 : 0;
+    const pivot::Field firstRow = g.rowFieldCount > 0 ? cube.RowFields().ItemByPosition(0) : pivot::Field();
+    const pivot::Field firstCol = g.colFieldCount > 0 ? cube.ColFields().ItemByPosition(0) : pivot::Field();
+
+    const Widths widths = fitWidths(grid, fonts, std::max(40, int(page.width() / scale) - 2 * kPad));
     const int levels = g.rowLevels;
-    std::vector<int> levelW(static_cast<std::size_t>(levels));
-    for (int l = 0; l < levels; ++l)
-        levelW[std::size_t(l)] = g.levelX[std::size_t(l) + 1] - g.levelX[std::size_t(l)];
-    const int headW = g.dataLeft();
-    std::vector<int> colW(static_cast<std::size_t>(g.colCount));
+    const std::vector<int>& levelW = widths.levels;
+    std::vector<int> levelX(1, 0);
+    for (int w : levelW)
+        levelX.push_back(levelX.back() + w);
+    const int headW = levelX.back();
+    std::vector<int> colW = widths.columns;
     int dataW = 0;
-    for (int c = 0; c < g.colCount; ++c) {
-        colW[std::size_t(c)] = g.columnWidth(c) + spacing;
-        dataW += colW[std::size_t(c)];
+    for (int& w : colW) {
+        w += spacing;
+        dataW += w;
     }
     const bool colNames = grid.PrintColFieldNames() && g.colFieldCount > 0;
     const int lineH = g.rowHeight;
@@ -159,12 +251,6 @@ int GridPrinter::print(PivotGrid& grid, QPrinter& printer, int fromPage, int toP
     const QColor headFore = colours ? grid.colour(cube.HeadingsForeColor(), Qt::black) : QColor(Qt::black);
     const QColor totalBack = colours ? grid.colour(cube.TotalsBackColor(), Qt::white) : QColor(Qt::white);
     const QColor totalFore = colours ? grid.colour(cube.TotalsForeColor(), Qt::black) : QColor(Qt::black);
-    GridFonts fonts = grid.m_fonts;
-    for (QFont* f : {&fonts.cell, &fonts.heading, &fonts.total, &fonts.field, &fonts.filteredField})
-        *f = printFont(*f);
-    const int split = g.dataSplit ? 1 : 0;
-    const pivot::Field firstRow = g.rowFieldCount > 0 ? cube.RowFields().ItemByPosition(0) : pivot::Field();
-    const pivot::Field firstCol = g.colFieldCount > 0 ? cube.ColFields().ItemByPosition(0) : pivot::Field();
     QPointer<PivotGrid> alive(&grid);
     pivot::CellAttributes attrs;
 
@@ -234,7 +320,7 @@ int GridPrinter::print(PivotGrid& grid, QPrinter& printer, int fromPage, int toP
                 }
                 if (withRowHeads) {
                     for (int l = 0; l < levels; ++l) {
-                        const int lx = g.levelX[std::size_t(l)];
+                        const int lx = levelX[std::size_t(l)];
                         const QString name = grid.PrintRowFieldNames() && l < g.rowFieldCount
                                                  ? cube.RowFields().ItemByPosition(l).Caption()
                                                  : QString();
@@ -242,35 +328,35 @@ int GridPrinter::print(PivotGrid& grid, QPrinter& printer, int fromPage, int toP
                                 fonts.field, name, Qt::AlignLeft);
                     }
                 }
-                QString prev[16];
-                for (int c = cols.first; c <= cols.last; ++c) {
-                    const int cx = xs[std::size_t(c - cols.first)];
-                    const auto heads = colHeadings(cube, c, cube.GetColDepth(c) - split);
+                std::vector<std::vector<HeadingCell>> heads;
+                for (int c = cols.first; c <= cols.last; ++c)
+                    heads.push_back(colHeadings(cube, c, cube.GetColDepth(c) - split));
+                for (std::size_t i = 0; i < heads.size(); ++i) {
+                    const int c = cols.first + int(i);
                     const bool total = grid.colIsTotal(c);
                     for (int b = 0; b < g.headingBands; ++b) {
                         QString text;
                         bool isTotalText = false;
-                        if (split && b == g.headingBands - 1) {
+                        std::size_t last = i;
+                        if ((split && b == g.headingBands - 1) || g.colFieldCount == 0) {
                             const pivot::Field df = cube.GetDataFieldFromColumn(c);
                             text = df.isNull() ? QString() : df.Caption();
-                        } else if (g.colFieldCount == 0) {
-                            const pivot::Field df = cube.GetDataFieldFromColumn(c);
-                            text = df.isNull() ? QString() : df.Caption();
-                        } else if (heads.empty()) {
+                        } else if (heads[i].empty()) {
                             text = b == 0 ? grandTotalCaption(firstCol) : QString();
                             isTotalText = true;
-                        } else if (b < int(heads.size())) {
-                            text = heads[std::size_t(b)].text;
-                            isTotalText = !heads[std::size_t(b)].item;
-                            // An item repeated over its neighbours is printed once per page.
-                            const QString key = QString::number(heads[std::size_t(b)].key) + text;
-                            if (heads[std::size_t(b)].item && b < 16 && c > cols.first && prev[b] == key)
-                                text.clear();
-                            if (b < 16)
-                                prev[b] = key;
+                        } else if (b < int(heads[i].size())) {
+                            const HeadingCell& h = heads[i][std::size_t(b)];
+                            text = h.text;
+                            isTotalText = !h.item;
+                            // An item over several columns is one cell across them, once on each page.
+                            if (h.item && i > 0 && sameItems(heads[i - 1], heads[i], std::size_t(b)))
+                                continue;
+                            while (h.item && last + 1 < heads.size() && sameItems(heads[last + 1], heads[i], std::size_t(b)))
+                                ++last;
                         }
                         const bool t = total && isTotalText;
-                        cellBox(QRect(cx, (band0 + b) * g.bandHeight, colW[std::size_t(c)], g.bandHeight),
+                        const int width = xs[last] + colW[std::size_t(cols.first) + last] - xs[i];
+                        cellBox(QRect(xs[i], (band0 + b) * g.bandHeight, width, g.bandHeight),
                                 t ? totalBack : headBack, t ? totalFore : headFore, t ? fonts.total : fonts.heading,
                                 text, Qt::AlignLeft);
                     }
@@ -299,8 +385,8 @@ int GridPrinter::print(PivotGrid& grid, QPrinter& printer, int fromPage, int toP
                         const bool t = rowTotal && isTotalText;
                         // A total caption (and the grand total) reaches over the deeper heading columns.
                         const bool spans = isTotalText && (heads.empty() || l == int(heads.size()) - 1);
-                        const int w = spans ? g.dataLeft() - g.levelX[std::size_t(l)] : levelW[std::size_t(l)];
-                        cellBox(QRect(g.levelX[std::size_t(l)], ry, w, lineH), t ? totalBack : headBack,
+                        const int w = spans ? headW - levelX[std::size_t(l)] : levelW[std::size_t(l)];
+                        cellBox(QRect(levelX[std::size_t(l)], ry, w, lineH), t ? totalBack : headBack,
                                 t ? totalFore : headFore, t ? fonts.total : fonts.heading, text, Qt::AlignLeft);
                         if (spans)
                             break;

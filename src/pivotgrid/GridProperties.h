@@ -1,7 +1,8 @@
 #pragma once
 
 // The grid's own plain properties as one table: (C++ type, name, default). Each gets a getter and a setter
-// on the grid surface; none is stored in the cube file.
+// on the grid surface; none is stored in the cube file. ExportTitle names the sheet and the page an export
+// writes (empty: they take the file's name).
 #define LUMETRA_GRID_PROPERTIES(X)                                              \
     X(bool, AllowFiltering, true)                                               \
     X(bool, AllowSplitters, true)                                               \
@@ -26,4 +27,5 @@
     X(bool, PrintRowFieldNames, true)                                           \
     X(bool, IncludeColorsInPrintout, true)                                      \
     X(qint16, ColPageBreak, 0)                                                  \
-    X(qint16, RowPageBreak, 0)
+    X(qint16, RowPageBreak, 0)                                                  \
+    X(QString, ExportTitle, QString())

@@ -10,6 +10,7 @@
 #include "platform/TwipsPerPixel.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -34,6 +35,15 @@ constexpr int kPadX = 8;
 constexpr int kSplitterGrip = 4;
 
 const QString kSource = QStringLiteral("PivotGrid");
+
+// The sheet an export writes, called after the title it was given, else after the file's name.
+GridExporter::Sheet exportSheet(PivotGrid& grid, const GridExporter::Options& options, const QString& title,
+                                const QString& file)
+{
+    GridExporter::Sheet sheet = GridExporter::build(grid, options);
+    sheet.title = title.isEmpty() ? QFileInfo(file).completeBaseName() : title;
+    return sheet;
+}
 
 QFont toQFontImpl(const pivot::PivotFont* f)
 {
@@ -1123,17 +1133,17 @@ void PivotGrid::AboutBox()
 void PivotGrid::ExportToExcel(const QString& file, bool includeTotals, bool exportFormattedNumbers, bool includeColors,
                               bool mergeSameRowsAndColumns)
 {
-    const GridExporter::Sheet sheet =
-        GridExporter::build(*this, {includeTotals, exportFormattedNumbers, includeColors, mergeSameRowsAndColumns});
-    GridExporter::writeXlsx(sheet, file);
+    GridExporter::writeXlsx(exportSheet(*this, {includeTotals, exportFormattedNumbers, includeColors, mergeSameRowsAndColumns},
+                                        m_ExportTitle, file),
+                            file);
 }
 
 void PivotGrid::ExportToHTML(const QString& file, bool includeTotals, bool exportFormattedNumbers, bool includeColors,
                              bool mergeSameRowsAndColumns)
 {
-    const GridExporter::Sheet sheet =
-        GridExporter::build(*this, {includeTotals, exportFormattedNumbers, includeColors, mergeSameRowsAndColumns});
-    GridExporter::writeHtml(sheet, file);
+    GridExporter::writeHtml(exportSheet(*this, {includeTotals, exportFormattedNumbers, includeColors, mergeSameRowsAndColumns},
+                                        m_ExportTitle, file),
+                            file);
 }
 
 int PivotGrid::printTo(QPrinter& printer, int fromPage, int toPage)

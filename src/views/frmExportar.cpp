@@ -1,5 +1,6 @@
 #include "views/frmExportar.h"
 
+#include "core/PastaExportacao.h"
 #include "core/modSistema.h"
 #include "pivot/PivotError.h"
 #include "pivotcontrol/Quadrixtended.h"
@@ -108,6 +109,7 @@ void frmExportar::Exportar(Formato formato, bool totais, bool formatados, bool c
         pedido.title = modSistema::ObterTexto(excel ? Texto::PlanilhaExcel : Texto::PaginaWeb);
         pedido.filter = excel ? QStringLiteral("Microsoft Excel (*.xlsx)") : QStringLiteral("HyperText Markup Language (*.html)");
         pedido.defaultSuffix = excel ? QStringLiteral("xlsx") : QStringLiteral("html");
+        pedido.folder = PastaExportacao::Inicial();
         const QString arquivo = services.saveFileName(pedido);
         if (arquivo.isEmpty())
             return;
@@ -115,10 +117,13 @@ void frmExportar::Exportar(Formato formato, bool totais, bool formatados, bool c
         if (!visao)
             return;
         visao->setHeaderCaption(QString());
+        // The sheet and the page are called after the dashboard.
+        visao->cubCubo()->setExportTitle(PainelAtivo->Caption());
         if (excel)
             visao->ExportToExcel(arquivo, totais, formatados, cores, mesclar);
         else
             visao->ExportToHTML(arquivo, totais, formatados, cores, mesclar);
+        PastaExportacao::Lembrar(arquivo);
         services.messageBox(modSistema::ObterTexto(Texto::CuboExportadoSucesso), platform::vbInformation | platform::vbOKOnly, modSistema::ObterTexto(Texto::Informacao));
     } catch (const platform::RuntimeError& e) {
         // A file that could not be written must not pass for the export: an older file of that

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -98,24 +99,33 @@ protected:
     QTemporaryDir pasta;
 };
 
-TEST_F(ExportacaoGraficoTest, TheFilterChoosesTheFormatAndOnlyAWrittenFileIsReported)
+// The name's ending decides the type, whatever filter the dialog was left on; a name without a known ending,
+// or a file that could not be made, is said, and only a written file is reported as exported.
+TEST_F(ExportacaoGraficoTest, TheNamesEndingChoosesTheTypeAndWhatWasNotWrittenIsSaid)
 {
     QFile(pasta.filePath(QStringLiteral("arquivo"))).open(QIODevice::WriteOnly);
     const QByteArray png("\x89PNG", 4), jpeg("\xFF\xD8\xFF", 3), bmp("BM", 2), wmf("\xD7\xCD\xC6\x9A", 4);
+    const QString nomeDesconhecido = QStringLiteral("O gráfico não foi exportado: o nome do arquivo deve terminar em .png, "
+                                                    ".bmp, .wmf, .jpg, .gif ou .tif.");
+    const QString naoGravado = QStringLiteral("Não foi possível gravar o gráfico neste arquivo.");
     const struct {
         const char* nome;
         int filtro;
         QString arquivo; // "" cancels
         QByteArray formato;  // empty: nothing written
+        QString aviso;       // the warning when nothing was written
     } casos[] = {
-        {"PNG", 1, pasta.filePath(QStringLiteral("a.png")), png},
-        {"a JPEG name under the PNG filter", 1, pasta.filePath(QStringLiteral("a.jpg")), jpeg},
-        {"a BMP name under the PNG filter", 1, pasta.filePath(QStringLiteral("b.bmp")), bmp},
-        {"no known ending under the PNG filter", 1, pasta.filePath(QStringLiteral("a")), {}},
-        {"BMP whatever the ending", 2, pasta.filePath(QStringLiteral("a.txt")), bmp},
-        {"WMF", 3, pasta.filePath(QStringLiteral("a.wmf")), wmf},
-        {"BMP where no file can be made", 2, pasta.filePath(QStringLiteral("arquivo/a.bmp")), {}},
-        {"cancelled", 1, QString(), {}},
+        {"PNG", 1, pasta.filePath(QStringLiteral("a.png")), png, {}},
+        {"a JPEG name under the PNG filter", 1, pasta.filePath(QStringLiteral("a.jpg")), jpeg, {}},
+        {"a BMP name under the PNG filter", 1, pasta.filePath(QStringLiteral("b.bmp")), bmp, {}},
+        {"a WMF name under the PNG filter", 1, pasta.filePath(QStringLiteral("c.WMF")), wmf, {}},
+        {"a PNG name under the WMF filter", 3, pasta.filePath(QStringLiteral("d.png")), png, {}},
+        {"WMF", 3, pasta.filePath(QStringLiteral("a.wmf")), wmf, {}},
+        {"BMP", 2, pasta.filePath(QStringLiteral("e.bmp")), bmp, {}},
+        {"no ending under the PNG filter", 1, pasta.filePath(QStringLiteral("a")), {}, nomeDesconhecido},
+        {"an unknown ending under the BMP filter", 2, pasta.filePath(QStringLiteral("a.txt")), {}, nomeDesconhecido},
+        {"BMP where no file can be made", 2, pasta.filePath(QStringLiteral("arquivo/a.bmp")), {}, naoGravado},
+        {"cancelled", 1, QString(), {}, {}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -134,10 +144,16 @@ TEST_F(ExportacaoGraficoTest, TheFilterChoosesTheFormatAndOnlyAWrittenFileIsRepo
 
         const auto caixas = services.requestsOf(QStringLiteral("messageBox"));
         if (c.formato.isEmpty()) {
-            EXPECT_TRUE(caixas.isEmpty());
-            if (!c.arquivo.isEmpty()) {
-                EXPECT_FALSE(QFile::exists(c.arquivo));
+            if (!c.arquivo.isEmpty())
+                EXPECT_FALSE(QFileInfo(c.arquivo).isFile());
+            if (c.aviso.isEmpty()) {
+                EXPECT_TRUE(caixas.isEmpty());
+                continue;
             }
+            ASSERT_EQ(caixas.size(), 1);
+            EXPECT_EQ(caixas.first().text, c.aviso + QStringLiteral("\n\n") + c.arquivo);
+            EXPECT_EQ(caixas.first().title, QStringLiteral("Atenção"));
+            EXPECT_EQ(caixas.first().style & 0x70, platform::vbExclamation);
             continue;
         }
         EXPECT_TRUE(inicio(c.arquivo).startsWith(c.formato));
@@ -149,6 +165,24 @@ TEST_F(ExportacaoGraficoTest, TheFilterChoosesTheFormatAndOnlyAWrittenFileIsRepo
     // A PNG is the chart's own picture.
     const QImage imagem(pasta.filePath(QStringLiteral("a.png")));
     EXPECT_EQ(imagem.size(), grafico.size());
+}
+
+// The save dialog starts in the folder of the last chart or view exported.
+TEST_F(ExportacaoGraficoTest, TheDialogStartsInTheFolderOfTheLastExport)
+{
+    QTemporaryDir outra;
+    auto exportar = [&](const QString& arquivo) {
+        services.requests.clear();
+        services.fileAnswers.enqueue(arquivo);
+        PG::Exportar(nullptr, grafico);
+        return services.requestsOf(QStringLiteral("saveFileName")).value(0).fileDialog.folder;
+    };
+    modSistema::GravarIni(QStringLiteral("Export Folder"), QString());
+    const QString inicial = exportar(pasta.filePath(QStringLiteral("a.png")));
+    EXPECT_TRUE(QFileInfo(inicial).isDir()) << inicial.toStdString();
+    EXPECT_EQ(exportar(outra.filePath(QStringLiteral("sem final"))), pasta.path());
+    EXPECT_EQ(exportar(outra.filePath(QStringLiteral("b.wmf"))), pasta.path());
+    EXPECT_EQ(exportar(QString()), outra.path());
 }
 
 TEST_F(ExportacaoGraficoTest, CopyPutsAChartSizedPictureOnTheClipboard)

@@ -578,12 +578,14 @@ TEST_F(JanelaGraficoTest, CopyAndExport)
         const char* arquivo;
         int filtro;
         QByteArray inicio; // the file's first bytes, or empty when no file may be written
+        int avisos;        // warnings that nothing was written
     } casos[] = {
-        {"a.jpg", 1, QByteArray("\xFF\xD8", 2)},
-        {"b.png", 1, QByteArray("\x89PNG", 4)},
-        {"c", 1, QByteArray()},
-        {"d.bmp", 2, QByteArray("BM", 2)},
-        {"", 1, QByteArray()},
+        {"a.jpg", 1, QByteArray("\xFF\xD8", 2), 0},
+        {"b.png", 1, QByteArray("\x89PNG", 4), 0},
+        {"c", 1, QByteArray(), 1},
+        {"d.bmp", 2, QByteArray("BM", 2), 0},
+        {"e.wmf", 1, QByteArray("\xD7\xCD\xC6\x9A", 4), 0},
+        {"", 1, QByteArray(), 0},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.arquivo);
@@ -598,7 +600,9 @@ TEST_F(JanelaGraficoTest, CopyAndExport)
         QFile arquivo(caminho);
         if (c.inicio.isEmpty()) {
             EXPECT_FALSE(!caminho.isEmpty() && arquivo.exists());
-            EXPECT_TRUE(caixas().isEmpty());
+            EXPECT_EQ(caixas().size(), c.avisos);
+            for (const auto& caixa : caixas())
+                EXPECT_EQ(caixa.style & 0x70, platform::vbExclamation);
             continue;
         }
         ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));

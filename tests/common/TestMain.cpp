@@ -1,6 +1,7 @@
 #include "common/TestMain.h"
 
 #include "common/ChildProcess.h"
+#include "platform/CNumbers.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
     // A child started by a test (common/ChildProcess.h) works in its parent's program folder.
     if (testing_support::isChild()) {
         QApplication app(argc, argv);
+        platform::CNumbers::adopt();
         return testing_support::runChildRoutine();
     }
     g_home = std::make_unique<QTemporaryDir>();
@@ -31,7 +33,9 @@ int main(int argc, char** argv)
         return 2;
     qputenv("LUMETRA_HOME", g_home->path().toUtf8());
 
+    // As the program does: the user's locale for everything but the numbers of the C library.
     QApplication app(argc, argv);
+    platform::CNumbers::adopt();
     ::testing::InitGoogleTest(&argc, argv);
     const int rc = RUN_ALL_TESTS();
     g_home.reset();

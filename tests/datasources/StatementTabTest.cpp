@@ -98,12 +98,13 @@ TEST_F(StatementTabTest, AListingThatCannotConnectSaysWhyAndDisablesTest)
 
 TEST_F(StatementTabTest, DoubleClickingATableWritesTheSelectOfAllItsColumns)
 {
-    addTable(QStringLiteral("CREATE TABLE \"a\"\"b]\" (X INTEGER); CREATE TABLE Um (Data DATETIME);"));
+    // Names that sort alike by code and by the user's collation, which ignores case and punctuation.
+    addTable(QStringLiteral("CREATE TABLE \"x\"\"b]\" (X INTEGER); CREATE TABLE Um (Data DATETIME);"));
     frmFonteDados janela;
     janela.txtTextoConexao()->setText(connectionText);
     janela.ListarTabelas();
     EXPECT_EQ(items(janela.lstTabelas()),
-              (QStringList{QStringLiteral("Um"), QStringLiteral("Vendas"), QStringLiteral("a\"b]"), QStringLiteral("vw")}));
+              (QStringList{QStringLiteral("Um"), QStringLiteral("Vendas"), QStringLiteral("vw"), QStringLiteral("x\"b]")}));
 
     struct Caso {
         QString tabela;
@@ -114,7 +115,7 @@ TEST_F(StatementTabTest, DoubleClickingATableWritesTheSelectOfAllItsColumns)
                                        + QStringLiteral("       \"Valor\", ") + CR + QStringLiteral("       \"Qtd\" ") + CR
                                        + QStringLiteral("  FROM \"Vendas\"")},
         {QStringLiteral("Um"), QStringLiteral("SELECT \"Data\" ") + CR + QStringLiteral("  FROM \"Um\"")},
-        {QStringLiteral("a\"b]"), QStringLiteral("SELECT \"X\" ") + CR + QStringLiteral("  FROM \"a\"\"b]\"")},
+        {QStringLiteral("x\"b]"), QStringLiteral("SELECT \"X\" ") + CR + QStringLiteral("  FROM \"x\"\"b]\"")},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.tabela.toStdString());

@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLocale>
+#include <QRegularExpression>
 
 namespace demo_test {
 namespace {
@@ -95,6 +96,37 @@ TEST_F(DemoLanguageTest, TheSalesOf2021ReadOneWayInTheViewTheChartAndATextInEith
 
         delete janela;
         QApplication::processEvents();
+        modADO::Fecha_Conexao_ADO();
+        modSistema::ArquivoAtual.clear();
+        modSistema::LimparPastaTemporaria();
+    }
+}
+
+// The variables the package ships with are written once, and shown in either language: their texts hold
+// whole numbers without group separators, which read alike in both, and no number written in one language's
+// way (a point or a comma between digits) beside views written in the other's.
+TEST_F(DemoLanguageTest, TheShippedTextsWriteNoNumberInOneLanguagesWay)
+{
+    const QRegularExpression umaLingua(QStringLiteral("\\d[.,]\\d"));
+    for (int idioma : {1, 2}) {
+        SCOPED_TRACE(idioma);
+        modSistema::Idioma = idioma;
+        modSistema::AplicarIdiomaProcesso();
+        ASSERT_TRUE(abrirPacote());
+        QStringList textos;
+        for (qint32 painel : {1, 2, 3}) {
+            frmPainel* janela = abrirPainel(painel);
+            ASSERT_NE(janela, nullptr);
+            for (const char* tipo : {"lblTexto", "lblTextoLigacao"})
+                for (int i = 1; auto* rotulo = qobject_cast<QLabel*>(janela->Elemento(QString::fromLatin1(tipo), i)); ++i)
+                    textos << rotulo->text();
+            delete janela;
+            QApplication::processEvents();
+        }
+        EXPECT_TRUE(textos.contains(QStringLiteral("Total vendido: US$ 2329"))) << textos.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(textos.contains(QStringLiteral("3503")));
+        for (const QString& texto : textos)
+            EXPECT_FALSE(texto.contains(umaLingua)) << texto.toStdString();
         modADO::Fecha_Conexao_ADO();
         modSistema::ArquivoAtual.clear();
         modSistema::LimparPastaTemporaria();

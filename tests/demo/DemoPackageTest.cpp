@@ -25,8 +25,10 @@
 #include <QLabel>
 #include <QLocale>
 #include <QProcess>
+#include <QSet>
 #include <QTest>
 
+#include <cmath>
 #include <limits>
 
 namespace demo_test {
@@ -250,9 +252,10 @@ TEST_F(DemoTest, TheCountryByYearViewShowsTheSumsOfTheInvoiceLines)
     EXPECT_EQ(vendas->RowHeading(1, 1).toString(), QStringLiteral("Canada"));
 }
 
-// Tracks of one name are one item: the view shows each name once with the minutes and the sales of
-// all its tracks, the best-selling first.
-TEST_F(DemoTest, TheTracksViewShowsEveryTrackNameWithItsMinutesAndSales)
+// Every track is one item: a name that several tracks share is followed by the album, and where an album has
+// it more than once, by the track's place among them; captions differ also without regard to case. The view
+// shows each track's own minutes and sales, the best-selling first.
+TEST_F(DemoTest, TheTracksViewShowsEveryTrackOnceWithItsMinutesAndSales)
 {
     ASSERT_TRUE(abrirPacote());
     frmPainel* janela = abrirPainel(3);
@@ -264,18 +267,38 @@ TEST_F(DemoTest, TheTracksViewShowsEveryTrackNameWithItsMinutesAndSales)
     ASSERT_NE(faixas, nullptr);
     EXPECT_TRUE(faixas->isVisible());
 
-    QMap<std::pair<QString, QString>, double> esperado;
+    // The tracks by id, with their own figures.
     const QList<QStringList> linhas = consultarChinook(QStringLiteral(
-        "SELECT t.Name, SUM(t.Milliseconds / 60000.0), SUM(COALESCE(v.Vendas, 0)) FROM Track t "
-        "LEFT JOIN (SELECT TrackId, SUM(UnitPrice * Quantity) AS Vendas FROM InvoiceLine GROUP BY TrackId) v "
-        "ON v.TrackId = t.TrackId GROUP BY t.Name"));
+        "SELECT t.TrackId, t.AlbumId, t.Name, al.Title, t.Milliseconds / 60000.0, "
+        "(SELECT COALESCE(SUM(l.UnitPrice * l.Quantity), 0) FROM InvoiceLine l WHERE l.TrackId = t.TrackId) "
+        "FROM Track t JOIN Album al ON al.AlbumId = t.AlbumId ORDER BY t.TrackId"));
+    ASSERT_EQ(linhas.size(), 3503);
+    QHash<QString, int> porNome, porNomeNoAlbum, lugarNoAlbum;
     for (const QStringList& l : linhas) {
-        for (const auto& [coluna, valor] : {std::pair{QStringLiteral("Minutos"), l.at(1)}, std::pair{QStringLiteral("Vendas"), l.at(2)}}) {
-            esperado[{l.at(0), coluna}] = valor.toDouble();
+        ++porNome[l.at(2).toLower()];
+        ++porNomeNoAlbum[l.at(1) + QLatin1Char('|') + l.at(2).toLower()];
+    }
+    QMap<std::pair<QString, QString>, double> esperado;
+    QSet<QString> legendas;
+    QStringList trooper;
+    for (const QStringList& l : linhas) {
+        const QString noAlbum = l.at(1) + QLatin1Char('|') + l.at(2).toLower();
+        const int lugar = ++lugarNoAlbum[noAlbum];
+        QString legenda = l.at(2);
+        if (porNome.value(l.at(2).toLower()) > 1)
+            legenda += QStringLiteral(" (") + l.at(3)
+                       + (porNomeNoAlbum.value(noAlbum) > 1 ? QStringLiteral(", %1").arg(lugar) : QString()) + QLatin1Char(')');
+        EXPECT_FALSE(legendas.contains(legenda.toLower())) << legenda.toStdString();
+        legendas.insert(legenda.toLower());
+        if (l.at(2) == QStringLiteral("The Trooper"))
+            trooper << legenda;
+        for (const auto& [coluna, valor] : {std::pair{QStringLiteral("Minutos"), l.at(4)}, std::pair{QStringLiteral("Vendas"), l.at(5)}}) {
+            esperado[{legenda, coluna}] = valor.toDouble();
             esperado[{QStringLiteral("*"), coluna}] += valor.toDouble();
         }
     }
-    ASSERT_GT(linhas.size(), 3000);
+    EXPECT_EQ(trooper.size(), 5);
+    EXPECT_TRUE(trooper.contains(QStringLiteral("The Trooper (Live After Death)"))) << trooper.join(" | ").toStdString();
     EXPECT_EQ(faixas->RowCount(), linhas.size() + 1);
     EXPECT_EQ(faixas->ColCount(), 2);
 
@@ -308,8 +331,9 @@ TEST_F(DemoTest, TextsShowTheVariablesAndMarkersSitOnATextAndAView)
 {
     ASSERT_TRUE(abrirPacote());
     const QList<QStringList> soma = consultarChinook(QStringLiteral("SELECT SUM(Total), COUNT(*) FROM Invoice"));
-    const QString total = QStringLiteral("US$ ") + QLocale(QLocale::Portuguese, QLocale::Brazil).toString(soma.at(0).at(0).toDouble(), 'f', 2);
-    EXPECT_EQ(total, QStringLiteral("US$ 2.328,60"));
+    // Whole dollars, as both languages write them.
+    const QString total = QStringLiteral("US$ ") + QString::number(std::lround(soma.at(0).at(0).toDouble()));
+    EXPECT_EQ(total, QStringLiteral("US$ 2329"));
 
     QStringList textos;
     for (qint32 painel : {1, 2, 3}) {
@@ -323,7 +347,7 @@ TEST_F(DemoTest, TextsShowTheVariablesAndMarkersSitOnATextAndAView)
         }
     }
     EXPECT_TRUE(textos.contains(QStringLiteral("Total vendido: ") + total));
-    EXPECT_TRUE(textos.contains(QStringLiteral("3.503")));
+    EXPECT_TRUE(textos.contains(QStringLiteral("3503")));
 
     // The count of invoices carries a marker: above its green threshold it takes the good colour.
     frmPainel* equipe = janelaDoPainel(2);

@@ -1,14 +1,18 @@
 #include "GridTestSupport.h"
 
+#include "common/ChildProcess.h"
 #include "pivotgrid/GridExporter.h"
 #include "pivotgrid/GridPrinter.h"
+#include "platform/oledb/XlsxReader.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <zip.h>
@@ -41,6 +45,72 @@ QString readText(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// Sales of three countries, each a sum of values with two decimals.
+struct CountrySales {
+    const char* country;
+    double value;
+    const char* written;
+};
+const CountrySales kCountrySales[] = {
+    {"Argentina", 37.62, "37.62"}, {"Brazil", 85.14, "85.14"}, {"Denmark", 37.92, "37.92"}, {"Italy", 2326.8, "2326.8"}};
+
+void fillCountrySales(PivotGrid& grid)
+{
+    pivot::PivotCube& cube = *grid.cube();
+    cube.Fields().Add("Country", "Country", pivot::RowArea);
+    cube.Fields().Add("Sales", "Sales", pivot::DataArea).setNumberFormat("#,##0.00");
+    QVariantList rows;
+    for (int i = 0; i < 38; ++i)
+        rows << QVariant(QVariantList{"Argentina", 0.99});
+    // Far more noise than 15 digits hide: 85.13999999999993.
+    for (int i = 0; i < 86; ++i)
+        rows << QVariant(QVariantList{"Brazil", 0.99});
+    for (double v : {13.86, 23.76, 0.1, 0.2})
+        rows << QVariant(QVariantList{"Denmark", v});
+    for (double v : {2000.0, 326.6, 0.1, 0.1})
+        rows << QVariant(QVariantList{"Italy", v});
+    cube.AddRowEx(rows);
+    cube.setAutoDataRefresh(true);
+}
+
+// The country sales exported to the workbook named by the argument, in a process of its own started under
+// the locale the parent chose, the way the program starts.
+const testing_support::ChildRoutine exportCountrySales("exportCountrySales", [](const QStringList& arguments) {
+    PivotGrid grid;
+    fillCountrySales(grid);
+    grid.setExportTitle(QString::fromUtf8("Vendas por país"));
+    try {
+        grid.ExportToExcel(arguments.value(0), true, true, true, true);
+    } catch (const pivot::PivotError&) {
+        return 1;
+    }
+    return 0;
+});
+
+// Python's openpyxl reading a workbook: its sheet's name, then one line per number cell and per column width.
+// The interpreter is Debian's, which scripts/deps.sh gives openpyxl.
+QStringList readWithOpenpyxl(const QString& file, QString* error)
+{
+    const QString python = QStandardPaths::findExecutable("python3", {"/usr/bin"});
+    QProcess reader;
+    reader.start(python, {"-c",
+                          "import sys, openpyxl\n"
+                          "sheet = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                          "print(sheet.title)\n"
+                          "for row in sheet.iter_rows():\n"
+                          "    for cell in row:\n"
+                          "        if type(cell.value) in (int, float):\n"
+                          "            print(cell.coordinate, repr(cell.value))\n"
+                          "for column, dimension in sorted(sheet.column_dimensions.items()):\n"
+                          "    print('width', column, repr(float(dimension.width)))\n",
+                          file});
+    if (!reader.waitForFinished(60000) || reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0) {
+        *error = QString::fromUtf8(reader.readAllStandardError()) + reader.errorString();
+        return {};
+    }
+    return QString::fromUtf8(reader.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
 }
 
 } // namespace
@@ -116,7 +186,7 @@ TEST(PivotGridExport, XlsxKeepsTextsAsTextsWithFormatsColoursAndMerges)
     const QString styles = QString::fromUtf8(zipEntry(file, "xl/styles.xml"));
     const QString book = QString::fromUtf8(zipEntry(file, "xl/workbook.xml"));
     ASSERT_FALSE(sheet.isEmpty());
-    EXPECT_TRUE(book.contains("name=\"Sheet1\""));
+    EXPECT_TRUE(book.contains("name=\"view\""));
     EXPECT_TRUE(strings.contains("=SUM(A1:A9)"));
     EXPECT_FALSE(sheet.contains("<f>"));
     EXPECT_TRUE(strings.contains("North Total"));
@@ -135,27 +205,8 @@ TEST(PivotGridExport, XlsxKeepsTextsAsTextsWithFormatsColoursAndMerges)
 TEST(PivotGridExport, NumbersLeaveWithoutTheNoiseOfTheirSums)
 {
     PivotGrid grid;
-    pivot::PivotCube& cube = *grid.cube();
-    cube.Fields().Add("Country", "Country", pivot::RowArea);
-    cube.Fields().Add("Sales", "Sales", pivot::DataArea).setNumberFormat("#,##0.00");
-    QVariantList rows;
-    for (int i = 0; i < 38; ++i)
-        rows << QVariant(QVariantList{"Argentina", 0.99});
-    // Far more noise than 15 digits hide: 85.13999999999993.
-    for (int i = 0; i < 86; ++i)
-        rows << QVariant(QVariantList{"Brazil", 0.99});
-    for (double v : {13.86, 23.76, 0.1, 0.2})
-        rows << QVariant(QVariantList{"Denmark", v});
-    for (double v : {2000.0, 326.6, 0.1, 0.1})
-        rows << QVariant(QVariantList{"Italy", v});
-    cube.AddRowEx(rows);
-    cube.setAutoDataRefresh(true);
-    const struct {
-        const char* country;
-        double value;
-        const char* written;
-    } cases[] = {{"Argentina", 37.62, "37.62"}, {"Brazil", 85.14, "85.14"}, {"Denmark", 37.92, "37.92"},
-                 {"Italy", 2326.8, "2326.8"}};
+    fillCountrySales(grid);
+    const auto& cases = kCountrySales;
     const auto sheet = GridExporter::build(grid, {false, false, false, true});
     QTemporaryDir dir;
     const QString file = dir.filePath("view.xlsx");
@@ -172,6 +223,99 @@ TEST(PivotGridExport, NumbersLeaveWithoutTheNoiseOfTheirSums)
         EXPECT_EQ(sheet.at(r, 1).text, QString::fromLatin1(c.written));
         EXPECT_TRUE(xml.contains(QStringLiteral("<v>%1</v>").arg(QString::fromLatin1(c.written))));
     }
+}
+
+// The program runs under its users' locale, where the C library writes "37,62": a workbook written there must
+// still hold numbers and widths that a spreadsheet reads, ours and another one.
+TEST(PivotGridExport, AWorkbookWrittenUnderTheUsersLocaleReadsBackAsNumbers)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("vendas.xlsx");
+    QProcessEnvironment ptBR;
+    for (const char* name : {"LC_ALL", "LANG"})
+        ptBR.insert(name, "pt_BR.UTF-8");
+    ASSERT_EQ(testing_support::runChild("exportCountrySales", {file}, ptBR), 0);
+
+    const QList<platform::oledb::SheetTable> tables = platform::oledb::XlsxReader::read(file, false);
+    ASSERT_EQ(tables.size(), 1);
+    EXPECT_EQ(tables.first().name, QString::fromUtf8("Vendas por país$"));
+    QString error;
+    const QStringList lines = readWithOpenpyxl(file, &error);
+    ASSERT_FALSE(lines.isEmpty()) << "openpyxl (python3-openpyxl, scripts/deps.sh test) refused the workbook: "
+                                  << error.toStdString();
+    EXPECT_EQ(lines.first(), QString::fromUtf8("Vendas por país"));
+    for (const CountrySales& c : kCountrySales) {
+        SCOPED_TRACE(c.country);
+        bool read = false;
+        for (const QList<platform::Variant>& row : tables.first().rows)
+            if (row.size() == 2 && row.at(0).toString() == QLatin1String(c.country)) {
+                EXPECT_EQ(row.at(1).type(), platform::Variant::Type::Double);
+                EXPECT_EQ(row.at(1).toDouble(), c.value);
+                read = true;
+            }
+        EXPECT_TRUE(read);
+        EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^B\\d+ %1$").arg(QRegularExpression::escape(c.written)))).size(), 1)
+            << lines.join(" | ").toStdString();
+    }
+    // Every column has a width, and a fractional one came through.
+    const QStringList widths = lines.filter(QRegularExpression("^width [A-Z]+ \\d+\\.\\d+$"));
+    EXPECT_EQ(widths.size(), 2) << lines.join(" | ").toStdString();
+}
+
+// The sheet and the page are called after the title the export was given, else after the file.
+TEST(PivotGridExport, TheSheetAndThePageTakeTheTitleOrTheFilesName)
+{
+    SalesGrid t;
+    QTemporaryDir dir;
+    t.grid.setHeaderCaption("");
+    const struct {
+        const char* title;
+        const char* file;
+        const char* sheet;
+        const char* page;
+    } cases[] = {
+        {"Vis\xc3\xa3o geral de vendas", "a.xlsx", "Vis\xc3\xa3o geral de vendas", "Vis\xc3\xa3o geral de vendas"},
+        {"", "Vendas 2024.xlsx", "Vendas 2024", "Vendas 2024"},
+        {"Q1 <draft> & 'final'", "b.xlsx", "Q1 <draft> & 'final", "Q1 &lt;draft&gt; &amp; &#39;final&#39;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        t.grid.setExportTitle(QString::fromUtf8(c.title));
+        const QString xlsx = dir.filePath(QString::fromUtf8(c.file));
+        t.grid.ExportToExcel(xlsx, true, true, true, true);
+        const QString book = QString::fromUtf8(zipEntry(xlsx, "xl/workbook.xml"));
+        const QList<platform::oledb::SheetTable> tables = platform::oledb::XlsxReader::read(xlsx, false);
+        ASSERT_EQ(tables.size(), 1) << book.toStdString();
+        EXPECT_EQ(tables.first().name, QString::fromUtf8(c.sheet) + "$");
+        const QString html = dir.filePath(QFileInfo(xlsx).completeBaseName() + ".html");
+        t.grid.ExportToHTML(html, true, true, true, true);
+        EXPECT_TRUE(readText(html).contains("<title>" + QString::fromUtf8(c.page) + "</title>"));
+    }
+}
+
+TEST(PivotGridExport, SheetNamesAreWhatAWorkbookAccepts)
+{
+    const struct {
+        const char* title;
+        const char* name;
+    } cases[] = {
+        {"Vendas", "Vendas"},
+        {"2024/25: [Q1]*?", "2024 25 Q1"},
+        {"'Citado'", "Citado"},
+        {"Um nome de painel muito mais longo que trinta e um", "Um nome de painel muito mais lo"},
+        {"history", "history 1"},
+        {"", "Sheet1"},
+        {"???", "Sheet1"},
+        // 30 characters and one outside the basic plane: it stays whole.
+        {"\xc3\xa1\xc3\xa1\xc3\xa1\xc3\xa1\xc3\xa1\xc3\xa1\xc3\xa1\xc3\xa1\xc3\xa1\xc3\xa1"
+         "\xc3\xa1\xc3\xa1\xc3\xa1\xc3\xa1\xc3\xa1\xc3\xa1\xc3\xa1\xc3\xa1\xc3\xa1\xc3\xa1"
+         "\xc3\xa1\xc3\xa1\xc3\xa1\xc3\xa1\xc3\xa1\xc3\xa1\xc3\xa1\xc3\xa1\xc3\xa1\xc3\xa1\xf0\x9f\x93\x88x",
+         "\xc3\xa1\xc3\xa1\xc3\xa1\xc3\xa1\xc3\xa1\xc3\xa1\xc3\xa1\xc3\xa1\xc3\xa1\xc3\xa1"
+         "\xc3\xa1\xc3\xa1\xc3\xa1\xc3\xa1\xc3\xa1\xc3\xa1\xc3\xa1\xc3\xa1\xc3\xa1\xc3\xa1"
+         "\xc3\xa1\xc3\xa1\xc3\xa1\xc3\xa1\xc3\xa1\xc3\xa1\xc3\xa1\xc3\xa1\xc3\xa1\xc3\xa1\xf0\x9f\x93\x88"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GridExporter::sheetName(QString::fromUtf8(c.title)), QString::fromUtf8(c.name)) << c.title;
 }
 
 TEST(PivotGridExport, HtmlEscapesTextsAndSpansHeadings)
@@ -244,6 +388,76 @@ TEST(PivotGridPrint, PageTextsAndPagesToPdf)
     paged.setOutputFileName(dir.filePath("paged.pdf"));
     EXPECT_EQ(t.grid.printTo(paged), 16);
     EXPECT_GT(QFileInfo(dir.filePath("paged.pdf")).size(), QFileInfo(dir.filePath("one.pdf")).size());
+}
+
+// The page setup shows the margins in the unit where the program runs; what it was changed to stays for
+// the pages drawn after.
+TEST(PivotGridPrint, PagesAreSetUpInTheLocalesUnitAndThePageSetupIsKept)
+{
+    const QLocale before;
+    const struct {
+        QLocale locale;
+        QPageLayout::Unit unit;
+        double margin;
+    } cases[] = {
+        {QLocale(QLocale::Portuguese, QLocale::Brazil), QPageLayout::Millimeter, 12.7},
+        {QLocale(QLocale::English, QLocale::UnitedStates), QPageLayout::Inch, 0.5},
+        {QLocale(QLocale::German, QLocale::Germany), QPageLayout::Millimeter, 12.7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        EXPECT_EQ(GridPrinter::pageUnit(c.locale), c.unit);
+        QLocale::setDefault(c.locale);
+        SalesGrid t;
+        t.grid.setPrinterOrientation(2);
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath("page.pdf"));
+        t.grid.printTo(printer);
+        EXPECT_EQ(printer.pageLayout().units(), c.unit);
+        EXPECT_NEAR(printer.pageLayout().margins().left(), c.margin, 1e-9);
+        EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+        // What the page setup changed stays.
+        printer.setPageOrientation(QPageLayout::Portrait);
+        printer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
+        t.grid.printTo(printer);
+        EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
+        EXPECT_NEAR(printer.pageLayout().margins(QPageLayout::Millimeter).left(), 20, 1e-9);
+    }
+    QLocale::setDefault(before);
+}
+
+// A caption the screen cuts is printed whole: the columns widen to their texts in the print fonts, and an item
+// over several columns is one cell across them.
+TEST(PivotGridPrint, CaptionsCutOnScreenArePrintedWhole)
+{
+    SalesGrid t;
+    const QString region = QStringLiteral("Northern Territories and Islands");
+    const QString month = QStringLiteral("January of the opening year");
+    t.region.DataItems().Item("North").setCaption(region);
+    t.month.DataItems().Item("01 Jan").setCaption(month);
+    t.channel.setOrientation(pivot::ColumnArea);
+    t.region.setWidth(40 * 15);
+    for (int c = 0; c < t.cube.ColCount(); ++c)
+        t.grid.setColWidth(c, 30 * 15);
+    QApplication::processEvents();
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("cut.pdf"));
+    t.grid.setColPageBreak(4);
+    const int pages = t.grid.printTo(printer);
+    ASSERT_GT(pages, 1);
+
+    QProcess pdftotext;
+    pdftotext.start(QStandardPaths::findExecutable("pdftotext"), {dir.filePath("cut.pdf"), "-"});
+    ASSERT_TRUE(pdftotext.waitForFinished(60000)) << "pdftotext (poppler-utils, scripts/deps.sh test)";
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(region)) << text.toStdString();
+    // Over its channels, besides in the caption of its total.
+    EXPECT_TRUE(text.contains(QRegularExpression(QRegularExpression::escape(month) + "(?! Total)"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QChar(0x2026))) << text.toStdString();
 }
 
 TEST(PivotGridPrint, PreviewLaysOutPagesThroughTheDialog)

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -165,7 +166,8 @@ TEST_F(VariableLoadEditorTest, SavesALoadWithTwoStatementsAndRunningThemFillsThe
     EXPECT_EQ(caixas[1], modSistema::ObterTexto(Texto::InstrucaoSQLExecutadaCorretamente));
     EXPECT_EQ(caixas[3], modSistema::ObterTexto(Texto::InstrucaoSQLExecutadaCorretamente));
     EXPECT_EQ(variavel(QStringLiteral("Quantidade")), QStringLiteral("3"));
-    EXPECT_EQ(variavel(QStringLiteral("Soma")).toDouble(), 34.5);
+    // A number with decimals is written as the language in force writes it.
+    EXPECT_EQ(QLocale().toDouble(variavel(QStringLiteral("Soma"))), 34.5);
     EXPECT_EQ(variavel(QStringLiteral("Maior")), QStringLiteral("Norte"));
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Variaveis WHERE Ind_Gerado <> 0")), 3);
 

@@ -6,12 +6,17 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -87,5 +92,38 @@ TEST_F(LanguageTest, NumbersQtTextsAndTheGridsListFollowTheProgramsLanguage)
             EXPECT_TRUE(textos.contains(palavra)) << palavra.toStdString() << " in " << textos.join('|').toStdString();
         for (const QString& palavra : c.outraLingua)
             EXPECT_FALSE(textos.contains(palavra)) << palavra.toStdString();
+    }
+}
+
+// Qt's own catalogue leaves the type column of the file dialogs in English ("Folder"): it follows the
+// program's language like the rest of the dialog, in the listing the dialog shows.
+TEST_F(LanguageTest, TheFileDialogsTypeColumnFollowsTheProgramsLanguage)
+{
+    QTemporaryDir pasta;
+    ASSERT_TRUE(QDir(pasta.path()).mkdir(QStringLiteral("relatorios")));
+    const QString sub = QDir(pasta.path()).filePath(QStringLiteral("relatorios"));
+    const struct {
+        int idioma;
+        const char *pastaTipo, *unidade;
+    } casos[] = {{1, "Pasta", "Unidade"}, {2, "Folder", "Drive"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.idioma);
+        modSistema::Idioma = c.idioma;
+        modSistema::AplicarIdiomaProcesso();
+        const QFileIconProvider tipos;
+        EXPECT_EQ(tipos.type(QFileInfo(sub)), QString::fromUtf8(c.pastaTipo));
+        EXPECT_EQ(tipos.type(QFileInfo(QStringLiteral("/"))), QString::fromUtf8(c.unidade));
+
+        QFileDialog dialogo(nullptr, QStringLiteral("t"), pasta.path());
+        dialogo.setOption(QFileDialog::DontUseNativeDialog);
+        auto* modelo = dialogo.findChild<QFileSystemModel*>();
+        ASSERT_NE(modelo, nullptr);
+        QString tipo;
+        QDeadlineTimer prazo(20000);
+        while (tipo.isEmpty() && !prazo.hasExpired()) {
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+            tipo = modelo->type(modelo->index(sub));
+        }
+        EXPECT_EQ(tipo, QString::fromUtf8(c.pastaTipo));
     }
 }

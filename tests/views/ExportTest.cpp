@@ -1,6 +1,7 @@
 #include "views/PainelVendas.h"
 
 #include "canvas/frmPainel.h"
+#include "common/TestMain.h"
 #include "core/modSistema.h"
 #include "pivotcontrol/Quadrixtended.h"
 #include "platform/Services.h"
@@ -12,6 +13,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -192,13 +194,15 @@ TEST_F(ExportacaoTest, ExportWritesTheChosenKindOfFileAndTellsSo)
          [](const QString& f) {
              const QString conteudo = conteudoXlsx(f);
              EXPECT_TRUE(conteudo.contains(QStringLiteral("Norte")));
-             EXPECT_TRUE(conteudo.contains(QStringLiteral("Sheet1")));
+             // The sheet is called after the dashboard.
+             EXPECT_TRUE(conteudo.contains(QStringLiteral("<sheet name=\"Vendas\"")));
          }},
         {"cancelled", Excel, true, QString(), {}},
         {"a web page", Html, true, pasta.filePath(QStringLiteral("out.html")),
          [](const QString& f) {
              const QString pagina = lerTexto(f);
              EXPECT_TRUE(pagina.contains(QStringLiteral("Norte")));
+             EXPECT_TRUE(pagina.contains(QStringLiteral("<title>Vendas</title>")));
              EXPECT_TRUE(pagina.contains(QStringLiteral("&lt;b&gt;&amp;")));
              EXPECT_FALSE(pagina.contains(QStringLiteral("<b>&")));
              EXPECT_TRUE(pagina.contains(QStringLiteral("Total")));
@@ -254,6 +258,39 @@ TEST_F(ExportacaoTest, ExportWritesTheChosenKindOfFileAndTellsSo)
         }
         services.requests.clear();
     }
+}
+
+// The save dialog starts in the folder of the last export, in this run and the next (Lumetra.ini), and
+// never in the program folder.
+TEST_F(ExportacaoTest, TheDialogStartsInTheFolderOfTheLastExport)
+{
+    janela->Controle = visao('A');
+    QTemporaryDir primeira, segunda;
+    QString apagada;
+    {
+        QTemporaryDir efemera;
+        apagada = efemera.path();
+    }
+    auto exportar = [&](const QString& arquivo, bool web) {
+        services.requests.clear();
+        frmExportar dialogo(janela);
+        dialogo.show();
+        dialogo.optWeb()->setChecked(web);
+        services.fileAnswers.enqueue(arquivo);
+        dialogo.cmdExportar()->click();
+        const auto pedidos = services.requestsOf(QStringLiteral("saveFileName"));
+        return pedidos.isEmpty() ? QStringLiteral("no dialog") : pedidos.first().fileDialog.folder;
+    };
+    modSistema::GravarIni(QStringLiteral("Export Folder"), QString());
+    const QString inicial = exportar(primeira.filePath(QStringLiteral("a.xlsx")), false);
+    EXPECT_TRUE(QFileInfo(inicial).isDir()) << inicial.toStdString();
+    EXPECT_NE(QDir(inicial), QDir(testing_support::programFolder()));
+    EXPECT_EQ(exportar(segunda.filePath(QStringLiteral("b.html")), true), primeira.path());
+    EXPECT_EQ(modSistema::LerIni(QStringLiteral("Export Folder")), segunda.path());
+    EXPECT_EQ(exportar(QString(), false), segunda.path());
+    // A folder that is gone is not offered.
+    modSistema::GravarIni(QStringLiteral("Export Folder"), apagada);
+    EXPECT_EQ(exportar(QString(), false), inicial);
 }
 
 // A file that cannot be written is said so, and an older file of that name stays as it was.

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -128,7 +129,7 @@ TEST_F(PainelMarcadoresTest, SaveInsertsOrUpdatesByTheEntrysIdAndReturnsToANewMa
     EXPECT_EQ(d.txtVermelho()->text(), QStringLiteral("0"));
     EXPECT_EQ(d.txtVerde()->text(), QStringLiteral("5"));
     EXPECT_EQ(d.cboCorRuim()->Cor(), Ruim);
-    d.txtVerde()->setText(QStringLiteral("7.5"));
+    d.txtVerde()->setText(QLocale().toString(7.5));   // typed as the language in force writes it
     // A cancelled colour dialog keeps the colour.
     d.cboCorRegular()->click();
     EXPECT_EQ(d.cboCorRegular()->Cor(), Regular);
