@@ -17,7 +17,7 @@ namespace platform::oledb {
 class MariaDbWire {
 public:
     struct Times {
-        int replySeconds = 70;  // one reply to a step
+        int replySeconds = 65;  // one reply to a step
         int rowsSeconds = 0;    // one wait for rows; 0: no limit
     };
     static constexpr qint64 StepBytes = qint64(64) << 20;

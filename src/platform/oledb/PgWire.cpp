@@ -67,14 +67,15 @@ PgWire::PgWire(pg_conn* connection, const Times& times)
 pg_conn* PgWire::connect(const QList<QByteArray>& keywords, const QList<QByteArray>& values, const Times& times,
                          QString* error)
 {
-    QList<const char*> k, v;
+    // A connection string, not libpq's arrays of keywords: those drop an empty value, which then libpq takes from
+    // its environment (an empty password from PGPASSWORD).
+    QByteArray conninfo;
     for (qsizetype i = 0; i < keywords.size(); ++i) {
-        k.append(keywords[i].constData());
-        v.append(values[i].constData());
+        QByteArray value = values[i];
+        value.replace('\\', "\\\\").replace('\'', "\\'");
+        conninfo += keywords[i] + "='" + value + "' ";
     }
-    k.append(nullptr);
-    v.append(nullptr);
-    PGconn* conn = PQconnectStartParams(k.constData(), v.constData(), 0);
+    PGconn* conn = PQconnectStart(conninfo.constData());
     const auto fail = [&](const QString& text) -> pg_conn* {
         *error = text.isEmpty() ? QStringLiteral("The connection to the server failed.") : text;
         PQfinish(conn);

@@ -36,8 +36,9 @@ public:
     PgWire(const PgWire&) = delete;
     PgWire& operator=(const PgWire&) = delete;
 
-    // Opens a connection with these libpq keywords and values (a name standing for a connection text is not
-    // expanded) in non-blocking mode, giving it its wire. Null after a failure, which *error describes.
+    // Opens a connection with these libpq keywords and values, each value kept as it is (an empty one too; a name
+    // standing for a connection text is not expanded), in non-blocking mode, giving it its wire. Null after a
+    // failure, which *error describes.
     static pg_conn* connect(const QList<QByteArray>& keywords, const QList<QByteArray>& values, const Times& times,
                             QString* error);
     // The wire of a connection that connect() opened, else null.

@@ -67,6 +67,9 @@ void splitHostPort(const QString& address, QString& host, int& port)
 // a user they take that user's name. A host name or address only: a path or several servers are no server.
 void requireOwnLogin(const ProviderPlan& plan)
 {
+    // The MariaDB client loads the connection plugin that a server of the form "name://" names.
+    if (plan.host.contains(QLatin1String("://")))
+        refuse(QStringLiteral("The server \"%1\" is not a host name or address.").arg(plan.host));
     if (StoredLogins::allowed())
         return;
     static const QRegularExpression address(QStringLiteral("^[A-Za-z0-9._:-]+$"));

@@ -19,6 +19,7 @@
 #include "platform/oledb/XlsxReader.h"
 
 #include <QAtomicInteger>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -158,20 +159,29 @@ void Session::openServer(QSqlDatabase& db, const QString& driver)
             options << QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(m_connectionTimeout);
     } else {
         loginMariaDb(db);
-        // The connection and its login wait at most this long for each step; once open, the wire sets each
-        // step's time.
-        options << QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(m_connectionTimeout > 0 ? m_connectionTimeout : 60);
+        // Each step of the connection, its login and the Qt driver's settings after it waits at most this long;
+        // once open, the wire sets each step's time.
+        options << QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(connectSeconds())
+                << QStringLiteral("MYSQL_OPT_READ_TIMEOUT=%1").arg(connectSeconds())
+                << QStringLiteral("MYSQL_OPT_WRITE_TIMEOUT=%1").arg(connectSeconds());
     }
     db.setConnectOptions(options.join(QLatin1Char(';')));
-    if (!db.open())
+    QElapsedTimer opening;
+    opening.start();
+    if (!db.open()) {
+        if (driver == QLatin1String("QMYSQL") && opening.elapsed() >= qint64(connectSeconds()) * 1000
+            && MariaDbStatementCheck::isLostConnection(db.lastError().nativeErrorCode().toUInt()))
+            throw OleDbError(OleDbError::ProviderFailure,
+                             QStringLiteral("The server did not complete the connection within %1 s.").arg(connectSeconds()));
         fail(db.lastError(), false);
+    }
     if (driver == QLatin1String("QMYSQL")) {
         MYSQL* mysql = mysqlOf(db);
         if (!mysql)
             throw OleDbError(OleDbError::ProviderFailure, QStringLiteral("The MariaDB session cannot be reached."));
         MariaDbWire::Times times;
-        times.replySeconds = (m_commandTimeout > 0 ? m_commandTimeout : 60) + ServerGraceSeconds;
-        times.rowsSeconds = m_commandTimeout > 0 ? m_commandTimeout + ServerGraceSeconds : 0;
+        times.replySeconds = replySeconds();
+        times.rowsSeconds = rowsSeconds();
         m_mariaDbWire = std::make_unique<MariaDbWire>(mysql, times);
         // The Qt driver asks for multi-statements at connect; a source session never runs them.
         if (mysql_set_server_option(mysql, MYSQL_OPTION_MULTI_STATEMENTS_OFF) != 0)
@@ -201,6 +211,15 @@ void Session::refuseNativeDialectThroughDsn(QSqlDatabase& db)
                                         "source name.")
                              .arg(dbms));
 }
+
+// A connection to a server waits at most this long, whatever the text asked for; a reply to a step (a setting,
+// the parse of a statement) a little longer than a statement may run, and at most a minute more when it may run
+// without limit; a wait for rows as long as the statement may run, and a little longer.
+int Session::connectSeconds() const { return m_connectionTimeout > 0 ? m_connectionTimeout : 60; }
+
+int Session::replySeconds() const { return (m_commandTimeout > 0 ? m_commandTimeout : 60) + ServerGraceSeconds; }
+
+int Session::rowsSeconds() const { return m_commandTimeout > 0 ? m_commandTimeout + ServerGraceSeconds : 0; }
 
 // The libpq keywords of a session: the text's server, database and login, the session's settings and, unless
 // stored logins are allowed, every option through which libpq would log in with something else (a password file,
@@ -234,9 +253,9 @@ void Session::openPostgres()
     set("client_encoding", QStringLiteral("UTF8"));
     set("application_name", QStringLiteral("Lumetra"));
     PgWire::Times times;
-    times.connectSeconds = m_connectionTimeout > 0 ? m_connectionTimeout : 60;
-    times.replySeconds = (m_commandTimeout > 0 ? m_commandTimeout : 60) + ServerGraceSeconds;
-    times.rowsSeconds = m_commandTimeout > 0 ? m_commandTimeout + ServerGraceSeconds : 0;
+    times.connectSeconds = connectSeconds();
+    times.replySeconds = replySeconds();
+    times.rowsSeconds = rowsSeconds();
     set("connect_timeout", QString::number(times.connectSeconds));
     if (!stored) {
         set("passfile", QString::fromLatin1(StoredLogins::NoFile));

@@ -75,6 +75,9 @@ public:
     QString redact(const QString& text) const { return m_text.redact(text); }
 
 private:
+    int connectSeconds() const;
+    int replySeconds() const;
+    int rowsSeconds() const;
     void openPostgres();
     void openServer(QSqlDatabase& db, const QString& driver);
     void loginMariaDb(QSqlDatabase& db) const;
