@@ -85,6 +85,9 @@ struct Case {
     const char* failure;  // a part of the failure's description; null: the read succeeds
 };
 
+// A case by its name, in the test's name and its messages.
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
 using Pg = FakePostgres::Misbehaviour;
 using My = FakeMariaDb::Misbehaviour;
 

@@ -39,7 +39,7 @@ public:
                      QList<PgStatementCheck::Column> described = {});
     ~PgExtendedResult() override;
 
-    // The connection of a QPSQL database, or null for any other.
+    // The connection of a PostgreSQL session's driver (PgDriver), or null for any other driver.
     static pg_conn* connectionOf(const QSqlDriver* driver);
     // The error of a failed step: the server's message in `result`, else the connection's.
     static QSqlError errorOf(pg_conn* connection, const QString& what, const pg_result* result);

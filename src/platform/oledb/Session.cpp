@@ -433,8 +433,7 @@ QStringList Session::tables(QSql::TableType kind)
     // server was cut off.
     if (m_plan.backend == Backend::Postgres && db.lastError().isValid())
         fail(db.lastError(), false);
-    if (m_mariaDbWire && m_mariaDbWire->isCutOff())
-        throw OleDbError(OleDbError::ProviderFailure, m_mariaDbWire->failure());
+    throwServerFailure();
     return names;
 }
 
@@ -459,10 +458,8 @@ QList<PgStatementCheck::Column> Session::checkRead(const QString& statement, con
     } catch (const OleDbError& e) {
         if (m_mariaDbCheck)
             m_mariaDbCheck->endRead();
-        if (const QString why = m_mariaDbWire ? m_mariaDbWire->failure() : QString(); !why.isEmpty() && e.number() == OleDbError::ProviderFailure) {
-            m_mariaDbWire->cutOff(why);
-            throw OleDbError(OleDbError::ProviderFailure, why);
-        }
+        if (e.number() == OleDbError::ProviderFailure)
+            throwServerFailure();
         throw OleDbError(OleDbError::Number(e.number()), redact(e.description()));
     }
     return described;
@@ -485,15 +482,7 @@ QSqlQuery Session::read(const QString& statement, int maxRows, bool bulk)
         if (!query.exec(text))
             failStatement(query.lastError());
     } else {
-        try {
-            runPrepared(query, statement);
-        } catch (...) {
-            if (m_mariaDbCheck)
-                m_mariaDbCheck->endRead();
-            throw;
-        }
-        if (m_mariaDbCheck)
-            m_mariaDbCheck->endRead();
+        runPrepared(query, statement);
     }
     if (!query.isSelect())
         notAQuery();
@@ -624,6 +613,17 @@ void Session::endStatement()
 
 void Session::failStatement(const QSqlError& error) const { fail(error, true); }
 
+// A MariaDB server its wire cut off, or whose answer did not come in time, is that failure, whatever the client
+// library said; the server is cut off, so the rest of the session fails at once.
+void Session::throwServerFailure() const
+{
+    const QString why = m_mariaDbWire ? m_mariaDbWire->failure() : QString();
+    if (why.isEmpty())
+        return;
+    m_mariaDbWire->cutOff(why);
+    throw OleDbError(OleDbError::ProviderFailure, why);
+}
+
 void Session::fail(const QSqlError& error, bool statement) const
 {
     if (statement && m_sqliteGuard && m_sqliteGuard->timedOut())
@@ -636,17 +636,8 @@ void Session::fail(const QSqlError& error, bool statement) const
         throw OleDbError(OleDbError::ErrorsInCommand,
                          QStringLiteral("The function \"%1\" may not be used in the statement of a data source.")
                              .arg(m_sqliteGuard->deniedFunction()));
-    // A server the wire cut off, or whose answer did not come in time, is that failure; the rest of the session
-    // fails at once.
-    const bool lost = error.type() == QSqlError::ConnectionError
-        || MariaDbStatementCheck::isLostConnection(error.nativeErrorCode().toUInt());
-    if (m_mariaDbWire && lost) {
-        const QString why = m_mariaDbWire->failure();
-        if (!why.isEmpty()) {
-            m_mariaDbWire->cutOff(why);
-            throw OleDbError(OleDbError::ProviderFailure, why);
-        }
-    }
+    if (error.type() == QSqlError::ConnectionError || MariaDbStatementCheck::isLostConnection(error.nativeErrorCode().toUInt()))
+        throwServerFailure();
     QString text = error.databaseText().trimmed();
     const QString driverText = error.driverText().trimmed();
     if (text.isEmpty())

@@ -95,6 +95,7 @@ private:
     QList<PgStatementCheck::Column> checkRead(const QString& statement, const QString& serverText, int maxRows);
     void runPrepared(QSqlQuery& query, const QString& statement);
     [[noreturn]] void failStatement(const QSqlError& error) const;
+    void throwServerFailure() const;
 
     ProviderPlan m_plan;
     ConnectionString m_text;

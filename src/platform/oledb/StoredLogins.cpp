@@ -4,7 +4,6 @@
 #include "platform/ProgramFolder.h"
 
 #include <QByteArray>
-#include <QProcessEnvironment>
 
 #include <libpq-fe.h>
 
