@@ -3,8 +3,6 @@
 #include <QHash>
 #include <QtEndian>
 
-#include <cstring>
-#include <mutex>
 
 namespace testing_support {
 
@@ -62,24 +60,14 @@ bool isSource(const QByteArray& sql)
     return sql.contains("lumetra_fake") && (upper.startsWith("SELECT") || upper.startsWith("WITH"));
 }
 
-} // namespace
-
-struct FakeMariaDb::State {
-    Misbehaviour misbehaviour;
-    std::mutex guard;
-    QStringList users;
-    QStringList passwords;
-};
-
-namespace {
 
 // One client's conversation.
 class Conversation {
 public:
-    Conversation(FakeConnection& connection, FakeMariaDb::State& state)
+    Conversation(FakeConnection& connection, FakeDatabase& server, Misbehaviour misbehaviour)
         : m_c(connection)
-        , m_state(state)
-        , m_misbehaviour(state.misbehaviour)
+        , m_server(server)
+        , m_misbehaviour(misbehaviour)
     {
     }
 
@@ -135,12 +123,9 @@ private:
         QByteArray answer = reply.mid(at, length);
         while (answer.endsWith('\0'))
             answer.chop(1);
-        {
-            std::lock_guard<std::mutex> lock(m_state.guard);
-            m_state.users.append(QString::fromUtf8(user));
-            m_state.passwords.append(m_misbehaviour == Misbehaviour::CleartextPassword ? QString::fromUtf8(answer)
-                                                                                      : QString::fromLatin1(answer.toHex()));
-        }
+        m_server.recordLogin(QString::fromUtf8(user), m_misbehaviour == Misbehaviour::CleartextPassword
+                                                          ? QString::fromUtf8(answer)
+                                                          : QString::fromLatin1(answer.toHex()));
         return m_c.write(packet(okPacket()));
     }
 
@@ -246,7 +231,7 @@ private:
     }
 
     FakeConnection& m_c;
-    FakeMariaDb::State& m_state;
+    FakeDatabase& m_server;
     Misbehaviour m_misbehaviour;
     quint8 m_sequence = 0;
     quint32 m_lastStatement = 0;
@@ -256,34 +241,9 @@ private:
 } // namespace
 
 FakeMariaDb::FakeMariaDb(Misbehaviour misbehaviour)
-    : m_state(std::make_shared<State>())
+    : FakeDatabase(QStringLiteral("QMYSQL"),
+                   [this, misbehaviour](FakeConnection& connection) { Conversation(connection, *this, misbehaviour).run(); })
 {
-    m_state->misbehaviour = misbehaviour;
-    std::shared_ptr<State> state = m_state;
-    m_server = std::make_unique<FakeServer>([state](FakeConnection& connection) { Conversation(connection, *state).run(); });
-}
-
-FakeMariaDb::~FakeMariaDb() = default;
-
-int FakeMariaDb::port() const { return m_server->port(); }
-
-QString FakeMariaDb::connectionText(const QString& more) const
-{
-    return QStringLiteral("Provider=QMYSQL;Server=127.0.0.1;Port=%1;Database=fake;%2").arg(port()).arg(more);
-}
-
-int FakeMariaDb::connections() const { return m_server->connections(); }
-
-QStringList FakeMariaDb::users() const
-{
-    std::lock_guard<std::mutex> lock(m_state->guard);
-    return m_state->users;
-}
-
-QStringList FakeMariaDb::passwords() const
-{
-    std::lock_guard<std::mutex> lock(m_state->guard);
-    return m_state->passwords;
 }
 
 } // namespace testing_support

@@ -1,11 +1,6 @@
 #pragma once
 
-#include "common/FakeServer.h"
-
-#include <QString>
-#include <QStringList>
-
-#include <memory>
+#include "common/FakeDatabase.h"
 
 namespace testing_support {
 
@@ -14,7 +9,7 @@ namespace testing_support {
 // chosen way. The source statement is any statement that names the table lumetra_fake: it has one DOUBLE column
 // "v". Settings get OK, a SELECT of the session's SQL mode its usual answer, SHOW WARNINGS the note of a plain
 // reading of the statement, other queries no rows.
-class FakeMariaDb {
+class FakeMariaDb : public FakeDatabase {
 public:
     enum class Misbehaviour {
         None,               // a well-behaved server of one row (v = 1.5)
@@ -27,21 +22,6 @@ public:
     };
 
     explicit FakeMariaDb(Misbehaviour misbehaviour);
-    ~FakeMariaDb();
-
-    int port() const;
-    QString connectionText(const QString& more = QStringLiteral("User ID=lumetra")) const;
-    int connections() const;
-    // The users and the passwords (in clear) clients sent, in order.
-    QStringList users() const;
-    QStringList passwords() const;
-
-    // What the connections' conversations share with this object.
-    struct State;
-
-private:
-    std::shared_ptr<State> m_state;
-    std::unique_ptr<FakeServer> m_server;
 };
 
 } // namespace testing_support

@@ -4,9 +4,7 @@
 #include <QHash>
 #include <QtEndian>
 
-#include <atomic>
 #include <cctype>
-#include <mutex>
 
 namespace testing_support {
 
@@ -21,19 +19,18 @@ constexpr qint32 CancelRequest = 80877102;
 constexpr quint32 Float8 = 701;
 constexpr quint32 Text = 25;
 
-QByteArray int16(int v)
+// A whole number in the protocol's byte order.
+template <typename T>
+QByteArray bigEndian(T v)
 {
-    QByteArray b(2, '\0');
-    qToBigEndian<qint16>(qint16(v), b.data());
+    QByteArray b(sizeof(T), '\0');
+    qToBigEndian<T>(v, b.data());
     return b;
 }
 
-QByteArray int32(qint32 v)
-{
-    QByteArray b(4, '\0');
-    qToBigEndian<qint32>(v, b.data());
-    return b;
-}
+QByteArray int16(int v) { return bigEndian(qint16(v)); }
+
+QByteArray int32(qint32 v) { return bigEndian(v); }
 
 QByteArray text(const QByteArray& s) { return s + '\0'; }
 
@@ -76,6 +73,16 @@ private:
     const QByteArray& m_bytes;
     qsizetype m_at = 0;
 };
+
+// A parameter of a startup packet: names and values, each ended by a zero byte.
+QByteArray startupParameter(const QByteArray& parameters, const QByteArray& name)
+{
+    const QList<QByteArray> parts = parameters.split('\0');
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        if (parts[i] == name)
+            return parts[i + 1];
+    return QByteArray();
+}
 
 QByteArray firstWord(const QByteArray& sql)
 {
@@ -124,24 +131,14 @@ const QByteArray ReadingOfTheStatement =
     ":targetList ({TARGETENTRY :expr {CONST :consttype 701 :consttypmod -1 :constlen 8 :constbyval true "
     ":constisnull false :location 7} :resno 1 :resname v :resjunk false})}\n)";
 
-} // namespace
-
-struct FakePostgres::State {
-    Misbehaviour misbehaviour;
-    std::mutex guard;
-    QStringList passwords;
-    std::atomic<bool> cancelled{false};
-};
-
-namespace {
 
 // One client's conversation.
 class Conversation {
 public:
-    Conversation(FakeConnection& connection, FakePostgres::State& state)
+    Conversation(FakeConnection& connection, FakeDatabase& server, Misbehaviour misbehaviour)
         : m_c(connection)
-        , m_state(state)
-        , m_misbehaviour(state.misbehaviour)
+        , m_server(server)
+        , m_misbehaviour(misbehaviour)
     {
     }
 
@@ -175,7 +172,9 @@ private:
                 continue;
             }
             if (code == CancelRequest)
-                m_state.cancelled = true;
+                m_server.requestStop();
+            if (code == ProtocolVersion3)
+                m_user = startupParameter(body.mid(4), "user");
             return code == ProtocolVersion3;
         }
     }
@@ -189,8 +188,7 @@ private:
             QByteArray body;
             if (!readMessage(type, body) || type != 'p')
                 return false;
-            std::lock_guard<std::mutex> lock(m_state.guard);
-            m_state.passwords.append(QString::fromUtf8(Body(body).text()));
+            m_server.recordLogin(QString::fromUtf8(m_user), QString::fromUtf8(Body(body).text()));
         }
         QByteArray out = message('R', int32(0));
         const QByteArrayList settings = {"server_version", "15.0",        "server_encoding", "UTF8",
@@ -383,7 +381,7 @@ private:
 
     bool stopped()
     {
-        if (!m_state.cancelled.exchange(false))
+        if (!m_server.takeStopRequest())
             return false;
         m_skipping = true;
         m_c.write(message('E', text("SERROR") + text("VERROR") + text("C57014") + text("Mcanceling statement due to user request")
@@ -433,8 +431,9 @@ private:
     }
 
     FakeConnection& m_c;
-    FakePostgres::State& m_state;
+    FakeDatabase& m_server;
     Misbehaviour m_misbehaviour;
+    QByteArray m_user;
     QHash<QByteArray, QByteArray> m_statements;
     QHash<QByteArray, Portal> m_portals;
     QHash<QByteArray, QByteArray> m_cursors;
@@ -446,28 +445,9 @@ private:
 } // namespace
 
 FakePostgres::FakePostgres(Misbehaviour misbehaviour)
-    : m_state(std::make_shared<State>())
+    : FakeDatabase(QStringLiteral("QPSQL"),
+                   [this, misbehaviour](FakeConnection& connection) { Conversation(connection, *this, misbehaviour).run(); })
 {
-    m_state->misbehaviour = misbehaviour;
-    std::shared_ptr<State> state = m_state;
-    m_server = std::make_unique<FakeServer>([state](FakeConnection& connection) { Conversation(connection, *state).run(); });
-}
-
-FakePostgres::~FakePostgres() = default;
-
-int FakePostgres::port() const { return m_server->port(); }
-
-QString FakePostgres::connectionText(const QString& more) const
-{
-    return QStringLiteral("Provider=QPSQL;Server=127.0.0.1;Port=%1;Database=fake;%2").arg(port()).arg(more);
-}
-
-int FakePostgres::connections() const { return m_server->connections(); }
-
-QStringList FakePostgres::passwords() const
-{
-    std::lock_guard<std::mutex> lock(m_state->guard);
-    return m_state->passwords;
 }
 
 } // namespace testing_support

@@ -1,11 +1,6 @@
 #pragma once
 
-#include "common/FakeServer.h"
-
-#include <QString>
-#include <QStringList>
-
-#include <memory>
+#include "common/FakeDatabase.h"
 
 namespace testing_support {
 
@@ -14,7 +9,7 @@ namespace testing_support {
 // is any statement that names the table lumetra_fake: it has one float8 column "v". Other statements get empty
 // answers of their shape: a setting's command tag, a row of empty texts for a SELECT without FROM, no rows for
 // one with FROM.
-class FakePostgres {
+class FakePostgres : public FakeDatabase {
 public:
     enum class Misbehaviour {
         None,               // a well-behaved server of one row (v = 1.5)
@@ -28,24 +23,9 @@ public:
     };
 
     explicit FakePostgres(Misbehaviour misbehaviour);
-    ~FakePostgres();
-
-    int port() const;
-    // A connection text for this server with the given options appended (a password, a user ...).
-    QString connectionText(const QString& more = QStringLiteral("User ID=lumetra")) const;
-    // The connections the server took, and the passwords clients sent it, in order.
-    int connections() const;
-    QStringList passwords() const;
 
     // What the fake's source statement returns, for a test to compare.
     static constexpr double Value = 1.5;
-
-    // What the connections' conversations share with this object.
-    struct State;
-
-private:
-    std::shared_ptr<State> m_state;
-    std::unique_ptr<FakeServer> m_server;
 };
 
 } // namespace testing_support

@@ -228,47 +228,57 @@ pg_result* PgWire::lastResult(const Wait& wait)
     return kept;
 }
 
+namespace {
+
+// One step of a connection: libpq's blocking call when the connection has no wire, else the asynchronous call,
+// whose reply is awaited within a reply's time and bytes.
+template <typename Send, typename Blocking>
+pg_result* step(pg_conn* connection, Send send, Blocking blocking)
+{
+    PgWire* wire = PgWire::of(connection);
+    if (!wire)
+        return blocking();
+    return wire->stepSent(send()) ? wire->stepResult() : nullptr;
+}
+
+} // namespace
+
 pg_result* PgWire::execParams(pg_conn* connection, const char* command, int nParams, const unsigned int* types,
                               const char* const* values, const int* lengths, const int* formats, int resultFormat)
 {
-    PgWire* wire = of(connection);
-    if (!wire)
-        return PQexecParams(connection, command, nParams, types, values, lengths, formats, resultFormat);
-    if (!wire->sent(PQsendQueryParams(connection, command, nParams, types, values, lengths, formats, resultFormat)))
-        return nullptr;
-    return wire->lastResult(wire->replyWait());
+    return step(
+        connection, [&] { return PQsendQueryParams(connection, command, nParams, types, values, lengths, formats, resultFormat); },
+        [&] { return PQexecParams(connection, command, nParams, types, values, lengths, formats, resultFormat); });
 }
 
 pg_result* PgWire::prepare(pg_conn* connection, const char* name, const char* query, int nParams,
                            const unsigned int* types)
 {
-    PgWire* wire = of(connection);
-    if (!wire)
-        return PQprepare(connection, name, query, nParams, types);
-    if (!wire->sent(PQsendPrepare(connection, name, query, nParams, types)))
-        return nullptr;
-    return wire->lastResult(wire->replyWait());
+    return step(
+        connection, [&] { return PQsendPrepare(connection, name, query, nParams, types); },
+        [&] { return PQprepare(connection, name, query, nParams, types); });
 }
 
 pg_result* PgWire::describePrepared(pg_conn* connection, const char* name)
 {
-    PgWire* wire = of(connection);
-    if (!wire)
-        return PQdescribePrepared(connection, name);
-    if (!wire->sent(PQsendDescribePrepared(connection, name)))
-        return nullptr;
-    return wire->lastResult(wire->replyWait());
+    return step(
+        connection, [&] { return PQsendDescribePrepared(connection, name); }, [&] { return PQdescribePrepared(connection, name); });
 }
 
 pg_result* PgWire::describePortal(pg_conn* connection, const char* name)
 {
-    PgWire* wire = of(connection);
-    if (!wire)
-        return PQdescribePortal(connection, name);
-    if (!wire->sent(PQsendDescribePortal(connection, name)))
-        return nullptr;
-    return wire->lastResult(wire->replyWait());
+    return step(
+        connection, [&] { return PQsendDescribePortal(connection, name); }, [&] { return PQdescribePortal(connection, name); });
 }
+
+bool PgWire::stepSent(int accepted)
+{
+    m_rowsAsked = -1;
+    m_counted = false;
+    return sent(accepted);
+}
+
+pg_result* PgWire::stepResult() { return lastResult(replyWait()); }
 
 QString PgWire::errorText(pg_conn* connection, const pg_result* result)
 {
@@ -282,9 +292,7 @@ QString PgWire::errorText(pg_conn* connection, const pg_result* result)
 
 bool PgWire::send(const QByteArray& sql)
 {
-    m_rowsAsked = -1;
-    m_counted = false;
-    return sent(PQsendQueryParams(m_conn, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0));
+    return stepSent(PQsendQueryParams(m_conn, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0));
 }
 
 bool PgWire::sendRows(const QByteArray& sql, qint64 rows, bool binary)

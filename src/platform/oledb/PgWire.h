@@ -75,6 +75,11 @@ public:
     // time for it to take the request.
     void cancel();
 
+    // A step that libpq took (its asynchronous call's result), and its reply: every result, kept as PQexec keeps
+    // them, within a reply's time and bytes; null after a failure.
+    bool stepSent(int accepted);
+    pg_result* stepResult();
+
     // Shuts the connection down for `why`, which every later failure on it tells.
     void cutOff(const QString& why);
     bool isCutOff() const { return !m_failure.isEmpty(); }
