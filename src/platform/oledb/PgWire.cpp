@@ -4,11 +4,11 @@
 #include <libpq-fe.h>
 
 #include <cerrno>
-#include <cstddef>
-#include <limits>
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <future>
+#include <limits>
 #include <memory>
 #include <thread>
 
@@ -126,7 +126,11 @@ PgWire::Wait PgWire::rowsWait() const
     return Wait{until, m_times.rowsSeconds, RowsBytes};
 }
 
-void PgWire::markReply() { m_mark = socketBytes(PQsocket(m_conn)); }
+void PgWire::markReply()
+{
+    m_mark = socketBytes(PQsocket(m_conn));
+    m_readSinceMark = false;
+}
 
 qint64 PgWire::replyBytes() const { return socketBytes(PQsocket(m_conn)) - m_mark; }
 
@@ -155,14 +159,28 @@ bool PgWire::flush(const Wait& wait)
             cutOff(QStringLiteral("The server did not take the request within %1 s.").arg(wait.seconds));
             return false;
         }
-        if (ready > 0 && (p.revents & POLLIN) && !PQconsumeInput(m_conn))
+        if (ready > 0 && (p.revents & POLLIN) && !consume(wait))
             return false;
     }
 }
 
+// Reads what the socket holds into libpq, within the bytes the reply may bring.
+bool PgWire::consume(const Wait& wait)
+{
+    if (!PQconsumeInput(m_conn))
+        return false;
+    m_readSinceMark = true;
+    if (wait.bytes > 0 && replyBytes() > wait.bytes) {
+        cutOff(QStringLiteral("The server sent more than %1 MB in one reply; the read was stopped.").arg(megabytes(wait.bytes)));
+        return false;
+    }
+    return true;
+}
+
 bool PgWire::waitForInput(const Wait& wait)
 {
-    if (!flush(wait))
+    // A connection libpq has dropped has no socket left to wait on.
+    if (!flush(wait) || PQsocket(m_conn) < 0)
         return false;
     pollfd p{PQsocket(m_conn), POLLIN, 0};
     const int ready = poll(&p, 1, msLeft(wait.until));
@@ -172,21 +190,16 @@ bool PgWire::waitForInput(const Wait& wait)
         cutOff(QStringLiteral("The server did not answer within %1 s.").arg(wait.seconds));
         return false;
     }
-    if (!PQconsumeInput(m_conn))
-        return false;
-    if (wait.bytes > 0 && replyBytes() > wait.bytes) {
-        cutOff(QStringLiteral("The server sent more than %1 MB in one reply; the read was stopped.").arg(megabytes(wait.bytes)));
-        return false;
-    }
-    return true;
+    return consume(wait);
 }
 
-// Until a result can be taken without waiting.
+// Until a result can be taken without waiting. A connection the server broke may still hold its last words (its
+// error), which libpq then gives as a result.
 bool PgWire::await(const Wait& wait)
 {
     while (PQisBusy(m_conn))
         if (!waitForInput(wait))
-            return false;
+            return !isCutOff() && PQstatus(m_conn) == CONNECTION_BAD;
     return true;
 }
 
@@ -393,8 +406,10 @@ int PgWire::copyData(char** buffer)
     for (;;) {
         const int length = PQgetCopyData(m_conn, buffer, 1);
         if (length != 0) {
-            // The next message has a reply's bytes of its own.
-            markReply();
+            // The next message has a reply's bytes of its own, counted from the socket's last read: messages that
+            // had arrived with this one cost no count.
+            if (m_readSinceMark)
+                markReply();
             return length;
         }
         if (!waitForInput(wait))

@@ -101,6 +101,7 @@ private:
     Wait replyWait() const;
     Wait rowsWait() const;
     bool flush(const Wait& wait);
+    bool consume(const Wait& wait);
     bool waitForInput(const Wait& wait);
     bool await(const Wait& wait);
     pg_result* lastResult(const Wait& wait);
@@ -113,6 +114,7 @@ private:
     Times m_times;
     QString m_failure;
     qint64 m_mark = 0;          // the socket's received bytes when the reply awaited began
+    bool m_readSinceMark = false;
     qint64 m_lastReplyBytes = 0;
     qint64 m_rowsAsked = -1;    // the rows of the fetch sent last, -1 when it was no fetch
     bool m_counted = false;     // that fetch's rows arrive one result each
