@@ -112,7 +112,9 @@ private:
             + char(21) + QByteArray(10, '\0') + scramble.mid(8) + '\0' + plugin + '\0';
         m_sequence = 255;
         QByteArray reply;
-        if (!m_c.write(packet(greeting)) || !readPacket(reply) || reply.size() < 33)
+        const bool greeted = m_misbehaviour == Misbehaviour::TrickleAtLogin ? m_c.trickle(packet(greeting))
+                                                                            : m_c.write(packet(greeting));
+        if (!greeted || !readPacket(reply) || reply.size() < 33)
             return false;
         qsizetype at = 32;  // after the capabilities, the largest packet, the character set and the filler
         const qsizetype userEnd = reply.indexOf('\0', at);
@@ -206,6 +208,11 @@ private:
         qToLittleEndian<double>(1.5, value.data());
         const QByteArray row = QByteArray(2, '\0') + value;  // the row's mark, then its one-byte bitmap of nulls
         QByteArray out = packet(lenenc(1)) + packet(column("v", TypeDouble)) + packet(eofPacket());
+        if (m_misbehaviour == Misbehaviour::TrickleRows) {
+            while (m_c.trickle(out))
+                out = packet(row);
+            return false;
+        }
         if (m_misbehaviour == Misbehaviour::EndlessRows) {
             while (m_c.write(out)) {
                 out.clear();

@@ -14,10 +14,12 @@ public:
     enum class Misbehaviour {
         None,               // a well-behaved server of one row (v = 1.5)
         SilentAtLogin,      // takes the connection and never greets the client
+        TrickleAtLogin,     // greets the client a byte at a time
         SilentAfterLogin,   // logs the client in, then answers nothing
         SilentOnRows,       // answers everything but the run of the statement
         EndlessNotes,       // answers the server's reading of the statement (SHOW WARNINGS) with rows without end
         EndlessRows,        // answers the run of the statement with rows without end
+        TrickleRows,        // answers the run of the statement a byte at a time, with rows without end
         CleartextPassword,  // asks for the password in clear (mysql_clear_password), then logs the client in
     };
 

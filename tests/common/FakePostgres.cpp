@@ -199,7 +199,7 @@ private:
             out += message('S', text(settings[i]) + text(settings[i + 1]));
         out += message('K', int32(4242) + int32(2424));
         out += message('Z', "I");
-        return m_c.write(out);
+        return m_misbehaviour == Misbehaviour::TrickleAtLogin ? m_c.trickle(out) : m_c.write(out);
     }
 
     bool readMessage(char& type, QByteArray& body)
@@ -396,6 +396,11 @@ private:
             return false;
         }
         const QByteArray row = message('D', int16(1) + int32(qint32(sourceValue(binary).size())) + sourceValue(binary));
+        if (m_misbehaviour == Misbehaviour::TrickleRows) {
+            while (m_c.trickle(row)) {
+            }
+            return false;
+        }
         if (m_misbehaviour == Misbehaviour::EndlessRows) {
             QByteArray many;
             for (int i = 0; i < 1000; ++i)
@@ -421,6 +426,11 @@ private:
         if (!m_c.write(start))
             return false;
         const QByteArray row = message('d', int16(1) + int32(qint32(sourceValue(true).size())) + sourceValue(true));
+        if (m_misbehaviour == Misbehaviour::TrickleRows) {
+            while (m_c.trickle(row)) {
+            }
+            return false;
+        }
         if (m_misbehaviour == Misbehaviour::EndlessRows) {
             while (!stopped())
                 if (!m_c.write(row))

@@ -14,10 +14,12 @@ public:
     enum class Misbehaviour {
         None,               // a well-behaved server of one row (v = 1.5)
         SilentAtLogin,      // takes the connection and never answers it
+        TrickleAtLogin,     // logs the client in a byte at a time
         SilentAfterLogin,   // logs the client in, then answers nothing
         SilentOnRows,       // answers everything but a fetch or a copy of the statement's rows
         EndlessNotices,     // answers the parse of the statement with notices, without end
         EndlessRows,        // answers a fetch of the statement's rows with rows, without end
+        TrickleRows,        // answers a fetch or a copy of the statement's rows a byte at a time, without end
         ShortFloat8,        // sends the statement's float8 value one byte long
         CleartextPassword,  // asks for the password in clear, then logs the client in
     };

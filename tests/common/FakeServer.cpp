@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <stdexcept>
 
 namespace testing_support {
@@ -69,6 +70,20 @@ bool FakeConnection::write(const QByteArray& bytes)
             return false;
         at += n;
         left -= std::size_t(n);
+    }
+    return true;
+}
+
+bool FakeConnection::trickle(const QByteArray& bytes)
+{
+    for (const char byte : bytes) {
+        if (!write(QByteArray(1, byte)))
+            return false;
+        for (int waited = 0; waited < TrickleMs; waited += SliceMs) {
+            if (m_stopping.load())
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(SliceMs));
+        }
     }
     return true;
 }

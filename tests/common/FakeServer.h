@@ -19,6 +19,9 @@ public:
     bool read(char* into, std::size_t count);
     bool readBytes(QByteArray& into, std::size_t count);
     bool write(const QByteArray& bytes);
+    // Sends the bytes one at a time, TrickleMs apart: a server that answers, but never within any time.
+    bool trickle(const QByteArray& bytes);
+    static constexpr int TrickleMs = 500;
     // Waits, reading and dropping whatever comes, until the client goes or the server stops: a server that takes
     // a request and never answers it.
     void ignoreEverything();

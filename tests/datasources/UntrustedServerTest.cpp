@@ -94,20 +94,25 @@ using My = FakeMariaDb::Misbehaviour;
 const Case kCases[] = {
     {"PgWellBehaved", Pg::None, EveryPath, nullptr},
     {"PgSilentAtLogin", Pg::SilentAtLogin, EveryPath, "did not complete the connection within"},
+    {"PgTrickleAtLogin", Pg::TrickleAtLogin, EveryPath, "did not complete the connection within"},
     {"PgSilentAfterLogin", Pg::SilentAfterLogin, EveryPath, "did not answer within"},
     {"PgSilentOnRows", Pg::SilentOnRows, OneRowPaths | CubeBuild, "did not answer within"},
     {"PgEndlessNotices", Pg::EndlessNotices, OneRowPaths | CubeBuild, "more than 64 MB"},
     // A fetch of every row may bring rows without end: a build's budget ends that (a copy counts no rows).
     {"PgEndlessRows", Pg::EndlessRows, OneRowPaths, "more rows than were asked for"},
+    // A reply that comes a byte at a time takes no longer than one that does not come.
+    {"PgTrickleRows", Pg::TrickleRows, OneRowPaths | CubeBuild, "did not answer within"},
     {"PgShortFloat8", Pg::ShortFloat8, OneRowPaths, "do not fit the columns"},
     {"PgShortFloat8InACopy", Pg::ShortFloat8, CubeBuild, "does not fit its described type"},
     {"MariaDbWellBehaved", My::None, EveryPath, nullptr},
     {"MariaDbSilentAtLogin", My::SilentAtLogin, EveryPath, "did not complete the connection within"},
+    {"MariaDbTrickleAtLogin", My::TrickleAtLogin, EveryPath, "did not complete the connection within"},
     // The Qt driver's own settings after the login belong to the connection, which takes their time.
     {"MariaDbSilentAfterLogin", My::SilentAfterLogin, EveryPath, "did not complete the connection within"},
     {"MariaDbSilentOnRows", My::SilentOnRows, OneRowPaths | CubeBuild, "did not answer within"},
     {"MariaDbEndlessNotes", My::EndlessNotes, OneRowPaths | CubeBuild, "more than 64 MB"},
     {"MariaDbEndlessRows", My::EndlessRows, OneRowPaths, "more rows than were asked for"},
+    {"MariaDbTrickleRows", My::TrickleRows, OneRowPaths | CubeBuild, "did not answer within"},
 };
 
 class UntrustedServer : public ::testing::TestWithParam<Case> {};

@@ -17,6 +17,9 @@ namespace {
 
 constexpr char UserDataKey[] = "lumetra wire";
 
+// The connection this thread is opening, if any.
+thread_local MariaDbWire::Opening* t_opening = nullptr;
+
 QString megabytes(qint64 bytes) { return QString::number(bytes >> 20); }
 
 } // namespace
@@ -25,10 +28,40 @@ MariaDbWire::MariaDbWire(st_mysql* mysql, const Times& times)
     : m_mysql(mysql)
     , m_times(times)
 {
-    static std::once_flag hooked;
-    std::call_once(hooked, [] { ma_pvio_register_callback(1, &MariaDbWire::onRead); });
+    hook();
     mysql_optionsv(m_mysql, MARIADB_OPT_USERDATA, const_cast<char*>(UserDataKey), static_cast<void*>(this));
     awaitReply();
+}
+
+void MariaDbWire::hook()
+{
+    static std::once_flag hooked;
+    std::call_once(hooked, [] { ma_pvio_register_callback(1, &MariaDbWire::onRead); });
+}
+
+MariaDbWire::Opening::Opening(int seconds)
+    : m_seconds(seconds)
+    , m_outer(t_opening)
+{
+    hook();
+    m_since.start();
+    t_opening = this;
+}
+
+MariaDbWire::Opening::~Opening() { t_opening = m_outer; }
+
+void MariaDbWire::Opening::onRead(st_mysql* mysql, qint64 length)
+{
+    if (!m_failure.isEmpty())
+        return;
+    m_read += length;
+    if (m_read > StepBytes)
+        m_failure = QStringLiteral("The server sent more than %1 MB while the connection opened.").arg(megabytes(StepBytes));
+    else if (m_since.elapsed() >= qint64(m_seconds) * 1000)
+        m_failure = QStringLiteral("The server did not complete the connection within %1 s.").arg(m_seconds);
+    else
+        return;
+    mariadb_cancel(mysql);
 }
 
 MariaDbWire* MariaDbWire::of(st_mysql* mysql)
@@ -45,12 +78,28 @@ void MariaDbWire::onRead(int mode, st_mysql* mysql, const unsigned char*, std::s
     if (mode != 0 || ssize_t(length) <= 0)
         return;
     MariaDbWire* wire = of(mysql);
-    if (!wire || wire->isCutOff())
+    if (!wire) {
+        if (t_opening)
+            t_opening->onRead(mysql, qint64(length));
+        return;
+    }
+    if (wire->isCutOff())
         return;
     wire->m_read += qint64(length);
     if (wire->m_read - wire->m_mark > wire->m_budget)
         wire->cutOff(QStringLiteral("The server sent more than %1 MB in one reply; the read was stopped.").arg(megabytes(wire->m_budget)));
+    // The library's time limit holds for each read alone: a server that sends a byte now and then would never
+    // meet it.
+    else if (wire->timeIsUp())
+        wire->cutOff(wire->lateAnswer());
 }
+
+bool MariaDbWire::timeIsUp() const
+{
+    return m_seconds > 0 && m_since.isValid() && m_since.elapsed() >= qint64(m_seconds) * 1000;
+}
+
+QString MariaDbWire::lateAnswer() const { return QStringLiteral("The server did not answer within %1 s.").arg(m_seconds); }
 
 void MariaDbWire::await(int seconds, qint64 bytes)
 {
@@ -69,6 +118,12 @@ void MariaDbWire::awaitReply() { await(m_times.replySeconds, StepBytes); }
 
 void MariaDbWire::awaitRows() { await(m_times.rowsSeconds, RowsBytes); }
 
+void MariaDbWire::nextRow()
+{
+    m_mark = m_read;
+    m_since.start();
+}
+
 void MariaDbWire::cutOff(const QString& why)
 {
     if (m_failure.isEmpty())
@@ -80,9 +135,7 @@ QString MariaDbWire::failure() const
 {
     if (!m_failure.isEmpty())
         return m_failure;
-    if (m_seconds > 0 && m_since.isValid() && m_since.elapsed() >= qint64(m_seconds) * 1000)
-        return QStringLiteral("The server did not answer within %1 s.").arg(m_seconds);
-    return QString();
+    return timeIsUp() ? lateAnswer() : QString();
 }
 
 } // namespace platform::oledb

@@ -31,6 +31,8 @@
 #include <sqlext.h>
 #include <sqlite3.h>
 
+#include <optional>
+
 namespace platform::oledb {
 
 namespace {
@@ -166,15 +168,21 @@ void Session::openServer(QSqlDatabase& db, const QString& driver)
                 << QStringLiteral("MYSQL_OPT_WRITE_TIMEOUT=%1").arg(connectSeconds());
     }
     db.setConnectOptions(options.join(QLatin1Char(';')));
+    std::optional<MariaDbWire::Opening> watch;
+    if (driver == QLatin1String("QMYSQL"))
+        watch.emplace(connectSeconds());
     QElapsedTimer opening;
     opening.start();
     if (!db.open()) {
-        if (driver == QLatin1String("QMYSQL") && opening.elapsed() >= qint64(connectSeconds()) * 1000
+        if (watch && !watch->failure().isEmpty())
+            throw OleDbError(OleDbError::ProviderFailure, watch->failure());
+        if (watch && opening.elapsed() >= qint64(connectSeconds()) * 1000
             && MariaDbStatementCheck::isLostConnection(db.lastError().nativeErrorCode().toUInt()))
             throw OleDbError(OleDbError::ProviderFailure,
                              QStringLiteral("The server did not complete the connection within %1 s.").arg(connectSeconds()));
         fail(db.lastError(), false);
     }
+    watch.reset();
     if (driver == QLatin1String("QMYSQL")) {
         MYSQL* mysql = mysqlOf(db);
         if (!mysql)
@@ -499,6 +507,8 @@ QSqlQuery Session::readMariaDb(const QString& statement, int maxRows)
         if (stream->fields().isEmpty())
             notAQuery();
         QSqlQuery query(new MariaDbResult(database().driver(), std::move(stream), m_mariaDbWire.get(), maxRows));
+        // The read's end is a step of its own, not part of the wait for rows.
+        m_mariaDbWire->awaitReply();
         m_mariaDbCheck->endRead();
         return query;
     } catch (...) {
