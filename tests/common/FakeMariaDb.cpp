@@ -206,6 +206,8 @@ private:
         }
         QByteArray value(8, '\0');
         qToLittleEndian<double>(1.5, value.data());
+        if (m_misbehaviour == Misbehaviour::ShortDouble)
+            value.truncate(1);
         const QByteArray row = QByteArray(2, '\0') + value;  // the row's mark, then its one-byte bitmap of nulls
         QByteArray out = packet(lenenc(1)) + packet(column("v", TypeDouble)) + packet(eofPacket());
         if (m_misbehaviour == Misbehaviour::TrickleRows) {

@@ -20,6 +20,7 @@ public:
         EndlessNotes,       // answers the server's reading of the statement (SHOW WARNINGS) with rows without end
         EndlessRows,        // answers the run of the statement with rows without end
         TrickleRows,        // answers the run of the statement a byte at a time, with rows without end
+        ShortDouble,        // sends the statement's DOUBLE value one byte long
         CleartextPassword,  // asks for the password in clear (mysql_clear_password), then logs the client in
     };
 

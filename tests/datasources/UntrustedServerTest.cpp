@@ -113,6 +113,8 @@ const Case kCases[] = {
     {"MariaDbEndlessNotes", My::EndlessNotes, OneRowPaths | CubeBuild, "more than 64 MB"},
     {"MariaDbEndlessRows", My::EndlessRows, OneRowPaths, "more rows than were asked for"},
     {"MariaDbTrickleRows", My::TrickleRows, OneRowPaths | CubeBuild, "did not answer within"},
+    // The client library measures each binary value against the row it came in.
+    {"MariaDbShortDouble", My::ShortDouble, OneRowPaths | CubeBuild, "Malformed packet"},
 };
 
 class UntrustedServer : public ::testing::TestWithParam<Case> {};
