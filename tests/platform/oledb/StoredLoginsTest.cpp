@@ -64,7 +64,8 @@ private:
 };
 
 // The logins a user's machine may hold outside any connection text, all of them with `password`: a password file
-// with a wildcard entry and a service file in the home folder, and the client libraries' variables.
+// with a wildcard entry, a service file and an option file in the home folder, and the client libraries'
+// variables.
 class OutsideLogins {
 public:
     explicit OutsideLogins(const QByteArray& password)
@@ -78,6 +79,12 @@ public:
         EXPECT_TRUE(service.open(QIODevice::WriteOnly));
         service.write("[lumetra]\npassword=" + password + "\n");
         service.close();
+        // Every group the MariaDB client or the Qt driver might read.
+        QFile options(m_home.filePath(QStringLiteral(".my.cnf")));
+        EXPECT_TRUE(options.open(QIODevice::WriteOnly));
+        for (const char* group : {"client", "client-mariadb", "mysql", "qt"})
+            options.write(QByteArray("[") + group + "]\npassword=" + password + "\n");
+        options.close();
         m_environment.set("HOME", m_home.path().toUtf8());
         m_environment.set("PGPASSWORD", password);
         m_environment.set("PGSERVICE", "lumetra");
