@@ -3,6 +3,7 @@
 #include "app/WidgetProbe.h"
 #include "platform/CNumbers.h"
 #include "platform/Services.h"
+#include "platform/oledb/StoredLogins.h"
 #include "shell/ProgramServices.h"
 #include "shell/frmPrincipal.h"
 #include "shell/modSistema.h"
@@ -11,6 +12,9 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     platform::CNumbers::adopt();
+    // Before any thread of ours: the database clients find no login in the environment (unless Lumetra.ini
+    // allows stored logins).
+    platform::oledb::StoredLogins::forgetOutsideLogins();
     WidgetProbe::installFromEnvironment(&app);
     shell::ProgramServices services;
     platform::Services::install(&services);

@@ -34,13 +34,12 @@ Session& Connection::session()
 
 QList<TableEntry> Connection::tables()
 {
-    const QSqlDatabase db = session().database();
     QList<TableEntry> list;
     QSet<QString> seen;
     const std::pair<QSql::TableType, const char*> kinds[] = {
         {QSql::Tables, "TABLE"}, {QSql::Views, "VIEW"}, {QSql::SystemTables, "SYSTEM TABLE"}};
     for (const auto& [kind, typeName] : kinds) {
-        for (QString name : db.tables(kind)) {
+        for (QString name : session().tables(kind)) {
             // PostgreSQL names tables outside the search path with their schema.
             if (session().plan().dialect == ProviderPlan::Dialect::PostgreSQL && name.contains(QLatin1Char('.')))
                 name = name.mid(name.lastIndexOf(QLatin1Char('.')) + 1);

@@ -2,6 +2,7 @@
 
 #include "platform/oledb/ColumnTypes.h"
 #include "platform/oledb/MariaDbStatementCheck.h"
+#include "platform/oledb/MariaDbWire.h"
 #include "platform/oledb/OleDbError.h"
 #include "platform/oledb/Session.h"
 
@@ -101,9 +102,11 @@ struct MariaDbStream::Column {
     MYSQL_TIME time{};
 };
 
-MariaDbStream::MariaDbStream(const Session& session, st_mysql* mysql, const QString& statement)
+MariaDbStream::MariaDbStream(const Session& session, st_mysql* mysql, const QString& statement, Budget budget)
     : m_session(session)
     , m_mysql(mysql)
+    , m_wire(MariaDbWire::of(mysql))
+    , m_budget(budget)
     , m_stmt(mysql_stmt_init(mysql))
 {
     if (!m_stmt)
@@ -112,10 +115,14 @@ MariaDbStream::MariaDbStream(const Session& session, st_mysql* mysql, const QStr
                        true);
     try {
         const QByteArray text = statement.toUtf8();
+        if (m_wire)
+            m_wire->awaitReply();
         if (mysql_stmt_prepare(m_stmt, text.constData(), static_cast<unsigned long>(text.size())) != 0)
             fail("Unable to prepare statement");
         describe();
         // No store of the result: the rows are read as the server sends them.
+        if (m_wire)
+            m_wire->awaitRows();
         if (mysql_stmt_execute(m_stmt) != 0)
             fail("Unable to execute statement");
         if (!m_binds.empty() && mysql_stmt_bind_result(m_stmt, m_binds.data()) != 0)
@@ -128,7 +135,10 @@ MariaDbStream::MariaDbStream(const Session& session, st_mysql* mysql, const QStr
 
 MariaDbStream::~MariaDbStream()
 {
-    // Closing reads whatever rows are left, so that the connection can run its next statement.
+    // Closing reads whatever rows are left, so that the connection can run its next statement: no more than a
+    // reply's bytes, within a reply's time.
+    if (m_wire && !m_done)
+        m_wire->awaitReply();
     mysql_stmt_close(m_stmt);
 }
 
@@ -188,6 +198,8 @@ bool MariaDbStream::next()
 {
     if (m_done)
         return false;
+    if (m_wire && m_budget == Budget::EachRow)
+        m_wire->nextRow();
     const int rc = mysql_stmt_fetch(m_stmt);
     if (rc == MYSQL_NO_DATA) {
         m_done = true;
@@ -238,6 +250,8 @@ MariaDbStream::Cell MariaDbStream::cell(int i) const
     default: return Cell::Other;
     }
 }
+
+QMetaType MariaDbStream::type(int i) const { return m_columns[std::size_t(i)].type; }
 
 qint64 MariaDbStream::integer(int i) const { return m_columns[std::size_t(i)].integer; }
 

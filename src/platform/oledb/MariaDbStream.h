@@ -17,6 +17,7 @@ struct st_mysql_stmt;
 
 namespace platform::oledb {
 
+class MariaDbWire;
 class Session;
 
 // The rows of one statement on a MariaDB session, prepared on the server and streamed as it sends them: each
@@ -24,12 +25,17 @@ class Session;
 // texts with their length, dates as parts), so a row is read in place, without a variant per value. value()
 // gives what the Qt driver gives for the column's type. The session checked the statement; a failure of the
 // run or of the fetch goes through its failure rules. Ended before its last row, the stream reads and drops
-// the rest, as the client library must before the connection runs anything else.
+// the rest, as the client library must before the connection runs anything else. The connection's wire bounds
+// each wait and each row's bytes while rows come, and the rest's like a reply's.
 class MariaDbStream {
 public:
     using Cell = RowStream::Cell;
 
-    MariaDbStream(const Session& session, st_mysql* mysql, const QString& statement);
+    // The bytes the connection's wire allows for the rows: for each row alone (a bulk read, walked as it comes),
+    // or for all of them together (a read held whole).
+    enum class Budget { EachRow, AllRows };
+
+    MariaDbStream(const Session& session, st_mysql* mysql, const QString& statement, Budget budget = Budget::EachRow);
     ~MariaDbStream();
     MariaDbStream(const MariaDbStream&) = delete;
     MariaDbStream& operator=(const MariaDbStream&) = delete;
@@ -43,6 +49,7 @@ public:
     QByteArrayView utf8(int i) const;
     // As the Qt driver gives it: its type for the column, a null of that type for NULL.
     QVariant value(int i) const;
+    QMetaType type(int i) const;
 
 private:
     enum class Kind { Integer, Real, Text, Bytes, Date, DateTime };
@@ -54,6 +61,8 @@ private:
 
     const Session& m_session;
     st_mysql* m_mysql;
+    MariaDbWire* m_wire;
+    Budget m_budget;
     st_mysql_stmt* m_stmt = nullptr;
     QList<Field> m_fields;
     std::vector<Column> m_columns;

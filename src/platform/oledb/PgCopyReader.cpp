@@ -1,6 +1,7 @@
 #include "platform/oledb/PgCopyReader.h"
 
 #include "platform/oledb/PgExtendedResult.h"
+#include "platform/oledb/PgWire.h"
 #include "platform/oledb/ProviderMap.h"
 #include "platform/oledb/SqlTokenizer.h"
 
@@ -30,6 +31,7 @@ constexpr char BackToSavepoint[] = "ROLLBACK TO SAVEPOINT lumetra_copy";
 
 PgCopyReader::PgCopyReader(pg_conn* connection)
     : m_conn(connection)
+    , m_wire(PgWire::of(connection))
 {
 }
 
@@ -54,15 +56,17 @@ QString PgCopyReader::bare(const QString& statement)
 
 bool PgCopyReader::start(const QString& statement, const QList<unsigned int>& types)
 {
-    m_sizes.clear();
-    for (const unsigned int type : types)
-        m_sizes.append(PgExtendedResult::binarySize(type));
+    m_types = types;
     m_fields = QList<FieldView>(types.size());
+    if (!m_wire) {
+        m_error = QSqlError(QStringLiteral("Unable to create query"), QStringLiteral("No connection."), QSqlError::ConnectionError);
+        return false;
+    }
     // The statement was checked as it is here: the server parsed it alone as one query, so every quote, comment and
     // parenthesis it opens it also closes, and the parenthesis after it closes the one before it. The line feed
     // ends a line comment at its end, which would otherwise swallow that parenthesis.
     const QByteArray sql = "COPY (" + statement.toUtf8() + "\n) TO STDOUT (FORMAT binary)";
-    PGresult* savepoint = PQexecParams(m_conn, SetSavepoint, 0, nullptr, nullptr, nullptr, nullptr, 0);
+    PGresult* savepoint = PgWire::execParams(m_conn, SetSavepoint, 0, nullptr, nullptr, nullptr, nullptr, 0);
     const bool saved = savepoint && PQresultStatus(savepoint) == PGRES_COMMAND_OK;
     if (!saved) {
         m_error = PgExtendedResult::errorOf(m_conn, QStringLiteral("Unable to create query"), savepoint);
@@ -70,23 +74,23 @@ bool PgCopyReader::start(const QString& statement, const QList<unsigned int>& ty
         return false;
     }
     PQclear(savepoint);
-    if (!PQsendQueryParams(m_conn, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0))
+    if (!m_wire->send(sql))
         return fail(QString());
     m_running = true;
-    PGresult* r = PQgetResult(m_conn);
+    PGresult* r = m_wire->result();
     const bool copying = r && PQresultStatus(r) == PGRES_COPY_OUT;
     if (!copying) {
         m_error = PgExtendedResult::errorOf(m_conn, QStringLiteral("Unable to create query"), r);
         PQclear(r);
-        while (PGresult* more = PQgetResult(m_conn))
-            PQclear(more);
+        if (!m_wire->isCutOff())
+            m_wire->discardResults();
         m_running = false;
         return false;
     }
     const int columns = PQnfields(r);
     const bool binary = PQbinaryTuples(r) == 1;
     PQclear(r);
-    if (columns != m_sizes.size() || !binary)
+    if (columns != m_types.size() || !binary)
         return fail(QStringLiteral("The server's copy of the statement has %1 columns where its description has %2.")
                         .arg(columns)
                         .arg(types.size()));
@@ -114,7 +118,7 @@ bool PgCopyReader::receive()
     PQfreemem(m_message);
     m_message = nullptr;
     m_at = m_end = nullptr;
-    const int length = PQgetCopyData(m_conn, &m_message, 0);
+    const int length = m_wire->copyData(&m_message);
     if (length > 0) {
         m_at = m_message;
         m_end = m_message + length;
@@ -151,10 +155,10 @@ bool PgCopyReader::readRow()
         m_at = m_end;
         return next();
     }
-    if (count != m_sizes.size())
+    if (count != m_types.size())
         return fail(QStringLiteral("The server's copy of the statement has rows of %1 values where its description has %2 columns.")
                         .arg(count)
-                        .arg(m_sizes.size()));
+                        .arg(m_types.size()));
     for (qsizetype i = 0; i < m_fields.size(); ++i) {
         if (m_end - m_at < 4)
             return fail(malformed);
@@ -162,7 +166,7 @@ bool PgCopyReader::readRow()
         m_at += 4;
         if (length > m_end - m_at || length < -1)
             return fail(malformed);
-        if (length >= 0 && m_sizes[i] > 0 && length != m_sizes[i])
+        if (length >= 0 && !PgExtendedResult::fitsType(m_types[i], m_at, length))
             return fail(QStringLiteral("The server's copy of the statement has a value of column %1 that does not fit "
                                        "its described type.")
                             .arg(i + 1));
@@ -178,12 +182,12 @@ bool PgCopyReader::readRow()
 // The copy has ended: its result says whether the statement ran to its end.
 bool PgCopyReader::finish()
 {
-    PGresult* r = PQgetResult(m_conn);
+    PGresult* r = m_wire->result();
     if (!r || PQresultStatus(r) != PGRES_COMMAND_OK)
         m_error = PgExtendedResult::errorOf(m_conn, CopyFailure, r);
     PQclear(r);
-    while (PGresult* more = PQgetResult(m_conn))
-        PQclear(more);
+    if (!m_wire->isCutOff())
+        m_wire->discardResults();
     m_running = false;
     return false;
 }
@@ -202,33 +206,30 @@ bool PgCopyReader::fail(const QString& text)
 
 // Asks the server to stop the statement, unless what has arrived already holds the copy's end, then reads what
 // it sent until then: the connection takes no other statement before the copy's results are all read. A cancel
-// that arrives once the copy has ended finds the session idle, where the server ignores it.
+// that arrives once the copy has ended finds the session idle, where the server ignores it. Each step waits a
+// bounded time for a server that may not answer (PgWire), and one that does not is cut off instead.
 void PgCopyReader::cancel()
 {
     m_running = false;
-    const auto drain = [this](int async) {
-        for (;;) {
-            char* rest = nullptr;
-            const int length = PQgetCopyData(m_conn, &rest, async);
-            PQfreemem(rest);
-            if (length <= 0)
-                return length;
-        }
-    };
+    if (m_wire->isCutOff())
+        return;
     PQconsumeInput(m_conn);
-    if (drain(1) == 0 && PQstatus(m_conn) == CONNECTION_OK) {
-        if (PGcancel* c = PQgetCancel(m_conn)) {
-            char text[256];
-            PQcancel(c, text, int(sizeof text));
-            PQfreeCancel(c);
-        }
-        drain(0);
+    bool ended = false;
+    for (;;) {
+        char* rest = nullptr;
+        const int length = PQgetCopyData(m_conn, &rest, 1);
+        PQfreemem(rest);
+        ended = length < 0;
+        if (length <= 0)
+            break;
     }
-    while (PGresult* r = PQgetResult(m_conn))
-        PQclear(r);
+    if (!ended && PQstatus(m_conn) == CONNECTION_OK)
+        m_wire->cancel();
+    if (m_wire->isCutOff() || !m_wire->discardResults())
+        return;
     // The cancel failed the transaction, which other statements of the session may still be reading in.
     if (PQtransactionStatus(m_conn) == PQTRANS_INERROR)
-        PQclear(PQexecParams(m_conn, BackToSavepoint, 0, nullptr, nullptr, nullptr, nullptr, 0));
+        PQclear(PgWire::execParams(m_conn, BackToSavepoint, 0, nullptr, nullptr, nullptr, nullptr, 0));
 }
 
 } // namespace platform::oledb

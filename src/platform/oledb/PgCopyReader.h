@@ -9,6 +9,8 @@ struct pg_conn;
 
 namespace platform::oledb {
 
+class PgWire;
+
 // Reads every row of a checked statement in the server's binary copy format: COPY (<statement>) TO STDOUT
 // (FORMAT binary), sent through the extended query protocol inside the read's transaction, so the statement's
 // time limit and read-only state hold as for a cursor. A row's values are read in place, in the same big-endian
@@ -29,7 +31,8 @@ public:
     // type numbers. False after a failure, which error() then tells.
     bool start(const QString& statement, const QList<unsigned int>& types);
     // Moves to the next row; false at the end and after a failure (error() is then valid). A row whose field count
-    // or whose fixed-size values do not fit the described types is a failure.
+    // or whose values do not have the form of the described types is a failure. Each row waits at most the time
+    // and brings at most the bytes PgWire gives a reply of rows.
     bool next();
     const QSqlError& error() const { return m_error; }
 
@@ -51,7 +54,8 @@ private:
     void cancel();
 
     pg_conn* m_conn;
-    QList<int> m_sizes;          // each column's fixed binary size, 0 when it has none
+    PgWire* m_wire;
+    QList<unsigned int> m_types; // the described columns' type numbers
     QList<FieldView> m_fields;
     char* m_message = nullptr;   // the copy message being read (libpq's), freed at the next one
     const char* m_at = nullptr;

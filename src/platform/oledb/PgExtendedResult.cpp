@@ -18,6 +18,11 @@ namespace platform::oledb {
 
 namespace {
 
+// A read of every row asks first for a few, then for batches of about BatchBytes each, at most MaxBatch rows.
+constexpr int FirstBatch = 100;
+constexpr qint64 BatchBytes = qint64(16) << 20;
+constexpr qint64 MaxBatch = 64 * 1024;
+
 // Type numbers of pg_type that get a value of their own; every other type reads as text.
 enum : Oid {
     BoolOid = 16,
@@ -149,6 +154,7 @@ PgExtendedResult::PgExtendedResult(const QSqlDriver* driver, pg_conn* connection
                                    QList<PgStatementCheck::Column> described)
     : QSqlResult(driver)
     , m_conn(connection)
+    , m_wire(PgWire::of(connection))
     , m_rowLimit(qMax(0, rowLimit))
     , m_readAhead(readAhead)
     , m_described(std::move(described))
@@ -170,9 +176,7 @@ pg_conn* PgExtendedResult::connectionOf(const QSqlDriver* driver)
 
 QSqlError PgExtendedResult::errorOf(pg_conn* connection, const QString& what, const pg_result* result)
 {
-    QString text = QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(connection)).trimmed();
-    if (text.isEmpty())
-        text = QString::fromUtf8(PQerrorMessage(connection)).trimmed();
+    const QString text = PgWire::errorText(connection, result);
     const QString code = result ? QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QString();
     return QSqlError(what, text, QSqlError::StatementError, code);
 }
@@ -190,6 +194,21 @@ int PgExtendedResult::binarySize(unsigned int type)
     }
 }
 
+bool PgExtendedResult::fitsType(unsigned int type, const char* data, int length)
+{
+    if (const int size = binarySize(type))
+        return length == size;
+    if (type != NumericOid)
+        return true;
+    // Digit count, weight, sign and scale, then the digits; the sign is one of the four the server writes.
+    if (length < 8)
+        return false;
+    const int count = int(bigEndian(data, 2) & 0xFFFF);
+    const int sign = int(bigEndian(data + 4, 2) & 0xFFFF);
+    const bool knownSign = sign == 0 || sign == 0x4000 || sign == 0xC000 || sign == 0xD000 || sign == 0xF000;
+    return knownSign && length == 8 + 2 * count;
+}
+
 void PgExtendedResult::cleanup()
 {
     m_copy.reset();
@@ -198,14 +217,13 @@ void PgExtendedResult::cleanup()
     m_batch = nullptr;
     // A batch asked ahead is taken and dropped: the connection runs nothing else before.
     if (m_asked) {
-        while (PGresult* r = PQgetResult(m_conn))
-            PQclear(r);
+        m_wire->discardResults();
         m_asked = 0;
     }
     // A failed transaction has closed its cursors; an open one gets its cursor closed, so that the
     // server computes no more of it.
     if (!m_cursor.isEmpty() && m_conn && PQtransactionStatus(m_conn) == PQTRANS_INTRANS)
-        PQclear(PQexecParams(m_conn, "CLOSE " + m_cursor, 0, nullptr, nullptr, nullptr, nullptr, 0));
+        PQclear(PgWire::execParams(m_conn, "CLOSE " + m_cursor, 0, nullptr, nullptr, nullptr, nullptr, 0));
     m_cursor.clear();
     m_row = -1;
     m_rowsAsked = 0;
@@ -222,7 +240,7 @@ void PgExtendedResult::fail(const QString& what, pg_result* result) { setLastErr
 // One statement through the extended protocol; null after a failure, which is the last error then.
 pg_result* PgExtendedResult::run(const QByteArray& sql, const QString& what)
 {
-    PGresult* r = PQexecParams(m_conn, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    PGresult* r = PgWire::execParams(m_conn, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
     const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
     if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
         return r;
@@ -234,7 +252,7 @@ pg_result* PgExtendedResult::run(const QByteArray& sql, const QString& what)
 bool PgExtendedResult::reset(const QString& query)
 {
     cleanup();
-    if (!m_conn) {
+    if (!m_conn || !m_wire) {
         setLastError(QSqlError(QStringLiteral("Unable to create query"), QStringLiteral("No connection."),
                                QSqlError::ConnectionError));
         return false;
@@ -259,7 +277,7 @@ bool PgExtendedResult::reset(const QString& query)
     PQclear(declared);
     m_cursor = cursor;
     // The rows travel in binary when every column's binary form reads as its text would: no digits to parse.
-    PGresult* described = PQdescribePortal(m_conn, cursor.constData());
+    PGresult* described = PgWire::describePortal(m_conn, cursor.constData());
     if (!described || PQresultStatus(described) != PGRES_COMMAND_OK) {
         fail(QStringLiteral("Unable to create query"), described);
         PQclear(described);
@@ -269,7 +287,7 @@ bool PgExtendedResult::reset(const QString& query)
     for (int i = 0; i < PQnfields(described); ++i)
         m_binary = m_binary && readsInBinary(PQftype(described, i));
     PQclear(described);
-    m_batchSize = m_rowLimit > 0 ? m_rowLimit : 1000;
+    m_batchSize = m_rowLimit > 0 ? m_rowLimit : FirstBatch;
     if (!fetchBatch())
         return false;
     QList<PgStatementCheck::Column> columns;
@@ -328,6 +346,9 @@ bool PgExtendedResult::fetchBatch()
     if (!m_batch)
         return false;
     m_lastBatch = PQntuples(m_batch) < wanted;
+    // The next batch brings about BatchBytes, whatever a row weighs.
+    const qint64 rowBytes = qMax<qint64>(1, m_wire->lastReplyBytes() / qMax(1, PQntuples(m_batch)));
+    m_batchSize = int(qBound<qint64>(1, BatchBytes / rowBytes, MaxBatch));
     if (m_readAhead && !m_lastBatch && !askNext())
         return false;
     return true;
@@ -342,28 +363,45 @@ bool PgExtendedResult::askNext()
     if (wanted <= 0)
         return true;
     const QByteArray sql = "FETCH FORWARD " + QByteArray::number(wanted) + " FROM " + m_cursor;
-    if (!PQsendQueryParams(m_conn, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, m_binary ? 1 : 0)) {
+    if (!m_wire->sendRows(sql, wanted, m_binary)) {
         fail(QStringLiteral("Unable to fetch row"), nullptr);
         return false;
     }
     m_asked = wanted;
     m_rowsAsked += wanted;
-    m_batchSize = qMin(m_batchSize * 4, 64 * 1024);
     return true;
 }
 
-// The result of the statement sent last, once it has arrived whole; null after a failure (the last error then).
+// The rows of the fetch sent last, once they have arrived whole and fit the columns; null after a failure (the
+// last error then).
 pg_result* PgExtendedResult::receive(const QString& what)
 {
-    PGresult* r = PQgetResult(m_conn);
-    // The connection takes its next statement only once every result of this one has been read.
-    while (PGresult* more = PQgetResult(m_conn))
-        PQclear(more);
-    if (r && PQresultStatus(r) == PGRES_TUPLES_OK)
+    PGresult* r = m_wire->receiveRows();
+    if (r && PQresultStatus(r) == PGRES_TUPLES_OK && fitsColumns(r))
         return r;
+    if (r && PQresultStatus(r) == PGRES_TUPLES_OK)
+        m_wire->cutOff(QStringLiteral("The server sent rows that do not fit the columns it described."));
     fail(what, r);
     PQclear(r);
     return nullptr;
+}
+
+// A batch has the columns of the first, in the form asked for, and every binary value the form of its type.
+bool PgExtendedResult::fitsColumns(const pg_result* batch)
+{
+    const int columns = PQnfields(batch);
+    if (!m_oids.isEmpty() && columns != m_oids.size())
+        return false;
+    for (int c = 0; c < columns; ++c) {
+        if (PQfformat(batch, c) != (m_binary ? 1 : 0) || (!m_oids.isEmpty() && PQftype(batch, c) != m_oids[c]))
+            return false;
+        if (!m_binary)
+            continue;
+        for (int r = 0; r < PQntuples(batch); ++r)
+            if (!PQgetisnull(batch, r, c) && !fitsType(PQftype(batch, c), PQgetvalue(batch, r, c), PQgetlength(batch, r, c)))
+                return false;
+    }
+    return true;
 }
 
 bool PgExtendedResult::fetch(int i)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/oledb/PgStatementCheck.h"
+#include "platform/oledb/PgWire.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -38,12 +39,15 @@ public:
                      QList<PgStatementCheck::Column> described = {});
     ~PgExtendedResult() override;
 
-    // The connection of a QPSQL database, or null for any other.
+    // The connection of a PostgreSQL session's driver (PgDriver), or null for any other driver.
     static pg_conn* connectionOf(const QSqlDriver* driver);
     // The error of a failed step: the server's message in `result`, else the connection's.
     static QSqlError errorOf(pg_conn* connection, const QString& what, const pg_result* result);
     // The bytes of a type's binary value when they are fixed and the value is read in binary, else 0.
     static int binarySize(unsigned int type);
+    // Whether a value sent in binary has the form of its type (its length, the parts of a numeric), so that reading
+    // it reads nothing beyond its bytes.
+    static bool fitsType(unsigned int type, const char* data, int length);
 
     // The current row's value i: its kind, and in place, without a QVariant, a whole number, a double
     // or a text's UTF-8 bytes (valid until the next row).
@@ -76,10 +80,12 @@ private:
     bool fetchBatch();
     bool askNext();
     pg_result* receive(const QString& what);
+    bool fitsColumns(const pg_result* batch);
     pg_result* run(const QByteArray& sql, const QString& what);
     void fail(const QString& what, pg_result* result);
 
     pg_conn* m_conn;
+    PgWire* m_wire;
     const int m_rowLimit;
     const bool m_readAhead;
     const QList<PgStatementCheck::Column> m_described;

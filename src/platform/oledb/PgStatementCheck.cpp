@@ -2,6 +2,7 @@
 
 #include "platform/oledb/FunctionAllowList.h"
 #include "platform/oledb/OleDbError.h"
+#include "platform/oledb/PgWire.h"
 #include "platform/oledb/ProviderMap.h"
 
 #include <QRegularExpression>
@@ -22,9 +23,7 @@ constexpr int SelectCommand = 1;
 // A failure the server reported for a statement, numbered as the driver's errors are.
 [[noreturn]] void failWith(pg_conn* conn, const PGresult* result)
 {
-    QString text = QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(conn)).trimmed();
-    if (text.isEmpty())
-        text = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    const QString text = PgWire::errorText(conn, result);
     if (PQstatus(conn) != CONNECTION_OK)
         throw OleDbError(OleDbError::ProviderFailure, text);
     const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
@@ -37,7 +36,7 @@ Result run(pg_conn* conn, const char* sql, const QList<QByteArray>& values = {})
     QList<const char*> pointers;
     for (const QByteArray& v : values)
         pointers << v.constData();
-    Result r(PQexecParams(conn, sql, int(values.size()), nullptr, pointers.constData(), nullptr, nullptr, 0), &PQclear);
+    Result r(PgWire::execParams(conn, sql, int(values.size()), nullptr, pointers.constData(), nullptr, nullptr, 0), &PQclear);
     const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
         failWith(conn, r.get());
@@ -206,11 +205,11 @@ QByteArray PgStatementCheck::parseAndDescribe(const QByteArray& statement, QList
     TreeCatcher catcher;
     ReceiverScope scope(m_conn, &catcher);
     catcher.catching = true;
-    Result parsed(PQprepare(m_conn, "", statement.constData(), 0, nullptr), &PQclear);
+    Result parsed(PgWire::prepare(m_conn, "", statement.constData(), 0, nullptr), &PQclear);
     catcher.catching = false;
     if (!parsed || PQresultStatus(parsed.get()) != PGRES_COMMAND_OK)
         failWith(m_conn, parsed.get());
-    Result described(PQdescribePrepared(m_conn, ""), &PQclear);
+    Result described(PgWire::describePrepared(m_conn, ""), &PQclear);
     if (!described || PQresultStatus(described.get()) != PGRES_COMMAND_OK)
         failWith(m_conn, described.get());
     for (int i = 0; i < PQnfields(described.get()); ++i)

@@ -2,6 +2,7 @@
 
 #include "platform/oledb/OdbcDrivers.h"
 #include "platform/oledb/OleDbError.h"
+#include "platform/oledb/StoredLogins.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -59,6 +60,28 @@ void splitHostPort(const QString& address, QString& host, int& port)
         h = h.left(cut).trimmed();
     }
     host = h;
+}
+
+// A server of PostgreSQL or MariaDB is reached over the network, as the user the text names: without a server the
+// client libraries would use a local socket, where the server may know the user running the program, and without
+// a user they take that user's name. A host name or address only: a path or several servers are no server.
+void requireOwnLogin(const ProviderPlan& plan)
+{
+    // The MariaDB client loads the connection plugin that a server of the form "name://" names.
+    if (plan.host.contains(QLatin1String("://")))
+        refuse(QStringLiteral("The server \"%1\" is not a host name or address.").arg(plan.host));
+    if (StoredLogins::allowed())
+        return;
+    static const QRegularExpression address(QStringLiteral("^[A-Za-z0-9._:-]+$"));
+    if (plan.host.isEmpty())
+        refuse(QStringLiteral("The connection text names no server; a data source reaches its server over the network."));
+    if (!address.match(plan.host).hasMatch())
+        refuse(QStringLiteral("The server \"%1\" is not a host name or address; a data source reaches its server over "
+                              "the network.")
+                   .arg(plan.host));
+    if (plan.user.trimmed().isEmpty())
+        refuse(QStringLiteral("The connection text names no user; a data source logs in only with the user and password "
+                              "its connection text carries."));
 }
 
 void refuseDsnFiles(const ConnectionString& cs)
@@ -160,6 +183,7 @@ ProviderPlan nativePlan(const ConnectionString& odbc, Dialect dialect)
         if (!modes.contains(plan.sslMode))
             refuse(QStringLiteral("The SSL mode \"%1\" is not known.").arg(odbc.value(QStringLiteral("SSLMode"))));
     }
+    requireOwnLogin(plan);
     return plan;
 }
 
@@ -222,6 +246,7 @@ ProviderPlan serverPlan(Backend backend, const ConnectionString& cs)
     plan.database = firstOf(cs, {"Database", "Initial Catalog"});
     plan.user = firstOf(cs, {"User ID", "UID", "User", "User Name", "Username"});
     plan.password = firstOf(cs, {"Password", "PWD"});
+    requireOwnLogin(plan);
     return plan;
 }
 

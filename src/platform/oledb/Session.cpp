@@ -2,29 +2,37 @@
 
 #include "platform/oledb/FunctionAllowList.h"
 #include "platform/oledb/MariaDbStatementCheck.h"
+#include "platform/oledb/MariaDbResult.h"
 #include "platform/oledb/MariaDbStream.h"
+#include "platform/oledb/MariaDbWire.h"
 #include "platform/oledb/OleDbError.h"
 #include "platform/oledb/PgCopyReader.h"
+#include "platform/oledb/PgDriver.h"
 #include "platform/oledb/PgExtendedResult.h"
 #include "platform/oledb/PgStatementCheck.h"
 #include "platform/oledb/SqliteDateFunctions.h"
 #include "platform/oledb/SqliteGuard.h"
 #include "platform/oledb/StatementScanner.h"
+#include "platform/oledb/StoredLogins.h"
 #include "platform/oledb/TableLoader.h"
 #include "platform/oledb/TextFolderReader.h"
 #include "platform/oledb/XlsReader.h"
 #include "platform/oledb/XlsxReader.h"
 
 #include <QAtomicInteger>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlResult>
 
+#include <libpq-fe.h>
 #include <mysql.h>
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlite3.h>
+
+#include <optional>
 
 namespace platform::oledb {
 
@@ -69,6 +77,9 @@ SQLHANDLE odbcHandleOf(const QVariant& h)
                                                                             : SQLHANDLE(nullptr);
 }
 
+// The temporary files one statement may write on a PostgreSQL server, where the login may set it.
+constexpr const char* TempFileLimit = "SET temp_file_limit = '2GB'";
+
 [[noreturn]] void notAQuery()
 {
     throw OleDbError(OleDbError::NotAQuery, QStringLiteral("The statement returns no rows; only queries can serve as a source."));
@@ -90,11 +101,9 @@ Session::Session(ProviderPlan plan, ConnectionString text, int connectionTimeout
             openSqliteFile(db);
             break;
         }
-        case Backend::Postgres: {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
-            openServer(db, QStringLiteral("QPSQL"));
+        case Backend::Postgres:
+            openPostgres();
             break;
-        }
         case Backend::MariaDb: {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_name);
             openServer(db, QStringLiteral("QMYSQL"));
@@ -152,45 +161,41 @@ void Session::openServer(QSqlDatabase& db, const QString& driver)
         if (m_connectionTimeout > 0)
             options << QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(m_connectionTimeout);
     } else {
-        db.setHostName(m_plan.host);
-        if (m_plan.port > 0)
-            db.setPort(m_plan.port);
-        db.setDatabaseName(m_plan.database);
-        db.setUserName(m_plan.user);
-        db.setPassword(m_plan.password);
-        if (driver == QLatin1String("QPSQL")) {
-            if (m_connectionTimeout > 0)
-                options << QStringLiteral("connect_timeout=%1").arg(m_connectionTimeout);
-            if (!m_plan.sslMode.isEmpty())
-                options << QStringLiteral("sslmode=%1").arg(m_plan.sslMode);
-            // Read-only and within its times from the first moment, before any statement could run.
-            const qint64 limit = qint64(m_commandTimeout) * 1000;
-            const qint64 wait = qMax<qint64>(limit, 60000);
-            options << QStringLiteral("options='-c default_transaction_read_only=on -c standard_conforming_strings=on "
-                                      "-c statement_timeout=%1 -c lock_timeout=%2 -c idle_in_transaction_session_timeout=%3'")
-                           .arg(limit)
-                           .arg(limit > 0 ? limit : wait)
-                           .arg(wait);
-        } else {
-            if (m_connectionTimeout > 0)
-                options << QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(m_connectionTimeout);
-            // The client stops waiting too, should the server's own time limit not hold.
-            if (m_commandTimeout > 0)
-                options << QStringLiteral("MYSQL_OPT_READ_TIMEOUT=%1").arg(m_commandTimeout + 10)
-                        << QStringLiteral("MYSQL_OPT_WRITE_TIMEOUT=%1").arg(m_commandTimeout + 10);
-        }
+        loginMariaDb(db);
+        // Each step of the connection, its login and the Qt driver's settings after it waits at most this long;
+        // once open, the wire sets each step's time.
+        options << QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(connectSeconds())
+                << QStringLiteral("MYSQL_OPT_READ_TIMEOUT=%1").arg(connectSeconds())
+                << QStringLiteral("MYSQL_OPT_WRITE_TIMEOUT=%1").arg(connectSeconds());
     }
     db.setConnectOptions(options.join(QLatin1Char(';')));
-    if (!db.open())
+    std::optional<MariaDbWire::Opening> watch;
+    if (driver == QLatin1String("QMYSQL"))
+        watch.emplace(connectSeconds());
+    QElapsedTimer opening;
+    opening.start();
+    if (!db.open()) {
+        if (watch && !watch->failure().isEmpty())
+            throw OleDbError(OleDbError::ProviderFailure, watch->failure());
+        if (watch && opening.elapsed() >= qint64(connectSeconds()) * 1000
+            && MariaDbStatementCheck::isLostConnection(db.lastError().nativeErrorCode().toUInt()))
+            throw OleDbError(OleDbError::ProviderFailure,
+                             QStringLiteral("The server did not complete the connection within %1 s.").arg(connectSeconds()));
         fail(db.lastError(), false);
+    }
+    watch.reset();
     if (driver == QLatin1String("QMYSQL")) {
-        // The Qt driver asks for multi-statements at connect; a source session never runs them.
         MYSQL* mysql = mysqlOf(db);
-        if (!mysql || mysql_set_server_option(mysql, MYSQL_OPTION_MULTI_STATEMENTS_OFF) != 0)
+        if (!mysql)
+            throw OleDbError(OleDbError::ProviderFailure, QStringLiteral("The MariaDB session cannot be reached."));
+        MariaDbWire::Times times;
+        times.replySeconds = replySeconds();
+        times.rowsSeconds = rowsSeconds();
+        m_mariaDbWire = std::make_unique<MariaDbWire>(mysql, times);
+        // The Qt driver asks for multi-statements at connect; a source session never runs them.
+        if (mysql_set_server_option(mysql, MYSQL_OPTION_MULTI_STATEMENTS_OFF) != 0)
             throw OleDbError(OleDbError::ProviderFailure, QStringLiteral("The MariaDB session cannot be limited to one statement."));
     }
-    if (driver == QLatin1String("QPSQL") && !PgExtendedResult::connectionOf(db.driver()))
-        throw OleDbError(OleDbError::ProviderFailure, QStringLiteral("The PostgreSQL session cannot be reached."));
     if (driver == QLatin1String("QODBC") && m_plan.dialect == Dialect::Other)
         refuseNativeDialectThroughDsn(db);
     makeReadOnly(db);
@@ -214,6 +219,89 @@ void Session::refuseNativeDialectThroughDsn(QSqlDatabase& db)
                                         "name its driver, server and database in the connection text instead of a data "
                                         "source name.")
                              .arg(dbms));
+}
+
+// A connection to a server waits at most this long, whatever the text asked for; a reply to a step (a setting,
+// the parse of a statement) a little longer than a statement may run, and at most a minute more when it may run
+// without limit; a wait for rows as long as the statement may run, and a little longer.
+int Session::connectSeconds() const { return m_connectionTimeout > 0 ? m_connectionTimeout : 60; }
+
+int Session::replySeconds() const { return (m_commandTimeout > 0 ? m_commandTimeout : 60) + ServerGraceSeconds; }
+
+int Session::rowsSeconds() const { return m_commandTimeout > 0 ? m_commandTimeout + ServerGraceSeconds : 0; }
+
+// The libpq keywords of a session: the text's server, database and login, the session's settings and, unless
+// stored logins are allowed, every option through which libpq would log in with something else (a password file,
+// a service file, the environment, a certificate, GSSAPI) given a value that does not.
+void Session::openPostgres()
+{
+    QList<QByteArray> keywords, values;
+    const auto set = [&](const char* keyword, const QString& value) {
+        keywords.append(keyword);
+        values.append(value.toUtf8());
+    };
+    const bool stored = StoredLogins::allowed();
+    const auto given = [&](const char* keyword, const QString& value) {
+        if (!stored || !value.isEmpty())
+            set(keyword, value);
+    };
+    given("host", m_plan.host);
+    given("port", m_plan.port > 0 ? QString::number(m_plan.port) : stored ? QString() : QStringLiteral("5432"));
+    given("user", m_plan.user);
+    given("password", m_plan.password);
+    given("dbname", m_plan.database.isEmpty() && !stored ? m_plan.user : m_plan.database);
+    given("sslmode", m_plan.sslMode.isEmpty() && !stored ? QStringLiteral("prefer") : m_plan.sslMode);
+    // Read-only and within its times from the first moment, before any statement could run.
+    const qint64 limit = qint64(m_commandTimeout) * 1000;
+    const qint64 wait = qMax<qint64>(limit, 60000);
+    set("options", QStringLiteral("-c default_transaction_read_only=on -c standard_conforming_strings=on "
+                                  "-c statement_timeout=%1 -c lock_timeout=%2 -c idle_in_transaction_session_timeout=%3")
+                       .arg(limit)
+                       .arg(limit > 0 ? limit : wait)
+                       .arg(wait));
+    set("client_encoding", QStringLiteral("UTF8"));
+    set("application_name", QStringLiteral("Lumetra"));
+    PgWire::Times times;
+    times.connectSeconds = connectSeconds();
+    times.replySeconds = replySeconds();
+    times.rowsSeconds = rowsSeconds();
+    set("connect_timeout", QString::number(times.connectSeconds));
+    if (!stored) {
+        set("passfile", QString::fromLatin1(StoredLogins::NoFile));
+        set("sslcert", QString::fromLatin1(StoredLogins::NoFile));
+        set("sslkey", QString::fromLatin1(StoredLogins::NoFile));
+        set("sslpassword", QString());
+        set("gssencmode", QStringLiteral("disable"));
+        // Whatever else libpq would take from the environment gets its built-in value; the service, which libpq
+        // reads before any option, adds nothing to options that are all given.
+        if (PQconninfoOption* defaults = PQconndefaults()) {
+            for (const PQconninfoOption* o = defaults; o->keyword; ++o) {
+                if (o->envvar && qstrcmp(o->keyword, "service") != 0 && !keywords.contains(QByteArray(o->keyword)))
+                    set(o->keyword, QString::fromUtf8(o->compiled ? o->compiled : ""));
+            }
+            PQconninfoFree(defaults);
+        }
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(new PgDriver(keywords, values, times), m_name);
+    if (!db.open())
+        fail(db.lastError(), false);
+    makeReadOnly(db);
+}
+
+// The text's server and login for the client library, and nothing else unless stored logins are allowed: a
+// connection over the network (the library takes "localhost" for its socket, where a server may know the user
+// running the program), the port named, and a password even when empty (without one the library reads
+// MYSQL_PWD).
+void Session::loginMariaDb(QSqlDatabase& db) const
+{
+    const bool stored = StoredLogins::allowed();
+    const bool local = m_plan.host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0;
+    db.setHostName(local && !stored ? QStringLiteral("127.0.0.1") : m_plan.host);
+    if (m_plan.port > 0 || !stored)
+        db.setPort(m_plan.port > 0 ? m_plan.port : 3306);
+    db.setDatabaseName(m_plan.database);
+    db.setUserName(m_plan.user);
+    db.setPassword(m_plan.password.isNull() && !stored ? QStringLiteral("") : m_plan.password);
 }
 
 void Session::openSqliteFile(QSqlDatabase& db)
@@ -307,11 +395,25 @@ void Session::makeReadOnly(QSqlDatabase& db)
             throw OleDbError(OleDbError::ProviderFailure, QStringLiteral("The SQLite session cannot be made read-only."));
         break;
     }
-    case Dialect::PostgreSQL:
-        exec(db, QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
-        m_pgCheck = std::make_unique<PgStatementCheck>(PgExtendedResult::connectionOf(db.driver()),
-                                                       FunctionAllowList::userFunctions(m_plan.dialect));
+    case Dialect::PostgreSQL: {
+        pg_conn* conn = PgExtendedResult::connectionOf(db.driver());
+        const auto run = [&](const char* sql) {
+            PGresult* r = PgWire::execParams(conn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0);
+            const bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
+            const QString error = ok ? QString() : PgWire::errorText(conn, r);
+            PQclear(r);
+            return error;
+        };
+        if (const QString error = run("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"); !error.isEmpty())
+            fail(QSqlError(QStringLiteral("Unable to open the session"), error, QSqlError::ConnectionError), false);
+        // Only a login that may set it (a superuser, one granted the setting) bounds a statement's temporary files;
+        // for the others the server's own limit holds, and the refusal is no failure.
+        run(TempFileLimit);
+        if (PQstatus(conn) != CONNECTION_OK)
+            fail(QSqlError(QStringLiteral("Unable to open the session"), PgWire::errorText(conn, nullptr), QSqlError::ConnectionError), false);
+        m_pgCheck = std::make_unique<PgStatementCheck>(conn, FunctionAllowList::userFunctions(m_plan.dialect));
         break;
+    }
     case Dialect::MariaDB: {
         exec(db, QStringLiteral("SET SESSION TRANSACTION READ ONLY"));
         const QString mode = keepDefaultQuoting(db);
@@ -331,6 +433,20 @@ bool Session::usesTransaction() const
     return !(m_plan.dialect == Dialect::SQLite || m_plan.dialect == Dialect::ReadOnlyFile);
 }
 
+QStringList Session::tables(QSql::TableType kind)
+{
+    if (m_mariaDbWire)
+        m_mariaDbWire->awaitReply();
+    QSqlDatabase db = database();
+    const QStringList names = db.tables(kind);
+    // The drivers list what they could read: a PostgreSQL session says when that failed, a MariaDB one when its
+    // server was cut off.
+    if (m_plan.backend == Backend::Postgres && db.lastError().isValid())
+        fail(db.lastError(), false);
+    throwServerFailure();
+    return names;
+}
+
 int Session::serverVersion() const { return m_mariaDbCheck ? m_mariaDbCheck->serverVersion() : 0; }
 
 void Session::checkText(const QString& statement) const
@@ -341,6 +457,8 @@ void Session::checkText(const QString& statement) const
 QList<PgStatementCheck::Column> Session::checkRead(const QString& statement, const QString& serverText, int maxRows)
 {
     checkText(statement);
+    if (m_mariaDbWire)
+        m_mariaDbWire->awaitReply();
     QList<PgStatementCheck::Column> described;
     try {
         if (m_pgCheck)
@@ -350,6 +468,8 @@ QList<PgStatementCheck::Column> Session::checkRead(const QString& statement, con
     } catch (const OleDbError& e) {
         if (m_mariaDbCheck)
             m_mariaDbCheck->endRead();
+        if (e.number() == OleDbError::ProviderFailure)
+            throwServerFailure();
         throw OleDbError(OleDbError::Number(e.number()), redact(e.description()));
     }
     return described;
@@ -357,6 +477,8 @@ QList<PgStatementCheck::Column> Session::checkRead(const QString& statement, con
 
 QSqlQuery Session::read(const QString& statement, int maxRows, bool bulk)
 {
+    if (m_mariaDbWire)
+        return readMariaDb(statement, maxRows);
     // PostgreSQL checks and runs the statement's bare text, the one a copy of its rows wraps.
     const QString text = m_pgCheck ? PgCopyReader::bare(statement) : statement;
     const QList<PgStatementCheck::Column> described = checkRead(statement, text, maxRows);
@@ -370,19 +492,31 @@ QSqlQuery Session::read(const QString& statement, int maxRows, bool bulk)
         if (!query.exec(text))
             failStatement(query.lastError());
     } else {
-        try {
-            runPrepared(query, statement);
-        } catch (...) {
-            if (m_mariaDbCheck)
-                m_mariaDbCheck->endRead();
-            throw;
-        }
-        if (m_mariaDbCheck)
-            m_mariaDbCheck->endRead();
+        runPrepared(query, statement);
     }
     if (!query.isSelect())
         notAQuery();
     return query;
+}
+
+// A read of a MariaDB session takes its rows at once, within the bytes of one reply of rows, so that the row
+// limit set for it is put back, and other statements can run, while they are walked.
+QSqlQuery Session::readMariaDb(const QString& statement, int maxRows)
+{
+    checkRead(statement, statement, maxRows);
+    try {
+        auto stream = std::make_unique<MariaDbStream>(*this, mysqlOf(database()), statement, MariaDbStream::Budget::AllRows);
+        if (stream->fields().isEmpty())
+            notAQuery();
+        QSqlQuery query(new MariaDbResult(database().driver(), std::move(stream), m_mariaDbWire.get(), maxRows));
+        // The read's end is a step of its own, not part of the wait for rows.
+        m_mariaDbWire->awaitReply();
+        m_mariaDbCheck->endRead();
+        return query;
+    } catch (...) {
+        m_mariaDbCheck->endRead();
+        throw;
+    }
 }
 
 std::unique_ptr<MariaDbStream> Session::streamMariaDb(const QString& statement)
@@ -478,6 +612,8 @@ void Session::endStatement()
         m_sqliteGuard->stop();
     if (!usesTransaction())
         return;
+    if (m_mariaDbWire)
+        m_mariaDbWire->awaitReply();
     QSqlDatabase db = database();
     db.rollback();
     // Named locks outlive transactions: whatever a statement took is given back.
@@ -488,6 +624,17 @@ void Session::endStatement()
 }
 
 void Session::failStatement(const QSqlError& error) const { fail(error, true); }
+
+// A MariaDB server its wire cut off, or whose answer did not come in time, is that failure, whatever the client
+// library said; the server is cut off, so the rest of the session fails at once.
+void Session::throwServerFailure() const
+{
+    const QString why = m_mariaDbWire ? m_mariaDbWire->failure() : QString();
+    if (why.isEmpty())
+        return;
+    m_mariaDbWire->cutOff(why);
+    throw OleDbError(OleDbError::ProviderFailure, why);
+}
 
 void Session::fail(const QSqlError& error, bool statement) const
 {
@@ -501,6 +648,8 @@ void Session::fail(const QSqlError& error, bool statement) const
         throw OleDbError(OleDbError::ErrorsInCommand,
                          QStringLiteral("The function \"%1\" may not be used in the statement of a data source.")
                              .arg(m_sqliteGuard->deniedFunction()));
+    if (error.type() == QSqlError::ConnectionError || MariaDbStatementCheck::isLostConnection(error.nativeErrorCode().toUInt()))
+        throwServerFailure();
     QString text = error.databaseText().trimmed();
     const QString driverText = error.driverText().trimmed();
     if (text.isEmpty())

@@ -18,6 +18,7 @@ namespace platform::oledb {
 
 class MariaDbStatementCheck;
 class MariaDbStream;
+class MariaDbWire;
 class PgStatementCheck;
 class SqliteGuard;
 
@@ -30,6 +31,9 @@ class SqliteGuard;
 // statements, SQLite one statement at a time.
 class Session {
 public:
+    // Seconds a server may take past a statement's time limit before the client stops waiting for its answer.
+    static constexpr int ServerGraceSeconds = 5;
+
     Session(ProviderPlan plan, ConnectionString text, int connectionTimeout, int commandTimeout);
     ~Session();
     Session(const Session&) = delete;
@@ -39,6 +43,8 @@ public:
     const ProviderPlan& plan() const { return m_plan; }
     // Seconds a statement may run; 0 sets no limit.
     int commandTimeout() const { return m_commandTimeout; }
+    // The names of the source's tables of one kind as its Qt driver lists them; a listing that failed throws.
+    QStringList tables(QSql::TableType kind);
     // The server's version where our reading of a statement depends on it (MariaDB), else 0.
     int serverVersion() const;
     // The SQLite connection of a session served by SQLite (files, text folders, workbooks), else null.
@@ -69,7 +75,13 @@ public:
     QString redact(const QString& text) const { return m_text.redact(text); }
 
 private:
+    int connectSeconds() const;
+    int replySeconds() const;
+    int rowsSeconds() const;
+    void openPostgres();
     void openServer(QSqlDatabase& db, const QString& driver);
+    void loginMariaDb(QSqlDatabase& db) const;
+    QSqlQuery readMariaDb(const QString& statement, int maxRows);
     void openSqliteFile(QSqlDatabase& db);
     void openFileProvider(QSqlDatabase& db);
     void makeReadOnly(QSqlDatabase& db);
@@ -83,6 +95,7 @@ private:
     QList<PgStatementCheck::Column> checkRead(const QString& statement, const QString& serverText, int maxRows);
     void runPrepared(QSqlQuery& query, const QString& statement);
     [[noreturn]] void failStatement(const QSqlError& error) const;
+    void throwServerFailure() const;
 
     ProviderPlan m_plan;
     ConnectionString m_text;
@@ -93,6 +106,7 @@ private:
     std::unique_ptr<SqliteGuard> m_sqliteGuard;
     std::unique_ptr<PgStatementCheck> m_pgCheck;
     std::unique_ptr<MariaDbStatementCheck> m_mariaDbCheck;
+    std::unique_ptr<MariaDbWire> m_mariaDbWire;  // outlives the connection, which the destructor closes first
 };
 
 } // namespace platform::oledb

@@ -1,0 +1,258 @@
+#include "common/FakeMariaDb.h"
+
+#include <QHash>
+#include <QtEndian>
+
+
+namespace testing_support {
+
+namespace {
+
+using Misbehaviour = FakeMariaDb::Misbehaviour;
+
+// Capability flags of the greeting: a MySQL 4.1 protocol server with plugin logins and EOF packets.
+constexpr quint32 ClientMysql = 1, LongFlag = 4, ConnectWithDb = 8, Protocol41 = 512, Transactions = 8192,
+                  SecureConnection = 32768, MultiStatements = 1u << 16, MultiResults = 1u << 17, PsMultiResults = 1u << 18,
+                  PluginAuth = 1u << 19, LenencClientData = 1u << 21;
+constexpr quint32 Capabilities = ClientMysql | LongFlag | ConnectWithDb | Protocol41 | Transactions | SecureConnection
+    | MultiStatements | MultiResults | PsMultiResults | PluginAuth | LenencClientData;
+
+constexpr int TypeDouble = 5;
+constexpr int TypeVarString = 253;
+constexpr int NormalisedFormNote = 1003;
+
+QByteArray little(quint64 v, int bytes)
+{
+    QByteArray b;
+    for (int i = 0; i < bytes; ++i)
+        b += char((v >> (8 * i)) & 0xFF);
+    return b;
+}
+
+QByteArray lenenc(quint64 v)
+{
+    if (v < 251)
+        return little(v, 1);
+    if (v < (1u << 16))
+        return char(0xFC) + little(v, 2);
+    if (v < (1u << 24))
+        return char(0xFD) + little(v, 3);
+    return char(0xFE) + little(v, 8);
+}
+
+QByteArray lenencText(const QByteArray& s) { return lenenc(quint64(s.size())) + s; }
+
+QByteArray okPacket() { return QByteArray(1, '\0') + lenenc(0) + lenenc(0) + little(2, 2) + little(0, 2); }
+
+QByteArray eofPacket() { return char(0xFE) + little(0, 2) + little(2, 2); }
+
+QByteArray column(const QByteArray& name, int type)
+{
+    const bool number = type == TypeDouble;
+    return lenencText("def") + lenencText({}) + lenencText({}) + lenencText({}) + lenencText(name) + lenencText(name)
+        + lenenc(0x0c) + little(number ? 63 : 33, 2) + little(number ? 22 : 1020, 4) + little(quint64(type), 1)
+        + little(number ? 128 : 0, 2) + little(number ? 31 : 0, 1) + little(0, 2);
+}
+
+bool isSource(const QByteArray& sql)
+{
+    const QByteArray upper = sql.trimmed().toUpper();
+    return sql.contains("lumetra_fake") && (upper.startsWith("SELECT") || upper.startsWith("WITH"));
+}
+
+
+// One client's conversation.
+class Conversation {
+public:
+    Conversation(FakeConnection& connection, FakeDatabase& server, Misbehaviour misbehaviour)
+        : m_c(connection)
+        , m_server(server)
+        , m_misbehaviour(misbehaviour)
+    {
+    }
+
+    void run()
+    {
+        if (m_misbehaviour == Misbehaviour::SilentAtLogin)
+            return m_c.ignoreEverything();
+        if (!login())
+            return;
+        if (m_misbehaviour == Misbehaviour::SilentAfterLogin)
+            return m_c.ignoreEverything();
+        QByteArray command;
+        while (readPacket(command) && !command.isEmpty() && serve(command)) {
+        }
+    }
+
+private:
+    bool readPacket(QByteArray& payload)
+    {
+        char head[4];
+        if (!m_c.read(head, 4))
+            return false;
+        const quint32 length = quint8(head[0]) | quint32(quint8(head[1])) << 8 | quint32(quint8(head[2])) << 16;
+        m_sequence = quint8(head[3]);
+        return m_c.readBytes(payload, length);
+    }
+
+    // The next packet of the reply, numbered after the one before.
+    QByteArray packet(const QByteArray& payload)
+    {
+        ++m_sequence;
+        return little(quint64(payload.size()), 3) + char(m_sequence) + payload;
+    }
+
+    bool login()
+    {
+        const QByteArray plugin = m_misbehaviour == Misbehaviour::CleartextPassword ? "mysql_clear_password"
+                                                                                     : "mysql_native_password";
+        const QByteArray scramble(20, 'x');
+        const QByteArray greeting = char(10) + QByteArray("10.11.5-MariaDB-fake") + '\0' + little(7, 4) + scramble.left(8)
+            + '\0' + little(Capabilities & 0xFFFF, 2) + char(45) + little(2, 2) + little(Capabilities >> 16, 2)
+            + char(21) + QByteArray(10, '\0') + scramble.mid(8) + '\0' + plugin + '\0';
+        m_sequence = 255;
+        QByteArray reply;
+        const bool greeted = m_misbehaviour == Misbehaviour::TrickleAtLogin ? m_c.trickle(packet(greeting))
+                                                                            : m_c.write(packet(greeting));
+        if (!greeted || !readPacket(reply) || reply.size() < 33)
+            return false;
+        qsizetype at = 32;  // after the capabilities, the largest packet, the character set and the filler
+        const qsizetype userEnd = reply.indexOf('\0', at);
+        const QByteArray user = reply.mid(at, userEnd - at);
+        at = userEnd + 1;
+        // A length of one byte either way (a length-encoded one below 251 is that byte): the answers here are short.
+        const qsizetype length = quint8(reply.at(at++));
+        QByteArray answer = reply.mid(at, length);
+        while (answer.endsWith('\0'))
+            answer.chop(1);
+        m_server.recordLogin(QString::fromUtf8(user), m_misbehaviour == Misbehaviour::CleartextPassword
+                                                          ? QString::fromUtf8(answer)
+                                                          : QString::fromLatin1(answer.toHex()));
+        return m_c.write(packet(okPacket()));
+    }
+
+    bool textResult(const QList<QByteArray>& names, const QList<QList<QByteArray>>& rows)
+    {
+        QByteArray out = packet(lenenc(quint64(names.size())));
+        for (const QByteArray& n : names)
+            out += packet(column(n, TypeVarString));
+        out += packet(eofPacket());
+        for (const QList<QByteArray>& row : rows) {
+            QByteArray values;
+            for (const QByteArray& v : row)
+                values += lenencText(v);
+            out += packet(values);
+        }
+        return m_c.write(out + packet(eofPacket()));
+    }
+
+    bool query(const QByteArray& sql)
+    {
+        const QByteArray upper = sql.trimmed().toUpper();
+        if (upper.startsWith("SELECT @@"))
+            return textResult({"@@SESSION.sql_mode"}, {{"STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION"}});
+        if (upper.startsWith("SHOW WARNINGS")) {
+            const QList<QByteArray> note = {"Note", QByteArray::number(NormalisedFormNote), "select 1.5 AS `v`"};
+            if (m_misbehaviour != Misbehaviour::EndlessNotes)
+                return textResult({"Level", "Code", "Message"}, {note});
+            QByteArray out = packet(lenenc(3)) + packet(column("Level", TypeVarString)) + packet(column("Code", TypeVarString))
+                + packet(column("Message", TypeVarString)) + packet(eofPacket());
+            const QByteArray row = lenencText(note[0]) + lenencText(note[1]) + lenencText(QByteArray(4000, 'x'));
+            while (m_c.write(out))
+                out = packet(row);
+            return false;
+        }
+        if (upper.startsWith("SELECT"))
+            return textResult({"TRACE", "MISSING_BYTES_BEYOND_MAX_MEM_SIZE", "INSUFFICIENT_PRIVILEGES"}, {});
+        return m_c.write(packet(okPacket()));
+    }
+
+    bool prepare(const QByteArray& sql)
+    {
+        const quint32 id = ++m_lastStatement;
+        m_statements.insert(id, sql);
+        const int parameters = int(sql.count('?'));
+        const int columns = columnsOf(sql);
+        QByteArray out = packet(QByteArray(1, '\0') + little(id, 4) + little(quint64(columns), 2)
+                                + little(quint64(parameters), 2) + '\0' + little(0, 2));
+        if (parameters > 0) {
+            for (int i = 0; i < parameters; ++i)
+                out += packet(column("?", TypeVarString));
+            out += packet(eofPacket());
+        }
+        if (columns > 0) {
+            out += packet(column(isSource(sql) ? "v" : "c", isSource(sql) ? TypeDouble : TypeVarString));
+            out += packet(eofPacket());
+        }
+        return m_c.write(out);
+    }
+
+    static int columnsOf(const QByteArray& sql)
+    {
+        const QByteArray upper = sql.trimmed().toUpper();
+        return upper.startsWith("SELECT") || upper.startsWith("WITH") || upper.startsWith("EXPLAIN") ? 1 : 0;
+    }
+
+    bool execute(quint32 id)
+    {
+        const QByteArray sql = m_statements.value(id);
+        if (columnsOf(sql) == 0)
+            return m_c.write(packet(okPacket()));
+        if (!isSource(sql))
+            return m_c.write(packet(lenenc(1)) + packet(column("c", TypeVarString)) + packet(eofPacket()) + packet(eofPacket()));
+        if (m_misbehaviour == Misbehaviour::SilentOnRows) {
+            m_c.ignoreEverything();
+            return false;
+        }
+        QByteArray value(8, '\0');
+        qToLittleEndian<double>(1.5, value.data());
+        if (m_misbehaviour == Misbehaviour::ShortDouble)
+            value.truncate(1);
+        const QByteArray row = QByteArray(2, '\0') + value;  // the row's mark, then its one-byte bitmap of nulls
+        QByteArray out = packet(lenenc(1)) + packet(column("v", TypeDouble)) + packet(eofPacket());
+        if (m_misbehaviour == Misbehaviour::TrickleRows) {
+            while (m_c.trickle(out))
+                out = packet(row);
+            return false;
+        }
+        if (m_misbehaviour == Misbehaviour::EndlessRows) {
+            while (m_c.write(out)) {
+                out.clear();
+                for (int i = 0; i < 1000; ++i)
+                    out += packet(row);
+            }
+            return false;
+        }
+        return m_c.write(out + packet(row) + packet(eofPacket()));
+    }
+
+    bool serve(const QByteArray& command)
+    {
+        const QByteArray body = command.mid(1);
+        switch (quint8(command[0])) {
+        case 0x01: return false;                      // quit
+        case 0x03: return query(body);                // query
+        case 0x16: return prepare(body);              // prepare a statement
+        case 0x17: return execute(qFromLittleEndian<quint32>(body.constData()));
+        case 0x19: return true;                       // close a statement: no answer
+        default: return m_c.write(packet(okPacket()));  // the database, a ping, an option, a reset
+        }
+    }
+
+    FakeConnection& m_c;
+    FakeDatabase& m_server;
+    Misbehaviour m_misbehaviour;
+    quint8 m_sequence = 0;
+    quint32 m_lastStatement = 0;
+    QHash<quint32, QByteArray> m_statements;
+};
+
+} // namespace
+
+FakeMariaDb::FakeMariaDb(Misbehaviour misbehaviour)
+    : FakeDatabase(QStringLiteral("QMYSQL"),
+                   [this, misbehaviour](FakeConnection& connection) { Conversation(connection, *this, misbehaviour).run(); })
+{
+}
+
+} // namespace testing_support
