@@ -1,11 +1,15 @@
 #include "app/WidgetProbe.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMenu>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
@@ -95,6 +99,24 @@ QRect item(const QString& viewName, const QString& text)
     return r.isEmpty() ? QRect() : onScreen(view->viewport(), r);
 }
 
+// The text a widget shows, on one line.
+QString textOf(const QString& path)
+{
+    const QWidget* w = findWidget(path.split(QLatin1Char('/')));
+    QString text;
+    if (const auto* label = qobject_cast<const QLabel*>(w))
+        text = label->text();
+    else if (const auto* button = qobject_cast<const QAbstractButton*>(w))
+        text = button->text();
+    else if (const auto* edit = qobject_cast<const QLineEdit*>(w))
+        text = edit->text();
+    else
+        return QStringLiteral("none");
+    for (const QChar c : {QLatin1Char('\r'), QLatin1Char('\n')})
+        text.replace(c, QLatin1Char(' '));
+    return text;
+}
+
 QRect lookUp(const QString& request)
 {
     const QString kind = request.section(QLatin1Char(' '), 0, 0);
@@ -128,15 +150,45 @@ WidgetProbe::WidgetProbe(QObject* parent, const QString& path)
     connect(m_server, &QLocalServer::newConnection, this, &WidgetProbe::answer);
 }
 
+qint64 WidgetProbe::longestGap()
+{
+    // The first request starts the watch: a timer that runs each time the event loop turns, at most every few
+    // milliseconds, and keeps the longest time between two of its runs.
+    if (!m_turns) {
+        m_turns = new QTimer(this);
+        m_turns->setTimerType(Qt::PreciseTimer);
+        m_turns->setInterval(5);
+        connect(m_turns, &QTimer::timeout, this, [this] {
+            const qint64 now = m_clock.elapsed();
+            m_longest = qMax(m_longest, now - m_lastTurn);
+            m_lastTurn = now;
+        });
+        m_clock.start();
+        m_turns->start();
+    }
+    const qint64 now = m_clock.elapsed();
+    const qint64 longest = qMax(m_longest, now - m_lastTurn);
+    m_longest = 0;
+    m_lastTurn = now;
+    return longest;
+}
+
 void WidgetProbe::answer()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, socket, [socket] {
+        connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
             if (!socket->canReadLine())
                 return;
             const QString request = QString::fromUtf8(socket->readLine()).trimmed();
-            socket->write(describe(lookUp(request)).toUtf8() + '\n');
+            QString reply;
+            if (request == QLatin1String("gap"))
+                reply = QString::number(longestGap());
+            else if (request.startsWith(QLatin1String("text ")))
+                reply = textOf(request.section(QLatin1Char(' '), 1));
+            else
+                reply = describe(lookUp(request));
+            socket->write(reply.toUtf8() + '\n');
             socket->disconnectFromServer();
         });
     }

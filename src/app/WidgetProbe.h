@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 
 class QLocalServer;
+class QTimer;
 
 // A test hook for the end-to-end scripts that drive the program under Xvfb (tests/common/xvfb.sh), so that
 // they find what they click by object name, never by a screen position that a font or a skin moves. It
@@ -13,6 +15,9 @@ class QLocalServer;
 //                          before it), looked for in the open menu, the modal dialog, the active window first
 //   action NAME            the action of that object name in a menu on the screen
 //   item VIEW TEXT         the first item shown as TEXT in the item view named VIEW, scrolled into view
+//   text NAME[/NAME...]    the text the first visible label, button or line edit of that name shows, on one line
+//   gap                    the longest time in milliseconds the event loop went without turning since the last
+//                          such request (the first one starts watching and answers 0)
 // It reads nothing else, and changes nothing in the program but the scrolling of a view asked for an item.
 class WidgetProbe : public QObject {
 public:
@@ -22,6 +27,11 @@ public:
 private:
     WidgetProbe(QObject* parent, const QString& path);
     void answer();
+    qint64 longestGap();
 
     QLocalServer* m_server;
+    QTimer* m_turns = nullptr;
+    QElapsedTimer m_clock;
+    qint64 m_lastTurn = 0;
+    qint64 m_longest = 0;
 };

@@ -128,7 +128,7 @@ QString ConsultaOrigem::MontarSelect(Connection& conexao, const QString& textoCo
 void ConsultaOrigem::Testar(Connection& conexao, const QString& textoConexao, const QString& instrucao)
 {
     semTravarJanela<bool>(conexao, textoConexao, [&](Connection& propria) {
-        propria.execute(modGeral::RemoverPontoVirgula(instrucao), 1);
+        propria.execute(modGeral::RemoverPontoVirgula(instrucao, propria), 1);
         return true;
     });
 }
@@ -154,7 +154,7 @@ ConsultaOrigem::Campos ConsultaOrigem::ListarCampos(Connection& conexao, const Q
                                                     const QString& instrucao)
 {
     return semTravarJanela<Campos>(conexao, textoConexao, [&](Connection& propria) {
-        auto rs = propria.execute(modGeral::RemoverPontoVirgula(instrucao), 1);
+        auto rs = propria.execute(modGeral::RemoverPontoVirgula(instrucao, propria), 1);
         Campos campos;
         for (const platform::oledb::Field& f : rs->fields()) {
             if (f.name.isEmpty())

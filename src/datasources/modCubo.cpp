@@ -17,8 +17,9 @@ namespace modCubo {
 
 namespace {
 
-// Milliseconds between the engine's progress notices during a fetch (the batch refresh repeats it).
-constexpr int IntervaloAvisos = 3000;
+// Milliseconds between the engine's progress notices during a fetch, which come from its start: the window
+// that shows them answers its user within this (the batch refresh, which nobody watches, keeps 3000).
+constexpr int IntervaloAvisos = 100;
 // The engine's connection kind (DCConnectType) for a connection given as a connection text (DCConnect).
 enum TipoConexaoCubo : qint32 { ConexaoPorTexto = 5 };
 constexpr qint32 Branco = 0xFFFFFF;
@@ -179,6 +180,19 @@ qint32 SegundosDecorridos(const QDateTime& inicio, const QDateTime& fim)
     if (ms < 0)
         ms = (ms % Dia + Dia) % Dia;
     return qint32(platform::VbCompat::Round(double(ms) / 1000.0));
+}
+
+QString TextoEspera(qint64 milissegundos)
+{
+    return modSistema::ObterTexto(Texto::AguardandoPrimeiroRegistro) + QLatin1Char(' ') + QLocale().toString(milissegundos / 1000)
+           + QStringLiteral(" s");
+}
+
+QString TextoCancelado(qint64 registros)
+{
+    return modSistema::ObterTexto(Texto::ProcessamentoCancelado) + QStringLiteral("\r\r")
+           + modSistema::ObterTexto(Texto::RotuloRegistrosNoCubo) + QLatin1Char(' ') + QLocale().toString(registros)
+           + QStringLiteral("\r\r") + modSistema::ObterTexto(Texto::FonteNaoMarcadaAtualizada);
 }
 
 QString TextoProgresso(qint64 registros, qint64 milissegundos)

@@ -30,6 +30,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <limits>
 
 using modSistema::ObterTexto;
 using platform::RuntimeError;
@@ -56,6 +57,14 @@ QFileInfoList arquivosDe(const QString& pasta, const QStringList& filtro = {})
 
 Processamento::Processamento() = default;
 Processamento::~Processamento() = default;
+
+qint32 Processamento::LimiteTempoCubo()
+{
+    bool ok = false;
+    const qint64 segundos = modSistema::LerIni(QStringLiteral("Batch Build Limit Seconds")).trimmed().toLongLong(&ok);
+    constexpr qint64 DuasHoras = 2 * 60 * 60;
+    return qint32(ok && segundos > 0 ? qMin<qint64>(segundos, std::numeric_limits<qint32>::max()) : DuasHoras);
+}
 
 QString Processamento::CaminhoLog()
 {
@@ -238,7 +247,8 @@ void Processamento::AtualizarCubos()
         m_cubo->setAutoDataRefresh(false);
         m_cubo->setNumericSettingB(0);
         m_cubo->setLoadProgressNotifyDelay(3000);
-        m_cubo->setDCQueryTimeOut(0);
+        // Nobody watches the run: a source that does not give its rows within the limit fails it.
+        m_cubo->setDCQueryTimeOut(LimiteTempoCubo());
         if (!(fonte.Importar_Dados && fonte.Ativo))
             continue;
 
@@ -295,7 +305,7 @@ void Processamento::ExecutarCargas()
             platform::ado::Recordset linha;
             try {
                 std::unique_ptr<platform::oledb::Recordset> resultado =
-                    conexao.execute(modGeral::RemoverPontoVirgula(instrucao), 1);
+                    conexao.execute(modGeral::RemoverPontoVirgula(instrucao, conexao), 1);
                 linha = modSistema::PrimeiraLinha(*resultado);
             } catch (const platform::oledb::OleDbError& e) {
                 // The source said it is no selection query: passed over, as one that does not read as one.

@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# Cube builds in the real program on a virtual display, cancelled. The designer builds a source whose statement
+# computes for minutes before its first row, and one whose rows stream for minutes. In every phase of each build
+# the window's event loop turns at least every 200 ms (measured inside the program through the test hook's "gap");
+# the label says the build waits for its first row until one comes; a Cancel clicked in the build's first half
+# second stops it, one clicked while rows come too, each within two seconds; the message says the build was
+# cancelled and how many rows the cube holds, and the source is not stamped as updated. Everything clicked is found
+# by object name (tests/common/xvfb.sh).
+# Usage: build_cancel_xvfb.sh <Lumetra program> <source folder>
+set -euo pipefail
+
+program=$1
+source_dir=$2
+source "$(dirname "$0")/../common/xvfb.sh"
+xvfb_begin build_cancel_xvfb sqlite3 python3
+
+program_folder "$source_dir"
+sqlite3 -bail "$work/vendas.db" "CREATE TABLE Vendas (Loja TEXT, Valor REAL);
+  WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000)
+  INSERT INTO Vendas SELECT 'Loja ' || (x % 7), x / 10.0 FROM c;"
+
+start_xvfb 1280x1024
+LUMETRA_HOME=$home QT_QPA_PLATFORM=xcb "$program" >"$work/program.log" 2>&1 &
+program_pid=$!
+main_window
+
+designer=""
+for _ in $(seq 1 20); do
+  click_on widget shpNovo
+  shows widget frmFonteDados && { designer=yes; break; }
+  sleep 1
+done
+[ -n "$designer" ] || fail "the designer did not open"
+
+ms() { echo $(($(date +%s%N) / 1000000)); }
+
+drag_item() {
+  local from onto
+  from=$(where item "$1" "$2") || exit 1
+  onto=$(where widget "$3") || exit 1
+  # shellcheck disable=SC2046 # two numbers each
+  drag_screen $(middle "$from") $(middle "$onto")
+}
+
+# A new source: its name and connection text, the fields Loja (rows) and Valor (values) dragged from the listing
+# of a quick statement, then the statement the build runs typed in its place.
+new_source() {
+  local name=$1 statement=$2
+  click_on widget frmFonteDados/txtNome
+  xdotool type --delay 20 "$name"
+  click_on widget frmFonteDados/txtTextoConexao
+  xdotool type --delay 20 "Provider=QSQLITE;Data Source=$work/vendas.db"
+  settle
+  xdotool key ctrl+Tab
+  settle
+  click_on widget frmFonteDados/txtInstrucaoSQL
+  xdotool key ctrl+a
+  xdotool type --delay 20 "SELECT Loja, Valor FROM Vendas"
+  settle
+  xdotool key ctrl+Tab
+  settle
+  where item lstDimensoes Loja >/dev/null || exit 1
+  drag_item lstDimensoes Loja lstLinhas
+  drag_item lstMedidas Valor lstDados
+  xdotool key ctrl+shift+Tab
+  settle
+  click_on widget frmFonteDados/txtInstrucaoSQL
+  xdotool key ctrl+a
+  xdotool type --delay 10 "$statement"
+  settle
+}
+
+# Saves the source, lets the build run for the given milliseconds while watching the event loop, clicks Cancel
+# and waits for the message. Leaves the longest gap in $longest, the message in $message, and the times of the
+# click after Save and of the message after the click in $clicked_after and $stopped_after (milliseconds).
+build_and_cancel() {
+  local run_for=$1 start now gap cancel
+  point_at widget frmFonteDados/cmdSalvar
+  settle
+  probe gap >/dev/null
+  longest=0
+  xdotool click 1
+  start=$(ms)
+  cancel=""
+  while :; do
+    gap=$(probe gap)
+    [ "$gap" != none ] && [ "$gap" -gt "$longest" ] && longest=$gap
+    now=$(ms)
+    if [ -z "$cancel" ]; then
+      cancel=$(probe widget frmFonteDados/cmdCancelar)
+      [ "$cancel" = none ] && cancel=""
+    fi
+    [ -n "$cancel" ] && [ $((now - start)) -ge "$run_for" ] && break
+    [ $((now - start)) -lt 10000 ] || fail "Cancel never showed during the build"
+  done
+  # shellcheck disable=SC2046 # two numbers
+  xdotool mousemove $(middle "$cancel") click 1
+  now=$(ms)
+  clicked_after=$((now - start))
+  message=none
+  while [ "$message" = none ]; do
+    gap=$(probe gap)
+    [ "$gap" != none ] && [ "$gap" -gt "$longest" ] && longest=$gap
+    message=$(probe text qt_msgbox_label)
+    [ $(($(ms) - now)) -lt 20000 ] || fail "the build did not stop after Cancel"
+  done
+  stopped_after=$(($(ms) - now))
+  xdotool key Return
+  settle
+}
+
+repository=$home/Temp/Repository.dat
+stamp_of() {
+  sqlite3 "$repository" "SELECT Atualizacao FROM Fonte_Dados WHERE Nome = '$1' AND ID_Fonte_Dados <> 1"
+}
+rows_in_message() { sed -n 's/.*Registros no cubo: \([0-9.]*\).*/\1/p' <<<"$1" | tr -d .; }
+
+# Before its first row: a count over a billion rows of a cross join.
+new_source Lenta "SELECT Loja, Valor FROM Vendas WHERE (SELECT count(*) FROM Vendas a, Vendas b, Vendas c) > 0"
+build_and_cancel 300
+echo "build_cancel_xvfb: before the first row: Cancel $clicked_after ms after Save, stopped $stopped_after ms later, longest gap $longest ms"
+[ "$clicked_after" -le 500 ] || fail "Cancel was clicked only $clicked_after ms into the build"
+[ "$stopped_after" -le 2000 ] || fail "the build stopped $stopped_after ms after Cancel"
+[ "$longest" -le 200 ] || fail "the window's event loop stood still for $longest ms during the build"
+[[ "$message" == "O processamento foi cancelado."* ]] || fail "the message is \"$message\""
+[ "$(rows_in_message "$message")" = 0 ] || fail "the message does not say the cube holds no rows: \"$message\""
+[[ "$(stamp_of Lenta)" == 1899* ]] || fail "the cancelled source was stamped: $(stamp_of Lenta)"
+
+# While rows come: every row of a cross join of three copies, streamed.
+new_source Corrente "SELECT a.Loja, a.Valor FROM Vendas a, Vendas b, Vendas c"
+build_and_cancel 1500
+echo "build_cancel_xvfb: while rows come: Cancel $clicked_after ms after Save, stopped $stopped_after ms later, longest gap $longest ms"
+[ "$stopped_after" -le 2000 ] || fail "the build stopped $stopped_after ms after Cancel"
+[ "$longest" -le 200 ] || fail "the window's event loop stood still for $longest ms during the build"
+[[ "$message" == "O processamento foi cancelado."* ]] || fail "the message is \"$message\""
+rows=$(rows_in_message "$message")
+[ -n "$rows" ] && [ "$rows" -gt 0 ] || fail "the message does not say how many rows the cube holds: \"$message\""
+[[ "$(stamp_of Corrente)" == 1899* ]] || fail "the cancelled source was stamped: $(stamp_of Corrente)"
+id=$(sqlite3 "$repository" "SELECT ID_Fonte_Dados FROM Fonte_Dados WHERE Nome = 'Corrente' AND ID_Fonte_Dados <> 1")
+[ -s "$home/Temp/$id.cub" ] || fail "the cancelled build did not keep its rows in Temp/$id.cub"
+echo "build_cancel_xvfb: both builds stopped at Cancel, the window answering throughout, and neither source was stamped"
