@@ -52,7 +52,7 @@ bool matches(const QWidget* w, const QStringList& names)
     return i < 0;
 }
 
-QWidget* findWidget(const QStringList& names)
+QWidget* findWidget(const QStringList& names, bool hiddenToo = false)
 {
     for (QWidget* window : windowsInOrder()) {
         if (!window->isVisible())
@@ -60,7 +60,7 @@ QWidget* findWidget(const QStringList& names)
         QList<QWidget*> all{window};
         all += window->findChildren<QWidget*>();
         for (QWidget* w : all)
-            if (w->isVisible() && matches(w, names))
+            if ((hiddenToo || w->isVisible()) && matches(w, names))
                 return w;
     }
     return nullptr;
@@ -70,6 +70,15 @@ QRect widget(const QString& path)
 {
     const QWidget* w = findWidget(path.split(QLatin1Char('/')));
     return w ? onScreen(w, w->rect()) : QRect();
+}
+
+// Where a widget of a shown window lies, shown or not.
+QRect place(const QString& path)
+{
+    const QWidget* w = findWidget(path.split(QLatin1Char('/')), true);
+    if (!w || !w->parentWidget())
+        return w ? onScreen(w, w->rect()) : QRect();
+    return QRect(w->parentWidget()->mapToGlobal(w->geometry().topLeft()), w->size());
 }
 
 QRect action(const QString& name)
@@ -123,6 +132,8 @@ QRect lookUp(const QString& request)
     const QString rest = request.section(QLatin1Char(' '), 1);
     if (kind == QLatin1String("widget"))
         return widget(rest);
+    if (kind == QLatin1String("place"))
+        return place(rest);
     if (kind == QLatin1String("action"))
         return action(rest);
     if (kind == QLatin1String("item"))
@@ -150,26 +161,35 @@ WidgetProbe::WidgetProbe(QObject* parent, const QString& path)
     connect(m_server, &QLocalServer::newConnection, this, &WidgetProbe::answer);
 }
 
-qint64 WidgetProbe::longestGap()
+qint64 WidgetProbe::longestGap(const QString& path)
 {
     // The first request starts the watch: a timer that runs each time the event loop turns, at most every few
-    // milliseconds, and keeps the longest time between two of its runs.
+    // milliseconds, and keeps the longest time between two of its runs (between two runs that both saw the
+    // watched widget shown, when the request names one).
     if (!m_turns) {
         m_turns = new QTimer(this);
         m_turns->setTimerType(Qt::PreciseTimer);
         m_turns->setInterval(5);
         connect(m_turns, &QTimer::timeout, this, [this] {
             const qint64 now = m_clock.elapsed();
-            m_longest = qMax(m_longest, now - m_lastTurn);
+            const bool shown = m_watched.isNull() ? m_watchAll : m_watched->isVisible();
+            if (shown && m_lastShown)
+                m_longest = qMax(m_longest, now - m_lastTurn);
             m_lastTurn = now;
+            m_lastShown = shown;
         });
         m_clock.start();
         m_turns->start();
     }
     const qint64 now = m_clock.elapsed();
-    const qint64 longest = qMax(m_longest, now - m_lastTurn);
+    const qint64 longest = m_lastShown && (m_watched.isNull() ? m_watchAll : m_watched->isVisible())
+        ? qMax(m_longest, now - m_lastTurn)
+        : m_longest;
+    m_watchAll = path.isEmpty();
+    m_watched = m_watchAll ? nullptr : findWidget(path.split(QLatin1Char('/')), true);
     m_longest = 0;
     m_lastTurn = now;
+    m_lastShown = m_watched.isNull() ? m_watchAll : m_watched->isVisible();
     return longest;
 }
 
@@ -182,8 +202,8 @@ void WidgetProbe::answer()
                 return;
             const QString request = QString::fromUtf8(socket->readLine()).trimmed();
             QString reply;
-            if (request == QLatin1String("gap"))
-                reply = QString::number(longestGap());
+            if (request == QLatin1String("gap") || request.startsWith(QLatin1String("gap ")))
+                reply = QString::number(longestGap(request.section(QLatin1Char(' '), 1)));
             else if (request.startsWith(QLatin1String("text ")))
                 reply = textOf(request.section(QLatin1Char(' '), 1));
             else

@@ -2,6 +2,8 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 
 class QLocalServer;
 class QTimer;
@@ -13,11 +15,13 @@ class QTimer;
 // with "x y width height" on the screen, or "none":
 //   widget NAME[/NAME...]  the first visible widget of that object name (below ancestors of the names
 //                          before it), looked for in the open menu, the modal dialog, the active window first
+//   place NAME[/NAME...]   where the first widget of that name lies in a window on the screen, shown or hidden
 //   action NAME            the action of that object name in a menu on the screen
 //   item VIEW TEXT         the first item shown as TEXT in the item view named VIEW, scrolled into view
 //   text NAME[/NAME...]    the text the first visible label, button or line edit of that name shows, on one line
-//   gap                    the longest time in milliseconds the event loop went without turning since the last
-//                          such request (the first one starts watching and answers 0)
+//   gap [NAME[/NAME...]]   the longest time in milliseconds the event loop went without turning since the last
+//                          such request (the first one starts watching and answers 0); with a name, only while
+//                          the widget of that name (shown or hidden when asked) was shown, from now on
 // It reads nothing else, and changes nothing in the program but the scrolling of a view asked for an item.
 class WidgetProbe : public QObject {
 public:
@@ -27,11 +31,14 @@ public:
 private:
     WidgetProbe(QObject* parent, const QString& path);
     void answer();
-    qint64 longestGap();
+    qint64 longestGap(const QString& path);
 
     QLocalServer* m_server;
     QTimer* m_turns = nullptr;
     QElapsedTimer m_clock;
     qint64 m_lastTurn = 0;
     qint64 m_longest = 0;
+    QPointer<QWidget> m_watched;   // the widget whose shown time is watched, or none
+    bool m_watchAll = true;        // no widget named: every turn counts
+    bool m_lastShown = false;
 };

@@ -306,6 +306,8 @@ void frmFonteDados::AplicarIdioma()
     m_picExclamacao1->setToolTip(modSistema::ObterTexto(Texto::TextoConexaoDesprotegido));
     m_picInformacao1->setToolTip(modSistema::ObterTexto(Texto::NaoUtilizeGroupBy));
     DisporLegendas();
+    // Cancel has one place, hidden or shown, from the moment its caption is known.
+    PosicionarCancelar();
 }
 
 void frmFonteDados::DisporLegendas()
@@ -577,7 +579,6 @@ void frmFonteDados::Bloquear(bool bloquear)
     m_cmdSalvar->setEnabled(!bloquear);
     cmdFechar()->setEnabled(!bloquear);
     if (bloquear) {
-        PosicionarCancelar();
         DisporRotuloProgresso();
     } else {
         m_lblAtualizacao->setWordWrap(false);
@@ -631,7 +632,9 @@ bool frmFonteDados::GerarCubo(qint32 idFonteDados)
         return false;
     };
     try {
-        return modCubo::GerarCubo(idFonteDados, *cubo);
+        // The window keeps painting while the file is written, as it did while the rows came.
+        return modCubo::GerarCubo(idFonteDados, *cubo,
+                                  [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     } catch (const platform::RuntimeError& e) {
         return falhou(e);
     } catch (const std::bad_alloc&) {

@@ -65,7 +65,8 @@ public:
     // The engine's progress notice during a build: lets a Click of Cancel run, then stops the
     // fetch when Cancel was clicked.
     void Cubo_LoadProgress(qint32 recordIndex, pivot::CancelFlag* cancelLoad);
-    // Cancel's place during a build: beside Save, the same from the build's start to its end.
+    // Cancel's one place, beside Save: the window's, shown or hidden, so that a click aimed at it lands on it
+    // whenever the build shows it.
     void PosicionarCancelar();
     // The progress text in the room left of Cancel.
     void DisporRotuloProgresso();

@@ -1,5 +1,6 @@
 #include "datasources/modCubo.h"
 
+#include "datasources/SemTravarJanela.h"
 #include "datasources/modTextoConexao.h"
 #include "pivot/PivotCube.h"
 #include "platform/RuntimeError.h"
@@ -18,8 +19,8 @@ namespace modCubo {
 namespace {
 
 // Milliseconds between the engine's progress notices during a fetch, which come from its start: the window
-// that shows them answers its user within this (the batch refresh, which nobody watches, keeps 3000).
-constexpr int IntervaloAvisos = 100;
+// that shows them answers its user well within 200 ms (the batch refresh, which nobody watches, keeps 3000).
+constexpr int IntervaloAvisos = 50;
 // The engine's connection kind (DCConnectType) for a connection given as a connection text (DCConnect).
 enum TipoConexaoCubo : qint32 { ConexaoPorTexto = 5 };
 constexpr qint32 Branco = 0xFFFFFF;
@@ -151,7 +152,7 @@ QString CaminhoCubo(qint32 idFonteDados)
     return QDir(modSistema::PastaTemporaria()).filePath(QString::number(idFonteDados) + QStringLiteral(".cub"));
 }
 
-bool GerarCubo(qint32 idFonteDados, pivot::PivotCube& cubo)
+bool GerarCubo(qint32 idFonteDados, pivot::PivotCube& cubo, const std::function<void()>& ceder)
 {
     clsFonte_Dados& fonte = clsFonte_Dados::instance();
     fonte.ID_Fonte_Dados = idFonteDados;
@@ -169,7 +170,11 @@ bool GerarCubo(qint32 idFonteDados, pivot::PivotCube& cubo)
         cubo.RefreshData();
         opcao = 3;
     }
-    cubo.Save(CaminhoCubo(idFonteDados), &opcao);
+    const QString caminho = CaminhoCubo(idFonteDados);
+    if (ceder)
+        SemTravarJanela::Executar([&] { cubo.Save(caminho, &opcao); }, ceder);
+    else
+        cubo.Save(caminho, &opcao);
     return true;
 }
 

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 namespace pivot {
 class PivotCube;
 }
@@ -26,10 +28,12 @@ QString CaminhoCubo(qint32 idFonteDados);
 // keeps the rows read so far) and saves the file with or without its data. The save replaces the
 // file whole or not at all, so a build that fails keeps the older file. Leaves clsFonte_Dados
 // holding the row as stored.
+// With `ceder`, the file is written on a thread of its own while `ceder` lets the caller's window go on
+// (SemTravarJanela); the engine is touched by nothing else meanwhile.
 // False: a repository read failed and was reported there. Throws platform::RuntimeError for every
 // other failure: FalhaFonte for the source, 75 for a file that cannot be written, others for field
 // settings the engine refuses.
-bool GerarCubo(qint32 idFonteDados, pivot::PivotCube& cubo);
+bool GerarCubo(qint32 idFonteDados, pivot::PivotCube& cubo, const std::function<void()>& ceder = {});
 
 // The whole seconds between two readings of the clock, rounded. A clock whose second reading is
 // earlier (a time of day that went past midnight) counts on into the next day.

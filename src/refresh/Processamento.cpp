@@ -247,8 +247,7 @@ void Processamento::AtualizarCubos()
         m_cubo->setAutoDataRefresh(false);
         m_cubo->setNumericSettingB(0);
         m_cubo->setLoadProgressNotifyDelay(3000);
-        // Nobody watches the run: a source that does not give its rows within the limit fails it.
-        m_cubo->setDCQueryTimeOut(LimiteTempoCubo());
+        m_cubo->setDCQueryTimeOut(0);
         if (!(fonte.Importar_Dados && fonte.Ativo))
             continue;
 
@@ -261,6 +260,9 @@ void Processamento::AtualizarCubos()
                                QStringLiteral("The cube file %1 cannot be loaded: %2.")
                                    .arg(arquivo.fileName(), pivot::PivotCube::loadStatusText(m_cubo->lastLoadStatus())),
                                kOrigem);
+        // Nobody watches the run: a source that does not give its rows within the limit fails it. Set after the
+        // load, which takes the file's own setting.
+        m_cubo->setDCQueryTimeOut(LimiteTempoCubo());
         // The window keeps painting while the rows come; a Stop cancels the fetch, and the
         // file then stays as it was.
         pivot::connectDirect(m_cubo.get(), &pivot::PivotCube::LoadProgress,

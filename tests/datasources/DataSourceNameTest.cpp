@@ -30,7 +30,7 @@ struct Fonte {
 };
 
 const Fonte kFontes[] = {
-    {"PG", "lumetra_pg", ProviderPlan::Backend::Postgres, "SELECT 'Norte' AS Regiao, 2.5 AS Valor"},
+    {"PG", "lumetra_pg", ProviderPlan::Backend::Postgres, "SELECT 'Norte' AS \"Regiao\", 2.5 AS \"Valor\""},
     {"MARIADB", "lumetra_maria", ProviderPlan::Backend::MariaDb, "SELECT 'Norte' AS Regiao, 2.5 AS Valor"},
     {"SQLITE", "lumetra_sqlite", ProviderPlan::Backend::Sqlite, "SELECT Regiao, Valor FROM Vendas"},
 };

@@ -2,8 +2,8 @@
 # Cube builds in the real program on a virtual display, cancelled. The designer builds a source whose statement
 # computes for minutes before its first row, and one whose rows stream for minutes. In every phase of each build
 # the window's event loop turns at least every 200 ms (measured inside the program through the test hook's "gap");
-# the label says the build waits for its first row until one comes; a Cancel clicked in the build's first half
-# second stops it, one clicked while rows come too, each within two seconds; the message says the build was
+# a Cancel clicked 300 ms into the build, before its first row, stops it, one clicked while rows come too, each
+# within two seconds; the message says the build was
 # cancelled and how many rows the cube holds, and the source is not stamped as updated. Everything clicked is found
 # by object name (tests/common/xvfb.sh).
 # Usage: build_cancel_xvfb.sh <Lumetra program> <source folder>
@@ -42,100 +42,96 @@ drag_item() {
   drag_screen $(middle "$from") $(middle "$onto")
 }
 
+# Types a statement into the editor of the statement tab, in place of the one there, and goes back to the first tab.
+set_statement() {
+  xdotool key ctrl+Tab
+  settle
+  click_on widget frmFonteDados/txtInstrucaoSQL
+  xdotool key ctrl+a
+  xdotool type --delay 10 "$1"
+  settle
+  xdotool key ctrl+shift+Tab
+  settle
+}
+
 # A new source: its name and connection text, the fields Loja (rows) and Valor (values) dragged from the listing
 # of a quick statement, then the statement the build runs typed in its place.
 new_source() {
   local name=$1 statement=$2
   click_on widget frmFonteDados/txtNome
-  xdotool type --delay 20 "$name"
+  xdotool type --delay 10 "$name"
   click_on widget frmFonteDados/txtTextoConexao
-  xdotool type --delay 20 "Provider=QSQLITE;Data Source=$work/vendas.db"
+  xdotool type --delay 10 "Provider=QSQLITE;Data Source=$work/vendas.db"
   settle
-  xdotool key ctrl+Tab
-  settle
-  click_on widget frmFonteDados/txtInstrucaoSQL
-  xdotool key ctrl+a
-  xdotool type --delay 20 "SELECT Loja, Valor FROM Vendas"
-  settle
-  xdotool key ctrl+Tab
+  set_statement "SELECT Loja, Valor FROM Vendas"
+  xdotool key ctrl+Tab ctrl+Tab
   settle
   where item lstDimensoes Loja >/dev/null || exit 1
   drag_item lstDimensoes Loja lstLinhas
   drag_item lstMedidas Valor lstDados
-  xdotool key ctrl+shift+Tab
+  xdotool key ctrl+shift+Tab ctrl+shift+Tab
   settle
-  click_on widget frmFonteDados/txtInstrucaoSQL
-  xdotool key ctrl+a
-  xdotool type --delay 10 "$statement"
-  settle
+  set_statement "$statement"
 }
 
-# Saves the source, lets the build run for the given milliseconds while watching the event loop, clicks Cancel
-# and waits for the message. Leaves the longest gap in $longest, the message in $message, and the times of the
-# click after Save and of the message after the click in $clicked_after and $stopped_after (milliseconds).
+# Saves the source, clicks Cancel the given milliseconds later and waits for the message. Cancel has one place
+# beside Save, shown only while a build runs: the click is aimed at it before it shows, as a user's would be,
+# without asking the busy program anything in between. Leaves the longest time the event loop stood still while
+# Cancel was shown (the build) in $longest, the message in $message, and the time from the click to the message in
+# $stopped_after (milliseconds).
 build_and_cancel() {
-  local run_for=$1 start now gap cancel
+  local wait_ms=$1 cancel clicked
+  cancel=$(where place frmFonteDados/cmdCancelar) || exit 1
   point_at widget frmFonteDados/cmdSalvar
   settle
-  probe gap >/dev/null
-  longest=0
+  probe gap frmFonteDados/cmdCancelar >/dev/null
   xdotool click 1
-  start=$(ms)
-  cancel=""
-  while :; do
-    gap=$(probe gap)
-    [ "$gap" != none ] && [ "$gap" -gt "$longest" ] && longest=$gap
-    now=$(ms)
-    if [ -z "$cancel" ]; then
-      cancel=$(probe widget frmFonteDados/cmdCancelar)
-      [ "$cancel" = none ] && cancel=""
-    fi
-    [ -n "$cancel" ] && [ $((now - start)) -ge "$run_for" ] && break
-    [ $((now - start)) -lt 10000 ] || fail "Cancel never showed during the build"
-  done
+  sleep "$(awk "BEGIN { print $wait_ms / 1000 }")"
   # shellcheck disable=SC2046 # two numbers
   xdotool mousemove $(middle "$cancel") click 1
-  now=$(ms)
-  clicked_after=$((now - start))
+  clicked=$(ms)
   message=none
   while [ "$message" = none ]; do
-    gap=$(probe gap)
-    [ "$gap" != none ] && [ "$gap" -gt "$longest" ] && longest=$gap
     message=$(probe text qt_msgbox_label)
-    [ $(($(ms) - now)) -lt 20000 ] || fail "the build did not stop after Cancel"
+    [ $(($(ms) - clicked)) -lt 20000 ] || fail "the build did not stop after Cancel"
   done
-  stopped_after=$(($(ms) - now))
+  stopped_after=$(($(ms) - clicked))
+  longest=$(probe gap frmFonteDados/cmdCancelar)
   xdotool key Return
   settle
 }
 
 repository=$home/Temp/Repository.dat
-stamp_of() {
-  sqlite3 "$repository" "SELECT Atualizacao FROM Fonte_Dados WHERE Nome = '$1' AND ID_Fonte_Dados <> 1"
-}
+stamp() { sqlite3 "$repository" "SELECT Atualizacao FROM Fonte_Dados WHERE Nome = 'Lenta' AND ID_Fonte_Dados <> 1"; }
 rows_in_message() { sed -n 's/.*Registros no cubo: \([0-9.]*\).*/\1/p' <<<"$1" | tr -d .; }
 
 # Before its first row: a count over a billion rows of a cross join.
 new_source Lenta "SELECT Loja, Valor FROM Vendas WHERE (SELECT count(*) FROM Vendas a, Vendas b, Vendas c) > 0"
 build_and_cancel 300
-echo "build_cancel_xvfb: before the first row: Cancel $clicked_after ms after Save, stopped $stopped_after ms later, longest gap $longest ms"
-[ "$clicked_after" -le 500 ] || fail "Cancel was clicked only $clicked_after ms into the build"
+echo "build_cancel_xvfb: before the first row: Cancel 300 ms after Save, stopped $stopped_after ms later, longest gap $longest ms"
 [ "$stopped_after" -le 2000 ] || fail "the build stopped $stopped_after ms after Cancel"
 [ "$longest" -le 200 ] || fail "the window's event loop stood still for $longest ms during the build"
 [[ "$message" == "O processamento foi cancelado."* ]] || fail "the message is \"$message\""
 [ "$(rows_in_message "$message")" = 0 ] || fail "the message does not say the cube holds no rows: \"$message\""
-[[ "$(stamp_of Lenta)" == 1899* ]] || fail "the cancelled source was stamped: $(stamp_of Lenta)"
+[[ "$(stamp)" == 1899* ]] || fail "the cancelled source was stamped: $(stamp)"
 
-# While rows come: every row of a cross join of three copies, streamed.
-new_source Corrente "SELECT a.Loja, a.Valor FROM Vendas a, Vendas b, Vendas c"
+# While rows come: every row of a cross join of three copies, streamed. The source is picked again by its name.
+click_on widget frmFonteDados/cboFonteDadosMultidimensional
+xdotool type --delay 50 "Lenta"
+xdotool key Return
+settle
+[ "$(probe text frmFonteDados/txtNome)" = Lenta ] || fail "the source Lenta could not be picked again"
+# Out of the list, whose keys the tabs' keys would not reach.
+click_on widget frmFonteDados/txtDescricao
+set_statement "SELECT a.Loja, a.Valor FROM Vendas a, Vendas b, Vendas c"
 build_and_cancel 1500
-echo "build_cancel_xvfb: while rows come: Cancel $clicked_after ms after Save, stopped $stopped_after ms later, longest gap $longest ms"
+echo "build_cancel_xvfb: while rows come: Cancel 1500 ms after Save, stopped $stopped_after ms later, longest gap $longest ms"
 [ "$stopped_after" -le 2000 ] || fail "the build stopped $stopped_after ms after Cancel"
 [ "$longest" -le 200 ] || fail "the window's event loop stood still for $longest ms during the build"
 [[ "$message" == "O processamento foi cancelado."* ]] || fail "the message is \"$message\""
 rows=$(rows_in_message "$message")
 [ -n "$rows" ] && [ "$rows" -gt 0 ] || fail "the message does not say how many rows the cube holds: \"$message\""
-[[ "$(stamp_of Corrente)" == 1899* ]] || fail "the cancelled source was stamped: $(stamp_of Corrente)"
-id=$(sqlite3 "$repository" "SELECT ID_Fonte_Dados FROM Fonte_Dados WHERE Nome = 'Corrente' AND ID_Fonte_Dados <> 1")
+[[ "$(stamp)" == 1899* ]] || fail "the cancelled source was stamped: $(stamp)"
+id=$(sqlite3 "$repository" "SELECT ID_Fonte_Dados FROM Fonte_Dados WHERE Nome = 'Lenta' AND ID_Fonte_Dados <> 1")
 [ -s "$home/Temp/$id.cub" ] || fail "the cancelled build did not keep its rows in Temp/$id.cub"
-echo "build_cancel_xvfb: both builds stopped at Cancel, the window answering throughout, and neither source was stamped"
+echo "build_cancel_xvfb: both builds stopped at Cancel, the window answering throughout, and the source was not stamped"

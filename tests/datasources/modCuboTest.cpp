@@ -70,7 +70,7 @@ TEST_F(modCuboTest, TheFileCarriesTheSettingsLookAndEveryFieldRowOfAKnownArea)
         {cubo->GridColor(), 14737632},        {cubo->TotalsBackColor(), 15724527}, {cubo->FilteredFieldBackColor(), 10910312},
         {cubo->FilteredFieldForeColor(), 16777215}, {cubo->GridStyle(), 1},      {cubo->ColStyle(), 0},
         {cubo->RowStyle(), 0},                {cubo->BorderStyle(), 0},            {cubo->CursorStyle(), 0},
-        {cubo->DCConnectType(), 5},           {cubo->LoadProgressNotifyDelay(), 100}, {cubo->DCQueryTimeOut(), 0},
+        {cubo->DCConnectType(), 5},           {cubo->LoadProgressNotifyDelay(), 50}, {cubo->DCQueryTimeOut(), 0},
         {cubo->NumericSettingB(), 0},
     };
     for (std::size_t i = 0; i < std::size(numeros); ++i)

@@ -35,7 +35,7 @@ struct Dialect {
 const Dialect kDialects[] = {
     {"PG",
      "SELECT count(*) AS n, '%M' AS k FROM generate_series(1, 100000) a, generate_series(1, 100000) b",
-     "SELECT a.g % 10 AS k, '%M' AS m FROM generate_series(1, 100000) a, generate_series(1, 100000) b",
+     "SELECT a.g % 10 AS k, '%M' AS m FROM generate_series(1, 100000) a(g), generate_series(1, 100000) b(g)",
      "SELECT g || '-' AS k, '%M' AS m FROM generate_series(1, 300000) g"},
     {"MARIADB",
      "SELECT COUNT(*) AS n, '%M' AS k FROM seq_1_to_100000 a, seq_1_to_100000 b",
@@ -102,18 +102,6 @@ protected:
         }
         return true;
     }
-    // True once the statement shows as running on the server (at once for SQLite, which has none).
-    bool seenRunning(const QString& marker)
-    {
-        QElapsedTimer waited;
-        waited.start();
-        while (onServer() && running(marker) == 0) {
-            if (waited.elapsed() > 5000)
-                return false;
-            QThread::msleep(20);
-        }
-        return true;
-    }
 
     QString marked(const char* statement, const QString& marker) const
     {
@@ -158,16 +146,19 @@ TEST_P(FetchStop, EveryEndingStopsTheStatementOnTheServerWithinTwoSeconds)
         QElapsedTimer clock;
         clock.start();
         qint64 stopAsked = -1;
-        bool runningWhenAsked = false;
         QList<qint32> notices;
+        // The cancel comes once the statement runs on the server (the notices go on meanwhile), or rows came.
         connectDirect(&cube, &PivotCube::LoadProgress, [&](qint32 rows, CancelFlag* cancel) {
             notices << rows;
             if (stopAsked >= 0 || clock.elapsed() < 300)
                 return;
-            const bool now = e.ending == Ending::CancelBeforeFirstRow || (e.ending == Ending::CancelWhileRowsCome && rows > 0);
-            if (!now)
+            const bool now = (e.ending == Ending::CancelBeforeFirstRow && (!onServer() || running(marker) > 0))
+                || (e.ending == Ending::CancelWhileRowsCome && rows > 0);
+            if (!now) {
+                if (clock.elapsed() > 20000)
+                    cancel->Value = true;
                 return;
-            runningWhenAsked = seenRunning(marker);
+            }
             stopAsked = clock.elapsed();
             cancel->Value = true;
         });
@@ -198,10 +189,9 @@ TEST_P(FetchStop, EveryEndingStopsTheStatementOnTheServerWithinTwoSeconds)
             break;
         }
         if (e.ending == Ending::CancelBeforeFirstRow) {
-            // The notices came before any row, and the statement was running on the server when the stop came.
+            // The notices came before any row.
             ASSERT_FALSE(notices.isEmpty());
             EXPECT_EQ(notices.last(), 0);
-            EXPECT_TRUE(runningWhenAsked);
         }
         ASSERT_GE(stopAsked, 0);
         EXPECT_LE(ended - stopAsked, 2000);
