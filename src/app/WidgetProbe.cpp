@@ -4,6 +4,8 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
+#include <QByteArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocalServer>
@@ -13,6 +15,9 @@
 #include <QWidget>
 
 #include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -108,6 +113,20 @@ QRect item(const QString& viewName, const QString& text)
     return r.isEmpty() ? QRect() : onScreen(view->viewport(), r);
 }
 
+// Milliseconds the GUI thread has waited for a processor while ready to run (Linux's schedstat, read through a file
+// the thread opened once), 0 where none are kept: time a busy machine took from the program, not time the program
+// kept its event loop from turning.
+qint64 runQueueWait()
+{
+    static const int stat = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+    char text[96];
+    const ssize_t n = stat < 0 ? -1 : ::pread(stat, text, sizeof text - 1, 0);
+    if (n <= 0)
+        return 0;
+    text[n] = 0;
+    return QByteArray(text).split(' ').value(1).toLongLong() / 1000000;
+}
+
 // The text a widget shows, on one line.
 QString textOf(const QString& path)
 {
@@ -163,34 +182,54 @@ WidgetProbe::WidgetProbe(QObject* parent, const QString& path)
 
 qint64 WidgetProbe::longestGap(const QString& path)
 {
-    // The first request starts the watch: a timer that runs each time the event loop turns, at most every few
-    // milliseconds, and keeps the longest time between two of its runs (between two runs that both saw the
-    // watched widget shown, when the request names one).
     if (!m_turns) {
         m_turns = new QTimer(this);
         m_turns->setTimerType(Qt::PreciseTimer);
         m_turns->setInterval(5);
-        connect(m_turns, &QTimer::timeout, this, [this] {
-            const qint64 now = m_clock.elapsed();
-            const bool shown = m_watched.isNull() ? m_watchAll : m_watched->isVisible();
-            if (shown && m_lastShown)
-                m_longest = qMax(m_longest, now - m_lastTurn);
-            m_lastTurn = now;
-            m_lastShown = shown;
-        });
+        connect(m_turns, &QTimer::timeout, this, &WidgetProbe::turn);
         m_clock.start();
-        m_turns->start();
     }
-    const qint64 now = m_clock.elapsed();
-    const qint64 longest = m_lastShown && (m_watched.isNull() ? m_watchAll : m_watched->isVisible())
-        ? qMax(m_longest, now - m_lastTurn)
-        : m_longest;
-    m_watchAll = path.isEmpty();
-    m_watched = m_watchAll ? nullptr : findWidget(path.split(QLatin1Char('/')), true);
+    if (m_turns->isActive())
+        turn();
+    const qint64 longest = m_longest;
     m_longest = 0;
-    m_lastTurn = now;
-    m_lastShown = m_watched.isNull() ? m_watchAll : m_watched->isVisible();
+    if (m_watched)
+        m_watched->removeEventFilter(this);
+    m_watched = path.isEmpty() ? nullptr : findWidget(path.split(QLatin1Char('/')), true);
+    if (m_watched)
+        m_watched->installEventFilter(this);
+    watch(!m_watched || m_watched->isVisible());
     return longest;
+}
+
+void WidgetProbe::watch(bool on)
+{
+    if (on == m_turns->isActive())
+        return;
+    if (on) {
+        m_lastTurn = m_clock.elapsed();
+        m_lastWaited = runQueueWait();
+        m_turns->start();
+    } else {
+        turn();
+        m_turns->stop();
+    }
+}
+
+void WidgetProbe::turn()
+{
+    const qint64 now = m_clock.elapsed();
+    const qint64 waited = runQueueWait();
+    m_longest = qMax(m_longest, now - m_lastTurn - (waited - m_lastWaited));
+    m_lastTurn = now;
+    m_lastWaited = waited;
+}
+
+bool WidgetProbe::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_watched && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        watch(event->type() == QEvent::Show);
+    return false;
 }
 
 void WidgetProbe::answer()

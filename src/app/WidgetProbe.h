@@ -20,11 +20,14 @@ class QTimer;
 //   item VIEW TEXT         the first item shown as TEXT in the item view named VIEW, scrolled into view
 //   text NAME[/NAME...]    the text the first visible label, button or line edit of that name shows, on one line
 //   gap [NAME[/NAME...]]   the longest time in milliseconds the event loop went without turning since the last
-//                          such request (the first one starts watching and answers 0); with a name, only while
-//                          the widget of that name (shown or hidden when asked) was shown, from now on
+//                          such request (the first one starts watching and answers 0), less the time the
+//                          system kept the program waiting for a processor; with a name, watched from now on only
+//                          while the widget of that name (shown or hidden when asked) is shown
 // It reads nothing else, and changes nothing in the program but the scrolling of a view asked for an item.
 class WidgetProbe : public QObject {
 public:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     // Starts the hook when the variable is set; otherwise does nothing.
     static void installFromEnvironment(QObject* parent);
 
@@ -32,13 +35,16 @@ private:
     WidgetProbe(QObject* parent, const QString& path);
     void answer();
     qint64 longestGap(const QString& path);
+    // Runs the watch's timer, which turns with the event loop, or stops it.
+    void watch(bool on);
+    // One turn of the event loop: the time since the last one counts.
+    void turn();
 
     QLocalServer* m_server;
     QTimer* m_turns = nullptr;
     QElapsedTimer m_clock;
     qint64 m_lastTurn = 0;
     qint64 m_longest = 0;
-    QPointer<QWidget> m_watched;   // the widget whose shown time is watched, or none
-    bool m_watchAll = true;        // no widget named: every turn counts
-    bool m_lastShown = false;
+    qint64 m_lastWaited = 0;
+    QPointer<QWidget> m_watched;   // the widget whose shown time is watched, or none: all the time
 };

@@ -532,7 +532,8 @@ std::shared_ptr<CubeData> CubeFetcher::run(const Request& request, const Listene
             severed = true;
             ch.interrupt->sever();
         }
-        if (!stopped && request.notifyDelay > 0 && listener.progress) {
+        // Notices go on while a stopped worker winds down, so that the caller's window keeps answering.
+        if (request.notifyDelay > 0 && listener.progress) {
             const qint64 t = now();
             if (t - lastNotice >= request.notifyDelay) {
                 lastNotice = t;
@@ -540,7 +541,7 @@ std::shared_ptr<CubeData> CubeFetcher::run(const Request& request, const Listene
                 lock.unlock();
                 const bool stop = listener.progress(qint32(qMin(rows, kMaxRows)));
                 lock.lock();
-                if (stop)
+                if (stop && !stopped)
                     stopWorker();
                 continue;
             }

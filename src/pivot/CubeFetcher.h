@@ -40,7 +40,8 @@ public:
         std::function<void(QString*)> beforeQuery;   // may change the statement about to run
         std::function<void()> queryCompleted;
         // Rows so far, 0 until the first one: notices come from the fetch's start, in every phase (connecting,
-        // the statement running before its first row, reading). True stops the fetch, keeping the rows read.
+        // the statement running before its first row, reading, a stopped fetch winding down). True stops the
+        // fetch, keeping the rows read.
         std::function<bool(qint32)> progress;
         std::function<qint64()> clock;                // milliseconds; empty: a monotonic clock
     };

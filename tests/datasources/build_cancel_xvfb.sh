@@ -115,7 +115,8 @@ echo "build_cancel_xvfb: before the first row: Cancel 300 ms after Save, stopped
 [ "$(rows_in_message "$message")" = 0 ] || fail "the message does not say the cube holds no rows: \"$message\""
 [[ "$(stamp)" == 1899* ]] || fail "the cancelled source was stamped: $(stamp)"
 
-# While rows come: every row of a cross join of three copies, streamed. The source is picked again by its name.
+# While rows come: a cross join whose every row sums a column of the table, so that rows come steadily for minutes.
+# The source is picked again by its name.
 click_on widget frmFonteDados/cboFonteDadosMultidimensional
 xdotool type --delay 50 "Lenta"
 xdotool key Return
@@ -123,7 +124,7 @@ settle
 [ "$(probe text frmFonteDados/txtNome)" = Lenta ] || fail "the source Lenta could not be picked again"
 # Out of the list, whose keys the tabs' keys would not reach.
 click_on widget frmFonteDados/txtDescricao
-set_statement "SELECT a.Loja, a.Valor FROM Vendas a, Vendas b, Vendas c"
+set_statement "SELECT a.Loja, (SELECT sum(Valor) FROM Vendas WHERE Valor >= b.Valor) AS Valor FROM Vendas a, Vendas b"
 build_and_cancel 1500
 echo "build_cancel_xvfb: while rows come: Cancel 1500 ms after Save, stopped $stopped_after ms later, longest gap $longest ms"
 [ "$stopped_after" -le 2000 ] || fail "the build stopped $stopped_after ms after Cancel"

@@ -191,9 +191,9 @@ TEST_P(ServerFetch, ACancelOnceRowsCameKeepsTheRowsReadSoFar)
     ASSERT_FALSE(notices.isEmpty());
     EXPECT_EQ(completed, 1);
     const qint64 n = cube.factRowCount();
-    EXPECT_EQ(std::count_if(notices.begin(), notices.end(), [](qint32 i) { return i > 0; }), 1);
-    EXPECT_GT(notices.last(), 0);
-    EXPECT_GE(n, notices.last());
+    const auto cancelled = std::find_if(notices.begin(), notices.end(), [](qint32 i) { return i > 0; });
+    ASSERT_NE(cancelled, notices.end());
+    EXPECT_GE(n, *cancelled);
     EXPECT_LT(n, total);
     ASSERT_GT(cube.RowCount(), 0);
     EXPECT_DOUBLE_EQ(cube.DataValue(cube.RowCount() - 1, 0), double(n) * double(n + 1) / 2);
