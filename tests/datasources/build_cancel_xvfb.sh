@@ -12,6 +12,7 @@ set -euo pipefail
 program=$1
 source_dir=$2
 source "$(dirname "$0")/../common/xvfb.sh"
+source "$(dirname "$0")/designer_steps.sh"
 xvfb_begin build_cancel_xvfb sqlite3 python3
 
 program_folder "$source_dir"
@@ -20,27 +21,9 @@ sqlite3 -bail "$work/vendas.db" "CREATE TABLE Vendas (Loja TEXT, Valor REAL);
   INSERT INTO Vendas SELECT 'Loja ' || (x % 7), x / 10.0 FROM c;"
 
 start_xvfb 1280x1024
-LUMETRA_HOME=$home QT_QPA_PLATFORM=xcb "$program" >"$work/program.log" 2>&1 &
-program_pid=$!
-main_window
-
-designer=""
-for _ in $(seq 1 20); do
-  click_on widget shpNovo
-  shows widget frmFonteDados && { designer=yes; break; }
-  sleep 1
-done
-[ -n "$designer" ] || fail "the designer did not open"
+open_designer
 
 ms() { echo $(($(date +%s%N) / 1000000)); }
-
-drag_item() {
-  local from onto
-  from=$(where item "$1" "$2") || exit 1
-  onto=$(where widget "$3") || exit 1
-  # shellcheck disable=SC2046 # two numbers each
-  drag_screen $(middle "$from") $(middle "$onto")
-}
 
 # Types a statement into the editor of the statement tab, in place of the one there, and goes back to the first tab.
 set_statement() {
