@@ -1,15 +1,24 @@
 #include "app/WidgetProbe.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
+#include <QByteArray>
+#include <QLabel>
+#include <QLineEdit>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMenu>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
 #include <functional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -49,8 +58,9 @@ bool matches(const QWidget* w, const QStringList& names)
     return i < 0;
 }
 
-// The first visible widget that fits, looked for window by window in the order the user works in them.
-QWidget* findVisible(const std::function<bool(const QWidget*)>& fits)
+// The first widget that fits, looked for window by window in the order the user works in them: a visible one,
+// or with hiddenToo one shown or hidden in a visible window.
+QWidget* findFirst(const std::function<bool(const QWidget*)>& fits, bool hiddenToo = false)
 {
     for (QWidget* window : windowsInOrder()) {
         if (!window->isVisible())
@@ -58,21 +68,30 @@ QWidget* findVisible(const std::function<bool(const QWidget*)>& fits)
         QList<QWidget*> all{window};
         all += window->findChildren<QWidget*>();
         for (QWidget* w : all)
-            if (w->isVisible() && fits(w))
+            if ((hiddenToo || w->isVisible()) && fits(w))
                 return w;
     }
     return nullptr;
 }
 
-QWidget* findWidget(const QStringList& names)
+QWidget* findWidget(const QStringList& names, bool hiddenToo = false)
 {
-    return findVisible([&](const QWidget* w) { return matches(w, names); });
+    return findFirst([&](const QWidget* w) { return matches(w, names); }, hiddenToo);
 }
 
 QRect widget(const QString& path)
 {
     const QWidget* w = findWidget(path.split(QLatin1Char('/')));
     return w ? onScreen(w, w->rect()) : QRect();
+}
+
+// Where a widget of a shown window lies, shown or not.
+QRect place(const QString& path)
+{
+    const QWidget* w = findWidget(path.split(QLatin1Char('/')), true);
+    if (!w || !w->parentWidget())
+        return w ? onScreen(w, w->rect()) : QRect();
+    return QRect(w->parentWidget()->mapToGlobal(w->geometry().topLeft()), w->size());
 }
 
 QRect action(const QString& name)
@@ -104,7 +123,7 @@ QRect item(const QString& viewName, const QString& text)
 
 QRect titled(const QString& title)
 {
-    const QWidget* w = findVisible([&](const QWidget* candidate) { return candidate->windowTitle() == title; });
+    const QWidget* w = findFirst([&](const QWidget* candidate) { return candidate->windowTitle() == title; });
     return w ? onScreen(w, w->rect()) : QRect();
 }
 
@@ -116,12 +135,46 @@ QRect focus(const QString& name)
     return w && w->isVisible() ? onScreen(w, w->rect()) : QRect();
 }
 
+// Milliseconds the GUI thread has waited for a processor while ready to run (Linux's schedstat, read through a file
+// the thread opened once), 0 where none are kept: time a busy machine took from the program, not time the program
+// kept its event loop from turning.
+qint64 runQueueWait()
+{
+    static const int stat = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+    char text[96];
+    const ssize_t n = stat < 0 ? -1 : ::pread(stat, text, sizeof text - 1, 0);
+    if (n <= 0)
+        return 0;
+    text[n] = 0;
+    return QByteArray(text).split(' ').value(1).toLongLong() / 1000000;
+}
+
+// The text a widget shows, on one line.
+QString textOf(const QString& path)
+{
+    const QWidget* w = findWidget(path.split(QLatin1Char('/')));
+    QString text;
+    if (const auto* label = qobject_cast<const QLabel*>(w))
+        text = label->text();
+    else if (const auto* button = qobject_cast<const QAbstractButton*>(w))
+        text = button->text();
+    else if (const auto* edit = qobject_cast<const QLineEdit*>(w))
+        text = edit->text();
+    else
+        return QStringLiteral("none");
+    for (const QChar c : {QLatin1Char('\r'), QLatin1Char('\n')})
+        text.replace(c, QLatin1Char(' '));
+    return text;
+}
+
 QRect lookUp(const QString& request)
 {
     const QString kind = request.section(QLatin1Char(' '), 0, 0);
     const QString rest = request.section(QLatin1Char(' '), 1);
     if (kind == QLatin1String("widget"))
         return widget(rest);
+    if (kind == QLatin1String("place"))
+        return place(rest);
     if (kind == QLatin1String("action"))
         return action(rest);
     if (kind == QLatin1String("window"))
@@ -153,15 +206,74 @@ WidgetProbe::WidgetProbe(QObject* parent, const QString& path)
     connect(m_server, &QLocalServer::newConnection, this, &WidgetProbe::answer);
 }
 
+qint64 WidgetProbe::longestGap(const QString& path)
+{
+    if (!m_turns) {
+        m_turns = new QTimer(this);
+        m_turns->setTimerType(Qt::PreciseTimer);
+        m_turns->setInterval(5);
+        connect(m_turns, &QTimer::timeout, this, &WidgetProbe::turn);
+        m_clock.start();
+    }
+    if (m_turns->isActive())
+        turn();
+    const qint64 longest = m_longest;
+    m_longest = 0;
+    if (m_watched)
+        m_watched->removeEventFilter(this);
+    m_watched = path.isEmpty() ? nullptr : findWidget(path.split(QLatin1Char('/')), true);
+    if (m_watched)
+        m_watched->installEventFilter(this);
+    watch(!m_watched || m_watched->isVisible());
+    return longest;
+}
+
+void WidgetProbe::watch(bool on)
+{
+    if (on == m_turns->isActive())
+        return;
+    if (on) {
+        m_lastTurn = m_clock.elapsed();
+        m_lastWaited = runQueueWait();
+        m_turns->start();
+    } else {
+        turn();
+        m_turns->stop();
+    }
+}
+
+void WidgetProbe::turn()
+{
+    const qint64 now = m_clock.elapsed();
+    const qint64 waited = runQueueWait();
+    m_longest = qMax(m_longest, now - m_lastTurn - (waited - m_lastWaited));
+    m_lastTurn = now;
+    m_lastWaited = waited;
+}
+
+bool WidgetProbe::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_watched && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        watch(event->type() == QEvent::Show);
+    return false;
+}
+
 void WidgetProbe::answer()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, socket, [socket] {
+        connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
             if (!socket->canReadLine())
                 return;
             const QString request = QString::fromUtf8(socket->readLine()).trimmed();
-            socket->write(describe(lookUp(request)).toUtf8() + '\n');
+            QString reply;
+            if (request == QLatin1String("gap") || request.startsWith(QLatin1String("gap ")))
+                reply = QString::number(longestGap(request.section(QLatin1Char(' '), 1)));
+            else if (request.startsWith(QLatin1String("text ")))
+                reply = textOf(request.section(QLatin1Char(' '), 1));
+            else
+                reply = describe(lookUp(request));
+            socket->write(reply.toUtf8() + '\n');
             socket->disconnectFromServer();
         });
     }

@@ -1,5 +1,6 @@
 #include "datasources/ConsultaOrigem.h"
 
+#include "datasources/SemTravarJanela.h"
 #include "platform/oledb/OleDbError.h"
 #include "platform/oledb/Recordset.h"
 #include "ui/modGeral.h"
@@ -7,12 +8,7 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 
-#include <chrono>
-#include <condition_variable>
-#include <exception>
-#include <mutex>
 #include <optional>
-#include <thread>
 
 using platform::oledb::Connection;
 using platform::oledb::OleDbError;
@@ -39,36 +35,16 @@ Resultado semTravarJanela(Connection& conexao, const QString& textoConexao,
     conexao.close();
     const int esperaConexao = conexao.connectionTimeout();
     const int esperaInstrucao = conexao.commandTimeout();
-    std::mutex guarda;
-    std::condition_variable aviso;
-    bool pronto = false;
     std::optional<Resultado> resultado;
-    std::exception_ptr erro;
-    std::thread leitor([&] {
-        try {
+    SemTravarJanela::Executar(
+        [&] {
             Connection propria;
             propria.setConnectionTimeout(esperaConexao);
             propria.setCommandTimeout(esperaInstrucao);
             propria.open(textoConexao);
             resultado = leitura(propria);
-        } catch (...) {
-            erro = std::current_exception();
-        }
-        std::lock_guard<std::mutex> trava(guarda);
-        pronto = true;
-        aviso.notify_all();
-    });
-    for (;;) {
-        {
-            std::unique_lock<std::mutex> trava(guarda);
-            if (aviso.wait_for(trava, std::chrono::milliseconds(20), [&] { return pronto; }))
-                break;
-        }
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
-    leitor.join();
-    if (erro)
-        std::rethrow_exception(erro);
+        },
+        [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     return std::move(*resultado);
 }
 
@@ -128,7 +104,7 @@ QString ConsultaOrigem::MontarSelect(Connection& conexao, const QString& textoCo
 void ConsultaOrigem::Testar(Connection& conexao, const QString& textoConexao, const QString& instrucao)
 {
     semTravarJanela<bool>(conexao, textoConexao, [&](Connection& propria) {
-        propria.execute(modGeral::RemoverPontoVirgula(instrucao), 1);
+        propria.execute(modGeral::RemoverPontoVirgula(instrucao, propria), 1);
         return true;
     });
 }
@@ -154,7 +130,7 @@ ConsultaOrigem::Campos ConsultaOrigem::ListarCampos(Connection& conexao, const Q
                                                     const QString& instrucao)
 {
     return semTravarJanela<Campos>(conexao, textoConexao, [&](Connection& propria) {
-        auto rs = propria.execute(modGeral::RemoverPontoVirgula(instrucao), 1);
+        auto rs = propria.execute(modGeral::RemoverPontoVirgula(instrucao, propria), 1);
         Campos campos;
         for (const platform::oledb::Field& f : rs->fields()) {
             if (f.name.isEmpty())

@@ -306,6 +306,8 @@ void frmFonteDados::AplicarIdioma()
     m_picExclamacao1->setToolTip(modSistema::ObterTexto(Texto::TextoConexaoDesprotegido));
     m_picInformacao1->setToolTip(modSistema::ObterTexto(Texto::NaoUtilizeGroupBy));
     DisporLegendas();
+    // Cancel has one place, hidden or shown, from the moment its caption is known.
+    PosicionarCancelar();
 }
 
 void frmFonteDados::DisporLegendas()
@@ -550,13 +552,17 @@ bool frmFonteDados::Processar(qint32 idFonteDados)
         return false;
     m_lblAtualizacao->clear();
     if (gerado) {
+        // A cancelled build keeps the rows it read, but its source is not up to date: the stamp stays as it was.
         clsFonte_Dados& fonte = clsFonte_Dados::instance();
-        fonte.Atualizacao = fonte.Importar_Dados ? servicos.now() : kDataZero;
-        fonte.Alterar();
+        if (!m_cancelarProcessamento) {
+            fonte.Atualizacao = fonte.Importar_Dados ? servicos.now() : kDataZero;
+            fonte.Alterar();
+        }
         const QDateTime fim = servicos.now();
         m_cmdCancelar->hide();
         if (m_cancelarProcessamento)
-            Avisar(438);
+            servicos.messageBox(modCubo::TextoCancelado(m_cubo ? m_cubo->factRowCount() : 0),
+                                platform::vbOKOnly | platform::vbExclamation, modSistema::ObterTexto(Texto::Atencao));
         else
             servicos.messageBox(modSistema::ObterTexto(Texto::ProcessamentoConcluidoSucesso) + QStringLiteral("\r\r") + modSistema::ObterTexto(Texto::RotuloTempoProcessamento)
                                     + QLatin1Char(' ') + modSistema::FormatarTempo(modCubo::SegundosDecorridos(inicio, fim)),
@@ -573,7 +579,7 @@ void frmFonteDados::Bloquear(bool bloquear)
     m_cmdSalvar->setEnabled(!bloquear);
     cmdFechar()->setEnabled(!bloquear);
     if (bloquear) {
-        PosicionarCancelar();
+        DisporRotuloProgresso();
     } else {
         m_lblAtualizacao->setWordWrap(false);
         m_lblAtualizacao->setGeometry(
@@ -584,19 +590,22 @@ void frmFonteDados::Bloquear(bool bloquear)
 
 void frmFonteDados::PosicionarCancelar()
 {
-    // Cancel stands just right of the label's text, as a label that sizes itself to its text, and
-    // is as large as its caption needs. A text that would push it onto Save wraps in the room left.
+    // Cancel stands still for the whole build, 200 twips left of Save at the label's top and as large as its
+    // caption needs, so that a click aimed at it lands on it however the text beside it grows.
     const int folga = TwipsPerPixel::toPixelsX(200);
     m_cmdCancelar->resize(m_cmdCancelar->sizeHint().expandedTo(twips(0, 0, 855, 240).size()));
-    const QRect rotulo = m_lblAtualizacao->geometry();
-    const int sala = m_cmdSalvar->x() - 2 * folga - m_cmdCancelar->width() - rotulo.left();
-    int largura = m_lblAtualizacao->fontMetrics().horizontalAdvance(m_lblAtualizacao->text());
+    m_cmdCancelar->move(m_cmdSalvar->x() - folga - m_cmdCancelar->width(), m_lblAtualizacao->y());
+}
+
+void frmFonteDados::DisporRotuloProgresso()
+{
+    // The progress text takes the room left of Cancel, wrapped when it needs more than one line of it.
+    const int folga = TwipsPerPixel::toPixelsX(200);
+    const int sala = m_cmdCancelar->x() - folga - m_lblAtualizacao->x();
+    const int largura = m_lblAtualizacao->fontMetrics().horizontalAdvance(m_lblAtualizacao->text());
     m_lblAtualizacao->setWordWrap(largura > sala);
-    if (largura > sala) {
-        largura = sala;
-        m_lblAtualizacao->resize(sala, m_lblAtualizacao->heightForWidth(sala));
-    }
-    m_cmdCancelar->move(rotulo.left() + largura + folga, rotulo.top());
+    m_lblAtualizacao->resize(sala, largura > sala ? m_lblAtualizacao->heightForWidth(sala)
+                                                  : twips(0, 0, 0, LinhaAtualizacao.altura).height());
 }
 
 bool frmFonteDados::GerarCubo(qint32 idFonteDados)
@@ -623,7 +632,9 @@ bool frmFonteDados::GerarCubo(qint32 idFonteDados)
         return false;
     };
     try {
-        return modCubo::GerarCubo(idFonteDados, *cubo);
+        // The window keeps painting while the file is written, as it did while the rows came.
+        return modCubo::GerarCubo(idFonteDados, *cubo,
+                                  [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     } catch (const platform::RuntimeError& e) {
         return falhou(e);
     } catch (const std::bad_alloc&) {
@@ -637,9 +648,9 @@ void frmFonteDados::Cubo_LoadProgress(qint32 recordIndex, pivot::CancelFlag* can
 {
     const QPointer<frmFonteDados> viva(this);
     // The window's own timer: the fetch clock belongs to the fetch, which a build without data never starts.
-    m_lblAtualizacao->setText(modCubo::TextoProgresso(recordIndex, m_inicioCarga.elapsed()));
-    m_lblAtualizacao->adjustSize();
-    PosicionarCancelar();
+    m_lblAtualizacao->setText(recordIndex > 0 ? modCubo::TextoProgresso(recordIndex, m_inicioCarga.elapsed())
+                                              : modCubo::TextoEspera(m_inicioCarga.elapsed()));
+    DisporRotuloProgresso();
     QCoreApplication::processEvents();
     // A window that went takes its build with it.
     if (!viva || m_cancelarProcessamento)

@@ -65,7 +65,11 @@ public:
     // The engine's progress notice during a build: lets a Click of Cancel run, then stops the
     // fetch when Cancel was clicked.
     void Cubo_LoadProgress(qint32 recordIndex, pivot::CancelFlag* cancelLoad);
+    // Cancel's one place, beside Save: the window's, shown or hidden, so that a click aimed at it lands on it
+    // whenever the build shows it.
     void PosicionarCancelar();
+    // The progress text in the room left of Cancel.
+    void DisporRotuloProgresso();
     pivot::PivotCube* Cubo() const { return m_cubo.data(); }
     bool CancelarProcessamento() const { return m_cancelarProcessamento; }
     // The clock of the builds' progress notices in milliseconds (tests drive the notices with it);
@@ -152,7 +156,7 @@ private:
     // Save's build of the row it has just committed: the locked window, the build, the stamp and
     // the report. False when the window went meanwhile.
     bool Processar(qint32 idFonteDados);
-    // The building state: tabs, Save and Close off, Cancel shown just right of the label's text.
+    // The building state: tabs, Save and Close off, Cancel shown beside Save.
     void Bloquear(bool bloquear);
     // Rolls the edit transaction back once, however the window goes.
     void Descarregar();

@@ -1,5 +1,6 @@
 #include "datasources/modCubo.h"
 
+#include "datasources/SemTravarJanela.h"
 #include "datasources/modTextoConexao.h"
 #include "pivot/PivotCube.h"
 #include "platform/RuntimeError.h"
@@ -17,8 +18,9 @@ namespace modCubo {
 
 namespace {
 
-// Milliseconds between the engine's progress notices during a fetch (the batch refresh repeats it).
-constexpr int IntervaloAvisos = 3000;
+// Milliseconds between the engine's progress notices during a fetch, which come from its start: the window
+// that shows them answers its user well within 200 ms (the batch refresh, which nobody watches, keeps 3000).
+constexpr int IntervaloAvisos = 50;
 // The engine's connection kind (DCConnectType) for a connection given as a connection text (DCConnect).
 enum TipoConexaoCubo : qint32 { ConexaoPorTexto = 5 };
 constexpr qint32 Branco = 0xFFFFFF;
@@ -150,7 +152,7 @@ QString CaminhoCubo(qint32 idFonteDados)
     return QDir(modSistema::PastaTemporaria()).filePath(QString::number(idFonteDados) + QStringLiteral(".cub"));
 }
 
-bool GerarCubo(qint32 idFonteDados, pivot::PivotCube& cubo)
+bool GerarCubo(qint32 idFonteDados, pivot::PivotCube& cubo, const std::function<void()>& ceder)
 {
     clsFonte_Dados& fonte = clsFonte_Dados::instance();
     fonte.ID_Fonte_Dados = idFonteDados;
@@ -168,7 +170,11 @@ bool GerarCubo(qint32 idFonteDados, pivot::PivotCube& cubo)
         cubo.RefreshData();
         opcao = 3;
     }
-    cubo.Save(CaminhoCubo(idFonteDados), &opcao);
+    const QString caminho = CaminhoCubo(idFonteDados);
+    if (ceder)
+        SemTravarJanela::Executar([&] { cubo.Save(caminho, &opcao); }, ceder);
+    else
+        cubo.Save(caminho, &opcao);
     return true;
 }
 
@@ -179,6 +185,19 @@ qint32 SegundosDecorridos(const QDateTime& inicio, const QDateTime& fim)
     if (ms < 0)
         ms = (ms % Dia + Dia) % Dia;
     return qint32(platform::VbCompat::Round(double(ms) / 1000.0));
+}
+
+QString TextoEspera(qint64 milissegundos)
+{
+    return modSistema::ObterTexto(Texto::AguardandoPrimeiroRegistro) + QLatin1Char(' ') + QLocale().toString(milissegundos / 1000)
+           + QStringLiteral(" s");
+}
+
+QString TextoCancelado(qint64 registros)
+{
+    return modSistema::ObterTexto(Texto::ProcessamentoCancelado) + QStringLiteral("\r\r")
+           + modSistema::ObterTexto(Texto::RotuloRegistrosNoCubo) + QLatin1Char(' ') + QLocale().toString(registros)
+           + QStringLiteral("\r\r") + modSistema::ObterTexto(Texto::FonteNaoMarcadaAtualizada);
 }
 
 QString TextoProgresso(qint64 registros, qint64 milissegundos)

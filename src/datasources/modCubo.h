@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 namespace pivot {
 class PivotCube;
 }
@@ -26,10 +28,12 @@ QString CaminhoCubo(qint32 idFonteDados);
 // keeps the rows read so far) and saves the file with or without its data. The save replaces the
 // file whole or not at all, so a build that fails keeps the older file. Leaves clsFonte_Dados
 // holding the row as stored.
+// With `ceder`, the file is written on a thread of its own while `ceder` lets the caller's window go on
+// (SemTravarJanela); the engine is touched by nothing else meanwhile.
 // False: a repository read failed and was reported there. Throws platform::RuntimeError for every
 // other failure: FalhaFonte for the source, 75 for a file that cannot be written, others for field
 // settings the engine refuses.
-bool GerarCubo(qint32 idFonteDados, pivot::PivotCube& cubo);
+bool GerarCubo(qint32 idFonteDados, pivot::PivotCube& cubo, const std::function<void()>& ceder = {});
 
 // The whole seconds between two readings of the clock, rounded. A clock whose second reading is
 // earlier (a time of day that went past midnight) counts on into the next day.
@@ -38,5 +42,11 @@ qint32 SegundosDecorridos(const QDateTime& inicio, const QDateTime& fim);
 // What a running build shows: "Processando... 1.234.567 registros lidos (61.728 por segundo)", in the
 // program's language; the rate only once some time has passed.
 QString TextoProgresso(qint64 registros, qint64 milissegundos);
+// What a running build shows until the first row comes: "Aguardando o primeiro registro… 12 s", the whole
+// seconds since the build began.
+QString TextoEspera(qint64 milissegundos);
+// What the designer says after a cancelled build: that it was cancelled, how many rows the cube holds and that
+// the source was not marked as updated.
+QString TextoCancelado(qint64 registros);
 
 } // namespace modCubo

@@ -4,6 +4,7 @@
 #include "pivot/PivotError.h"
 
 #include "platform/oledb/Connection.h"
+#include "platform/oledb/ConnectionInterrupt.h"
 #include "platform/oledb/RowStream.h"
 
 #include <QElapsedTimer>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <mutex>
 #include <string>
@@ -34,14 +36,10 @@ constexpr std::uint64_t kMaxRows = std::uint64_t(std::numeric_limits<qint32>::ma
     throw PivotError(PivotError::Fail, description);
 }
 
-// The statement without the blanks and ";" that may end it.
-QString withoutTrailingSemicolons(const QString& recordSource)
-{
-    QString s = recordSource;
-    while (!s.isEmpty() && (s.back().isSpace() || s.back() == QLatin1Char(';')))
-        s.chop(1);
-    return s;
-}
+// A failure of the fetch's own (a limit it keeps), which a stop asked meanwhile does not turn into a stop.
+struct OwnFailure {
+    QString description;
+};
 
 QString wrapped(const QString& statement)
 {
@@ -61,9 +59,10 @@ class Encoder {
 public:
     static constexpr std::size_t Batch = 4096;
 
-    Encoder(const std::vector<CubeFetcher::Source>& fields, const RowStream& rs)
+    Encoder(const std::vector<CubeFetcher::Source>& fields, const RowStream& rs, std::size_t memoryLimit)
         : m_rs(rs)
         , m_data(std::make_shared<CubeData>())
+        , m_memoryLimit(memoryLimit)
     {
         int read = 0;
         m_data->columns.resize(fields.size());
@@ -82,6 +81,16 @@ public:
                 s.codes.resize(Batch);
             m_slots.push_back(std::move(s));
         }
+    }
+
+    // Fact data of these fields without a row: what a fetch stopped before its first row keeps.
+    static std::shared_ptr<CubeData> empty(const std::vector<CubeFetcher::Source>& fields)
+    {
+        auto data = std::make_shared<CubeData>();
+        data->columns.resize(fields.size());
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            data->columns[i].measure = fields[i].measure;
+        return data;
     }
 
     void append()
@@ -144,9 +153,31 @@ private:
         }
         m_data->rows += m_pending;
         m_pending = 0;
+        std::size_t columns = 0;
+        for (const Slot& s : m_slots)
+            columns += s.column->measure ? s.column->values.memoryBytes() : s.column->codes.memoryBytes();
+        checkMemory(columns);
     }
 
-    std::uint32_t convert(Slot& s) { return s.column->dict.intern(values::toDictValue(m_rs.value(s.source))); }
+    // The rows read so far take what their columns hold and what their distinct values cost (the item and the
+    // encoder's own key of it); past the limit the fetch fails.
+    void checkMemory(std::size_t columns)
+    {
+        m_columnBytes = columns;
+        if (m_memoryLimit > 0 && m_columnBytes + m_valueBytes > m_memoryLimit)
+            throw OwnFailure{CubeFetcher::tooLargeText(m_memoryLimit)};
+    }
+
+    std::uint32_t convert(Slot& s)
+    {
+        const std::uint32_t before = s.column->dict.size();
+        const std::uint32_t code = s.column->dict.intern(values::toDictValue(m_rs.value(s.source)));
+        if (s.column->dict.size() != before) {
+            m_valueBytes += sizeof(DictValue) + std::size_t(s.column->dict.value(code).name.size()) * 4 + 64;
+            checkMemory(m_columnBytes);
+        }
+        return code;
+    }
 
     std::uint32_t cached(FlatMap64& map, std::uint64_t key, Slot& s)
     {
@@ -214,10 +245,14 @@ private:
     std::shared_ptr<CubeData> m_data;
     std::vector<Slot> m_slots;
     std::size_t m_pending = 0;   // rows of the batch not yet appended
+    const std::size_t m_memoryLimit;
+    std::size_t m_columnBytes = 0;
+    std::size_t m_valueBytes = 0;
 };
 
 // What the worker and the calling thread share. The worker moves the phase forward; the caller hands back
-// the statement to run, and asks it to stop (keeping the rows) or to abort (the caller gave up).
+// the statement to run, and asks it to stop (keeping the rows) or to abort (the caller gave up). Either way the
+// caller interrupts the worker's connection, which the worker publishes before it connects.
 struct Channel {
     enum class Phase { Connecting, Composed, Reading, Done, Failed };
 
@@ -228,6 +263,7 @@ struct Channel {
     bool sqlReady = false;
     QString error;
     std::shared_ptr<CubeData> data;
+    std::shared_ptr<platform::oledb::ConnectionInterrupt> interrupt;
     std::atomic<std::uint64_t> rows{0};
     std::atomic<bool> stop{false};
     std::atomic<bool> abort{false};
@@ -240,97 +276,139 @@ struct Channel {
         }
         wake.notify_all();
     }
+    void end(Phase p, std::shared_ptr<CubeData> rows, const QString& why = QString())
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            data = std::move(rows);
+            error = why;
+            phase = p;
+        }
+        wake.notify_all();
+    }
+    // Called with the mutex held: stops the worker's statement on the server (before it connects, it will not start).
+    void interruptLocked()
+    {
+        if (interrupt)
+            interrupt->interrupt();
+    }
+    bool ended() const { return phase == Phase::Done || phase == Phase::Failed; }
 };
 
-void work(const CubeFetcher::Request& request, const QString& statement, Channel& ch)
+// The select items of the fetch: a field named like a result column of the statement is that column, quoted as a
+// name whatever it holds; any other is an expression, which must stay one item of the list.
+QStringList selectItems(const CubeFetcher::Request& request, platform::oledb::Connection& connection, const QString& statement)
 {
-    try {
-        platform::oledb::Connection connection;
-        connection.setCommandTimeout(qMax(0, request.timeoutSeconds));
-        connection.open(request.connectText);
-        // The source's own dialect decides what its quotes and comments hide from the wrapping.
-        connection.checkNestable(statement);
-        for (const CubeFetcher::Source& f : request.fields)
-            if (!f.calculated)
-                connection.checkExpression(f.name);
-
-        // The result columns of the statement, so that a field named like one is quoted as a name.
-        QStringList columns;
-        {
-            auto probe = connection.stream(QStringLiteral("SELECT * FROM ") + wrapped(statement) + QStringLiteral(" WHERE 1=0"));
-            for (const auto& f : probe->fields())
-                columns << f.name;
-        }
-        QStringList items;
-        for (const CubeFetcher::Source& f : request.fields) {
-            if (f.calculated)
-                continue;
-            QString expression = f.name;
-            for (const QString& column : columns) {
-                if (column.compare(f.name, Qt::CaseInsensitive) == 0) {
-                    expression = connection.quoteName(column);
-                    break;
-                }
+    QStringList columns;
+    {
+        auto probe = connection.stream(QStringLiteral("SELECT * FROM ") + wrapped(statement) + QStringLiteral(" WHERE 1=0"));
+        for (const auto& f : probe->fields())
+            columns << f.name;
+    }
+    QStringList items;
+    for (const CubeFetcher::Source& f : request.fields) {
+        if (f.calculated)
+            continue;
+        QString expression;
+        for (const QString& column : columns) {
+            if (column.compare(f.name, Qt::CaseInsensitive) == 0) {
+                expression = connection.quoteName(column);
+                break;
             }
-            items << expression + QLatin1Char(' ') + QLatin1Char(f.measure ? 'm' : 'f') + QString::number(items.size() + 1);
         }
-        if (items.isEmpty()) {
-            // Nothing laid out: the probe above ran the statement on the source, which found any
-            // fault in it; there are no rows to keep.
-            std::lock_guard<std::mutex> lock(ch.mutex);
-            ch.phase = Channel::Phase::Done;
-            ch.wake.notify_all();
+        if (expression.isEmpty()) {
+            connection.checkExpression(f.name);
+            expression = f.name;
+        }
+        items << expression + QLatin1Char(' ') + QLatin1Char(f.measure ? 'm' : 'f') + QString::number(items.size() + 1);
+    }
+    return items;
+}
+
+// Reads the rows into the encoder, which it makes once the statement runs. Throws what the source throws.
+void read(const CubeFetcher::Request& request, platform::oledb::Connection& connection, Channel& ch,
+          std::unique_ptr<Encoder>& encoder)
+{
+    connection.setCommandTimeout(qMax(0, request.timeoutSeconds));
+    connection.open(request.connectText);
+    // The source's own dialect decides which ";" end the statement and what its quotes and comments hide.
+    const QString statement = connection.withoutEndingSemicolons(request.recordSource);
+    if (statement.trimmed().isEmpty())
+        throw OwnFailure{QStringLiteral("Invalid statement: the source statement is empty.")};
+    connection.checkNestable(statement);
+    const QStringList items = selectItems(request, connection, statement);
+    if (items.isEmpty()) {
+        // Nothing laid out: the probe ran the statement on the source, which found any fault in it; there are no
+        // rows to keep.
+        ch.end(Channel::Phase::Done, nullptr);
+        return;
+    }
+    {
+        std::unique_lock<std::mutex> lock(ch.mutex);
+        ch.sql = QStringLiteral("SELECT ") + items.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + wrapped(statement);
+        ch.phase = Channel::Phase::Composed;
+        ch.wake.notify_all();
+        ch.wake.wait(lock, [&] { return ch.sqlReady || ch.abort.load() || ch.stop.load(); });
+        if (!ch.sqlReady)
             return;
-        }
-        {
-            std::unique_lock<std::mutex> lock(ch.mutex);
-            ch.sql = QStringLiteral("SELECT ") + items.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + wrapped(statement);
-            ch.phase = Channel::Phase::Composed;
-            ch.wake.notify_all();
-            ch.wake.wait(lock, [&] { return ch.sqlReady || ch.abort.load(); });
-            if (ch.abort.load())
-                return;
-        }
+    }
 
-        auto rs = connection.stream(ch.sql);
-        if (rs->fields().size() != items.size())
-            fail(QStringLiteral("The statement returns %1 columns where %2 were expected.")
-                     .arg(rs->fields().size())
-                     .arg(items.size()));
-        ch.moveTo(Channel::Phase::Reading);
-        Encoder encoder(request.fields, *rs);
-        std::uint64_t rows = 0;
-        while (!ch.stop.load(std::memory_order_relaxed) && !ch.abort.load(std::memory_order_relaxed) && rs->next()) {
-            if (rows == kMaxRows)
-                fail(QStringLiteral("The source returns more than %1 rows.").arg(kMaxRows));
-            encoder.append();
-            if (++rows % CubeFetcher::NoticeStride == 0) {
-                ch.rows.store(rows, std::memory_order_relaxed);
-                ch.wake.notify_all();
-            }
+    auto rs = connection.stream(ch.sql);
+    // A failure of ours while the statement runs stops it on the server first: dropping the stream would otherwise
+    // wait for the rest of its rows.
+    struct StopOnFailure {
+        platform::oledb::Connection& connection;
+        const int exceptions = std::uncaught_exceptions();
+        ~StopOnFailure()
+        {
+            if (std::uncaught_exceptions() > exceptions)
+                connection.interrupter()->interrupt();
         }
-        rs.reset();
-        ch.rows.store(rows);
-        auto data = encoder.finish();
+    } stopOnFailure{connection};
+    if (rs->fields().size() != items.size())
+        throw OwnFailure{QStringLiteral("The statement returns %1 columns where %2 were expected.")
+                             .arg(rs->fields().size())
+                             .arg(items.size())};
+    ch.moveTo(Channel::Phase::Reading);
+    encoder = std::make_unique<Encoder>(request.fields, *rs, request.memoryLimit);
+    std::uint64_t rows = 0;
+    while (!ch.stop.load(std::memory_order_relaxed) && !ch.abort.load(std::memory_order_relaxed) && rs->next()) {
+        if (rows == kMaxRows)
+            throw OwnFailure{QStringLiteral("The source returns more than %1 rows.").arg(kMaxRows)};
+        encoder->append();
+        ch.rows.store(++rows, std::memory_order_relaxed);
+        if (rows % CubeFetcher::NoticeStride == 0)
+            ch.wake.notify_all();
+    }
+}
+
+void work(const CubeFetcher::Request& request, Channel& ch)
+{
+    platform::oledb::Connection connection;
+    {
         std::lock_guard<std::mutex> lock(ch.mutex);
-        ch.data = std::move(data);
-        ch.phase = Channel::Phase::Done;
-        ch.wake.notify_all();
+        ch.interrupt = connection.interrupter();
+        if (ch.stop.load() || ch.abort.load())
+            ch.interruptLocked();
+    }
+    std::unique_ptr<Encoder> encoder;
+    // After a stop, what the source says about the interrupted statement is no failure: the rows read so far stay.
+    const auto keep = [&] { ch.end(Channel::Phase::Done, encoder ? encoder->finish() : Encoder::empty(request.fields)); };
+    try {
+        read(request, connection, ch, encoder);
+        if (ch.phase != Channel::Phase::Done)
+            keep();
+    } catch (const OwnFailure& e) {
+        ch.end(Channel::Phase::Failed, nullptr, e.description);
     } catch (const platform::RuntimeError& e) {
-        std::lock_guard<std::mutex> lock(ch.mutex);
-        ch.error = e.description();
-        ch.phase = Channel::Phase::Failed;
-        ch.wake.notify_all();
+        if (ch.stop.load())
+            keep();
+        else
+            ch.end(Channel::Phase::Failed, nullptr, e.description());
     } catch (const std::bad_alloc&) {
-        std::lock_guard<std::mutex> lock(ch.mutex);
-        ch.error = CubeFetcher::outOfMemoryText();
-        ch.phase = Channel::Phase::Failed;
-        ch.wake.notify_all();
+        ch.end(Channel::Phase::Failed, nullptr, CubeFetcher::outOfMemoryText());
     } catch (...) {
-        std::lock_guard<std::mutex> lock(ch.mutex);
-        ch.error = QStringLiteral("The rows of the source could not be read.");
-        ch.phase = Channel::Phase::Failed;
-        ch.wake.notify_all();
+        ch.end(Channel::Phase::Failed, nullptr, QStringLiteral("The rows of the source could not be read."));
     }
 }
 
@@ -341,17 +419,29 @@ QString CubeFetcher::outOfMemoryText()
     return QStringLiteral("There is not enough memory for the rows of the source.");
 }
 
+QString CubeFetcher::tooLargeText(std::size_t limit)
+{
+    return QStringLiteral("The rows of the source are too large: they need more than the %1 MB a cube may take "
+                          "(Cube Memory Limit MB).")
+        .arg(qulonglong(limit >> 20));
+}
+
+QString CubeFetcher::timeLimitText(int seconds)
+{
+    return QStringLiteral("The rows of the source were not read within the time limit of %1 s.").arg(seconds);
+}
+
 std::shared_ptr<CubeData> CubeFetcher::run(const Request& request, const Listener& listener)
 {
     if (request.connectText.trimmed().isEmpty())
         fail(QStringLiteral("No connection text is set, so the data cannot be fetched."));
-    const QString statement = withoutTrailingSemicolons(request.recordSource);
-    if (statement.trimmed().isEmpty())
+    if (request.recordSource.trimmed().isEmpty())
         fail(QStringLiteral("Invalid statement: the source statement is empty."));
     for (const Source& f : request.fields)
         if (!f.calculated && f.name.trimmed().isEmpty())
             fail(QStringLiteral("Invalid expression: a field has no name."));
 
+    // Notices follow the listener's clock; the time limit and the wait for a stopped statement, the real one.
     QElapsedTimer elapsed;
     elapsed.start();
     const auto now = [&] { return listener.clock ? listener.clock() : elapsed.elapsed(); };
@@ -359,21 +449,27 @@ std::shared_ptr<CubeData> CubeFetcher::run(const Request& request, const Listene
     Channel ch;
     std::thread worker;
     try {
-        worker = std::thread([&] { work(request, statement, ch); });
+        worker = std::thread([&] { work(request, ch); });
     } catch (const std::system_error&) {
         fail(QStringLiteral("No thread could be started to read the rows of the source."));
     }
-    // However this function ends, the worker is told and waited for before the channel goes.
+    // However this function ends, the worker's statement is stopped and the worker waited for before the channel
+    // goes; a server that does not end the statement has its connection shut.
     struct Joiner {
         Channel& ch;
         std::thread& thread;
         ~Joiner()
         {
+            std::unique_lock<std::mutex> lock(ch.mutex);
             ch.abort.store(true);
-            {
-                std::lock_guard<std::mutex> lock(ch.mutex);
+            if (!ch.ended()) {
+                ch.interruptLocked();
+                ch.wake.notify_all();
+                if (!ch.wake.wait_for(lock, std::chrono::milliseconds(GraceMilliseconds), [&] { return ch.ended(); })
+                    && ch.interrupt)
+                    ch.interrupt->sever();
             }
-            ch.wake.notify_all();
+            lock.unlock();
             thread.join();
         }
     } joiner{ch, worker};
@@ -381,12 +477,27 @@ std::shared_ptr<CubeData> CubeFetcher::run(const Request& request, const Listene
     std::unique_lock<std::mutex> lock(ch.mutex);
     bool completed = false;
     bool stopped = false;
-    qint64 lastNotice = 0;
+    bool timedOut = false;
+    bool severed = false;
+    qint64 stoppedAt = 0;
+    qint64 lastNotice = now();
     const auto slice = std::chrono::milliseconds(request.notifyDelay > 0 ? qBound(1, request.notifyDelay, 25) : 25);
+    // Stops the worker, keeping its rows, and its statement on the server.
+    const auto stopWorker = [&] {
+        stopped = true;
+        stoppedAt = elapsed.elapsed();
+        ch.stop.store(true);
+        ch.interruptLocked();
+        ch.wake.notify_all();
+    };
+    const auto pastTimeLimit = [&] {
+        return request.timeoutSeconds > 0 && elapsed.elapsed() >= qint64(request.timeoutSeconds) * 1000;
+    };
     for (;;) {
+        // The source's own limits hold too, a little after ours: their failure is the time limit all the same.
         if (ch.phase == Channel::Phase::Failed)
-            fail(ch.error);
-        if (ch.phase == Channel::Phase::Composed && !ch.sqlReady) {
+            fail(timedOut || pastTimeLimit() ? timeLimitText(request.timeoutSeconds) : ch.error);
+        if (ch.phase == Channel::Phase::Composed && !ch.sqlReady && !stopped) {
             QString sql = ch.sql;
             lock.unlock();
             if (listener.beforeQuery)
@@ -399,29 +510,39 @@ std::shared_ptr<CubeData> CubeFetcher::run(const Request& request, const Listene
             ch.wake.notify_all();
             continue;
         }
-        if ((ch.phase == Channel::Phase::Reading || ch.phase == Channel::Phase::Done) && !completed) {
+        if ((ch.phase == Channel::Phase::Reading || ch.phase == Channel::Phase::Done) && !completed && !stopped) {
             completed = true;
             lock.unlock();
             if (listener.queryCompleted)
                 listener.queryCompleted();
-            lastNotice = now();
             lock.lock();
             continue;
         }
-        if (ch.phase == Channel::Phase::Done)
+        if (ch.phase == Channel::Phase::Done) {
+            if (timedOut)
+                fail(timeLimitText(request.timeoutSeconds));
             return std::move(ch.data);
-        if (completed && !stopped && request.notifyDelay > 0 && listener.progress) {
-            const std::uint64_t rows = ch.rows.load();
+        }
+        if (!stopped && pastTimeLimit()) {
+            timedOut = true;
+            stopWorker();
+            continue;
+        }
+        if (stopped && !severed && elapsed.elapsed() - stoppedAt >= GraceMilliseconds && ch.interrupt) {
+            severed = true;
+            ch.interrupt->sever();
+        }
+        // Notices go on while a stopped worker winds down, so that the caller's window keeps answering.
+        if (request.notifyDelay > 0 && listener.progress) {
             const qint64 t = now();
-            if (rows > 0 && t - lastNotice >= request.notifyDelay) {
+            if (t - lastNotice >= request.notifyDelay) {
                 lastNotice = t;
+                const std::uint64_t rows = ch.rows.load();
                 lock.unlock();
                 const bool stop = listener.progress(qint32(qMin(rows, kMaxRows)));
                 lock.lock();
-                if (stop) {
-                    stopped = true;
-                    ch.stop.store(true);
-                }
+                if (stop && !stopped)
+                    stopWorker();
                 continue;
             }
         }

@@ -12,10 +12,15 @@ namespace pivot {
 
 // Reads a source's rows into new fact data. The rows are read on a worker thread that opens its own read-only
 // session; the worker never touches a cube, and every callback runs on the calling thread, which waits for the
-// worker meanwhile. The statement (without the blanks and ";" that end it) is wrapped as a sub-query, so it and
-// each field's expression are first read in the source's dialect: a statement that could escape its parentheses
-// or an expression that could be more than one select item is refused. Failures throw PivotError E_FAIL with the
-// driver's description (secrets removed).
+// worker meanwhile. The statement (without the ";" that end it, read in the source's dialect) is wrapped as a
+// sub-query, so it and each field's expression are first read in that dialect: a statement that could escape its
+// parentheses or an expression that could be more than one select item is refused; a field named like a result
+// column is read as that column, whatever its name holds. Failures throw PivotError E_FAIL with the driver's
+// description (secrets removed).
+//
+// However the fetch ends (a stop asked by progress, its time limit, its memory limit, a failure on either side),
+// the statement is interrupted on the server before the fetch returns (the session's ConnectionInterrupt), so that
+// nothing of it goes on running there; a server that does not act on it within a second has its connection shut.
 class CubeFetcher {
 public:
     struct Source {
@@ -27,13 +32,17 @@ public:
         QString connectText;
         QString recordSource;
         std::vector<Source> fields;   // one column per field, in this order
-        int timeoutSeconds = 0;       // statement time limit, 0 none
+        int timeoutSeconds = 0;       // the whole fetch's time limit, 0 none: past it the fetch fails
         int notifyDelay = 0;          // least milliseconds between progress notices, <= 0 none
+        std::size_t memoryLimit = 0;  // bytes the rows read may take, 0 none: past it the fetch fails
     };
     struct Listener {
         std::function<void(QString*)> beforeQuery;   // may change the statement about to run
         std::function<void()> queryCompleted;
-        std::function<bool(qint32)> progress;        // rows so far; true stops the fetch, keeping them
+        // Rows so far, 0 until the first one: notices come from the fetch's start, in every phase (connecting,
+        // the statement running before its first row, reading, a stopped fetch winding down). True stops the
+        // fetch, keeping the rows read.
+        std::function<bool(qint32)> progress;
         std::function<qint64()> clock;                // milliseconds; empty: a monotonic clock
     };
 
@@ -43,6 +52,12 @@ public:
 
     // The description of a fetch that ran out of memory.
     static QString outOfMemoryText();
+    // The description of a fetch whose rows need more than the request's memory limit.
+    static QString tooLargeText(std::size_t limit);
+    // The description of a fetch stopped by its time limit.
+    static QString timeLimitText(int seconds);
+    // How long a stopped fetch waits for the server to end the statement before it shuts the connection.
+    static constexpr int GraceMilliseconds = 1000;
 
     // The worker publishes its row count every this many rows.
     static constexpr std::uint64_t NoticeStride = 4096;

@@ -667,6 +667,8 @@ void PivotCube::fetchRows()
     request.recordSource = m_DCRecordSource;
     request.timeoutSeconds = m_DCQueryTimeOut;
     request.notifyDelay = m_LoadProgressNotifyDelay;
+    // The rows fetched count against what loading a cube may take.
+    request.memoryLimit = loadMemoryLimit();
     // The statement runs whatever the layout, so that a fault in it or in the connection is reported;
     // with no column requested the fetcher only checks it and hands back no rows.
     for (const FieldDef& d : m_fields)

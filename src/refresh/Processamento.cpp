@@ -31,6 +31,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <limits>
 
 using modSistema::ObterTexto;
 using platform::RuntimeError;
@@ -57,6 +58,14 @@ QFileInfoList arquivosDe(const QString& pasta, const QStringList& filtro = {})
 
 Processamento::Processamento() = default;
 Processamento::~Processamento() = default;
+
+qint32 Processamento::LimiteTempoCubo()
+{
+    bool ok = false;
+    const qint64 segundos = modSistema::LerIni(QStringLiteral("Batch Build Limit Seconds")).trimmed().toLongLong(&ok);
+    constexpr qint64 DuasHoras = 2 * 60 * 60;
+    return qint32(ok && segundos > 0 ? qMin<qint64>(segundos, std::numeric_limits<qint32>::max()) : DuasHoras);
+}
 
 QString Processamento::CaminhoLog()
 {
@@ -253,6 +262,9 @@ void Processamento::AtualizarCubos()
                                QStringLiteral("The cube file %1 cannot be loaded: %2.")
                                    .arg(arquivo.fileName(), pivot::PivotCube::loadStatusText(m_cubo->lastLoadStatus())),
                                kOrigem);
+        // Nobody watches the run: a source that does not give its rows within the limit fails it. Set after the
+        // load, which takes the file's own setting.
+        m_cubo->setDCQueryTimeOut(LimiteTempoCubo());
         // The window keeps painting while the rows come; a Stop cancels the fetch, and the
         // file then stays as it was.
         pivot::connectDirect(m_cubo.get(), &pivot::PivotCube::LoadProgress,
@@ -297,7 +309,7 @@ void Processamento::ExecutarCargas()
             platform::ado::Recordset linha;
             try {
                 std::unique_ptr<platform::oledb::Recordset> resultado =
-                    conexao.execute(modGeral::RemoverPontoVirgula(instrucao), 1);
+                    conexao.execute(modGeral::RemoverPontoVirgula(instrucao, conexao), 1);
                 linha = modSistema::PrimeiraLinha(*resultado);
             } catch (const platform::oledb::OleDbError& e) {
                 // The source said it is no selection query: passed over, as one that does not read as one.

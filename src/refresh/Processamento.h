@@ -76,6 +76,9 @@ public:
 
     // Log.csv in the program folder.
     static QString CaminhoLog();
+    // Seconds a cube's fetch may take in a run: the settings key "Batch Build Limit Seconds" when it holds a
+    // positive whole number, else two hours (7200). Past it the fetch is stopped on the server and the run fails.
+    static qint32 LimiteTempoCubo();
 
 private:
     Resultado Executar(const QList<ItemPacote>& pacotes);

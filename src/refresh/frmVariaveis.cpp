@@ -627,7 +627,7 @@ void frmVariaveis::grdConsultas_ClickCellButton(int linha)
             conexao.setCommandTimeout(30);
             conexao.open(m_txtTextoConexao->text());
             std::unique_ptr<platform::oledb::Recordset> lidas =
-                conexao.execute(modGeral::RemoverPontoVirgula(lida), 1);
+                conexao.execute(modGeral::RemoverPontoVirgula(lida, conexao), 1);
             linhaLida = modSistema::PrimeiraLinha(*lidas);
         }
         modSistema::AtualizarVariaveis(linhaLida);

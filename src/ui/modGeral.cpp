@@ -1,5 +1,6 @@
 #include "ui/modGeral.h"
 
+#include "platform/oledb/Connection.h"
 #include "platform/oledb/StatementScanner.h"
 
 #include <QAbstractSlider>
@@ -100,15 +101,16 @@ void DefinirIcone(QWidget* janela, const QString& nomeIcone, bool tambemNoDono)
     janela->setWindowIcon(icon);
 }
 
-QString RemoverPontoVirgula(const QString& instrucao)
+QString RemoverPontoVirgula(const QString& instrucao, platform::oledb::Connection& conexao)
 {
-    QString s = instrucao;
-    return s.remove(QLatin1Char(';'));
+    return conexao.withoutEndingSemicolons(instrucao);
 }
 
 bool EhInstrucaoSelect(const QString& instrucao)
 {
-    return platform::oledb::StatementScanner::beginsWithSelection(RemoverPontoVirgula(instrucao));
+    // Only the first word is looked at here; every ";" is left out of that look, and the statement
+    // that runs keeps its own.
+    return platform::oledb::StatementScanner::beginsWithSelection(QString(instrucao).remove(QLatin1Char(';')));
 }
 
 } // namespace modGeral

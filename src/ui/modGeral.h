@@ -6,6 +6,10 @@ class QEvent;
 class QObject;
 class QWidget;
 
+namespace platform::oledb {
+class Connection;
+}
+
 // Window-level helpers of the dashboard windows and the SELECT-only rule of source statements.
 namespace modGeral {
 
@@ -33,6 +37,9 @@ void DefinirIcone(QWidget* janela, const QString& nomeIcone, bool tambemNoDono);
 // True when the statement, without its semicolons, begins with SELECT or WITH in any case after its
 // blanks, line breaks and comments; whether a WITH is a selection query is the server's to say.
 bool EhInstrucaoSelect(const QString& instrucao);
-QString RemoverPontoVirgula(const QString& instrucao);
+// The statement as the connection's source reads it, without the ";" that end it: only those outside
+// quotes and comments, after its last word (or before its first), are removed, so that the statement
+// test, the column listing, the variable loads and the cube build all run the same text.
+QString RemoverPontoVirgula(const QString& instrucao, platform::oledb::Connection& conexao);
 
 } // namespace modGeral

@@ -136,9 +136,11 @@ settle() {
   done
 }
 
-# probe KIND ARGS...: asks the program's test hook once; prints "x y width height", or "none".
+# probe KIND ARGS...: asks the program's test hook once; prints "x y width height", or "none". Debian's own
+# interpreter starts at once, where a version manager's wrapper of python3 may take seconds.
+probe_python=$(command -v /usr/bin/python3 || command -v python3)
 probe() {
-  python3 - "$LUMETRA_TEST_PROBE" "$@" <<'EOF' 2>/dev/null || echo none
+  "$probe_python" - "$LUMETRA_TEST_PROBE" "$@" <<'EOF' 2>/dev/null || echo none
 import socket, sys
 s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
 s.settimeout(20)

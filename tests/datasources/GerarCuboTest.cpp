@@ -22,6 +22,8 @@
 #include <QQueue>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTimer>
+#include <QElapsedTimer>
 
 using platform::Variant;
 
@@ -130,10 +132,10 @@ TEST_F(GerarCuboTest, SaveBuildsInALockedWindowThenStampsAndReports)
     EXPECT_FALSE(durante.salvar);
     EXPECT_FALSE(durante.fechar);
     EXPECT_TRUE(durante.cancelar);
-    // Cancel stands at the label's top, 200 twips right of its text.
+    // Cancel stands at the label's top, 200 twips left of Save.
     const QLabel* rotulo = janela.lblAtualizacao();
     EXPECT_EQ(durante.lugarCancelar.y(), rotulo->y());
-    EXPECT_EQ(durante.lugarCancelar.x(), rotulo->x() + rotulo->fontMetrics().horizontalAdvance(texto(252)) + 200 / 15);
+    EXPECT_EQ(durante.lugarCancelar.x(), janela.cmdSalvar()->x() - 200 / 15 - janela.cmdCancelar()->width());
     // Nothing of the build lies in a transaction: the committed row is read as the build runs.
     EXPECT_FALSE(durante.transacao);
 
@@ -217,7 +219,7 @@ TEST_F(GerarCuboTest, TheReportedTimeIsTheBuildsOwnAcrossMidnightToo)
     }
 }
 
-TEST_F(GerarCuboTest, CancelInTheFirstNoticeSavesTheRowsSoFarAndStamps)
+TEST_F(GerarCuboTest, CancelInTheFirstNoticesSavesTheRowsSoFarWithoutTheStamp)
 {
     // A million rows, so the fetch is far from done when Cancel runs.
     const qint32 id = incluirFonte(QStringLiteral("Grande"),
@@ -226,10 +228,10 @@ TEST_F(GerarCuboTest, CancelInTheFirstNoticeSavesTheRowsSoFarAndStamps)
     frmFonteDados janela;
     qint64 agora = 0;
     bool clicado = false;
-    // Every reading of the clock is a notice interval later, so the first rows bring a notice; the
-    // click waits in the queue for the notice's yield.
+    // Every reading of the clock is a notice interval later, so a notice comes at once; the click waits in
+    // the queue for a notice's yield, once rows have come.
     janela.setRelogioCarga([&] {
-        if (!clicado) {
+        if (!clicado && janela.lblAtualizacao()->text().contains(texto(471))) {
             clicado = true;
             QMetaObject::invokeMethod(janela.cmdCancelar(), [&janela] { janela.cmdCancelar()->click(); }, Qt::QueuedConnection);
         }
@@ -238,15 +240,17 @@ TEST_F(GerarCuboTest, CancelInTheFirstNoticeSavesTheRowsSoFarAndStamps)
     selecionar(janela, id);
     janela.cmdSalvar()->click();
     EXPECT_TRUE(janela.CancelarProcessamento());
-    const auto caixas = services->requestsOf(QStringLiteral("messageBox"));
-    ASSERT_EQ(caixas.size(), 1);
-    EXPECT_EQ(caixas[0].text, texto(438));
-    EXPECT_EQ(caixas[0].style, platform::vbOKOnly | platform::vbExclamation);
-    EXPECT_EQ(caixas[0].title, texto(267));
-    EXPECT_EQ(atualizacao(id), kAgora);
     const std::unique_ptr<pivot::PivotCube> cubo = carregarCubo(id);
     EXPECT_GT(cubo->factRowCount(), 0);
     EXPECT_LT(cubo->factRowCount(), 1000000);
+    // The message says it was cancelled and how many rows the cube holds; the source keeps its earlier stamp.
+    const auto caixas = services->requestsOf(QStringLiteral("messageBox"));
+    ASSERT_EQ(caixas.size(), 1);
+    EXPECT_EQ(caixas[0].text, modCubo::TextoCancelado(cubo->factRowCount()));
+    EXPECT_TRUE(caixas[0].text.startsWith(texto(438)));
+    EXPECT_EQ(caixas[0].style, platform::vbOKOnly | platform::vbExclamation);
+    EXPECT_EQ(caixas[0].title, texto(267));
+    EXPECT_EQ(atualizacao(id), kGravada);
     esperarDesbloqueada(janela);
 
     // The next Save starts without the cancel.
@@ -258,8 +262,56 @@ TEST_F(GerarCuboTest, CancelInTheFirstNoticeSavesTheRowsSoFarAndStamps)
     EXPECT_EQ(carregarCubo(pequena)->factRowCount(), 1000);
 }
 
-// While the rows come, each notice shows the rows read so far and their rate in the program's
-// language, Cancel beside the text and clear of it; the count never falls.
+// A Cancel clicked while the statement still computes, before any row, stops the build at once: the window
+// answered all along with the seconds waited, the cube is saved empty and the source keeps its stamp.
+TEST_F(GerarCuboTest, ACancelBeforeTheFirstRowStopsTheBuildAtOnce)
+{
+    // A count over a billion rows of a cross join runs for minutes before the statement gives its first row.
+    const qint32 id = incluirFonte(QStringLiteral("Lenta"),
+                                   QStringLiteral("SELECT Regiao, Valor FROM Vendas WHERE "
+                                                  "(SELECT count(*) FROM Vendas a, Vendas b, Vendas c) > 0"),
+                                   true, regiaoValor());
+    frmFonteDados janela;
+    janela.show();
+    QStringList textos;
+    QElapsedTimer relogio;
+    qint64 clicado = -1;
+    QTimer observador;
+    QObject::connect(&observador, &QTimer::timeout, [&] {
+        const QString t = janela.lblAtualizacao()->text();
+        if (textos.isEmpty() || textos.last() != t)
+            textos << t;
+        // Half a second into the build, as a user would.
+        if (clicado < 0 && relogio.isValid() && relogio.elapsed() >= 500) {
+            clicado = relogio.elapsed();
+            janela.cmdCancelar()->click();
+        }
+    });
+    observador.start(20);
+    janela.setRelogioCarga([&] {
+        if (!relogio.isValid())
+            relogio.start();
+        return relogio.elapsed();
+    });
+    selecionar(janela, id);
+    janela.cmdSalvar()->click();
+    const qint64 fim = relogio.elapsed();
+    observador.stop();
+
+    ASSERT_GE(clicado, 0) << "the window did not answer during the build";
+    EXPECT_LE(fim - clicado, 2000);
+    // Before the click the label said the build waited for its first row.
+    ASSERT_GE(textos.size(), 2);
+    EXPECT_TRUE(textos.contains(modCubo::TextoEspera(0)));
+    EXPECT_EQ(boxTexts(), QStringList{modCubo::TextoCancelado(0)});
+    EXPECT_EQ(atualizacao(id), kGravada);
+    EXPECT_EQ(carregarCubo(id)->factRowCount(), 0);
+    esperarDesbloqueada(janela);
+}
+
+// Until the first row each notice says the build waits for it; then each shows the rows read so far and their
+// rate in the program's language, Cancel clear of the text and where it stood from the build's start; the
+// count never falls.
 TEST_F(GerarCuboTest, TheWindowShowsTheRowsReadAndTheRateWhileTheCubeBuilds)
 {
     const qint32 id = incluirFonte(QStringLiteral("Grande"),
@@ -288,7 +340,7 @@ TEST_F(GerarCuboTest, TheWindowShowsTheRowsReadAndTheRateWhileTheCubeBuilds)
                                 rotulo->geometry(), janela.cmdSalvar()->geometry(),
                                 rotulo->wordWrap() ? rotulo->height() >= rotulo->heightForWidth(rotulo->width())
                                                    : rotulo->width() >= rotulo->fontMetrics().horizontalAdvance(rotulo->text())};
-            if (avisos.size() == 4)
+            if (avisos.size() >= 4 && avisos.last().texto.contains(texto(471)) && !janela.CancelarProcessamento())
                 QMetaObject::invokeMethod(janela.cmdCancelar(), [&janela] { janela.cmdCancelar()->click(); },
                                           Qt::QueuedConnection);
             return agora += 3000;
@@ -299,14 +351,22 @@ TEST_F(GerarCuboTest, TheWindowShowsTheRowsReadAndTheRateWhileTheCubeBuilds)
         EXPECT_EQ(avisos.first().texto, texto(252));
 
         const QLocale local;
+        const QRegularExpression espera(QStringLiteral("^%1 ([0-9%2]+) s$")
+                                            .arg(QRegularExpression::escape(texto(540)),
+                                                 QRegularExpression::escape(local.groupSeparator())));
         const QRegularExpression forma(QStringLiteral("^%1 ([0-9%2]+) %3( \\(([0-9%2]+) %4\\))?$")
                                            .arg(QRegularExpression::escape(texto(252)),
                                                 QRegularExpression::escape(local.groupSeparator()),
                                                 QRegularExpression::escape(texto(471)), QRegularExpression::escape(texto(472))));
         qint64 anterior = 0;
         int comTaxa = 0;
+        bool contando = false;
         for (const Aviso& a : avisos.mid(1)) {
             SCOPED_TRACE(a.texto.toStdString());
+            EXPECT_EQ(a.cancelar, avisos.first().cancelar);
+            if (!contando && espera.match(a.texto).hasMatch())
+                continue;
+            contando = true;
             const QRegularExpressionMatch m = forma.match(a.texto);
             ASSERT_TRUE(m.hasMatch());
             bool lido = false;
@@ -332,7 +392,8 @@ TEST_F(GerarCuboTest, TheWindowShowsTheRowsReadAndTheRateWhileTheCubeBuilds)
         }
         EXPECT_GT(comTaxa, 0);
         EXPECT_TRUE(janela.CancelarProcessamento());
-        EXPECT_EQ(boxTexts(), QStringList{texto(438)});
+        ASSERT_EQ(boxTexts().size(), 1);
+        EXPECT_TRUE(boxTexts().first().startsWith(texto(438)));
         esperarDesbloqueada(janela);
     }
     modSistema::Idioma = 1;

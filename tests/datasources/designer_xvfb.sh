@@ -11,6 +11,7 @@ set -euo pipefail
 program=$1
 source_dir=$2
 source "$(dirname "$0")/../common/xvfb.sh"
+source "$(dirname "$0")/designer_steps.sh"
 xvfb_begin designer_xvfb sqlite3 python3
 
 program_folder "$source_dir"
@@ -18,30 +19,7 @@ sqlite3 -bail "$work/vendas.db" "CREATE TABLE Vendas (Loja TEXT, Valor REAL);
   INSERT INTO Vendas VALUES ('Centro', 10.5), ('Norte', 20);"
 
 start_xvfb 1280x1024
-
-LUMETRA_HOME=$home QT_QPA_PLATFORM=xcb "$program" >"$work/program.log" 2>&1 &
-program_pid=$!
-
-main_window
-
-# The start page shows once the main window is active; its New tile creates the package and opens
-# the designer. Clicked until the designer is there, since the page may still be on its way.
-designer=""
-for _ in $(seq 1 20); do
-  click_on widget shpNovo
-  shows widget frmFonteDados && { designer=yes; break; }
-  sleep 1
-done
-[ -n "$designer" ] || fail "the designer did not open"
-
-# Drags an item of one list onto another list: drag_item LIST TEXT ONTO_LIST.
-drag_item() {
-  local from onto
-  from=$(where item "$1" "$2") || exit 1
-  onto=$(where widget "$3") || exit 1
-  # shellcheck disable=SC2046 # two numbers each
-  drag_screen $(middle "$from") $(middle "$onto")
-}
+open_designer
 
 # First tab: the name and the connection text.
 click_on widget frmFonteDados/txtNome

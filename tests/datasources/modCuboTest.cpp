@@ -70,7 +70,7 @@ TEST_F(modCuboTest, TheFileCarriesTheSettingsLookAndEveryFieldRowOfAKnownArea)
         {cubo->GridColor(), 14737632},        {cubo->TotalsBackColor(), 15724527}, {cubo->FilteredFieldBackColor(), 10910312},
         {cubo->FilteredFieldForeColor(), 16777215}, {cubo->GridStyle(), 1},      {cubo->ColStyle(), 0},
         {cubo->RowStyle(), 0},                {cubo->BorderStyle(), 0},            {cubo->CursorStyle(), 0},
-        {cubo->DCConnectType(), 5},           {cubo->LoadProgressNotifyDelay(), 3000}, {cubo->DCQueryTimeOut(), 0},
+        {cubo->DCConnectType(), 5},           {cubo->LoadProgressNotifyDelay(), 50}, {cubo->DCQueryTimeOut(), 0},
         {cubo->NumericSettingB(), 0},
     };
     for (std::size_t i = 0; i < std::size(numeros); ++i)
@@ -311,6 +311,33 @@ TEST(modCuboProgresso, ARunningBuildShowsItsRowsAndRateInTheProgramsLanguage)
         modSistema::Idioma = c.idioma;
         IdiomaPrograma::Aplicar(c.idioma);
         EXPECT_EQ(modCubo::TextoProgresso(c.registros, c.ms), QString::fromUtf8(c.texto));
+    }
+    modSistema::Idioma = 1;
+    QLocale::setDefault(QLocale::system());
+}
+
+TEST(modCuboProgresso, ABuildWaitingForItsFirstRowAndACancelledOneSayItInTheProgramsLanguage)
+{
+    const struct {
+        int idioma;
+        qint64 ms;
+        const char* espera;
+        qint64 registros;
+        const char* cancelado;
+    } casos[] = {
+        {1, 12999, "Aguardando o primeiro registro… 12 s", 1234567,
+         "O processamento foi cancelado.\r\rRegistros no cubo: 1.234.567\r\rA fonte não foi marcada como atualizada, pois o "
+         "cubo não guarda todos os registros."},
+        {2, 3600000, "Waiting for the first row… 3,600 s", 0,
+         "Processing has been canceled.\r\rRows in the cube: 0\r\rThe source was not marked as updated, since the cube "
+         "does not hold every row."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.idioma);
+        modSistema::Idioma = c.idioma;
+        IdiomaPrograma::Aplicar(c.idioma);
+        EXPECT_EQ(modCubo::TextoEspera(c.ms), QString::fromUtf8(c.espera));
+        EXPECT_EQ(modCubo::TextoCancelado(c.registros), QString::fromUtf8(c.cancelado));
     }
     modSistema::Idioma = 1;
     QLocale::setDefault(QLocale::system());

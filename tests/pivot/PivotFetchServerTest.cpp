@@ -167,7 +167,8 @@ TEST_P(ServerFetch, TheQueryTimeOutIsTheServersStatementTimeLimit)
     }
 }
 
-TEST_P(ServerFetch, ACancelInTheFirstNoticeKeepsTheRowsReadSoFar)
+// Notices come from the fetch's start; the first one after rows came cancels it.
+TEST_P(ServerFetch, ACancelOnceRowsCameKeepsTheRowsReadSoFar)
 {
     const qint64 total = 2000000;
     const QString rows = m_server.pg()
@@ -183,15 +184,16 @@ TEST_P(ServerFetch, ACancelInTheFirstNoticeKeepsTheRowsReadSoFar)
     int completed = 0;
     connectDirect(&cube, &PivotCube::LoadProgress, [&](qint32 index, CancelFlag* cancel) {
         notices << index;
-        cancel->Value = true;
+        cancel->Value = index > 0;
     });
     connectDirect(&cube, &PivotCube::LoadCompleted, [&] { ++completed; });
     cube.RefreshData();
-    ASSERT_EQ(notices.size(), 1);
+    ASSERT_FALSE(notices.isEmpty());
     EXPECT_EQ(completed, 1);
     const qint64 n = cube.factRowCount();
-    EXPECT_GT(notices[0], 0);
-    EXPECT_GE(n, notices[0]);
+    const auto cancelled = std::find_if(notices.begin(), notices.end(), [](qint32 i) { return i > 0; });
+    ASSERT_NE(cancelled, notices.end());
+    EXPECT_GE(n, *cancelled);
     EXPECT_LT(n, total);
     ASSERT_GT(cube.RowCount(), 0);
     EXPECT_DOUBLE_EQ(cube.DataValue(cube.RowCount() - 1, 0), double(n) * double(n + 1) / 2);

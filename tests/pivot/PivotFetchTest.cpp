@@ -157,13 +157,17 @@ TEST_F(SqliteFetch, ProgressComesAtTheNoticeDelayAndACancelKeepsTheRowsSoFar)
     cube.setLoadProgressNotifyDelay(50);
     cube.Fields().Add(QStringLiteral("k"), QStringLiteral("K"), RowArea);
     cube.Fields().Add(QStringLiteral("v"), QStringLiteral("V"), DataArea);
-    EventLog log(cube, [](qint32, CancelFlag* cancel) { cancel->Value = true; });
+    // Notices come from the fetch's start, rows or none; the first one after rows came cancels it.
+    EventLog log(cube, [](qint32 rows, CancelFlag* cancel) { cancel->Value = rows > 0; });
     cube.RefreshData();
-    EXPECT_EQ(log.events, (QStringList{"FetchData", "BeforeQuery", "QueryCompleted", "LoadProgress", "LoadCompleted"}));
-    ASSERT_EQ(log.progress.size(), 1);
+    QStringList others = log.events;
+    others.removeAll(QStringLiteral("LoadProgress"));
+    EXPECT_EQ(others, (QStringList{"FetchData", "BeforeQuery", "QueryCompleted", "LoadCompleted"}));
+    EXPECT_EQ(log.events.at(log.events.size() - 2), QStringLiteral("LoadProgress"));
+    ASSERT_FALSE(log.progress.isEmpty());
     const qint64 n = cube.factRowCount();
-    EXPECT_GT(log.progress[0], 0);
-    EXPECT_GE(n, log.progress[0]);
+    EXPECT_GT(log.progress.last(), 0);
+    EXPECT_GE(n, log.progress.last());
     EXPECT_LT(n, total);
     // The rows kept are the first n, whole: the grand total is 1 + ... + n.
     ASSERT_GT(cube.RowCount(), 0);
@@ -199,7 +203,7 @@ TEST_F(SqliteFetch, NoticesAreAtLeastTheDelayApartOnTheCubesClock)
         const auto c = connectDirect(&cube, &PivotCube::LoadProgress, [&](qint32 index, CancelFlag* cancel) {
             at << ticks;
             indexes << index;
-            cancel->Value = at.size() == 4;
+            cancel->Value = at.size() >= 4 && index > 0;
         });
         cube.RefreshData();
         QObject::disconnect(c);
@@ -208,13 +212,13 @@ TEST_F(SqliteFetch, NoticesAreAtLeastTheDelayApartOnTheCubesClock)
             EXPECT_EQ(cube.factRowCount(), 3000000);
             continue;
         }
-        ASSERT_EQ(at.size(), 4);
+        ASSERT_GE(at.size(), 4);
         EXPECT_GE(at[0], delay);
         for (int i = 1; i < at.size(); ++i) {
             EXPECT_GE(at[i] - at[i - 1], delay);
             EXPECT_GE(indexes[i], indexes[i - 1]);
         }
-        EXPECT_GT(indexes[0], 0);
+        EXPECT_GT(indexes.last(), 0);
     }
 }
 

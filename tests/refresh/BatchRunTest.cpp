@@ -5,6 +5,7 @@
 #include "common/TestMain.h"
 
 #include "core/modSistema.h"
+#include "pivot/CubeFetcher.h"
 #include "pivot/PivotCube.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ZipArchive.h"
@@ -563,3 +564,65 @@ TEST_F(BatchRunTest, StopInTheYieldOfTheLastPairLeavesItUnpacked)
 }
 
 } // namespace
+
+// A source that does not give its rows within the run's limit (Lumetra.ini, in seconds) is stopped on its server and
+// fails the run with the reason in the log; the destination is not written.
+TEST_F(BatchRunTest, ASourceSlowerThanTheLimitFailsTheRunWithTheReasonInTheLog)
+{
+    modSistema::GravarIni(QStringLiteral("Batch Build Limit Seconds"), QStringLiteral("1"));
+    const QString p1 = caminho(QStringLiteral("Lento.lum"));
+    const QString d1 = caminho(QStringLiteral("D1.lum"));
+    // A count over a recursion of hundreds of millions of rows gives its one row only after minutes.
+    fazerPacote(p1, {.fontes = {{QStringLiteral("Vendas"), true, true, {},
+                                 QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE "
+                                                "x < 300000000) SELECT 'Norte' AS Regiao, count(*) AS Valor FROM c")}}});
+    umPacote(QStringLiteral("Lento"), {{1, p1, d1}});
+    frmProcessamento f;
+    QElapsedTimer relogio;
+    relogio.start();
+    executar(f, QStringLiteral("Noite"));
+    EXPECT_LT(relogio.elapsed(), 10000);
+    EXPECT_EQ(f.EstadoAtual(), frmProcessamento::Estado::Ocioso);
+    EXPECT_EQ(f.lblAndamento()->text(), QStringLiteral("Lento - Foram encontrados erros. (00:00:00)."));
+    EXPECT_FALSE(QFile::exists(d1));
+    const QList<QByteArray> linhas = linhasLog();
+    ASSERT_GE(linhas.size(), 2);
+    EXPECT_EQ(linhas[linhas.size() - 2], "ERRO: " + pivot::CubeFetcher::timeLimitText(1).toLatin1() + "\r");
+    EXPECT_EQ(linhas.last(), QByteArray("FIM: 14/12/2024 10:30:00\r"));
+    modSistema::GravarIni(QStringLiteral("Batch Build Limit Seconds"), QString());
+}
+
+TEST_F(BatchRunTest, TheLimitOfACubesFetchIsTheSettingInSecondsOrTwoHours)
+{
+    const struct {
+        const char* valor;
+        qint32 segundos;
+    } casos[] = {{"", 7200}, {"30", 30}, {" 600 ", 600}, {"0", 7200}, {"-5", 7200}, {"1,5", 7200}, {"duas horas", 7200},
+                 {"99999999999", 2147483647}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.valor);
+        modSistema::GravarIni(QStringLiteral("Batch Build Limit Seconds"), QString::fromLatin1(c.valor));
+        EXPECT_EQ(Processamento::LimiteTempoCubo(), c.segundos);
+    }
+    modSistema::GravarIni(QStringLiteral("Batch Build Limit Seconds"), QString());
+}
+
+// A variable load's statement keeps the ";" inside its texts and names: only the one that ends it goes.
+TEST_F(BatchRunTest, VariableStatementsKeepTheirInnerSemicolons)
+{
+    const QString p1 = caminho(QStringLiteral("P1.lum"));
+    const QString d1 = caminho(QStringLiteral("D1.lum"));
+    fazerPacote(p1, {.consultas = {QStringLiteral("SELECT 'a;b' AS \"x;y\", 'c' AS z; ")}});
+    umPacote(QStringLiteral("Variáveis"), {{1, p1, d1}});
+    frmProcessamento f;
+    executar(f, QStringLiteral("Noite"));
+    EXPECT_EQ(f.lblAndamento()->text(), kConcluido);
+    auto repositorio = platform::ado::Connection::create();
+    repositorio->open(QDir(desempacotar(d1)).filePath(QStringLiteral("Repository.dat")));
+    QStringList variaveis;
+    for (auto rs = repositorio->execute(QStringLiteral("SELECT Nome, Valor FROM Variaveis ORDER BY ID_Variavel")); !rs->isEOF();
+         rs->MoveNext())
+        variaveis << rs->value(0).toString() + QLatin1Char('=') + rs->value(1).toString();
+    repositorio->close();
+    EXPECT_EQ(variaveis, (QStringList{QStringLiteral("x;y=a;b"), QStringLiteral("z=c")}));
+}

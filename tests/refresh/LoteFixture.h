@@ -56,6 +56,7 @@ protected:
         bool ativo = true;
         bool importar = true;
         QString senhaDesenvolvedor; // the password the stored connection text carries
+        QString instrucao = QString(); // the statement the cube file keeps for a refresh, when not the one it was built with
     };
     struct Conteudo {
         QList<Fonte> fontes = {};

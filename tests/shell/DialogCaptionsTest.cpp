@@ -154,8 +154,8 @@ protected:
                  auto* fonte = static_cast<frmFonteDados*>(d);
                  if (estado == 1) {
                      fonte->lblAtualizacao()->setText(modCubo::TextoProgresso(12345678, 20000));
-                     fonte->lblAtualizacao()->adjustSize();
                      fonte->PosicionarCancelar();
+                     fonte->DisporRotuloProgresso();
                      fonte->cmdCancelar()->show();
                  }
                  return estado < 2;

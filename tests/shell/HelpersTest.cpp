@@ -135,7 +135,6 @@ TEST(EhInstrucaoSelect, FirstWordWithoutSemicolonsBlanksOrComments)
     };
     for (const auto& c : cases)
         EXPECT_EQ(modGeral::EhInstrucaoSelect(QString::fromUtf8(c.statement)), c.expected) << c.statement;
-    EXPECT_EQ(modGeral::RemoverPontoVirgula(QStringLiteral("a;b;'c;'")), QStringLiteral("ab'c'"));
 }
 
 TEST(ObterNomeArquivo, LastPartOfEitherSeparatorAndNameBeforeFirstPoint)

@@ -1,5 +1,6 @@
 #include "platform/oledb/Connection.h"
 
+#include "platform/oledb/ConnectionInterrupt.h"
 #include "platform/oledb/ConnectionString.h"
 #include "platform/oledb/OleDbError.h"
 #include "platform/oledb/ProviderMap.h"
@@ -11,16 +12,22 @@
 
 namespace platform::oledb {
 
-Connection::Connection() = default;
+Connection::Connection()
+    : m_interrupt(std::make_shared<ConnectionInterrupt>())
+{
+}
 
 Connection::~Connection() = default;
 
 void Connection::open(const QString& connectionText)
 {
     close();
+    // An interrupted connection stays stopped: whoever interrupted it wanted nothing more of it.
+    if (m_interrupt->interrupted())
+        throw OleDbError(OleDbError::ProviderFailure, ConnectionInterrupt::stoppedText());
     const ConnectionString text = ConnectionString::parse(connectionText);
     ProviderPlan plan = ProviderMap::resolve(text);
-    m_session = std::make_shared<Session>(std::move(plan), text, m_connectionTimeout, m_commandTimeout);
+    m_session = std::make_shared<Session>(std::move(plan), text, m_connectionTimeout, m_commandTimeout, m_interrupt);
 }
 
 void Connection::close() { m_session.reset(); }
@@ -75,6 +82,11 @@ std::unique_ptr<RowStream> Connection::stream(const QString& statement)
         s.endStatement();
         throw;
     }
+}
+
+QString Connection::withoutEndingSemicolons(const QString& statement)
+{
+    return StatementScanner::withoutEndingSemicolons(statement, session().plan().dialect, session().serverVersion());
 }
 
 void Connection::checkNestable(const QString& statement)

@@ -10,6 +10,7 @@
 
 namespace platform::oledb {
 
+class ConnectionInterrupt;
 class Session;
 
 // A table or view of a data source, as its schema lists it.
@@ -20,7 +21,8 @@ struct TableEntry {
 
 // A connection to a data source named by a connection text of any connection kind. Every
 // statement runs read-only; errors are OleDbError with the numbers the callers' messages expect.
-// A connection and its recordsets belong to the thread that opened it (a Qt SQL rule).
+// A connection and its recordsets belong to the thread that opened it (a Qt SQL rule); only its
+// interrupter may be used from other threads.
 class Connection {
 public:
     Connection();
@@ -37,6 +39,15 @@ public:
     void open(const QString& connectionText);
     void close();
     bool isOpen() const { return m_session != nullptr; }
+
+    // The one way to stop what the connection runs from another thread, also while the thread that runs
+    // it waits for the server, and to keep it from running anything more: interrupter()->interrupt().
+    // Held by a shared pointer, it stays valid however long the connection lives.
+    const std::shared_ptr<ConnectionInterrupt>& interrupter() const { return m_interrupt; }
+
+    // The statement as the source reads it, without the ";" that end it (and those before its first word),
+    // which stand outside quotes and comments in the source's dialect; everything else stays as written.
+    QString withoutEndingSemicolons(const QString& statement);
 
     // The tables and views of the source, bare names without schema.
     QList<TableEntry> tables();
@@ -59,6 +70,7 @@ public:
 private:
     Session& session();
 
+    std::shared_ptr<ConnectionInterrupt> m_interrupt;
     std::shared_ptr<Session> m_session;
     int m_connectionTimeout = 15;
     int m_commandTimeout = 30;

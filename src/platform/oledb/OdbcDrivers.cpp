@@ -1,5 +1,8 @@
 #include "platform/oledb/OdbcDrivers.h"
 
+#include <QByteArray>
+
+#include <odbcinst.h>
 #include <sql.h>
 #include <sqlext.h>
 
@@ -33,6 +36,42 @@ QString OdbcDrivers::find(const QString& name)
             return n;
     }
     return QString();
+}
+
+namespace {
+
+// One entry of an ODBC settings file: the value of key in section, or the key names of the section (null
+// separated) when key is null.
+QByteArray profileEntry(const QByteArray& section, const char* key, const char* file)
+{
+    QByteArray out(8192, '\0');
+    const int length = SQLGetPrivateProfileString(section.constData(), key, "", out.data(), int(out.size()), file);
+    out.truncate(qBound(0, length, int(out.size())));
+    return out;
+}
+
+} // namespace
+
+QString OdbcDrivers::library(const QString& driver)
+{
+    if (driver.trimmed().isEmpty())
+        return QString();
+    return QString::fromUtf8(profileEntry(driver.trimmed().toUtf8(), "Driver", "odbcinst.ini")).trimmed();
+}
+
+QList<QPair<QString, QString>> OdbcDrivers::dataSource(const QString& name)
+{
+    QList<QPair<QString, QString>> entries;
+    const QByteArray section = name.trimmed().toUtf8();
+    if (section.isEmpty())
+        return entries;
+    for (const QByteArray& key : profileEntry(section, nullptr, "odbc.ini").split('\0')) {
+        if (key.trimmed().isEmpty())
+            continue;
+        entries.append({QString::fromUtf8(key).trimmed(),
+                        QString::fromUtf8(profileEntry(section, key.constData(), "odbc.ini")).trimmed()});
+    }
+    return entries;
 }
 
 } // namespace platform::oledb

@@ -4,8 +4,11 @@
 #include "platform/oledb/OleDbError.h"
 #include "platform/oledb/StoredLogins.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+
+#include <optional>
 
 namespace platform::oledb {
 
@@ -152,6 +155,29 @@ Dialect dialectOfDriver(const QString& driver)
     return Dialect::Other;
 }
 
+// The database a driver's library serves, by the file names of the drivers Debian ships, or Other.
+Dialect dialectOfLibrary(const QString& library)
+{
+    const QString file = QFileInfo(library.trimmed()).fileName().toLower();
+    if (file.startsWith(QLatin1String("psqlodbc")) || file.contains(QLatin1String("postgres")))
+        return Dialect::PostgreSQL;
+    if (file.contains(QLatin1String("maodbc")) || file.contains(QLatin1String("myodbc")) || file.contains(QLatin1String("mariadb")))
+        return Dialect::MariaDB;
+    if (file.contains(QLatin1String("sqlite")))
+        return Dialect::SQLite;
+    return Dialect::Other;
+}
+
+// The database behind a data source's driver, named as registered or by its library file.
+Dialect dialectOfDataSourceDriver(const QString& driver)
+{
+    const Dialect byName = dialectOfDriver(driver);
+    if (byName != Dialect::Other)
+        return byName;
+    const QString library = OdbcDrivers::library(driver);
+    return dialectOfLibrary(library.isEmpty() ? driver : library);
+}
+
 // The plan of the database's own reader for an ODBC text naming the driver of PostgreSQL, MariaDB or
 // SQLite, from the keywords those drivers take.
 ProviderPlan nativePlan(const ConnectionString& odbc, Dialect dialect)
@@ -187,6 +213,28 @@ ProviderPlan nativePlan(const ConnectionString& odbc, Dialect dialect)
     return plan;
 }
 
+// A data source name whose driver (odbc.ini, as the driver manager finds it) is that of PostgreSQL, MariaDB or
+// SQLite is read through that database's own reader, with the server, database and login the data source holds;
+// the connection text's own keys come over them, as the driver manager would take them. A login stored with the
+// data source goes only to the server it names: a text that names another server or port gets none of it.
+std::optional<ProviderPlan> dataSourcePlan(const ConnectionString& odbc)
+{
+    const QList<QPair<QString, QString>> entries = OdbcDrivers::dataSource(odbc.value(QStringLiteral("DSN")));
+    ConnectionString merged;
+    for (const auto& [key, value] : entries)
+        merged.set(key, value);
+    const Dialect dialect = dialectOfDataSourceDriver(merged.value(QStringLiteral("Driver")));
+    if (entries.isEmpty() || !(dialect == Dialect::PostgreSQL || dialect == Dialect::MariaDB || dialect == Dialect::SQLite))
+        return std::nullopt;
+    if (hasAny(odbc, {"Server", "Servername", "Host", "Port"}))
+        for (const char* key : {"UID", "User", "Username", "PWD", "Password"})
+            merged.remove(QString::fromLatin1(key));
+    for (const auto& p : odbc.pairs())
+        if (p.key.compare(QLatin1String("DSN"), Qt::CaseInsensitive) != 0)
+            merged.set(p.key, p.value);
+    return nativePlan(merged, dialect);
+}
+
 ProviderPlan odbcPlan(ConnectionString odbc)
 {
     for (const auto& p : odbc.pairs()) {
@@ -216,6 +264,8 @@ ProviderPlan odbcPlan(ConnectionString odbc)
             odbc.set(QStringLiteral("Driver"), registered, QLatin1Char('{'));
     } else if (!odbc.contains(QStringLiteral("DSN"))) {
         refuse(QStringLiteral("The connection text names no provider, driver or data source."));
+    } else if (std::optional<ProviderPlan> native = dataSourcePlan(odbc)) {
+        return *native;
     }
     if (odbc.contains(QStringLiteral("Option"))) {
         bool ok = false;

@@ -26,7 +26,8 @@ Recordset::Recordset(std::shared_ptr<Session> session, QSqlQuery query, int maxR
     const QSqlRecord record = m_query.record();
     for (int i = 0; i < record.count(); ++i) {
         Field f;
-        f.name = record.fieldName(i);
+        // SQLite's own name of the column: the Qt driver's leaves out every double quote it holds.
+        f.name = stmt ? QString::fromUtf8(sqlite3_column_name(stmt, i)) : record.fieldName(i);
         QString declared;
         if (stmt) {
             if (const char* d = sqlite3_column_decltype(stmt, i))

@@ -1,5 +1,6 @@
 #include "platform/oledb/Session.h"
 
+#include "platform/oledb/ConnectionInterrupt.h"
 #include "platform/oledb/FunctionAllowList.h"
 #include "platform/oledb/MariaDbStatementCheck.h"
 #include "platform/oledb/MariaDbResult.h"
@@ -87,13 +88,18 @@ constexpr const char* TempFileLimit = "SET temp_file_limit = '2GB'";
 
 } // namespace
 
-Session::Session(ProviderPlan plan, ConnectionString text, int connectionTimeout, int commandTimeout)
+Session::Session(ProviderPlan plan, ConnectionString text, int connectionTimeout, int commandTimeout,
+                 std::shared_ptr<ConnectionInterrupt> interrupt)
     : m_plan(std::move(plan))
     , m_text(std::move(text))
     , m_name(nextConnectionName())
     , m_connectionTimeout(connectionTimeout)
     , m_commandTimeout(commandTimeout)
+    , m_interrupt(std::move(interrupt))
 {
+    // Every session served by SQLite opens its database through the guard's file system.
+    if (m_plan.dialect == Dialect::SQLite)
+        m_sqliteGuard = std::make_unique<SqliteGuard>();
     try {
         switch (m_plan.backend) {
         case Backend::Sqlite: {
@@ -122,7 +128,10 @@ Session::Session(ProviderPlan plan, ConnectionString text, int connectionTimeout
             break;
         }
         }
+        QSqlDatabase db = database();
+        attachInterrupt(db);
     } catch (...) {
+        m_interrupt->detach();
         QSqlDatabase::database(m_name, false).close();
         QSqlDatabase::removeDatabase(m_name);
         throw;
@@ -131,6 +140,8 @@ Session::Session(ProviderPlan plan, ConnectionString text, int connectionTimeout
 
 Session::~Session()
 {
+    // Nothing interrupts the session once it begins to close.
+    m_interrupt->detach();
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (m_openStatements > 0 && usesTransaction())
@@ -310,8 +321,8 @@ void Session::openSqliteFile(QSqlDatabase& db)
     if (!file.isFile())
         throw OleDbError(OleDbError::ProviderFailure,
                          QStringLiteral("The database file \"%1\" cannot be found.").arg(m_plan.path));
-    db.setDatabaseName(file.absoluteFilePath());
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1")
+    db.setDatabaseName(m_sqliteGuard->uri(file.absoluteFilePath()));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1")
                              .arg(qMax(1, m_connectionTimeout) * 1000));
     if (!db.open())
         fail(db.lastError(), false);
@@ -333,7 +344,8 @@ void Session::openFileProvider(QSqlDatabase& db)
         tables = XlsxReader::read(m_plan.path, m_plan.header);
     else
         tables = XlsReader::read(m_plan.path, m_plan.header);
-    db.setDatabaseName(QStringLiteral(":memory:"));
+    db.setDatabaseName(m_sqliteGuard->uri(QString()));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
     if (!db.open())
         fail(db.lastError(), false);
     TableLoader::load(db, tables);
@@ -390,9 +402,9 @@ void Session::makeReadOnly(QSqlDatabase& db)
     switch (m_plan.dialect) {
     case Dialect::SQLite: {
         sqlite3* h = sqliteOf(db);
-        m_sqliteGuard = std::make_unique<SqliteGuard>();
         if (!h || !SqliteDateFunctions::install(h) || !m_sqliteGuard->install(h))
             throw OleDbError(OleDbError::ProviderFailure, QStringLiteral("The SQLite session cannot be made read-only."));
+        m_sqliteGuard->setInterrupt(&m_interrupt->flag());
         break;
     }
     case Dialect::PostgreSQL: {
@@ -406,6 +418,10 @@ void Session::makeReadOnly(QSqlDatabase& db)
         };
         if (const QString error = run("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"); !error.isEmpty())
             fail(QSqlError(QStringLiteral("Unable to open the session"), error, QSqlError::ConnectionError), false);
+        // A statement whose client is gone (the program ended without a word) is stopped by the server itself.
+        if (PQserverVersion(conn) >= 140000)
+            if (const QString error = run("SET client_connection_check_interval = 1000"); !error.isEmpty())
+                fail(QSqlError(QStringLiteral("Unable to open the session"), error, QSqlError::ConnectionError), false);
         // Only a login that may set it (a superuser, one granted the setting) bounds a statement's temporary files;
         // for the others the server's own limit holds, and the refusal is no failure.
         run(TempFileLimit);
@@ -424,6 +440,16 @@ void Session::makeReadOnly(QSqlDatabase& db)
     default:
         break;
     }
+}
+
+void Session::attachInterrupt(QSqlDatabase& db)
+{
+    if (sqlite3* h = sqliteHandle())
+        m_interrupt->attachSqlite(h);
+    else if (pg_conn* pg = m_plan.backend == Backend::Postgres ? PgExtendedResult::connectionOf(db.driver()) : nullptr)
+        m_interrupt->attachPostgres(pg);
+    else if (MYSQL* mysql = m_plan.backend == Backend::MariaDb ? mysqlOf(db) : nullptr)
+        m_interrupt->attachMariaDb(mysql, db, m_connectionTimeout);
 }
 
 bool Session::usesTransaction() const
@@ -590,6 +616,8 @@ sqlite3_stmt* Session::prepareSqlite(const QString& statement)
 
 void Session::beginStatement()
 {
+    if (m_interrupt->interrupted())
+        throw OleDbError(OleDbError::ProviderFailure, ConnectionInterrupt::stoppedText());
     if (m_openStatements == 0) {
         if (m_sqliteGuard)
             m_sqliteGuard->start(m_commandTimeout);
@@ -638,6 +666,12 @@ void Session::throwServerFailure() const
 
 void Session::fail(const QSqlError& error, bool statement) const
 {
+    if (m_interrupt->interrupted())
+        throw OleDbError(OleDbError::ProviderFailure, ConnectionInterrupt::stoppedText());
+    if (statement && m_sqliteGuard && m_sqliteGuard->tempSpaceExceeded())
+        throw OleDbError(OleDbError::ErrorsInCommand,
+                         QStringLiteral("The statement needs more than the %1 MB of temporary files a source read may write.")
+                             .arg(m_sqliteGuard->tempSpaceLimit() >> 20));
     if (statement && m_sqliteGuard && m_sqliteGuard->timedOut())
         throw OleDbError(OleDbError::ErrorsInCommand,
                          QStringLiteral("The statement ran longer than its time limit of %1 s.").arg(m_commandTimeout));

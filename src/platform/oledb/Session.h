@@ -16,6 +16,7 @@ struct sqlite3_stmt;
 
 namespace platform::oledb {
 
+class ConnectionInterrupt;
 class MariaDbStatementCheck;
 class MariaDbStream;
 class MariaDbWire;
@@ -34,7 +35,9 @@ public:
     // Seconds a server may take past a statement's time limit before the client stops waiting for its answer.
     static constexpr int ServerGraceSeconds = 5;
 
-    Session(ProviderPlan plan, ConnectionString text, int connectionTimeout, int commandTimeout);
+    // interrupt: what stops the session's statements from another thread; it is attached while the session is open.
+    Session(ProviderPlan plan, ConnectionString text, int connectionTimeout, int commandTimeout,
+            std::shared_ptr<ConnectionInterrupt> interrupt);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -64,7 +67,7 @@ public:
     sqlite3_stmt* prepareSqlite(const QString& statement);
 
     // Marks a statement as running; the first one opens a read-only transaction where the
-    // backend needs one, and starts the time limit of SQLite sessions.
+    // backend needs one, and starts the time limit of SQLite sessions. Refused once the session was interrupted.
     void beginStatement();
     // Marks it as ended; when none is left the transaction is rolled back, undoing whatever the
     // statements might have changed.
@@ -85,6 +88,7 @@ private:
     void openSqliteFile(QSqlDatabase& db);
     void openFileProvider(QSqlDatabase& db);
     void makeReadOnly(QSqlDatabase& db);
+    void attachInterrupt(QSqlDatabase& db);
     QString keepDefaultQuoting(QSqlDatabase& db);
     void refuseNativeDialectThroughDsn(QSqlDatabase& db);
     void exec(QSqlDatabase& db, const QString& statement);
@@ -103,6 +107,7 @@ private:
     int m_connectionTimeout;
     int m_commandTimeout;
     int m_openStatements = 0;
+    std::shared_ptr<ConnectionInterrupt> m_interrupt;
     std::unique_ptr<SqliteGuard> m_sqliteGuard;
     std::unique_ptr<PgStatementCheck> m_pgCheck;
     std::unique_ptr<MariaDbStatementCheck> m_mariaDbCheck;

@@ -4,12 +4,15 @@
 
 #include <QByteArray>
 #include <QSet>
+#include <QUrl>
 
 #include <sqlite3.h>
 
 namespace platform::oledb {
 
 namespace {
+
+std::atomic<qint64> g_tempLimit{qint64(1) << 30};
 
 // The plain scalar, aggregate and window functions a source statement may call on SQLite: no
 // extension loading, no tokenizer pointers, no blobs of any size the statement names.
@@ -37,8 +40,36 @@ bool allowedFunction(const char* name)
 
 } // namespace
 
+SqliteGuard::SqliteGuard()
+    : m_temp(tempLimit())
+{
+}
+
+void SqliteGuard::setTempLimit(qint64 bytes)
+{
+    g_tempLimit.store(bytes > 0 ? bytes : qint64(1) << 30);
+}
+
+qint64 SqliteGuard::tempLimit()
+{
+    return g_tempLimit.load();
+}
+
+QString SqliteGuard::uri(const QString& path) const
+{
+    if (!m_temp.registered())
+        return QString();
+    const QString file = path.isEmpty() ? QStringLiteral(":memory:") : QString::fromLatin1(QUrl::toPercentEncoding(path, "/"));
+    return QStringLiteral("file:") + file + QStringLiteral("?vfs=") + QString::fromLatin1(m_temp.name());
+}
+
 bool SqliteGuard::install(sqlite3* db)
 {
+    // The connection must have been opened through uri(), on the file system of bounded temporary files.
+    sqlite3_vfs* vfs = nullptr;
+    if (!m_temp.registered() || sqlite3_file_control(db, "main", SQLITE_FCNTL_VFS_POINTER, &vfs) != SQLITE_OK || !vfs
+        || m_temp.name() != vfs->zName)
+        return false;
     // Sizes a read never needs: long values and statements, deep expressions, many arguments, long
     // compound selects and LIKE patterns, and other databases.
     const std::pair<int, int> limits[] = {
@@ -75,6 +106,7 @@ bool SqliteGuard::install(sqlite3* db)
 void SqliteGuard::start(int seconds)
 {
     m_timedOut = false;
+    m_temp.reset();
     m_deniedFunction.clear();
     m_deniedAction = false;
     m_deadline = seconds > 0 ? QDeadlineTimer(qint64(seconds) * 1000) : QDeadlineTimer(QDeadlineTimer::Forever);
@@ -83,6 +115,8 @@ void SqliteGuard::start(int seconds)
 
 bool SqliteGuard::expired()
 {
+    if (interrupted())
+        return true;
     if (m_running && m_deadline.hasExpired())
         m_timedOut = true;
     return m_timedOut;

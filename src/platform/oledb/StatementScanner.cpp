@@ -156,4 +156,27 @@ void StatementScanner::checkExpression(const QString& expression, ProviderPlan::
     }
 }
 
+QString StatementScanner::withoutEndingSemicolons(const QString& statement, ProviderPlan::Dialect dialect, int serverVersion)
+{
+    QList<SqlToken> tokens;
+    try {
+        tokens = SqlTokenizer::tokenize(statement, dialect, serverVersion);
+    } catch (const OleDbError&) {
+        return statement;
+    }
+    const auto isEnd = [](const SqlToken& t) { return t.is(QLatin1Char(';')); };
+    qsizetype first = 0;
+    while (first < tokens.size() && isEnd(tokens[first]))
+        ++first;
+    qsizetype last = tokens.size();
+    while (last > first && isEnd(tokens[last - 1]))
+        --last;
+    QString text = statement;
+    // From the end, so that each position still holds.
+    for (qsizetype i = tokens.size() - 1; i >= 0; --i)
+        if (i < first || i >= last)
+            text.remove(tokens[i].position, tokens[i].length);
+    return text;
+}
+
 } // namespace platform::oledb

@@ -34,6 +34,11 @@ public:
     // Checks that a field's expression stays one item of a select list: it holds no ";", no comment that
     // could swallow what follows, no "," outside parentheses, and its parentheses balance.
     static void checkExpression(const QString& expression, ProviderPlan::Dialect dialect, int serverVersion = 0);
+
+    // The statement without the ";" that end it and those before its first word, as the dialect reads them
+    // (outside quotes and comments); blanks, comments and every other ";" stay. A statement the dialect cannot
+    // read (a quote or comment not closed) comes back as it is, for the source to refuse.
+    static QString withoutEndingSemicolons(const QString& statement, ProviderPlan::Dialect dialect, int serverVersion = 0);
 };
 
 } // namespace platform::oledb
