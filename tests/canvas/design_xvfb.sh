@@ -14,7 +14,7 @@ source_dir=$2
 source "$(dirname "$0")/../common/xvfb.sh"
 xvfb_begin design_xvfb sqlite3 7z python3
 
-program_folder "$source_dir"
+program_folder "$program"
 
 # The package: one dashboard with a red shape (id 1) and an empty picture (id 2).
 make_package "$work/design.lum" "

@@ -13,7 +13,7 @@ source_dir=$2
 source "$(dirname "$0")/../common/xvfb.sh"
 xvfb_begin properties_xvfb sqlite3 7z python3
 
-program_folder "$source_dir"
+program_folder "$program"
 mkdir -p "$work/saved"
 
 # One dashboard: a red shape (id 1) to find the canvas by, and a black text (id 2) in size 12.
