@@ -78,8 +78,8 @@ lumetra_install_once(${databases}/Lumetra.dat Lumetra.dat)
 # that make_demo writes from it with the template and the secrets installed above.
 install(FILES ${resources}/demo/chinook.sqlite DESTINATION Repository RENAME Chinook.sqlite)
 install(FILES ${resources}/demo/chinook-LICENSE.md DESTINATION Repository RENAME Chinook-LICENSE.md)
-# Without its own ASAN_OPTIONS a sanitizer build of the tool leaves leaks unchecked: the tests check them, with the
-# suppressions of the libraries it uses.
+# A sanitizer build of make_demo checks no leaks unless ASAN_OPTIONS asks for it, as the test runs do (with the
+# suppressions for the system libraries).
 install(CODE "
   set(folder \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
   if(NOT DEFINED ENV{ASAN_OPTIONS})
