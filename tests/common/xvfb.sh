@@ -76,13 +76,13 @@ program_folder() {
   done < <(cd "$installed" && find . -mindepth 1 \( -type d -o -type f ! -perm /111 \) -print0)
 }
 
-# make_package FILE SQL: a package at FILE whose repository is the template with SQL run on it, zipped
+# make_package FILE SQL: a package at FILE whose repository is $home's template with SQL run on it, zipped
 # with the package password of $home's secrets, which it leaves in $password (program_folder first; needs
-# sqlite3 and 7z, and $source_dir).
+# sqlite3 and 7z).
 make_package() {
   local file=$1 rows=$2 folder
   folder=$(mktemp -d "$work/package.XXXXXX")
-  sqlite3 -bail "$folder/Repository.dat" < "$source_dir/resources/repository.sql" >/dev/null
+  cp "$home/Repository.dat" "$folder/Repository.dat"
   sqlite3 -bail "$folder/Repository.dat" "$rows"
   password=$(sed -n 's/^SenhaPacote=//p' "$home/Lumetra.secrets")
   (cd "$folder" && 7z a -tzip -mem=AES256 -p"$password" "$file" Repository.dat >/dev/null) \
