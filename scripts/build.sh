@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Configures and builds, then lays out the program folder under <build dir>/dist.
+# Configures and builds, then installs the program folder into <build dir>/dist (cmake/ProgramFolder.cmake).
 # BUILD_DIR (default build) and extra CMake options in CMAKE_ARGS.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,30 +20,5 @@ export QT_RCC_SOURCE_DATE_OVERRIDE=${QT_RCC_SOURCE_DATE_OVERRIDE:-1}
 cmake -S "$root" -B "$build" -G Ninja ${CMAKE_ARGS:-} >/dev/null
 cmake --build "$build" -j "$jobs"
 
-dist=$build/dist
-mkdir -p "$dist"
-install -m 0644 "$root/resources/Lumetra.ini" "$dist/Lumetra.ini.default"
-[ -f "$dist/Lumetra.ini" ] || install -m 0644 "$root/resources/Lumetra.ini" "$dist/Lumetra.ini"
-install -m 0600 "$root/resources/Lumetra.secrets" "$dist/Lumetra.secrets"
-mkdir -p "$dist/Skins" "$dist/Repository"
-install -m 0644 "$root"/resources/skins/*.qss "$dist/Skins/"
-install -m 0644 "$root/resources/help/Lumetra-PtBr.html" "$root/resources/help/Lumetra-Eng.html" "$dist/"
-install -d -m 0700 "$dist/Temp"
-# The repository template of new packages, built afresh from its schema.
-rm -f "$dist/Repository.dat.new"
-sqlite3 -bail "$dist/Repository.dat.new" < "$root/resources/repository.sql" >/dev/null
-chmod 0644 "$dist/Repository.dat.new"
-mv -f "$dist/Repository.dat.new" "$dist/Repository.dat"
-# The system database of batch processing, built from its schema when the program folder has none:
-# it holds the user's packages and processings, so a later build leaves it alone.
-if [ ! -f "$dist/Lumetra.dat" ]; then
-  rm -f "$dist/Lumetra.dat.new"
-  sqlite3 -bail "$dist/Lumetra.dat.new" < "$root/resources/system.sql" >/dev/null
-  chmod 0644 "$dist/Lumetra.dat.new"
-  mv -f "$dist/Lumetra.dat.new" "$dist/Lumetra.dat"
-fi
-# The demo package: the Chinook sample database (MIT licence, see its licence file) in the Local
-# Folder, and the package the program's own code makes from it there.
-install -m 0644 "$root/resources/demo/chinook.sqlite" "$dist/Repository/Chinook.sqlite"
-install -m 0644 "$root/resources/demo/chinook-LICENSE.md" "$dist/Repository/Chinook-LICENSE.md"
-ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} "$build/demo/make_demo" "$dist" "$dist/Repository/Demo.lum"
+# The program folder beside the program: what it holds is written once, in cmake/ProgramFolder.cmake.
+cmake --install "$build" --prefix "$build/dist" >/dev/null

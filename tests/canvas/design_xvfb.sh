@@ -4,17 +4,16 @@
 # the tree, switches to design mode from the canvas menu, drags the shape, resizes the picture by
 # its top-left handle, and reads the working copy's repository with sqlite3. Everything clicked is
 # found by object name through the program's test hook (tests/common/xvfb.sh).
-# Usage: design_xvfb.sh <Lumetra program> <source folder>
+# Usage: design_xvfb.sh <Lumetra program>
 # The shape stands at twips (1500, 1500), the picture at (4500, 1500), both 1500 x 1500: 100 x 100
 # pixels at 96 dpi, where a pixel is 15 twips; how many twips a pixel is here is read from the shape.
 set -euo pipefail
 
 program=$1
-source_dir=$2
 source "$(dirname "$0")/../common/xvfb.sh"
 xvfb_begin design_xvfb sqlite3 7z python3
 
-program_folder "$source_dir"
+program_folder "$program"
 
 # The package: one dashboard with a red shape (id 1) and an empty picture (id 2).
 make_package "$work/design.lum" "

@@ -5,15 +5,14 @@
 # the text on the screen and in the working repository; then saves the package, ends the program,
 # opens the package again and finds the text as it was saved. Everything clicked is found by object
 # name through the program's test hook (tests/common/xvfb.sh).
-# Usage: properties_xvfb.sh <Lumetra program> <source folder>
+# Usage: properties_xvfb.sh <Lumetra program>
 set -euo pipefail
 
 program=$1
-source_dir=$2
 source "$(dirname "$0")/../common/xvfb.sh"
 xvfb_begin properties_xvfb sqlite3 7z python3
 
-program_folder "$source_dir"
+program_folder "$program"
 mkdir -p "$work/saved"
 
 # One dashboard: a red shape (id 1) to find the canvas by, and a black text (id 2) in size 12.

@@ -4,16 +4,14 @@
 # command then refills the pie from its base view, which must still chart the salespeople, so the pie
 # looks as it did before the click. Widgets are found by object name; the pie's picture is compared on
 # the virtual screen.
-# Usage: drill_xvfb.sh <Lumetra program> <make_demo program> <source folder>
+# Usage: drill_xvfb.sh <Lumetra program>
 set -euo pipefail
 
 program=$1
-make_demo=$2
-source_dir=$3
 source "$(dirname "$0")/../common/xvfb.sh"
 xvfb_begin drill_xvfb sqlite3 python3
 
-start_demo "$source_dir" "$make_demo" "$program"
+start_demo "$program"
 
 click_on item tvwBarraLateral "Equipe de vendas"
 chart=$(where widget frmPainel/crtGrafico) || exit 1

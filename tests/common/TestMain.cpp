@@ -1,17 +1,41 @@
 #include "common/TestMain.h"
 
 #include "common/ChildProcess.h"
+#include "common/TestPaths.h"
 #include "platform/CNumbers.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
 std::unique_ptr<QTemporaryDir> g_home;
+
+// Copies a program folder with the modes of its files and folders, but for the program's binaries (its executable
+// files): the tests run the program's code themselves. Links are left out.
+bool copyProgramFolder(const QString& from, const QString& to)
+{
+    const QFileInfoList entries = QDir(from).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        const QString target = QDir(to).filePath(entry.fileName());
+        if (entry.isSymLink() || (entry.isFile() && entry.isExecutable()))
+            continue;
+        const bool copied = entry.isDir() ? QDir().mkdir(target) && copyProgramFolder(entry.filePath(), target)
+                                          : QFile::copy(entry.filePath(), target);
+        if (!copied || !QFile::setPermissions(target, entry.permissions())) {
+            std::fprintf(stderr, "test main: %s cannot be copied to %s\n", qPrintable(entry.filePath()), qPrintable(target));
+            return false;
+        }
+    }
+    return true;
 }
+} // namespace
 
 namespace testing_support {
 QString programFolder() { return g_home ? g_home->path() : qEnvironmentVariable("LUMETRA_HOME"); }
@@ -28,8 +52,14 @@ int main(int argc, char** argv)
         platform::CNumbers::adopt();
         return testing_support::runChildRoutine();
     }
+    // Each test binary works in a copy of the program folder that the build installed.
+    const QString installed = testing_support::installedProgramFolder();
+    if (!QFileInfo(installed).isDir()) {
+        std::fprintf(stderr, "test main: no program folder at %s: scripts/build.sh installs it\n", qPrintable(installed));
+        return 2;
+    }
     g_home = std::make_unique<QTemporaryDir>();
-    if (!g_home->isValid())
+    if (!g_home->isValid() || !copyProgramFolder(installed, g_home->path()))
         return 2;
     qputenv("LUMETRA_HOME", g_home->path().toUtf8());
 

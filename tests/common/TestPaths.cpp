@@ -46,4 +46,11 @@ QString buildPath(const QString& relative)
     return QDir::cleanPath(root + QLatin1Char('/') + relative);
 }
 
+QString installedProgramFolder()
+{
+    // A check of an installation elsewhere names it (tests/shell/installed_xvfb.sh).
+    const QString named = qEnvironmentVariable("LUMETRA_INSTALLED_FOLDER");
+    return named.isEmpty() ? buildPath(QStringLiteral("dist")) : QDir::cleanPath(named);
+}
+
 } // namespace testing_support

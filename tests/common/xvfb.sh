@@ -1,7 +1,7 @@
 # Sourced by the scripts that drive the real program under Xvfb. After sourcing, a script calls
 # xvfb_begin with its name and the tools it needs; that makes $work (removed at exit, together
-# with the program and the display), and defines fail. program_folder lays out $home as
-# scripts/build.sh lays out the program folder; start_xvfb starts a display of its own.
+# with the program and the display), and defines fail. program_folder makes $home a copy of the
+# program folder that the build installed; start_xvfb starts a display of its own.
 #
 # Scripts find what they click by object name through the program's test hook (src/app/WidgetProbe.h),
 # which the program opens because xvfb_begin exports LUMETRA_TEST_PROBE: `where widget txtNome`,
@@ -60,24 +60,30 @@ fail() {
   exit 1
 }
 
-# A program folder of its own in $home: settings, secrets, skins and the repository template.
+# program_folder PROGRAM: a program folder of its own in $home, copied from the one the build installed
+# around PROGRAM (cmake/ProgramFolder.cmake) as the test main copies it: every file and folder with its
+# mode but the program's binaries (files with an execute bit), which run from where they are.
 program_folder() {
-  local source_dir=$1
+  local installed entry
+  installed=$(dirname "$1")
   home=$work/home
-  mkdir -p "$home/Skins"
-  install -m 0644 "$source_dir/resources/Lumetra.ini" "$home/Lumetra.ini"
-  install -m 0600 "$source_dir/resources/Lumetra.secrets" "$home/Lumetra.secrets"
-  install -m 0644 "$source_dir"/resources/skins/*.qss "$home/Skins/"
-  sqlite3 -bail "$home/Repository.dat" < "$source_dir/resources/repository.sql" >/dev/null
+  mkdir -p "$home"
+  while IFS= read -r -d '' entry; do
+    if [ -d "$installed/$entry" ]; then
+      install -d -m "$(stat -c %a "$installed/$entry")" "$home/$entry"
+    else
+      cp -p "$installed/$entry" "$home/$entry"
+    fi
+  done < <(cd "$installed" && find . -mindepth 1 \( -type d -o -type f ! -perm /111 \) -print0)
 }
 
-# make_package FILE SQL: a package at FILE whose repository is the template with SQL run on it, zipped
+# make_package FILE SQL: a package at FILE whose repository is $home's template with SQL run on it, zipped
 # with the package password of $home's secrets, which it leaves in $password (program_folder first; needs
-# sqlite3 and 7z, and $source_dir).
+# sqlite3 and 7z).
 make_package() {
   local file=$1 rows=$2 folder
   folder=$(mktemp -d "$work/package.XXXXXX")
-  sqlite3 -bail "$folder/Repository.dat" < "$source_dir/resources/repository.sql" >/dev/null
+  cp "$home/Repository.dat" "$folder/Repository.dat"
   sqlite3 -bail "$folder/Repository.dat" "$rows"
   password=$(sed -n 's/^SenhaPacote=//p' "$home/Lumetra.secrets")
   (cd "$folder" && 7z a -tzip -mem=AES256 -p"$password" "$file" Repository.dat >/dev/null) \
@@ -212,16 +218,11 @@ drag_screen() {
   settle
 }
 
-# start_demo SOURCE_DIR MAKE_DEMO PROGRAM: the program folder with the Chinook file and the demo package
-# that make_demo writes, a display of 1280 x 800, and the program started on the package, up to its
-# main window.
+# start_demo PROGRAM: the program folder with the Chinook file and the demo package as installed, a
+# display of 1280 x 800, and the program started on the package, up to its main window.
 start_demo() {
-  local source_dir=$1 make_demo=$2 program=$3
-  program_folder "$source_dir"
-  mkdir -p "$home/Repository"
-  install -m 0644 "$source_dir/resources/demo/chinook.sqlite" "$home/Repository/Chinook.sqlite"
-  "$make_demo" "$home" "$home/Repository/Demo.lum" >"$work/make_demo.log" 2>&1 \
-    || fail "make_demo failed: $(cat "$work/make_demo.log")"
+  local program=$1
+  program_folder "$program"
   start_xvfb 1280x800
   LUMETRA_HOME=$home QT_QPA_PLATFORM=xcb "$program" "$home/Repository/Demo.lum" >"$work/program.log" 2>&1 &
   program_pid=$!

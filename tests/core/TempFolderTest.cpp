@@ -27,6 +27,9 @@ protected:
     {
         m_home = testing_support::programFolder();
         modSistema::PastaLocal = QDir(m_home).filePath(QStringLiteral("Repository/"));
+        // These tests make the Local Folder and Temp themselves: the installed ones go first.
+        for (const QString& folder : {modSistema::PastaLocal, temp()})
+            QDir(folder).removeRecursively();
     }
     QString temp(const QString& name = QString()) const
     {

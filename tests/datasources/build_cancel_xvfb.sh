@@ -6,16 +6,15 @@
 # within two seconds; the message says the build was
 # cancelled and how many rows the cube holds, and the source is not stamped as updated. Everything clicked is found
 # by object name (tests/common/xvfb.sh).
-# Usage: build_cancel_xvfb.sh <Lumetra program> <source folder>
+# Usage: build_cancel_xvfb.sh <Lumetra program>
 set -euo pipefail
 
 program=$1
-source_dir=$2
 source "$(dirname "$0")/../common/xvfb.sh"
 source "$(dirname "$0")/designer_steps.sh"
 xvfb_begin build_cancel_xvfb sqlite3 python3
 
-program_folder "$source_dir"
+program_folder "$program"
 sqlite3 -bail "$work/vendas.db" "CREATE TABLE Vendas (Loja TEXT, Valor REAL);
   WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000)
   INSERT INTO Vendas SELECT 'Loja ' || (x % 7), x / 10.0 FROM c;"

@@ -5,16 +5,15 @@
 # rows and a measure onto the values, saves, and reads the working copy's repository with sqlite3
 # and looks for the cube file the save built. Everything clicked is found by object name through
 # the program's test hook (tests/common/xvfb.sh).
-# Usage: designer_xvfb.sh <Lumetra program> <source folder>
+# Usage: designer_xvfb.sh <Lumetra program>
 set -euo pipefail
 
 program=$1
-source_dir=$2
 source "$(dirname "$0")/../common/xvfb.sh"
 source "$(dirname "$0")/designer_steps.sh"
 xvfb_begin designer_xvfb sqlite3 python3
 
-program_folder "$source_dir"
+program_folder "$program"
 sqlite3 -bail "$work/vendas.db" "CREATE TABLE Vendas (Loja TEXT, Valor REAL);
   INSERT INTO Vendas VALUES ('Centro', 10.5), ('Norte', 20);"
 

@@ -1,22 +1,20 @@
 #!/usr/bin/env bash
-# The demo package in the real program on a virtual display of 1280 x 800: make_demo writes the
-# package into a program folder laid out as scripts/build.sh lays it out, the program starts with
-# the package on its command line, and the script opens "Visão geral de vendas" from the tree,
+# The demo package in the real program on a virtual display of 1280 x 800: the program starts in a
+# copy of the program folder that the build installed, with the demo package that make_demo wrote
+# there on its command line, and the script opens "Visão geral de vendas" from the tree,
 # exports its view of sales by country and year to HTML through the view's menu, and checks every
 # figure of the export, totals too, against the same sums computed by SQLite on the Chinook file.
 # A picture of the screen is kept for a look.
-# Usage: demo_xvfb.sh <Lumetra program> <make_demo program> <source folder> <picture folder>
+# Usage: demo_xvfb.sh <Lumetra program> <picture folder>
 set -euo pipefail
 
 program=$1
-make_demo=$2
-source_dir=$3
-pictures=$4
+pictures=$2
 source "$(dirname "$0")/../common/xvfb.sh"
 xvfb_begin demo_xvfb sqlite3 python3
 
 # The program folder: settings, secrets, skins, the template, the Chinook file and the package.
-start_demo "$source_dir" "$make_demo" "$program"
+start_demo "$program"
 
 # The dashboard from the tree; its view is the one of the dashboard window.
 click_on item tvwBarraLateral "Visão geral de vendas"

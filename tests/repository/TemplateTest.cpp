@@ -2,6 +2,7 @@
 #include "repository/RepositoryFixture.h"
 #include "repository/modADO.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -61,12 +62,9 @@ TEST(RepositoryTemplate, TheShellBuildsAndChecksTheTemplate)
     checkTemplate(db);
 }
 
-TEST(RepositoryTemplate, TheProgramFolderTemplateWhenBuilt)
+TEST(RepositoryTemplate, TheInstalledProgramFolderTemplate)
 {
-    const QString db = testing_support::buildPath(QStringLiteral("dist/Repository.dat"));
-    if (!QFile::exists(db))
-        GTEST_SKIP() << "scripts/build.sh has not laid out the program folder";
-    checkTemplate(db);
+    checkTemplate(QDir(testing_support::installedProgramFolder()).filePath(QStringLiteral("Repository.dat")));
 }
 
 TEST_F(RepositoryTest, AnAreaWithDashboardsCannotBeDeleted)
