@@ -4,16 +4,14 @@
 # Menu key and Shift+F10 open the menu of the view or chart that has the focus; and a window smaller
 # than its dashboard shows scroll bars. Everything is found by object name, window title or the
 # widget that has the focus, through the program's test hook (tests/common/xvfb.sh).
-# Usage: keyboard_xvfb.sh <Lumetra program> <make_demo program> <source folder>
+# Usage: keyboard_xvfb.sh <Lumetra program>
 set -euo pipefail
 
 program=$1
-make_demo=$2
-source_dir=$3
 source "$(dirname "$0")/../common/xvfb.sh"
 xvfb_begin keyboard_xvfb sqlite3 python3
 
-start_demo "$source_dir" "$make_demo" "$program"
+start_demo "$program"
 repository=$home/Temp/Repository.dat
 
 # key KEYS...: keys typed, then the program left to handle them.
