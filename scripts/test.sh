@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs what the tests need, builds with the sanitizers (the benchmarks too, so that they keep compiling; they
-# are not run here), runs every test with local servers up, and reports the wall time. Extra arguments go to ctest.
+# Installs what the tests need, builds with the sanitizers and with warnings as errors (the benchmarks too, so that
+# they keep compiling; they are not run here), runs every test with local servers up, and reports the wall time.
+# Extra arguments go to ctest.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh" test bench
 
 export BUILD_DIR=${BUILD_DIR:-$root/build/test}
-export CMAKE_ARGS="-DLUMETRA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DLUMETRA_BENCH=ON ${CMAKE_ARGS:-}"
+export CMAKE_ARGS="-DLUMETRA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DLUMETRA_BENCH=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON ${CMAKE_ARGS:-}"
 "$root/scripts/build.sh"
 built=$SECONDS
 

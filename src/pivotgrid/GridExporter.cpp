@@ -343,7 +343,7 @@ QString GridExporter::sheetName(const QString& title)
     // Characters, not UTF-16 units: a pair stays whole.
     const QList<uint> characters = name.toUcs4();
     if (characters.size() > 31)
-        name = QString::fromUcs4(characters.constData(), 31).trimmed();
+        name = QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData()), 31).trimmed();
     if (name.compare(QLatin1String("History"), Qt::CaseInsensitive) == 0)
         name += QLatin1String(" 1");
     return name.isEmpty() ? QStringLiteral("Sheet1") : name;

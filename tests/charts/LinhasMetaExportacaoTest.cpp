@@ -144,8 +144,9 @@ TEST_F(ExportacaoGraficoTest, TheNamesEndingChoosesTheTypeAndWhatWasNotWrittenIs
 
         const auto caixas = services.requestsOf(QStringLiteral("messageBox"));
         if (c.formato.isEmpty()) {
-            if (!c.arquivo.isEmpty())
+            if (!c.arquivo.isEmpty()) {
                 EXPECT_FALSE(QFileInfo(c.arquivo).isFile());
+            }
             if (c.aviso.isEmpty()) {
                 EXPECT_TRUE(caixas.isEmpty());
                 continue;

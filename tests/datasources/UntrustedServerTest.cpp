@@ -49,7 +49,7 @@ void read(Path path, const QString& text, const QString& sql)
         break;
     case VariableLoad: {
         c.open(text);
-        auto rs = c.execute(modGeral::RemoverPontoVirgula(sql), 1);
+        auto rs = c.execute(modGeral::RemoverPontoVirgula(sql, c), 1);
         modSistema::PrimeiraLinha(*rs);
         break;
     }

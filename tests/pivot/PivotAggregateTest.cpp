@@ -452,10 +452,11 @@ TEST(PivotAggregatePaths, HashPartitionHoldingFarMoreGroupsThanExpectedKeepsEver
             const double value = g.measures[0].sum[i] / double(g.rows[i]);
             ASSERT_EQ(value, std::floor(value)) << "group " << i << " mixes keys";
             values.insert(value);
-            if (i > 0)
+            if (i > 0) {
                 ASSERT_TRUE(std::lexicographical_compare(g.keys.begin() + (i - 1) * 2, g.keys.begin() + i * 2,
                                                          g.keys.begin() + i * 2, g.keys.begin() + (i + 1) * 2))
                     << "groups out of key order at " << i;
+            }
         }
         EXPECT_EQ(rowsSeen, std::uint64_t(rows.size()));
         EXPECT_EQ(values.size(), distinct.size());

@@ -305,8 +305,9 @@ TEST_F(SqliteFetch, ACubeWithoutFieldsToReadStillRunsItsStatement)
         }
         EXPECT_EQ(falhou, c.falha);
         EXPECT_EQ(cube.factRowCount(), 0);
-        if (!c.falha)
+        if (!c.falha) {
             EXPECT_EQ(log.events.first(), QStringLiteral("FetchData"));
+        }
     }
 }
 

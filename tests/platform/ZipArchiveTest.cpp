@@ -244,8 +244,9 @@ TEST_F(ZipArchiveTest, HiddenNamesBombsPlainEntriesAndAFullDiskAreRefused)
         ZipArchive::Limits limits;
         c.limit(limits);
         EXPECT_EQ(ZipArchive::unpack(c.archive, target(), kPassword, limits), c.expected);
-        if (c.expected != ZipArchive::Ok) {
+        if (c.expected != ZipArchive::Ok) { {
             EXPECT_TRUE(targetNames().isEmpty());
+        }
         }
     }
 }

@@ -275,7 +275,7 @@ TEST_F(PainelVendasTest, TheMenuKeyAndShiftF10OpenTheFocusedViewsMenu)
         {"the system's context-menu event",
          'C',
          [](QWidget* w) {
-             QContextMenuEvent pedido(QContextMenuEvent::Keyboard, QPoint(4, 4));
+             QContextMenuEvent pedido(QContextMenuEvent::Keyboard, QPoint(4, 4), w->mapToGlobal(QPoint(4, 4)));
              QApplication::sendEvent(w, &pedido);
          },
          true},

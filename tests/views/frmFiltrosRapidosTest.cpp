@@ -432,8 +432,9 @@ TEST_F(PainelFiltrosRapidosTest, AnApplyThatEmptiesSeveralViewsSaysSoOnce)
         // The views' checks, and the warning after them.
         QTest::qWait(8 * AvisoPorLote::kEspera);
         ASSERT_EQ(caixas().size(), p.caixas);
-        if (p.caixas)
+        if (p.caixas) {
             EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(Texto::SemResultadosFiltroSelecionado));
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "common/RequiredServer.h"
 #include "common/TestServers.h"
+#include "platform/oledb/ConnectionInterrupt.h"
 #include "platform/oledb/ConnectionString.h"
 #include "platform/oledb/PgExtendedResult.h"
 #include "platform/oledb/ProviderMap.h"
@@ -31,7 +32,7 @@ TEST(PgSession, TemporaryFilesAreBoundedWhereTheLoginMaySetIt)
         const ConnectionString text = ConnectionString::parse(
             QStringLiteral("Provider=QPSQL;Server=%1;Port=%2;Database=%3;User ID=%4;Password=%5")
                 .arg(server.host).arg(server.port).arg(server.database, user, password));
-        const Session session(ProviderMap::resolve(text), text, 15, 30);
+        const Session session(ProviderMap::resolve(text), text, 15, 30, std::make_shared<ConnectionInterrupt>());
         PGconn* conn = PgExtendedResult::connectionOf(session.database().driver());
         PGresult* r = PQexec(conn, "SHOW temp_file_limit");
         const QString limit = PQresultStatus(r) == PGRES_TUPLES_OK ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
