@@ -2,6 +2,8 @@
 -- Name columns use NOCASE: the program replaces that collation on its connections with a
 -- Unicode one, so "ÁREA" equals "área"; the sqlite3 shell's ASCII NOCASE still reads the file.
 -- Keys are AUTOINCREMENT: numbers of deleted rows are never given out again.
+-- Schema version: no user_version (0) is version 1; a change of this schema sets PRAGMA user_version to
+-- the next version and adds the step from the one before (src/repository/AtualizacaoEsquema.cpp).
 PRAGMA journal_mode = DELETE;
 PRAGMA foreign_keys = ON;
 BEGIN;

@@ -2,6 +2,7 @@
 
 #include "platform/RuntimeError.h"
 #include "platform/ado/Connection.h"
+#include "repository/AtualizacaoEsquema.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -45,6 +46,12 @@ const QStringList& EsquemaModelo::Modelo()
 {
     static const QStringList modelo = Linhas(*modeloEmMemoria());
     return modelo;
+}
+
+int EsquemaModelo::Marca()
+{
+    static const int marca = AtualizacaoEsquema::Marca(*modeloEmMemoria());
+    return marca;
 }
 
 const QList<EsquemaModelo::Gatilho>& EsquemaModelo::Gatilhos()

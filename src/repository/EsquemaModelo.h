@@ -23,5 +23,7 @@ public:
     // Every row of the schema table of c as "type|name|table|statement" (blanks in the statement
     // collapsed, so that only a real difference counts), sorted.
     static QStringList Linhas(platform::ado::Connection& c);
+    // The template's schema version mark (AtualizacaoEsquema).
+    static int Marca();
     static const QList<Gatilho>& Gatilhos();
 };

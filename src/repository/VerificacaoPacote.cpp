@@ -99,15 +99,58 @@ std::optional<Resultado> conferirEntradas(const QDir& pasta, const VerificacaoPa
     return std::nullopt;
 }
 
+// The repository at caminho opened read-only and immutable, each statement within the time limit.
+std::shared_ptr<platform::ado::Connection> abrirImutavel(const QString& caminho, const VerificacaoPacote::Limites& limites)
+{
+    auto c = platform::ado::Connection::create();
+    platform::ado::Connection::Options opcoes;
+    opcoes.immutable = true;
+    opcoes.statementMilliseconds = limites.milissegundos;
+    c->open(caminho, opcoes);
+    return c;
+}
+
+Resultado versaoMaisNova(int versao, int versaoPrograma)
+{
+    Resultado r = recusado(Recusa::VersaoMaisNova, QStringLiteral("The repository's schema is version %1; the program reads up to version %2.")
+                                                        .arg(QString::number(versao), QString::number(versaoPrograma)));
+    r.versaoEsquema = versao;
+    r.versaoEsquemaPrograma = versaoPrograma;
+    return r;
+}
+
+// The schema version of the repository at caminho, which lies alone in its folder, read before
+// anything else of it: a mark that is no version is damage, a newer version is refused, and an older
+// one is brought up to the program's there.
+Resultado conferirVersao(const QString& caminho, const VerificacaoPacote::Limites& limites, const AtualizacaoEsquema& esquema)
+{
+    int marca = 0;
+    try {
+        marca = AtualizacaoEsquema::Marca(*abrirImutavel(caminho, limites));
+    } catch (const platform::RuntimeError& e) {
+        return danificado(Texto::CausaRepositorioIlegivel, QString(), e.description());
+    }
+    const std::optional<int> versao = AtualizacaoEsquema::VersaoDaMarca(marca);
+    if (!versao)
+        return danificado(Texto::CausaMarcaVersaoInvalida, QString::number(marca),
+                          QStringLiteral("The repository's schema version mark %1 is no version.").arg(marca));
+    if (*versao > esquema.Atual())
+        return versaoMaisNova(*versao, esquema.Atual());
+    if (*versao < esquema.Atual()) {
+        try {
+            esquema.Atualizar(caminho, *versao, limites.milissegundos);
+        } catch (const platform::RuntimeError& e) {
+            return danificado(Texto::CausaAtualizacaoEstrutura, QString::number(*versao), e.description());
+        }
+    }
+    return Resultado();
+}
+
 // Reads the repository at caminho, which lies alone in its folder, without changing anything there.
 Resultado lerRepositorio(const QString& caminho, const VerificacaoPacote::Limites& limites)
 {
     try {
-        auto c = platform::ado::Connection::create();
-        platform::ado::Connection::Options opcoes;
-        opcoes.immutable = true;
-        opcoes.statementMilliseconds = limites.milissegundos;
-        c->open(caminho, opcoes);
+        const auto c = abrirImutavel(caminho, limites);
         QString objeto, motivo;
         if (!VerificacaoPacote::EsquemaConfere(*c, &objeto, &motivo))
             return danificado(Texto::CausaEsquemaDiferente, objeto, motivo);
@@ -122,9 +165,9 @@ Resultado lerRepositorio(const QString& caminho, const VerificacaoPacote::Limite
     }
 }
 
-// The repository read from a folder that holds it alone; afterwards the folder must hold it alone,
-// as it was, and it goes back beside the other files.
-Resultado lerRepositorioSozinho(const QDir& pasta, const VerificacaoPacote::Limites& limites)
+// The repository read from a folder that holds it alone, once its version is the program's;
+// afterwards the folder must hold it alone, as it was read, and it goes back beside the other files.
+Resultado lerRepositorioSozinho(const QDir& pasta, const VerificacaoPacote::Limites& limites, const AtualizacaoEsquema& esquema)
 {
     const QString sozinha = pasta.filePath(kPastaRepositorio);
     const QString caminho = QDir(sozinha).filePath(kRepositorio);
@@ -132,15 +175,18 @@ Resultado lerRepositorioSozinho(const QDir& pasta, const VerificacaoPacote::Limi
         QDir(sozinha).removeRecursively();
         return recusado(Recusa::TempSemEscrita, QStringLiteral("The repository could not be set apart in %1.").arg(sozinha));
     }
-    const QFileInfo antes(caminho);
-    const qint64 tamanho = antes.size();
-    const QDateTime alterado = antes.lastModified();
-    Resultado r = lerRepositorio(caminho, limites);
-    const QFileInfo depois(caminho);
-    if (r.recusa == Recusa::Nenhuma &&
-        (QDir(sozinha).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot) != QStringList{kRepositorio} ||
-         depois.size() != tamanho || depois.lastModified() != alterado))
-        r = danificado(Texto::CausaRepositorioIlegivel, QString(), QStringLiteral("Reading the repository changed its folder."));
+    Resultado r = conferirVersao(caminho, limites, esquema);
+    if (r.recusa == Recusa::Nenhuma) {
+        const QFileInfo antes(caminho);
+        const qint64 tamanho = antes.size();
+        const QDateTime alterado = antes.lastModified();
+        r = lerRepositorio(caminho, limites);
+        const QFileInfo depois(caminho);
+        if (r.recusa == Recusa::Nenhuma &&
+            (QDir(sozinha).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot) != QStringList{kRepositorio} ||
+             depois.size() != tamanho || depois.lastModified() != alterado))
+            r = danificado(Texto::CausaRepositorioIlegivel, QString(), QStringLiteral("Reading the repository changed its folder."));
+    }
     if (!QFile::rename(caminho, pasta.filePath(kRepositorio)) && r.recusa == Recusa::Nenhuma)
         r = recusado(Recusa::TempSemEscrita, QStringLiteral("The repository could not be put back in %1.").arg(pasta.path()));
     QDir(sozinha).removeRecursively();
@@ -217,12 +263,12 @@ bool VerificacaoPacote::EsquemaConfere(platform::ado::Connection& repositorio, Q
 }
 
 VerificacaoPacote::Resultado VerificacaoPacote::Verificar(const QString& pacote, const QString& pasta, const QString& senha,
-                                                          const Limites& limites)
+                                                          const Limites& limites, const AtualizacaoEsquema& esquema)
 {
     platform::ZipArchive::Cause causa = platform::ZipArchive::Cause::None;
     const int resultado = platform::ZipArchive::unpack(pacote, pasta, senha, LimitesArquivo(limites), &causa);
     if (resultado == platform::ZipArchive::Ok)
-        return VerificarPasta(pasta, limites);
+        return VerificarPasta(pasta, limites, esquema);
     const QString detalhe = platform::ZipArchive::describe(resultado);
     if (recusaDe(causa) != Recusa::Danificado)
         return recusado(recusaDe(causa), detalhe);
@@ -230,12 +276,13 @@ VerificacaoPacote::Resultado VerificacaoPacote::Verificar(const QString& pacote,
                       QString(), detalhe);
 }
 
-VerificacaoPacote::Resultado VerificacaoPacote::VerificarPasta(const QString& pasta, const Limites& limites)
+VerificacaoPacote::Resultado VerificacaoPacote::VerificarPasta(const QString& pasta, const Limites& limites,
+                                                               const AtualizacaoEsquema& esquema)
 {
     const QDir dir(pasta);
     if (const auto recusa = conferirEntradas(dir, limites))
         return *recusa;
-    return lerRepositorioSozinho(dir, limites);
+    return lerRepositorioSozinho(dir, limites, esquema);
 }
 
 QString VerificacaoPacote::Mensagem(const Resultado& resultado)
@@ -243,12 +290,18 @@ QString VerificacaoPacote::Mensagem(const Resultado& resultado)
     const Texto texto = resultado.recusa == Recusa::AcimaDosLimites  ? Texto::FalhaAbrirPacoteGrandeDemais
                         : resultado.recusa == Recusa::SemEspaco      ? Texto::FalhaAbrirPacoteSemEspaco
                         : resultado.recusa == Recusa::TempSemEscrita ? Texto::FalhaAbrirPacoteTempSomenteLeitura
+                        : resultado.recusa == Recusa::VersaoMaisNova ? Texto::FalhaAbrirPacoteVersaoMaisNova
                                                                      : Texto::FalhaAbrirPacoteDanificado;
-    QString mensagem = modSistema::ObterTexto(texto);
-    if (resultado.causa) {
-        mensagem += QStringLiteral("\r\r") + modSistema::ObterTexto(*resultado.causa);
+    // What the package was found to be, after a blank line.
+    QString achado;
+    if (resultado.recusa == Recusa::VersaoMaisNova) {
+        achado = modSistema::ObterTexto(Texto::VersoesEstruturaRepositorio)
+                     .arg(QString::number(resultado.versaoEsquema), QString::number(resultado.versaoEsquemaPrograma));
+    } else if (resultado.causa) {
+        achado = modSistema::ObterTexto(*resultado.causa);
         if (!resultado.objeto.isEmpty())
-            mensagem += QLatin1Char(' ') + resultado.objeto;
+            achado += QLatin1Char(' ') + resultado.objeto;
     }
-    return mensagem;
+    const QString mensagem = modSistema::ObterTexto(texto);
+    return achado.isEmpty() ? mensagem : mensagem + QStringLiteral("\r\r") + achado;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ZipArchive.h"
+#include "repository/AtualizacaoEsquema.h"
 
 #include <lumetra/Texto.h>
 
@@ -23,10 +24,13 @@ class Connection;
 //   write-ahead logs, their index, super-journals);
 // - what it takes on disk keeps to the size limit.
 // Its repository is then opened alone in a folder of its own, read-only and immutable, so that
-// SQLite neither rolls anything back nor creates anything beside it, and must have exactly the
-// template's schema (every row of its schema table, SQLite's own included), give its version
-// record, and hold no value the program could not read (VerificacaoLinhas), each statement (and
-// each row of a table read) within a time limit.
+// SQLite neither rolls anything back nor creates anything beside it. Its schema version
+// (AtualizacaoEsquema) is read first: a mark that is no version is damage, a newer version is
+// refused as such, and an older one is brought up to the program's in that unpacked copy, never in
+// the package file. The repository must then have exactly the template's schema (every row of its
+// schema table, SQLite's own included), give its version record, and hold no value the program
+// could not read (VerificacaoLinhas), each statement (and each row of a table read) within a time
+// limit.
 class VerificacaoPacote {
 public:
     struct Limites {
@@ -47,6 +51,7 @@ public:
         AcimaDosLimites,  // larger than the limits of the settings file allow
         SemEspaco,        // not enough free space where Temp lies
         TempSemEscrita,   // Temp cannot be written
+        VersaoMaisNova,   // its repository's schema is newer than the program's
     };
 
     struct Resultado {
@@ -56,6 +61,9 @@ public:
         QString objeto;
         QString detalhe;       // in English, for the processing log and the developer
         QString versaoArquivo; // the repository's Versao_Arquivo, when the package may be opened
+        // The schema versions of a newer repository and of the program.
+        int versaoEsquema = 0;
+        int versaoEsquemaPrograma = 0;
     };
 
     // The defaults, each replaced by its settings key when that holds a positive number:
@@ -67,10 +75,13 @@ public:
 
     // Unpacks the package at pacote into pasta and checks it (VerificarPasta). pasta is the
     // caller's to remove.
-    static Resultado Verificar(const QString& pacote, const QString& pasta, const QString& senha, const Limites& limites);
-    // Checks a package already unpacked into pasta, which holds nothing else. Whatever the outcome,
-    // pasta holds afterwards what it held before.
-    static Resultado VerificarPasta(const QString& pasta, const Limites& limites);
+    static Resultado Verificar(const QString& pacote, const QString& pasta, const QString& senha, const Limites& limites,
+                               const AtualizacaoEsquema& esquema = AtualizacaoEsquema::Programa());
+    // Checks a package already unpacked into pasta, which holds nothing else, against the schema
+    // versions of esquema. Whatever the outcome, pasta holds afterwards what it held before, but for
+    // the repository of an older version that passed, which is then of the current one.
+    static Resultado VerificarPasta(const QString& pasta, const Limites& limites,
+                                    const AtualizacaoEsquema& esquema = AtualizacaoEsquema::Programa());
 
     // True for a name the program gives a file it writes into a package.
     static bool EntradaPermitida(const QString& nome);

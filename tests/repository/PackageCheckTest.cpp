@@ -1,6 +1,10 @@
 #include "common/PacotesHostis.h"
+#include "common/TestPaths.h"
 #include "core/modSistema.h"
+#include "platform/ZipArchive.h"
 #include "platform/ado/Connection.h"
+#include "repository/AtualizacaoEsquema.h"
+#include "repository/EsquemaModelo.h"
 #include "repository/RepositoryFixture.h"
 #include "repository/VerificacaoLinhas.h"
 #include "repository/VerificacaoPacote.h"
@@ -8,10 +12,14 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QMap>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <climits>
+#include <stdexcept>
 
 #include <unistd.h>
 
@@ -26,15 +34,18 @@ void gravar(const QString& caminho, const QByteArray& dados)
     f.write(dados);
 }
 
+QByteArray digesto(const QString& caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1) : QByteArray("folder");
+}
+
 // Every entry of a folder with a digest of its bytes.
 QMap<QString, QByteArray> retrato(const QDir& pasta)
 {
     QMap<QString, QByteArray> r;
-    for (const QFileInfo& f : pasta.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        QFile arquivo(f.absoluteFilePath());
-        r.insert(f.fileName(), arquivo.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(arquivo.readAll(), QCryptographicHash::Sha1)
-                                                                 : QByteArray("folder"));
-    }
+    for (const QFileInfo& f : pasta.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        r.insert(f.fileName(), digesto(f.absoluteFilePath()));
     return r;
 }
 
@@ -55,6 +66,55 @@ protected:
     void alterar(const char* sql) const { pacotes_hostis::alterar(repositorio(), sql); }
 
     QTemporaryDir pasta;
+};
+
+using Passo = AtualizacaoEsquema::Passo;
+
+// A made-up history of the schema: today's is version 3; version 2 lacked the index on the chart's
+// base object, and version 1 lacked the variables table too.
+const AtualizacaoEsquema& historiaInventada()
+{
+    static const AtualizacaoEsquema historia(
+        3, {{1, QStringLiteral("CREATE TABLE Variaveis (\n"
+                               "  ID_Variavel INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+                               "  Nome TEXT COLLATE NOCASE UNIQUE,\n"
+                               "  Valor TEXT,\n"
+                               "  Ind_Gerado BOOLEAN,\n"
+                               "  Atualizacao DATETIME\n"
+                               ");")},
+            {2, QStringLiteral("CREATE INDEX Paineis_Objetos_Base ON Paineis_Objetos (ID_Painel_Objeto_Base);")}});
+    return historia;
+}
+
+// What turns today's template into the schema of a version of the made-up history.
+const char* const kVersao2 = "DROP INDEX Paineis_Objetos_Base;";
+const char* const kVersao1 = "DROP INDEX Paineis_Objetos_Base; DROP TABLE Variaveis;";
+
+class SchemaVersionTest : public PackageCheckTest {
+protected:
+    void SetUp() override
+    {
+        PackageCheckTest::SetUp();
+        // A dashboard with one object, which an upgrade must keep.
+        alterar("INSERT INTO Paineis (ID_Painel, Nome, Descricao, ID_Categoria, Barra_Horizontal, Barra_Vertical, Exibir_Barras, Cor, "
+                "Largura, Altura) VALUES (1, 'Painel 1', '', 1, 0, 0, -1, '16777215', 15360, 11520);"
+                "INSERT INTO Paineis_Objetos (ID_Painel, Nome, Texto) VALUES (1, 'lblTexto', 'guardado');");
+    }
+    void TearDown() override { modSistema::Idioma = 1; }
+
+    void marcar(int marca) const { alterar(QStringLiteral("PRAGMA user_version = %1;").arg(marca).toUtf8().constData()); }
+    VerificacaoPacote::Resultado verificarCom(const AtualizacaoEsquema& esquema) const
+    {
+        return VerificacaoPacote::VerificarPasta(pasta.path(), VerificacaoPacote::Limites(), esquema);
+    }
+    static platform::Variant ler(const QString& caminho, const QString& sql)
+    {
+        auto c = platform::ado::Connection::create();
+        platform::ado::Connection::Options opcoes;
+        opcoes.immutable = true;
+        c->open(caminho, opcoes);
+        return c->execute(sql)->value(0);
+    }
 };
 
 } // namespace
@@ -163,4 +223,197 @@ TEST_F(PackageCheckTest, RowsKeepToWhatTheProgramReadsAndShows)
     }
     QLocale::setDefault(antes);
     QFile::remove(modelo);
+}
+
+
+TEST(SchemaVersionMark, AMarkIsAVersionOnlyWithinWhatAProgramWrites)
+{
+    const struct {
+        int marca;
+        std::optional<int> versao;
+    } casos[] = {
+        {0, AtualizacaoEsquema::PrimeiraVersao}, {1, 1}, {2, 2}, {AtualizacaoEsquema::VersaoMaxima, AtualizacaoEsquema::VersaoMaxima},
+        {AtualizacaoEsquema::VersaoMaxima + 1, std::nullopt}, {-1, std::nullopt}, {INT_MIN, std::nullopt}, {INT_MAX, std::nullopt},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(AtualizacaoEsquema::VersaoDaMarca(c.marca), c.versao) << c.marca;
+}
+
+// A history takes one step from each older version, in order; the program's own is complete, so the
+// template's mark always has the steps that reach it.
+TEST(SchemaVersionMark, AHistoryHoldsOneStepForEachOlderVersion)
+{
+    const Passo p1{1, QStringLiteral("SELECT 1;")};
+    const Passo p2{2, QStringLiteral("SELECT 2;")};
+    const struct {
+        const char* nome;
+        int atual;
+        QList<Passo> passos;
+        bool valida;
+    } casos[] = {
+        {"the first version, no step", 1, {}, true},
+        {"a step for each version", 3, {p1, p2}, true},
+        {"a step missing", 3, {p1}, false},
+        {"a step too many", 2, {p1, p2}, false},
+        {"steps out of order", 3, {p2, p1}, false},
+        {"no version", 0, {}, false},
+        {"beyond the last version", AtualizacaoEsquema::VersaoMaxima + 1, {}, false},
+    };
+    for (const auto& c : casos) {
+        if (c.valida) {
+            EXPECT_NO_THROW(AtualizacaoEsquema(c.atual, c.passos)) << c.nome;
+        } else {
+            EXPECT_THROW(AtualizacaoEsquema(c.atual, c.passos), std::invalid_argument) << c.nome;
+        }
+    }
+    EXPECT_NO_THROW(AtualizacaoEsquema::Programa());
+    EXPECT_EQ(AtualizacaoEsquema::VersaoDaMarca(EsquemaModelo::Marca()), AtualizacaoEsquema::Programa().Atual());
+}
+
+// The template the program folder carries and a package made from it open as they are: their version
+// is the program's, and nothing in the folder changes.
+TEST_F(SchemaVersionTest, TodaysPackagesReadAsTheCurrentVersionUnchanged)
+{
+    const QString instalado = QDir(testing_support::installedProgramFolder()).filePath(QStringLiteral("Repository.dat"));
+    for (const QString& origem : {repositorio(), instalado}) {
+        SCOPED_TRACE(origem.toStdString());
+        if (origem != repositorio()) {
+            QFile::remove(repositorio());
+            ASSERT_TRUE(QFile::copy(origem, repositorio()));
+        }
+        const QMap<QString, QByteArray> antes = retrato(QDir(pasta.path()));
+        const VerificacaoPacote::Resultado r = verificarCom(AtualizacaoEsquema::Programa());
+        EXPECT_EQ(r.recusa, Recusa::Nenhuma) << r.detalhe.toStdString();
+        EXPECT_EQ(r.versaoArquivo, QStringLiteral("1.0.0"));
+        EXPECT_EQ(retrato(QDir(pasta.path())), antes);
+    }
+}
+
+// Each older version of the made-up history is brought up to the current schema, one step per version
+// from its own, keeping its rows, and then passes the exact check; a repository whose schema is not that
+// of its mark is refused as damaged, and a failed step changes nothing.
+TEST_F(SchemaVersionTest, OlderVersionsAreUpgradedStepByStepAndThenCheckedExactly)
+{
+    const struct {
+        const char* nome;
+        const char* esquema;       // what makes today's template that schema
+        int marca;
+        std::optional<Texto> causa; // the refusal as damaged, or none
+        const char* objeto;
+    } casos[] = {
+        {"the first version without a mark", kVersao1, 0, std::nullopt, ""},
+        {"the first version marked", kVersao1, 1, std::nullopt, ""},
+        {"the second version", kVersao2, 2, std::nullopt, ""},
+        {"the current version", "", 3, std::nullopt, ""},
+        {"marked first, with the second's table", kVersao2, 1, Texto::CausaAtualizacaoEstrutura, "1"},
+        {"marked first, with the third's index: the second step fails", "DROP TABLE Variaveis;", 1, Texto::CausaAtualizacaoEstrutura, "1"},
+        {"marked second, without its table", kVersao1, 2, Texto::CausaEsquemaDiferente, "index sqlite_autoindex_Variaveis_1"},
+    };
+    const QString modelo = pasta.filePath(QStringLiteral("modelo.dat"));
+    ASSERT_TRUE(QFile::rename(repositorio(), modelo));
+    for (const QLocale& local : {QLocale::c(), QLocale(QLocale::Portuguese, QLocale::Brazil)}) {
+        QLocale::setDefault(local);
+        for (const auto& c : casos) {
+            SCOPED_TRACE(std::string(c.nome) + " / " + local.name().toStdString());
+            QFile::remove(repositorio());
+            ASSERT_TRUE(QFile::copy(modelo, repositorio()));
+            alterar(c.esquema);
+            marcar(c.marca);
+            const QByteArray antes = digesto(repositorio());
+            const VerificacaoPacote::Resultado r = verificarCom(historiaInventada());
+            if (c.causa) {
+                EXPECT_EQ(r.recusa, Recusa::Danificado);
+                EXPECT_EQ(r.causa, c.causa) << r.detalhe.toStdString();
+                EXPECT_EQ(r.objeto, QString::fromLatin1(c.objeto));
+                if (c.causa == Texto::CausaAtualizacaoEstrutura) {
+                    EXPECT_EQ(digesto(repositorio()), antes);
+                }
+                continue;
+            }
+            EXPECT_EQ(r.recusa, Recusa::Nenhuma) << r.detalhe.toStdString();
+            EXPECT_EQ(ler(repositorio(), QStringLiteral("PRAGMA user_version")).toInt(), 3);
+            EXPECT_EQ(ler(repositorio(), QStringLiteral("SELECT Texto FROM Paineis_Objetos")).toString(), QStringLiteral("guardado"));
+            EXPECT_EQ(QDir(pasta.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+                      (QStringList{QStringLiteral("Repository.dat"), QStringLiteral("modelo.dat")}));
+        }
+    }
+    QLocale::setDefault(QLocale::c());
+}
+
+// A repository of a newer schema is refused as such, its message naming both versions in each
+// language; a mark that is no version is damage. Neither changes the folder.
+TEST_F(SchemaVersionTest, NewerVersionsAreRefusedByNameAndMarksThatAreNoVersionAsDamaged)
+{
+    const int programa = AtualizacaoEsquema::Programa().Atual();
+    const struct {
+        const char* nome;
+        int marca;
+        const AtualizacaoEsquema& esquema;
+        Recusa recusa;
+        QString mensagemPt;
+        QString mensagemEn;
+    } casos[] = {
+        {"one version past the made-up history", 4, historiaInventada(), Recusa::VersaoMaisNova,
+         QStringLiteral("A estrutura do repositório do pacote é da versão 4; este programa lê até a versão 3."),
+         QStringLiteral("The package's repository structure is version 4; this program reads up to version 3.")},
+        {"the last version a mark holds", AtualizacaoEsquema::VersaoMaxima, historiaInventada(), Recusa::VersaoMaisNova,
+         QStringLiteral("A estrutura do repositório do pacote é da versão 10000; este programa lê até a versão 3."),
+         QStringLiteral("The package's repository structure is version 10000; this program reads up to version 3.")},
+        {"one version past the program's", programa + 1, AtualizacaoEsquema::Programa(), Recusa::VersaoMaisNova,
+         QStringLiteral("A estrutura do repositório do pacote é da versão %1; este programa lê até a versão %2.").arg(programa + 1).arg(programa),
+         QStringLiteral("The package's repository structure is version %1; this program reads up to version %2.").arg(programa + 1).arg(programa)},
+        {"negative", -1, historiaInventada(), Recusa::Danificado,
+         QStringLiteral("A marca de versão da estrutura do seu repositório não é uma versão: -1"),
+         QStringLiteral("Its repository's structure version mark is no version: -1")},
+        {"the lowest mark", INT_MIN, AtualizacaoEsquema::Programa(), Recusa::Danificado,
+         QStringLiteral("A marca de versão da estrutura do seu repositório não é uma versão: -2147483648"),
+         QStringLiteral("Its repository's structure version mark is no version: -2147483648")},
+        {"absurd", AtualizacaoEsquema::VersaoMaxima + 1, historiaInventada(), Recusa::Danificado,
+         QStringLiteral("A marca de versão da estrutura do seu repositório não é uma versão: 10001"),
+         QStringLiteral("Its repository's structure version mark is no version: 10001")},
+        {"the highest mark", INT_MAX, AtualizacaoEsquema::Programa(), Recusa::Danificado,
+         QStringLiteral("A marca de versão da estrutura do seu repositório não é uma versão: 2147483647"),
+         QStringLiteral("Its repository's structure version mark is no version: 2147483647")},
+    };
+    for (const QLocale& local : {QLocale::c(), QLocale(QLocale::Portuguese, QLocale::Brazil)}) {
+        QLocale::setDefault(local);
+        for (const auto& c : casos) {
+            SCOPED_TRACE(std::string(c.nome) + " / " + local.name().toStdString());
+            marcar(c.marca);
+            const QMap<QString, QByteArray> antes = retrato(QDir(pasta.path()));
+            const VerificacaoPacote::Resultado r = verificarCom(c.esquema);
+            EXPECT_EQ(r.recusa, c.recusa) << r.detalhe.toStdString();
+            EXPECT_EQ(retrato(QDir(pasta.path())), antes);
+            const Texto primeiro = c.recusa == Recusa::VersaoMaisNova ? Texto::FalhaAbrirPacoteVersaoMaisNova : Texto::FalhaAbrirPacoteDanificado;
+            for (const int idioma : {1, 2}) {
+                modSistema::Idioma = idioma;
+                EXPECT_EQ(VerificacaoPacote::Mensagem(r),
+                          modSistema::ObterTexto(primeiro) + QStringLiteral("\r\r") + (idioma == 1 ? c.mensagemPt : c.mensagemEn));
+            }
+            modSistema::Idioma = 1;
+        }
+    }
+    QLocale::setDefault(QLocale::c());
+}
+
+// The upgrade works on the copy unpacked from the package, never on the package file.
+TEST_F(SchemaVersionTest, TheUpgradeLeavesThePackageFileAsItWas)
+{
+    alterar(kVersao1);
+    QTemporaryDir oficina;
+    const QString pacote = QDir(oficina.path()).filePath(QStringLiteral("antigo.lum"));
+    const QString senha = QStringLiteral("Pk9#zX2!qa");
+    ASSERT_EQ(platform::ZipArchive::pack(pacote, {repositorio()}, senha), platform::ZipArchive::Ok);
+    const QByteArray antes = digesto(pacote);
+    const QDateTime alterado = QFileInfo(pacote).lastModified();
+    const QString destino = QDir(oficina.path()).filePath(QStringLiteral("aberto"));
+    ASSERT_TRUE(QDir().mkpath(destino));
+
+    const VerificacaoPacote::Resultado r =
+        VerificacaoPacote::Verificar(pacote, destino, senha, VerificacaoPacote::Limites(), historiaInventada());
+    EXPECT_EQ(r.recusa, Recusa::Nenhuma) << r.detalhe.toStdString();
+    EXPECT_EQ(ler(QDir(destino).filePath(QStringLiteral("Repository.dat")), QStringLiteral("PRAGMA user_version")).toInt(), 3);
+    EXPECT_EQ(digesto(pacote), antes);
+    EXPECT_EQ(QFileInfo(pacote).lastModified(), alterado);
+    EXPECT_EQ(QDir(oficina.path()).entryList(QDir::Files), QStringList{QStringLiteral("antigo.lum")});
 }

@@ -7,6 +7,7 @@
 #include "platform/TwipsPerPixel.h"
 #include "platform/ZipArchive.h"
 #include "repository/ArquivoPacote.h"
+#include "repository/AtualizacaoEsquema.h"
 #include "repository/RepositoryFixture.h"
 #include "repository/VersaoArquivo.h"
 #include "repository/clsCategorias.h"
@@ -236,6 +237,36 @@ TEST_F(PackageTest, VersionCheckOnOpen)
             EXPECT_EQ(caixas().first().title, modSistema::ObterTexto(Texto::Atencao));
             EXPECT_EQ(caixas().first().style, platform::vbExclamation);
         }
+    }
+}
+
+// A package whose repository schema is newer than the program's is refused as such, not as damaged,
+// even when its file version is the program's, and the open package stays open.
+TEST_F(PackageTest, ANewerRepositorySchemaIsRefusedNamingBothVersions)
+{
+    ASSERT_TRUE(ArquivoPacote::CriarArquivo());
+    ASSERT_TRUE(salvarComo(alvo()));
+    const int programa = AtualizacaoEsquema::Programa().Atual();
+    QTemporaryDir oficina;
+    const QString repositorio = QDir(oficina.path()).filePath(kRepositorio());
+    RepositoryTest::buildTemplate(repositorio);
+    pacotes_hostis::alterar(repositorio, QStringLiteral("PRAGMA user_version = %1;").arg(programa + 1).toUtf8().constData());
+    const QString novo = alvo(QStringLiteral("novo.lum"));
+    pacotes_hostis::montarPacote(novo, {{kRepositorio(), repositorio}}, kSenha);
+    const QStringList tempAntes = arquivosTemp();
+    for (const int idioma : {1, 2}) {
+        modSistema::Idioma = idioma;
+        services->requests.clear();
+        EXPECT_FALSE(ArquivoPacote::AbrirArquivo(novo));
+        ASSERT_EQ(caixas().size(), 1);
+        const QString versoes = idioma == 1 ? QStringLiteral("A estrutura do repositório do pacote é da versão %1; este programa lê até a versão %2.")
+                                            : QStringLiteral("The package's repository structure is version %1; this program reads up to version %2.");
+        EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(Texto::FalhaAbrirPacoteVersaoMaisNova) + QStringLiteral("\r\r") +
+                                             versoes.arg(programa + 1).arg(programa));
+        EXPECT_EQ(caixas().first().title, modSistema::ObterTexto(Texto::Atencao));
+        EXPECT_EQ(modSistema::ArquivoAtual, alvo());
+        EXPECT_TRUE(modADO::ConexaoAberta());
+        EXPECT_EQ(arquivosTemp(), tempAntes);
     }
 }
 
