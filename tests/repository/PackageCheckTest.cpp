@@ -64,6 +64,13 @@ protected:
         return VerificacaoPacote::VerificarPasta(pasta.path(), limites);
     }
     void alterar(const char* sql) const { pacotes_hostis::alterar(repositorio(), sql); }
+    // The repository replaced by a copy of modelo, then changed by sql.
+    void repor(const QString& modelo, const char* sql) const
+    {
+        QFile::remove(repositorio());
+        ASSERT_TRUE(QFile::copy(modelo, repositorio()));
+        alterar(sql);
+    }
 
     QTemporaryDir pasta;
 };
@@ -212,9 +219,7 @@ TEST_F(PackageCheckTest, RowsKeepToWhatTheProgramReadsAndShows)
         QLocale::setDefault(local);
         for (const auto& c : casos) {
             SCOPED_TRACE(std::string(c.nome) + " / " + local.name().toStdString());
-            QFile::remove(repositorio());
-            ASSERT_TRUE(QFile::copy(modelo, repositorio()));
-            alterar(c.sql.toUtf8().constData());
+            repor(modelo, c.sql.toUtf8().constData());
             auto db = platform::ado::Connection::create();
             db->open(repositorio());
             const std::optional<VerificacaoLinhas::Falha> falha = VerificacaoLinhas::Verificar(*db);
@@ -315,9 +320,7 @@ TEST_F(SchemaVersionTest, OlderVersionsAreUpgradedStepByStepAndThenCheckedExactl
         QLocale::setDefault(local);
         for (const auto& c : casos) {
             SCOPED_TRACE(std::string(c.nome) + " / " + local.name().toStdString());
-            QFile::remove(repositorio());
-            ASSERT_TRUE(QFile::copy(modelo, repositorio()));
-            alterar(c.esquema);
+            repor(modelo, c.esquema);
             marcar(c.marca);
             const QByteArray antes = digesto(repositorio());
             const VerificacaoPacote::Resultado r = verificarCom(historiaInventada());
