@@ -33,6 +33,16 @@ qint64 roundedMsecs(qint64 usecs)
 
 int word(const char* data, int k) { return int(PgBinaryValue::integer(data + 2 * k, 2) & 0xFFFF); }
 
+// A numeric's digit count, weight (a signed power of 10000), sign word and count of shown decimals.
+struct NumericHeader {
+    int count, weight, sign, scale;
+};
+
+NumericHeader numericHeader(const char* data)
+{
+    return {word(data, 0), int(PgBinaryValue::integer(data + 2, 2)), word(data, 2), word(data, 3)};
+}
+
 } // namespace
 
 int PgBinaryValue::fixedSize(unsigned int type)
@@ -114,10 +124,7 @@ bool PgBinaryValue::isNumericNaN(const char* data) { return word(data, 2) == Not
 
 double PgBinaryValue::numeric(const char* data)
 {
-    const int count = word(data, 0);
-    const int weight = int(integer(data + 2, 2));
-    const int sign = word(data, 2);
-    const int scale = word(data, 3);
+    const auto [count, weight, sign, scale] = numericHeader(data);
     switch (sign) {
     case NotANumber: return std::numeric_limits<double>::quiet_NaN();
     case PlusInfinity: return std::numeric_limits<double>::infinity();
@@ -156,10 +163,7 @@ double PgBinaryValue::numeric(const char* data)
 
 QByteArray PgBinaryValue::numericText(const char* data)
 {
-    const int count = word(data, 0);
-    const int weight = int(integer(data + 2, 2));
-    const int sign = word(data, 2);
-    const int scale = word(data, 3);
+    const auto [count, weight, sign, scale] = numericHeader(data);
     switch (sign) {
     case NotANumber: return QByteArrayLiteral("NaN");
     case PlusInfinity: return QByteArrayLiteral("Infinity");
