@@ -941,9 +941,10 @@ void frmPainel::RecarregarFontesDados()
 
 bool frmPainel::CarregarObjetos(qint32 pID_Painel)
 {
+    // A read that failed was reported (and may have closed the package): the dashboard does not open.
     auto linhas = clsPaineis_Objetos::instance().ListarPorID(pID_Painel);
     if (!linhas)
-        return true;
+        return false;
     const LimitesPainel limites = LimitesPainel::Configurados();
     if (linhas->RecordCount() > limites.objetos) {
         const QLocale local;
