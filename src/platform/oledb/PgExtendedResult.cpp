@@ -87,7 +87,7 @@ double toDouble(const char* text) { return PgBinaryValue::decimal(text); }
 
 PgExtendedResult::PgExtendedResult(const QSqlDriver* driver, pg_conn* connection, int rowLimit, bool readAhead,
                                    QList<PgStatementCheck::Column> described)
-    : QSqlResult(driver)
+    : ReadResult(driver)
     , m_conn(connection)
     , m_wire(PgWire::of(connection))
     , m_rowLimit(qMax(0, rowLimit))
@@ -338,31 +338,9 @@ bool PgExtendedResult::fetch(int i)
     return true;
 }
 
-bool PgExtendedResult::fetchFirst()
-{
-    if (at() != QSql::BeforeFirstRow)
-        return false;
-    return fetch(0);
-}
-
-bool PgExtendedResult::fetchLast()
-{
-    return false;
-}
-
 int PgExtendedResult::size()
 {
     return -1;
-}
-
-int PgExtendedResult::numRowsAffected()
-{
-    return -1;
-}
-
-QSqlRecord PgExtendedResult::record() const
-{
-    return m_record;
 }
 
 // Whether value i of a current row can be read, from the copy or from the cursor's batch.

@@ -2,11 +2,10 @@
 
 #include "platform/oledb/PgStatementCheck.h"
 #include "platform/oledb/PgWire.h"
+#include "platform/oledb/ReadResult.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QSqlRecord>
-#include <QSqlResult>
 #include <QVariant>
 
 #include <memory>
@@ -28,7 +27,7 @@ class PgCopyReader;
 // times and timestamps: PgBinaryValue), else as text; a bulk reader reads the current row's values in place through
 // cell() and its companions. A bulk read of every row whose columns all travel in binary comes as the server's binary copy of the statement instead of
 // a cursor's batches (PgCopyReader): the same values, without a round trip per batch.
-class PgExtendedResult : public QSqlResult {
+class PgExtendedResult : public ReadResult {
 public:
     enum class Cell { Null, Integer, Real, Text, Keyed, Other };
 
@@ -54,14 +53,11 @@ public:
 
 protected:
     QVariant data(int i) override;
+    // Read in place, without converting the value.
     bool isNull(int i) override;
     bool reset(const QString& query) override;
     bool fetch(int i) override;
-    bool fetchFirst() override;
-    bool fetchLast() override;
     int size() override;
-    int numRowsAffected() override;
-    QSqlRecord record() const override;
     void detachFromResultSet() override;
     QVariant handle() const override;
 
@@ -88,7 +84,6 @@ private:
     std::unique_ptr<PgCopyReader> m_copy;   // the copy being read, instead of a cursor
     QByteArray m_cursor;       // the open cursor's name, empty when none is open
     pg_result* m_batch = nullptr;
-    QSqlRecord m_record;
     QList<QMetaType> m_types;
     QList<unsigned int> m_oids;
     int m_batchSize = 0;
