@@ -3,7 +3,6 @@
 #include "canvas/frmPropriedades.h"
 #include "core/ArquivoLigado.h"
 #include "core/modSistema.h"
-#include "datasources/CursorEspera.h"
 #include "datasources/frmFonteDados.h"
 #include "pivot/PivotCube.h"
 #include "pivotcontrol/Quadrixtended.h"
@@ -12,6 +11,7 @@
 #include "platform/Services.h"
 #include "platform/TwipsPerPixel.h"
 #include "platform/VbCompat.h"
+#include "platform/WaitCursor.h"
 #include "repository/clsPaineis.h"
 #include "repository/clsPaineis_Objetos.h"
 #include "ui/IDashboardHost.h"
@@ -450,7 +450,7 @@ void ObjectCommands::mnuOpcaoBases_Click(int Index)
         return;
 
     auto* visao = static_cast<pivotcontrol::Quadrixtended*>(m_painel->CarregarElemento(kVisao));
-    const CursorEspera espera;
+    const platform::WaitCursor espera;
     m_painel->LigarEventosVisao(visao);
     visao->setPassword(modSistema::SenhaCubo);
     // A file the grid refuses leaves the view without fields, as on the dashboard's load.

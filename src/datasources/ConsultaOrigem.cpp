@@ -1,6 +1,6 @@
 #include "datasources/ConsultaOrigem.h"
 
-#include "datasources/SemTravarJanela.h"
+#include "platform/BackgroundWork.h"
 #include "platform/oledb/OleDbError.h"
 #include "platform/oledb/Recordset.h"
 #include "ui/modGeral.h"
@@ -36,7 +36,7 @@ Resultado semTravarJanela(Connection& conexao, const QString& textoConexao,
     const int esperaConexao = conexao.connectionTimeout();
     const int esperaInstrucao = conexao.commandTimeout();
     std::optional<Resultado> resultado;
-    SemTravarJanela::Executar(
+    platform::BackgroundWork::run(
         [&] {
             Connection propria;
             propria.setConnectionTimeout(esperaConexao);

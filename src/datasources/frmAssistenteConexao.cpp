@@ -1,5 +1,6 @@
 #include "datasources/frmAssistenteConexao.h"
 
+#include "platform/BackgroundWork.h"
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
 #include "platform/TwipsPerPixel.h"
@@ -9,12 +10,10 @@
 #include "ui/modSistema.h"
 
 #include <QComboBox>
-#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QThread>
 
 #include <exception>
 #include <new>
@@ -263,44 +262,28 @@ bool frmAssistenteConexao::ValoresAceitos()
 frmAssistenteConexao::ResultadoTeste frmAssistenteConexao::TestarConexao(const QString& textoConexao)
 {
     ResultadoTeste resultado;
-    std::exception_ptr erro;
-    QEventLoop espera;
-    QThread* trabalho = QThread::create([&resultado, &erro, textoConexao] {
-        // Whatever the test throws is taken to the window's thread: an exception that left this one, out of memory
-        // included, would end the program.
-        try {
+    try {
+        platform::BackgroundWork::run([&resultado, textoConexao] {
             platform::oledb::Connection conexao;
             conexao.setConnectionTimeout(30);
             conexao.setCommandTimeout(30);
             conexao.open(textoConexao);
             conexao.tables();
             resultado.conectou = true;
-        } catch (...) {
-            erro = std::current_exception();
-        }
-    });
-    QObject::connect(trabalho, &QThread::finished, &espera, &QEventLoop::quit);
-    trabalho->start();
-    espera.exec();
-    trabalho->wait();
-    delete trabalho;
-    if (erro) {
-        try {
-            std::rethrow_exception(erro);
-        } catch (const platform::RuntimeError& e) {
-            resultado.numero = e.number();
-            resultado.descricao = e.description();
-        } catch (const std::bad_alloc&) {
-            resultado.numero = ErroSemMemoria;
-            resultado.descricao = texto("Não há memória suficiente para testar a conexão.",
-                                        "There is not enough memory to test the connection.");
-        } catch (const std::exception& e) {
-            resultado.numero = ErroGenerico;
-            resultado.descricao = QString::fromLocal8Bit(e.what());
-        } catch (...) {
-            resultado.numero = ErroGenerico;
-            resultado.descricao = texto("O teste da conexão falhou.", "The connection test failed.");
-        }
+        });
+    } catch (const platform::RuntimeError& e) {
+        resultado.numero = e.number();
+        resultado.descricao = e.description();
+    } catch (const std::bad_alloc&) {
+        resultado.numero = ErroSemMemoria;
+        resultado.descricao = texto("Não há memória suficiente para testar a conexão.",
+                                    "There is not enough memory to test the connection.");
+    } catch (const std::exception& e) {
+        resultado.numero = ErroGenerico;
+        resultado.descricao = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        resultado.numero = ErroGenerico;
+        resultado.descricao = texto("O teste da conexão falhou.", "The connection test failed.");
     }
     return resultado;
 }

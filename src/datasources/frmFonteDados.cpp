@@ -1,7 +1,6 @@
 #include "datasources/frmFonteDados.h"
 
 #include "datasources/ConsultaOrigem.h"
-#include "datasources/CursorEspera.h"
 #include "datasources/EditorSql.h"
 #include "datasources/LayoutCampos.h"
 #include "datasources/ListaCampos.h"
@@ -15,6 +14,7 @@
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
 #include "platform/TwipsPerPixel.h"
+#include "platform/WaitCursor.h"
 #include "platform/oledb/Connection.h"
 #include "platform/oledb/ConnectionKinds.h"
 #include "platform/oledb/OleDbError.h"
@@ -745,7 +745,7 @@ void frmFonteDados::ListarTabelas()
     if (m_txtTextoConexao->text().trimmed().isEmpty())
         return;
     m_conexaoOrigem = std::make_unique<platform::oledb::Connection>();
-    const CursorEspera ampulheta;
+    const platform::WaitCursor ampulheta;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     try {
         platform::oledb::Connection& conexao = ConexaoOrigem();
@@ -827,7 +827,7 @@ void frmFonteDados::ListarCamposDisponiveis()
     const QString instrucao = m_txtInstrucaoSQL->text();
     if (instrucao.trimmed().isEmpty() || !modGeral::EhInstrucaoSelect(instrucao))
         return;
-    const CursorEspera ampulheta;
+    const platform::WaitCursor ampulheta;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     ConsultaOrigem::Campos campos;
     try {

@@ -2,18 +2,20 @@
 
 #include "core/modSistema.h"
 #include "pivot/PivotCube.h"
+#include "pivot/UpdateBatch.h"
 #include "pivotcontrol/Quadrixtended.h"
 #include "platform/Services.h"
 #include "platform/TwipsPerPixel.h"
 #include "platform/VbCompat.h"
 #include "platform/VbFormat.h"
+#include "platform/WaitCursor.h"
 #include "ui/IDashboardHost.h"
 #include "ui/IMainWindow.h"
 #include "views/CuboVisao.h"
 #include "views/DicaLista.h"
 #include "views/FilterPropagation.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -170,21 +172,16 @@ void frmFiltro::cboDimensao_Click()
         return;
     m_cmdAplicar->setEnabled(true);
     m_lstItens->clear();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        const int visao = IndiceVisao();
-        const int n = FormularioAtivo->PegarNumeroItens(visao, dimensao);
-        for (int i = 0; i < n; ++i) {
-            auto* entrada = new QListWidgetItem(FormularioAtivo->PegarCaptionItem(visao, dimensao, i), m_lstItens);
-            entrada->setFlags(entrada->flags() | Qt::ItemIsUserCheckable);
-            entrada->setCheckState(FormularioAtivo->PegarCheckItem(visao, dimensao, i) ? Qt::Checked : Qt::Unchecked);
-        }
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
+    platform::WaitCursor ampulheta;
+    const int visao = IndiceVisao();
+    const int n = FormularioAtivo->PegarNumeroItens(visao, dimensao);
+    for (int i = 0; i < n; ++i) {
+        auto* entrada = new QListWidgetItem(FormularioAtivo->PegarCaptionItem(visao, dimensao, i), m_lstItens);
+        entrada->setFlags(entrada->flags() | Qt::ItemIsUserCheckable);
+        entrada->setCheckState(FormularioAtivo->PegarCheckItem(visao, dimensao, i) ? Qt::Checked : Qt::Unchecked);
     }
     MarcarSelecionarTodos(TodosMarcados());
-    QApplication::restoreOverrideCursor();
+    ampulheta.restore();
     m_txtItem->setFocus();
 }
 
@@ -257,19 +254,11 @@ void frmFiltro::cmdAplicar_Click()
     const int indice = IndiceVisao();
     const QString dimensao = m_cboDimensao->currentText();
     // One batch: the view recomputes, stores and passes its filter on once, as after the last write.
-    pivot::PivotCube* cubo = CuboVisao::Cubo(painel->cubCubo(indice));
-    if (cubo)
-        cubo->beginUpdate();
-    try {
+    {
+        const pivot::UpdateBatch lote(CuboVisao::Cubo(painel->cubCubo(indice)));
         for (int i = 0; i < m_lstItens->count(); ++i)
             painel->PassarCheck(indice, dimensao, i, m_lstItens->item(i)->checkState() == Qt::Checked);
-    } catch (...) {
-        if (cubo)
-            cubo->endUpdate();
-        throw;
     }
-    if (cubo)
-        cubo->endUpdate();
     const QPointer<frmFiltro> vivo(this);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();

@@ -5,6 +5,7 @@
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
 #include "platform/TwipsPerPixel.h"
+#include "platform/WaitCursor.h"
 #include "ui/IDashboardHost.h"
 #include "ui/WindowRegistry.h"
 #include "ui/mdlPublic.h"
@@ -13,7 +14,7 @@
 #include "views/RestauracaoVisao.h"
 #include "views/ViewController.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -52,24 +53,6 @@ void caberLegenda(QWidget* w, int larguraTwips)
 {
     w->resize(std::max(TwipsPerPixel::toPixelsX(larguraTwips), w->sizeHint().width()), w->height());
 }
-
-// The hourglass while the pane works; the pointer comes back whatever happens.
-class Ampulheta {
-public:
-    Ampulheta() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Ampulheta() { restaurar(); }
-    Ampulheta(const Ampulheta&) = delete;
-    Ampulheta& operator=(const Ampulheta&) = delete;
-    void restaurar()
-    {
-        if (m_ativa)
-            QApplication::restoreOverrideCursor();
-        m_ativa = false;
-    }
-
-private:
-    bool m_ativa = true;
-};
 
 } // namespace
 
@@ -280,7 +263,7 @@ void frmFiltrosRapidos::cboDimensao_Click()
     m_cboOperador1->setEnabled(false);
     m_cmdSelecionar->setEnabled(false);
     m_cmdAplicar->setEnabled(false);
-    Ampulheta ampulheta;
+    platform::WaitCursor ampulheta;
     const QPointer<frmFiltrosRapidos> vivo(this);
     QCoreApplication::processEvents();
     if (!vivo)
@@ -353,7 +336,7 @@ void frmFiltrosRapidos::cmdAplicar_Click()
                 painel->ProcessandoFiltroRapido = false;
         }
     } processando(painel);
-    Ampulheta ampulheta;
+    platform::WaitCursor ampulheta;
     QCoreApplication::processEvents();
     if (!painel)
         return;
@@ -364,7 +347,7 @@ void frmFiltrosRapidos::cmdAplicar_Click()
     } catch (const std::exception&) {
         // Apply skips what fails.
     }
-    ampulheta.restaurar();
+    ampulheta.restore();
     QCoreApplication::processEvents();
 }
 
