@@ -159,7 +159,7 @@ bool ObjectCommands::eventFilter(QObject* alvo, QEvent* evento)
 void ObjectCommands::lblTexto_MouseUp(int Index, Qt::MouseButton Button)
 {
     if (Button == Qt::RightButton && m_painel->EmModoEdicao())
-        AbrirMenuObjeto(m_painel->lblTexto(Index), 121, true);
+        AbrirMenuObjeto(m_painel->lblTexto(Index), Texto::ObjetoTexto, true);
 }
 
 void ObjectCommands::lblTextoLigacao_MouseUp(int Index, Qt::MouseButton Button)
@@ -167,7 +167,7 @@ void ObjectCommands::lblTextoLigacao_MouseUp(int Index, Qt::MouseButton Button)
     if (Button == Qt::LeftButton && !m_painel->EmModoEdicao())
         SeguirLigacao(m_painel->lblTextoLigacao(Index), false);
     else if (Button == Qt::RightButton && m_painel->EmModoEdicao())
-        AbrirMenuObjeto(m_painel->lblTextoLigacao(Index), 122, true);
+        AbrirMenuObjeto(m_painel->lblTextoLigacao(Index), Texto::ObjetoTextoLigacao, true);
 }
 
 void ObjectCommands::picImagem_MouseUp(int Index, Qt::MouseButton Button)
@@ -175,16 +175,16 @@ void ObjectCommands::picImagem_MouseUp(int Index, Qt::MouseButton Button)
     if (Button == Qt::LeftButton && !m_painel->EmModoEdicao())
         SeguirLigacao(m_painel->Elemento(kImagem, Index), true);
     else if (Button == Qt::RightButton && m_painel->EmModoEdicao())
-        AbrirMenuObjeto(m_painel->Elemento(kImagem, Index), 123, false);
+        AbrirMenuObjeto(m_painel->Elemento(kImagem, Index), Texto::Imagem, false);
 }
 
 void ObjectCommands::shpForma_MouseUp(int Index, Qt::MouseButton Button)
 {
     if (Button == Qt::RightButton && m_painel->EmModoEdicao())
-        AbrirMenuObjeto(m_painel->shpForma(Index), 124, false);
+        AbrirMenuObjeto(m_painel->shpForma(Index), Texto::Forma, false);
 }
 
-void ObjectCommands::AbrirMenuObjeto(QWidget* controle, int textoTipo, bool comMarcadores)
+void ObjectCommands::AbrirMenuObjeto(QWidget* controle, Texto textoTipo, bool comMarcadores)
 {
     if (!controle)
         throw platform::RuntimeError(340, QStringLiteral("Control array element doesn't exist"));
@@ -252,14 +252,14 @@ void ObjectCommands::AbrirArquivo(const QString& ligacao)
     QString caminho;
     switch (ArquivoLigado::Verificar(ligacao, &caminho)) {
     case ArquivoLigado::Situacao::Ausente:
-        Avisar(336);
+        Avisar(Texto::ArquivoNaoEncontrado);
         break;
     case ArquivoLigado::Situacao::Recusado:
-        Avisar(462);
+        Avisar(Texto::ArquivoBloqueadoSeguranca);
         break;
     case ArquivoLigado::Situacao::Permitido:
         if (!platform::Services::instance().openFile(caminho))
-            Avisar(463);
+            Avisar(Texto::FalhaAbrirEndereco);
         break;
     }
 }
@@ -272,7 +272,7 @@ void ObjectCommands::AbrirEndereco(const QString& ligacao)
     const bool valido = endereco.isValid() && !endereco.host().isEmpty() &&
                         (esquema == QStringLiteral("http") || esquema == QStringLiteral("https"));
     if (!valido || !platform::Services::instance().openUrl(endereco))
-        Avisar(463);
+        Avisar(Texto::FalhaAbrirEndereco);
 }
 
 void ObjectCommands::AbrirPainelLigado(const QString& ligacao)
@@ -480,7 +480,7 @@ QString ObjectCommands::CuboDaOpcao(int Index, QString* fonte)
     *fonte = m_painel->TagDe(opcao);
     const QString cubo = QDir(modSistema::PastaTemporaria()).filePath(*fonte + QStringLiteral(".cub"));
     if (!QFileInfo(cubo).isFile()) {
-        Avisar(339);
+        Avisar(Texto::ProcesseFonteDadosAntesAdicionar);
         frmFonteDados::Mostrar();
         return {};
     }
@@ -541,7 +541,7 @@ void ObjectCommands::RegistrarVisaoNova(pivotcontrol::Quadrixtended* visao, qint
     slot.Visivel = true;
 }
 
-void ObjectCommands::Avisar(int texto)
+void ObjectCommands::Avisar(Texto texto)
 {
     platform::Services::instance().messageBox(modSistema::ObterTexto(texto), platform::vbExclamation | platform::vbOKOnly,
                                               modSistema::ObterTexto(Texto::Atencao));

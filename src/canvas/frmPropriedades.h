@@ -137,7 +137,7 @@ private:
     // The data of the first item of that text, none when no item has it.
     static std::optional<qint32> DadoDoTexto(const QComboBox* combo, const QString& texto);
     QPushButton* BotaoLocalizar(const QComboBox* combo) const;
-    void Avisar(int texto, QWidget* foco);
+    void Avisar(Texto texto, QWidget* foco);
     void Fechar();
     // Gives each caption the room its text needs in the current language, font and density.
     void AjustarLegendas();
@@ -152,7 +152,7 @@ private:
     QPushButton* m_cmdSalvar;
     QMenu* m_menu;
     // Labels, check boxes and buttons with the number of their caption's text.
-    QList<std::pair<QWidget*, int>> m_legendas;
+    QList<std::pair<QWidget*, Texto>> m_legendas;
     QList<Linha> m_linhas;
 
     QLineEdit* m_txtTextoCaixaTexto;

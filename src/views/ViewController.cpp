@@ -52,7 +52,7 @@ const char* const ItensDoGrafico[] = {
     "mnu17",        "mnuPropriedadesGrafico", "mnu20",
 };
 
-void avisar(int texto)
+void avisar(Texto texto)
 {
     platform::Services::instance().messageBox(modSistema::ObterTexto(texto), platform::vbExclamation | platform::vbOKOnly,
                                               modSistema::ObterTexto(Texto::Atencao));
@@ -62,7 +62,7 @@ void avisar(int texto)
 
 ViewController::ViewController(IDashboardHost& janela)
     : m_janela(janela),
-      m_semResultados([] { avisar(333); }, [this] { return m_filtrosEmCurso > 0 || m_janela.ProcessandoFiltroRapido; })
+      m_semResultados([] { avisar(Texto::SemResultadosFiltroSelecionado); }, [this] { return m_filtrosEmCurso > 0 || m_janela.ProcessandoFiltroRapido; })
 {
 }
 
@@ -238,7 +238,7 @@ void ViewController::MouseUp(int indice, pivot::MouseArgs* args)
             // No data at all is a source that could not be reached; data that every row of the
             // filters excludes is an empty filter.
             const pivot::PivotCube* cubo = Cubo(visao);
-            avisar(cubo && cubo->factRowCount() > 0 ? 333 : 334);
+            avisar(cubo && cubo->factRowCount() > 0 ? Texto::SemResultadosFiltroSelecionado : Texto::FalhaConectarFonteDados);
         }
     } else if (args->Button == 2) {
         AbrirMenu(visao, QCursor::pos());

@@ -14,7 +14,7 @@
 #include <QRadioButton>
 
 frmExportar::frmExportar(IDashboardHost* pPainelAtivo, QWidget* dono)
-    : shell::FramedDialog(dono, {QStringLiteral("frmExportar"), 6255, 6600, 135, QStringLiteral(":/icons/salvar.svg")})
+    : shell::FramedDialog(dono, {QStringLiteral("frmExportar"), 6255, 6600, Texto::ExportarVisao, QStringLiteral(":/icons/salvar.svg")})
     , PainelAtivo(pPainelAtivo)
 {
     m_grpTipo = control<QGroupBox>(this, QStringLiteral("grpTipo"), twips(240, 1200, 5775, 1455));

@@ -27,7 +27,7 @@
 using platform::TwipsPerPixel;
 
 frmFiltro::frmFiltro(IDashboardHost* pFormularioAtivo, QWidget* dono)
-    : shell::FramedDialog(dono, {QStringLiteral("frmFiltro"), 6150, 8160, 144, QStringLiteral(":/icons/painel.svg"),
+    : shell::FramedDialog(dono, {QStringLiteral("frmFiltro"), 6150, 8160, Texto::FiltroAvancado, QStringLiteral(":/icons/painel.svg"),
                                  fontOf(QStringLiteral("Tahoma"), 8.25)})
 {
     m_lblDimensao = control<QLabel>(this, QStringLiteral("lblDimensao"), twips(720, 1320, 915, 255));
