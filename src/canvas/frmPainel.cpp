@@ -782,7 +782,7 @@ bool frmPainel::AbrirPainel(const QString& nome, qint32 idPainel, const std::fun
         janela->m_hScroll->setValue(barraHorizontal);
         janela->m_vScroll->setValue(barraVertical);
         janela->CarregarFiltrosRapidos();
-        janela->Carregado = true;
+        janela->setCarregado(true);
         const auto definirMaximos = [&janela] {
             janela->m_vScroll->setMaximum(TwipsPerPixel::toTwipsY(janela->height()));
             janela->m_hScroll->setMaximum(TwipsPerPixel::toTwipsX(janela->width()));
@@ -842,7 +842,7 @@ void frmPainel::DesfazerAbertura(QPointer<frmPainel>& janela, bool ocupado)
 
 void frmPainel::Form_Activate()
 {
-    if (Carregado)
+    if (m_carregado)
         CarregarFiltrosRapidos();
 }
 

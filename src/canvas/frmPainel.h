@@ -72,6 +72,7 @@ public:
     // open's pixel budget (PictureCache); cube files that would not load are named once, at the end.
     bool CarregarObjetos(qint32 pID_Painel);
 
+    QWidget* Janela() override { return this; }
     QString Caption() const override { return windowTitle(); }
     void setCaption(const QString& legenda) { setWindowTitle(legenda); }
     QString Tag() const override;
@@ -84,6 +85,8 @@ public:
     // Ends in the mode asked for, with every setting of that mode applied again.
     void ModoEdicao(bool pHabilitado);
     bool EmModoEdicao() const override;
+    bool Carregado() const override { return m_carregado; }
+    void setCarregado(bool carregado) override { m_carregado = carregado; }
     void mnuModoEdicao_Click();
     // Starts moving an object from the press being handled (design mode).
     void IniciarArraste(QWidget* controle);
@@ -104,7 +107,7 @@ public:
     void lblTextoLigacao_MouseUp(int Index, Qt::MouseButton Button);
     void picImagem_MouseUp(int Index, Qt::MouseButton Button);
     void shpForma_MouseUp(int Index, Qt::MouseButton Button);
-    // Deletes the object whose menu was opened last (Controle), whatever its kind.
+    // Deletes the object whose menu was opened last (Controle()), whatever its kind.
     void mnuExcluir_Click();
     // The properties dialog on the object whose menu was opened last (its marker copied first for
     // any kind but a chart), or on the dashboard.
@@ -122,6 +125,8 @@ public:
     // Makes the quick-filter pane serve this window: emptied, then the captions of the dimension
     // fields of this window's views, each once (handed to the pane).
     void CarregarFiltrosRapidos() override;
+    bool ProcessandoFiltroRapido() const override { return m_processandoFiltroRapido; }
+    void setProcessandoFiltroRapido(bool processando) override { m_processandoFiltroRapido = processando; }
 
     // ---- object registry: one slot per object, slot 0 never holds one
     // The slot of an object: found, or appended when there is none. With Apagar the slot found
@@ -163,6 +168,8 @@ public:
     // Where the canvas menu was last opened, in twips of the client area.
     qint32 PontoCliqueX() const override { return m_pontoCliqueX; }
     qint32 PontoCliqueY() const override { return m_pontoCliqueY; }
+    QWidget* Controle() const override { return m_controle; }
+    void setControle(QWidget* controle) override { m_controle = controle; }
 
     // ---- pivot views: layout and hidden items, filters, view menu (handed to the view controller)
     // The state of an item text in EstadoItens: "S" shown, "N" hidden, "E" when the text has no
@@ -282,6 +289,9 @@ private:
     std::unique_ptr<ObjectCommands> m_objetos;
     qint32 m_pontoCliqueX = 0;
     qint32 m_pontoCliqueY = 0;
+    QPointer<QWidget> m_controle;
+    bool m_carregado = false;
+    bool m_processandoFiltroRapido = false;
     // Design mode and the drag state. Last, so that it goes first: it filters the program's
     // mouse events while the rest of the window is still whole.
     std::unique_ptr<DesignController> m_desenho;

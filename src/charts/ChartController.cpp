@@ -231,7 +231,7 @@ clsObjetos& ChartController::Slot(qint32 id)
 
 ChartControl* ChartController::GraficoDoMenu() const
 {
-    auto* grafico = qobject_cast<ChartControl*>(m_janela.Controle.data());
+    auto* grafico = qobject_cast<ChartControl*>(m_janela.Controle());
     return grafico && m_janela.Controles().entryOf(grafico) ? grafico : nullptr;
 }
 
@@ -361,7 +361,7 @@ void ChartController::PreencherGrafico(qint32 idBase, qint32 idGrafico)
 void ChartController::mnuConverterGrafico_Click()
 {
     Protegido(QStringLiteral("mnuConverterGrafico_Click"), [&] {
-        auto* visao = qobject_cast<Quadrixtended*>(m_janela.Controle.data());
+        auto* visao = qobject_cast<Quadrixtended*>(m_janela.Controle());
         if (!visao || !m_janela.Controles().entryOf(visao))
             return;
         const qint32 idVisao = Id(visao);
@@ -506,14 +506,14 @@ void ChartController::DrillThrough(ChartControl* grafico, const ChartMouseArgs& 
         return;
     // A dashboard deleted since the link was made has no name; the open says so, as a link text does.
     m_janela.AbrirOutroPainel(clsPaineis::instance().ObterNome(idPainel), idPainel, [legenda, rotulo](IDashboardHost& nova) {
-        nova.ProcessandoFiltroRapido = true;
+        nova.setProcessandoFiltroRapido(true);
         try {
             FiltrarMembro(nova, legenda, rotulo);
         } catch (...) {
-            nova.ProcessandoFiltroRapido = false;
+            nova.setProcessandoFiltroRapido(false);
             throw;
         }
-        nova.ProcessandoFiltroRapido = false;
+        nova.setProcessandoFiltroRapido(false);
     });
 }
 
@@ -558,7 +558,7 @@ void ChartController::DetalharVisaoBase(int indice, const QString& rotulo, bool 
 
 void ChartController::AbrirMenu(ChartControl* grafico, const QPoint& onde)
 {
-    m_janela.Controle = grafico;
+    m_janela.setControle(grafico);
     for (const char* nome : ItensOcultos)
         m_janela.Menu(QString::fromLatin1(nome))->setVisible(false);
     for (const char* nome : ItensMostrados)

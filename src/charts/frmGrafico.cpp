@@ -364,7 +364,7 @@ pivotcontrol::Quadrixtended* frmGrafico::VisaoOrigem() const
 {
     if (!PainelOrigem)
         return nullptr;
-    auto* visao = qobject_cast<pivotcontrol::Quadrixtended*>(PainelOrigem->Controle.data());
+    auto* visao = qobject_cast<pivotcontrol::Quadrixtended*>(PainelOrigem->Controle());
     return visao && PainelOrigem->Controles().entryOf(visao) ? visao : nullptr;
 }
 

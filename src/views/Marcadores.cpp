@@ -191,7 +191,7 @@ void RemoverMarcador(IDashboardHost& janela, QWidget* controle)
 QStringList MedidasDoPainel(IDashboardHost& janela)
 {
     QList<pivot::PivotCube*> cubos;
-    if (pivot::PivotCube* atual = CuboVisao::Cubo(qobject_cast<pivotcontrol::Quadrixtended*>(janela.Controle.data())))
+    if (pivot::PivotCube* atual = CuboVisao::Cubo(qobject_cast<pivotcontrol::Quadrixtended*>(janela.Controle())))
         cubos << atual;
     for (const FilterPropagation::Visao& v : CuboVisao::Visoes(janela)) {
         if (!cubos.contains(v.cubo))

@@ -62,7 +62,7 @@ void avisar(int texto)
 
 ViewController::ViewController(IDashboardHost& janela)
     : m_janela(janela),
-      m_semResultados([] { avisar(333); }, [this] { return m_filtrosEmCurso > 0 || m_janela.ProcessandoFiltroRapido; })
+      m_semResultados([] { avisar(333); }, [this] { return m_filtrosEmCurso > 0 || m_janela.ProcessandoFiltroRapido(); })
 {
 }
 
@@ -81,7 +81,7 @@ Quadrixtended* ViewController::Visao(int indice) const
 
 Quadrixtended* ViewController::VisaoDoMenu() const
 {
-    return qobject_cast<Quadrixtended*>(m_janela.Controle.data());
+    return qobject_cast<Quadrixtended*>(m_janela.Controle());
 }
 
 int ViewController::Indice(const Quadrixtended* visao) const
@@ -185,7 +185,7 @@ void ViewController::Filter(int indice)
     m_janela.GravarItensSelecionados(indice, id);
     if (PreencherGraficoVinculado(id))
         m_janela.SincronizarCampos(indice);
-    if (!m_propagacao.PassaGuarda(indice, m_janela.ProcessandoFiltroRapido))
+    if (!m_propagacao.PassaGuarda(indice, m_janela.ProcessandoFiltroRapido()))
         return;
     if (m_janela.PosicaoInicial(m_janela.IndicePosicaoInicial(id, false)).Aplicar_Filtros) {
         m_janela.AplicarFiltrosOutrasVisoes(indice);
@@ -247,7 +247,7 @@ void ViewController::MouseUp(int indice, pivot::MouseArgs* args)
 
 void ViewController::AbrirMenu(Quadrixtended* visao, const QPoint& onde)
 {
-    m_janela.Controle = visao;
+    m_janela.setControle(visao);
     for (const char* nome : ItensDaVisao)
         m_janela.Menu(QString::fromLatin1(nome))->setVisible(true);
     for (const char* nome : ItensDoGrafico)
@@ -480,13 +480,13 @@ void ViewController::mnuOpcaoMarcador_Click(int indice)
         QObject* entrada = m_janela.Controles().control(kOpcaoMarcador, indice);
         if (!entrada)
             throw platform::RuntimeError(340, QStringLiteral("Control array element '%1' doesn't exist").arg(indice));
-        Marcadores::AplicarMarcador(m_janela, m_janela.Controle, m_janela.TagDe(entrada).toInt());
+        Marcadores::AplicarMarcador(m_janela, m_janela.Controle(), m_janela.TagDe(entrada).toInt());
     });
 }
 
 void ViewController::mnuNenhumMarcador_Click()
 {
-    Protegido(QStringLiteral("mnuNenhumMarcador_Click"), [&] { Marcadores::RemoverMarcador(m_janela, m_janela.Controle); });
+    Protegido(QStringLiteral("mnuNenhumMarcador_Click"), [&] { Marcadores::RemoverMarcador(m_janela, m_janela.Controle()); });
 }
 
 void ViewController::mnuConfigurarMarcadores_Click()

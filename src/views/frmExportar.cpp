@@ -113,7 +113,7 @@ void frmExportar::Exportar(Formato formato, bool totais, bool formatados, bool c
         const QString arquivo = services.saveFileName(pedido);
         if (arquivo.isEmpty())
             return;
-        auto* visao = PainelAtivo ? qobject_cast<pivotcontrol::Quadrixtended*>(PainelAtivo->Controle.data()) : nullptr;
+        auto* visao = PainelAtivo ? qobject_cast<pivotcontrol::Quadrixtended*>(PainelAtivo->Controle()) : nullptr;
         if (!visao)
             return;
         visao->setHeaderCaption(QString());

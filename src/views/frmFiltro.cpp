@@ -59,7 +59,7 @@ frmFiltro::frmFiltro(IDashboardHost* pFormularioAtivo, QWidget* dono)
     // Load: the dimension fields of the view, none chosen.
     FormularioAtivo = pFormularioAtivo;
     if (FormularioAtivo) {
-        if (auto* visao = qobject_cast<pivotcontrol::Quadrixtended*>(FormularioAtivo->Controle.data())) {
+        if (auto* visao = qobject_cast<pivotcontrol::Quadrixtended*>(FormularioAtivo->Controle())) {
             const pivot::FieldCollection campos = visao->Fields();
             for (int i = 0; i < campos.Count(); ++i) {
                 const pivot::Field campo = campos.Item(i);
@@ -115,7 +115,7 @@ void frmFiltro::AplicarIdioma()
 int frmFiltro::IndiceVisao() const
 {
     const ControlRegistry::Entry* entrada =
-        FormularioAtivo ? FormularioAtivo->Controles().entryOf(FormularioAtivo->Controle.data()) : nullptr;
+        FormularioAtivo ? FormularioAtivo->Controles().entryOf(FormularioAtivo->Controle()) : nullptr;
     if (!entrada)
         throw platform::RuntimeError(91, QStringLiteral("Object variable or With block variable not set"));
     return entrada->index;

@@ -346,11 +346,11 @@ void frmFiltrosRapidos::cmdAplicar_Click()
     // The flag is cleared however the work ends.
     struct Processando {
         QPointer<IDashboardHost> painel;
-        explicit Processando(IDashboardHost* p) : painel(p) { painel->ProcessandoFiltroRapido = true; }
+        explicit Processando(IDashboardHost* p) : painel(p) { painel->setProcessandoFiltroRapido(true); }
         ~Processando()
         {
             if (painel)
-                painel->ProcessandoFiltroRapido = false;
+                painel->setProcessandoFiltroRapido(false);
         }
     } processando(painel);
     Ampulheta ampulheta;
