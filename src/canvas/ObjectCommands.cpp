@@ -76,7 +76,7 @@ const CorVisaoNova CoresVisaoNova[] = {
 template <typename F>
 void ObjectCommands::Protegido(const char* rotina, F&& f)
 {
-    mdlPublic::Protegido(m_painel, QString::fromLatin1(rotina), std::forward<F>(f));
+    mdlPublic::Protegido(m_painel->Janela(), QString::fromLatin1(rotina), std::forward<F>(f));
 }
 
 ObjectCommands::ObjectCommands(IDashboardHost* painel)

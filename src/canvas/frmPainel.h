@@ -2,6 +2,7 @@
 
 #include "canvas/CRect.h"
 #include "ui/IDashboardHost.h"
+#include "ui/ObjectSlots.h"
 
 #include <QHash>
 #include <QPoint>
@@ -49,7 +50,7 @@ class Recordset;
 // The window is the host of its subsystems' controllers (design, object commands, views, charts):
 // it builds them, hands each the IDashboardHost it implements, and its members of the names the
 // dashboard's routines have hand over to them.
-class frmPainel : public IDashboardHost {
+class frmPainel : public QWidget, public IDashboardHost {
     Q_OBJECT
 public:
     frmPainel();
@@ -138,7 +139,7 @@ public:
     // A slot by index; an index outside the registry is run-time error 9.
     clsObjetos& PosicaoInicial(int indice) override;
     const clsObjetos& PosicaoInicial(int indice) const override;
-    int PosicaoInicialLimite() const { return static_cast<int>(m_posicaoInicial.size()) - 1; }
+    int PosicaoInicialLimite() const { return m_slots.Limite(); }
 
     // ---- controls
     const ControlRegistry& Controles() const override { return m_controles; }
@@ -280,7 +281,7 @@ private:
     QTimer* m_tmrPopUpMenu = nullptr;
 
     // State shared by the view, chart and drag code living in this window.
-    std::vector<std::unique_ptr<clsObjetos>> m_posicaoInicial;
+    ObjectSlots m_slots;
     // The views' behaviour, with the filter chain and the item states of one field.
     std::unique_ptr<ViewController> m_visoes;
     // The charts' behaviour.

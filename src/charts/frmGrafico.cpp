@@ -344,7 +344,7 @@ void frmGrafico::Protegido(const QString& rotina, const std::function<void()>& a
 
 void frmGrafico::MostrarSelecao(IDashboardHost* painel)
 {
-    const QPointer<IDashboardHost> origem(painel);
+    const QPointer<QWidget> origem(painel ? painel->Janela() : nullptr);
     try {
         if (s_instancia && s_instancia->isVisible()) {
             s_instancia->RenderizarGrafico(true);

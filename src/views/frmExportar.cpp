@@ -44,7 +44,7 @@ void frmExportar::Mostrar(IDashboardHost* pPainelAtivo)
 {
     QPointer<shell::IMainWindow> principal = shell::IMainWindow::Instancia();
     {
-        frmExportar dialogo(pPainelAtivo, principal ? static_cast<QWidget*>(principal.data()) : pPainelAtivo);
+        frmExportar dialogo(pPainelAtivo, principal ? static_cast<QWidget*>(principal.data()) : (pPainelAtivo ? pPainelAtivo->Janela() : nullptr));
         dialogo.exec();
     }
     if (principal)

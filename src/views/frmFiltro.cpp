@@ -89,7 +89,7 @@ void frmFiltro::Mostrar(IDashboardHost* pFormularioAtivo)
 {
     QPointer<shell::IMainWindow> principal = shell::IMainWindow::Instancia();
     {
-        frmFiltro dialogo(pFormularioAtivo, principal ? static_cast<QWidget*>(principal.data()) : pFormularioAtivo);
+        frmFiltro dialogo(pFormularioAtivo, principal ? static_cast<QWidget*>(principal.data()) : (pFormularioAtivo ? pFormularioAtivo->Janela() : nullptr));
         dialogo.exec();
     }
     if (principal)
@@ -253,7 +253,7 @@ void frmFiltro::cmdAplicar_Click()
 {
     if (m_lstItens->count() == 0)
         return;
-    const QPointer<IDashboardHost> painel = FormularioAtivo;
+    const HostPointer painel = FormularioAtivo;
     const int indice = IndiceVisao();
     const QString dimensao = m_cboDimensao->currentText();
     // One batch: the view recomputes, stores and passes its filter on once, as after the last write.
