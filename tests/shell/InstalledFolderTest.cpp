@@ -91,12 +91,14 @@ TEST(InstalledFolder, HoldsWhatTheProgramReadsThere)
         const QFileInfo info(installed(e.name));
         ASSERT_TRUE(e.kind == Folder ? info.isDir() : info.isFile());
         EXPECT_EQ(info.isExecutable(), e.kind != File);
-        if (e.kind == File)
+        if (e.kind == File) {
             EXPECT_GT(info.size(), 0);
+        }
         struct stat st {};
         ASSERT_EQ(::stat(QFile::encodeName(info.filePath()).constData(), &st), 0);
-        if (e.mode != 0)
+        if (e.mode != 0) {
             EXPECT_EQ(st.st_mode & 0777, e.mode);
+        }
     }
     // What a fresh Lumetra.ini holds, beside the one its user changes.
     EXPECT_EQ(contents(installed(kDefaultSettings)), contents(testing_support::sourcePath(QStringLiteral("resources/Lumetra.ini"))));
