@@ -310,8 +310,9 @@ TEST_F(ZipArchiveTest, EntriesOfAnySizeAndTheWholeKeepToTheRatioAndRefusalsTellW
         Cause cause = Cause::Damaged;
         EXPECT_EQ(ZipArchive::unpack(c.archive, c.target, kPassword, limits, &cause), c.expected);
         EXPECT_EQ(cause, c.cause);
-        if (c.expected != ZipArchive::Ok)
+        if (c.expected != ZipArchive::Ok) {
             EXPECT_TRUE(targetNames().isEmpty());
+        }
     }
     emptyTarget();
     Cause cause = Cause::None;
