@@ -5,6 +5,7 @@
 #include "datasources/CuboFixture.h"
 
 #include "common/RequiredServer.h"
+#include "common/StoredLoginsAllowed.h"
 #include "common/TestMain.h"
 #include "common/TestServers.h"
 #include "datasources/ConsultaOrigem.h"
@@ -12,10 +13,13 @@
 #include "pivot/PivotCube.h"
 #include "platform/oledb/Connection.h"
 #include "platform/oledb/ConnectionString.h"
+#include "platform/oledb/OleDbError.h"
 #include "platform/oledb/ProviderMap.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <optional>
 
 using platform::oledb::ProviderPlan;
 using testing_support::Server;
@@ -84,7 +88,12 @@ TEST_P(DataSourceName, IsReadThroughItsDatabasesOwnReader)
     const Fonte& fonte = GetParam();
     if (QString::fromLatin1(fonte.servidor) != QLatin1String("SQLITE"))
         LUMETRA_NEED_SERVER(fonte.servidor);
-    const QString texto = QStringLiteral("Provider=MSDASQL;Data Source=%1").arg(QString::fromLatin1(fonte.dsn));
+    // The data source gives the server and the database; the text carries its own login.
+    QString texto = QStringLiteral("Provider=MSDASQL;Data Source=%1").arg(QString::fromLatin1(fonte.dsn));
+    if (fonte.backend != ProviderPlan::Backend::Sqlite) {
+        const Server servidor = Server::named(QString::fromLatin1(fonte.servidor));
+        texto += QStringLiteral(";User ID=%1;Password=%2").arg(servidor.user, servidor.password);
+    }
     EXPECT_EQ(plano(texto).backend, fonte.backend);
 
     platform::oledb::Connection conexao;
@@ -120,23 +129,37 @@ TEST(DataSourceLogin, GoesOnlyToTheServerTheDataSourceNames)
     f.close();
     const QByteArray antes = qgetenv("ODBCINI");
     qputenv("ODBCINI", ini.toLocal8Bit());
+    // Without stored logins allowed, the data source's own login is never used: a text must carry its own.
     const struct {
+        bool guardados;
         const char* texto;
         const char* host;
         int porta;
         const char* usuario;
         const char* senha;
     } casos[] = {
-        {"DSN=vendas", "db.example", 5433, "ana", "s3cret"},
-        {"Provider=MSDASQL;Data Source=vendas;User ID=bia;Password=outra", "db.example", 5433, "bia", "outra"},
-        {"DSN=vendas;Server=elsewhere.example", "elsewhere.example", 5433, "", ""},
-        {"DSN=vendas;Port=6543", "db.example", 6543, "", ""},
-        {"DSN=vendas;Server=elsewhere.example;UID=bia;PWD=dela", "elsewhere.example", 5433, "bia", "dela"},
+        {true, "DSN=vendas", "db.example", 5433, "ana", "s3cret"},
+        {true, "Provider=MSDASQL;Data Source=vendas;User ID=bia;Password=outra", "db.example", 5433, "bia", "outra"},
+        {true, "DSN=vendas;Server=elsewhere.example", "elsewhere.example", 5433, "", ""},
+        {true, "DSN=vendas;Port=6543", "db.example", 6543, "", ""},
+        {true, "DSN=vendas;Server=elsewhere.example;UID=bia;PWD=dela", "elsewhere.example", 5433, "bia", "dela"},
+        {false, "DSN=vendas", "", 0, nullptr, nullptr},
+        {false, "DSN=vendas;Port=6543", "", 0, nullptr, nullptr},
+        {false, "Provider=MSDASQL;Data Source=vendas;User ID=bia;Password=outra", "db.example", 5433, "bia", "outra"},
+        {false, "DSN=vendas;Server=elsewhere.example;UID=bia;PWD=dela", "elsewhere.example", 5433, "bia", "dela"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.texto);
-        const ProviderPlan plano =
-            platform::oledb::ProviderMap::resolve(platform::oledb::ConnectionString::parse(QString::fromLatin1(c.texto)));
+        SCOPED_TRACE(c.guardados ? "stored logins allowed" : "stored logins not allowed");
+        std::optional<testing_support::StoredLoginsAllowed> guardados;
+        if (c.guardados)
+            guardados.emplace();
+        const auto texto = platform::oledb::ConnectionString::parse(QString::fromLatin1(c.texto));
+        if (!c.usuario) {
+            EXPECT_THROW(platform::oledb::ProviderMap::resolve(texto), platform::oledb::OleDbError);
+            continue;
+        }
+        const ProviderPlan plano = platform::oledb::ProviderMap::resolve(texto);
         EXPECT_EQ(plano.backend, ProviderPlan::Backend::Postgres);
         EXPECT_EQ(plano.host, QString::fromLatin1(c.host));
         EXPECT_EQ(plano.port, c.porta);

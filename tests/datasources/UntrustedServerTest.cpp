@@ -151,8 +151,11 @@ TEST_P(UntrustedServer, EveryPathEndsWithAClearFailure)
         std::cout << c.name << ", " << nameOf(path) << ": waited " << clock.elapsed() << " ms"
                   << (failure.isEmpty() ? std::string() : ", " + failure.toStdString()) << std::endl;
         EXPECT_LT(clock.elapsed(), 60000);
+        // A build's fetch has a time limit of its own, which a server that stalls or floods may reach before the
+        // connection's bounds do: either is a bounded wait that says why the read stopped.
+        const bool fetchLimit = path == CubeBuild && failure.contains(QLatin1String("were not read within the time limit"));
         if (c.failure)
-            EXPECT_TRUE(failure.contains(QLatin1String(c.failure))) << failure.toStdString();
+            EXPECT_TRUE(failure.contains(QLatin1String(c.failure)) || fetchLimit) << failure.toStdString();
         else
             EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
     }

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDeadlineTimer>
 #include <QMenu>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -309,7 +310,10 @@ TEST_F(PainelVendasTest, ALeftClickOnAnEmptyViewTellsAMissingSourceFromAnEmptyFi
     // reaches the window once, as text 333, and the grid adds no message of its own.
     for (const char* regiao : {"Norte", "Nordeste", "Sul", "Leste"})
         mostrar(visao('C'), "Regiao", regiao, false);
-    // The grid's check, then the window's warning after it.
+    // The grid's check, then the window's warning after it: waited for as long as a loaded machine takes, and
+    // then a while longer, in which no second warning may come.
+    for (QDeadlineTimer prazo(10000); caixas().isEmpty() && !prazo.hasExpired();)
+        QTest::qWait(AvisoPorLote::kEspera);
     QTest::qWait(8 * AvisoPorLote::kEspera);
     ASSERT_EQ(caixas().size(), 1);
     EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(Texto::SemResultadosFiltroSelecionado));

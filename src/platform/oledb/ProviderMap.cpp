@@ -216,7 +216,8 @@ ProviderPlan nativePlan(const ConnectionString& odbc, Dialect dialect)
 // A data source name whose driver (odbc.ini, as the driver manager finds it) is that of PostgreSQL, MariaDB or
 // SQLite is read through that database's own reader, with the server, database and login the data source holds;
 // the connection text's own keys come over them, as the driver manager would take them. A login stored with the
-// data source goes only to the server it names: a text that names another server or port gets none of it.
+// data source is the user's, not the text's: it goes out only where stored logins are allowed, and then only to the
+// server the data source names (a text that names another server or port gets none of it).
 std::optional<ProviderPlan> dataSourcePlan(const ConnectionString& odbc)
 {
     const QList<QPair<QString, QString>> entries = OdbcDrivers::dataSource(odbc.value(QStringLiteral("DSN")));
@@ -226,7 +227,7 @@ std::optional<ProviderPlan> dataSourcePlan(const ConnectionString& odbc)
     const Dialect dialect = dialectOfDataSourceDriver(merged.value(QStringLiteral("Driver")));
     if (entries.isEmpty() || !(dialect == Dialect::PostgreSQL || dialect == Dialect::MariaDB || dialect == Dialect::SQLite))
         return std::nullopt;
-    if (hasAny(odbc, {"Server", "Servername", "Host", "Port"}))
+    if (!StoredLogins::allowed() || hasAny(odbc, {"Server", "Servername", "Host", "Port"}))
         for (const char* key : {"UID", "User", "Username", "PWD", "Password"})
             merged.remove(QString::fromLatin1(key));
     for (const auto& p : odbc.pairs())

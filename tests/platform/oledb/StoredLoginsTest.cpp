@@ -1,6 +1,7 @@
 #include "common/FakeMariaDb.h"
 #include "common/FakePostgres.h"
 #include "common/RequiredServer.h"
+#include "common/StoredLoginsAllowed.h"
 #include "common/TestServers.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
@@ -22,23 +23,10 @@ using namespace platform;
 using namespace platform::oledb;
 using testing_support::FakeMariaDb;
 using testing_support::FakePostgres;
+using testing_support::StoredLoginsAllowed;
 using testing_support::Server;
 
 namespace {
-
-// The settings file of the test's program folder with stored logins allowed, while this lives.
-class StoredLoginsAllowed {
-public:
-    StoredLoginsAllowed() { write(QStringLiteral("1")); }
-    ~StoredLoginsAllowed() { write(QStringLiteral("0")); }
-
-private:
-    static void write(const QString& value)
-    {
-        IniFile(ProgramFolder::filePath(QStringLiteral("Lumetra.ini")))
-            .write(QStringLiteral("Lumetra Dorodado Zarodoriruzo"), QString::fromLatin1(StoredLogins::Key), value);
-    }
-};
 
 // The environment variables named, set for a while and put back as they were.
 class Environment {
