@@ -206,8 +206,11 @@ void FakeDashboardHost::LigarEventosGrafico(charts::ChartControl* grafico)
 QAction* FakeDashboardHost::Menu(const QString& nome) const
 {
     QAction*& acao = m_itensMenu[nome];
-    if (!acao)
+    if (!acao) {
         acao = new QAction(nome, m_mnuObjeto);
+        // Every item carries a submenu, so that an item that is a submenu in the window finds its menu.
+        acao->setMenu(new QMenu(m_janela.get()));
+    }
     return acao;
 }
 
