@@ -131,7 +131,7 @@ bool GravacaoPropriedades::Salvar(IDashboardHost* painel, qint32 idPainel, qint3
     // A refusal was shown by the repository; the object still shows what was chosen.
     objetos.Alterar();
 
-    const std::unique_ptr<ObjetoPainel> controle = ObjetoPainel::De(painel ? painel->Controle.data() : nullptr);
+    const std::unique_ptr<ObjetoPainel> controle = ObjetoPainel::De(painel ? painel->Controle() : nullptr);
     if (controle) {
         const auto corGravada = [](const QString& cor) { return platform::Color::parseDecimal(cor, 0); };
         if (texto) {

@@ -76,7 +76,7 @@ const CorVisaoNova CoresVisaoNova[] = {
 template <typename F>
 void ObjectCommands::Protegido(const char* rotina, F&& f)
 {
-    mdlPublic::Protegido(m_painel, QString::fromLatin1(rotina), std::forward<F>(f));
+    mdlPublic::Protegido(m_painel->Janela(), QString::fromLatin1(rotina), std::forward<F>(f));
 }
 
 ObjectCommands::ObjectCommands(IDashboardHost* painel)
@@ -188,7 +188,7 @@ void ObjectCommands::AbrirMenuObjeto(QWidget* controle, Texto textoTipo, bool co
 {
     if (!controle)
         throw platform::RuntimeError(340, QStringLiteral("Control array element doesn't exist"));
-    m_painel->Controle = controle;
+    m_painel->setControle(controle);
 
     // Every top-level item after the kind's name and its separator: nothing another kind showed stays.
     static const QSet<QString> sempre = {QStringLiteral("mnuPropriedades"), QStringLiteral("mnu12"),
@@ -292,7 +292,7 @@ void ObjectCommands::AbrirPainelLigado(const QString& ligacao)
 
 void ObjectCommands::mnuExcluir_Click()
 {
-    QWidget* controle = m_painel->Controle;
+    QWidget* controle = m_painel->Controle();
     const ControlRegistry::Entry* e = controle ? m_painel->Controles().entryOf(controle) : nullptr;
     if (!e)
         return;
@@ -324,9 +324,9 @@ void ObjectCommands::mnuExcluir_Click()
 
 void ObjectCommands::mnuPropriedades_Click()
 {
-    if (!m_painel->Controle)
+    if (!m_painel->Controle())
         return;
-    const qint32 id = m_painel->TagDe(m_painel->Controle).toInt();
+    const qint32 id = m_painel->TagDe(m_painel->Controle()).toInt();
     const clsObjetos& slot = m_painel->PosicaoInicial(m_painel->IndicePosicaoInicial(id, false));
     frmPropriedades::MarcadorAtualNome = slot.Marcador_Nome;
     frmPropriedades::MarcadorAtualVermelho = slot.Marcador_Vermelho;
@@ -339,9 +339,9 @@ void ObjectCommands::mnuPropriedades_Click()
 
 void ObjectCommands::mnuPropriedadesGrafico_Click()
 {
-    if (!m_painel->Controle)
+    if (!m_painel->Controle())
         return;
-    frmPropriedades::Mostrar(m_painel, 0, m_painel->TagDe(m_painel->Controle).toInt());
+    frmPropriedades::Mostrar(m_painel, 0, m_painel->TagDe(m_painel->Controle()).toInt());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -175,8 +175,6 @@ frmPainel::frmPainel()
     CriarAlcas();
     connect(Menu(QStringLiteral("mnuCopiarImagem")), &QAction::triggered, this, &frmPainel::mnuCopiarImagem_Click);
     connect(Menu(QStringLiteral("mnuExportarImagem")), &QAction::triggered, this, &frmPainel::mnuExportarImagem_Click);
-    m_posicaoInicial.clear();
-    m_posicaoInicial.push_back(std::make_unique<clsObjetos>());
     AplicarIdioma();
     modGeral::InstalarProcessarMensagens(this);
     ModoEdicao(true);
@@ -574,36 +572,12 @@ void frmPainel::DefinirTag(QObject* controle, const QString& tag)
 
 int frmPainel::IndicePosicaoInicial(qint32 pID_Painel_Objeto, bool Apagar)
 {
-    int encontrado = -1;
-    for (size_t i = 0; i < m_posicaoInicial.size(); ++i) {
-        clsObjetos& slot = PosicaoInicial(static_cast<int>(i));
-        if (slot.ID == pID_Painel_Objeto) {
-            if (Apagar)
-                slot.ID = 0;
-            encontrado = static_cast<int>(i);
-            break;
-        }
-    }
-    if (Apagar)
-        return 0;
-    if (encontrado >= 0)
-        return encontrado;
-    m_posicaoInicial.push_back(std::make_unique<clsObjetos>());
-    return PosicaoInicialLimite();
+    return m_slots.Indice(pID_Painel_Objeto, Apagar);
 }
 
 int frmPainel::IndiceGeral(qint32 pID_Painel_Objeto) const
 {
-    for (int i = 0; i < m_controles.count(); ++i) {
-        const ControlRegistry::Entry& e = m_controles.at(i);
-        if (e.menu || !e.object)
-            continue;
-        // The tag compares as a number; an empty or non-numeric tag never matches.
-        double valor = 0;
-        if (platform::VbCompat::parseNumber(e.tag, QLocale(), &valor) && valor == pID_Painel_Objeto)
-            return i;
-    }
-    return -1;
+    return ObjectSlots::PosicaoDoId(m_controles, pID_Painel_Objeto);
 }
 
 bool frmPainel::IgnorarFiltrosExternos(int pIndice) const
@@ -613,14 +587,12 @@ bool frmPainel::IgnorarFiltrosExternos(int pIndice) const
 
 clsObjetos& frmPainel::PosicaoInicial(int indice)
 {
-    return const_cast<clsObjetos&>(std::as_const(*this).PosicaoInicial(indice));
+    return m_slots.at(indice);
 }
 
 const clsObjetos& frmPainel::PosicaoInicial(int indice) const
 {
-    if (indice < 0 || indice > PosicaoInicialLimite())
-        throw platform::RuntimeError(9, QStringLiteral("Subscript out of range"));
-    return *m_posicaoInicial[static_cast<size_t>(indice)];
+    return m_slots.at(indice);
 }
 
 QString frmPainel::Tag() const
@@ -784,7 +756,7 @@ bool frmPainel::AbrirPainel(const QString& nome, qint32 idPainel, const std::fun
         janela->m_hScroll->setValue(barraHorizontal);
         janela->m_vScroll->setValue(barraVertical);
         janela->CarregarFiltrosRapidos();
-        janela->Carregado = true;
+        janela->setCarregado(true);
         const auto definirMaximos = [&janela] {
             janela->m_vScroll->setMaximum(TwipsPerPixel::toTwipsY(janela->height()));
             janela->m_hScroll->setMaximum(TwipsPerPixel::toTwipsX(janela->width()));
@@ -844,7 +816,7 @@ void frmPainel::DesfazerAbertura(QPointer<frmPainel>& janela, bool ocupado)
 
 void frmPainel::Form_Activate()
 {
-    if (Carregado)
+    if (m_carregado)
         CarregarFiltrosRapidos();
 }
 

@@ -266,7 +266,7 @@ void frmPropriedades::Form_Load(IDashboardHost* origem)
         m_tabOpcoes->setCurrentIndex(PaginaTexto);
     }
     tabOpcoes_SelectedChanged(PaginaTexto);
-    auto* ativo = qobject_cast<IDashboardHost*>(modGeral::activeDashboardWindow());
+    auto* ativo = dynamic_cast<IDashboardHost*>(modGeral::activeDashboardWindow());
     PainelAtivo = ativo ? ativo : origem;
     if (ID_Painel != 0)
         CarregarPainel(ID_Painel);

@@ -2,6 +2,7 @@
 
 #include "canvas/GravacaoPropriedades.h"
 #include "ui/FramedDialog.h"
+#include "ui/HostPointer.h"
 
 #include <QPointer>
 
@@ -47,7 +48,7 @@ public:
     qint32 ID_Painel = 0;
     qint32 ID_Painel_Objeto = 0;
     // The dashboard window the dialog was opened over.
-    QPointer<IDashboardHost> PainelAtivo;
+    HostPointer PainelAtivo;
 
     // The opening: empty fields, texts, variables, the text page, then the row of the id set;
     // origem is the window whose menu opened it, taken when no dashboard window is active.

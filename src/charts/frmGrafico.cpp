@@ -347,7 +347,7 @@ void frmGrafico::Protegido(const QString& rotina, const std::function<void()>& a
 
 void frmGrafico::MostrarSelecao(IDashboardHost* painel)
 {
-    const QPointer<IDashboardHost> origem(painel);
+    const QPointer<QWidget> origem(painel ? painel->Janela() : nullptr);
     try {
         if (s_instancia && s_instancia->isVisible()) {
             s_instancia->RenderizarGrafico(true);
@@ -367,7 +367,7 @@ pivotcontrol::Quadrixtended* frmGrafico::VisaoOrigem() const
 {
     if (!PainelOrigem)
         return nullptr;
-    auto* visao = qobject_cast<pivotcontrol::Quadrixtended*>(PainelOrigem->Controle.data());
+    auto* visao = qobject_cast<pivotcontrol::Quadrixtended*>(PainelOrigem->Controle());
     return visao && PainelOrigem->Controles().entryOf(visao) ? visao : nullptr;
 }
 

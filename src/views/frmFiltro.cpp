@@ -61,7 +61,7 @@ frmFiltro::frmFiltro(IDashboardHost* pFormularioAtivo, QWidget* dono)
     // Load: the dimension fields of the view, none chosen.
     FormularioAtivo = pFormularioAtivo;
     if (FormularioAtivo) {
-        if (auto* visao = qobject_cast<pivotcontrol::Quadrixtended*>(FormularioAtivo->Controle.data())) {
+        if (auto* visao = qobject_cast<pivotcontrol::Quadrixtended*>(FormularioAtivo->Controle())) {
             const pivot::FieldCollection campos = visao->Fields();
             for (int i = 0; i < campos.Count(); ++i) {
                 const pivot::Field campo = campos.Item(i);
@@ -91,7 +91,7 @@ void frmFiltro::Mostrar(IDashboardHost* pFormularioAtivo)
 {
     QPointer<shell::IMainWindow> principal = shell::IMainWindow::Instancia();
     {
-        frmFiltro dialogo(pFormularioAtivo, principal ? static_cast<QWidget*>(principal.data()) : pFormularioAtivo);
+        frmFiltro dialogo(pFormularioAtivo, principal ? static_cast<QWidget*>(principal.data()) : (pFormularioAtivo ? pFormularioAtivo->Janela() : nullptr));
         dialogo.exec();
     }
     if (principal)
@@ -117,7 +117,7 @@ void frmFiltro::AplicarIdioma()
 int frmFiltro::IndiceVisao() const
 {
     const ControlRegistry::Entry* entrada =
-        FormularioAtivo ? FormularioAtivo->Controles().entryOf(FormularioAtivo->Controle.data()) : nullptr;
+        FormularioAtivo ? FormularioAtivo->Controles().entryOf(FormularioAtivo->Controle()) : nullptr;
     if (!entrada)
         throw platform::RuntimeError(91, QStringLiteral("Object variable or With block variable not set"));
     return entrada->index;
@@ -250,7 +250,7 @@ void frmFiltro::cmdAplicar_Click()
 {
     if (m_lstItens->count() == 0)
         return;
-    const QPointer<IDashboardHost> painel = FormularioAtivo;
+    const HostPointer painel = FormularioAtivo;
     const int indice = IndiceVisao();
     const QString dimensao = m_cboDimensao->currentText();
     // One batch: the view recomputes, stores and passes its filter on once, as after the last write.

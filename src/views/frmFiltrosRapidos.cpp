@@ -6,6 +6,7 @@
 #include "platform/Services.h"
 #include "platform/TwipsPerPixel.h"
 #include "platform/WaitCursor.h"
+#include "ui/HostPointer.h"
 #include "ui/IDashboardHost.h"
 #include "ui/WindowRegistry.h"
 #include "ui/mdlPublic.h"
@@ -200,13 +201,13 @@ void frmFiltrosRapidos::AtualizarSelecionarTodos()
 
 IDashboardHost* frmFiltrosRapidos::Painel() const
 {
-    return qobject_cast<IDashboardHost*>(FormularioPainel.data());
+    return dynamic_cast<IDashboardHost*>(FormularioPainel.data());
 }
 
 void frmFiltrosRapidos::CarregarFiltrosRapidos(IDashboardHost* painel)
 {
     LimparFiltrosRapidos();
-    FormularioPainel = painel;
+    FormularioPainel = painel ? painel->Janela() : nullptr;
     if (!painel)
         return;
     const QSignalBlocker bloqueio(m_cboDimensao);
@@ -322,18 +323,18 @@ void frmFiltrosRapidos::chkSelecionar_Click()
 
 void frmFiltrosRapidos::cmdAplicar_Click()
 {
-    const QPointer<IDashboardHost> painel = Painel();
+    const HostPointer painel = Painel();
     // A dashboard closed meanwhile has nothing left to filter.
     if (!painel)
         return;
     // The flag is cleared however the work ends.
     struct Processando {
-        QPointer<IDashboardHost> painel;
-        explicit Processando(IDashboardHost* p) : painel(p) { painel->ProcessandoFiltroRapido = true; }
+        HostPointer painel;
+        explicit Processando(IDashboardHost* p) : painel(p) { painel->setProcessandoFiltroRapido(true); }
         ~Processando()
         {
             if (painel)
-                painel->ProcessandoFiltroRapido = false;
+                painel->setProcessandoFiltroRapido(false);
         }
     } processando(painel);
     platform::WaitCursor ampulheta;

@@ -72,7 +72,7 @@ void frmMarcador::Mostrar(QWidget* pFormularioAtivo)
 
 void frmMarcador::CarregarMedidas()
 {
-    auto* painel = qobject_cast<IDashboardHost*>(FormularioAtivo.data());
+    auto* painel = dynamic_cast<IDashboardHost*>(FormularioAtivo.data());
     if (!painel)
         return;
     m_cboMedida->addItems(Marcadores::MedidasDoPainel(*painel));
