@@ -17,7 +17,8 @@ fi
 # object in ccache, the same in every clone.
 export QT_RCC_SOURCE_DATE_OVERRIDE=${QT_RCC_SOURCE_DATE_OVERRIDE:-1}
 
-cmake -S "$root" -B "$build" -G Ninja ${CMAKE_ARGS:-} >/dev/null
+# Every build treats a compiler warning as an error.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_COMPILE_WARNING_AS_ERROR=ON ${CMAKE_ARGS:-} >/dev/null
 cmake --build "$build" -j "$jobs"
 
 # The program folder beside the program: what it holds is written once, in cmake/ProgramFolder.cmake.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fuzzes every libFuzzer target under fuzz/ for SECONDS each (default 60), JOBS at a time, each starting
-# from its corpus. Builds the fuzz build with clang in build/fuzz (BUILD_DIR) first.
+# from its corpus. Builds the fuzz build with clang in build/fuzz (BUILD_DIR) first, warnings as errors.
 #   scripts/fuzz.sh [SECONDS] [TARGET...]        e.g. scripts/fuzz.sh 600 fuzz_xlsx
 # New inputs that reach code the corpus did not are merged into the target's corpus folder, to commit with
 # the change; a crash is kept in <build>/fuzz/crashes/<target>/, reported, and makes the run fail. Once
@@ -15,7 +15,7 @@ case "$seconds" in '' | *[!0-9]*) echo "usage: scripts/fuzz.sh [SECONDS] [TARGET
 build=${BUILD_DIR:-$root/build/fuzz}
 jobs=${JOBS:-4}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 \
-  -DLUMETRA_FUZZ=ON -DLUMETRA_TESTS=OFF -DLUMETRA_BENCH=OFF >/dev/null
+  -DLUMETRA_FUZZ=ON -DLUMETRA_TESTS=OFF -DLUMETRA_BENCH=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 
 # The targets and their corpora, as fuzz/CMakeLists.txt lists them.

@@ -7,7 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh" test bench
 
 export BUILD_DIR=${BUILD_DIR:-$root/build/test}
-export CMAKE_ARGS="-DLUMETRA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DLUMETRA_BENCH=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON ${CMAKE_ARGS:-}"
+export CMAKE_ARGS="-DLUMETRA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DLUMETRA_BENCH=ON ${CMAKE_ARGS:-}"
 "$root/scripts/build.sh"
 built=$SECONDS
 

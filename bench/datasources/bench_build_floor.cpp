@@ -1,6 +1,7 @@
 // Cube builds beside the database's own read of the same statement, in one run. Each case builds a cube as
 // Save does (modCubo::GerarCubo: every row fetched, the file saved with its data) and runs its floor: the
-// database's own client reading the same statement's rows to nowhere (PostgreSQL: psql's COPY (...) TO STDOUT;
+// database's own client reading the same statement's rows to nowhere (PostgreSQL: psql's COPY (...) TO STDOUT,
+// of a generated statement and of a stored table with a numeric and a date;
 // SQLite: the sqlite3 shell; MariaDB: the mariadb client with --quick). The two alternate, round after round,
 // so that a drift of the machine's speed touches both; the table gives each one's minimum and median and the
 // median of the rounds' ratios.
@@ -107,6 +108,27 @@ QString sqliteFile(Workplace& w, std::size_t rows)
     return path;
 }
 
+// The test PostgreSQL server, as a source's connection text and through its own client running `command`.
+QString pgConnection()
+{
+    return QStringLiteral("Provider=QPSQL;Server=%1;Port=%2;Database=%3;User ID=%4;Password=%5")
+        .arg(qEnvironmentVariable("LUMETRA_TEST_PG_HOST"), qEnvironmentVariable("LUMETRA_TEST_PG_PORT"),
+             qEnvironmentVariable("LUMETRA_TEST_PG_DATABASE"), qEnvironmentVariable("LUMETRA_TEST_PG_USER"),
+             qEnvironmentVariable("LUMETRA_TEST_PG_PASSWORD"));
+}
+
+Floor psql(const QString& command)
+{
+    Floor f;
+    f.program = QStringLiteral("psql");
+    f.arguments = {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), qEnvironmentVariable("LUMETRA_TEST_PG_HOST"),
+                   QStringLiteral("-p"), qEnvironmentVariable("LUMETRA_TEST_PG_PORT"), QStringLiteral("-U"),
+                   qEnvironmentVariable("LUMETRA_TEST_PG_USER"), QStringLiteral("-d"),
+                   qEnvironmentVariable("LUMETRA_TEST_PG_DATABASE"), QStringLiteral("-c"), command};
+    f.environment.insert(QStringLiteral("PGPASSWORD"), qEnvironmentVariable("LUMETRA_TEST_PG_PASSWORD"));
+    return f;
+}
+
 // The cases whose name holds `only` (all when it is empty).
 std::vector<Case> makeCases(Workplace& w, double scale, const QString& only)
 {
@@ -119,20 +141,30 @@ std::vector<Case> makeCases(Workplace& w, double scale, const QString& only)
         Case c;
         c.name = QStringLiteral("postgresql generate_series");
         c.rows = scaled(5e6);
-        const QString port = qEnvironmentVariable("LUMETRA_TEST_PG_PORT"), user = qEnvironmentVariable("LUMETRA_TEST_PG_USER"),
-                      password = qEnvironmentVariable("LUMETRA_TEST_PG_PASSWORD"),
-                      database = qEnvironmentVariable("LUMETRA_TEST_PG_DATABASE");
         const QString statement =
             generated(QStringLiteral("%1 || (%2)"), QStringLiteral("generate_series(1, %1) AS g(i)").arg(c.rows))
                 .replace(QStringLiteral("100.0"), QStringLiteral("100.0::float8"));
-        c.source = w.addSource(QStringLiteral("Provider=QPSQL;Server=%1;Port=%2;Database=%3;User ID=%4;Password=%5")
-                                   .arg(pgHost, port, database, user, password),
-                               statement);
-        c.floor.program = QStringLiteral("psql");
-        c.floor.arguments = {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), pgHost, QStringLiteral("-p"),
-                             port, QStringLiteral("-U"), user, QStringLiteral("-d"), database, QStringLiteral("-c"),
-                             QStringLiteral("COPY (%1) TO STDOUT").arg(statement)};
-        c.floor.environment.insert(QStringLiteral("PGPASSWORD"), password);
+        c.source = w.addSource(pgConnection(), statement);
+        c.floor = psql(QStringLiteral("COPY (%1) TO STDOUT").arg(statement));
+        cases.push_back(std::move(c));
+    }
+    // A stored table with a numeric, a date, a whole number and a text, as users' own tables hold.
+    if (!pgHost.isEmpty() && wanted("postgresql stored table")) {
+        Case c;
+        c.name = QStringLiteral("postgresql stored table");
+        c.rows = scaled(5e6);
+        const QString table = QStringLiteral("bench_sales_%1").arg(c.rows);
+        // Made once per row count by the server's own client (the build's session only reads); the month is a date.
+        const QString made = QStringLiteral("CREATE TABLE IF NOT EXISTS %1 AS SELECT 'Region ' || (i % 20) AS region, "
+                                            "'Product ' || (i % 1000) AS product, DATE '2015-01-01' + (i % 36) * 30 AS month, "
+                                            "(i % 100) + 1 AS quantity, ((i % 100000) / 100.0)::numeric(12,2) AS amount "
+                                            "FROM generate_series(1, %2) AS g(i)")
+                                 .arg(table)
+                                 .arg(c.rows);
+        floorOnce(Case{c.name, 0, 0, psql(made), {}, {}});
+        const QString statement = QStringLiteral("SELECT region, product, month, quantity, amount FROM %1").arg(table);
+        c.source = w.addSource(pgConnection(), statement);
+        c.floor = psql(QStringLiteral("COPY (%1) TO STDOUT").arg(statement));
         cases.push_back(std::move(c));
     }
 

@@ -7,6 +7,7 @@
 
 #include "../bench_sales_sqlite.h"
 #include "BuildWorkplace.h"
+#include "common/MemoriaDoProcesso.h"
 
 #include "datasources/modCubo.h"
 #include "pivot/PivotCube.h"
@@ -38,40 +39,19 @@ Workplace& workplace()
     return w;
 }
 
-// Peak resident memory since the last reset, in bytes (Linux: VmHWM, reset through clear_refs).
-void resetPeakMemory()
-{
-    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
-}
-
-double peakMemory()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() * 1024;
-    }
-    return 0;
-}
-
 // Builds the source's cube over and over, and reports rows per second and the peak memory of the builds.
 void runBuilds(benchmark::State& state, qint32 source, std::size_t rows, double peakLimit)
 {
     double peak = 0;
     double saveSeconds = 0;
     for (auto _ : state) {
-        resetPeakMemory();
+        memoria_do_processo::zerarPicoDeMemoria();
         pivot::PivotCube cube;
         if (!modCubo::GerarCubo(source, cube) || cube.factRowCount() != qint64(rows)) {
             state.SkipWithError("the build did not keep every row");
             return;
         }
-        peak = std::max(peak, peakMemory());
+        peak = std::max(peak, double(memoria_do_processo::kbDoProcesso("VmHWM:")) * 1024);
         // The save's share of the build, measured apart on the same cube (not in the timed figure).
         state.PauseTiming();
         const QString copy = modCubo::CaminhoCubo(source) + QStringLiteral(".copy");

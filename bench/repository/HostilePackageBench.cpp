@@ -7,6 +7,7 @@
 #include "core/modSistema.h"
 #include "platform/ScriptedServices.h"
 #include "repository/ArquivoPacote.h"
+#include "common/MemoriaDoProcesso.h"
 #include "common/PacotesHostis.h"
 
 #include <QApplication>
@@ -22,37 +23,13 @@ namespace {
 
 const QString kSenha = QStringLiteral("Pk9#zX2!qa");
 
-qint64 kbDe(const char* campo)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& linha : status.readAll().split('\n'))
-        if (linha.startsWith(campo))
-            return linha.mid(qstrlen(campo)).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
-// The growth of the resident peak over what is resident now, while f runs.
-template <class F>
-qint64 crescimentoDoPicoKb(F&& f)
-{
-    QFile limpar(QStringLiteral("/proc/self/clear_refs"));
-    if (limpar.open(QIODevice::WriteOnly))
-        limpar.write("5");  // the peak starts again from what is resident now
-    limpar.close();
-    const qint64 inicio = kbDe("VmRSS:");
-    f();
-    return kbDe("VmHWM:") - inicio;
-}
-
 void abrir(benchmark::State& state, const QString& pacote, const QString& limiteMb, bool abre)
 {
     modSistema::GravarIni(QStringLiteral("Package Size Limit MB"), limiteMb);
     qint64 picoKb = 0;
     for (auto _ : state) {
         bool aberto = false;
-        picoKb = std::max(picoKb, crescimentoDoPicoKb([&] { aberto = ArquivoPacote::AbrirArquivo(pacote); }));
+        picoKb = std::max(picoKb, memoria_do_processo::crescimentoDoPicoKb([&] { aberto = ArquivoPacote::AbrirArquivo(pacote); }));
         if (aberto != abre)
             state.SkipWithError(abre ? "the package was refused" : "the hostile package opened");
     }

@@ -76,7 +76,7 @@ QPointer<frmPainel> abrir(Etapas& etapas)
     etapas.objetos += relogio.nsecsElapsed();
     relogio.restart();
     janela->CarregarFiltrosRapidos();
-    janela->Carregado = true;
+    janela->setCarregado(true);
     janela->ModoEdicao(false);
     janela->resize(1400, 900);
     etapas.abertura += relogio.nsecsElapsed();

@@ -12,6 +12,7 @@
 // Run each case alone for the peak (--benchmark_filter), since a case leaves the allocator's pools behind.
 
 #include "canvas/FigurasTeste.h"
+#include "common/MemoriaDoProcesso.h"
 #include "canvas/frmPainel.h"
 #include "core/modSistema.h"
 #include "pivot/PivotCube.h"
@@ -209,8 +210,8 @@ void abrir(benchmark::State& state, const QString& caso, bool abre)
     qint64 ns = 0, nsPacote = 0;
     int caixas = 0;
     for (auto _ : state) {
-        pacote_benchmark::zerarPicoDeMemoria();
-        const qint64 inicioKb = pacote_benchmark::kbDoProcesso("VmRSS:");
+        memoria_do_processo::zerarPicoDeMemoria();
+        const qint64 inicioKb = memoria_do_processo::kbDoProcesso("VmRSS:");
         QElapsedTimer relogio;
         relogio.start();
         if (!ArquivoPacote::AbrirArquivo(caminho))
@@ -220,7 +221,7 @@ void abrir(benchmark::State& state, const QString& caso, bool abre)
         QApplication::processEvents();
         QApplication::processEvents();
         ns += relogio.nsecsElapsed();
-        const qint64 picoKb = pacote_benchmark::kbDoProcesso("VmHWM:");
+        const qint64 picoKb = memoria_do_processo::kbDoProcesso("VmHWM:");
         picoMb = std::max(picoMb, double(picoKb) / 1024.0);
         crescimentoMb = std::max(crescimentoMb, double(picoKb - inicioKb) / 1024.0);
         if (aberto != abre)

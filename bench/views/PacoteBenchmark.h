@@ -73,26 +73,6 @@ inline void abrirRepositorio(const QString& linhas)
     modADO::Abre_Conexao_ADO();
 }
 
-// A field of /proc/self/status in kB ("VmRSS:", "VmHWM:"); -1 where there is none.
-inline qint64 kbDoProcesso(const char* campo)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& linha : status.readAll().split('\n'))
-        if (linha.startsWith(campo))
-            return linha.mid(qstrlen(campo)).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
-// Starts the process's resident peak (VmHWM) again from what is resident now.
-inline void zerarPicoDeMemoria()
-{
-    QFile limpar(QStringLiteral("/proc/self/clear_refs"));
-    if (limpar.open(QIODevice::WriteOnly))
-        limpar.write("5");
-}
-
 // The application of the benchmarks: it times the paints it delivers (a window's update request or a paint
 // outside one) and notes when the last event that could change what the user sees ended.
 class Aplicacao : public QApplication {

@@ -69,13 +69,14 @@ int dentro(int inicio, int tamanho, int minimo, int maximo)
 template <typename F>
 void DesignController::Protegido(const char* rotina, F&& f)
 {
-    mdlPublic::Protegido(m_painel, QString::fromLatin1(rotina), std::forward<F>(f));
+    mdlPublic::Protegido(m_painel->Janela(), QString::fromLatin1(rotina), std::forward<F>(f));
 }
 
 DesignController::DesignController(IDashboardHost* painel)
     : m_painel(painel)
+    , m_janela(painel->Janela())
 {
-    m_moldura = new DragFrameOverlay(painel);
+    m_moldura = new DragFrameOverlay(m_janela);
     m_cursorLigacao = painel->lblTextoLigacao(0)->cursor();
 
     // The objects jump when the thumb is let go; only a real change of value moves them.
@@ -398,15 +399,15 @@ void DesignController::Capturar(bool capturar)
     // The window holds the mouse while the button is down, so the drag goes on whatever the
     // pointer crosses (even when the pressed handle hides itself); the program's event filter
     // then sees every move and the release at this window.
-    if (capturar && m_painel->isVisible() && !QWidget::mouseGrabber())
-        m_painel->grabMouse();
-    else if (!capturar && QWidget::mouseGrabber() == m_painel)
-        m_painel->releaseMouse();
+    if (capturar && m_janela->isVisible() && !QWidget::mouseGrabber())
+        m_janela->grabMouse();
+    else if (!capturar && QWidget::mouseGrabber() == m_janela)
+        m_janela->releaseMouse();
 }
 
 QRect DesignController::AreaGlobal() const
 {
-    return QRect(m_painel->mapToGlobal(QPoint(0, 0)), m_painel->size());
+    return QRect(m_janela->mapToGlobal(QPoint(0, 0)), m_janela->size());
 }
 
 void DesignController::Objeto_MouseDown(QWidget* controle, Qt::MouseButton botao)
@@ -446,8 +447,8 @@ void DesignController::LigarGrafico(charts::ChartControl* grafico)
 
 QWidget* DesignController::ObjetoSob(QWidget* widget) const
 {
-    for (QWidget* w = widget; w && w != m_painel; w = w->parentWidget()) {
-        if (w->parentWidget() == m_painel && m_painel->Controles().entryOf(w))
+    for (QWidget* w = widget; w && w != m_janela; w = w->parentWidget()) {
+        if (w->parentWidget() == m_janela && m_painel->Controles().entryOf(w))
             return w;
     }
     return nullptr;
@@ -456,7 +457,7 @@ QWidget* DesignController::ObjetoSob(QWidget* widget) const
 bool DesignController::eventFilter(QObject* alvo, QEvent* evento)
 {
     const QEvent::Type tipo = evento->type();
-    if (tipo == QEvent::Resize && alvo == m_painel) {
+    if (tipo == QEvent::Resize && alvo == m_janela) {
         AjustarBarras();
         return false;
     }
@@ -472,7 +473,7 @@ bool DesignController::eventFilter(QObject* alvo, QEvent* evento)
         // Over the bars the wheel scrolls as it does anywhere on the window, not by the bar's own step.
         if (widget != m_painel->HScroll1() && widget != m_painel->VScroll1())
             return false;
-        modGeral::ProcessarMensagens(m_painel, evento);
+        modGeral::ProcessarMensagens(m_janela, evento);
         evento->accept();
         return true;
     }
@@ -481,12 +482,12 @@ bool DesignController::eventFilter(QObject* alvo, QEvent* evento)
     const QPoint global = mouse->globalPosition().toPoint();
     bool tomado = false;
     if (tipo == QEvent::MouseButtonPress) {
-        if (widget != m_painel && !m_painel->isAncestorOf(widget))
+        if (widget != m_janela && !m_janela->isAncestorOf(widget))
             return false;
         m_cliqueGlobal = global;
         if (m_estadoArraste != Parado) {
             // The window holds the mouse: the press is the window's, at its place on the window.
-            const QPointF local = m_painel->mapFromGlobal(mouse->globalPosition());
+            const QPointF local = m_janela->mapFromGlobal(mouse->globalPosition());
             Protegido("Form_MouseDown", [&] {
                 Form_MouseDown(mouse->button(), local.x() * TwipsPerPixel::x(), local.y() * TwipsPerPixel::y());
             });
@@ -554,9 +555,9 @@ void DesignController::AjustarBarras()
     QScrollBar* v = m_painel->VScroll1();
     const QPoint fim = FimDosObjetos();
     const bool sempre = m_painel->mnuExibirBarras()->isChecked();
-    const Barra largura = MedirBarra(fim.x(), TwipsPerPixel::toTwipsX(m_painel->width()), h->maximum(),
+    const Barra largura = MedirBarra(fim.x(), TwipsPerPixel::toTwipsX(m_janela->width()), h->maximum(),
                                      TwipsPerPixel::toTwipsX(v->width()), sempre);
-    const Barra altura = MedirBarra(fim.y(), TwipsPerPixel::toTwipsY(m_painel->height()), v->maximum(),
+    const Barra altura = MedirBarra(fim.y(), TwipsPerPixel::toTwipsY(m_janela->height()), v->maximum(),
                                     TwipsPerPixel::toTwipsY(h->height()), sempre);
     h->setMaximum(largura.maximo);
     v->setMaximum(altura.maximo);

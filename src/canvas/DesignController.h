@@ -123,6 +123,8 @@ private:
     void Protegido(const char* rotina, F&& f);
 
     IDashboardHost* m_painel;
+    // The window itself: it holds the mouse during a drag and its events are filtered here.
+    QWidget* m_janela;
     QPointer<DragFrameOverlay> m_moldura;
     // True from the window's load: a window starts in design mode until its opener sets one.
     bool m_modoEdicaoAtivo = true;

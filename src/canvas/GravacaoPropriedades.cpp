@@ -31,7 +31,7 @@ QString clsPaineis_Objetos::* const ColunasVisao[] = {
     &clsPaineis_Objetos::FilteredFieldForeColor, &clsPaineis_Objetos::GridColor,
 };
 
-void avisar(int texto)
+void avisar(Texto texto)
 {
     platform::Services::instance().messageBox(modSistema::ObterTexto(texto), platform::vbExclamation | platform::vbOKOnly,
                                               modSistema::ObterTexto(Texto::Atencao));
@@ -41,8 +41,8 @@ void avisar(int texto)
 bool recusado(const CopiaTemp& copia)
 {
     switch (copia.situacao()) {
-    case CopiaTemp::Situacao::Reservado: avisar(461); return true;
-    case CopiaTemp::Situacao::Executavel: avisar(462); return true;
+    case CopiaTemp::Situacao::Reservado: avisar(Texto::NomeArquivoReservado); return true;
+    case CopiaTemp::Situacao::Executavel: avisar(Texto::ArquivoBloqueadoSeguranca); return true;
     default: return false;
     }
 }
@@ -131,7 +131,7 @@ bool GravacaoPropriedades::Salvar(IDashboardHost* painel, qint32 idPainel, qint3
     // A refusal was shown by the repository; the object still shows what was chosen.
     objetos.Alterar();
 
-    const std::unique_ptr<ObjetoPainel> controle = ObjetoPainel::De(painel ? painel->Controle.data() : nullptr);
+    const std::unique_ptr<ObjetoPainel> controle = ObjetoPainel::De(painel ? painel->Controle() : nullptr);
     if (controle) {
         const auto corGravada = [](const QString& cor) { return platform::Color::parseDecimal(cor, 0); };
         if (texto) {

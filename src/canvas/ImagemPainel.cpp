@@ -22,9 +22,9 @@ void ImagemPainel::Copiar(IDashboardHost* painel)
     try {
         CopiarParaAreaTransferencia(painel);
     } catch (const platform::RuntimeError& e) {
-        mdlPublic::ShowError(painel, QStringLiteral("mnuCopiarImagem_Click"), e);
+        mdlPublic::ShowError(painel->Janela(), QStringLiteral("mnuCopiarImagem_Click"), e);
     } catch (const std::exception& e) {
-        mdlPublic::ShowError(painel, QStringLiteral("mnuCopiarImagem_Click"),
+        mdlPublic::ShowError(painel->Janela(), QStringLiteral("mnuCopiarImagem_Click"),
                              platform::RuntimeError(51, QString::fromLocal8Bit(e.what()), QStringLiteral("Lumetra")));
     }
 }
@@ -33,7 +33,7 @@ void ImagemPainel::CopiarParaAreaTransferencia(IDashboardHost* painel)
 {
     auto* caixa = static_cast<QLabel*>(painel->picGrafico());
     caixa->clear();
-    const QImage imagem = CaptureForm(painel);
+    const QImage imagem = CaptureForm(painel->Janela());
     caixa->setPixmap(QPixmap::fromImage(imagem));
     caixa->adjustSize();
     QClipboard* area = QGuiApplication::clipboard();
@@ -54,7 +54,7 @@ void ImagemPainel::Exportar(IDashboardHost* painel)
     // so that an old file of that name is not taken for the picture.
     bool gravado = false;
     try {
-        gravado = mdlSaveAs::SavePictureAs(painel, CaptureForm(painel), arquivo, 100);
+        gravado = mdlSaveAs::SavePictureAs(painel->Janela(), CaptureForm(painel->Janela()), arquivo, 100);
     } catch (const std::exception&) {
         gravado = false;
     }

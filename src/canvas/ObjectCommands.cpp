@@ -3,7 +3,6 @@
 #include "canvas/frmPropriedades.h"
 #include "core/ArquivoLigado.h"
 #include "core/modSistema.h"
-#include "datasources/CursorEspera.h"
 #include "datasources/frmFonteDados.h"
 #include "pivot/PivotCube.h"
 #include "pivotcontrol/Quadrixtended.h"
@@ -12,6 +11,7 @@
 #include "platform/Services.h"
 #include "platform/TwipsPerPixel.h"
 #include "platform/VbCompat.h"
+#include "platform/WaitCursor.h"
 #include "repository/clsPaineis.h"
 #include "repository/clsPaineis_Objetos.h"
 #include "ui/IDashboardHost.h"
@@ -76,7 +76,7 @@ const CorVisaoNova CoresVisaoNova[] = {
 template <typename F>
 void ObjectCommands::Protegido(const char* rotina, F&& f)
 {
-    mdlPublic::Protegido(m_painel, QString::fromLatin1(rotina), std::forward<F>(f));
+    mdlPublic::Protegido(m_painel->Janela(), QString::fromLatin1(rotina), std::forward<F>(f));
 }
 
 ObjectCommands::ObjectCommands(IDashboardHost* painel)
@@ -159,7 +159,7 @@ bool ObjectCommands::eventFilter(QObject* alvo, QEvent* evento)
 void ObjectCommands::lblTexto_MouseUp(int Index, Qt::MouseButton Button)
 {
     if (Button == Qt::RightButton && m_painel->EmModoEdicao())
-        AbrirMenuObjeto(m_painel->lblTexto(Index), 121, true);
+        AbrirMenuObjeto(m_painel->lblTexto(Index), Texto::ObjetoTexto, true);
 }
 
 void ObjectCommands::lblTextoLigacao_MouseUp(int Index, Qt::MouseButton Button)
@@ -167,7 +167,7 @@ void ObjectCommands::lblTextoLigacao_MouseUp(int Index, Qt::MouseButton Button)
     if (Button == Qt::LeftButton && !m_painel->EmModoEdicao())
         SeguirLigacao(m_painel->lblTextoLigacao(Index), false);
     else if (Button == Qt::RightButton && m_painel->EmModoEdicao())
-        AbrirMenuObjeto(m_painel->lblTextoLigacao(Index), 122, true);
+        AbrirMenuObjeto(m_painel->lblTextoLigacao(Index), Texto::ObjetoTextoLigacao, true);
 }
 
 void ObjectCommands::picImagem_MouseUp(int Index, Qt::MouseButton Button)
@@ -175,20 +175,20 @@ void ObjectCommands::picImagem_MouseUp(int Index, Qt::MouseButton Button)
     if (Button == Qt::LeftButton && !m_painel->EmModoEdicao())
         SeguirLigacao(m_painel->Elemento(kImagem, Index), true);
     else if (Button == Qt::RightButton && m_painel->EmModoEdicao())
-        AbrirMenuObjeto(m_painel->Elemento(kImagem, Index), 123, false);
+        AbrirMenuObjeto(m_painel->Elemento(kImagem, Index), Texto::Imagem, false);
 }
 
 void ObjectCommands::shpForma_MouseUp(int Index, Qt::MouseButton Button)
 {
     if (Button == Qt::RightButton && m_painel->EmModoEdicao())
-        AbrirMenuObjeto(m_painel->shpForma(Index), 124, false);
+        AbrirMenuObjeto(m_painel->shpForma(Index), Texto::Forma, false);
 }
 
-void ObjectCommands::AbrirMenuObjeto(QWidget* controle, int textoTipo, bool comMarcadores)
+void ObjectCommands::AbrirMenuObjeto(QWidget* controle, Texto textoTipo, bool comMarcadores)
 {
     if (!controle)
         throw platform::RuntimeError(340, QStringLiteral("Control array element doesn't exist"));
-    m_painel->Controle = controle;
+    m_painel->setControle(controle);
 
     // Every top-level item after the kind's name and its separator: nothing another kind showed stays.
     static const QSet<QString> sempre = {QStringLiteral("mnuPropriedades"), QStringLiteral("mnu12"),
@@ -252,14 +252,14 @@ void ObjectCommands::AbrirArquivo(const QString& ligacao)
     QString caminho;
     switch (ArquivoLigado::Verificar(ligacao, &caminho)) {
     case ArquivoLigado::Situacao::Ausente:
-        Avisar(336);
+        Avisar(Texto::ArquivoNaoEncontrado);
         break;
     case ArquivoLigado::Situacao::Recusado:
-        Avisar(462);
+        Avisar(Texto::ArquivoBloqueadoSeguranca);
         break;
     case ArquivoLigado::Situacao::Permitido:
         if (!platform::Services::instance().openFile(caminho))
-            Avisar(463);
+            Avisar(Texto::FalhaAbrirEndereco);
         break;
     }
 }
@@ -272,7 +272,7 @@ void ObjectCommands::AbrirEndereco(const QString& ligacao)
     const bool valido = endereco.isValid() && !endereco.host().isEmpty() &&
                         (esquema == QStringLiteral("http") || esquema == QStringLiteral("https"));
     if (!valido || !platform::Services::instance().openUrl(endereco))
-        Avisar(463);
+        Avisar(Texto::FalhaAbrirEndereco);
 }
 
 void ObjectCommands::AbrirPainelLigado(const QString& ligacao)
@@ -292,7 +292,7 @@ void ObjectCommands::AbrirPainelLigado(const QString& ligacao)
 
 void ObjectCommands::mnuExcluir_Click()
 {
-    QWidget* controle = m_painel->Controle;
+    QWidget* controle = m_painel->Controle();
     const ControlRegistry::Entry* e = controle ? m_painel->Controles().entryOf(controle) : nullptr;
     if (!e)
         return;
@@ -324,9 +324,9 @@ void ObjectCommands::mnuExcluir_Click()
 
 void ObjectCommands::mnuPropriedades_Click()
 {
-    if (!m_painel->Controle)
+    if (!m_painel->Controle())
         return;
-    const qint32 id = m_painel->TagDe(m_painel->Controle).toInt();
+    const qint32 id = m_painel->TagDe(m_painel->Controle()).toInt();
     const clsObjetos& slot = m_painel->PosicaoInicial(m_painel->IndicePosicaoInicial(id, false));
     frmPropriedades::MarcadorAtualNome = slot.Marcador_Nome;
     frmPropriedades::MarcadorAtualVermelho = slot.Marcador_Vermelho;
@@ -339,9 +339,9 @@ void ObjectCommands::mnuPropriedades_Click()
 
 void ObjectCommands::mnuPropriedadesGrafico_Click()
 {
-    if (!m_painel->Controle)
+    if (!m_painel->Controle())
         return;
-    frmPropriedades::Mostrar(m_painel, 0, m_painel->TagDe(m_painel->Controle).toInt());
+    frmPropriedades::Mostrar(m_painel, 0, m_painel->TagDe(m_painel->Controle()).toInt());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -450,7 +450,7 @@ void ObjectCommands::mnuOpcaoBases_Click(int Index)
         return;
 
     auto* visao = static_cast<pivotcontrol::Quadrixtended*>(m_painel->CarregarElemento(kVisao));
-    const CursorEspera espera;
+    const platform::WaitCursor espera;
     m_painel->LigarEventosVisao(visao);
     visao->setPassword(modSistema::SenhaCubo);
     // A file the grid refuses leaves the view without fields, as on the dashboard's load.
@@ -480,7 +480,7 @@ QString ObjectCommands::CuboDaOpcao(int Index, QString* fonte)
     *fonte = m_painel->TagDe(opcao);
     const QString cubo = QDir(modSistema::PastaTemporaria()).filePath(*fonte + QStringLiteral(".cub"));
     if (!QFileInfo(cubo).isFile()) {
-        Avisar(339);
+        Avisar(Texto::ProcesseFonteDadosAntesAdicionar);
         frmFonteDados::Mostrar();
         return {};
     }
@@ -541,7 +541,7 @@ void ObjectCommands::RegistrarVisaoNova(pivotcontrol::Quadrixtended* visao, qint
     slot.Visivel = true;
 }
 
-void ObjectCommands::Avisar(int texto)
+void ObjectCommands::Avisar(Texto texto)
 {
     platform::Services::instance().messageBox(modSistema::ObterTexto(texto), platform::vbExclamation | platform::vbOKOnly,
                                               modSistema::ObterTexto(Texto::Atencao));

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+#include <lumetra/Texto.h>
+
 class IDashboardHost;
 class QAction;
 class QLabel;
@@ -69,7 +71,7 @@ private:
     void Executar(const Comando& comando);
     void Executar(const ComandoMatriz& comando, QAction* acao);
     // The object menu for a text, link text, picture or shape.
-    void AbrirMenuObjeto(QWidget* controle, int textoTipo, bool comMarcadores);
+    void AbrirMenuObjeto(QWidget* controle, Texto textoTipo, bool comMarcadores);
     // Follows the link of a link text or a picture (view mode).
     void SeguirLigacao(QWidget* controle, bool imagem);
     void AbrirArquivo(const QString& ligacao);
@@ -87,7 +89,7 @@ private:
     bool LimiteAtingido() const;
     void TrazerBarrasFrente();
     // A message box with the warning icon titled "Atenção".
-    static void Avisar(int texto);
+    static void Avisar(Texto texto);
     template <typename F>
     void Protegido(const char* rotina, F&& f);
 

@@ -56,6 +56,7 @@
 #include <QTimer>
 
 #include <limits>
+#include <optional>
 
 
 using platform::TwipsPerPixel;
@@ -142,7 +143,7 @@ void ajustarAutoSize(QLabel* rotulo)
 enum class TipoItem { Item, Marcavel, Submenu, FimSubmenu, Separador, SeparadorLista, Modelo };
 struct ItemMenu {
     const char* nome; // nullptr for a separator without a name
-    int texto;        // text number; 0 keeps the caption below
+    std::optional<Texto> texto; // none keeps the caption below
     TipoItem tipo;
     const char* legenda = nullptr; // a fixed caption, or what follows the text
 };
@@ -174,8 +175,6 @@ frmPainel::frmPainel()
     CriarAlcas();
     connect(Menu(QStringLiteral("mnuCopiarImagem")), &QAction::triggered, this, &frmPainel::mnuCopiarImagem_Click);
     connect(Menu(QStringLiteral("mnuExportarImagem")), &QAction::triggered, this, &frmPainel::mnuExportarImagem_Click);
-    m_posicaoInicial.clear();
-    m_posicaoInicial.push_back(std::make_unique<clsObjetos>());
     AplicarIdioma();
     modGeral::InstalarProcessarMensagens(this);
     ModoEdicao(true);
@@ -293,106 +292,106 @@ void frmPainel::CriarMenus()
 {
     using T = TipoItem;
     static const ItemMenu painel[] = {
-        {"mnuModoEdicao", 67, T::Marcavel},
-        {"mnuExibirBarras", 68, T::Marcavel},
-        {"mnuTelaCheia", 69, T::Item},
-        {nullptr, 0, T::Separador},
-        {"mnuCopiarImagem", 133, T::Item},
-        {"mnuExportarImagem", 134, T::Item},
-        {nullptr, 0, T::Separador},
-        {"mnuInserirVisao", 70, T::Submenu},
-        {"mnuAdicionarFonteDados", 71, T::Item},
-        {"mnu02", 0, T::SeparadorLista},
-        {"mnuOpcaoBases", 0, T::Modelo},
-        {nullptr, 0, T::FimSubmenu},
-        {"mnuInserirTexto", 72, T::Item},
-        {"mnuInserirTextoLigacao", 73, T::Item},
-        {"mnuInserirImagem", 74, T::Item},
-        {"mnuInserirForma", 114, T::Item},
-        {nullptr, 0, T::Separador},
-        {"mnuPropriedadesPainel", 215, T::Item},
+        {"mnuModoEdicao", Texto::ModoEdicao, T::Marcavel},
+        {"mnuExibirBarras", Texto::ExibirBarrasRolagem, T::Marcavel},
+        {"mnuTelaCheia", Texto::TelaCheiaPainel, T::Item},
+        {nullptr, {}, T::Separador},
+        {"mnuCopiarImagem", Texto::CopiarImagemPainel, T::Item},
+        {"mnuExportarImagem", Texto::ExportarImagemPainel, T::Item},
+        {nullptr, {}, T::Separador},
+        {"mnuInserirVisao", Texto::InserirVisaoMultidimensional, T::Submenu},
+        {"mnuAdicionarFonteDados", Texto::AdicionarNovaFonteDados, T::Item},
+        {"mnu02", {}, T::SeparadorLista},
+        {"mnuOpcaoBases", {}, T::Modelo},
+        {nullptr, {}, T::FimSubmenu},
+        {"mnuInserirTexto", Texto::InserirTexto, T::Item},
+        {"mnuInserirTextoLigacao", Texto::InserirTextoLigacao, T::Item},
+        {"mnuInserirImagem", Texto::InserirImagem, T::Item},
+        {"mnuInserirForma", Texto::InserirForma, T::Item},
+        {nullptr, {}, T::Separador},
+        {"mnuPropriedadesPainel", Texto::Propriedades, T::Item},
     };
     static const ItemMenu objeto[] = {
-        {"mnuTipoObjeto", 0, T::Item},
-        {"mnu03", 0, T::Separador},
-        {"mnuAplicarFiltros", 118, T::Marcavel},
-        {"mnuIgnorarFiltros", 119, T::Marcavel},
-        {"mnu04", 0, T::Separador},
-        {"mnuRecolher", 153, T::Item},
-        {"mnuExpandir", 154, T::Item},
-        {"mnu05", 0, T::Separador},
-        {"mnuOcultarTotais", 155, T::Marcavel},
-        {"mnuInverter", 156, T::Item},
-        {"mnu06", 0, T::Separador},
-        {"mnuFiltro", 157, T::Item},
-        {"mnuLimparFiltros", 165, T::Item},
-        {"mnuMarcador", 158, T::Submenu},
-        {"mnuConfigurarMarcadores", 159, T::Item},
-        {"mnuNenhumMarcador", 160, T::Item},
-        {"mnu07", 0, T::SeparadorLista},
-        {"mnuOpcaoMarcador", 0, T::Modelo},
-        {nullptr, 0, T::FimSubmenu},
-        {"mnu08", 0, T::Separador},
-        {"mnuExportar", 161, T::Item},
-        {"mnuImprimir", 162, T::Item},
-        {"mnuExibirGrafico", 163, T::Item},
-        {"mnu09", 0, T::Separador},
-        {"mnuConverterGrafico", 212, T::Item},
-        {"mnu11", 0, T::Separador},
-        {"mnuPropriedades", 215, T::Item},
-        {"mnu12", 0, T::Separador},
-        {"mnuTipo", 184, T::Submenu},
-        {"mnuArea", 185, T::Marcavel},
-        {"mnuBarras", 186, T::Marcavel},
-        {"mnuBarrasEmpilhadas", 187, T::Marcavel},
-        {"mnuBarrasHorizontais", 188, T::Marcavel},
-        {"mnuDispersao", 446, T::Marcavel},
-        {"mnuLinhas", 189, T::Marcavel},
-        {"mnuPiramide", 440, T::Marcavel},
-        {"mnuPizza", 190, T::Marcavel},
-        {"mnuRosca", 439, T::Marcavel},
-        {nullptr, 0, T::FimSubmenu},
-        {"mnuPaleta", 191, T::Submenu},
-        {"mnuPaleta1", 192, T::Marcavel, " 1"},
-        {"mnuPaleta2", 192, T::Marcavel, " 2"},
-        {"mnuPaleta3", 192, T::Marcavel, " 3"},
-        {"mnuPaleta4", 192, T::Marcavel, " 4"},
-        {"mnuPaleta5", 192, T::Marcavel, " 5"},
-        {"mnuPaleta6", 192, T::Marcavel, " 6"},
-        {"mnuPaleta7", 192, T::Marcavel, " 7"},
-        {"mnuPaleta8", 192, T::Marcavel, " 8"},
-        {"mnuPaleta9", 192, T::Marcavel, " 9"},
-        {"mnuPaleta10", 192, T::Marcavel, " 10"},
-        {nullptr, 0, T::FimSubmenu},
-        {"mnu3D", 0, T::Marcavel, "3D"},
-        {"mnuGradiente", 235, T::Marcavel},
-        {"mnuLegenda", 445, T::Marcavel},
-        {"mnu13", 0, T::Separador},
-        {"mnuInteracao", 429, T::Marcavel},
-        {"mnuNumeroMaximo", 362, T::Item, "..."},
-        {"mnu18", 0, T::Separador},
-        {"mnuLinhaMeta", 193, T::Submenu},
-        {"mnuNenhumaLinhaMeta", 105, T::Item},
-        {"mnu14", 0, T::SeparadorLista},
-        {"mnuOpcaoLinhaMeta", 0, T::Modelo},
-        {nullptr, 0, T::FimSubmenu},
-        {"mnuExibirGrade", 194, T::Marcavel},
-        {"mnuExibirEtiquetas", 195, T::Marcavel},
-        {"mnu15", 0, T::Separador},
-        {"mnuEixoX", 196, T::Submenu},
-        {"mnuExibirLinhasX", 197, T::Marcavel},
-        {"mnuEtiquetaHorizontal", 198, T::Marcavel},
-        {nullptr, 0, T::FimSubmenu},
-        {"mnuEixoY", 199, T::Submenu},
-        {"mnuExibirLinhasY", 197, T::Marcavel},
-        {nullptr, 0, T::FimSubmenu},
-        {"mnu16", 0, T::Separador},
-        {"mnuCopiar", 200, T::Item},
-        {"mnuExportarGrafico", 201, T::Item},
-        {"mnu17", 0, T::Separador},
-        {"mnuPropriedadesGrafico", 215, T::Item},
-        {"mnu20", 0, T::Separador},
-        {"mnuExcluir", 36, T::Item},
+        {"mnuTipoObjeto", {}, T::Item},
+        {"mnu03", {}, T::Separador},
+        {"mnuAplicarFiltros", Texto::AplicarFiltrosOutrasVisoes, T::Marcavel},
+        {"mnuIgnorarFiltros", Texto::IgnorarFiltrosExternos, T::Marcavel},
+        {"mnu04", {}, T::Separador},
+        {"mnuRecolher", Texto::RecolherDimensoes, T::Item},
+        {"mnuExpandir", Texto::ExpandirDimensoes, T::Item},
+        {"mnu05", {}, T::Separador},
+        {"mnuOcultarTotais", Texto::OcultarTotaisGerais, T::Marcavel},
+        {"mnuInverter", Texto::InverterDimensoes, T::Item},
+        {"mnu06", {}, T::Separador},
+        {"mnuFiltro", Texto::FiltroAvancadoMenu, T::Item},
+        {"mnuLimparFiltros", Texto::LimparFiltros, T::Item},
+        {"mnuMarcador", Texto::AplicarMarcadorDesempenho, T::Submenu},
+        {"mnuConfigurarMarcadores", Texto::ConfigurarMarcadoresDesempenho, T::Item},
+        {"mnuNenhumMarcador", Texto::Nenhum, T::Item},
+        {"mnu07", {}, T::SeparadorLista},
+        {"mnuOpcaoMarcador", {}, T::Modelo},
+        {nullptr, {}, T::FimSubmenu},
+        {"mnu08", {}, T::Separador},
+        {"mnuExportar", Texto::ExportarVisaoMenu, T::Item},
+        {"mnuImprimir", Texto::ImprimirVisao, T::Item},
+        {"mnuExibirGrafico", Texto::ExibirGraficoCelulasSelecionadas, T::Item},
+        {"mnu09", {}, T::Separador},
+        {"mnuConverterGrafico", Texto::ConverterGraficoInterativo, T::Item},
+        {"mnu11", {}, T::Separador},
+        {"mnuPropriedades", Texto::Propriedades, T::Item},
+        {"mnu12", {}, T::Separador},
+        {"mnuTipo", Texto::TipoGrafico, T::Submenu},
+        {"mnuArea", Texto::Area, T::Marcavel},
+        {"mnuBarras", Texto::Barras, T::Marcavel},
+        {"mnuBarrasEmpilhadas", Texto::BarrasEmpilhadas, T::Marcavel},
+        {"mnuBarrasHorizontais", Texto::BarrasHorizontais, T::Marcavel},
+        {"mnuDispersao", Texto::Dispersao, T::Marcavel},
+        {"mnuLinhas", Texto::Linhas, T::Marcavel},
+        {"mnuPiramide", Texto::Piramide, T::Marcavel},
+        {"mnuPizza", Texto::Pizza, T::Marcavel},
+        {"mnuRosca", Texto::Rosca, T::Marcavel},
+        {nullptr, {}, T::FimSubmenu},
+        {"mnuPaleta", Texto::PaletaCores, T::Submenu},
+        {"mnuPaleta1", Texto::Paleta, T::Marcavel, " 1"},
+        {"mnuPaleta2", Texto::Paleta, T::Marcavel, " 2"},
+        {"mnuPaleta3", Texto::Paleta, T::Marcavel, " 3"},
+        {"mnuPaleta4", Texto::Paleta, T::Marcavel, " 4"},
+        {"mnuPaleta5", Texto::Paleta, T::Marcavel, " 5"},
+        {"mnuPaleta6", Texto::Paleta, T::Marcavel, " 6"},
+        {"mnuPaleta7", Texto::Paleta, T::Marcavel, " 7"},
+        {"mnuPaleta8", Texto::Paleta, T::Marcavel, " 8"},
+        {"mnuPaleta9", Texto::Paleta, T::Marcavel, " 9"},
+        {"mnuPaleta10", Texto::Paleta, T::Marcavel, " 10"},
+        {nullptr, {}, T::FimSubmenu},
+        {"mnu3D", {}, T::Marcavel, "3D"},
+        {"mnuGradiente", Texto::Gradiente, T::Marcavel},
+        {"mnuLegenda", Texto::Legenda, T::Marcavel},
+        {"mnu13", {}, T::Separador},
+        {"mnuInteracao", Texto::ComInteracao, T::Marcavel},
+        {"mnuNumeroMaximo", Texto::NumeroMaximoItens, T::Item, "..."},
+        {"mnu18", {}, T::Separador},
+        {"mnuLinhaMeta", Texto::AplicarLinhaMeta, T::Submenu},
+        {"mnuNenhumaLinhaMeta", Texto::Nenhuma, T::Item},
+        {"mnu14", {}, T::SeparadorLista},
+        {"mnuOpcaoLinhaMeta", {}, T::Modelo},
+        {nullptr, {}, T::FimSubmenu},
+        {"mnuExibirGrade", Texto::ExibirGrade, T::Marcavel},
+        {"mnuExibirEtiquetas", Texto::ExibirValores, T::Marcavel},
+        {"mnu15", {}, T::Separador},
+        {"mnuEixoX", Texto::EixoX, T::Submenu},
+        {"mnuExibirLinhasX", Texto::ExibirLinhas, T::Marcavel},
+        {"mnuEtiquetaHorizontal", Texto::EtiquetaHorizontal, T::Marcavel},
+        {nullptr, {}, T::FimSubmenu},
+        {"mnuEixoY", Texto::EixoY, T::Submenu},
+        {"mnuExibirLinhasY", Texto::ExibirLinhas, T::Marcavel},
+        {nullptr, {}, T::FimSubmenu},
+        {"mnu16", {}, T::Separador},
+        {"mnuCopiar", Texto::CopiarGrafico, T::Item},
+        {"mnuExportarGrafico", Texto::ExportarGraficoMenu, T::Item},
+        {"mnu17", {}, T::Separador},
+        {"mnuPropriedadesGrafico", Texto::Propriedades, T::Item},
+        {"mnu20", {}, T::Separador},
+        {"mnuExcluir", Texto::Excluir, T::Item},
     };
 
     auto montar = [this](QMenu* raiz, const char* nomeRaiz, const auto& itens) {
@@ -427,14 +426,15 @@ void frmPainel::CriarMenus()
                 break;
             case TipoItem::Item:
             case TipoItem::Marcavel:
-                acao = atual->addAction(item.legenda && item.texto == 0 ? QString::fromUtf8(item.legenda) : QString());
+                acao = atual->addAction(item.legenda && !item.texto ? QString::fromUtf8(item.legenda) : QString());
                 acao->setCheckable(item.tipo == TipoItem::Marcavel);
                 break;
             }
             if (nome.isEmpty())
                 continue;
             acao->setObjectName(nome);
-            acao->setProperty("TextoIdioma", item.texto);
+            if (item.texto)
+                acao->setProperty("TextoIdioma", QVariant::fromValue(*item.texto));
             acao->setProperty("SufixoIdioma", item.legenda && item.texto ? QString::fromUtf8(item.legenda) : QString());
             const bool elemento = item.tipo == TipoItem::Modelo;
             Registrar(nome, elemento ? 0 : -1, acao, true);
@@ -462,9 +462,9 @@ void frmPainel::CriarAlcas()
 void frmPainel::AplicarIdioma()
 {
     for (QAction* acao : std::as_const(m_itensMenu)) {
-        const int numero = acao->property("TextoIdioma").toInt();
-        if (numero > 0)
-            acao->setText(modSistema::ObterTexto(numero) + acao->property("SufixoIdioma").toString());
+        const QVariant texto = acao->property("TextoIdioma");
+        if (texto.isValid())
+            acao->setText(modSistema::ObterTexto(texto.value<Texto>()) + acao->property("SufixoIdioma").toString());
     }
     lblTexto(0)->setText(modSistema::ObterTexto(Texto::TextoPadraoCaixaTexto));
     lblTextoLigacao(0)->setText(modSistema::ObterTexto(Texto::TextoPadraoLigacao));
@@ -572,36 +572,12 @@ void frmPainel::DefinirTag(QObject* controle, const QString& tag)
 
 int frmPainel::IndicePosicaoInicial(qint32 pID_Painel_Objeto, bool Apagar)
 {
-    int encontrado = -1;
-    for (size_t i = 0; i < m_posicaoInicial.size(); ++i) {
-        clsObjetos& slot = PosicaoInicial(static_cast<int>(i));
-        if (slot.ID == pID_Painel_Objeto) {
-            if (Apagar)
-                slot.ID = 0;
-            encontrado = static_cast<int>(i);
-            break;
-        }
-    }
-    if (Apagar)
-        return 0;
-    if (encontrado >= 0)
-        return encontrado;
-    m_posicaoInicial.push_back(std::make_unique<clsObjetos>());
-    return PosicaoInicialLimite();
+    return m_slots.Indice(pID_Painel_Objeto, Apagar);
 }
 
 int frmPainel::IndiceGeral(qint32 pID_Painel_Objeto) const
 {
-    for (int i = 0; i < m_controles.count(); ++i) {
-        const ControlRegistry::Entry& e = m_controles.at(i);
-        if (e.menu || !e.object)
-            continue;
-        // The tag compares as a number; an empty or non-numeric tag never matches.
-        double valor = 0;
-        if (platform::VbCompat::parseNumber(e.tag, QLocale(), &valor) && valor == pID_Painel_Objeto)
-            return i;
-    }
-    return -1;
+    return ObjectSlots::PosicaoDoId(m_controles, pID_Painel_Objeto);
 }
 
 bool frmPainel::IgnorarFiltrosExternos(int pIndice) const
@@ -611,14 +587,12 @@ bool frmPainel::IgnorarFiltrosExternos(int pIndice) const
 
 clsObjetos& frmPainel::PosicaoInicial(int indice)
 {
-    return const_cast<clsObjetos&>(std::as_const(*this).PosicaoInicial(indice));
+    return m_slots.at(indice);
 }
 
 const clsObjetos& frmPainel::PosicaoInicial(int indice) const
 {
-    if (indice < 0 || indice > PosicaoInicialLimite())
-        throw platform::RuntimeError(9, QStringLiteral("Subscript out of range"));
-    return *m_posicaoInicial[static_cast<size_t>(indice)];
+    return m_slots.at(indice);
 }
 
 QString frmPainel::Tag() const
@@ -782,7 +756,7 @@ bool frmPainel::AbrirPainel(const QString& nome, qint32 idPainel, const std::fun
         janela->m_hScroll->setValue(barraHorizontal);
         janela->m_vScroll->setValue(barraVertical);
         janela->CarregarFiltrosRapidos();
-        janela->Carregado = true;
+        janela->setCarregado(true);
         const auto definirMaximos = [&janela] {
             janela->m_vScroll->setMaximum(TwipsPerPixel::toTwipsY(janela->height()));
             janela->m_hScroll->setMaximum(TwipsPerPixel::toTwipsX(janela->width()));
@@ -842,7 +816,7 @@ void frmPainel::DesfazerAbertura(QPointer<frmPainel>& janela, bool ocupado)
 
 void frmPainel::Form_Activate()
 {
-    if (Carregado)
+    if (m_carregado)
         CarregarFiltrosRapidos();
 }
 
@@ -941,9 +915,10 @@ void frmPainel::RecarregarFontesDados()
 
 bool frmPainel::CarregarObjetos(qint32 pID_Painel)
 {
+    // A read that failed was reported (and may have closed the package): the dashboard does not open.
     auto linhas = clsPaineis_Objetos::instance().ListarPorID(pID_Painel);
     if (!linhas)
-        return true;
+        return false;
     const LimitesPainel limites = LimitesPainel::Configurados();
     if (linhas->RecordCount() > limites.objetos) {
         const QLocale local;

@@ -2,6 +2,7 @@
 
 #include "canvas/CRect.h"
 #include "ui/IDashboardHost.h"
+#include "ui/ObjectSlots.h"
 
 #include <QHash>
 #include <QPoint>
@@ -49,7 +50,7 @@ class Recordset;
 // The window is the host of its subsystems' controllers (design, object commands, views, charts):
 // it builds them, hands each the IDashboardHost it implements, and its members of the names the
 // dashboard's routines have hand over to them.
-class frmPainel : public IDashboardHost {
+class frmPainel : public QWidget, public IDashboardHost {
     Q_OBJECT
 public:
     frmPainel();
@@ -72,6 +73,7 @@ public:
     // open's pixel budget (PictureCache); cube files that would not load are named once, at the end.
     bool CarregarObjetos(qint32 pID_Painel);
 
+    QWidget* Janela() override { return this; }
     QString Caption() const override { return windowTitle(); }
     void setCaption(const QString& legenda) { setWindowTitle(legenda); }
     QString Tag() const override;
@@ -84,6 +86,8 @@ public:
     // Ends in the mode asked for, with every setting of that mode applied again.
     void ModoEdicao(bool pHabilitado);
     bool EmModoEdicao() const override;
+    bool Carregado() const override { return m_carregado; }
+    void setCarregado(bool carregado) override { m_carregado = carregado; }
     void mnuModoEdicao_Click();
     // Starts moving an object from the press being handled (design mode).
     void IniciarArraste(QWidget* controle);
@@ -104,7 +108,7 @@ public:
     void lblTextoLigacao_MouseUp(int Index, Qt::MouseButton Button);
     void picImagem_MouseUp(int Index, Qt::MouseButton Button);
     void shpForma_MouseUp(int Index, Qt::MouseButton Button);
-    // Deletes the object whose menu was opened last (Controle), whatever its kind.
+    // Deletes the object whose menu was opened last (Controle()), whatever its kind.
     void mnuExcluir_Click();
     // The properties dialog on the object whose menu was opened last (its marker copied first for
     // any kind but a chart), or on the dashboard.
@@ -122,6 +126,8 @@ public:
     // Makes the quick-filter pane serve this window: emptied, then the captions of the dimension
     // fields of this window's views, each once (handed to the pane).
     void CarregarFiltrosRapidos() override;
+    bool ProcessandoFiltroRapido() const override { return m_processandoFiltroRapido; }
+    void setProcessandoFiltroRapido(bool processando) override { m_processandoFiltroRapido = processando; }
 
     // ---- object registry: one slot per object, slot 0 never holds one
     // The slot of an object: found, or appended when there is none. With Apagar the slot found
@@ -133,7 +139,7 @@ public:
     // A slot by index; an index outside the registry is run-time error 9.
     clsObjetos& PosicaoInicial(int indice) override;
     const clsObjetos& PosicaoInicial(int indice) const override;
-    int PosicaoInicialLimite() const { return static_cast<int>(m_posicaoInicial.size()) - 1; }
+    int PosicaoInicialLimite() const { return m_slots.Limite(); }
 
     // ---- controls
     const ControlRegistry& Controles() const override { return m_controles; }
@@ -163,6 +169,8 @@ public:
     // Where the canvas menu was last opened, in twips of the client area.
     qint32 PontoCliqueX() const override { return m_pontoCliqueX; }
     qint32 PontoCliqueY() const override { return m_pontoCliqueY; }
+    QWidget* Controle() const override { return m_controle; }
+    void setControle(QWidget* controle) override { m_controle = controle; }
 
     // ---- pivot views: layout and hidden items, filters, view menu (handed to the view controller)
     // The state of an item text in EstadoItens: "S" shown, "N" hidden, "E" when the text has no
@@ -273,7 +281,7 @@ private:
     QTimer* m_tmrPopUpMenu = nullptr;
 
     // State shared by the view, chart and drag code living in this window.
-    std::vector<std::unique_ptr<clsObjetos>> m_posicaoInicial;
+    ObjectSlots m_slots;
     // The views' behaviour, with the filter chain and the item states of one field.
     std::unique_ptr<ViewController> m_visoes;
     // The charts' behaviour.
@@ -282,6 +290,9 @@ private:
     std::unique_ptr<ObjectCommands> m_objetos;
     qint32 m_pontoCliqueX = 0;
     qint32 m_pontoCliqueY = 0;
+    QPointer<QWidget> m_controle;
+    bool m_carregado = false;
+    bool m_processandoFiltroRapido = false;
     // Design mode and the drag state. Last, so that it goes first: it filters the program's
     // mouse events while the rest of the window is still whole.
     std::unique_ptr<DesignController> m_desenho;

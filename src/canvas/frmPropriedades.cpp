@@ -43,24 +43,24 @@ const char* const Tamanhos[] = {"8", "9", "10", "11", "12", "14", "16", "18", "2
 struct PickerVisao {
     const char* picker;
     const char* rotulo;
-    int texto;
+    Texto texto;
     int coluna; // 0-2
     int linha;  // 0-3
 };
 const PickerVisao PickersVisao[] = {
-    {"cboBackColor", "lblBackColor", 370, 0, 0},
-    {"cboCubeBackColor", "lblCubeBackColor", 371, 1, 0},
-    {"cboFieldsBackColor", "lblFieldsBackColor", 372, 2, 0},
-    {"cboHeadingsBackColor", "lblHeadingsBackColor", 373, 0, 1},
-    {"cboTotalsBackColor", "lblTotalsBackColor", 374, 1, 1},
-    {"cboFilteredFieldBackColor", "lblFilteredFieldBackColor", 375, 2, 1},
-    {"cboFieldsForeColor", "lblFieldsForeColor", 376, 0, 2},
-    {"cboHeadingsForeColor", "lblHeadingsForeColor", 377, 1, 2},
-    {"cboFilteredFieldForeColor", "lblFilteredFieldForeColor", 378, 2, 2},
-    {"cboGridColor", "lblGridColor", 379, 0, 3},
+    {"cboBackColor", "lblBackColor", Texto::RotuloCorFundoGrade, 0, 0},
+    {"cboCubeBackColor", "lblCubeBackColor", Texto::RotuloCorFundoCubo, 1, 0},
+    {"cboFieldsBackColor", "lblFieldsBackColor", Texto::RotuloCorFundoDimensao, 2, 0},
+    {"cboHeadingsBackColor", "lblHeadingsBackColor", Texto::RotuloCorFundoLinhaColuna, 0, 1},
+    {"cboTotalsBackColor", "lblTotalsBackColor", Texto::RotuloCorFundoTotal, 1, 1},
+    {"cboFilteredFieldBackColor", "lblFilteredFieldBackColor", Texto::RotuloCorFundoFiltrado, 2, 1},
+    {"cboFieldsForeColor", "lblFieldsForeColor", Texto::RotuloCorFonteDimensao, 0, 2},
+    {"cboHeadingsForeColor", "lblHeadingsForeColor", Texto::RotuloCorFonteLinhaColuna, 1, 2},
+    {"cboFilteredFieldForeColor", "lblFilteredFieldForeColor", Texto::RotuloCorFonteFiltrado, 2, 2},
+    {"cboGridColor", "lblGridColor", Texto::RotuloCorBordaGrade, 0, 3},
 };
 
-QString entreSinais(int texto)
+QString entreSinais(Texto texto)
 {
     return QLatin1Char('<') + modSistema::ObterTexto(texto) + QLatin1Char('>');
 }
@@ -68,7 +68,7 @@ QString entreSinais(int texto)
 } // namespace
 
 frmPropriedades::frmPropriedades(QWidget* dono)
-    : shell::FramedDialog(dono, {QStringLiteral("frmPropriedades"), 8460, 6960, 0, QStringLiteral(":/icons/configuracoes.svg"),
+    : shell::FramedDialog(dono, {QStringLiteral("frmPropriedades"), 8460, 6960, std::nullopt, QStringLiteral(":/icons/configuracoes.svg"),
                                  fontOf(QStringLiteral("Segoe UI"), 9.75)})
 {
     m_cmdSalvar = control<QPushButton>(this, QStringLiteral("cmdSalvar"), twips(5400, 6120, 1335, 615));
@@ -82,11 +82,10 @@ frmPropriedades::frmPropriedades(QWidget* dono)
         m_tabOpcoes->addTab(pagina, QString());
     }
 
-    const auto rotulo = [this](int pagina, const char* nome, int texto, int left, int top, int largura = 2175) {
+    const auto rotulo = [this](int pagina, const char* nome, Texto texto, int left, int top, int largura = 2175) {
         auto* l = control<QLabel>(Pagina(pagina), QString::fromLatin1(nome), twips(left, top, largura, 255));
         l->setTextFormat(Qt::PlainText);
-        if (texto > 0)
-            m_legendas.append({l, texto});
+        m_legendas.append({l, texto});
         return l;
     };
     const auto texto = [this](int pagina, const char* nome, int left, int top, int largura) {
@@ -102,7 +101,7 @@ frmPropriedades::frmPropriedades(QWidget* dono)
     const auto cor = [this](int pagina, const char* nome, int left, int top, int largura) {
         return control<shell::BotaoCor>(Pagina(pagina), QString::fromLatin1(nome), twips(left, top, largura, 375));
     };
-    const auto marca = [this](int pagina, const char* nome, int texto, int left, int top) {
+    const auto marca = [this](int pagina, const char* nome, Texto texto, int left, int top) {
         auto* c = control<QCheckBox>(Pagina(pagina), QString::fromLatin1(nome), twips(left, top, 1335, 255));
         m_legendas.append({c, texto});
         return c;
@@ -110,7 +109,7 @@ frmPropriedades::frmPropriedades(QWidget* dono)
     const auto botao = [this](int pagina, const char* nome, int left, int top) {
         auto* b = control<QPushButton>(Pagina(pagina), QString::fromLatin1(nome), twips(left, top, 975, 375));
         b->setAutoDefault(false);
-        m_legendas.append({b, 226});
+        m_legendas.append({b, Texto::LocalizarArquivo});
         return b;
     };
     const auto ligacao = [this](int pagina, const char* nome, int left, int top) {
@@ -124,58 +123,58 @@ frmPropriedades::frmPropriedades(QWidget* dono)
         l->setPalette(p);
         l->setCursor(Qt::PointingHandCursor);
         l->installEventFilter(this);
-        m_legendas.append({l, 428});
+        m_legendas.append({l, Texto::InserirVariavel});
         return l;
     };
 
     // Text page.
-    QLabel* const lblTextoCaixaTexto = rotulo(PaginaTexto, "lblTextoCaixaTexto", 218, 360, 240);
+    QLabel* const lblTextoCaixaTexto = rotulo(PaginaTexto, "lblTextoCaixaTexto", Texto::RotuloTexto, 360, 240);
     m_txtTextoCaixaTexto = texto(PaginaTexto, "txtTextoCaixaTexto", 360, 600, 4575);
     m_lblVariaveis1 = ligacao(PaginaTexto, "lblVariaveis1", 5160, 600);
-    QLabel* const lblFonteCaixaTexto = rotulo(PaginaTexto, "lblFonteCaixaTexto", 219, 360, 1200);
+    QLabel* const lblFonteCaixaTexto = rotulo(PaginaTexto, "lblFonteCaixaTexto", Texto::RotuloFonte, 360, 1200);
     m_cboFonteCaixaTexto = combo(PaginaTexto, "cboFonteCaixaTexto", 360, 1560, 3375, true);
-    QLabel* const lblTamanhoCaixaTexto = rotulo(PaginaTexto, "lblTamanhoCaixaTexto", 220, 3960, 1200, 1095);
+    QLabel* const lblTamanhoCaixaTexto = rotulo(PaginaTexto, "lblTamanhoCaixaTexto", Texto::RotuloTamanho, 3960, 1200, 1095);
     m_cboTamanhoCaixaTexto = combo(PaginaTexto, "cboTamanhoCaixaTexto", 3960, 1560, 975, false);
-    QLabel* const lblCorCaixaTexto = rotulo(PaginaTexto, "lblCorCaixaTexto", 221, 5160, 1200, 1215);
+    QLabel* const lblCorCaixaTexto = rotulo(PaginaTexto, "lblCorCaixaTexto", Texto::RotuloCorFonte, 5160, 1200, 1215);
     m_cboCorCaixaTexto = cor(PaginaTexto, "cboCorCaixaTexto", 5160, 1560, 1215);
-    m_chkNegritoCaixaTexto = marca(PaginaTexto, "chkNegritoCaixaTexto", 222, 360, 2280);
-    m_chkItalicoCaixaTexto = marca(PaginaTexto, "chkItalicoCaixaTexto", 223, 360, 2640);
-    m_chkSublinhadoCaixaTexto = marca(PaginaTexto, "chkSublinhadoCaixaTexto", 224, 360, 3000);
-    QLabel* const lblAlinhamento = rotulo(PaginaTexto, "lblAlinhamento", 368, 3960, 2160, 2415);
+    m_chkNegritoCaixaTexto = marca(PaginaTexto, "chkNegritoCaixaTexto", Texto::Negrito, 360, 2280);
+    m_chkItalicoCaixaTexto = marca(PaginaTexto, "chkItalicoCaixaTexto", Texto::Italico, 360, 2640);
+    m_chkSublinhadoCaixaTexto = marca(PaginaTexto, "chkSublinhadoCaixaTexto", Texto::Sublinhado, 360, 3000);
+    QLabel* const lblAlinhamento = rotulo(PaginaTexto, "lblAlinhamento", Texto::Alinhamento, 3960, 2160, 2415);
     m_cboAlinhamento = combo(PaginaTexto, "cboAlinhamento", 3960, 2520, 2415, false);
 
     // Link-text page.
-    QLabel* const lblTextoLigacao = rotulo(PaginaTextoLigacao, "lblTextoLigacao", 218, 360, 240);
+    QLabel* const lblTextoLigacao = rotulo(PaginaTextoLigacao, "lblTextoLigacao", Texto::RotuloTexto, 360, 240);
     m_txtTextoLigacao = texto(PaginaTextoLigacao, "txtTextoLigacao", 360, 600, 4575);
     m_lblVariaveis2 = ligacao(PaginaTextoLigacao, "lblVariaveis2", 5160, 600);
-    QLabel* const lblApontamento1 = rotulo(PaginaTextoLigacao, "lblApontamento1", 225, 360, 1185);
+    QLabel* const lblApontamento1 = rotulo(PaginaTextoLigacao, "lblApontamento1", Texto::RotuloApontamento, 360, 1185);
     m_cboApontamento1 = combo(PaginaTextoLigacao, "cboApontamento1", 360, 1545, 6015, true);
     m_cmdLocalizarArquivo1 = botao(PaginaTextoLigacao, "cmdLocalizarArquivo1", 6480, 1560);
-    QLabel* const lblFonteTextoLigacao = rotulo(PaginaTextoLigacao, "lblFonteTextoLigacao", 219, 360, 2160);
+    QLabel* const lblFonteTextoLigacao = rotulo(PaginaTextoLigacao, "lblFonteTextoLigacao", Texto::RotuloFonte, 360, 2160);
     m_cboFonteTextoLigacao = combo(PaginaTextoLigacao, "cboFonteTextoLigacao", 360, 2520, 3375, true);
-    QLabel* const lblTamanhoTextoLigacao = rotulo(PaginaTextoLigacao, "lblTamanhoTextoLigacao", 220, 3960, 2160, 1095);
+    QLabel* const lblTamanhoTextoLigacao = rotulo(PaginaTextoLigacao, "lblTamanhoTextoLigacao", Texto::RotuloTamanho, 3960, 2160, 1095);
     m_cboTamanhoTextoLigacao = combo(PaginaTextoLigacao, "cboTamanhoTextoLigacao", 3960, 2520, 975, false);
-    QLabel* const lblCorTextoLigacao = rotulo(PaginaTextoLigacao, "lblCorTextoLigacao", 221, 5160, 2160, 1215);
+    QLabel* const lblCorTextoLigacao = rotulo(PaginaTextoLigacao, "lblCorTextoLigacao", Texto::RotuloCorFonte, 5160, 2160, 1215);
     m_cboCorTextoLigacao = cor(PaginaTextoLigacao, "cboCorTextoLigacao", 5160, 2520, 1215);
-    m_chkNegritoTextoLigacao = marca(PaginaTextoLigacao, "chkNegritoTextoLigacao", 222, 360, 3240);
-    m_chkItalicoTextoLigacao = marca(PaginaTextoLigacao, "chkItalicoTextoLigacao", 223, 1800, 3240);
-    m_chkSublinhadoTextoLigacao = marca(PaginaTextoLigacao, "chkSublinhadoTextoLigacao", 224, 3120, 3240);
+    m_chkNegritoTextoLigacao = marca(PaginaTextoLigacao, "chkNegritoTextoLigacao", Texto::Negrito, 360, 3240);
+    m_chkItalicoTextoLigacao = marca(PaginaTextoLigacao, "chkItalicoTextoLigacao", Texto::Italico, 1800, 3240);
+    m_chkSublinhadoTextoLigacao = marca(PaginaTextoLigacao, "chkSublinhadoTextoLigacao", Texto::Sublinhado, 3120, 3240);
 
     // Picture page.
-    QLabel* const lblImagem = rotulo(PaginaImagem, "lblImagem", 227, 360, 240);
+    QLabel* const lblImagem = rotulo(PaginaImagem, "lblImagem", Texto::RotuloImagem, 360, 240);
     m_txtImagem = texto(PaginaImagem, "txtImagem", 360, 600, 6015);
     m_cmdLocalizarImagem = botao(PaginaImagem, "cmdLocalizarImagem", 6480, 600);
-    QLabel* const lblApontamento2 = rotulo(PaginaImagem, "lblApontamento2", 225, 360, 1200);
+    QLabel* const lblApontamento2 = rotulo(PaginaImagem, "lblApontamento2", Texto::RotuloApontamento, 360, 1200);
     m_cboApontamento2 = combo(PaginaImagem, "cboApontamento2", 360, 1560, 6015, true);
     m_cmdLocalizarArquivo2 = botao(PaginaImagem, "cmdLocalizarArquivo2", 6480, 1575);
 
     // Shape page.
-    QLabel* const lblCorForma = rotulo(PaginaForma, "lblCorForma", 228, 360, 240);
+    QLabel* const lblCorForma = rotulo(PaginaForma, "lblCorForma", Texto::RotuloCorFundo, 360, 240);
     m_cboCorForma = cor(PaginaForma, "cboCorForma", 360, 600, 2175);
-    m_chkBorda = marca(PaginaForma, "chkBorda", 444, 360, 1200);
+    m_chkBorda = marca(PaginaForma, "chkBorda", Texto::Borda, 360, 1200);
 
     // Dashboard page.
-    QLabel* const lblCorPainel = rotulo(PaginaPainel, "lblCorPainel", 228, 360, 240);
+    QLabel* const lblCorPainel = rotulo(PaginaPainel, "lblCorPainel", Texto::RotuloCorFundo, 360, 240);
     m_cboCorPainel = cor(PaginaPainel, "cboCorPainel", 360, 600, 2175);
 
     // Pivot-view colours.
@@ -187,9 +186,9 @@ frmPropriedades::frmPropriedades(QWidget* dono)
     }
 
     // Chart page.
-    QLabel* const lblDetalharEm = rotulo(PaginaGrafico, "lblDetalharEm", 384, 360, 240);
+    QLabel* const lblDetalharEm = rotulo(PaginaGrafico, "lblDetalharEm", Texto::RotuloDetalharEm, 360, 240);
     m_cboApontamentoGrafico = combo(PaginaGrafico, "cboApontamentoGrafico", 360, 600, 6015, false);
-    QLabel* const lblCorGrafico = rotulo(PaginaGrafico, "lblCorGrafico", 228, 360, 1200);
+    QLabel* const lblCorGrafico = rotulo(PaginaGrafico, "lblCorGrafico", Texto::RotuloCorFundo, 360, 1200);
     m_cboCorGrafico = cor(PaginaGrafico, "cboCorGrafico", 360, 1560, 2175);
 
     // The lines whose captions grow to their text, each with what shares it. A button at a page's
@@ -267,7 +266,7 @@ void frmPropriedades::Form_Load(IDashboardHost* origem)
         m_tabOpcoes->setCurrentIndex(PaginaTexto);
     }
     tabOpcoes_SelectedChanged(PaginaTexto);
-    auto* ativo = qobject_cast<IDashboardHost*>(modGeral::activeDashboardWindow());
+    auto* ativo = dynamic_cast<IDashboardHost*>(modGeral::activeDashboardWindow());
     PainelAtivo = ativo ? ativo : origem;
     if (ID_Painel != 0)
         CarregarPainel(ID_Painel);
@@ -301,14 +300,16 @@ void frmPropriedades::Limpar()
 void frmPropriedades::AplicarIdioma()
 {
     FramedDialog::AplicarIdioma();
-    const int titulo = ID_Painel != 0 ? 369 : ID_Painel_Objeto != 0 ? 216 : 0;
-    const QString legenda = titulo > 0 ? modSistema::ObterTexto(titulo) : QString();
+    const std::optional<Texto> titulo = ID_Painel != 0          ? std::optional(Texto::PropriedadesPainel)
+                                        : ID_Painel_Objeto != 0 ? std::optional(Texto::PropriedadesObjeto)
+                                                                : std::nullopt;
+    const QString legenda = titulo ? modSistema::ObterTexto(*titulo) : QString();
     setWindowTitle(legenda);
     lblTitulo()->setText(legenda);
     for (int i = 0; i < Paginas; ++i)
         m_tabOpcoes->setTabText(i, modSistema::ObterTexto(Texto::Geral));
-    for (const auto& [controle, numero] : m_legendas) {
-        const QString texto = modSistema::ObterTexto(numero);
+    for (const auto& [controle, legendaControle] : m_legendas) {
+        const QString texto = modSistema::ObterTexto(legendaControle);
         if (auto* l = qobject_cast<QLabel*>(controle))
             l->setText(texto);
         else
@@ -383,15 +384,15 @@ std::optional<qint32> frmPropriedades::DadoDoTexto(const QComboBox* combo, const
 void frmPropriedades::CarregarApontamentos(QComboBox* combo)
 {
     combo->clear();
-    combo->addItem(entreSinais(233), ItemArquivo);
-    combo->addItem(entreSinais(234), ItemUrl);
+    combo->addItem(entreSinais(Texto::Arquivo), ItemArquivo);
+    combo->addItem(entreSinais(Texto::URL), ItemUrl);
     AcrescentarOutrosPaineis(combo);
 }
 
 void frmPropriedades::CarregarDetalhamento()
 {
     m_cboApontamentoGrafico->clear();
-    m_cboApontamentoGrafico->addItem(entreSinais(160), ItemNenhum);
+    m_cboApontamentoGrafico->addItem(entreSinais(Texto::Nenhum), ItemNenhum);
     AcrescentarOutrosPaineis(m_cboApontamentoGrafico);
 }
 
@@ -523,28 +524,28 @@ bool frmPropriedades::Validar()
     const QString& tipo = clsPaineis_Objetos::instance().Nome;
     if (tipo == kTexto) {
         if (m_txtTextoCaixaTexto->text().trimmed().isEmpty()) {
-            Avisar(269, m_txtTextoCaixaTexto);
+            Avisar(Texto::InformeTexto, m_txtTextoCaixaTexto);
             return false;
         }
     } else if (tipo == kTextoLigacao) {
         if (m_txtTextoLigacao->text().trimmed().isEmpty()) {
-            Avisar(269, m_txtTextoLigacao);
+            Avisar(Texto::InformeTexto, m_txtTextoLigacao);
             return false;
         }
         if (m_cboApontamento1->currentText().trimmed().isEmpty()) {
-            Avisar(270, m_cboApontamento1);
+            Avisar(Texto::InformeApontamento, m_cboApontamento1);
             return false;
         }
     } else if (tipo == kImagem) {
         if (m_txtImagem->text().trimmed().isEmpty()) {
-            Avisar(271, m_txtImagem);
+            Avisar(Texto::InformeImagem, m_txtImagem);
             return false;
         }
     }
     return true;
 }
 
-void frmPropriedades::Avisar(int texto, QWidget* foco)
+void frmPropriedades::Avisar(Texto texto, QWidget* foco)
 {
     platform::Services::instance().messageBox(modSistema::ObterTexto(texto), platform::vbExclamation | platform::vbOKOnly,
                                               modSistema::ObterTexto(Texto::Atencao));

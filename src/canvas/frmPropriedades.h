@@ -2,6 +2,7 @@
 
 #include "canvas/GravacaoPropriedades.h"
 #include "ui/FramedDialog.h"
+#include "ui/HostPointer.h"
 
 #include <QPointer>
 
@@ -47,7 +48,7 @@ public:
     qint32 ID_Painel = 0;
     qint32 ID_Painel_Objeto = 0;
     // The dashboard window the dialog was opened over.
-    QPointer<IDashboardHost> PainelAtivo;
+    HostPointer PainelAtivo;
 
     // The opening: empty fields, texts, variables, the text page, then the row of the id set;
     // origem is the window whose menu opened it, taken when no dashboard window is active.
@@ -137,7 +138,7 @@ private:
     // The data of the first item of that text, none when no item has it.
     static std::optional<qint32> DadoDoTexto(const QComboBox* combo, const QString& texto);
     QPushButton* BotaoLocalizar(const QComboBox* combo) const;
-    void Avisar(int texto, QWidget* foco);
+    void Avisar(Texto texto, QWidget* foco);
     void Fechar();
     // Gives each caption the room its text needs in the current language, font and density.
     void AjustarLegendas();
@@ -152,7 +153,7 @@ private:
     QPushButton* m_cmdSalvar;
     QMenu* m_menu;
     // Labels, check boxes and buttons with the number of their caption's text.
-    QList<std::pair<QWidget*, int>> m_legendas;
+    QList<std::pair<QWidget*, Texto>> m_legendas;
     QList<Linha> m_linhas;
 
     QLineEdit* m_txtTextoCaixaTexto;

@@ -187,7 +187,7 @@ ChartController::ChartController(IDashboardHost& janela) : m_janela(janela) {}
 
 void ChartController::Protegido(const QString& rotina, const std::function<void()>& acao)
 {
-    mdlPublic::Protegido(&m_janela, rotina, acao);
+    mdlPublic::Protegido(m_janela.Janela(), rotina, acao);
 }
 
 void ChartController::Ligar()
@@ -195,7 +195,7 @@ void ChartController::Ligar()
     aparenciaPadrao(*m_janela.crtGrafico(0));
 
     const auto ligar = [this](const char* nome, auto acao) {
-        QObject::connect(m_janela.Menu(QString::fromLatin1(nome)), &QAction::triggered, &m_janela, acao);
+        QObject::connect(m_janela.Menu(QString::fromLatin1(nome)), &QAction::triggered, m_janela.Janela(), acao);
     };
     ligar("mnuConverterGrafico", [this] { mnuConverterGrafico_Click(); });
     ligar("mnuCopiar", [this] { mnuCopiar_Click(); });
@@ -231,7 +231,7 @@ clsObjetos& ChartController::Slot(qint32 id)
 
 ChartControl* ChartController::GraficoDoMenu() const
 {
-    auto* grafico = qobject_cast<ChartControl*>(m_janela.Controle.data());
+    auto* grafico = qobject_cast<ChartControl*>(m_janela.Controle());
     return grafico && m_janela.Controles().entryOf(grafico) ? grafico : nullptr;
 }
 
@@ -242,7 +242,7 @@ ChartControl* ChartController::NovoGrafico()
     // A left press moves the chart in design mode; a release drills or opens the menu.
     m_janela.LigarEventosGrafico(grafico);
     QObject::connect(
-        grafico, &ChartControl::MouseUp, &m_janela,
+        grafico, &ChartControl::MouseUp, m_janela.Janela(),
         [this, grafico](ChartMouseArgs* args) {
             Protegido(QStringLiteral("crtGrafico_MouseUp"), [&] { MouseUp(grafico, args); });
         },
@@ -298,7 +298,7 @@ void ChartController::CarregarGrafico(const platform::ado::Recordset& linha)
     PreenchimentoGrafico::AplicarPaleta(*grafico, slot.Paleta_Grafico);
 
     const qint32 id = slot.ID;
-    const QPointer<IDashboardHost> janela(&m_janela);
+    const QPointer<QWidget> janela(m_janela.Janela());
     const QPointer<ChartControl> vivo(grafico);
     PreencherGrafico(slot.ID_Painel_Objeto_Base, id);
     if (!janela || !vivo)
@@ -336,7 +336,7 @@ void ChartController::PreencherGrafico(qint32 idBase, qint32 idGrafico)
         PreenchimentoGrafico::PreencherDados(*grafico, QVariant(), 0, formato, m_locale);
         return;
     }
-    const QPointer<IDashboardHost> janela(&m_janela);
+    const QPointer<QWidget> janela(m_janela.Janela());
     m_janela.OcultarTotaisGerais(visao, false);
     if (!janela || !grafico || !visao)
         return;
@@ -361,11 +361,11 @@ void ChartController::PreencherGrafico(qint32 idBase, qint32 idGrafico)
 void ChartController::mnuConverterGrafico_Click()
 {
     Protegido(QStringLiteral("mnuConverterGrafico_Click"), [&] {
-        auto* visao = qobject_cast<Quadrixtended*>(m_janela.Controle.data());
+        auto* visao = qobject_cast<Quadrixtended*>(m_janela.Controle());
         if (!visao || !m_janela.Controles().entryOf(visao))
             return;
         const qint32 idVisao = Id(visao);
-        const QPointer<IDashboardHost> janela(&m_janela);
+        const QPointer<QWidget> janela(m_janela.Janela());
         const QPointer<Quadrixtended> vivaVisao(visao);
         const QPointer<ChartControl> grafico = NovoGrafico();
 
@@ -506,14 +506,14 @@ void ChartController::DrillThrough(ChartControl* grafico, const ChartMouseArgs& 
         return;
     // A dashboard deleted since the link was made has no name; the open says so, as a link text does.
     m_janela.AbrirOutroPainel(clsPaineis::instance().ObterNome(idPainel), idPainel, [legenda, rotulo](IDashboardHost& nova) {
-        nova.ProcessandoFiltroRapido = true;
+        nova.setProcessandoFiltroRapido(true);
         try {
             FiltrarMembro(nova, legenda, rotulo);
         } catch (...) {
-            nova.ProcessandoFiltroRapido = false;
+            nova.setProcessandoFiltroRapido(false);
             throw;
         }
-        nova.ProcessandoFiltroRapido = false;
+        nova.setProcessandoFiltroRapido(false);
     });
 }
 
@@ -530,7 +530,7 @@ void ChartController::FiltrarMembro(IDashboardHost& janela, const QString& legen
         if (visao && !janela.IgnorarFiltrosExternos(janela.IndicePosicaoInicial(e.tag.toInt(), false)))
             visoes.append(visao);
     }
-    const QPointer<IDashboardHost> viva(&janela);
+    const QPointer<QWidget> viva(janela.Janela());
     for (const QPointer<Quadrixtended>& visao : std::as_const(visoes)) {
         if (!viva)
             return;
@@ -558,7 +558,7 @@ void ChartController::DetalharVisaoBase(int indice, const QString& rotulo, bool 
 
 void ChartController::AbrirMenu(ChartControl* grafico, const QPoint& onde)
 {
-    m_janela.Controle = grafico;
+    m_janela.setControle(grafico);
     for (const char* nome : ItensOcultos)
         m_janela.Menu(QString::fromLatin1(nome))->setVisible(false);
     for (const char* nome : ItensMostrados)
@@ -589,7 +589,7 @@ void ChartController::AbrirMenu(ChartControl* grafico, const QPoint& onde)
             submenu->addAction(item);
             m_janela.Registrar(kOpcaoLinhaMeta, i, item, true);
             m_janela.DefinirTag(item, QString::number(id));
-            QObject::connect(item, &QAction::triggered, &m_janela, [this, i] { mnuOpcaoLinhaMeta_Click(i); });
+            QObject::connect(item, &QAction::triggered, m_janela.Janela(), [this, i] { mnuOpcaoLinhaMeta_Click(i); });
         }
     }
 
@@ -710,5 +710,5 @@ void ChartController::mnuOpcaoLinhaMeta_Click(int indice)
 void ChartController::mnuExportarGrafico_Click()
 {
     if (ChartControl* grafico = GraficoDoMenu())
-        PreenchimentoGrafico::Exportar(&m_janela, *grafico);
+        PreenchimentoGrafico::Exportar(m_janela.Janela(), *grafico);
 }

@@ -1,24 +1,11 @@
 #include "charts/DetalheVisao.h"
 
 #include "pivot/PivotCube.h"
+#include "pivot/UpdateBatch.h"
 
 namespace DetalheVisao {
 
 namespace {
-
-// The changes of one drill as one batch of the cube, closed however the drill ends.
-template <typename F>
-void emLote(pivot::PivotCube& cubo, F&& alterar)
-{
-    cubo.beginUpdate();
-    try {
-        alterar();
-    } catch (...) {
-        cubo.endUpdate();
-        throw;
-    }
-    cubo.endUpdate();
-}
 
 void mostrarTodos(const pivot::Field& campo)
 {
@@ -58,61 +45,58 @@ void Descer(pivot::PivotCube& cubo, const QString& rotulo)
 {
     if (cubo.RowFields().Count() == 0)
         return;
-    emLote(cubo, [&] {
-        const pivot::Field campo = cubo.RowFields().ItemByPosition(0);
-        const pivot::ItemCollection itens = campo.DataItems();
-        for (int i = 0; i < itens.Count(); ++i) {
-            const pivot::DataItem item = itens.Item(i);
-            item.setVisible(item.Name() == rotulo);
-        }
-        if (cubo.RowFields().Count() > 1) {
-            campo.setOrientation(pivot::PageArea);
-            campo.setPosition(cubo.PageFields().Count() - 1);
-        }
-    });
+    const pivot::UpdateBatch lote(&cubo);
+    const pivot::Field campo = cubo.RowFields().ItemByPosition(0);
+    const pivot::ItemCollection itens = campo.DataItems();
+    for (int i = 0; i < itens.Count(); ++i) {
+        const pivot::DataItem item = itens.Item(i);
+        item.setVisible(item.Name() == rotulo);
+    }
+    if (cubo.RowFields().Count() > 1) {
+        campo.setOrientation(pivot::PageArea);
+        campo.setPosition(cubo.PageFields().Count() - 1);
+    }
 }
 
 void Subir(pivot::PivotCube& cubo)
 {
-    emLote(cubo, [&] {
-        const int linhas = cubo.RowFields().Count();
-        const int paginas = cubo.PageFields().Count();
-        if (linhas == 1) {
-            const pivot::Field campo = cubo.RowFields().ItemByPosition(0);
-            const int visiveis = campo.VisibleItems().Count();
-            const int ocultos = campo.HiddenItems().Count();
-            if (ocultos >= 1 && visiveis == 1)
-                mostrarTodos(campo);
-            else if (ocultos == 0 && visiveis > 0 && paginas > 0)
-                devolverUltimaPagina(cubo, false);
-        } else if (linhas > 1 && paginas > 0) {
-            devolverUltimaPagina(cubo, true);
-        }
-    });
+    const pivot::UpdateBatch lote(&cubo);
+    const int linhas = cubo.RowFields().Count();
+    const int paginas = cubo.PageFields().Count();
+    if (linhas == 1) {
+        const pivot::Field campo = cubo.RowFields().ItemByPosition(0);
+        const int visiveis = campo.VisibleItems().Count();
+        const int ocultos = campo.HiddenItems().Count();
+        if (ocultos >= 1 && visiveis == 1)
+            mostrarTodos(campo);
+        else if (ocultos == 0 && visiveis > 0 && paginas > 0)
+            devolverUltimaPagina(cubo, false);
+    } else if (linhas > 1 && paginas > 0) {
+        devolverUltimaPagina(cubo, true);
+    }
 }
 
 void FiltrarMembro(pivot::PivotCube& cubo, const QString& legenda, const QString& rotulo)
 {
     const QString campoProcurado = legenda.toUpper();
     const QString itemProcurado = rotulo.toUpper();
-    emLote(cubo, [&] {
-        const pivot::FieldCollection campos = cubo.Fields();
-        for (int j = 0; j < campos.Count(); ++j) {
-            const pivot::Field campo = campos.Item(j);
-            const int orientacao = campo.Orientation();
-            if (orientacao != pivot::ColumnArea && orientacao != pivot::RowArea && orientacao != pivot::PageArea)
-                continue;
-            if (campo.Caption().toUpper() != campoProcurado)
-                continue;
-            const pivot::ItemCollection itens = campo.DataItems();
-            for (int i = 0; i < itens.Count(); ++i) {
-                const pivot::DataItem item = itens.Item(i);
-                const bool querido = item.Name().toUpper() == itemProcurado;
-                if (item.Visible() != querido)
-                    item.setVisible(querido);
-            }
+    const pivot::UpdateBatch lote(&cubo);
+    const pivot::FieldCollection campos = cubo.Fields();
+    for (int j = 0; j < campos.Count(); ++j) {
+        const pivot::Field campo = campos.Item(j);
+        const int orientacao = campo.Orientation();
+        if (orientacao != pivot::ColumnArea && orientacao != pivot::RowArea && orientacao != pivot::PageArea)
+            continue;
+        if (campo.Caption().toUpper() != campoProcurado)
+            continue;
+        const pivot::ItemCollection itens = campo.DataItems();
+        for (int i = 0; i < itens.Count(); ++i) {
+            const pivot::DataItem item = itens.Item(i);
+            const bool querido = item.Name().toUpper() == itemProcurado;
+            if (item.Visible() != querido)
+                item.setVisible(querido);
         }
-    });
+    }
 }
 
 } // namespace DetalheVisao

@@ -30,6 +30,7 @@
 #include <QWindow>
 
 #include <exception>
+#include <optional>
 #include <vector>
 
 using charts::ChartControl;
@@ -59,20 +60,20 @@ QRect twips(int left, int top, int width, int height)
 // The type items in menu order, with their type codes and whether they need several series.
 struct Tipo {
     const char* item;
-    int texto;
+    Texto texto;
     int codigo;
     bool variasSeries;
 };
 const Tipo Tipos[] = {
-    {"mnuArea", 185, TiposGrafico::Area, false},
-    {"mnuBarras", 186, TiposGrafico::Barras, false},
-    {"mnuBarrasEmpilhadas", 187, TiposGrafico::BarrasEmpilhadas, true},
-    {"mnuBarrasHorizontais", 188, TiposGrafico::BarrasHorizontais, false},
-    {"mnuDispersao", 446, TiposGrafico::Dispersao, true},
-    {"mnuLinhas", 189, TiposGrafico::Linhas, false},
-    {"mnuPiramide", 440, TiposGrafico::Piramide, false},
-    {"mnuPizza", 190, TiposGrafico::Pizza, false},
-    {"mnuRosca", 439, TiposGrafico::Rosca, false},
+    {"mnuArea", Texto::Area, TiposGrafico::Area, false},
+    {"mnuBarras", Texto::Barras, TiposGrafico::Barras, false},
+    {"mnuBarrasEmpilhadas", Texto::BarrasEmpilhadas, TiposGrafico::BarrasEmpilhadas, true},
+    {"mnuBarrasHorizontais", Texto::BarrasHorizontais, TiposGrafico::BarrasHorizontais, false},
+    {"mnuDispersao", Texto::Dispersao, TiposGrafico::Dispersao, true},
+    {"mnuLinhas", Texto::Linhas, TiposGrafico::Linhas, false},
+    {"mnuPiramide", Texto::Piramide, TiposGrafico::Piramide, false},
+    {"mnuPizza", Texto::Pizza, TiposGrafico::Pizza, false},
+    {"mnuRosca", Texto::Rosca, TiposGrafico::Rosca, false},
 };
 // The type and palette the window opens with.
 constexpr int TipoInicial = TiposGrafico::Barras;
@@ -81,27 +82,27 @@ constexpr int PaletaInicial = PaletasGrafico::Windows;
 // The on/off items: caption, the tick the window opens with, and what the tick sets on the chart.
 struct Opcao {
     const char* item;
-    int texto; // 0: a caption of its own
+    std::optional<Texto> texto; // none: a caption of its own
     bool inicial;
     void (*aplicar)(ChartControl&, bool);
 };
 const Opcao Opcoes[] = {
-    {"mnu3D", 0, false,
+    {"mnu3D", {}, false,
      [](ChartControl& g, bool v) {
          g.setView3D(v);
          g.setView3DDepth(v ? 20 : 0);
      }},
-    {"mnuGradiente", 235, true, [](ChartControl& g, bool v) { g.setScheme(v ? 3 : 0); }},
-    {"mnuLegenda", 445, true, [](ChartControl& g, bool v) { PG::AplicarLegenda(g, v); }},
-    {"mnuExibirGrade", 194, false, [](ChartControl& g, bool v) { g.setDataEditor(v); }},
-    {"mnuExibirEtiquetas", 195, true, [](ChartControl& g, bool v) { g.setPointLabels(v); }},
-    {"mnuExibirLinhasX", 197, false,
+    {"mnuGradiente", Texto::Gradiente, true, [](ChartControl& g, bool v) { g.setScheme(v ? 3 : 0); }},
+    {"mnuLegenda", Texto::Legenda, true, [](ChartControl& g, bool v) { PG::AplicarLegenda(g, v); }},
+    {"mnuExibirGrade", Texto::ExibirGrade, false, [](ChartControl& g, bool v) { g.setDataEditor(v); }},
+    {"mnuExibirEtiquetas", Texto::ExibirValores, true, [](ChartControl& g, bool v) { g.setPointLabels(v); }},
+    {"mnuExibirLinhasX", Texto::ExibirLinhas, false,
      [](ChartControl& g, bool v) {
          g.AxisX().setGridlines(v);
          g.AxisX().setInterlaced(false);
      }},
-    {"mnuEtiquetaHorizontal", 198, true, [](ChartControl& g, bool v) { g.AxisX().setLabelAngle(v ? 0 : 90); }},
-    {"mnuExibirLinhasY", 197, false,
+    {"mnuEtiquetaHorizontal", Texto::EtiquetaHorizontal, true, [](ChartControl& g, bool v) { g.AxisX().setLabelAngle(v ? 0 : 90); }},
+    {"mnuExibirLinhasY", Texto::ExibirLinhas, false,
      [](ChartControl& g, bool v) {
          g.AxisY().setGridlines(v);
          g.AxisY().setInterlaced(false);
@@ -117,9 +118,11 @@ const Opcao* opcao(const char* item)
 }
 
 // Captions of the other items.
-const std::pair<const char*, int> Legendas[] = {
-    {"mnuTipo", 184},          {"mnuPaleta", 191}, {"mnuLinhaMeta", 193}, {"mnuNenhumaLinhaMeta", 105},
-    {"mnuEixoX", 196},         {"mnuEixoY", 199},  {"mnuCopiar", 200},    {"mnuExportar", 201},
+const std::pair<const char*, Texto> Legendas[] = {
+    {"mnuTipo", Texto::TipoGrafico},     {"mnuPaleta", Texto::PaletaCores},
+    {"mnuLinhaMeta", Texto::AplicarLinhaMeta}, {"mnuNenhumaLinhaMeta", Texto::Nenhuma},
+    {"mnuEixoX", Texto::EixoX},          {"mnuEixoY", Texto::EixoY},
+    {"mnuCopiar", Texto::CopiarGrafico}, {"mnuExportar", Texto::ExportarGraficoMenu},
 };
 
 QPixmap emblema(QSize tamanho)
@@ -330,7 +333,7 @@ void frmGrafico::AplicarIdioma()
     for (int i = PaletasGrafico::Primeira; i <= PaletasGrafico::Ultima; ++i)
         m_itens.value(QStringLiteral("mnuPaleta%1").arg(i))->setText(modSistema::ObterTexto(Texto::Paleta) + QStringLiteral(" %1").arg(i));
     for (const Opcao& o : Opcoes)
-        m_itens.value(QString::fromLatin1(o.item))->setText(o.texto ? modSistema::ObterTexto(o.texto) : QStringLiteral("3D"));
+        m_itens.value(QString::fromLatin1(o.item))->setText(o.texto ? modSistema::ObterTexto(*o.texto) : QStringLiteral("3D"));
     for (const auto& [item, texto] : Legendas)
         m_itens.value(QString::fromLatin1(item))->setText(modSistema::ObterTexto(texto));
 }
@@ -344,7 +347,7 @@ void frmGrafico::Protegido(const QString& rotina, const std::function<void()>& a
 
 void frmGrafico::MostrarSelecao(IDashboardHost* painel)
 {
-    const QPointer<IDashboardHost> origem(painel);
+    const QPointer<QWidget> origem(painel ? painel->Janela() : nullptr);
     try {
         if (s_instancia && s_instancia->isVisible()) {
             s_instancia->RenderizarGrafico(true);
@@ -364,7 +367,7 @@ pivotcontrol::Quadrixtended* frmGrafico::VisaoOrigem() const
 {
     if (!PainelOrigem)
         return nullptr;
-    auto* visao = qobject_cast<pivotcontrol::Quadrixtended*>(PainelOrigem->Controle.data());
+    auto* visao = qobject_cast<pivotcontrol::Quadrixtended*>(PainelOrigem->Controle());
     return visao && PainelOrigem->Controles().entryOf(visao) ? visao : nullptr;
 }
 

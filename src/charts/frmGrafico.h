@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/HostPointer.h"
 #include "ui/clsAutoPositioner.h"
 
 #include <QHash>
@@ -63,7 +64,7 @@ public:
     void AplicarIdioma();
 
     // ---- the window's state
-    QPointer<IDashboardHost> PainelOrigem;
+    HostPointer PainelOrigem;
     // Whether the last chart drawn had several series (or was a scatter chart).
     bool SeriesMultiplas = false;
     // Whether the last number read had decimals: the value axis then shows two.

@@ -27,9 +27,9 @@ constexpr int Solida = 1, Pontilhada = 2;
 
 frmMetas::frmMetas(QWidget* dono)
     : shell::EditorCadastro(dono,
-                            {QStringLiteral("frmMetas"), 7380, 7200, 202, QStringLiteral(":/icons/configuracoes.svg"),
+                            {QStringLiteral("frmMetas"), 7380, 7200, Texto::LinhasMeta, QStringLiteral(":/icons/configuracoes.svg"),
                              fontOf(QStringLiteral("Segoe UI"), 9.75)},
-                            {QStringLiteral("cboLinhaMeta"), QStringLiteral("ID_Meta"), 306, 6360})
+                            {QStringLiteral("cboLinhaMeta"), QStringLiteral("ID_Meta"), Texto::ConfirmaExcluirLinhaMeta, 6360})
 {
     m_lblLinhaMeta = rotulo("lblLinhaMeta", 720, 1200, 1275, 255);
     m_lblNome = rotulo("lblNome", 720, 2160, 585, 255);
@@ -78,12 +78,13 @@ void frmMetas::Mostrar()
 void frmMetas::AplicarIdioma()
 {
     EditorCadastro::AplicarIdioma();
-    const std::pair<QLabel*, int> textos[] = {
-        {m_lblLinhaMeta, 203}, {m_lblNome, 37},      {m_lblValor, 204}, {m_lblCor, 205},
-        {m_lblEspessura, 206}, {m_lblEstilo, 207},   {m_lblEixo, 208},
+    const std::pair<QLabel*, Texto> textos[] = {
+        {m_lblLinhaMeta, Texto::RotuloLinhaMeta}, {m_lblNome, Texto::RotuloNome}, {m_lblValor, Texto::RotuloValor},
+        {m_lblCor, Texto::RotuloCorLinhaMeta}, {m_lblEspessura, Texto::RotuloEspessura},
+        {m_lblEstilo, Texto::RotuloEstilo}, {m_lblEixo, Texto::RotuloEixo},
     };
-    for (const auto& [rotulo, numero] : textos)
-        rotulo->setText(modSistema::ObterTexto(numero));
+    for (const auto& [rotulo, texto] : textos)
+        rotulo->setText(modSistema::ObterTexto(texto));
     m_cmdAlternar->setText(modSistema::ObterTexto(Texto::Alternar));
     m_cboCor->setTitulo(modSistema::ObterTexto(Texto::RotuloCorLinhaMeta));
     AjustarLegendas();
@@ -155,9 +156,9 @@ std::vector<FluxoCadastro::Verificacao> frmMetas::Verificacoes()
         });
     };
     return {
-        {vazio(m_txtNome->text()), 307, m_txtNome},
-        {vazio(m_txtValor->text()), 308, m_txtValor},
-        {!valido(m_txtValor->text()), 309, m_txtValor},
+        {vazio(m_txtNome->text()), Texto::InformeNomeLinhaMeta, m_txtNome},
+        {vazio(m_txtValor->text()), Texto::InformeValorLinhaMeta, m_txtValor},
+        {!valido(m_txtValor->text()), Texto::InformeValorValidoLinhaMeta, m_txtValor},
     };
 }
 

@@ -85,7 +85,6 @@ bool temChaves(const QString& valor)
 
 QString AssistenteConexao::NomeTipo(int tipo)
 {
-    const bool ingles = modSistema::Idioma == 2;
     switch (tipo) {
     case SQLite: return QStringLiteral("SQLite");
     case PostgreSQL: return QStringLiteral("PostgreSQL");
@@ -95,7 +94,7 @@ QString AssistenteConexao::NomeTipo(int tipo)
     case Access: return QStringLiteral("Microsoft Access (*.mdb, *.accdb)");
     case Excel: return QStringLiteral("Microsoft Excel (*.xls, *.xlsx)");
     case PastaTexto: return modSistema::ObterTexto(Texto::ArquivoTextoDelimitado);
-    case OdbcDsn: return ingles ? QStringLiteral("ODBC data source (DSN)") : QStringLiteral("Fonte de dados ODBC (DSN)");
+    case OdbcDsn: return modSistema::ObterTexto(Texto::FonteDadosOdbc);
     default: return QString();
     }
 }

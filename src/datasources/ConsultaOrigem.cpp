@@ -1,6 +1,6 @@
 #include "datasources/ConsultaOrigem.h"
 
-#include "datasources/SemTravarJanela.h"
+#include "platform/BackgroundWork.h"
 #include "platform/oledb/OleDbError.h"
 #include "platform/oledb/Recordset.h"
 #include "ui/modGeral.h"
@@ -36,7 +36,7 @@ Resultado semTravarJanela(Connection& conexao, const QString& textoConexao,
     const int esperaConexao = conexao.connectionTimeout();
     const int esperaInstrucao = conexao.commandTimeout();
     std::optional<Resultado> resultado;
-    SemTravarJanela::Executar(
+    platform::BackgroundWork::run(
         [&] {
             Connection propria;
             propria.setConnectionTimeout(esperaConexao);
@@ -141,18 +141,20 @@ ConsultaOrigem::Campos ConsultaOrigem::ListarCampos(Connection& conexao, const Q
     });
 }
 
-int ConsultaOrigem::TestarInstrucao(const QString& instrucao, const std::function<void(const QString&)>& executar)
+Texto ConsultaOrigem::TestarInstrucao(const QString& instrucao, const std::function<void(const QString&)>& executar)
 {
     if (instrucao.trimmed().isEmpty())
-        return 324;
+        return Texto::InformeInstrucaoSQL;
     if (!modGeral::EhInstrucaoSelect(instrucao))
-        return 443;
+        return Texto::SomenteConsultasSelecao;
     try {
         executar(instrucao);
     } catch (const platform::RuntimeError& e) {
-        return NaoEhConsulta(e) ? 443 : ErroDaInstrucao(e) ? 326 : 327;
+        return NaoEhConsulta(e)       ? Texto::SomenteConsultasSelecao
+               : ErroDaInstrucao(e) ? Texto::TesteVerifiqueInstrucaoSQL
+                                    : Texto::TesteVerifiqueConexaoEInstrucaoSQL;
     }
-    return 325;
+    return Texto::InstrucaoSQLExecutadaCorretamente;
 }
 
 bool ConsultaOrigem::ErroDaInstrucao(const platform::RuntimeError& erro)

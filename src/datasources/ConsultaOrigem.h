@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <lumetra/Texto.h>
+
 #include <functional>
 
 // What the designer's statement tab asks of a data source, on the designer's own connection:
@@ -49,9 +51,11 @@ public:
                                const QString& instrucao);
 
     // The test of a statement the user typed, as the editors run it: `executar` runs it unless it is empty or
-    // no SELECT. Gives the number of the text that tells the outcome: 325 it ran; 324 empty; 443 no selection
-    // query (seen here or by the source); 326 a fault of the statement; 327 any other failure (the connection).
-    static int TestarInstrucao(const QString& instrucao, const std::function<void(const QString&)>& executar);
+    // no SELECT. Gives the text that tells the outcome: InstrucaoSQLExecutadaCorretamente it ran;
+    // InformeInstrucaoSQL empty; SomenteConsultasSelecao no selection query (seen here or by the source);
+    // TesteVerifiqueInstrucaoSQL a fault of the statement; TesteVerifiqueConexaoEInstrucaoSQL any other failure
+    // (the connection).
+    static Texto TestarInstrucao(const QString& instrucao, const std::function<void(const QString&)>& executar);
 
     // True for a failure of the statement itself rather than of the connection.
     static bool ErroDaInstrucao(const platform::RuntimeError& erro);

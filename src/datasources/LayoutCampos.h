@@ -1,5 +1,7 @@
 #pragma once
 
+#include "repository/AreaCampo.h"
+
 #include <QList>
 #include <QString>
 
@@ -10,10 +12,10 @@
 class LayoutCampos {
 public:
     // Area codes of the four lists.
-    static inline const QString Filtros = QStringLiteral("3F");
-    static inline const QString Colunas = QStringLiteral("2C");
-    static inline const QString Linhas = QStringLiteral("1L");
-    static inline const QString Dados = QStringLiteral("4D");
+    static inline const QString Filtros = CodigoDaArea(AreaCampo::Pagina);
+    static inline const QString Colunas = CodigoDaArea(AreaCampo::Coluna);
+    static inline const QString Linhas = CodigoDaArea(AreaCampo::Linha);
+    static inline const QString Dados = CodigoDaArea(AreaCampo::Dados);
     // A list takes at most this many fields.
     static constexpr int MaximoItens = 15;
     // The source whose fields wait for the first save of a new source.

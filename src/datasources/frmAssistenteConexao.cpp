@@ -1,5 +1,6 @@
 #include "datasources/frmAssistenteConexao.h"
 
+#include "platform/BackgroundWork.h"
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
 #include "platform/TwipsPerPixel.h"
@@ -9,12 +10,10 @@
 #include "ui/modSistema.h"
 
 #include <QComboBox>
-#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QThread>
 
 #include <exception>
 #include <new>
@@ -30,12 +29,6 @@ constexpr int EsquerdaCaixa = 2880;
 // Numbers of a test that failed other than by the connection's own error: VB's "Out of memory", and E_FAIL.
 constexpr int ErroSemMemoria = 7;
 constexpr int ErroGenerico = -2147467259;
-
-// The wizard's own texts, which the text table does not hold.
-QString texto(const char* portugues, const char* ingles)
-{
-    return QString::fromUtf8(modSistema::Idioma == 2 ? ingles : portugues);
-}
 
 // Keeps the re-entry flag set exactly while the wizard's window is open, whatever ends it.
 class Aberto {
@@ -56,7 +49,7 @@ private:
 } // namespace
 
 frmAssistenteConexao::frmAssistenteConexao(QWidget* dono, const AssistenteConexao::Dados& dados, const QString& original)
-    : shell::FramedDialog(dono, {QStringLiteral("frmAssistenteConexao"), Largura, Altura, 43, QString()})
+    : shell::FramedDialog(dono, {QStringLiteral("frmAssistenteConexao"), Largura, Altura, Texto::AssistenteNovasConexoes, QString()})
     , m_original(original)
 {
     m_lblTipo = rotulo(QStringLiteral("lblTipo"), 1200);
@@ -141,11 +134,11 @@ void frmAssistenteConexao::AplicarIdioma()
 {
     shell::FramedDialog::AplicarIdioma();
     m_lblTipo->setText(modSistema::ObterTexto(Texto::RotuloFonteDadosOrigem));
-    m_lblPorta->setText(texto("Porta:", "Port:"));
-    m_lblBanco->setText(texto("Banco de dados:", "Database:"));
+    m_lblPorta->setText(modSistema::ObterTexto(Texto::RotuloPorta));
+    m_lblBanco->setText(modSistema::ObterTexto(Texto::RotuloBancoDados));
     m_lblUsuario->setText(modSistema::ObterTexto(Texto::RotuloUsuario));
     m_lblSenha->setText(modSistema::ObterTexto(Texto::RotuloSenha));
-    m_cmdProcurar->setText(texto("Procurar...", "Browse..."));
+    m_cmdProcurar->setText(modSistema::ObterTexto(Texto::ProcurarArquivo));
     m_cmdTestar->setText(modSistema::ObterTexto(Texto::Testar));
     m_cmdOK->setText(modSistema::ObterTexto(Texto::OK));
     cmdFechar()->setText(modSistema::ObterTexto(Texto::Cancelar));
@@ -185,8 +178,8 @@ void frmAssistenteConexao::cboTipo_Click()
         par.second->setEnabled(campos & campo);
     }
     m_cmdProcurar->setEnabled(campos & AssistenteConexao::Arquivo);
-    m_lblServidor->setText(tipo == AssistenteConexao::OdbcDsn ? QStringLiteral("DSN:") : texto("Servidor:", "Server:"));
-    m_lblArquivo->setText(tipo == AssistenteConexao::PastaTexto ? modSistema::ObterTexto(Texto::RotuloPasta) : texto("Arquivo:", "File:"));
+    m_lblServidor->setText(tipo == AssistenteConexao::OdbcDsn ? QStringLiteral("DSN:") : modSistema::ObterTexto(Texto::RotuloServidor));
+    m_lblArquivo->setText(tipo == AssistenteConexao::PastaTexto ? modSistema::ObterTexto(Texto::RotuloPasta) : modSistema::ObterTexto(Texto::RotuloArquivo));
     DisporLegendas();
 }
 
@@ -253,9 +246,7 @@ bool frmAssistenteConexao::ValoresAceitos()
     if (nome.endsWith(QLatin1Char(':')))
         nome.chop(1);
     Services::instance().messageBox(
-        texto("O valor de \"%1\" não pode conter \";\" nem chaves com este tipo de conexão.",
-              "The value of \"%1\" cannot hold \";\" or braces with this kind of connection.")
-            .arg(nome),
+        modSistema::ObterTexto(Texto::ValorSemSeparadoresConexao).arg(nome),
         platform::vbOKOnly | platform::vbExclamation, modSistema::ObterTexto(Texto::Atencao));
     return false;
 }
@@ -263,44 +254,27 @@ bool frmAssistenteConexao::ValoresAceitos()
 frmAssistenteConexao::ResultadoTeste frmAssistenteConexao::TestarConexao(const QString& textoConexao)
 {
     ResultadoTeste resultado;
-    std::exception_ptr erro;
-    QEventLoop espera;
-    QThread* trabalho = QThread::create([&resultado, &erro, textoConexao] {
-        // Whatever the test throws is taken to the window's thread: an exception that left this one, out of memory
-        // included, would end the program.
-        try {
+    try {
+        platform::BackgroundWork::run([&resultado, textoConexao] {
             platform::oledb::Connection conexao;
             conexao.setConnectionTimeout(30);
             conexao.setCommandTimeout(30);
             conexao.open(textoConexao);
             conexao.tables();
             resultado.conectou = true;
-        } catch (...) {
-            erro = std::current_exception();
-        }
-    });
-    QObject::connect(trabalho, &QThread::finished, &espera, &QEventLoop::quit);
-    trabalho->start();
-    espera.exec();
-    trabalho->wait();
-    delete trabalho;
-    if (erro) {
-        try {
-            std::rethrow_exception(erro);
-        } catch (const platform::RuntimeError& e) {
-            resultado.numero = e.number();
-            resultado.descricao = e.description();
-        } catch (const std::bad_alloc&) {
-            resultado.numero = ErroSemMemoria;
-            resultado.descricao = texto("Não há memória suficiente para testar a conexão.",
-                                        "There is not enough memory to test the connection.");
-        } catch (const std::exception& e) {
-            resultado.numero = ErroGenerico;
-            resultado.descricao = QString::fromLocal8Bit(e.what());
-        } catch (...) {
-            resultado.numero = ErroGenerico;
-            resultado.descricao = texto("O teste da conexão falhou.", "The connection test failed.");
-        }
+        });
+    } catch (const platform::RuntimeError& e) {
+        resultado.numero = e.number();
+        resultado.descricao = e.description();
+    } catch (const std::bad_alloc&) {
+        resultado.numero = ErroSemMemoria;
+        resultado.descricao = modSistema::ObterTexto(Texto::MemoriaInsuficienteTesteConexao);
+    } catch (const std::exception& e) {
+        resultado.numero = ErroGenerico;
+        resultado.descricao = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        resultado.numero = ErroGenerico;
+        resultado.descricao = modSistema::ObterTexto(Texto::TesteConexaoFalhou);
     }
     return resultado;
 }
@@ -319,7 +293,7 @@ void frmAssistenteConexao::cmdTestar_Click()
     }
     Services& servicos = Services::instance();
     if (resultado.conectou) {
-        servicos.messageBox(texto("A conexão foi estabelecida com sucesso.", "The connection was established successfully."),
+        servicos.messageBox(modSistema::ObterTexto(Texto::ConexaoEstabelecidaSucesso),
                             platform::vbOKOnly | platform::vbInformation, modSistema::ObterTexto(Texto::Informacao));
     } else if (resultado.numero == platform::oledb::OleDbError::ProviderNotFound
                || resultado.numero == platform::oledb::OleDbError::ClassNotRegistered) {

@@ -1,9 +1,9 @@
 #include "datasources/frmFonteDados.h"
 
 #include "datasources/ConsultaOrigem.h"
-#include "datasources/CursorEspera.h"
 #include "datasources/EditorSql.h"
 #include "datasources/LayoutCampos.h"
+#include "datasources/LegendaTipoConexao.h"
 #include "datasources/ListaCampos.h"
 #include "datasources/RotuloLigacao.h"
 #include "datasources/frmAssistenteConexao.h"
@@ -15,6 +15,7 @@
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
 #include "platform/TwipsPerPixel.h"
+#include "platform/WaitCursor.h"
 #include "platform/oledb/Connection.h"
 #include "platform/oledb/ConnectionKinds.h"
 #include "platform/oledb/OleDbError.h"
@@ -91,7 +92,7 @@ ListaCampos* lista(QWidget* dono, const QString& nome, ListaCampos::Papel papel,
 } // namespace
 
 frmFonteDados::frmFonteDados(QWidget* dono)
-    : shell::FramedDialog(dono, {QStringLiteral("frmFonteDados"), Largura, Altura, 30, QStringLiteral(":/icons/fontedados.svg")})
+    : shell::FramedDialog(dono, {QStringLiteral("frmFonteDados"), Largura, Altura, Texto::TituloFonteDadosMultidimensional, QStringLiteral(":/icons/fontedados.svg")})
 {
     QFont fonte(QStringLiteral("Segoe UI"));
     fonte.setPointSizeF(9.75);
@@ -102,8 +103,8 @@ frmFonteDados::frmFonteDados(QWidget* dono)
         // Everything the window writes, the clearing of the temporary source's leftovers
         // included, lies in the edit transaction.
         ComecarTransacao();
-        m_cmdExcluir->setToolTip(QStringLiteral("Clique para excluir a Fonte de Dados selecionada"));
-        m_chkImportar->setToolTip(QStringLiteral("Quando desmarcado, utiliza conexão dinâmica"));
+        m_cmdExcluir->setToolTip(modSistema::ObterTexto(Texto::DicaExcluirFonteDados));
+        m_chkImportar->setToolTip(modSistema::ObterTexto(Texto::DicaImportarTodosDados));
         CarregarTiposOrigem();
         SelecionarTipo(0);
         CarregarFontesDados();
@@ -274,7 +275,7 @@ void frmFonteDados::Protegido(const QString& rotina, const std::function<void()>
     }
 }
 
-void frmFonteDados::Avisar(int texto)
+void frmFonteDados::Avisar(Texto texto)
 {
     Services::instance().messageBox(modSistema::ObterTexto(texto), platform::vbOKOnly | platform::vbExclamation,
                                     modSistema::ObterTexto(Texto::Atencao));
@@ -286,18 +287,21 @@ void frmFonteDados::AplicarIdioma()
     const Texto abas[] = {Texto::FonteDados, Texto::TabelaFatos, Texto::DimensoesMedidas, Texto::OpcoesExtras};
     for (int i = 0; i < 4; ++i)
         m_tabOpcoes->setTabText(i, modSistema::ObterTexto(abas[i]));
-    const std::pair<QWidget*, int> textos[] = {
-        {m_lblFonteDadosMultidimensional, 35}, {m_cmdExcluir, 36},       {m_lblNome, 37},
-        {m_lblDescricao, 38},                  {m_chkImportar, 39},      {m_chkAtivo, 412},
-        {m_lblFonteDadosOrigem, 40},           {m_lblTextoConexao, 41},  {m_chkExibirTextoConexao, 42},
-        {m_lblAssistente, 43},                 {m_lblTabelas, 44},       {m_lblInstrucaoSQL, 52},
-        {m_lblCarregarLista, 251},             {m_cmdTestarInstrucaoSQL, 45}, {m_lblDimensoes, 46},
-        {m_lblMedidas, 47},                    {m_lblFiltros, 48},       {m_lblColunas, 49},
-        {m_lblLinhas, 50},                     {m_lblDados, 51},         {m_cmdSalvar, 22},
-        {m_cmdCancelar, 250},
+    const std::pair<QWidget*, Texto> textos[] = {
+        {m_lblFonteDadosMultidimensional, Texto::RotuloFonteDadosMultidimensional}, {m_cmdExcluir, Texto::Excluir},
+        {m_lblNome, Texto::RotuloNome}, {m_lblDescricao, Texto::RotuloDescricao},
+        {m_chkImportar, Texto::ImportarTodosDados}, {m_chkAtivo, Texto::Ativa},
+        {m_lblFonteDadosOrigem, Texto::RotuloFonteDadosOrigem}, {m_lblTextoConexao, Texto::RotuloTextoConexao},
+        {m_chkExibirTextoConexao, Texto::ExibirTextoConexao}, {m_lblAssistente, Texto::AssistenteNovasConexoes},
+        {m_lblTabelas, Texto::RotuloTabelasVisoesOrigem}, {m_lblInstrucaoSQL, Texto::RotuloInstrucaoSQL},
+        {m_lblCarregarLista, Texto::CarregarLista}, {m_cmdTestarInstrucaoSQL, Texto::Testar},
+        {m_lblDimensoes, Texto::RotuloDimensoesDisponiveis}, {m_lblMedidas, Texto::RotuloMedidasDisponiveis},
+        {m_lblFiltros, Texto::RotuloFiltros}, {m_lblColunas, Texto::RotuloColunas},
+        {m_lblLinhas, Texto::RotuloLinhas}, {m_lblDados, Texto::RotuloValores}, {m_cmdSalvar, Texto::Salvar},
+        {m_cmdCancelar, Texto::Cancelar},
     };
-    for (const auto& [controle, numero] : textos) {
-        const QString texto = modSistema::ObterTexto(numero);
+    for (const auto& [controle, legenda] : textos) {
+        const QString texto = modSistema::ObterTexto(legenda);
         if (auto* l = qobject_cast<QLabel*>(controle))
             l->setText(texto);
         else if (auto* b = qobject_cast<QAbstractButton*>(controle))
@@ -327,12 +331,8 @@ void frmFonteDados::CarregarTiposOrigem()
 {
     const QSignalBlocker bloqueio(m_cboFonteDadosOrigem);
     m_cboFonteDadosOrigem->clear();
-    for (const platform::oledb::ConnectionKind& tipo : platform::oledb::ConnectionKinds::offered()) {
-        QString texto = tipo.entryTextNumber ? modSistema::ObterTexto(tipo.entryTextNumber) : tipo.entryText;
-        if (tipo.code == platform::oledb::ConnectionKind::Other)
-            texto = QLatin1Char('<') + texto + QLatin1Char('>');
-        m_cboFonteDadosOrigem->addItem(texto, tipo.code);
-    }
+    for (const platform::oledb::ConnectionKind& tipo : platform::oledb::ConnectionKinds::offered())
+        m_cboFonteDadosOrigem->addItem(LegendaTipoConexao::Legenda(tipo), tipo.code);
     m_cboFonteDadosOrigem->setCurrentIndex(-1);
 }
 
@@ -443,8 +443,7 @@ void frmFonteDados::cboFonteDadosOrigem_Click()
     if (!tipo)
         return;
     if (tipo->code == platform::oledb::ConnectionKind::Other)
-        m_txtTextoConexao->setText(modSistema::ObterTexto(platform::oledb::ConnectionKinds::hintTextNumber)
-                                   + QStringLiteral(": ") + platform::oledb::ConnectionKinds::referenceAddress());
+        m_txtTextoConexao->setText(LegendaTipoConexao::Dica());
     else if (!tipo->templateText.isEmpty())
         m_txtTextoConexao->setText(tipo->templateText);
 }
@@ -469,17 +468,17 @@ void frmFonteDados::chkExibirTextoConexao_Click()
 bool frmFonteDados::Validar()
 {
     QWidget* vazio = nullptr;
-    int texto = 0;
+    Texto texto{};
     int aba = 0;
     if (m_txtNome->text().trimmed().isEmpty()) {
         vazio = m_txtNome;
-        texto = 322;
+        texto = Texto::InformeNomeFonteDadosMultidimensional;
     } else if (m_txtTextoConexao->text().trimmed().isEmpty()) {
         vazio = m_txtTextoConexao;
-        texto = 323;
+        texto = Texto::InformeTextoConexao;
     } else if (m_txtInstrucaoSQL->text().trimmed().isEmpty()) {
         vazio = m_txtInstrucaoSQL;
-        texto = 324;
+        texto = Texto::InformeInstrucaoSQL;
         aba = 1;
     } else {
         return true;
@@ -745,7 +744,7 @@ void frmFonteDados::ListarTabelas()
     if (m_txtTextoConexao->text().trimmed().isEmpty())
         return;
     m_conexaoOrigem = std::make_unique<platform::oledb::Connection>();
-    const CursorEspera ampulheta;
+    const platform::WaitCursor ampulheta;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     try {
         platform::oledb::Connection& conexao = ConexaoOrigem();
@@ -764,7 +763,7 @@ void frmFonteDados::ListarTabelas()
             Services::instance().messageBox(modSistema::ObterTexto(Texto::ProvedorNaoInstalado), platform::vbOKOnly | platform::vbCritical,
                                             modSistema::ObterTexto(Texto::Erro));
         else
-            Avisar(318);
+            Avisar(Texto::VerifiqueConexaoFonteDados);
     }
 }
 
@@ -806,13 +805,13 @@ void frmFonteDados::txtInstrucaoSQL_Change()
 
 void frmFonteDados::cmdTestarInstrucaoSQL_Click()
 {
-    const int resultado = ConsultaOrigem::TestarInstrucao(m_txtInstrucaoSQL->text(), [this](const QString& instrucao) {
+    const Texto resultado = ConsultaOrigem::TestarInstrucao(m_txtInstrucaoSQL->text(), [this](const QString& instrucao) {
         platform::oledb::Connection& conexao = ConexaoOrigem();
         conexao.setConnectionTimeout(ConsultaOrigem::Espera);
         conexao.setCommandTimeout(ConsultaOrigem::Espera);
         ConsultaOrigem::Testar(conexao, m_txtTextoConexao->text(), instrucao);
     });
-    if (resultado != 325) {
+    if (resultado != Texto::InstrucaoSQLExecutadaCorretamente) {
         Avisar(resultado);
         return;
     }
@@ -827,7 +826,7 @@ void frmFonteDados::ListarCamposDisponiveis()
     const QString instrucao = m_txtInstrucaoSQL->text();
     if (instrucao.trimmed().isEmpty() || !modGeral::EhInstrucaoSelect(instrucao))
         return;
-    const CursorEspera ampulheta;
+    const platform::WaitCursor ampulheta;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     ConsultaOrigem::Campos campos;
     try {
@@ -838,7 +837,7 @@ void frmFonteDados::ListarCamposDisponiveis()
     } catch (const platform::RuntimeError& e) {
         // A statement that is no selection query lists nothing, as one that does not read as one.
         if (!ConsultaOrigem::NaoEhConsulta(e))
-            Avisar(ConsultaOrigem::ErroDaInstrucao(e) ? 315 : 316);
+            Avisar(ConsultaOrigem::ErroDaInstrucao(e) ? Texto::VerifiqueInstrucaoSQL : Texto::VerifiqueConexaoEInstrucaoSQL);
         return;
     }
     auto* calculado = new QListWidgetItem(QLatin1Char('<') + modSistema::ObterTexto(Texto::CampoCalculado) + QLatin1Char('>'));

@@ -69,8 +69,8 @@ QGroupBox* grupo(QWidget* dono, const QString& nome, const QRect& lugar)
     return g;
 }
 
-// The entries of a code table: text number and code.
-void preencher(QComboBox* caixa, std::initializer_list<std::pair<int, int>> entradas)
+// The entries of a code table: text and code.
+void preencher(QComboBox* caixa, std::initializer_list<std::pair<Texto, int>> entradas)
 {
     for (const auto& [texto, codigo] : entradas)
         caixa->addItem(modSistema::ObterTexto(texto), codigo);
@@ -114,7 +114,7 @@ const QList<ParteData>& partesData()
 } // namespace
 
 frmFonteDadosConfig::frmFonteDadosConfig(qint32 idCampo, qint32 idFonte, QWidget* dono)
-    : shell::FramedDialog(dono, {QStringLiteral("frmFonteDadosConfig"), Largura, Altura, 77, QStringLiteral(":/icons/fontedados.svg")})
+    : shell::FramedDialog(dono, {QStringLiteral("frmFonteDadosConfig"), Largura, Altura, Texto::FonteDadosPropriedades, QStringLiteral(":/icons/fontedados.svg")})
     , m_idCampo(idCampo)
     , m_idFonte(idFonte)
 {
@@ -226,14 +226,18 @@ void frmFonteDadosConfig::CriarControles()
 void frmFonteDadosConfig::AplicarIdioma()
 {
     shell::FramedDialog::AplicarIdioma();
-    const std::pair<QLabel*, int> textos[] = {
-        {m_lblVariavel, 79},       {m_lblTituloCampo, 78},    {m_lblFormula, 80},        {m_lblFormatoData, 236},
-        {m_lblInserirMedida, 358}, {m_lblAgregacao, 81},      {m_lblFormato, 82},        {m_lblMostrarComo, 85},
-        {m_lblTipoDados, 83},      {m_lblTextoTotal, 84},     {m_lblAgregacaoTotal, 243}, {m_lblAgregarPor, 244},
-        {m_lblFormulaTotal, 245},  {m_lblOrdenacao, 86},      {m_lblOrdenarPor, 87},     {m_lblClassificacao, 88},
+    const std::pair<QLabel*, Texto> textos[] = {
+        {m_lblVariavel, Texto::RotuloNomeVariavel}, {m_lblTituloCampo, Texto::RotuloTitulo},
+        {m_lblFormula, Texto::RotuloFormula}, {m_lblFormatoData, Texto::FormatoData},
+        {m_lblInserirMedida, Texto::InserirMedida}, {m_lblAgregacao, Texto::RotuloAgregacao},
+        {m_lblFormato, Texto::RotuloFormato}, {m_lblMostrarComo, Texto::RotuloMostrarComo},
+        {m_lblTipoDados, Texto::RotuloTipoDados}, {m_lblTextoTotal, Texto::RotuloTextoTotal},
+        {m_lblAgregacaoTotal, Texto::RotuloAgregacaoTotal}, {m_lblAgregarPor, Texto::RotuloAgregarPor},
+        {m_lblFormulaTotal, Texto::RotuloFormulaTotal}, {m_lblOrdenacao, Texto::RotuloOrdenacao},
+        {m_lblOrdenarPor, Texto::RotuloOrdenarPor}, {m_lblClassificacao, Texto::RotuloClassificacao},
     };
-    for (const auto& [controle, numero] : textos)
-        controle->setText(modSistema::ObterTexto(numero));
+    for (const auto& [controle, texto] : textos)
+        controle->setText(modSistema::ObterTexto(texto));
     m_cmdOK->setText(modSistema::ObterTexto(Texto::OK));
     m_picAjuda1->setToolTip(modSistema::ObterTexto(Texto::ExemploFormula));
 }
@@ -245,19 +249,24 @@ void frmFonteDadosConfig::PreencherListas()
         const QSignalBlocker bloqueio(c);
         c->clear();
     }
-    preencher(m_cboAgregacao, {{90, 0}, {91, 1}, {92, 2}, {93, 3}, {94, 4}, {95, 5}, {96, 6}, {97, 7}, {98, 8}});
+    preencher(m_cboAgregacao, {{Texto::Soma, 0}, {Texto::Contagem, 1}, {Texto::Media, 2}, {Texto::Maximo, 3},
+                               {Texto::Minimo, 4}, {Texto::DesvioPadraoAmostra, 5}, {Texto::DesvioPadraoPopulacao, 6},
+                               {Texto::VarianciaAmostra, 7}, {Texto::VarianciaPopulacao, 8}});
     m_cboFormato->addItems(Formatos());
-    preencher(m_cboTipoDados, {{99, 1}, {100, 2}});
-    preencher(m_cboMostrarComo, {{101, 0}, {102, 1}, {103, 2}, {104, 3}});
+    preencher(m_cboTipoDados, {{Texto::TipoDadosTexto, 1}, {Texto::TipoDadosNumero, 2}});
+    preencher(m_cboMostrarComo, {{Texto::Normal, 0}, {Texto::PercentualLinha, 1}, {Texto::PercentualColuna, 2},
+                                 {Texto::PercentualTotal, 3}});
     {
         const QSignalBlocker bloqueio(m_cboOrdenacao);
-        preencher(m_cboOrdenacao, {{105, 0}, {106, 1}, {107, 2}});
+        preencher(m_cboOrdenacao, {{Texto::Nenhuma, 0}, {Texto::Crescente, 1}, {Texto::Decrescente, 2}});
     }
     CarregarMedidasOrdenacao();
-    preencher(m_cboClassificacao, {{106, 0}, {107, 1}});
+    preencher(m_cboClassificacao, {{Texto::Crescente, 0}, {Texto::Decrescente, 1}});
     {
         const QSignalBlocker bloqueio(m_cboAgregacaoTotal);
-        preencher(m_cboAgregacaoTotal, {{105, 0}, {90, 1}, {92, 2}, {91, 3}, {242, 4}, {94, 5}, {93, 6}});
+        preencher(m_cboAgregacaoTotal, {{Texto::Nenhuma, 0}, {Texto::Soma, 1}, {Texto::Media, 2},
+                                        {Texto::Contagem, 3}, {Texto::AgregacaoCalculado, 4}, {Texto::Minimo, 5},
+                                        {Texto::Maximo, 6}});
     }
     CarregarMedidasAgregacao();
 }
@@ -345,7 +354,7 @@ void frmFonteDadosConfig::CriarMenus()
     for (const auto& [idBanco, nomeBanco] : bancos) {
         QMenu* submenu = m_menuFormatoData->addMenu(nomeBanco);
         submenu->menuAction()->setData(idBanco);
-        const std::pair<int, int> partes[] = {{1, 239}, {2, 238}, {3, 240}};
+        const std::pair<int, Texto> partes[] = {{1, Texto::Ano}, {2, Texto::Mes}, {3, Texto::Semana}};
         for (const auto& [n, texto] : partes) {
             QAction* acao = submenu->addAction(modSistema::ObterTexto(texto));
             const int id = idBanco * 10 + n;

@@ -1,11 +1,12 @@
 #include "datasources/modCubo.h"
 
-#include "datasources/SemTravarJanela.h"
 #include "datasources/modTextoConexao.h"
 #include "pivot/PivotCube.h"
+#include "platform/BackgroundWork.h"
 #include "platform/RuntimeError.h"
 #include "platform/VbCompat.h"
 #include "core/ValorCampo.h"
+#include "repository/AreaCampo.h"
 #include "repository/clsFonte_Dados.h"
 #include "repository/clsFonte_Dados_Campos.h"
 #include "core/modSistema.h"
@@ -100,23 +101,9 @@ void configurar(pivot::PivotCube& cubo, const clsFonte_Dados& fonte)
     definirFonte(cubo.FilteredFieldFont(), true, true);
 }
 
-// The engine orientation of a stored area code, or 0 for a code of no area (compared exactly).
-int orientacaoDe(const QString& posicao)
-{
-    if (posicao == QLatin1String("1L"))
-        return pivot::RowArea;
-    if (posicao == QLatin1String("2C"))
-        return pivot::ColumnArea;
-    if (posicao == QLatin1String("3F"))
-        return pivot::PageArea;
-    if (posicao == QLatin1String("4D"))
-        return pivot::DataArea;
-    return pivot::Hidden;
-}
-
 void declararCampo(pivot::PivotCube& cubo, const LinhaCampo& linha)
 {
-    const int orientacao = orientacaoDe(linha.texto("Posicao"));
+    const int orientacao = static_cast<int>(AreaDoCodigo(linha.texto("Posicao")));
     if (orientacao == pivot::Hidden)
         return;
     const pivot::Field campo = cubo.Fields().Add(linha.texto("Name_Formula"), linha.texto("Caption"), orientacao);
@@ -172,7 +159,7 @@ bool GerarCubo(qint32 idFonteDados, pivot::PivotCube& cubo, const std::function<
     }
     const QString caminho = CaminhoCubo(idFonteDados);
     if (ceder)
-        SemTravarJanela::Executar([&] { cubo.Save(caminho, &opcao); }, ceder);
+        platform::BackgroundWork::run([&] { cubo.Save(caminho, &opcao); }, ceder);
     else
         cubo.Save(caminho, &opcao);
     return true;

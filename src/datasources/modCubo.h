@@ -29,7 +29,7 @@ QString CaminhoCubo(qint32 idFonteDados);
 // file whole or not at all, so a build that fails keeps the older file. Leaves clsFonte_Dados
 // holding the row as stored.
 // With `ceder`, the file is written on a thread of its own while `ceder` lets the caller's window go on
-// (SemTravarJanela); the engine is touched by nothing else meanwhile.
+// (platform::BackgroundWork); the engine is touched by nothing else meanwhile.
 // False: a repository read failed and was reported there. Throws platform::RuntimeError for every
 // other failure: FalhaFonte for the source, 75 for a file that cannot be written, others for field
 // settings the engine refuses.

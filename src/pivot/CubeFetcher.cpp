@@ -53,7 +53,7 @@ struct TextHash {
 };
 
 // Encodes the rows of a stream into the columns of new fact data. Values of SQLite and PostgreSQL sources are
-// recognised by their raw form, so only a value not seen before in a column is converted and looked up by name.
+// recognised by their raw form (a PostgreSQL date by its day number), so only a value not seen before in a column is converted and looked up by name.
 // Each column's codes and numbers are gathered for a batch of rows and appended to the column in one go.
 class Encoder {
 public:
@@ -122,6 +122,7 @@ private:
         std::int64_t nullCode = -1;
         FlatMap64 integers;
         FlatMap64 reals;
+        FlatMap64 keys;
         std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> texts;
         // The batch: a dimension's codes, or a measure's numbers with the kinds of the rows that are not plain.
         std::vector<std::uint32_t> codes;
@@ -198,6 +199,7 @@ private:
                 s.nullCode = s.column->dict.intern(DictValue{});
             return std::uint32_t(s.nullCode);
         case RowStream::Cell::Integer: return cached(s.integers, std::uint64_t(m_rs.integer(s.source)), s);
+        case RowStream::Cell::Keyed: return cached(s.keys, std::uint64_t(m_rs.key(s.source)), s);
         case RowStream::Cell::Real: {
             const double d = m_rs.real(s.source);
             std::uint64_t bits = 0;

@@ -5,10 +5,10 @@
 #include "pivotgrid/IPivotGrid.h"
 #include "platform/RuntimeError.h"
 #include "platform/VbCompat.h"
+#include "platform/WaitCursor.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QCursor>
 #include <QLocale>
 
 #include <cstdlib>
@@ -30,12 +30,6 @@ qint32 small(qint32 v)
                                      QStringLiteral("DynamiCubeExports"));
     return v;
 }
-
-// Restores the pointer however the export ends.
-struct BusyPointer {
-    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
@@ -223,7 +217,7 @@ QString DynamiCubeExports::clipboardText(const QString& delimiter)
 
 void DynamiCubeExports::ExportToClipboard(const QString& delimiter)
 {
-    BusyPointer busy;
+    const platform::WaitCursor busy;
     const QString text = clipboardText(delimiter);
     QApplication::clipboard()->setText(text);
 }

@@ -2,6 +2,7 @@
 
 #include "pivot/DataItem.h"
 #include "pivot/PivotError.h"
+#include "pivot/UpdateBatch.h"
 #include "pivotgrid/FilterPopup.h"
 #include "pivotgrid/GridExporter.h"
 #include "pivotgrid/GridPrinter.h"
@@ -933,16 +934,12 @@ void PivotGrid::finishFieldDrag(const QPoint& pos)
     const int oldPosition = f.Position();
     if (oldOrientation == t.orientation && oldPosition == t.position)
         return;   // dropped where it was
-    m_cube->beginUpdate();
-    try {
+    {
+        const pivot::UpdateBatch batch(m_cube);
         if (oldOrientation != t.orientation)
             f.setOrientation(t.orientation);
         f.setPosition(t.position);
-    } catch (...) {
-        m_cube->endUpdate();
-        throw;
     }
-    m_cube->endUpdate();
     invalidateLayout();
     emit Pivot();
 }

@@ -1,20 +1,20 @@
 #include "platform/FtpClientCurl.h"
 
+#include "platform/BackgroundWork.h"
 #include "platform/FtpListing.h"
 #include "platform/TransferFeedback.h"
 #include "platform/UserFile.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QThread>
+#include <QScopeGuard>
 #include <QUrl>
 
 #include <algorithm>
-#include <thread>
+#include <exception>
+#include <new>
 #include <utility>
 
 namespace platform {
@@ -34,6 +34,19 @@ bool hasControlCharacter(const QString& text)
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
 }
 
+// A callback's failure must not cross libcurl, which is C: it is kept in the transfer, the callback
+// stops the transfer, and perform() throws it again.
+template <class T, class R, class F>
+R guarded(T* transfer, R stop, F body)
+{
+    try {
+        return body();
+    } catch (...) {
+        transfer->error = std::current_exception();
+        return stop;
+    }
+}
+
 } // namespace
 
 // What one libcurl transfer reports back through its callbacks.
@@ -47,6 +60,8 @@ struct FtpClientCurl::Transfer {
     bool tooLong = false;
     bool writeFailed = false;
     QByteArray reply;               // the server's last reply line
+    const std::function<void(qint64)>* receiveHook = nullptr;
+    std::exception_ptr error;       // what a callback threw
 };
 
 FtpClientCurl::FtpClientCurl(const Options& options)
@@ -59,26 +74,24 @@ FtpClientCurl::~FtpClientCurl()
     closeHandle();
 }
 
-// Runs work on a worker thread while this thread's event loop goes on, so that the window of the
-// caller repaints and takes a Cancel. Without an event loop to keep (no application, or a thread
-// without one) the work simply runs here.
+// Runs the network work off this thread while its event loop goes on, so that the window of the
+// caller repaints and takes a Cancel. Whatever the work throws, out of memory included, comes back
+// here and ends the call as a failed one.
 template <class F>
 bool FtpClientCurl::run(F work)
 {
     m_busy = true;
+    const auto idle = qScopeGuard([this] { m_busy = false; });
     bool ok = false;
-    if (!QCoreApplication::instance() || !QThread::currentThread()->eventDispatcher()) {
-        ok = work();
-    } else {
-        QEventLoop loop;
-        std::thread worker([&] {
-            ok = work();
-            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-        });
-        loop.exec();
-        worker.join();
+    try {
+        BackgroundWork::run([&] { ok = work(); });
+    } catch (const std::bad_alloc&) {
+        return failed(QStringLiteral("The FTP call failed: out of memory"));
+    } catch (const std::exception& e) {
+        return failed(QStringLiteral("The FTP call failed: %1").arg(QString::fromLocal8Bit(e.what())));
+    } catch (...) {
+        return failed(QStringLiteral("The FTP call failed"));
     }
-    m_busy = false;
     return ok;
 }
 
@@ -201,28 +214,34 @@ QString FtpClientCurl::remoteFolder() const
 size_t FtpClientCurl::onWrite(char* data, size_t size, size_t count, void* p)
 {
     auto* t = static_cast<Transfer*>(p);
-    const qint64 n = qint64(size * count);
-    if (t->buffer) {
-        if (t->buffer->size() + n > kMaxListingBytes) {
-            t->tooLong = true;
-            return 0;
+    return guarded(t, size_t(0), [&] {
+        const qint64 n = qint64(size * count);
+        if (t->receiveHook)
+            (*t->receiveHook)(n);
+        if (t->buffer) {
+            if (t->buffer->size() + n > kMaxListingBytes) {
+                t->tooLong = true;
+                return size_t(0);
+            }
+            t->buffer->append(data, n);
+        } else if (t->file) {
+            if (t->file->write(data, n) != n) {
+                t->writeFailed = true;
+                return size_t(0);
+            }
         }
-        t->buffer->append(data, n);
-    } else if (t->file) {
-        if (t->file->write(data, n) != n) {
-            t->writeFailed = true;
-            return 0;
-        }
-    }
-    t->received += n;
-    return size * count;
+        t->received += n;
+        return size * count;
+    });
 }
 
 size_t FtpClientCurl::onReply(char* data, size_t size, size_t count, void* p)
 {
     auto* t = static_cast<Transfer*>(p);
-    t->reply = QByteArray(data, qsizetype(size * count));
-    return size * count;
+    return guarded(t, size_t(0), [&] {
+        t->reply = QByteArray(data, qsizetype(size * count));
+        return size * count;
+    });
 }
 
 int FtpClientCurl::onProgress(void* p, curl_off_t downTotal, curl_off_t downNow, curl_off_t, curl_off_t)
@@ -232,15 +251,17 @@ int FtpClientCurl::onProgress(void* p, curl_off_t downTotal, curl_off_t downNow,
         return 0;
     if (t->feedback->isCanceled())
         return 1;
-    const qint64 total = downTotal > 0 ? qint64(downTotal) : t->expected;
-    if (total > 0 && t->file) {
-        const int percent = int(std::clamp<qint64>(qint64(downNow) * 100 / total, 0, 100));
-        if (percent != t->percent) {
-            t->percent = percent;
-            t->feedback->setProgress(percent);
+    return guarded(t, 1, [&] {
+        const qint64 total = downTotal > 0 ? qint64(downTotal) : t->expected;
+        if (total > 0 && t->file) {
+            const int percent = int(std::clamp<qint64>(qint64(downNow) * 100 / total, 0, 100));
+            if (percent != t->percent) {
+                t->percent = percent;
+                t->feedback->setProgress(percent);
+            }
         }
-    }
-    return 0;
+        return 0;
+    });
 }
 
 CURLcode FtpClientCurl::perform(const QByteArray& address, bool noBody, Transfer* transfer)
@@ -251,7 +272,11 @@ CURLcode FtpClientCurl::perform(const QByteArray& address, bool noBody, Transfer
     curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, transfer);
     curl_easy_setopt(m_curl, CURLOPT_HEADERDATA, transfer);
     curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, transfer);
-    return curl_easy_perform(m_curl);
+    transfer->receiveHook = m_receiveHook ? &m_receiveHook : nullptr;
+    const CURLcode code = curl_easy_perform(m_curl);
+    if (transfer->error)
+        std::rethrow_exception(transfer->error);
+    return code;
 }
 
 void FtpClientCurl::closeHandle()

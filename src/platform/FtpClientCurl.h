@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 #include <curl/curl.h>
 
 namespace platform {
@@ -33,6 +35,10 @@ public:
                  TransferFeedback* feedback) override;
 
     QString lastError() const override { return m_lastError; }
+
+    // Called on the network thread with the size of each block a transfer receives, before the block is
+    // kept (ours; tests fail a transfer through it).
+    void setReceiveHook(std::function<void(qint64)> hook) { m_receiveHook = std::move(hook); }
 
 private:
     struct Folder {
@@ -67,6 +73,7 @@ private:
     bool m_busy = false;
     QString m_lastError;
     char m_errorBuffer[CURL_ERROR_SIZE] = {};
+    std::function<void(qint64)> m_receiveHook;
 };
 
 } // namespace platform

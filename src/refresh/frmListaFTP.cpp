@@ -27,7 +27,7 @@ using platform::TwipsPerPixel;
 
 namespace {
 
-void mensagem(const QString& texto, int estilo, int titulo)
+void mensagem(const QString& texto, int estilo, Texto titulo)
 {
     Services::instance().messageBox(texto, estilo, modSistema::ObterTexto(titulo));
 }
@@ -54,7 +54,7 @@ frmListaFTP::frmListaFTP(const QString& tipo, QWidget* dono)
     : shell::FramedDialog(dono, {.name = QStringLiteral("frmListaFTP"),
                                  .width = 7125,
                                  .height = 7080,
-                                 .titleText = 172,
+                                 .titleText = Texto::ArquivosDisponiveisTransferencia,
                                  .font = fontOf(QStringLiteral("Tahoma"), 8.25),
                                  .titleFont = fontOf(QStringLiteral("Tahoma"), 15.75)})
     , m_tipo(tipo)
@@ -137,7 +137,7 @@ bool frmListaFTP::EntrarPastaFTP(FtpClient& cliente)
         return true;
     mensagem(modSistema::ObterTexto(Texto::PastaNaoExisteServidorFTP) + QStringLiteral("\r\r") + modSistema::ObterTexto(Texto::Pasta) + QStringLiteral(": ")
                  + clsLogin::instance().Pasta_FTP,
-             platform::vbOKOnly | platform::vbCritical, 266);
+             platform::vbOKOnly | platform::vbCritical, Texto::Erro);
     return false;
 }
 
@@ -149,7 +149,7 @@ bool frmListaFTP::ListarArquivosFTP()
         // A Close while connecting has already closed the window: nothing to tell.
         if (!m_progresso.isCanceled())
             mensagem(modSistema::ObterTexto(Texto::FalhaConectarServidorFTP) + QStringLiteral("\r\r") + m_ftp->lastError(),
-                     platform::vbOKOnly | platform::vbCritical, 266);
+                     platform::vbOKOnly | platform::vbCritical, Texto::Erro);
         m_ftp.reset();
         return false;
     }
@@ -160,7 +160,7 @@ bool frmListaFTP::ListarArquivosFTP()
     if (!m_ftp->listFiles(QStringLiteral("*.lum"), &entradas, &m_progresso)) {
         if (!m_progresso.isCanceled())
             mensagem(modSistema::ObterTexto(Texto::FalhaConectarServidorFTP) + QStringLiteral("\r\r") + m_ftp->lastError(),
-                     platform::vbOKOnly | platform::vbCritical, 266);
+                     platform::vbOKOnly | platform::vbCritical, Texto::Erro);
         entradas.clear();
     }
     QList<Arquivo> arquivos;
@@ -186,15 +186,15 @@ bool frmListaFTP::ListarArquivosPasta()
     return true;
 }
 
-QString frmListaFTP::Situacao(const Arquivo& arquivo, int* texto) const
+QString frmListaFTP::Situacao(const Arquivo& arquivo, Texto* texto) const
 {
     QFileInfo local(caminhoLocal(arquivo.nome));
     if (!local.isFile())
         local = QFileInfo(caminhoLocal(arquivo.nome.section(QLatin1Char('.'), 0, 0) + QStringLiteral(".xml")));
     if (!local.isFile())
-        *texto = 179;
+        *texto = Texto::NaoBaixado;
     else
-        *texto = textoTamanho(local.size()) == arquivo.tamanho ? 177 : 178;
+        *texto = textoTamanho(local.size()) == arquivo.tamanho ? Texto::Baixado : Texto::Diferente;
     return modSistema::ObterTexto(*texto);
 }
 
@@ -221,12 +221,12 @@ void frmListaFTP::PreencherLista(QList<Arquivo> arquivos)
         item->setForeground(0, QColor(0, 0, 255));
         item->setText(1, a.tamanho);
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-        int texto = 0;
+        Texto texto{};
         item->setText(2, Situacao(a, &texto));
         item->setTextAlignment(2, Qt::AlignCenter);
-        if (texto == 178)
+        if (texto == Texto::Diferente)
             item->setForeground(2, QColor(255, 0, 255));
-        else if (texto == 179)
+        else if (texto == Texto::NaoBaixado)
             item->setForeground(2, QColor(255, 0, 0));
     }
 }
@@ -300,7 +300,7 @@ bool frmListaFTP::CopiarArquivo(const QString& origem, const QString& destino, Q
 void frmListaFTP::cmdBaixar_Click()
 {
     if (!ExisteArquivoMarcado()) {
-        mensagem(modSistema::ObterTexto(Texto::SelecioneArquivos), platform::vbOKOnly | platform::vbExclamation, 267);
+        mensagem(modSistema::ObterTexto(Texto::SelecioneArquivos), platform::vbOKOnly | platform::vbExclamation, Texto::Atencao);
         return;
     }
     if (Services::instance().messageBox(modSistema::ObterTexto(Texto::PerguntaIniciarTransferenciaArquivos),
@@ -332,7 +332,7 @@ void frmListaFTP::cmdBaixar_Click()
             HabilitarControles(true);
             if (!m_progresso.isCanceled())
                 mensagem(modSistema::ObterTexto(Texto::FalhaConectarServidorFTP) + QStringLiteral("\r\r") + m_ftp->lastError(),
-                         platform::vbOKOnly | platform::vbCritical, 266);
+                         platform::vbOKOnly | platform::vbCritical, Texto::Erro);
             return;
         }
         if (!EntrarPastaFTP(*m_ftp)) {
@@ -375,13 +375,13 @@ void frmListaFTP::cmdBaixar_Click()
         HabilitarControles(true);
         Ativar();
         if (!falhas.isEmpty())
-            mensagem(falhas.join(QLatin1Char('\r')), platform::vbOKOnly | platform::vbCritical, 266);
+            mensagem(falhas.join(QLatin1Char('\r')), platform::vbOKOnly | platform::vbCritical, Texto::Erro);
         return;
     }
     m_baixando = false;
     m_lblMensagem->setText(modSistema::ObterTexto(Texto::ArquivosBaixadosSucesso));
     processarMensagens();
-    mensagem(modSistema::ObterTexto(Texto::ArquivosForamBaixadosSucesso), platform::vbOKOnly | platform::vbInformation, 268);
+    mensagem(modSistema::ObterTexto(Texto::ArquivosForamBaixadosSucesso), platform::vbOKOnly | platform::vbInformation, Texto::Informacao);
     accept();
 }
 

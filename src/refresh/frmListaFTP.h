@@ -40,7 +40,7 @@ private:
     };
 
     void PreencherLista(QList<Arquivo> arquivos);
-    QString Situacao(const Arquivo& arquivo, int* texto) const;
+    QString Situacao(const Arquivo& arquivo, Texto* texto) const;
     void HabilitarControles(bool habilitar);
     bool EntrarPastaFTP(platform::FtpClient& cliente);
     // Copies one file of the shared folder into the Local Folder, in chunks so that Cancel is seen.

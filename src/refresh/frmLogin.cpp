@@ -21,7 +21,7 @@ using platform::Services;
 
 namespace {
 
-void avisar(int texto)
+void avisar(Texto texto)
 {
     Services::instance().messageBox(modSistema::ObterTexto(texto), platform::vbOKOnly | platform::vbExclamation,
                                     modSistema::ObterTexto(Texto::Atencao));
@@ -33,7 +33,7 @@ frmLogin::frmLogin(QWidget* dono)
     : shell::FramedDialog(dono, {.name = QStringLiteral("frmLogin"),
                                  .width = 6405,
                                  .height = 6120,
-                                 .titleText = 397,
+                                 .titleText = Texto::AtualizacaoPaineisBordo,
                                  .font = fontOf(QStringLiteral("Segoe UI"), 9.75),
                                  .titleFont = fontOf(QStringLiteral("Segoe UI"), 15.75)})
 {
@@ -153,8 +153,10 @@ void frmLogin::tabOpcoes_Click()
 bool frmLogin::Validar()
 {
     if (m_tabOpcoes->currentIndex() == 0) {
-        const std::pair<QLineEdit*, int> caixas[] = {
-            {m_txtUsuario, 298}, {m_txtSenha, 299}, {m_txtServidorFTP, 300}, {m_txtPastaFTP, 301}};
+        const std::pair<QLineEdit*, Texto> caixas[] = {{m_txtUsuario, Texto::InformeNomeUsuario},
+                                                       {m_txtSenha, Texto::InformeSenha},
+                                                       {m_txtServidorFTP, Texto::InformeServidorFTP},
+                                                       {m_txtPastaFTP, Texto::InformePastaFTP}};
         for (const auto& [c, texto] : caixas) {
             if (c->text().trimmed().isEmpty()) {
                 avisar(texto);
@@ -166,7 +168,7 @@ bool frmLogin::Validar()
     }
     const QString pasta = m_txtPasta->text();
     if (pasta.isEmpty() || !QFileInfo(pasta).isDir()) {
-        avisar(402);
+        avisar(Texto::InformePastaValida);
         m_txtPasta->setFocus();
         return false;
     }

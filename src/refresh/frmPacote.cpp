@@ -41,10 +41,10 @@ frmPacote::frmPacote(QWidget* dono)
     : shell::FramedDialog(dono, {.name = QStringLiteral("frmPacote"),
                                  .width = 9990,
                                  .height = 7785,
-                                 .titleText = 382,
+                                 .titleText = Texto::PacotesProcessamento,
                                  .font = fontOf(QStringLiteral("Segoe UI"), 9.75),
                                  .titleFont = fontOf(QStringLiteral("Segoe UI"), 15.75),
-                                 .errorText = 357})
+                                 .errorText = Texto::ErroDesconhecido})
 {
     // The footer and Close sit a little lower than the frame puts them. Like the dialog's other
     // buttons, Close may become the default button that Enter presses.
@@ -196,10 +196,11 @@ void frmPacote::ConfigurarGrade()
 {
     struct Coluna {
         QString nome;
-        int texto;
+        Texto texto;
         int largura;
     };
-    const QList<Coluna> visiveis = {{kOrdem, 259, 800}, {kOrigem, 260, 4000}, {kDestino, 261, 4000}};
+    const QList<Coluna> visiveis = {
+        {kOrdem, Texto::Ordem, 800}, {kOrigem, Texto::ArquivoOrigem, 4000}, {kDestino, Texto::ArquivoDestino, 4000}};
     for (int c = 0; c < m_modelo->columnCount(); ++c) {
         m_grdArquivos->setColumnHidden(c, true);
         m_grdArquivos->setItemDelegateForColumn(c, nullptr);

@@ -66,10 +66,10 @@ frmProcessamento::frmProcessamento(QWidget* dono)
     : shell::FramedDialog(dono, {.name = QStringLiteral("frmProcessamento"),
                                  .width = 10350,
                                  .height = 8760,
-                                 .titleText = 254,
+                                 .titleText = Texto::ProcessamentoLote,
                                  .font = fontOf(QStringLiteral("Segoe UI"), 9.75),
                                  .titleFont = fontOf(QStringLiteral("Segoe UI"), 15.75),
-                                 .errorText = 357})
+                                 .errorText = Texto::ErroDesconhecido})
 {
     cmdFechar()->setGeometry(twips(8760, 7920, 1335, 615));
 

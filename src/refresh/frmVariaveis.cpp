@@ -1,6 +1,7 @@
 #include "refresh/frmVariaveis.h"
 
 #include "datasources/ConsultaOrigem.h"
+#include "datasources/LegendaTipoConexao.h"
 
 #include "datasources/RotuloLigacao.h"
 #include "datasources/frmAssistenteConexao.h"
@@ -88,10 +89,10 @@ frmVariaveis::frmVariaveis(QWidget* dono)
     : shell::FramedDialog(dono, {.name = QStringLiteral("frmVariaveis"),
                                  .width = Largura,
                                  .height = Altura,
-                                 .titleText = 409,
+                                 .titleText = Texto::VariaveisInternas,
                                  .font = fontOf(QStringLiteral("Segoe UI"), 9.75),
                                  .titleFont = fontOf(QStringLiteral("Segoe UI"), 15.75),
-                                 .errorText = 357})
+                                 .errorText = Texto::ErroDesconhecido})
 {
     m_tabOpcoes = new QTabWidget(this);
     m_tabOpcoes->setObjectName(QStringLiteral("tabOpcoes"));
@@ -205,7 +206,7 @@ frmVariaveis::frmVariaveis(QWidget* dono)
             modelo, &ModeloRecordset::erroGravacao, this,
             [this](int codigo, const QString&) {
                 if (codigo == ModeloRecordset::ErroLinhaRecusada)
-                    Avisar(421);
+                    Avisar(Texto::PreenchaCamposRequeridos);
             },
             Qt::DirectConnection);
     // Leaving a row writes it, as the grid does.
@@ -260,7 +261,7 @@ void frmVariaveis::Mostrar()
         anterior->activateWindow();
 }
 
-void frmVariaveis::Avisar(int texto)
+void frmVariaveis::Avisar(Texto texto)
 {
     Services::instance().messageBox(modSistema::ObterTexto(texto), platform::vbOKOnly | platform::vbExclamation,
                                     modSistema::ObterTexto(Texto::Atencao));
@@ -269,13 +270,13 @@ void frmVariaveis::Avisar(int texto)
 bool frmVariaveis::Validar()
 {
     QLineEdit* vazia = nullptr;
-    int texto = 0;
+    Texto texto{};
     if (m_txtDescricao->text().trimmed().isEmpty()) {
         vazia = m_txtDescricao;
-        texto = 416;
+        texto = Texto::InformeDescricaoFonteDados;
     } else if (m_txtTextoConexao->text().trimmed().isEmpty()) {
         vazia = m_txtTextoConexao;
-        texto = 323;
+        texto = Texto::InformeTextoConexao;
     } else {
         return true;
     }
@@ -416,13 +417,13 @@ void frmVariaveis::FormatarGradeVariaveis()
 {
     struct Coluna {
         QString nome;
-        int texto;
+        Texto texto;
         int largura;
     };
-    const QList<Coluna> visiveis = {{QStringLiteral("Nome"), 423, 2300},
-                                    {QStringLiteral("Valor"), 424, 2300},
-                                    {QStringLiteral("Ind_Gerado"), 425, 1200},
-                                    {QStringLiteral("Atualizacao"), 426, 2000}};
+    const QList<Coluna> visiveis = {{QStringLiteral("Nome"), Texto::Nome, 2300},
+                                    {QStringLiteral("Valor"), Texto::Valor, 2300},
+                                    {QStringLiteral("Ind_Gerado"), Texto::Gerado, 1200},
+                                    {QStringLiteral("Atualizacao"), Texto::ColunaAtualizacao, 2000}};
     for (int c = 0; c < m_modeloVariaveis->columnCount(); ++c)
         m_grdVariaveis->setColumnHidden(c, true);
     for (const Coluna& c : visiveis) {
@@ -440,10 +441,7 @@ void frmVariaveis::CriarMenuConexoes()
     m_menuConexoes = new QMenu(QStringLiteral("Context Menu"), this);
     m_menuConexoes->setObjectName(QStringLiteral("Menu"));
     for (const platform::oledb::ConnectionKind& tipo : platform::oledb::ConnectionKinds::offered()) {
-        QString legenda = tipo.entryTextNumber ? modSistema::ObterTexto(tipo.entryTextNumber) : tipo.entryText;
-        if (tipo.code == platform::oledb::ConnectionKind::Other)
-            legenda = QLatin1Char('<') + legenda + QLatin1Char('>');
-        QAction* acao = m_menuConexoes->addAction(legenda);
+        QAction* acao = m_menuConexoes->addAction(LegendaTipoConexao::Legenda(tipo));
         acao->setData(100 + tipo.code);
         connect(acao, &QAction::triggered, this, protegido([this, id = 100 + tipo.code](bool) { Menu_Execute(id); }),
                 Qt::DirectConnection);
@@ -456,8 +454,7 @@ void frmVariaveis::Menu_Execute(int id)
     if (!tipo || !tipo->offered)
         return;
     if (tipo->code == platform::oledb::ConnectionKind::Other)
-        m_txtTextoConexao->setText(modSistema::ObterTexto(platform::oledb::ConnectionKinds::hintTextNumber)
-                                   + QStringLiteral(": ") + platform::oledb::ConnectionKinds::referenceAddress());
+        m_txtTextoConexao->setText(LegendaTipoConexao::Dica());
     else
         m_txtTextoConexao->setText(tipo->templateText);
 }
@@ -618,7 +615,7 @@ void frmVariaveis::grdConsultas_ClickCellButton(int linha)
         != platform::vbYes)
         return;
     const QString instrucao = m_modeloConsultas->Valor(linha, kInstrucao).toString();
-    const int resultado = ConsultaOrigem::TestarInstrucao(instrucao, [this](const QString& lida) {
+    const Texto resultado = ConsultaOrigem::TestarInstrucao(instrucao, [this](const QString& lida) {
         platform::ado::Recordset linhaLida;
         {
             // The source is opened read-only: whatever the statement might change is undone.
@@ -632,7 +629,7 @@ void frmVariaveis::grdConsultas_ClickCellButton(int linha)
         }
         modSistema::AtualizarVariaveis(linhaLida);
     });
-    if (resultado != 325) {
+    if (resultado != Texto::InstrucaoSQLExecutadaCorretamente) {
         Avisar(resultado);
         return;
     }

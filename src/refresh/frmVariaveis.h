@@ -87,7 +87,7 @@ private:
     void DisporLegendas();
     void CarregarConsultas(qint32 idCarga);
     void CarregarVariaveis();
-    void Avisar(int texto);
+    void Avisar(Texto texto);
     void FecharEditores();
     void Descarregar();
     qint32 CargaSelecionada() const;

@@ -1,5 +1,7 @@
 #include "repository/clsFonte_Dados_Campos.h"
 
+#include "repository/AreaCampo.h"
+
 using platform::Variant;
 
 clsFonte_Dados_Campos& clsFonte_Dados_Campos::instance()
@@ -67,8 +69,8 @@ platform::ado::RecordsetPtr clsFonte_Dados_Campos::ListarMedidasPorID(qint32 pID
 {
     return listar("ListarMedidasPorID",
                   QStringLiteral("SELECT ID_Fonte_Dados_Campo, Caption, VarName FROM Fonte_Dados_Campos WHERE ID_Fonte_Dados = ? "
-                                 "AND Posicao = '4D' ORDER BY Caption, VarName"),
-                  {Variant(pID_Fonte_Dados)});
+                                 "AND Posicao = ? ORDER BY Caption, VarName"),
+                  {Variant(pID_Fonte_Dados), Variant(CodigoDaArea(AreaCampo::Dados))});
 }
 
 QString clsFonte_Dados_Campos::NovoVarName(const QString& pColuna)

@@ -1,5 +1,7 @@
 #include "repository/clsPaineis_Objetos_Config.h"
 
+#include "repository/AreaCampo.h"
+
 using platform::Variant;
 
 clsPaineis_Objetos_Config& clsPaineis_Objetos_Config::instance()
@@ -43,7 +45,7 @@ bool clsPaineis_Objetos_Config::AtualizarOrdenacao(qint32 pID_Painel_Objeto, qin
         const Variant texto(QString::number(pPosicao) + QLatin1Char(',') + QString::number(pOrdenacao));
         for (; !rs->isEOF(); rs->MoveNext()) {
             const Variant posicao = rs->value(QStringLiteral("Posicao"));
-            const bool linha = !posicao.isNull() && posicao.toString() == QLatin1String("1L");
+            const bool linha = !posicao.isNull() && AreaDoCodigo(posicao.toString()) == AreaCampo::Linha;
             rs->setValue(QStringLiteral("Ordenacao"), linha ? texto : Variant::null());
             rs->Update();
         }

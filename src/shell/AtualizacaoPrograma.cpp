@@ -195,34 +195,13 @@ AtualizacaoPrograma::Resultado AtualizacaoPrograma::PrepararInstalador(const QSt
 
 QString AtualizacaoPrograma::Mensagem(Resultado resultado)
 {
-    // These refusals have no place in the text table; both languages are kept here.
-    const bool ingles = modSistema::Idioma == 2;
     switch (resultado) {
     case Resultado::Ok: return QString();
-    case Resultado::AssinaturaArquivo:
-        return ingles ? QStringLiteral("The update was not installed: the downloaded file does not carry a valid "
-                                       "signature of the maker.")
-                      : QStringLiteral("A atualização não foi instalada: o arquivo baixado não traz uma assinatura "
-                                       "válida do fabricante.");
-    case Resultado::ConteudoArquivo:
-        return ingles ? QStringLiteral("The update was not installed: the downloaded file does not hold the setup "
-                                       "program alone.")
-                      : QStringLiteral("A atualização não foi instalada: o arquivo baixado não contém apenas o "
-                                       "programa de instalação.");
-    case Resultado::AssinaturaInstalador:
-        return ingles ? QStringLiteral("The update was not installed: the setup program does not carry a valid "
-                                       "signature of the maker.")
-                      : QStringLiteral("A atualização não foi instalada: o programa de instalação não traz uma "
-                                       "assinatura válida do fabricante.");
-    case Resultado::Execucao:
-        return ingles ? QStringLiteral("The update was not installed: the setup program could not be started.")
-                      : QStringLiteral("A atualização não foi instalada: não foi possível iniciar o programa de "
-                                       "instalação.");
-    case Resultado::Gravacao:
-        return ingles ? QStringLiteral("The update was not installed: the setup program could not be written to a "
-                                       "temporary folder.")
-                      : QStringLiteral("A atualização não foi instalada: não foi possível gravar o programa de "
-                                       "instalação em uma pasta temporária.");
+    case Resultado::AssinaturaArquivo: return modSistema::ObterTexto(Texto::AtualizacaoRecusadaAssinaturaArquivo);
+    case Resultado::ConteudoArquivo: return modSistema::ObterTexto(Texto::AtualizacaoRecusadaConteudoArquivo);
+    case Resultado::AssinaturaInstalador: return modSistema::ObterTexto(Texto::AtualizacaoRecusadaAssinaturaInstalador);
+    case Resultado::Execucao: return modSistema::ObterTexto(Texto::AtualizacaoNaoIniciada);
+    case Resultado::Gravacao: return modSistema::ObterTexto(Texto::AtualizacaoNaoGravada);
     }
     return QString();
 }

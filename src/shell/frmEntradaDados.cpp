@@ -26,7 +26,7 @@ frmEntradaDados::frmEntradaDados(QWidget* dono)
                                  .width = LarguraTwips,
                                  .height = AlturaTwips,
                                  .emblem = QStringLiteral(":/icons/entrada.svg"),
-                                 .closeText = 250})
+                                 .closeText = Texto::Cancelar})
 {
     m_lblMensagem = new QLabel(this);
     m_lblMensagem->setObjectName(QStringLiteral("lblMensagem"));

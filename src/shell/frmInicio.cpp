@@ -108,12 +108,12 @@ frmInicio::frmInicio()
     setMouseTracking(true);
     shell::WindowRegistry::instance().add(this, QStringLiteral("frmInicio"));
 
-    criarOpcao(QStringLiteral("Novo"), QStringLiteral("novo"), 10, Azul);
-    criarOpcao(QStringLiteral("Abrir"), QStringLiteral("abrir"), 11, Laranja);
-    criarOpcao(QStringLiteral("Atualizar"), QStringLiteral("baixar"), 19, Azul);
-    criarOpcao(QStringLiteral("Contato"), QStringLiteral("contato"), 12, Laranja);
-    criarOpcao(QStringLiteral("Site"), QStringLiteral("site"), 13, Azul);
-    criarOpcao(QStringLiteral("Ajuda"), QStringLiteral("ajuda"), 26, Laranja);
+    criarOpcao(QStringLiteral("Novo"), QStringLiteral("novo"), Texto::CriarArquivoPaineisBordo, Azul);
+    criarOpcao(QStringLiteral("Abrir"), QStringLiteral("abrir"), Texto::AbrirArquivoPaineisBordo, Laranja);
+    criarOpcao(QStringLiteral("Atualizar"), QStringLiteral("baixar"), Texto::ConectarBaixarAtualizacoes, Azul);
+    criarOpcao(QStringLiteral("Contato"), QStringLiteral("contato"), Texto::EntrarEmContato, Laranja);
+    criarOpcao(QStringLiteral("Site"), QStringLiteral("site"), Texto::VisitarSitio, Azul);
+    criarOpcao(QStringLiteral("Ajuda"), QStringLiteral("ajuda"), Texto::ObterAjuda, Laranja);
 
     m_lblTitulo = new QLabel(this);
     m_lblTitulo->setObjectName(QStringLiteral("lblTitulo"));
@@ -160,7 +160,7 @@ frmInicio::frmInicio()
 
 frmInicio::~frmInicio() = default;
 
-void frmInicio::criarOpcao(const QString& nome, const QString& figura, int texto, const QColor& cor)
+void frmInicio::criarOpcao(const QString& nome, const QString& figura, Texto texto, const QColor& cor)
 {
     Opcao o{nome, texto, cor, nullptr, nullptr, nullptr};
     o.shp = new QLabel(this);
@@ -206,9 +206,11 @@ void frmInicio::CriarMenuOpcoes()
     m_menu->setObjectName(QStringLiteral("Menu"));
     const struct {
         int id;
-        int texto;
+        Texto texto;
         bool grupo;
-    } entradas[] = {{11, 405, false}, {12, 382, true}, {13, 254, false}};
+    } entradas[] = {{11, Texto::ModoDesenvolvedor, false},
+                    {12, Texto::PacotesProcessamento, true},
+                    {13, Texto::ProcessamentoLote, false}};
     for (const auto& e : entradas) {
         if (e.grupo)
             m_menu->addSeparator();
@@ -253,7 +255,7 @@ void frmInicio::AplicarLegendas()
     m_cmdOpcoes->setText(modSistema::ObterTexto(Texto::OpcoesAvancadas));
 
     // The popup's entries by position.
-    const int textos[] = {405, 382, 254};
+    const Texto textos[] = {Texto::ModoDesenvolvedor, Texto::PacotesProcessamento, Texto::ProcessamentoLote};
     int i = 0;
     for (QAction* acao : m_menu->actions()) {
         if (!acao->isSeparator() && i < 3)

@@ -13,6 +13,8 @@
 
 #include <functional>
 
+#include <lumetra/Texto.h>
+
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -94,14 +96,14 @@ private:
 
     struct Opcao {
         QString nome; // Novo, Abrir, ...
-        int texto;
+        Texto texto;
         QColor cor;
         QLabel* shp;
         QLabel* lbl;
         QLabel* pic;
     };
 
-    void criarOpcao(const QString& nome, const QString& figura, int texto, const QColor& cor);
+    void criarOpcao(const QString& nome, const QString& figura, Texto texto, const QColor& cor);
     void AplicarLegendas();
     void PreencherIdiomas();
     const Opcao* opcaoDe(const QObject* controle) const;

@@ -48,7 +48,7 @@ void criarArvore()
 
 // A name or a description asked in the input box; nothing when the user cancelled or typed only blanks.
 // What is typed is kept exactly, blanks around it included.
-std::optional<QString> perguntar(int mensagem, int titulo, const QString& proposta)
+std::optional<QString> perguntar(Texto mensagem, Texto titulo, const QString& proposta)
 {
     const QString resposta =
         modSistema::SolicitarTexto(modSistema::ObterTexto(mensagem), modSistema::ObterTexto(titulo), proposta, 0);
@@ -57,7 +57,7 @@ std::optional<QString> perguntar(int mensagem, int titulo, const QString& propos
     return resposta;
 }
 
-void avisarNomeRepetido(int texto)
+void avisarNomeRepetido(Texto texto)
 {
     platform::Services::instance().messageBox(modSistema::ObterTexto(texto), platform::vbExclamation | platform::vbOKOnly,
                                               modSistema::ObterTexto(Texto::Atencao));
@@ -66,7 +66,7 @@ void avisarNomeRepetido(int texto)
 // A name asked for a new or renamed area or dashboard: nothing when the user cancelled, or when
 // another one already has it (the user is told).
 template <class T>
-std::optional<QString> nomeLivre(T& entidade, int mensagem, int titulo, const QString& proposta, int repetido)
+std::optional<QString> nomeLivre(T& entidade, Texto mensagem, Texto titulo, const QString& proposta, Texto repetido)
 {
     const auto nome = perguntar(mensagem, titulo, proposta);
     if (nome && entidade.ConsultarPorNome(*nome)) {
@@ -89,7 +89,7 @@ bool renomear(T& entidade, const QString& chave, const QString& nome)
     return true;
 }
 
-bool confirmarExclusao(int pergunta, int titulo, const QString& nome)
+bool confirmarExclusao(Texto pergunta, Texto titulo, const QString& nome)
 {
     const int resposta = platform::Services::instance().messageBox(
         modSistema::ObterTexto(pergunta) + QStringLiteral(" '") + nome + QStringLiteral("'?"),
@@ -175,26 +175,26 @@ void frmMenu::AplicarIdioma()
     using modSistema::ObterTexto;
     const struct {
         QAction* entrada;
-        int texto;
+        Texto texto;
     } legendas[] = {
-        {m_mnuAtualizar, 55},
-        {m_mnuExpandir, 56},
-        {m_mnuRecolher, 57},
-        {m_mnuNovaCategoria, 58},
-        {m_mnuAlterarNomeCategoria, 59},
-        {m_mnuDeletarCategoria, 60},
-        {m_mnuNovoPainel, 61},
-        {m_mnuDuplicarPainel, 248},
-        {m_mnuMoverPara->menuAction(), 441},
-        {m_mnuAlterarNomePainel, 62},
-        {m_mnuAlterarDescricaoPainel, 63},
-        {m_mnuDeletarPainel, 64},
-        {m_mnuTelaCheia, 65},
-        {m_mnuFontesDados, 108},
-        {m_mnuVariaveis, 409},
-        {m_mnuMarcadores, 125},
-        {m_mnuLinhaMeta, 202},
-        {m_mnuModoDesenvolvedor, 405},
+        {m_mnuAtualizar, Texto::Atualizar},
+        {m_mnuExpandir, Texto::ExpandirTudo},
+        {m_mnuRecolher, Texto::RecolherTudo},
+        {m_mnuNovaCategoria, Texto::NovaAreaNegocio},
+        {m_mnuAlterarNomeCategoria, Texto::AlterarNomeAreaNegocio},
+        {m_mnuDeletarCategoria, Texto::DeletarAreaNegocio},
+        {m_mnuNovoPainel, Texto::NovoPainel},
+        {m_mnuDuplicarPainel, Texto::DuplicarPainel},
+        {m_mnuMoverPara->menuAction(), Texto::MoverPara},
+        {m_mnuAlterarNomePainel, Texto::AlterarNomePainel},
+        {m_mnuAlterarDescricaoPainel, Texto::AlterarDescricaoPainel},
+        {m_mnuDeletarPainel, Texto::DeletarPainel},
+        {m_mnuTelaCheia, Texto::TelaCheia},
+        {m_mnuFontesDados, Texto::FontesDados},
+        {m_mnuVariaveis, Texto::VariaveisInternas},
+        {m_mnuMarcadores, Texto::MarcadoresDesempenho},
+        {m_mnuLinhaMeta, Texto::LinhasMeta},
+        {m_mnuModoDesenvolvedor, Texto::ModoDesenvolvedor},
     };
     for (const auto& l : legendas)
         l.entrada->setText(ObterTexto(l.texto));
@@ -291,7 +291,9 @@ void frmMenu::mnuNovaCategoria_Click()
 {
     auto& areas = clsCategorias::instance();
     const auto nome =
-        nomeLivre(areas, 109, 58, modSistema::ObterTexto(Texto::AreaNegocio) + QLatin1Char(' ') + QString::number(areas.ProximoID()), 342);
+        nomeLivre(areas, Texto::DigiteNomeAreaNegocio, Texto::NovaAreaNegocio,
+                  modSistema::ObterTexto(Texto::AreaNegocio) + QLatin1Char(' ') + QString::number(areas.ProximoID()),
+                  Texto::AreaNegocioJaCadastrada);
     if (!nome)
         return;
     areas.Nome = *nome;
@@ -308,7 +310,8 @@ void frmMenu::mnuAlterarNomeCategoria_Click()
     auto& areas = clsCategorias::instance();
     areas.ID_Categoria = frmBarraLateral::IdNo(no);
     areas.Consultar();
-    if (const auto nome = nomeLivre(areas, 110, 59, areas.Nome, 342))
+    if (const auto nome = nomeLivre(areas, Texto::DigiteNovoNomeAreaNegocio, Texto::AlterarNomeAreaNegocio, areas.Nome,
+                                    Texto::AreaNegocioJaCadastrada))
         renomear(areas, chave, *nome);
 }
 
@@ -318,7 +321,7 @@ void frmMenu::mnuDeletarCategoria_Click()
     if (!no)
         return;
     const qint32 id = frmBarraLateral::IdNo(no);
-    if (!confirmarExclusao(344, 60, no->text(0)))
+    if (!confirmarExclusao(Texto::ConfirmaExcluirAreaNegocio, Texto::DeletarAreaNegocio, no->text(0)))
         return;
     auto& areas = clsCategorias::instance();
     areas.ID_Categoria = id;
@@ -337,7 +340,9 @@ void frmMenu::mnuNovoPainel_Click()
     const qint32 idCategoria = frmBarraLateral::IdNo(area);
     auto& paineis = clsPaineis::instance();
     const auto nome =
-        nomeLivre(paineis, 111, 61, modSistema::ObterTexto(Texto::Painel) + QLatin1Char(' ') + QString::number(paineis.ProximoID()), 343);
+        nomeLivre(paineis, Texto::DigiteNomePainel, Texto::NovoPainel,
+                  modSistema::ObterTexto(Texto::Painel) + QLatin1Char(' ') + QString::number(paineis.ProximoID()),
+                  Texto::PainelJaCadastrado);
     if (!nome)
         return;
     const QSize tela = platform::Services::instance().screenSize();
@@ -386,7 +391,8 @@ void frmMenu::mnuAlterarNomePainel_Click()
     auto& paineis = clsPaineis::instance();
     paineis.ID_Painel = frmBarraLateral::IdNo(no);
     paineis.Consultar();
-    const auto nome = nomeLivre(paineis, 112, 62, paineis.Nome, 343);
+    const auto nome =
+        nomeLivre(paineis, Texto::DigiteNovoNomePainel, Texto::AlterarNomePainel, paineis.Nome, Texto::PainelJaCadastrado);
     // Window captions follow only a name the repository has taken, like the node.
     if (!nome || !renomear(paineis, chave, *nome))
         return;
@@ -403,7 +409,7 @@ void frmMenu::mnuAlterarDescricaoPainel_Click()
     auto& paineis = clsPaineis::instance();
     paineis.ID_Painel = frmBarraLateral::IdNo(no);
     paineis.Consultar();
-    const auto descricao = perguntar(113, 63, paineis.Descricao);
+    const auto descricao = perguntar(Texto::DigiteDescricaoPainel, Texto::AlterarDescricaoPainel, paineis.Descricao);
     if (!descricao)
         return;
     paineis.Descricao = *descricao;
@@ -420,7 +426,7 @@ void frmMenu::mnuDeletarPainel_Click()
         return;
     const QString chave = frmBarraLateral::Chave(no);
     const qint32 id = frmBarraLateral::IdNo(no);
-    if (!confirmarExclusao(345, 64, no->text(0)))
+    if (!confirmarExclusao(Texto::ConfirmaExcluirPainel, Texto::DeletarPainel, no->text(0)))
         return;
     auto& paineis = clsPaineis::instance();
     paineis.ID_Painel = id;

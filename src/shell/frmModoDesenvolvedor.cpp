@@ -13,10 +13,10 @@ frmModoDesenvolvedor::frmModoDesenvolvedor(QWidget* dono)
     : shell::FramedDialog(dono, {.name = QStringLiteral("frmModoDesenvolvedor"),
                                  .width = 6030,
                                  .height = 3840,
-                                 .titleText = 405,
+                                 .titleText = Texto::ModoDesenvolvedor,
                                  .emblem = QStringLiteral(":/inicio/chave.svg"),
                                  .font = fontOf(QStringLiteral("Segoe UI"), 9.75),
-                                 .closeText = 250})
+                                 .closeText = Texto::Cancelar})
 {
     m_lblSenha = new QLabel(this);
     m_lblSenha->setObjectName(QStringLiteral("lblSenha"));

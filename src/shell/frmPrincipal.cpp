@@ -412,7 +412,7 @@ void frmPrincipal::EsvaziarFiltrosRapidos()
     frmFiltrosRapidos::Instancia()->LimparFiltrosRapidos();
 }
 
-bool frmPrincipal::PerguntarSeProssegue(int titulo)
+bool frmPrincipal::PerguntarSeProssegue(Texto titulo)
 {
     const int resposta = platform::Services::instance().messageBox(
         modSistema::ObterTexto(Texto::ArquivoAbertoDesejaProsseguir), platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2,
@@ -423,7 +423,7 @@ bool frmPrincipal::PerguntarSeProssegue(int titulo)
 void frmPrincipal::picNovo_Click()
 {
     if (!modSistema::ArquivoAtual.isEmpty()) {
-        if (!PerguntarSeProssegue(310))
+        if (!PerguntarSeProssegue(Texto::NovoArquivo))
             return;
         FecharPaineis();
         modADO::Fecha_Conexao_ADO();
@@ -443,7 +443,7 @@ void frmPrincipal::picNovo_Click()
 void frmPrincipal::picAbrir_Click()
 {
     if (!modSistema::ArquivoAtual.isEmpty()) {
-        if (!PerguntarSeProssegue(278))
+        if (!PerguntarSeProssegue(Texto::AbrirArquivo))
             return;
         if (!AbrirArquivo(QString()))
             return;

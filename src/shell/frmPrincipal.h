@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+#include <lumetra/Texto.h>
+
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
@@ -91,7 +93,7 @@ private:
     void MostrarInicio();
     void DescarregarInicio();
     void EsvaziarFiltrosRapidos();
-    bool PerguntarSeProssegue(int titulo);
+    bool PerguntarSeProssegue(Texto titulo);
     void DescarregarJanelas();
     void Protegido(const QString& rotina, const std::function<void()>& acao);
     static void Descarregar(QWidget* janela);

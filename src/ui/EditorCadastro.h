@@ -41,7 +41,7 @@ protected:
     struct Tipo {
         QString lista;         // the list's object name
         QString colunaId;      // the id column of Listar's rows
-        int pergunta = 0;      // text number of Delete's question
+        Texto pergunta{};      // Delete's question
         int topoBotoes = 0;    // twips from the top to Save and Close
     };
     EditorCadastro(QWidget* dono, Frame frame, Tipo tipo);

@@ -27,7 +27,7 @@ void FluxoCadastro::Salvar(Registros& registros, qint32 id)
     registros.Recarregar();
 }
 
-void FluxoCadastro::Excluir(Registros& registros, qint32 id, int pergunta)
+void FluxoCadastro::Excluir(Registros& registros, qint32 id, Texto pergunta)
 {
     const int resposta = platform::Services::instance().messageBox(
         modSistema::ObterTexto(pergunta), platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2,

@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <lumetra/Texto.h>
+
 #include <vector>
 
 class QWidget;
@@ -11,11 +13,11 @@ class QWidget;
 // first. Both come back to the new entry. Non-visual: an editor gives its records, tests give their own.
 class FluxoCadastro {
 public:
-    // A check of the fields: whether it failed, the number of the text that names the failure, and the
+    // A check of the fields: whether it failed, the text that names the failure, and the
     // field that gets the focus then (none: null).
     struct Verificacao {
         bool falha = false;
-        int texto = 0;
+        Texto texto{};
         QWidget* foco = nullptr;
     };
 
@@ -37,7 +39,7 @@ public:
     // Saves the fields as record id (0: a new one) when the checks pass.
     static void Salvar(Registros& registros, qint32 id);
     // Deletes record id once the question of text `pergunta` is answered Yes.
-    static void Excluir(Registros& registros, qint32 id, int pergunta);
+    static void Excluir(Registros& registros, qint32 id, Texto pergunta);
 
     // The repository's form of Gravar: inserts the entity's row for id 0, else updates row id.
     template <class Entidade>

@@ -144,8 +144,8 @@ FramedDialog::FramedDialog(QWidget* owner, Frame frame)
 
 void FramedDialog::AplicarIdioma()
 {
-    if (m_frame.titleText > 0) {
-        const QString titulo = modSistema::ObterTexto(m_frame.titleText);
+    if (m_frame.titleText) {
+        const QString titulo = modSistema::ObterTexto(*m_frame.titleText);
         setWindowTitle(titulo);
         m_lblTitulo->setText(titulo);
     }
@@ -159,8 +159,8 @@ void FramedDialog::cmdFechar_Click()
 
 void FramedDialog::MostrarErro(const platform::RuntimeError& erro) const
 {
-    const QString texto = m_frame.errorText > 0
-                              ? modSistema::ObterTexto(m_frame.errorText) + QStringLiteral("\r\r") + erro.description()
+    const QString texto = m_frame.errorText
+                              ? modSistema::ObterTexto(*m_frame.errorText) + QStringLiteral("\r\r") + erro.description()
                               : erro.description();
     platform::Services::instance().messageBox(texto, platform::vbOKOnly | platform::vbCritical,
                                               modSistema::ObterTexto(Texto::Erro));

@@ -2,11 +2,14 @@
 
 #include "platform/RuntimeError.h"
 
+#include <lumetra/Texto.h>
+
 #include <QDialog>
 #include <QFont>
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 #include <type_traits>
 
 class QLabel;
@@ -31,13 +34,13 @@ public:
         QString name;        // form name: object name and registry kind
         int width = 0;       // twips
         int height = 0;      // twips
-        int titleText = 0;   // text number of the title; 0: the dialog sets its title itself
+        std::optional<Texto> titleText = {}; // the title; none: the dialog sets its title itself
         QString emblem = {}; // resource path of the title-band picture, or empty
         // The dialog's font, which its controls take over, and the title's.
         QFont font = fontOf(QStringLiteral("Segoe UI"), 10);
         QFont titleFont = fontOf(QStringLiteral("Segoe UI"), 12, true);
-        int closeText = 29; // text number of Close's caption
-        int errorText = 0;  // text number put before a failure's description in the error box, or 0
+        Texto closeText = Texto::Fechar;      // Close's caption
+        std::optional<Texto> errorText = {}; // put before a failure's description in the error box, if any
     };
 
     FramedDialog(QWidget* owner, Frame frame);

@@ -2,7 +2,7 @@
 
 #include "pivotcontrol/Quadrixtended.h"
 #include "pivotgrid/PivotGrid.h"
-#include "ui/IDashboardHost.h"
+#include "ui/IDashboardRegistry.h"
 #include "ui/TiposObjeto.h"
 
 #include <exception>
@@ -15,7 +15,7 @@ pivot::PivotCube* Cubo(pivotcontrol::Quadrixtended* visao)
     return grade ? grade->cube() : nullptr;
 }
 
-QList<FilterPropagation::Visao> Visoes(IDashboardHost& janela)
+QList<FilterPropagation::Visao> Visoes(IDashboardRegistry& janela)
 {
     QList<FilterPropagation::Visao> visoes;
     const ControlRegistry& controles = janela.Controles();

@@ -4,7 +4,7 @@
 
 #include <QList>
 
-class IDashboardHost;
+class IDashboardRegistry;
 namespace pivot {
 class PivotCube;
 }
@@ -20,6 +20,6 @@ pivot::PivotCube* Cubo(pivotcontrol::Quadrixtended* visao);
 
 // The views of the window in window order (templates aside), each with its cube and whether it
 // ignores external filters; a view whose slot cannot be read is left out.
-QList<FilterPropagation::Visao> Visoes(IDashboardHost& janela);
+QList<FilterPropagation::Visao> Visoes(IDashboardRegistry& janela);
 
 } // namespace CuboVisao

@@ -1,9 +1,11 @@
 #include "views/FilterPropagation.h"
 
 #include "pivot/PivotCube.h"
+#include "pivot/UpdateBatch.h"
 #include "platform/RuntimeError.h"
 #include "platform/ado/ErrorNumbers.h"
 #include "platform/ado/TransactionScope.h"
+#include "repository/AreaCampo.h"
 #include "repository/clsFonte_Dados_Campos.h"
 #include "repository/clsItens_Selecionados.h"
 #include "repository/clsPaineis_Objetos.h"
@@ -46,18 +48,7 @@ pivot::Field campoPorNome(const pivot::FieldCollection& campos, const QString& n
 
 QString FilterPropagation::Posicao(int orientacao)
 {
-    switch (orientacao) {
-    case pivot::RowArea:
-        return QStringLiteral("1L");
-    case pivot::ColumnArea:
-        return QStringLiteral("2C");
-    case pivot::PageArea:
-        return QStringLiteral("3F");
-    case pivot::DataArea:
-        return QStringLiteral("4D");
-    default:
-        return QString();
-    }
+    return CodigoDaArea(static_cast<AreaCampo>(orientacao));
 }
 
 bool FilterPropagation::Dimensao(int orientacao)
@@ -123,25 +114,19 @@ void FilterPropagation::AplicarFiltrosOutrasVisoes(const Visao& origem, const QL
         pivot::PivotCube& cubo = *alvo.cubo;
         try {
             // One batch per view: one recompute and one filter event, which stores the view once.
-            cubo.beginUpdate();
-            try {
-                const pivot::FieldCollection campos = cubo.Fields();
-                for (const auto& [nome, estado] : estados) {
-                    try {
-                        const pivot::Field campo = campoPorNome(campos, nome);
-                        if (campo.isNull())
-                            continue;
-                        m_estadoItens = estado;
-                        AplicarEstadoItens(campo);
-                    } catch (const std::exception&) {
-                        // The next field goes on.
-                    }
+            const pivot::UpdateBatch lote(&cubo);
+            const pivot::FieldCollection campos = cubo.Fields();
+            for (const auto& [nome, estado] : estados) {
+                try {
+                    const pivot::Field campo = campoPorNome(campos, nome);
+                    if (campo.isNull())
+                        continue;
+                    m_estadoItens = estado;
+                    AplicarEstadoItens(campo);
+                } catch (const std::exception&) {
+                    // The next field goes on.
                 }
-            } catch (...) {
-                cubo.endUpdate();
-                throw;
             }
-            cubo.endUpdate();
         } catch (const std::exception&) {
             // The next view goes on.
         }
@@ -208,18 +193,12 @@ void FilterPropagation::GravarItensSelecionados(qint32 pID_Painel_Objeto, const 
 
 void FilterPropagation::LimparFiltros(pivot::PivotCube& cubo)
 {
-    cubo.beginUpdate();
-    try {
-        const pivot::FieldCollection campos = cubo.Fields();
-        for (int i = 0; i < campos.Count(); ++i) {
-            const pivot::Field campo = campos.Item(i);
-            if (!Dimensao(campo.Orientation()))
-                continue;
-            campo.setItemsVisible(std::vector<bool>(std::size_t(campo.DataItems().Count()), true));
-        }
-    } catch (...) {
-        cubo.endUpdate();
-        throw;
+    const pivot::UpdateBatch lote(&cubo);
+    const pivot::FieldCollection campos = cubo.Fields();
+    for (int i = 0; i < campos.Count(); ++i) {
+        const pivot::Field campo = campos.Item(i);
+        if (!Dimensao(campo.Orientation()))
+            continue;
+        campo.setItemsVisible(std::vector<bool>(std::size_t(campo.DataItems().Count()), true));
     }
-    cubo.endUpdate();
 }

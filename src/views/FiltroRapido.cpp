@@ -1,6 +1,7 @@
 #include "views/FiltroRapido.h"
 
 #include "pivot/PivotCube.h"
+#include "pivot/UpdateBatch.h"
 #include "platform/VbCompat.h"
 #include "views/RestauracaoVisao.h"
 
@@ -115,23 +116,17 @@ void Aplicar(const QList<FilterPropagation::Visao>& visoes, const QString& dimen
             continue;
         pivot::PivotCube& cubo = *v.cubo;
         try {
-            cubo.beginUpdate();
-            try {
-                const pivot::FieldCollection campos = cubo.Fields();
-                for (int i = 0; i < campos.Count(); ++i) {
-                    try {
-                        const pivot::Field campo = campos.Item(i);
-                        if (FilterPropagation::Dimensao(campo.Orientation()) && MesmaDimensao(campo.Caption(), dimensao))
-                            RestauracaoVisao::AplicarEstadoItens(campo, estadoItem);
-                    } catch (const std::exception&) {
-                        // The next field goes on.
-                    }
+            const pivot::UpdateBatch lote(&cubo);
+            const pivot::FieldCollection campos = cubo.Fields();
+            for (int i = 0; i < campos.Count(); ++i) {
+                try {
+                    const pivot::Field campo = campos.Item(i);
+                    if (FilterPropagation::Dimensao(campo.Orientation()) && MesmaDimensao(campo.Caption(), dimensao))
+                        RestauracaoVisao::AplicarEstadoItens(campo, estadoItem);
+                } catch (const std::exception&) {
+                    // The next field goes on.
                 }
-            } catch (...) {
-                cubo.endUpdate();
-                throw;
             }
-            cubo.endUpdate();
         } catch (const std::exception&) {
             // The next view goes on.
         }

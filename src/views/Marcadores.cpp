@@ -44,7 +44,7 @@ QString gravarEscolha(qint32 idObjeto, qint32 idMarcador)
 }
 
 // Shows the slot's copy on the object after a choice.
-void mostrar(IDashboardHost& janela, QWidget* controle, const clsObjetos& slot, const QString& corDaLinha)
+void mostrar(const IDashboardRegistry& janela, QWidget* controle, const clsObjetos& slot, const QString& corDaLinha)
 {
     const ControlRegistry::Entry* entrada = janela.Controles().entryOf(controle);
     const QString tipo = entrada ? entrada->name : QString();
@@ -163,7 +163,7 @@ void ColorirTexto(QLabel* rotulo, const clsObjetos& slot)
         definirCorTexto(rotulo, *cor);
 }
 
-void AplicarMarcador(IDashboardHost& janela, QWidget* controle, qint32 idMarcador)
+void AplicarMarcador(IDashboardRegistry& janela, QWidget* controle, qint32 idMarcador)
 {
     if (!controle)
         return;
@@ -176,7 +176,7 @@ void AplicarMarcador(IDashboardHost& janela, QWidget* controle, qint32 idMarcado
     mostrar(janela, controle, slot, corDaLinha);
 }
 
-void RemoverMarcador(IDashboardHost& janela, QWidget* controle)
+void RemoverMarcador(IDashboardRegistry& janela, QWidget* controle)
 {
     if (!controle)
         return;
@@ -191,7 +191,7 @@ void RemoverMarcador(IDashboardHost& janela, QWidget* controle)
 QStringList MedidasDoPainel(IDashboardHost& janela)
 {
     QList<pivot::PivotCube*> cubos;
-    if (pivot::PivotCube* atual = CuboVisao::Cubo(qobject_cast<pivotcontrol::Quadrixtended*>(janela.Controle.data())))
+    if (pivot::PivotCube* atual = CuboVisao::Cubo(qobject_cast<pivotcontrol::Quadrixtended*>(janela.Controle())))
         cubos << atual;
     for (const FilterPropagation::Visao& v : CuboVisao::Visoes(janela)) {
         if (!cubos.contains(v.cubo))

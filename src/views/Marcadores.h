@@ -12,6 +12,7 @@
 #include <optional>
 
 class IDashboardHost;
+class IDashboardRegistry;
 class QLabel;
 class QWidget;
 
@@ -61,7 +62,7 @@ QStringList MedidasDoPainel(IDashboardHost& janela);
 // the object's slot and its row, the copy is read by the marker's id (or emptied for none), and the
 // object shows it: a view is redrawn, a text takes the marker colour of its caption, or its stored
 // colour when the copy carries no marker. Any other kind of control only stores the choice.
-void AplicarMarcador(IDashboardHost& janela, QWidget* controle, qint32 idMarcador);
-void RemoverMarcador(IDashboardHost& janela, QWidget* controle);
+void AplicarMarcador(IDashboardRegistry& janela, QWidget* controle, qint32 idMarcador);
+void RemoverMarcador(IDashboardRegistry& janela, QWidget* controle);
 
 } // namespace Marcadores

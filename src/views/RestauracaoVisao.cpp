@@ -1,6 +1,7 @@
 #include "views/RestauracaoVisao.h"
 
 #include "platform/ado/Recordset.h"
+#include "repository/AreaCampo.h"
 #include "repository/clsItens_Selecionados.h"
 #include "repository/clsPaineis_Objetos_Config.h"
 
@@ -10,15 +11,7 @@ namespace RestauracaoVisao {
 
 int OrientacaoDaPosicao(const QString& posicao)
 {
-    if (posicao == QLatin1String("1L"))
-        return pivot::RowArea;
-    if (posicao == QLatin1String("2C"))
-        return pivot::ColumnArea;
-    if (posicao == QLatin1String("3F"))
-        return pivot::PageArea;
-    if (posicao == QLatin1String("4D"))
-        return pivot::DataArea;
-    return 0;
+    return static_cast<int>(AreaDoCodigo(posicao));
 }
 
 namespace {
@@ -52,7 +45,7 @@ void RestaurarLayout(const pivot::FieldCollection& campos, platform::ado::Record
             campo.setVisible(linhas.value(QStringLiteral("Visivel")).toBool());
     }
     for (linhas.MoveFirst(); !linhas.isEOF(); linhas.MoveNext()) {
-        if (linhas.value(QStringLiteral("Posicao")).toString() != QLatin1String("1L"))
+        if (AreaDoCodigo(linhas.value(QStringLiteral("Posicao")).toString()) != AreaCampo::Linha)
             continue;
         const pivot::Field campo = campoPorVarName(campos, linhas.value(QStringLiteral("VarName")).toString());
         // An empty or unreadable ranking text leaves the ranking the cube file has.

@@ -52,7 +52,7 @@ const char* const ItensDoGrafico[] = {
     "mnu17",        "mnuPropriedadesGrafico", "mnu20",
 };
 
-void avisar(int texto)
+void avisar(Texto texto)
 {
     platform::Services::instance().messageBox(modSistema::ObterTexto(texto), platform::vbExclamation | platform::vbOKOnly,
                                               modSistema::ObterTexto(Texto::Atencao));
@@ -62,7 +62,7 @@ void avisar(int texto)
 
 ViewController::ViewController(IDashboardHost& janela)
     : m_janela(janela),
-      m_semResultados([] { avisar(333); }, [this] { return m_filtrosEmCurso > 0 || m_janela.ProcessandoFiltroRapido; })
+      m_semResultados([] { avisar(Texto::SemResultadosFiltroSelecionado); }, [this] { return m_filtrosEmCurso > 0 || m_janela.ProcessandoFiltroRapido(); })
 {
 }
 
@@ -81,7 +81,7 @@ Quadrixtended* ViewController::Visao(int indice) const
 
 Quadrixtended* ViewController::VisaoDoMenu() const
 {
-    return qobject_cast<Quadrixtended*>(m_janela.Controle.data());
+    return qobject_cast<Quadrixtended*>(m_janela.Controle());
 }
 
 int ViewController::Indice(const Quadrixtended* visao) const
@@ -99,16 +99,16 @@ qint32 ViewController::Id(const Quadrixtended* visao) const
 
 void ViewController::Protegido(const QString& rotina, const std::function<void()>& acao)
 {
-    mdlPublic::Protegido(&m_janela, rotina, acao);
+    mdlPublic::Protegido(m_janela.Janela(), rotina, acao);
 }
 
 void ViewController::LigarEventos(Quadrixtended* visao)
 {
     const int indice = Indice(visao);
-    const QPointer<IDashboardHost> janela(&m_janela);
+    const QPointer<QWidget> janela(m_janela.Janela());
     // Each handler is an event boundary; a window already gone hears nothing more.
     auto ligar = [this, visao, indice, janela](auto sinal, const QString& rotina, auto acao) {
-        pivot::connectDirect(visao, sinal, &m_janela, [this, indice, janela, rotina, acao](auto... argumentos) {
+        pivot::connectDirect(visao, sinal, m_janela.Janela(), [this, indice, janela, rotina, acao](auto... argumentos) {
             if (!janela)
                 return;
             Protegido(rotina, [&] { acao(indice, argumentos...); });
@@ -135,7 +135,7 @@ void ViewController::LigarEventos(Quadrixtended* visao)
         } catch (const std::exception&) {
         }
     };
-    pivot::connectDirect(visao, &Quadrixtended::FetchAttributes, &m_janela, colorir);
+    pivot::connectDirect(visao, &Quadrixtended::FetchAttributes, m_janela.Janela(), colorir);
     // The menu from the keyboard, where the mouse's right button opens it.
     TeclaMenu::Instalar(visao, [this, visao, janela](const QPoint& onde) {
         if (janela)
@@ -185,7 +185,7 @@ void ViewController::Filter(int indice)
     m_janela.GravarItensSelecionados(indice, id);
     if (PreencherGraficoVinculado(id))
         m_janela.SincronizarCampos(indice);
-    if (!m_propagacao.PassaGuarda(indice, m_janela.ProcessandoFiltroRapido))
+    if (!m_propagacao.PassaGuarda(indice, m_janela.ProcessandoFiltroRapido()))
         return;
     if (m_janela.PosicaoInicial(m_janela.IndicePosicaoInicial(id, false)).Aplicar_Filtros) {
         m_janela.AplicarFiltrosOutrasVisoes(indice);
@@ -216,7 +216,7 @@ void ViewController::KeyUp(int indice, pivot::KeyArgs* tecla)
             }
         }
         m_janela.SincronizarCampos(indice);
-        const QPointer<IDashboardHost> janela(&m_janela);
+        const QPointer<QWidget> janela(m_janela.Janela());
         QCoreApplication::processEvents();
         if (!janela)
             return;
@@ -238,7 +238,7 @@ void ViewController::MouseUp(int indice, pivot::MouseArgs* args)
             // No data at all is a source that could not be reached; data that every row of the
             // filters excludes is an empty filter.
             const pivot::PivotCube* cubo = Cubo(visao);
-            avisar(cubo && cubo->factRowCount() > 0 ? 333 : 334);
+            avisar(cubo && cubo->factRowCount() > 0 ? Texto::SemResultadosFiltroSelecionado : Texto::FalhaConectarFonteDados);
         }
     } else if (args->Button == 2) {
         AbrirMenu(visao, QCursor::pos());
@@ -247,7 +247,7 @@ void ViewController::MouseUp(int indice, pivot::MouseArgs* args)
 
 void ViewController::AbrirMenu(Quadrixtended* visao, const QPoint& onde)
 {
-    m_janela.Controle = visao;
+    m_janela.setControle(visao);
     for (const char* nome : ItensDaVisao)
         m_janela.Menu(QString::fromLatin1(nome))->setVisible(true);
     for (const char* nome : ItensDoGrafico)
@@ -280,7 +280,7 @@ void ViewController::CarregarOpcoesMarcador(qint32 pID_Marcador)
         QString nome = marcadores->value(QStringLiteral("Nome")).toString();
         auto* item = new QAction(nome.replace(QLatin1Char('&'), QStringLiteral("&&")), submenu);
         item->setObjectName(kOpcaoMarcador);
-        QObject::connect(item, &QAction::triggered, &m_janela, [this, i] { mnuOpcaoMarcador_Click(i); });
+        QObject::connect(item, &QAction::triggered, m_janela.Janela(), [this, i] { mnuOpcaoMarcador_Click(i); });
         item->setCheckable(true);
         item->setChecked(id == pID_Marcador);
         submenu->addAction(item);
@@ -317,7 +317,7 @@ void ViewController::GravarItensSelecionados(int indice, qint32 pID_Painel_Objet
     FilterPropagation::GravarItensSelecionados(pID_Painel_Objeto, visao->Fields());
 }
 
-QList<FilterPropagation::Visao> ViewController::Visoes(IDashboardHost& janela)
+QList<FilterPropagation::Visao> ViewController::Visoes(IDashboardRegistry& janela)
 {
     return CuboVisao::Visoes(janela);
 }
@@ -480,18 +480,18 @@ void ViewController::mnuOpcaoMarcador_Click(int indice)
         QObject* entrada = m_janela.Controles().control(kOpcaoMarcador, indice);
         if (!entrada)
             throw platform::RuntimeError(340, QStringLiteral("Control array element '%1' doesn't exist").arg(indice));
-        Marcadores::AplicarMarcador(m_janela, m_janela.Controle, m_janela.TagDe(entrada).toInt());
+        Marcadores::AplicarMarcador(m_janela, m_janela.Controle(), m_janela.TagDe(entrada).toInt());
     });
 }
 
 void ViewController::mnuNenhumMarcador_Click()
 {
-    Protegido(QStringLiteral("mnuNenhumMarcador_Click"), [&] { Marcadores::RemoverMarcador(m_janela, m_janela.Controle); });
+    Protegido(QStringLiteral("mnuNenhumMarcador_Click"), [&] { Marcadores::RemoverMarcador(m_janela, m_janela.Controle()); });
 }
 
 void ViewController::mnuConfigurarMarcadores_Click()
 {
-    Protegido(QStringLiteral("mnuConfigurarMarcadores_Click"), [&] { frmMarcador::Mostrar(&m_janela); });
+    Protegido(QStringLiteral("mnuConfigurarMarcadores_Click"), [&] { frmMarcador::Mostrar(m_janela.Janela()); });
 }
 
 void ViewController::mnuFiltro_Click()

@@ -10,6 +10,7 @@
 #include <functional>
 
 class IDashboardHost;
+class IDashboardRegistry;
 
 namespace pivot {
 class PivotCube;
@@ -90,7 +91,7 @@ public:
     void PassarCheck(int pControleTag, const QString& pDimensao, int pIndice, bool pMarcado) const;
 
     // The views of the window with their cubes (CuboVisao::Visoes).
-    static QList<FilterPropagation::Visao> Visoes(IDashboardHost& janela);
+    static QList<FilterPropagation::Visao> Visoes(IDashboardRegistry& janela);
 
     // The engine behind a view.
     static pivot::PivotCube* Cubo(pivotcontrol::Quadrixtended* visao);

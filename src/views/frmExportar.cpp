@@ -14,7 +14,7 @@
 #include <QRadioButton>
 
 frmExportar::frmExportar(IDashboardHost* pPainelAtivo, QWidget* dono)
-    : shell::FramedDialog(dono, {QStringLiteral("frmExportar"), 6255, 6600, 135, QStringLiteral(":/icons/salvar.svg")})
+    : shell::FramedDialog(dono, {QStringLiteral("frmExportar"), 6255, 6600, Texto::ExportarVisao, QStringLiteral(":/icons/salvar.svg")})
     , PainelAtivo(pPainelAtivo)
 {
     m_grpTipo = control<QGroupBox>(this, QStringLiteral("grpTipo"), twips(240, 1200, 5775, 1455));
@@ -44,7 +44,7 @@ void frmExportar::Mostrar(IDashboardHost* pPainelAtivo)
 {
     QPointer<shell::IMainWindow> principal = shell::IMainWindow::Instancia();
     {
-        frmExportar dialogo(pPainelAtivo, principal ? static_cast<QWidget*>(principal.data()) : pPainelAtivo);
+        frmExportar dialogo(pPainelAtivo, principal ? static_cast<QWidget*>(principal.data()) : (pPainelAtivo ? pPainelAtivo->Janela() : nullptr));
         dialogo.exec();
     }
     if (principal)
@@ -113,7 +113,7 @@ void frmExportar::Exportar(Formato formato, bool totais, bool formatados, bool c
         const QString arquivo = services.saveFileName(pedido);
         if (arquivo.isEmpty())
             return;
-        auto* visao = PainelAtivo ? qobject_cast<pivotcontrol::Quadrixtended*>(PainelAtivo->Controle.data()) : nullptr;
+        auto* visao = PainelAtivo ? qobject_cast<pivotcontrol::Quadrixtended*>(PainelAtivo->Controle()) : nullptr;
         if (!visao)
             return;
         visao->setHeaderCaption(QString());

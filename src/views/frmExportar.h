@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/FramedDialog.h"
+#include "ui/HostPointer.h"
 
 #include <QPointer>
 
@@ -30,7 +31,7 @@ public:
     void ExportarExcel(bool totais, bool formatados, bool cores, bool mesclar);
     void ExportarHTML(bool totais, bool formatados, bool cores, bool mesclar);
 
-    QPointer<IDashboardHost> PainelAtivo;
+    HostPointer PainelAtivo;
 
     QGroupBox* grpTipo() const { return m_grpTipo; }
     QRadioButton* optExcel() const { return m_optExcel; }

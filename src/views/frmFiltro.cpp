@@ -2,18 +2,20 @@
 
 #include "core/modSistema.h"
 #include "pivot/PivotCube.h"
+#include "pivot/UpdateBatch.h"
 #include "pivotcontrol/Quadrixtended.h"
 #include "platform/Services.h"
 #include "platform/TwipsPerPixel.h"
 #include "platform/VbCompat.h"
 #include "platform/VbFormat.h"
+#include "platform/WaitCursor.h"
 #include "ui/IDashboardHost.h"
 #include "ui/IMainWindow.h"
 #include "views/CuboVisao.h"
 #include "views/DicaLista.h"
 #include "views/FilterPropagation.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -25,7 +27,7 @@
 using platform::TwipsPerPixel;
 
 frmFiltro::frmFiltro(IDashboardHost* pFormularioAtivo, QWidget* dono)
-    : shell::FramedDialog(dono, {QStringLiteral("frmFiltro"), 6150, 8160, 144, QStringLiteral(":/icons/painel.svg"),
+    : shell::FramedDialog(dono, {QStringLiteral("frmFiltro"), 6150, 8160, Texto::FiltroAvancado, QStringLiteral(":/icons/painel.svg"),
                                  fontOf(QStringLiteral("Tahoma"), 8.25)})
 {
     m_lblDimensao = control<QLabel>(this, QStringLiteral("lblDimensao"), twips(720, 1320, 915, 255));
@@ -59,7 +61,7 @@ frmFiltro::frmFiltro(IDashboardHost* pFormularioAtivo, QWidget* dono)
     // Load: the dimension fields of the view, none chosen.
     FormularioAtivo = pFormularioAtivo;
     if (FormularioAtivo) {
-        if (auto* visao = qobject_cast<pivotcontrol::Quadrixtended*>(FormularioAtivo->Controle.data())) {
+        if (auto* visao = qobject_cast<pivotcontrol::Quadrixtended*>(FormularioAtivo->Controle())) {
             const pivot::FieldCollection campos = visao->Fields();
             for (int i = 0; i < campos.Count(); ++i) {
                 const pivot::Field campo = campos.Item(i);
@@ -89,7 +91,7 @@ void frmFiltro::Mostrar(IDashboardHost* pFormularioAtivo)
 {
     QPointer<shell::IMainWindow> principal = shell::IMainWindow::Instancia();
     {
-        frmFiltro dialogo(pFormularioAtivo, principal ? static_cast<QWidget*>(principal.data()) : pFormularioAtivo);
+        frmFiltro dialogo(pFormularioAtivo, principal ? static_cast<QWidget*>(principal.data()) : (pFormularioAtivo ? pFormularioAtivo->Janela() : nullptr));
         dialogo.exec();
     }
     if (principal)
@@ -115,7 +117,7 @@ void frmFiltro::AplicarIdioma()
 int frmFiltro::IndiceVisao() const
 {
     const ControlRegistry::Entry* entrada =
-        FormularioAtivo ? FormularioAtivo->Controles().entryOf(FormularioAtivo->Controle.data()) : nullptr;
+        FormularioAtivo ? FormularioAtivo->Controles().entryOf(FormularioAtivo->Controle()) : nullptr;
     if (!entrada)
         throw platform::RuntimeError(91, QStringLiteral("Object variable or With block variable not set"));
     return entrada->index;
@@ -170,21 +172,16 @@ void frmFiltro::cboDimensao_Click()
         return;
     m_cmdAplicar->setEnabled(true);
     m_lstItens->clear();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        const int visao = IndiceVisao();
-        const int n = FormularioAtivo->PegarNumeroItens(visao, dimensao);
-        for (int i = 0; i < n; ++i) {
-            auto* entrada = new QListWidgetItem(FormularioAtivo->PegarCaptionItem(visao, dimensao, i), m_lstItens);
-            entrada->setFlags(entrada->flags() | Qt::ItemIsUserCheckable);
-            entrada->setCheckState(FormularioAtivo->PegarCheckItem(visao, dimensao, i) ? Qt::Checked : Qt::Unchecked);
-        }
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
+    platform::WaitCursor ampulheta;
+    const int visao = IndiceVisao();
+    const int n = FormularioAtivo->PegarNumeroItens(visao, dimensao);
+    for (int i = 0; i < n; ++i) {
+        auto* entrada = new QListWidgetItem(FormularioAtivo->PegarCaptionItem(visao, dimensao, i), m_lstItens);
+        entrada->setFlags(entrada->flags() | Qt::ItemIsUserCheckable);
+        entrada->setCheckState(FormularioAtivo->PegarCheckItem(visao, dimensao, i) ? Qt::Checked : Qt::Unchecked);
     }
     MarcarSelecionarTodos(TodosMarcados());
-    QApplication::restoreOverrideCursor();
+    ampulheta.restore();
     m_txtItem->setFocus();
 }
 
@@ -253,23 +250,15 @@ void frmFiltro::cmdAplicar_Click()
 {
     if (m_lstItens->count() == 0)
         return;
-    const QPointer<IDashboardHost> painel = FormularioAtivo;
+    const HostPointer painel = FormularioAtivo;
     const int indice = IndiceVisao();
     const QString dimensao = m_cboDimensao->currentText();
     // One batch: the view recomputes, stores and passes its filter on once, as after the last write.
-    pivot::PivotCube* cubo = CuboVisao::Cubo(painel->cubCubo(indice));
-    if (cubo)
-        cubo->beginUpdate();
-    try {
+    {
+        const pivot::UpdateBatch lote(CuboVisao::Cubo(painel->cubCubo(indice)));
         for (int i = 0; i < m_lstItens->count(); ++i)
             painel->PassarCheck(indice, dimensao, i, m_lstItens->item(i)->checkState() == Qt::Checked);
-    } catch (...) {
-        if (cubo)
-            cubo->endUpdate();
-        throw;
     }
-    if (cubo)
-        cubo->endUpdate();
     const QPointer<frmFiltro> vivo(this);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();

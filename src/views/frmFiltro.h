@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/FramedDialog.h"
+#include "ui/HostPointer.h"
 
 #include <QPointer>
 
@@ -50,7 +51,7 @@ public:
     // The tooltip follows the entry under the mouse (twips).
     void lstItens_MouseMove(int x, int y);
 
-    QPointer<IDashboardHost> FormularioAtivo;
+    HostPointer FormularioAtivo;
 
     QComboBox* cboDimensao() const { return m_cboDimensao; }
     QLineEdit* txtItem() const { return m_txtItem; }

@@ -5,6 +5,8 @@
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
 #include "platform/TwipsPerPixel.h"
+#include "platform/WaitCursor.h"
+#include "ui/HostPointer.h"
 #include "ui/IDashboardHost.h"
 #include "ui/WindowRegistry.h"
 #include "ui/mdlPublic.h"
@@ -13,7 +15,7 @@
 #include "views/RestauracaoVisao.h"
 #include "views/ViewController.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -52,24 +54,6 @@ void caberLegenda(QWidget* w, int larguraTwips)
 {
     w->resize(std::max(TwipsPerPixel::toPixelsX(larguraTwips), w->sizeHint().width()), w->height());
 }
-
-// The hourglass while the pane works; the pointer comes back whatever happens.
-class Ampulheta {
-public:
-    Ampulheta() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Ampulheta() { restaurar(); }
-    Ampulheta(const Ampulheta&) = delete;
-    Ampulheta& operator=(const Ampulheta&) = delete;
-    void restaurar()
-    {
-        if (m_ativa)
-            QApplication::restoreOverrideCursor();
-        m_ativa = false;
-    }
-
-private:
-    bool m_ativa = true;
-};
 
 } // namespace
 
@@ -217,13 +201,13 @@ void frmFiltrosRapidos::AtualizarSelecionarTodos()
 
 IDashboardHost* frmFiltrosRapidos::Painel() const
 {
-    return qobject_cast<IDashboardHost*>(FormularioPainel.data());
+    return dynamic_cast<IDashboardHost*>(FormularioPainel.data());
 }
 
 void frmFiltrosRapidos::CarregarFiltrosRapidos(IDashboardHost* painel)
 {
     LimparFiltrosRapidos();
-    FormularioPainel = painel;
+    FormularioPainel = painel ? painel->Janela() : nullptr;
     if (!painel)
         return;
     const QSignalBlocker bloqueio(m_cboDimensao);
@@ -280,7 +264,7 @@ void frmFiltrosRapidos::cboDimensao_Click()
     m_cboOperador1->setEnabled(false);
     m_cmdSelecionar->setEnabled(false);
     m_cmdAplicar->setEnabled(false);
-    Ampulheta ampulheta;
+    platform::WaitCursor ampulheta;
     const QPointer<frmFiltrosRapidos> vivo(this);
     QCoreApplication::processEvents();
     if (!vivo)
@@ -339,21 +323,21 @@ void frmFiltrosRapidos::chkSelecionar_Click()
 
 void frmFiltrosRapidos::cmdAplicar_Click()
 {
-    const QPointer<IDashboardHost> painel = Painel();
+    const HostPointer painel = Painel();
     // A dashboard closed meanwhile has nothing left to filter.
     if (!painel)
         return;
     // The flag is cleared however the work ends.
     struct Processando {
-        QPointer<IDashboardHost> painel;
-        explicit Processando(IDashboardHost* p) : painel(p) { painel->ProcessandoFiltroRapido = true; }
+        HostPointer painel;
+        explicit Processando(IDashboardHost* p) : painel(p) { painel->setProcessandoFiltroRapido(true); }
         ~Processando()
         {
             if (painel)
-                painel->ProcessandoFiltroRapido = false;
+                painel->setProcessandoFiltroRapido(false);
         }
     } processando(painel);
-    Ampulheta ampulheta;
+    platform::WaitCursor ampulheta;
     QCoreApplication::processEvents();
     if (!painel)
         return;
@@ -364,7 +348,7 @@ void frmFiltrosRapidos::cmdAplicar_Click()
     } catch (const std::exception&) {
         // Apply skips what fails.
     }
-    ampulheta.restaurar();
+    ampulheta.restore();
     QCoreApplication::processEvents();
 }
 

@@ -18,9 +18,9 @@
 
 frmMarcador::frmMarcador(QWidget* pFormularioAtivo, QWidget* dono)
     : shell::EditorCadastro(dono,
-                            {QStringLiteral("frmMarcador"), 7380, 8160, 125,
+                            {QStringLiteral("frmMarcador"), 7380, 8160, Texto::MarcadoresDesempenho,
                              QStringLiteral(":/icons/configuracoes.svg"), fontOf(QStringLiteral("Segoe UI"), 9.75)},
-                            {QStringLiteral("cboMarcador"), QStringLiteral("ID_Marcador"), 288, 7320})
+                            {QStringLiteral("cboMarcador"), QStringLiteral("ID_Marcador"), Texto::ConfirmaExcluirMarcador, 7320})
 {
     m_lblMarcador = rotulo("lblMarcador", 720, 1200, 2400, 255);
     m_lblNome = rotulo("lblNome", 720, 2160, 585, 255);
@@ -72,7 +72,7 @@ void frmMarcador::Mostrar(QWidget* pFormularioAtivo)
 
 void frmMarcador::CarregarMedidas()
 {
-    auto* painel = qobject_cast<IDashboardHost*>(FormularioAtivo.data());
+    auto* painel = dynamic_cast<IDashboardHost*>(FormularioAtivo.data());
     if (!painel)
         return;
     m_cboMedida->addItems(Marcadores::MedidasDoPainel(*painel));
@@ -84,12 +84,14 @@ void frmMarcador::CarregarMedidas()
 void frmMarcador::AplicarIdioma()
 {
     EditorCadastro::AplicarIdioma();
-    const std::pair<QWidget*, int> textos[] = {
-        {m_lblMarcador, 126}, {m_lblNome, 37},       {m_lblMedida, 127},     {m_lblVermelho, 128},
-        {m_lblCorRuim, 129},  {m_lblCorRegular, 130}, {m_lblVerde, 131},     {m_lblCorBom, 132},
+    const std::pair<QWidget*, Texto> textos[] = {
+        {m_lblMarcador, Texto::RotuloMarcadorDesempenho}, {m_lblNome, Texto::RotuloNome},
+        {m_lblMedida, Texto::RotuloMedida}, {m_lblVermelho, Texto::RotuloAteValor},
+        {m_lblCorRuim, Texto::RotuloCorValorRuim}, {m_lblCorRegular, Texto::RotuloCorValorRegular},
+        {m_lblVerde, Texto::RotuloAPartirDoValor}, {m_lblCorBom, Texto::RotuloCorValorBom},
     };
-    for (const auto& [controle, numero] : textos)
-        static_cast<QLabel*>(controle)->setText(modSistema::ObterTexto(numero));
+    for (const auto& [controle, texto] : textos)
+        static_cast<QLabel*>(controle)->setText(modSistema::ObterTexto(texto));
     m_cboCorRuim->setTitulo(modSistema::ObterTexto(Texto::RotuloCorValorRuim));
     m_cboCorRegular->setTitulo(modSistema::ObterTexto(Texto::RotuloCorValorRegular));
     m_cboCorBom->setTitulo(modSistema::ObterTexto(Texto::RotuloCorValorBom));
@@ -139,12 +141,12 @@ std::vector<FluxoCadastro::Verificacao> frmMarcador::Verificacoes()
     const auto vazio = [](const QString& t) { return t.trimmed().isEmpty(); };
     const auto numero = [](const QString& t) { return platform::VbCompat::IsNumeric(platform::Variant(t)); };
     return {
-        {vazio(m_txtNome->text()), 282, m_txtNome},
-        {vazio(m_cboMedida->currentText()), 283, m_cboMedida},
-        {vazio(m_txtVermelho->text()), 284, m_txtVermelho},
-        {vazio(m_txtVerde->text()), 285, m_txtVerde},
-        {!numero(m_txtVermelho->text()), 286, m_txtVermelho},
-        {!numero(m_txtVerde->text()), 287, m_txtVerde},
+        {vazio(m_txtNome->text()), Texto::InformeNomeMarcadorDesempenho, m_txtNome},
+        {vazio(m_cboMedida->currentText()), Texto::InformeNomeMedida, m_cboMedida},
+        {vazio(m_txtVermelho->text()), Texto::InformeValorMarcadorVermelho, m_txtVermelho},
+        {vazio(m_txtVerde->text()), Texto::InformeValorMarcadorVerde, m_txtVerde},
+        {!numero(m_txtVermelho->text()), Texto::InformeValorValidoMarcadorVermelho, m_txtVermelho},
+        {!numero(m_txtVerde->text()), Texto::InformeValorValidoMarcadorVerde, m_txtVerde},
     };
 }
 

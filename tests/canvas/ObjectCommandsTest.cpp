@@ -150,7 +150,7 @@ TEST_F(ObjectCommandsTest, EachKindShowsItsItemsAndTheMarkersAreRebuiltAtEveryOp
         clicar(controle, Qt::RightButton);
         EXPECT_TRUE(janela->mnuObjeto()->isVisible());
         janela->mnuObjeto()->hide();
-        EXPECT_EQ(janela->Controle, controle);
+        EXPECT_EQ(janela->Controle(), controle);
         EXPECT_EQ(visiveis(janela->mnuObjeto()), c.itens);
         EXPECT_EQ(item("mnuTipoObjeto")->text(), QString::fromUtf8(c.tipo));
         EXPECT_FALSE(item("mnuTipoObjeto")->isEnabled());
@@ -186,7 +186,7 @@ TEST_F(ObjectCommandsTest, EachKindShowsItsItemsAndTheMarkersAreRebuiltAtEveryOp
     EXPECT_EQ(item("mnuNenhumMarcador")->text(), modSistema::ObterTexto(Texto::Nenhum));
 
     // Outside design mode a right release opens nothing; in it a left release opens nothing either.
-    janela->Controle = nullptr;
+    janela->setControle(nullptr);
     janela->ModoEdicao(false);
     for (const auto& c : casos) {
         clicar(objeto(c.id), Qt::RightButton);
@@ -195,7 +195,7 @@ TEST_F(ObjectCommandsTest, EachKindShowsItsItemsAndTheMarkersAreRebuiltAtEveryOp
     janela->ModoEdicao(true);
     clicar(objeto(formaId), Qt::LeftButton);
     EXPECT_FALSE(janela->mnuObjeto()->isVisible());
-    EXPECT_EQ(janela->Controle, nullptr);
+    EXPECT_EQ(janela->Controle(), nullptr);
     EXPECT_TRUE(caixas().isEmpty());
 }
 
@@ -361,7 +361,7 @@ TEST_F(ObjectCommandsTest, DeletingRemovesRowsSlotsAndControlsAndReloadsTheQuick
             ASSERT_TRUE(janela->picHandle(0)->isVisible());
             abrirMenu(controle);
         } else {
-            janela->Controle = controle;
+            janela->setControle(controle);
         }
         const int controles = janela->Controles().count();
         frmFiltrosRapidos* filtros = marcarFiltrosRapidos();
@@ -373,7 +373,7 @@ TEST_F(ObjectCommandsTest, DeletingRemovesRowsSlotsAndControlsAndReloadsTheQuick
             EXPECT_EQ(janela->IndiceGeral(c.ids[i]), -1);
         }
         EXPECT_EQ(janela->Controles().count(), controles - c.ids.size());
-        EXPECT_EQ(janela->Controle, nullptr);
+        EXPECT_EQ(janela->Controle(), nullptr);
         EXPECT_FALSE(janela->picHandle(0)->isVisible());
         EXPECT_EQ(filtros->FormularioPainel == janela, c.recarrega);
         EXPECT_EQ(filtros->cboDimensao()->count() == 0, c.recarrega);
@@ -398,7 +398,7 @@ TEST_F(ObjectCommandsTest, AChartWithoutItsBaseViewsControlAndARefusedDeletionSt
     // The base view's control went away; its row and slot still go with the chart.
     const int slotBase = janela->IndicePosicaoInicial(base, false);
     delete objeto(base);
-    janela->Controle = objeto(grafico);
+    janela->setControle(objeto(grafico));
     item("mnuExcluir")->trigger();
     EXPECT_FALSE(existe(grafico));
     EXPECT_FALSE(existe(base));
@@ -474,7 +474,7 @@ TEST_F(ObjectCommandsTest, MarkerOptionsAreStoredAndColourTextsShowingNumbers)
     // A view stores its marker the same way.
     const qint32 visao = incluir({QStringLiteral("cubCubo"), {4000, 300, 3000, 3000}});
     abrir();
-    janela->Controle = objeto(visao);
+    janela->setControle(objeto(visao));
     janela->CarregarOpcoesMarcador(1);
     qobject_cast<QAction*>(janela->Controles().control(QStringLiteral("mnuOpcaoMarcador"), 1))->trigger();
     EXPECT_EQ(slot(visao).ID_Marcador, 2);

@@ -222,6 +222,20 @@ TEST_F(PainelDePacoteTest, FiftyThousandObjectsAreRefusedSayingHowMany)
     EXPECT_EQ(foraDoTemp(), arquivos);
 }
 
+// Objects whose read fails (here their table is gone from the working copy): the failure is shown and the
+// dashboard stays closed rather than opening empty.
+TEST_F(PainelDePacoteTest, ADashboardWhoseObjectsCannotBeReadDoesNotOpen)
+{
+    const QString caminho = pacote(QStringLiteral("sem-objetos.lum"), QString());
+    ASSERT_TRUE(ArquivoPacote::AbrirArquivo(caminho));
+    ASSERT_TRUE(modADO::ExecutaGravacao(QStringLiteral("ALTER TABLE Paineis_Objetos RENAME TO Outros"), {}));
+    services.requests.clear();
+    EXPECT_FALSE(frmPainel::AbrirPainel(QStringLiteral("Painel"), 1));
+    QApplication::processEvents();
+    EXPECT_EQ(aberto(), nullptr);
+    EXPECT_FALSE(caixas().isEmpty());
+}
+
 // A chart over a view of 1500 x 1500 items draws what its bounds let it, without the whole grid; a cube
 // that the load refuses leaves its view empty and is named once, with why.
 TEST_F(PainelDePacoteTest, AChartOverALargeViewAndACubeTheLoadRefuses)

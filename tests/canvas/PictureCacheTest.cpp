@@ -4,6 +4,7 @@
 #include "canvas/LimitesPainel.h"
 #include "canvas/FigurasTeste.h"
 #include "canvas/PictureCache.h"
+#include "common/TestMain.h"
 #include "common/TestPaths.h"
 #include "core/modSistema.h"
 

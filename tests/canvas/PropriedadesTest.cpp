@@ -79,7 +79,7 @@ protected:
     frmPropriedades& abrirDialogo(qint32 idPainel, qint32 idObjeto)
     {
         if (idObjeto != 0 && objeto(idObjeto))
-            janela->Controle = objeto(idObjeto);
+            janela->setControle(objeto(idObjeto));
         dialogo = std::make_unique<frmPropriedades>();
         dialogo->ID_Painel = idPainel;
         dialogo->ID_Painel_Objeto = idObjeto;
@@ -410,7 +410,7 @@ TEST_F(PropriedadesTest, TheMenusOpenTheDialogAndOnlyTheObjectMenuCopiesTheMarke
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.item);
-        janela->Controle = c.id ? objeto(c.id) : nullptr;
+        janela->setControle(c.id ? objeto(c.id) : nullptr);
         ObservadorPropriedades observador;
         janela->Menu(QString::fromLatin1(c.item))->trigger();
         EXPECT_EQ(observador.pagina, c.pagina);
@@ -575,7 +575,7 @@ TEST_F(PropriedadesTest, SavingWritesTheKindsColumnsAndShowsThemOnTheLiveObject)
     } detalhes[] = {{2, "12"}, {0, ""}};
     for (const auto& c : detalhes) {
         frmPropriedades& g = abrirDialogo(0, grafico);
-        janela->Controle = controleGrafico;
+        janela->setControle(controleGrafico);
         g.cboApontamentoGrafico()->setCurrentIndex(c.entrada);
         g.cboCorGrafico()->setCor(0x445566);
         g.cmdSalvar()->click();

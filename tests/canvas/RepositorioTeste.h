@@ -4,6 +4,7 @@
 #include "common/TestPaths.h"
 #include "core/modSistema.h"
 #include "pivot/PivotCube.h"
+#include "platform/ScriptedServices.h"
 #include "platform/ado/Connection.h"
 #include "repository/modADO.h"
 
@@ -44,6 +45,38 @@ inline void gravarCuboTeste(const QString& pasta, qint32 fonte, const QList<Camp
     cubo.setPassword(modSistema::SenhaCubo);
     int opcoes = 3;
     ASSERT_TRUE(cubo.Save(QDir(pasta).filePath(QStringLiteral("%1.cub").arg(fonte)), &opcoes));
+}
+
+// An object row of dashboard 1 over source 7: its id, control array and base view (0 for none).
+struct ObjetoTeste {
+    qint32 id;
+    const char* nome;
+    qint32 base = 0;
+};
+
+// Writes dashboard 1 and source 7 when missing, and the objects' rows at 0,0 in 3000 x 3000 twips.
+inline void gravarObjetosTeste(const QList<ObjetoTeste>& objetos)
+{
+    modADO::ExecutaComando(QStringLiteral("INSERT OR IGNORE INTO Paineis (ID_Painel, Nome, ID_Categoria, Barra_Horizontal, "
+                                          "Barra_Vertical, Exibir_Barras, Cor, Largura, Altura) "
+                                          "VALUES (1, 'Painel', 1, 0, 0, 0, '16777215', 18000, 12000)"));
+    modADO::ExecutaComando(
+        QStringLiteral("INSERT OR IGNORE INTO Fonte_Dados (ID_Fonte_Dados, Nome, Ativo) VALUES (7, 'Fonte', 1)"));
+    for (const ObjetoTeste& o : objetos)
+        modADO::ExecutaComando(
+            QStringLiteral("INSERT INTO Paineis_Objetos (ID_Painel_Objeto, ID_Painel, Nome, Posicao_X, Posicao_Y, Largura, "
+                           "Altura, ID_Fonte_Dados, ID_Marcador, ID_Meta, ID_Painel_Objeto_Base, Visivel, Cor) "
+                           "VALUES (?, 1, ?, 0, 0, 3000, 3000, 7, 1, 1, ?, 1, '0')"),
+            {platform::Variant(o.id), platform::Variant(QString::fromLatin1(o.nome)), platform::Variant(o.base)});
+}
+
+// The texts of the message boxes asked for so far, in order.
+inline QStringList textosDasCaixas(const platform::ScriptedServices& services)
+{
+    QStringList textos;
+    for (const auto& caixa : services.requestsOf(QStringLiteral("messageBox")))
+        textos << caixa.text;
+    return textos;
 }
 
 } // namespace canvas_test

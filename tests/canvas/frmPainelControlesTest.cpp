@@ -192,7 +192,7 @@ TEST_F(DashboardContainerTest, ActivatingAWindowStillLoadingLeavesTheQuickFilter
     filtros->FormularioPainel = nullptr;
     janela->Form_Activate();
     EXPECT_EQ(filtros->FormularioPainel, nullptr);
-    janela->Carregado = true;
+    janela->setCarregado(true);
     janela->Form_Activate();
     EXPECT_EQ(filtros->FormularioPainel, janela.data());
 }

@@ -108,7 +108,7 @@ TEST_F(DashboardWindowTest, OpensOnceWithTheRowsCaptionTagColourAndBars)
         EXPECT_EQ(janela->mnuExibirBarras()->isChecked(), c.barras);
         EXPECT_EQ(!janela->HScroll1()->isHidden(), c.barras);
         EXPECT_EQ(!janela->VScroll1()->isHidden(), c.barras);
-        EXPECT_TRUE(janela->Carregado);
+        EXPECT_TRUE(janela->Carregado());
         EXPECT_EQ(janela->EmModoEdicao(), c.edicao);
         EXPECT_EQ(janela->mnuModoEdicao()->isChecked(), c.edicao);
         EXPECT_EQ(frmProcessando::Instancia(), nullptr);

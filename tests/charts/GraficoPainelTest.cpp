@@ -258,7 +258,7 @@ TEST_F(PainelGraficosTest, ConvertingAViewPutsAChartInItsPlace)
         auto* v = qobject_cast<pivotcontrol::Quadrixtended*>(janela->Controles().at(janela->IndiceGeral(id)).object.data());
         ASSERT_NE(v, nullptr);
         ASSERT_EQ(v->x(), -27);
-        janela->Controle = v;
+        janela->setControle(v);
         services.requests.clear();
         janela->Menu(QStringLiteral("mnuConverterGrafico"))->trigger();
         EXPECT_TRUE(caixas().isEmpty());
@@ -326,7 +326,7 @@ TEST_F(PainelGraficosTest, ARefusedChartRowLeavesTheViewAsItWas)
     abrir();
     modADO::Conexao->executeScript(QStringLiteral("CREATE TEMP TRIGGER recusa BEFORE INSERT ON Paineis_Objetos WHEN "
                                                   "NEW.Nome = 'crtGrafico' BEGIN SELECT RAISE(ABORT, 'recusado'); END"));
-    janela->Controle = visao();
+    janela->setControle(visao());
     janela->Menu(QStringLiteral("mnuConverterGrafico"))->trigger();
     ASSERT_EQ(caixas().size(), 1);
     EXPECT_EQ(caixas().first().style & 0x70, platform::vbCritical);
@@ -390,7 +390,7 @@ TEST_F(PainelGraficosTest, ADrillThroughOpensTheLinkedDashboardFilteredToTheMemb
     EXPECT_EQ(nova->Tag(), QStringLiteral("P2"));
     EXPECT_EQ(nova->Caption(), QStringLiteral("Regioes"));
     EXPECT_TRUE(nova->isVisible());
-    EXPECT_FALSE(nova->ProcessandoFiltroRapido);
+    EXPECT_FALSE(nova->ProcessandoFiltroRapido());
     EXPECT_EQ(frmProcessando::Instancia(), nullptr);
     // The view whose field is captioned REGIAO keeps Norte only and stores it; the one that
     // ignores external filters is left alone.
@@ -521,9 +521,9 @@ TEST_F(MenuGraficoTest, TheChartMenuInBothModes)
         SCOPED_TRACE(edicao ? "design mode" : "view mode");
         abrir(edicao);
         // A view's menu first: the chart's undoes it.
-        janela->Controle = visao();
+        janela->setControle(visao());
         abrirMenu();
-        EXPECT_EQ(janela->Controle.data(), grafico());
+        EXPECT_EQ(janela->Controle(), grafico());
         for (const char* nome : ocultos) {
             EXPECT_FALSE(item(nome)->isVisible()) << nome;
         }
@@ -558,10 +558,10 @@ TEST_F(MenuGraficoTest, TheKeyboardReachesTheChartAndOpensItsMenu)
         SCOPED_TRACE(c.caso);
         abrir(c.edicao);
         EXPECT_EQ(grafico()->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
-        janela->Controle = visao();
+        janela->setControle(visao());
         QTest::keyClick(grafico(), c.tecla, c.modificadores);
         ASSERT_TRUE(janela->mnuObjeto()->isVisible());
-        EXPECT_EQ(janela->Controle.data(), grafico());
+        EXPECT_EQ(janela->Controle(), grafico());
         EXPECT_TRUE(item("mnuExportarGrafico")->isVisible());
         EXPECT_FALSE(item("mnuExportar")->isVisible());
         const QRect lugar(grafico()->mapToGlobal(QPoint(0, 0)), grafico()->size());

@@ -96,7 +96,7 @@ protected:
         QTest::mouseRelease(area, Qt::LeftButton, {}, ate);
         QTest::mouseClick(area, Qt::RightButton, {}, ate);
         ASSERT_TRUE(janela->mnuObjeto()->isVisible());
-        ASSERT_EQ(janela->Controle, v);
+        ASSERT_EQ(janela->Controle(), v);
         janela->Menu(QStringLiteral("mnuExibirGrafico"))->trigger();
         janela->mnuObjeto()->hide();
     }

@@ -277,7 +277,7 @@ TEST_F(JanelaGraficoTest, NumbersAndNothingToDraw)
 TEST_F(JanelaGraficoTest, TheDashboardsSelectionOrNothingWhenItIsGone)
 {
     abrir();
-    janela->Controle = visao();
+    janela->setControle(visao());
     // The three regions of 2024.
     visao()->setSelStartCol(0);
     visao()->setSelEndCol(0);
@@ -289,10 +289,10 @@ TEST_F(JanelaGraficoTest, TheDashboardsSelectionOrNothingWhenItIsGone)
     EXPECT_FALSE(g.isHidden());
     EXPECT_EQ(serie(g, 0), (std::vector<double>{7, 30, 35}));
 
-    janela->Controle = grafico();
+    janela->setControle(grafico());
     j->RenderizarGrafico(true);
     EXPECT_TRUE(g.isHidden());
-    janela->Controle = visao();
+    janela->setControle(visao());
     j->RenderizarGrafico(false);
     EXPECT_FALSE(g.isHidden());
     delete janela.data();

@@ -38,6 +38,13 @@ protected:
     // `conversation` runs on each connection's thread, from the moment this is constructed.
     FakeDatabase(QString provider, std::function<void(FakeConnection&)> conversation);
 
+    // The conversation of each connection of `server`: a Conversation(connection, *server, misbehaviour).run().
+    template <class Conversation, class Misbehaviour>
+    static std::function<void(FakeConnection&)> conversations(FakeDatabase* server, Misbehaviour misbehaviour)
+    {
+        return [server, misbehaviour](FakeConnection& connection) { Conversation(connection, *server, misbehaviour).run(); };
+    }
+
 private:
     const QString m_provider;
     mutable std::mutex m_guard;
@@ -45,6 +52,44 @@ private:
     QStringList m_passwords;
     std::atomic<bool> m_stopAsked{false};
     std::unique_ptr<FakeServer> m_server;  // last: its threads end before anything they use goes
+};
+
+// One client's conversation with a fake database, which misbehaves in one chosen way (its Misbehaviour names
+// SilentAtLogin and SilentAfterLogin among others): the login, then the client's requests until it goes.
+template <class Misbehaviour>
+class FakeConversation {
+public:
+    FakeConversation(FakeConnection& connection, FakeDatabase& server, Misbehaviour misbehaviour)
+        : m_c(connection)
+        , m_server(server)
+        , m_misbehaviour(misbehaviour)
+    {
+    }
+    virtual ~FakeConversation() = default;
+
+    void run()
+    {
+        if (!startup())
+            return;
+        if (m_misbehaviour == Misbehaviour::SilentAtLogin)
+            return m_c.ignoreEverything();
+        if (!login())
+            return;
+        if (m_misbehaviour == Misbehaviour::SilentAfterLogin)
+            return m_c.ignoreEverything();
+        serve();
+    }
+
+protected:
+    // What the client sends before the server's first answer; false where the conversation ends there.
+    virtual bool startup() { return true; }
+    // False where the login failed and the conversation ends.
+    virtual bool login() = 0;
+    virtual void serve() = 0;
+
+    FakeConnection& m_c;
+    FakeDatabase& m_server;
+    const Misbehaviour m_misbehaviour;
 };
 
 } // namespace testing_support

@@ -62,29 +62,18 @@ bool isSource(const QByteArray& sql)
 
 
 // One client's conversation.
-class Conversation {
+class Conversation : public FakeConversation<Misbehaviour> {
 public:
-    Conversation(FakeConnection& connection, FakeDatabase& server, Misbehaviour misbehaviour)
-        : m_c(connection)
-        , m_server(server)
-        , m_misbehaviour(misbehaviour)
-    {
-    }
+    using FakeConversation::FakeConversation;
 
-    void run()
+private:
+    void serve() override
     {
-        if (m_misbehaviour == Misbehaviour::SilentAtLogin)
-            return m_c.ignoreEverything();
-        if (!login())
-            return;
-        if (m_misbehaviour == Misbehaviour::SilentAfterLogin)
-            return m_c.ignoreEverything();
         QByteArray command;
         while (readPacket(command) && !command.isEmpty() && serve(command)) {
         }
     }
 
-private:
     bool readPacket(QByteArray& payload)
     {
         char head[4];
@@ -102,7 +91,7 @@ private:
         return little(quint64(payload.size()), 3) + char(m_sequence) + payload;
     }
 
-    bool login()
+    bool login() override
     {
         const QByteArray plugin = m_misbehaviour == Misbehaviour::CleartextPassword ? "mysql_clear_password"
                                                                                      : "mysql_native_password";
@@ -239,9 +228,6 @@ private:
         }
     }
 
-    FakeConnection& m_c;
-    FakeDatabase& m_server;
-    Misbehaviour m_misbehaviour;
     quint8 m_sequence = 0;
     quint32 m_lastStatement = 0;
     QHash<quint32, QByteArray> m_statements;
@@ -250,8 +236,7 @@ private:
 } // namespace
 
 FakeMariaDb::FakeMariaDb(Misbehaviour misbehaviour)
-    : FakeDatabase(QStringLiteral("QMYSQL"),
-                   [this, misbehaviour](FakeConnection& connection) { Conversation(connection, *this, misbehaviour).run(); })
+    : FakeDatabase(QStringLiteral("QMYSQL"), conversations<Conversation>(this, misbehaviour))
 {
 }
 

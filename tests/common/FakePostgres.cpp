@@ -133,30 +133,12 @@ const QByteArray ReadingOfTheStatement =
 
 
 // One client's conversation.
-class Conversation {
+class Conversation : public FakeConversation<Misbehaviour> {
 public:
-    Conversation(FakeConnection& connection, FakeDatabase& server, Misbehaviour misbehaviour)
-        : m_c(connection)
-        , m_server(server)
-        , m_misbehaviour(misbehaviour)
-    {
-    }
-
-    void run()
-    {
-        if (!startup())
-            return;
-        if (m_misbehaviour == Misbehaviour::SilentAtLogin)
-            return m_c.ignoreEverything();
-        if (!login())
-            return;
-        if (m_misbehaviour == Misbehaviour::SilentAfterLogin)
-            return m_c.ignoreEverything();
-        serve();
-    }
+    using FakeConversation::FakeConversation;
 
 private:
-    bool startup()
+    bool startup() override
     {
         for (;;) {
             char head[4];
@@ -179,7 +161,7 @@ private:
         }
     }
 
-    bool login()
+    bool login() override
     {
         if (m_misbehaviour == Misbehaviour::CleartextPassword) {
             if (!m_c.write(message('R', int32(3))))
@@ -211,7 +193,7 @@ private:
         return m_c.readBytes(body, std::size_t(qMax(0, qFromBigEndian<qint32>(head + 1) - 4)));
     }
 
-    void serve()
+    void serve() override
     {
         char type = 0;
         QByteArray body;
@@ -440,9 +422,6 @@ private:
         return m_c.write(row + message('d', int16(-1)) + message('c', {})) && complete("COPY 1");
     }
 
-    FakeConnection& m_c;
-    FakeDatabase& m_server;
-    Misbehaviour m_misbehaviour;
     QByteArray m_user;
     QHash<QByteArray, QByteArray> m_statements;
     QHash<QByteArray, Portal> m_portals;
@@ -455,8 +434,7 @@ private:
 } // namespace
 
 FakePostgres::FakePostgres(Misbehaviour misbehaviour)
-    : FakeDatabase(QStringLiteral("QPSQL"),
-                   [this, misbehaviour](FakeConnection& connection) { Conversation(connection, *this, misbehaviour).run(); })
+    : FakeDatabase(QStringLiteral("QPSQL"), conversations<Conversation>(this, misbehaviour))
 {
 }
 

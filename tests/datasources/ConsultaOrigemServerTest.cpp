@@ -81,7 +81,8 @@ TEST(ConsultaOrigemServer, TheTestAndTheListingRefuseWhatMayNotRun)
                 SCOPED_TRACE((how + QStringLiteral(": ") + sql).toStdString());
                 platform::oledb::Connection conexao;
                 conexao.setCommandTimeout(ConsultaOrigem::Espera);
-                EXPECT_EQ(ConsultaOrigem::TestarInstrucao(sql, [&](const QString& s) { ConsultaOrigem::Testar(conexao, text, s); }), 326);
+                EXPECT_EQ(ConsultaOrigem::TestarInstrucao(sql, [&](const QString& s) { ConsultaOrigem::Testar(conexao, text, s); }),
+                          Texto::TesteVerifiqueInstrucaoSQL);
                 try {
                     ConsultaOrigem::ListarCampos(conexao, text, sql);
                     ADD_FAILURE() << "listed";

@@ -211,22 +211,22 @@ TEST(StatementCheck, RefusesBeforeRunningAndNamesTheSourcesFailure)
         const char* instrucao;
         int erro;       // what the run throws; Nenhum: it runs
         bool executa;   // whether the source is asked at all
-        int texto;
+        Texto texto;
     };
     const Caso casos[] = {
-        {"", Nenhum, false, 324},
-        {" \t\r\n", Nenhum, false, 324},
-        {"DELETE FROM Vendas", Nenhum, false, 443},
-        {"SELECT Loja FROM Vendas", Nenhum, true, 325},
-        {"SELECT Loja FROM Vendas", OleDbError::NotAQuery, true, 443},
-        {"SELECT Nada FROM Vendas", OleDbError::ParameterMissing, true, 326},
-        {"SELECT Loja FROM", OleDbError::ErrorsInCommand, true, 326},
-        {"SELECT Loja FROM Vendas", OleDbError::ProviderFailure, true, 327},
+        {"", Nenhum, false, Texto::InformeInstrucaoSQL},
+        {" \t\r\n", Nenhum, false, Texto::InformeInstrucaoSQL},
+        {"DELETE FROM Vendas", Nenhum, false, Texto::SomenteConsultasSelecao},
+        {"SELECT Loja FROM Vendas", Nenhum, true, Texto::InstrucaoSQLExecutadaCorretamente},
+        {"SELECT Loja FROM Vendas", OleDbError::NotAQuery, true, Texto::SomenteConsultasSelecao},
+        {"SELECT Nada FROM Vendas", OleDbError::ParameterMissing, true, Texto::TesteVerifiqueInstrucaoSQL},
+        {"SELECT Loja FROM", OleDbError::ErrorsInCommand, true, Texto::TesteVerifiqueInstrucaoSQL},
+        {"SELECT Loja FROM Vendas", OleDbError::ProviderFailure, true, Texto::TesteVerifiqueConexaoEInstrucaoSQL},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.instrucao);
         QStringList executadas;
-        const int texto = ConsultaOrigem::TestarInstrucao(QString::fromUtf8(c.instrucao), [&](const QString& instrucao) {
+        const Texto texto = ConsultaOrigem::TestarInstrucao(QString::fromUtf8(c.instrucao), [&](const QString& instrucao) {
             executadas << instrucao;
             if (c.erro != Nenhum)
                 throw platform::RuntimeError(c.erro, QStringLiteral("recusada"));

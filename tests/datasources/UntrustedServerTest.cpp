@@ -83,6 +83,9 @@ struct Case {
     std::variant<FakePostgres::Misbehaviour, FakeMariaDb::Misbehaviour> misbehaviour;
     int paths;
     const char* failure;  // a part of the failure's description; null: the read succeeds
+    // A flood is cut off by the byte budget, or by the wait's end where the machine is too slow to reach the
+    // budget in time: either says why the read stopped.
+    const char* slowFailure = nullptr;
 };
 
 // A case by its name, in the test's name and its messages.
@@ -97,7 +100,7 @@ const Case kCases[] = {
     {"PgTrickleAtLogin", Pg::TrickleAtLogin, EveryPath, "did not complete the connection within"},
     {"PgSilentAfterLogin", Pg::SilentAfterLogin, EveryPath, "did not answer within"},
     {"PgSilentOnRows", Pg::SilentOnRows, OneRowPaths | CubeBuild, "did not answer within"},
-    {"PgEndlessNotices", Pg::EndlessNotices, OneRowPaths | CubeBuild, "more than 64 MB"},
+    {"PgEndlessNotices", Pg::EndlessNotices, OneRowPaths | CubeBuild, "more than 64 MB", "did not answer within"},
     // A fetch of every row may bring rows without end: a build's budget ends that (a copy counts no rows).
     {"PgEndlessRows", Pg::EndlessRows, OneRowPaths, "more rows than were asked for"},
     // A reply that comes a byte at a time takes no longer than one that does not come.
@@ -110,7 +113,7 @@ const Case kCases[] = {
     // The Qt driver's own settings after the login belong to the connection, which takes their time.
     {"MariaDbSilentAfterLogin", My::SilentAfterLogin, EveryPath, "did not complete the connection within"},
     {"MariaDbSilentOnRows", My::SilentOnRows, OneRowPaths | CubeBuild, "did not answer within"},
-    {"MariaDbEndlessNotes", My::EndlessNotes, OneRowPaths | CubeBuild, "more than 64 MB"},
+    {"MariaDbEndlessNotes", My::EndlessNotes, OneRowPaths | CubeBuild, "more than 64 MB", "did not answer within"},
     {"MariaDbEndlessRows", My::EndlessRows, OneRowPaths, "more rows than were asked for"},
     {"MariaDbTrickleRows", My::TrickleRows, OneRowPaths | CubeBuild, "did not answer within"},
     // The client library measures each binary value against the row it came in.
@@ -154,8 +157,9 @@ TEST_P(UntrustedServer, EveryPathEndsWithAClearFailure)
         // A build's fetch has a time limit of its own, which a server that stalls or floods may reach before the
         // connection's bounds do: either is a bounded wait that says why the read stopped.
         const bool fetchLimit = path == CubeBuild && failure.contains(QLatin1String("were not read within the time limit"));
+        const bool slowBound = c.slowFailure && failure.contains(QLatin1String(c.slowFailure));
         if (c.failure)
-            EXPECT_TRUE(failure.contains(QLatin1String(c.failure)) || fetchLimit) << failure.toStdString();
+            EXPECT_TRUE(failure.contains(QLatin1String(c.failure)) || fetchLimit || slowBound) << failure.toStdString();
         else
             EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
     }

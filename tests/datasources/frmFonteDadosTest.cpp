@@ -395,6 +395,27 @@ TEST_F(frmFonteDadosTest, KindsListTheOfferedEntriesAndPutTheirTemplates)
     EXPECT_TRUE(janela.txtNome()->text().isEmpty());
 }
 
+// The hints of Delete and of the import box speak the program's language.
+TEST_F(frmFonteDadosTest, TheHintsOfDeleteAndImportFollowTheLanguage)
+{
+    const struct {
+        int idioma;
+        const char* excluir;
+        const char* importar;
+    } casos[] = {
+        {1, "Clique para excluir a Fonte de Dados selecionada", "Quando desmarcado, utiliza conexão dinâmica"},
+        {2, "Click to delete the selected Data Source", "When unchecked, uses a dynamic connection"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.idioma);
+        modSistema::Idioma = c.idioma;
+        frmFonteDados janela;
+        EXPECT_EQ(janela.cmdExcluir()->toolTip(), QString::fromUtf8(c.excluir));
+        EXPECT_EQ(janela.chkImportar()->toolTip(), QString::fromUtf8(c.importar));
+    }
+    modSistema::Idioma = 1;
+}
+
 TEST_F(frmFonteDadosTest, TheStatementEditorTakesItsColoursFromTheSettingsFileAndInsertsAtTheCaret)
 {
     const QString skins = QDir(testing_support::programFolder()).filePath(QStringLiteral("Skins"));

@@ -199,6 +199,35 @@ TEST_P(ServerFetch, ACancelOnceRowsCameKeepsTheRowsReadSoFar)
     EXPECT_DOUBLE_EQ(cube.DataValue(cube.RowCount() - 1, 0), double(n) * double(n + 1) / 2);
 }
 
+// Dates as a row field and an exact decimal as the measure build the same cube through the server's own reader
+// (PostgreSQL: decoded from the binary copy) as through ODBC's texts, and hold the sums the server computes.
+TEST_P(ServerFetch, DatesAndDecimalsBuildTheSameCubeThroughEitherReader)
+{
+    const QString amount = QStringLiteral("CAST(valor AS DECIMAL(12,2))");
+    const auto want = cellsOfQuery(m_admin->rows(
+        QStringLiteral("SELECT data, loja, SUM(%1) FROM %2 GROUP BY data, loja").arg(amount, m_table)));
+    QList<QHash<QString, double>> cells;
+    QList<QStringList> days;
+    for (const auto& [how, text] : m_server.connectTexts(m_server.password)) {
+        SCOPED_TRACE(how.toStdString());
+        PivotCube cube;
+        cube.setDCConnect(text);
+        cube.setDCRecordSource(QStringLiteral("SELECT * FROM %1").arg(m_table));
+        cube.Fields().Add(QStringLiteral("data"), QStringLiteral("Dia"), RowArea).setGroupFooterVisible(false);
+        cube.Fields().Add(QStringLiteral("loja"), QStringLiteral("Loja"), ColumnArea).setGroupFooterVisible(false);
+        cube.Fields().Add(amount, QStringLiteral("Valor"), DataArea);
+        cube.setAutoDataRefresh(true);
+        cube.RefreshData();
+        ASSERT_EQ(cube.factRowCount(), 3000);
+        cells << cellsByName(cube);
+        days << names(cube.Fields().Item(0).DataItems());
+    }
+    ASSERT_EQ(cells.size(), 2);
+    EXPECT_EQ(days[0], days[1]);
+    EXPECT_EQ(cells[0], cells[1]);
+    EXPECT_EQ(cells[0].size(), want.size());
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, ServerFetch, ::testing::Values("PG", "MARIADB"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 

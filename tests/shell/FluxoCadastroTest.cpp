@@ -51,7 +51,8 @@ TEST_F(FluxoCadastroTest, SaveWritesOnlyWhenEveryCheckPassesAndNamesTheFirstFail
         SCOPED_TRACE(c.nome);
         services.requests.clear();
         RegistrosDeTeste registros;
-        registros.verificacoes = {{c.nomeFalha, 307, &nome}, {c.valorFalha, 308, &valor}};
+        registros.verificacoes = {{c.nomeFalha, Texto::InformeNomeLinhaMeta, &nome},
+                                  {c.valorFalha, Texto::InformeValorLinhaMeta, &valor}};
         FluxoCadastro::Salvar(registros, c.id);
         EXPECT_EQ(registros.passos, c.passos);
         const auto caixas = services.requestsOf(QStringLiteral("messageBox"));
@@ -80,7 +81,7 @@ TEST_F(FluxoCadastroTest, DeleteAsksFirstAndDeletesOnlyOnYes)
         services.requests.clear();
         services.messageBoxAnswers.enqueue(c.resposta);
         RegistrosDeTeste registros;
-        FluxoCadastro::Excluir(registros, 4, 306);
+        FluxoCadastro::Excluir(registros, 4, Texto::ConfirmaExcluirLinhaMeta);
         EXPECT_EQ(registros.passos, c.passos);
         const auto caixas = services.requestsOf(QStringLiteral("messageBox"));
         ASSERT_EQ(caixas.size(), 1);

@@ -109,11 +109,11 @@ TEST_F(FramedDialogTest, EveryDialogHasTheSameFrameWithCloseLastInTheTabOrder)
 // A dialog of the frame with a field and a button of its own, for what the frame offers its dialogs.
 class DialogoDeTeste : public shell::FramedDialog {
 public:
-    explicit DialogoDeTeste(int textoErro)
+    explicit DialogoDeTeste(std::optional<Texto> textoErro)
         : shell::FramedDialog(nullptr, {.name = QStringLiteral("DialogoDeTeste"),
                                         .width = 6000,
                                         .height = 4000,
-                                        .titleText = 24,
+                                        .titleText = Texto::Sobre,
                                         .errorText = textoErro})
     {
         campo = control<QLineEdit>(this, QStringLiteral("campo"), twips(240, 1200, 3000, 360));
@@ -193,14 +193,14 @@ TEST_F(FramedDialogTest, ARowGivesItsCaptionsTheirWidthFromItsFixedEdge)
 TEST_F(FramedDialogTest, AFailedHandlerIsShownWithTheFramesErrorText)
 {
     const struct {
-        int textoErro;
+        std::optional<Texto> textoErro;
         QString esperado;
     } casos[] = {
-        {0, QStringLiteral("Invalid procedure call")},
-        {357, modSistema::ObterTexto(Texto::ErroDesconhecido) + QStringLiteral("\r\rInvalid procedure call")},
+        {std::nullopt, QStringLiteral("Invalid procedure call")},
+        {Texto::ErroDesconhecido, modSistema::ObterTexto(Texto::ErroDesconhecido) + QStringLiteral("\r\rInvalid procedure call")},
     };
     for (const auto& c : casos) {
-        SCOPED_TRACE(c.textoErro);
+        SCOPED_TRACE(c.esperado.toStdString());
         services.requests.clear();
         DialogoDeTeste d(c.textoErro);
         EXPECT_NO_THROW(d.falhar->click());
@@ -214,7 +214,7 @@ TEST_F(FramedDialogTest, AFailedHandlerIsShownWithTheFramesErrorText)
 
 TEST_F(FramedDialogTest, EnterInTheConfirmingFieldConfirmsAndCloseRejects)
 {
-    DialogoDeTeste d(0);
+    DialogoDeTeste d(std::nullopt);
     d.show();
     d.activateWindow();
     QApplication::processEvents();

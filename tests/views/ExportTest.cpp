@@ -181,7 +181,7 @@ TEST_F(ExportacaoTest, ExportWritesTheChosenKindOfFileAndTellsSo)
 {
     QTemporaryDir pasta;
     Quadrixtended* a = visao('A');
-    janela->Controle = a;
+    janela->setControle(a);
     enum Tipo { Excel, Html, Nenhum };
     const struct {
         const char* caso;
@@ -264,7 +264,7 @@ TEST_F(ExportacaoTest, ExportWritesTheChosenKindOfFileAndTellsSo)
 // never in the program folder.
 TEST_F(ExportacaoTest, TheDialogStartsInTheFolderOfTheLastExport)
 {
-    janela->Controle = visao('A');
+    janela->setControle(visao('A'));
     QTemporaryDir primeira, segunda;
     QString apagada;
     {
@@ -303,7 +303,7 @@ TEST_F(ExportacaoTest, AFolderThatCannotBeWrittenShowsTheErrorAndKeepsTheOldFile
         ASSERT_TRUE(antigo.open(QIODevice::WriteOnly));
         antigo.write("versao anterior");
     }
-    janela->Controle = visao('A');
+    janela->setControle(visao('A'));
     {
         PastaTrancada trancada(pasta.path());
         if (!trancada.trancada())

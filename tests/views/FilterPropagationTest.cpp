@@ -143,7 +143,7 @@ TEST_F(PainelVendasTest, AViewThatAppliesNothingOrAQuickFilterAtWorkStoresAndPas
         SCOPED_TRACE(c.caso);
         abrir();
         janela->PosicaoInicial(janela->IndicePosicaoInicial(A, false)).Aplicar_Filtros = c.aplica;
-        janela->ProcessandoFiltroRapido = c.filtroRapido;
+        janela->setProcessandoFiltroRapido(c.filtroRapido);
         QSignalSpy filtroB(visao('B'), &Quadrixtended::Filter);
         RecargasDoPainel recargas;
         mostrar(visao('A'), "Regiao", "Norte", false);

@@ -159,7 +159,7 @@ TEST(MarkerRule, ATextTakesTheColourOfItsCaptionReadInTheUsersFormat)
 TEST_F(PainelMarcadoresTest, AChosenMarkerColoursTheMeasuresCellsWithTextAndTheScreenShowsIt)
 {
     Quadrixtended* e = visao('E');
-    janela->Controle = e;
+    janela->setControle(e);
     janela->CarregarOpcoesMarcador(1);
     janela->mnuOpcaoMarcador_Click(1); // "Margem", marker 2
     EXPECT_EQ(marcadorGuardado(E), 2);
@@ -200,7 +200,7 @@ TEST_F(PainelMarcadoresTest, AChosenMarkerColoursTheMeasuresCellsWithTextAndTheS
 TEST_F(PainelMarcadoresTest, TheSecondOfTwoNamesakesColoursByItsOwnValuesAndNoneRestoresTheView)
 {
     Quadrixtended* e = visao('E');
-    janela->Controle = e;
+    janela->setControle(e);
     janela->CarregarOpcoesMarcador(1);
     janela->mnuOpcaoMarcador_Click(2); // the second "Margem": red 0, green 5
     EXPECT_EQ(marcadorGuardado(E), 3);
@@ -254,7 +254,7 @@ TEST_F(PainelMarcadoresTest, ATextShowsItsMarkerByItsNumberAndNoneByItsStoredCol
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.rotulo->text().toStdString());
-        janela->Controle = c.rotulo;
+        janela->setControle(c.rotulo);
         janela->CarregarOpcoesMarcador(1);
         janela->mnuOpcaoMarcador_Click(1);
         EXPECT_EQ(marcadorGuardado(c.id), 2);
@@ -295,7 +295,7 @@ TEST_F(PainelMarcadoresTest, AMarkerNameWithAnAmpersandShowsItInTheMenu)
     QAction* entrada = janela->Menu(QStringLiteral("mnuMarcador"))->menu()->actions().at(4);
     EXPECT_EQ(entrada->text(), QStringLiteral("P&&D"));
     EXPECT_TRUE(entrada->isChecked());
-    janela->Controle = visao('E');
+    janela->setControle(visao('E'));
     entrada->trigger();
     EXPECT_EQ(marcadorGuardado(E), 2);
     EXPECT_EQ(janela->PosicaoInicial(janela->IndicePosicaoInicial(E, false)).Marcador_Nome, QStringLiteral("P&D"));

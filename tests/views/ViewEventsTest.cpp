@@ -77,7 +77,7 @@ TEST_F(PainelVendasTest, InvertDoubleClickAndStoreWriteTheLayoutThatTheNextOpeni
     a->GetFieldbyName(QStringLiteral("Regiao")).setOrientation(pivot::RowArea);
     a->GetFieldbyName(QStringLiteral("Regiao")).setPosition(0);
 
-    janela->Controle = a;
+    janela->setControle(a);
     janela->Menu(QStringLiteral("mnuInverter"))->trigger();
     EXPECT_EQ(layout(A), QStringList({QStringLiteral("ID7_Regiao 2C 1 shown []"), QStringLiteral("ID7_Produto 1L 1 shown [0, 0]"),
                                       QStringLiteral("ID7_Ano 3F 1 shown []"), QStringLiteral("ID7_Valor 4D 1 shown []"),
@@ -104,7 +104,7 @@ TEST_F(PainelVendasTest, InvertDoubleClickAndStoreWriteTheLayoutThatTheNextOpeni
     EXPECT_EQ(a->GetFieldbyName(QStringLiteral("Produto")).RankOn(), 0);
     EXPECT_EQ(a->GetFieldbyName(QStringLiteral("Produto")).RankStyle(), 1);
     // Inverting again brings the areas back.
-    janela->Controle = a;
+    janela->setControle(a);
     janela->Menu(QStringLiteral("mnuInverter"))->trigger();
     EXPECT_EQ(a->GetFieldbyName(QStringLiteral("Regiao")).Orientation(), pivot::RowArea);
     EXPECT_EQ(layout(A).first(), QStringLiteral("ID7_Regiao 1L 1 shown [0, 0]"));
@@ -136,7 +136,7 @@ TEST_F(PainelVendasTest, HidingTheTotalsStoresTheChoiceAndTheMenuAlwaysReversesI
         EXPECT_FALSE(a->GetFieldbyName(QStringLiteral("Regiao")).Expanded());
     }
     // Expand and collapse act on every field and store nothing.
-    janela->Controle = a;
+    janela->setControle(a);
     janela->Menu(QStringLiteral("mnuExpandir"))->trigger();
     for (int i = 0; i < a->Fields().Count(); ++i)
         EXPECT_TRUE(a->Fields().Item(i).Expanded());
@@ -240,7 +240,7 @@ TEST_F(PainelVendasTest, TheViewMenuShowsTheViewItemsTheMarkersAndTheFlagsOfTheV
         janela->ModoEdicao(c.edicao);
         Quadrixtended* v = visao(c.visao);
         clicar(v, Qt::RightButton);
-        EXPECT_EQ(janela->Controle, v);
+        EXPECT_EQ(janela->Controle(), v);
         EXPECT_TRUE(janela->mnuObjeto()->isVisible());
         for (const QString& nome : mostrados)
             EXPECT_TRUE(janela->Menu(nome)->isVisible()) << nome.toStdString();
@@ -285,7 +285,7 @@ TEST_F(PainelVendasTest, TheMenuKeyAndShiftF10OpenTheFocusedViewsMenu)
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
-        janela->Controle = nullptr;
+        janela->setControle(nullptr);
         Quadrixtended* v = visao(c.visao);
         pivotgrid::PivotGrid* g = grade(v);
         g->setFocus();
@@ -293,7 +293,7 @@ TEST_F(PainelVendasTest, TheMenuKeyAndShiftF10OpenTheFocusedViewsMenu)
         EXPECT_EQ(janela->mnuObjeto()->isVisible(), c.abre);
         if (!c.abre)
             continue;
-        EXPECT_EQ(janela->Controle, v);
+        EXPECT_EQ(janela->Controle(), v);
         EXPECT_TRUE(janela->Menu(QStringLiteral("mnuExportar"))->isVisible());
         EXPECT_FALSE(janela->Menu(QStringLiteral("mnuExportarGrafico"))->isVisible());
         // The menu lies on the view it belongs to (moved as far as the screen needs).
@@ -379,7 +379,7 @@ TEST_F(PainelVendasTest, ThePrintPreviewIsLandscapeWithTheDashboardNameAndPageNu
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.caso);
         pivotgrid::PivotGrid::setPreviewRunner(c.executar);
-        janela->Controle = a;
+        janela->setControle(a);
         janela->Menu(QStringLiteral("mnuImprimir"))->trigger();
         EXPECT_EQ(a->PrinterOrientation(), 2);
         EXPECT_EQ(a->HeaderCaption(), QStringLiteral("Vendas"));

@@ -29,7 +29,7 @@ protected:
     void SetUp() override
     {
         PainelVendasTest::SetUp();
-        janela->Controle = visao('A');
+        janela->setControle(visao('A'));
     }
 
     static void escolher(frmFiltro& d, const char* dimensao)
@@ -235,7 +235,7 @@ TEST_F(FiltroAvancadoTest, ApplyWritesTheChecksInOneGoAndSaysSoWhenOneIsChecked)
         EXPECT_EQ(filtroA.count(), vez);
         EXPECT_EQ(filtroB.count(), vez);
         EXPECT_EQ(textosDasCaixas().contains(QStringLiteral("64 Informação ") + modSistema::ObterTexto(Texto::FiltroAplicadoSucesso)), c.mensagem);
-        EXPECT_FALSE(janela->ProcessandoFiltroRapido);
+        EXPECT_FALSE(janela->ProcessandoFiltroRapido());
     }
     // An empty list applies nothing.
     d.lstItens()->clear();

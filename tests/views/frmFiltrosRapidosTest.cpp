@@ -397,7 +397,7 @@ TEST_F(PainelFiltrosRapidosTest, ApplyFiltersEveryViewHoldingTheDimensionAndNoth
         EXPECT_EQ(filtroB.count(), 1);
         EXPECT_EQ(filtroC.count(), 0);
         EXPECT_EQ(filtroD.count(), c.filtrosD);
-        EXPECT_FALSE(janela->ProcessandoFiltroRapido);
+        EXPECT_FALSE(janela->ProcessandoFiltroRapido());
         EXPECT_EQ(janela->VisaoOrigemFiltro(), 0);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         // The pane keeps what it showed; the list entries' states are the pane's table.
@@ -462,7 +462,7 @@ TEST_F(PainelFiltrosRapidosTest, TheFilterSpreadsAgainAfterAnApplyThatFailedOrFo
         EXPECT_THROW(pane->cmdAplicar_Click(), FimDoPrograma);
         EXPECT_TRUE(encerrando.exitCode.has_value());
     }
-    EXPECT_FALSE(janela->ProcessandoFiltroRapido);
+    EXPECT_FALSE(janela->ProcessandoFiltroRapido());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     sql(QStringLiteral("DROP TRIGGER falha"));
 

@@ -180,10 +180,10 @@ TEST_F(PainelMarcadoresTest, TheMeasureListHoldsTheDataFieldsOfTheDashboardsView
         std::function<QWidget*()> janelaAtiva;
         QStringList medidas;
     } casos[] = {
-        {"a view", [&] { janela->Controle = visao('E'); return janela.data(); }, {"Valor", "Qtd", "Custo"}},
-        {"view A", [&] { janela->Controle = visao('A'); return janela.data(); }, {"Qtd", "Valor", "Custo"}},
-        {"a text", [&] { janela->Controle = janela->lblTexto(1); return janela.data(); }, {"Qtd", "Valor", "Custo"}},
-        {"no object menu yet", [&] { janela->Controle = nullptr; return janela.data(); }, {"Qtd", "Valor", "Custo"}},
+        {"a view", [&] { janela->setControle(visao('E')); return janela.data(); }, {"Valor", "Qtd", "Custo"}},
+        {"view A", [&] { janela->setControle(visao('A')); return janela.data(); }, {"Qtd", "Valor", "Custo"}},
+        {"a text", [&] { janela->setControle(janela->lblTexto(1)); return janela.data(); }, {"Qtd", "Valor", "Custo"}},
+        {"no object menu yet", [&] { janela->setControle(nullptr); return janela.data(); }, {"Qtd", "Valor", "Custo"}},
         {"another window", [&] { return &outra; }, {}},
         {"no window", [] { return nullptr; }, {}},
     };
@@ -206,7 +206,7 @@ TEST_F(PainelMarcadoresTest, TheMeasureListHoldsTheDataFieldsOfTheDashboardsView
             }
         }
     });
-    janela->Controle = nullptr;
+    janela->setControle(nullptr);
     frmMarcador::Mostrar();
     EXPECT_EQ(vistas, QStringList({"3"}));
 }
@@ -265,7 +265,7 @@ TEST_F(PainelMarcadoresTest, AThresholdTypedInPtBrIsStoredInvariantAndReadTheSam
     EXPECT_EQ(Marcadores::Limiar(rs->value(0), QLocale(QStringLiteral("en_US"))), 10.5f);
 
     // A text's caption in the same settings.
-    janela->Controle = janela->lblTexto(1);
+    janela->setControle(janela->lblTexto(1));
     sql(QStringLiteral("UPDATE Marcadores SET Valor_Vermelho = '15.5' WHERE ID_Marcador = 2"));
     janela->CarregarOpcoesMarcador(1);
     janela->lblTexto(1)->setText(QStringLiteral("15,25"));

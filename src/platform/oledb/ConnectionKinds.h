@@ -24,11 +24,10 @@ struct ConnectionKind {
         SharePointList = 13,
     };
     int code;
-    // The entry text: entryText itself, or when entryTextNumber is set the text of that number
-    // (kind Other shows it between "<" and ">").
+    // The entry text; kinds Other and TextFile have none here, their captions are texts of the program's
+    // own table.
     QString entryText;
-    int entryTextNumber;
-    // The connection text put into the box; kind Other has none (see hintTextNumber).
+    // The connection text put into the box; kind Other has none (it gets a hint with referenceAddress()).
     QString templateText;
     bool offered;  // false for kinds that have a template but are never listed
 };
@@ -42,8 +41,7 @@ public:
     // The kinds the designer lists, in order (AnalysisServices and SharePointList left out).
     static QList<ConnectionKind> offered();
 
-    // Kind Other puts a hint instead of a template: this text number, ": " and referenceAddress().
-    static constexpr int hintTextNumber = 247;
+    // Where kind Other's hint sends the user for connection texts.
     static QString referenceAddress();
 };
 

@@ -10,7 +10,7 @@ namespace platform::oledb {
 
 MariaDbResult::MariaDbResult(const QSqlDriver* driver, std::unique_ptr<MariaDbStream> stream, MariaDbWire* wire,
                              int rowLimit)
-    : QSqlResult(driver)
+    : ReadResult(driver)
 {
     for (int i = 0; i < stream->fields().size(); ++i)
         m_record.append(QSqlField(stream->fields()[i].name, stream->type(i)));
@@ -39,8 +39,6 @@ QVariant MariaDbResult::data(int i)
     return m_rows[at()][i];
 }
 
-bool MariaDbResult::isNull(int i) { return data(i).isNull(); }
-
 bool MariaDbResult::reset(const QString&) { return false; }
 
 bool MariaDbResult::fetch(int i)
@@ -58,10 +56,6 @@ bool MariaDbResult::fetchFirst() { return fetch(0); }
 bool MariaDbResult::fetchLast() { return fetch(int(m_rows.size()) - 1); }
 
 int MariaDbResult::size() { return int(m_rows.size()); }
-
-int MariaDbResult::numRowsAffected() { return -1; }
-
-QSqlRecord MariaDbResult::record() const { return m_record; }
 
 void MariaDbResult::detachFromResultSet() { m_rows.clear(); }
 

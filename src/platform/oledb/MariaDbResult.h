@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/oledb/ReadResult.h"
+
 #include <QList>
-#include <QSqlRecord>
-#include <QSqlResult>
 #include <QVariant>
 
 #include <memory>
@@ -17,7 +17,7 @@ class MariaDbWire;
 // server sends), so that the session can run other statements while the result is walked. A read of at most
 // `rowLimit` rows makes sure that the server sent no more than that: one row more cuts the server off and fails
 // the read. Values are those the Qt driver gives.
-class MariaDbResult : public QSqlResult {
+class MariaDbResult : public ReadResult {
 public:
     // Throws OleDbError, as the stream does, while it takes the rows.
     MariaDbResult(const QSqlDriver* driver, std::unique_ptr<MariaDbStream> stream, MariaDbWire* wire, int rowLimit);
@@ -25,19 +25,15 @@ public:
 
 protected:
     QVariant data(int i) override;
-    bool isNull(int i) override;
     bool reset(const QString& query) override;
     bool fetch(int i) override;
+    // The rows are held: the first and the last are reached from any row.
     bool fetchFirst() override;
     bool fetchLast() override;
     int size() override;
-    int numRowsAffected() override;
-    QSqlRecord record() const override;
     void detachFromResultSet() override;
 
 private:
-
-    QSqlRecord m_record;
     QList<QList<QVariant>> m_rows;
 };
 

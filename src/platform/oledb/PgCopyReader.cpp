@@ -1,5 +1,6 @@
 #include "platform/oledb/PgCopyReader.h"
 
+#include "platform/oledb/PgBinaryValue.h"
 #include "platform/oledb/PgExtendedResult.h"
 #include "platform/oledb/PgWire.h"
 #include "platform/oledb/ProviderMap.h"
@@ -166,7 +167,7 @@ bool PgCopyReader::readRow()
         m_at += 4;
         if (length > m_end - m_at || length < -1)
             return fail(malformed);
-        if (length >= 0 && !PgExtendedResult::fitsType(m_types[i], m_at, length))
+        if (length >= 0 && !PgBinaryValue::fits(m_types[i], m_at, length))
             return fail(QStringLiteral("The server's copy of the statement has a value of column %1 that does not fit "
                                        "its described type.")
                             .arg(i + 1));

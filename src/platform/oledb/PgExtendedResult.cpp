@@ -1,5 +1,6 @@
 #include "platform/oledb/PgExtendedResult.h"
 
+#include "platform/oledb/PgBinaryValue.h"
 #include "platform/oledb/PgCopyReader.h"
 
 #include <QAtomicInteger>
@@ -23,113 +24,50 @@ constexpr int FirstBatch = 100;
 constexpr qint64 BatchBytes = qint64(16) << 20;
 constexpr qint64 MaxBatch = 64 * 1024;
 
-// Type numbers of pg_type that get a value of their own; every other type reads as text.
-enum : Oid {
-    BoolOid = 16,
-    ByteaOid = 17,
-    NameOid = 19,
-    Int8Oid = 20,
-    Int2Oid = 21,
-    Int4Oid = 23,
-    TextOid = 25,
-    OidOid = 26,
-    Float4Oid = 700,
-    Float8Oid = 701,
-    DateOid = 1082,
-    TimeOid = 1083,
-    TimestampOid = 1114,
-    TimestampTzOid = 1184,
-    TimeTzOid = 1266,
-    NumericOid = 1700,
-    BpcharOid = 1042,
-    VarcharOid = 1043,
-};
+using V = PgBinaryValue;
 
-// Types whose binary form is read here exactly as their text form would read (the other types, float4 among
-// them, whose text is a rounded decimal, come as text).
+// Types whose binary form is read here as their text form would read; every other type (intervals, bytes, arrays
+// among them) comes as text.
 bool readsInBinary(Oid oid)
 {
     switch (oid) {
-    case NumericOid:
-    case BoolOid:
-    case NameOid:
-    case Int8Oid:
-    case Int2Oid:
-    case Int4Oid:
-    case TextOid:
-    case OidOid:
-    case Float8Oid:
-    case BpcharOid:
-    case VarcharOid: return true;
+    case V::Numeric:
+    case V::Bool:
+    case V::Name:
+    case V::Int8:
+    case V::Int2:
+    case V::Int4:
+    case V::Text:
+    case V::Oid:
+    case V::Float4:
+    case V::Float8:
+    case V::Bpchar:
+    case V::Varchar:
+    case V::Date:
+    case V::Time:
+    case V::Timestamp:
+    case V::TimestampTz: return true;
     default: return false;
     }
-}
-
-// A big-endian whole number of `length` bytes (2, 4 or 8).
-qint64 bigEndian(const char* raw, int length)
-{
-    quint64 v = 0;
-    for (int i = 0; i < length; ++i)
-        v = v << 8 | quint8(raw[i]);
-    switch (length) {
-    case 2: return qint16(quint16(v));
-    case 4: return qint32(quint32(v));
-    default: return qint64(v);
-    }
-}
-
-// The text the server writes for a numeric from its binary form: digits in base 10000 (the first of them
-// weighing 10000^weight), a sign word and the count of decimals shown. Empty for a form too short.
-QByteArray numericText(const char* raw, int length)
-{
-    if (length < 8)
-        return QByteArray();
-    const int count = int(bigEndian(raw, 2) & 0xFFFF);
-    const int weight = int(bigEndian(raw + 2, 2));
-    const int sign = int(bigEndian(raw + 4, 2) & 0xFFFF);
-    const int scale = int(bigEndian(raw + 6, 2) & 0xFFFF);
-    switch (sign) {
-    case 0xC000: return QByteArrayLiteral("NaN");
-    case 0xD000: return QByteArrayLiteral("Infinity");
-    case 0xF000: return QByteArrayLiteral("-Infinity");
-    default: break;
-    }
-    if (length < 8 + 2 * count)
-        return QByteArray();
-    const auto digit = [&](int k) { return k >= 0 && k < count ? int(bigEndian(raw + 8 + 2 * k, 2)) : 0; };
-    QByteArray text;
-    if (sign == 0x4000)
-        text += '-';
-    if (weight < 0)
-        text += '0';
-    for (int k = 0; k <= weight; ++k)
-        text += k == 0 ? QByteArray::number(digit(k)) : QByteArray::number(digit(k)).rightJustified(4, '0');
-    if (scale > 0) {
-        QByteArray decimals;
-        for (int k = weight + 1; decimals.size() < scale; ++k)
-            decimals += QByteArray::number(digit(k)).rightJustified(4, '0');
-        text += '.' + decimals.left(scale);
-    }
-    return text;
 }
 
 QMetaType metaTypeOf(Oid oid)
 {
     switch (oid) {
-    case BoolOid: return QMetaType::fromType<bool>();
-    case ByteaOid: return QMetaType::fromType<QByteArray>();
-    case Int8Oid:
-    case OidOid: return QMetaType::fromType<qlonglong>();
-    case Int2Oid:
-    case Int4Oid: return QMetaType::fromType<int>();
-    case Float4Oid:
-    case Float8Oid:
-    case NumericOid: return QMetaType::fromType<double>();
-    case DateOid: return QMetaType::fromType<QDate>();
-    case TimeOid:
-    case TimeTzOid: return QMetaType::fromType<QTime>();
-    case TimestampOid:
-    case TimestampTzOid: return QMetaType::fromType<QDateTime>();
+    case V::Bool: return QMetaType::fromType<bool>();
+    case V::Bytea: return QMetaType::fromType<QByteArray>();
+    case V::Int8:
+    case V::Oid: return QMetaType::fromType<qlonglong>();
+    case V::Int2:
+    case V::Int4: return QMetaType::fromType<int>();
+    case V::Float4:
+    case V::Float8:
+    case V::Numeric: return QMetaType::fromType<double>();
+    case V::Date: return QMetaType::fromType<QDate>();
+    case V::Time:
+    case V::TimeTz: return QMetaType::fromType<QTime>();
+    case V::Timestamp:
+    case V::TimestampTz: return QMetaType::fromType<QDateTime>();
     default: return QMetaType::fromType<QString>();
     }
 }
@@ -143,16 +81,13 @@ QString withFullOffset(QString text)
     return text;
 }
 
-double toDouble(const char* text)
-{
-    return std::strtod(text, nullptr);
-}
+double toDouble(const char* text) { return PgBinaryValue::decimal(text); }
 
 } // namespace
 
 PgExtendedResult::PgExtendedResult(const QSqlDriver* driver, pg_conn* connection, int rowLimit, bool readAhead,
                                    QList<PgStatementCheck::Column> described)
-    : QSqlResult(driver)
+    : ReadResult(driver)
     , m_conn(connection)
     , m_wire(PgWire::of(connection))
     , m_rowLimit(qMax(0, rowLimit))
@@ -179,34 +114,6 @@ QSqlError PgExtendedResult::errorOf(pg_conn* connection, const QString& what, co
     const QString text = PgWire::errorText(connection, result);
     const QString code = result ? QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QString();
     return QSqlError(what, text, QSqlError::StatementError, code);
-}
-
-int PgExtendedResult::binarySize(unsigned int type)
-{
-    switch (type) {
-    case BoolOid: return 1;
-    case Int2Oid: return 2;
-    case Int4Oid:
-    case OidOid: return 4;
-    case Int8Oid:
-    case Float8Oid: return 8;
-    default: return 0;
-    }
-}
-
-bool PgExtendedResult::fitsType(unsigned int type, const char* data, int length)
-{
-    if (const int size = binarySize(type))
-        return length == size;
-    if (type != NumericOid)
-        return true;
-    // Digit count, weight, sign and scale, then the digits; the sign is one of the four the server writes.
-    if (length < 8)
-        return false;
-    const int count = int(bigEndian(data, 2) & 0xFFFF);
-    const int sign = int(bigEndian(data + 4, 2) & 0xFFFF);
-    const bool knownSign = sign == 0 || sign == 0x4000 || sign == 0xC000 || sign == 0xD000 || sign == 0xF000;
-    return knownSign && length == 8 + 2 * count;
 }
 
 void PgExtendedResult::cleanup()
@@ -398,7 +305,7 @@ bool PgExtendedResult::fitsColumns(const pg_result* batch)
         if (!m_binary)
             continue;
         for (int r = 0; r < PQntuples(batch); ++r)
-            if (!PQgetisnull(batch, r, c) && !fitsType(PQftype(batch, c), PQgetvalue(batch, r, c), PQgetlength(batch, r, c)))
+            if (!PQgetisnull(batch, r, c) && !PgBinaryValue::fits(PQftype(batch, c), PQgetvalue(batch, r, c), PQgetlength(batch, r, c)))
                 return false;
     }
     return true;
@@ -431,31 +338,9 @@ bool PgExtendedResult::fetch(int i)
     return true;
 }
 
-bool PgExtendedResult::fetchFirst()
-{
-    if (at() != QSql::BeforeFirstRow)
-        return false;
-    return fetch(0);
-}
-
-bool PgExtendedResult::fetchLast()
-{
-    return false;
-}
-
 int PgExtendedResult::size()
 {
     return -1;
-}
-
-int PgExtendedResult::numRowsAffected()
-{
-    return -1;
-}
-
-QSqlRecord PgExtendedResult::record() const
-{
-    return m_record;
 }
 
 // Whether value i of a current row can be read, from the copy or from the cursor's batch.
@@ -496,51 +381,54 @@ QVariant PgExtendedResult::data(int i)
     const char* raw = this->raw(i);
     if (m_binary) {
         switch (m_oids[i]) {
-        case BoolOid: return QVariant(raw[0] != 0);
-        case Int8Oid: return QVariant(qlonglong(integer(i)));
-        case OidOid: return QVariant(qlonglong(quint32(integer(i))));
-        case Int2Oid:
-        case Int4Oid: return QVariant(int(integer(i)));
-        case Float8Oid: return QVariant(real(i));
-        case NumericOid: {
-            const QByteArray text = numericText(raw, rawLength(i));
+        case V::Bool: return QVariant(raw[0] != 0);
+        case V::Int8: return QVariant(qlonglong(integer(i)));
+        case V::Oid: return QVariant(qlonglong(quint32(integer(i))));
+        case V::Int2:
+        case V::Int4: return QVariant(int(integer(i)));
+        case V::Float4: return QVariant(V::float4(raw));
+        case V::Float8: return QVariant(real(i));
+        case V::Numeric:
             if (numericalPrecisionPolicy() == QSql::HighPrecision)
-                return QString::fromLatin1(text);
-            return QVariant(toDouble(text.constData()));
-        }
+                return QString::fromLatin1(V::numericText(raw));
+            return QVariant(V::numeric(raw));
+        case V::Date: return V::date(raw);
+        case V::Time: return V::time(raw);
+        case V::Timestamp: return V::timestamp(raw);
+        case V::TimestampTz: return V::timestampTz(raw);
         default: return QString::fromUtf8(raw, rawLength(i));
         }
     }
     const QString text = QString::fromUtf8(raw);
     switch (m_oids[i]) {
-    case BoolOid: return QVariant(raw[0] == 't');
-    case ByteaOid: {
+    case V::Bool: return QVariant(raw[0] == 't');
+    case V::Bytea: {
         size_t length = 0;
         unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(raw), &length);
         const QByteArray value(reinterpret_cast<const char*>(bytes), qsizetype(length));
         PQfreemem(bytes);
         return value;
     }
-    case Int8Oid:
-    case OidOid: return QVariant(text.toLongLong());
-    case Int2Oid:
-    case Int4Oid: return QVariant(text.toInt());
-    case Float4Oid:
-    case Float8Oid: return QVariant(toDouble(raw));
-    case NumericOid:
+    case V::Int8:
+    case V::Oid: return QVariant(text.toLongLong());
+    case V::Int2:
+    case V::Int4: return QVariant(text.toInt());
+    case V::Float4:
+    case V::Float8: return QVariant(toDouble(raw));
+    case V::Numeric:
         if (numericalPrecisionPolicy() == QSql::HighPrecision)
             return text;
         return QVariant(toDouble(raw));
-    case DateOid: return QDate::fromString(text, Qt::ISODate);
-    case TimeOid: return QTime::fromString(text, Qt::ISODateWithMs);
-    case TimeTzOid: {
+    case V::Date: return QDate::fromString(text, Qt::ISODate);
+    case V::Time: return QTime::fromString(text, Qt::ISODateWithMs);
+    case V::TimeTz: {
         qsizetype end = text.indexOf(QLatin1Char('+'));
         if (end < 0)
             end = text.indexOf(QLatin1Char('-'));
         return QTime::fromString(end < 0 ? text : text.left(end), Qt::ISODateWithMs);
     }
-    case TimestampOid: return QDateTime::fromString(QString(text).replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODateWithMs);
-    case TimestampTzOid:
+    case V::Timestamp: return QDateTime::fromString(QString(text).replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODateWithMs);
+    case V::TimestampTz:
         return QDateTime::fromString(withFullOffset(QString(text).replace(QLatin1Char(' '), QLatin1Char('T'))), Qt::ISODateWithMs)
             .toLocalTime();
     default: return text;
@@ -554,14 +442,27 @@ PgExtendedResult::Cell PgExtendedResult::cell(int i) const
     if (valueIsNull(i))
         return Cell::Null;
     switch (m_oids[i]) {
-    case Int2Oid:
-    case Int4Oid:
-    case Int8Oid: return Cell::Integer;
-    case Float8Oid: return Cell::Real;
-    case TextOid:
-    case NameOid:
-    case BpcharOid:
-    case VarcharOid: return Cell::Text;
+    case V::Int2:
+    case V::Int4:
+    case V::Int8: return Cell::Integer;
+    case V::Float8: return Cell::Real;
+    case V::Text:
+    case V::Name:
+    case V::Bpchar:
+    case V::Varchar: return Cell::Text;
+    default: break;
+    }
+    if (!m_binary)
+        return Cell::Other;
+    switch (m_oids[i]) {
+    // NaN is no number: a measure takes it as empty, which its value tells.
+    case V::Numeric: return V::isNumericNaN(raw(i)) ? Cell::Other : Cell::Real;
+    case V::Bool:
+    case V::Float4:
+    case V::Date:
+    case V::Time:
+    case V::Timestamp:
+    case V::TimestampTz: return Cell::Keyed;
     default: return Cell::Other;
     }
 }
@@ -569,18 +470,17 @@ PgExtendedResult::Cell PgExtendedResult::cell(int i) const
 qint64 PgExtendedResult::integer(int i) const
 {
     const char* raw = this->raw(i);
-    return m_binary ? bigEndian(raw, rawLength(i)) : std::strtoll(raw, nullptr, 10);
+    return m_binary ? V::integer(raw, rawLength(i)) : std::strtoll(raw, nullptr, 10);
 }
+
+qint64 PgExtendedResult::key(int i) const { return V::integer(raw(i), rawLength(i)); }
 
 double PgExtendedResult::real(int i) const
 {
     const char* raw = this->raw(i);
     if (!m_binary)
         return toDouble(raw);
-    const quint64 bits = quint64(bigEndian(raw, 8));
-    double d = 0;
-    std::memcpy(&d, &bits, sizeof d);
-    return d;
+    return m_oids[i] == V::Numeric ? V::numeric(raw) : V::float8(raw);
 }
 
 QByteArrayView PgExtendedResult::utf8(int i) const

@@ -2,11 +2,10 @@
 
 #include "platform/oledb/PgStatementCheck.h"
 #include "platform/oledb/PgWire.h"
+#include "platform/oledb/ReadResult.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QSqlRecord>
-#include <QSqlResult>
 #include <QVariant>
 
 #include <memory>
@@ -24,13 +23,13 @@ class PgCopyReader;
 // which runs every statement it is given). Rows come in batches as they are walked, forward only, and
 // no more than the row limit are ever asked of the server: it computes no others. Values come as the
 // Qt driver gives them (whole numbers, doubles, dates, times, bytes, texts). The rows travel in binary when
-// every column's type reads in binary as its text would (whole numbers, doubles, numerics, texts, booleans), else as
-// text; a bulk reader reads the current row's values in place through cell() and its companions. A bulk read
-// of every row whose columns all travel in binary comes as the server's binary copy of the statement instead of
+// every column's type reads in binary as its text would (whole numbers, doubles, numerics, texts, booleans, dates,
+// times and timestamps: PgBinaryValue), else as text; a bulk reader reads the current row's values in place through
+// cell() and its companions. A bulk read of every row whose columns all travel in binary comes as the server's binary copy of the statement instead of
 // a cursor's batches (PgCopyReader): the same values, without a round trip per batch.
-class PgExtendedResult : public QSqlResult {
+class PgExtendedResult : public ReadResult {
 public:
-    enum class Cell { Null, Integer, Real, Text, Other };
+    enum class Cell { Null, Integer, Real, Text, Keyed, Other };
 
     // rowLimit: at most this many rows (0: all of them). readAhead: each batch is asked for while the one before
     // is walked (a bulk read, which runs nothing else on the connection until it ends). described: the statement's
@@ -43,29 +42,22 @@ public:
     static pg_conn* connectionOf(const QSqlDriver* driver);
     // The error of a failed step: the server's message in `result`, else the connection's.
     static QSqlError errorOf(pg_conn* connection, const QString& what, const pg_result* result);
-    // The bytes of a type's binary value when they are fixed and the value is read in binary, else 0.
-    static int binarySize(unsigned int type);
-    // Whether a value sent in binary has the form of its type (its length, the parts of a numeric), so that reading
-    // it reads nothing beyond its bytes.
-    static bool fitsType(unsigned int type, const char* data, int length);
-
     // The current row's value i: its kind, and in place, without a QVariant, a whole number, a double
-    // or a text's UTF-8 bytes (valid until the next row).
+    // or a text's UTF-8 bytes (valid until the next row). A Keyed value (a date, a time, a boolean) is known by
+    // its binary form, key(), and converted through data().
     Cell cell(int i) const;
     qint64 integer(int i) const;
+    qint64 key(int i) const;
     double real(int i) const;
     QByteArrayView utf8(int i) const;
 
 protected:
     QVariant data(int i) override;
+    // Read in place, without converting the value.
     bool isNull(int i) override;
     bool reset(const QString& query) override;
     bool fetch(int i) override;
-    bool fetchFirst() override;
-    bool fetchLast() override;
     int size() override;
-    int numRowsAffected() override;
-    QSqlRecord record() const override;
     void detachFromResultSet() override;
     QVariant handle() const override;
 
@@ -92,7 +84,6 @@ private:
     std::unique_ptr<PgCopyReader> m_copy;   // the copy being read, instead of a cursor
     QByteArray m_cursor;       // the open cursor's name, empty when none is open
     pg_result* m_batch = nullptr;
-    QSqlRecord m_record;
     QList<QMetaType> m_types;
     QList<unsigned int> m_oids;
     int m_batchSize = 0;

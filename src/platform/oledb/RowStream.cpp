@@ -96,6 +96,7 @@ RowStream::Cell RowStream::cell(int i) const
         case PgExtendedResult::Cell::Integer: return Cell::Integer;
         case PgExtendedResult::Cell::Real: return Cell::Real;
         case PgExtendedResult::Cell::Text: return Cell::Text;
+        case PgExtendedResult::Cell::Keyed: return Cell::Keyed;
         case PgExtendedResult::Cell::Other: return Cell::Other;
         }
     }
@@ -116,6 +117,8 @@ qint64 RowStream::integer(int i) const
         return m_my->integer(i);
     return m_pg ? m_pg->integer(i) : sqlite3_column_int64(m_stmt, i);
 }
+
+qint64 RowStream::key(int i) const { return m_pg ? m_pg->key(i) : 0; }
 
 double RowStream::real(int i) const
 {

@@ -27,7 +27,7 @@ class Session;
 // progress handler for SQLite, the statement attribute for ODBC, the session settings of the servers.
 class RowStream {
 public:
-    enum class Cell { Null, Integer, Real, Text, Other };
+    enum class Cell { Null, Integer, Real, Text, Keyed, Other };
 
     RowStream(std::shared_ptr<Session> session, const QString& statement);
     ~RowStream();
@@ -39,9 +39,11 @@ public:
     bool next();
 
     // Kind of a value of the current row (SQLite's storage class); Other for the sources read through their Qt
-    // driver, and for the values not read in place.
+    // driver, and for the values not read in place. A Keyed value (PostgreSQL's dates, times, booleans) is known by
+    // key(), its binary form, the same for the same value, and read through value().
     Cell cell(int i) const;
     qint64 integer(int i) const;
+    qint64 key(int i) const;
     double real(int i) const;
     // A Text value as UTF-8, valid until the next call on the stream.
     QByteArrayView utf8(int i) const;

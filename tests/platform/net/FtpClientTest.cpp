@@ -1,6 +1,7 @@
 // The FTP client against the vsftpd servers that scripts/ftpserver.sh starts on 127.0.0.1.
 #include "common/RequiredServer.h"
 #include "platform/FtpClient.h"
+#include "platform/FtpClientCurl.h"
 #include "platform/TransferFeedback.h"
 
 #include <QCoreApplication>
@@ -14,7 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <map>
+#include <new>
+#include <stdexcept>
+#include <thread>
 
 using platform::FtpClient;
 using platform::TransferFeedback;
@@ -263,6 +269,55 @@ TEST_F(FtpServerTest, ProgressArrivesInTheCallersThreadAndCancelStopsTheTransfer
     EXPECT_NE(c->lastError().indexOf(QStringLiteral("cancel")), -1) << c->lastError().toStdString();
     EXPECT_EQ(localFiles(), QStringList{QStringLiteral("grande.lum")});
     EXPECT_EQ(readFile(target), served(4194304));
+}
+
+// A failure of the network work, out of memory included, comes back to the caller's thread as a failed call that
+// names it; the local folder is left as it was and the client goes on working.
+TEST_F(FtpServerTest, AFailureOfTheNetworkWorkFailsTheCallOnTheCallersThread)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> fail;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"runtime_error", [] { throw std::runtime_error("the disk went away"); }, "the disk went away"},
+        {"bad_alloc", [] { throw std::bad_alloc(); }, "out of memory"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        platform::FtpClientCurl curl(options());
+        FtpClient& c = curl;
+        c.setHost(env("HOST") + QLatin1Char(':') + env("PORT"));
+        c.setUser(env("USER"));
+        c.setPassword(env("PASSWORD"));
+        ASSERT_TRUE(c.connect()) << c.lastError().toStdString();
+        ASSERT_TRUE(c.changeRemoteFolder(QLatin1Char('/') + env("FOLDER"))) << c.lastError().toStdString();
+        std::atomic<bool> armed{true};
+        std::atomic<bool> offThisThread{false};
+        const std::thread::id caller = std::this_thread::get_id();
+        curl.setReceiveHook([&](qint64) {
+            offThisThread = std::this_thread::get_id() != caller;
+            if (armed)
+                k.fail();
+        });
+
+        QList<FtpClient::Entry> entries;
+        EXPECT_FALSE(c.listFiles(QStringLiteral("*.lum"), &entries));
+        EXPECT_TRUE(offThisThread.load());
+        EXPECT_NE(c.lastError().indexOf(QString::fromLatin1(k.named)), -1) << c.lastError().toStdString();
+        EXPECT_FALSE(c.getFile(QStringLiteral("vendas.lum"), local(QStringLiteral("vendas.lum"))));
+        EXPECT_NE(c.lastError().indexOf(QString::fromLatin1(k.named)), -1) << c.lastError().toStdString();
+        EXPECT_TRUE(localFiles().isEmpty()) << localFiles().join(QLatin1Char(',')).toStdString();
+
+        armed = false;
+        EXPECT_TRUE(c.listFiles(QStringLiteral("*.lum"), &entries)) << c.lastError().toStdString();
+        EXPECT_FALSE(entries.isEmpty());
+        EXPECT_TRUE(c.getFile(QStringLiteral("vendas.lum"), local(QStringLiteral("vendas.lum"))))
+            << c.lastError().toStdString();
+        EXPECT_EQ(readFile(local(QStringLiteral("vendas.lum"))), served(5000));
+        QFile::remove(local(QStringLiteral("vendas.lum")));
+    }
 }
 
 TEST_F(FtpServerTest, TakesTheServerAsUsersTypeIt)

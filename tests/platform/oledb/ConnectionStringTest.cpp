@@ -126,8 +126,8 @@ TEST(ConnectionKinds, TableHoldsThirteenKindsAndOffersElevenInOrder)
               QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=SET_DATA_SOURCE;Extended Properties=")
                   + QChar(34) + QStringLiteral("Excel 8.0;HDR=Yes;IMEX=1") + QChar(34));
     EXPECT_TRUE(ConnectionKinds::find(1)->templateText.isEmpty());
-    EXPECT_EQ(ConnectionKinds::find(1)->entryTextNumber, 54);
-    EXPECT_EQ(ConnectionKinds::find(2)->entryTextNumber, 246);
+    EXPECT_TRUE(ConnectionKinds::find(1)->entryText.isEmpty());
+    EXPECT_TRUE(ConnectionKinds::find(2)->entryText.isEmpty());
     EXPECT_EQ(ConnectionKinds::find(7)->entryText, QStringLiteral("Microsoft SQL Server 2000"));
     EXPECT_EQ(ConnectionKinds::find(14), nullptr);
     EXPECT_EQ(ConnectionKinds::find(0), nullptr);

@@ -4,9 +4,12 @@
 #include "platform/oledb/OleDbError.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QStringList>
 
 #include <cmath>
+#include <cstring>
+#include <ctime>
 
 #include <gtest/gtest.h>
 
@@ -37,15 +40,15 @@ const std::vector<ValueCase>& valueCases()
         {"'S\u00e3o Jo\u00e3o'::text", QVariant(QStringLiteral("S\u00e3o Jo\u00e3o")), RowStream::Cell::Text},
         {"'ab'::char(4)", QVariant(QStringLiteral("ab  ")), RowStream::Cell::Text},
         {"'x;y'::varchar(5)", QVariant(QStringLiteral("x;y")), RowStream::Cell::Text},
-        {"12.5::numeric", QVariant(12.5), RowStream::Cell::Other},
-        {"(-0.0010)::numeric(10,4)", QVariant(-0.001), RowStream::Cell::Other},
-        {"123456789012.000100::numeric", QVariant(123456789012.0001), RowStream::Cell::Other},
-        {"100000000::numeric", QVariant(1e8), RowStream::Cell::Other},
-        {"0.000::numeric", QVariant(0.0), RowStream::Cell::Other},
-        {"1.5e-30::numeric", QVariant(1.5e-30), RowStream::Cell::Other},
-        {"(-2)::numeric ^ 101", QVariant(-std::ldexp(1.0, 101)), RowStream::Cell::Other},
-        {"true", QVariant(true), RowStream::Cell::Other},
-        {"false", QVariant(false), RowStream::Cell::Other},
+        {"12.5::numeric", QVariant(12.5), RowStream::Cell::Real},
+        {"(-0.0010)::numeric(10,4)", QVariant(-0.001), RowStream::Cell::Real},
+        {"123456789012.000100::numeric", QVariant(123456789012.0001), RowStream::Cell::Real},
+        {"100000000::numeric", QVariant(1e8), RowStream::Cell::Real},
+        {"0.000::numeric", QVariant(0.0), RowStream::Cell::Real},
+        {"1.5e-30::numeric", QVariant(1.5e-30), RowStream::Cell::Real},
+        {"(-2)::numeric ^ 101", QVariant(-std::ldexp(1.0, 101)), RowStream::Cell::Real},
+        {"true", QVariant(true), RowStream::Cell::Keyed},
+        {"false", QVariant(false), RowStream::Cell::Keyed},
         {"NULL::int4", QVariant(QMetaType::fromType<int>()), RowStream::Cell::Null},
         {"NULL::text", QVariant(QMetaType::fromType<QString>()), RowStream::Cell::Null},
     };
@@ -69,7 +72,7 @@ TEST(PgRowStream, ValuesReadTheSameInBinaryAndAsText)
     for (std::size_t i = 0; i < valueCases().size(); ++i)
         items << QStringLiteral("%1 AS c%2").arg(QString::fromUtf8(valueCases()[i].expression)).arg(i);
     const QString binary = QStringLiteral("SELECT ") + items.join(QStringLiteral(", "));
-    const QString text = binary + QStringLiteral(", DATE '2024-02-29' AS d, 12.5::numeric AS n");
+    const QString text = binary + QStringLiteral(", DATE '2024-02-29' AS d, 12.5::numeric AS n, INTERVAL '1 day' AS k");
     for (const QString& statement : {binary, text}) {
         SCOPED_TRACE(statement.toStdString());
         Connection c;
@@ -84,8 +87,12 @@ TEST(PgRowStream, ValuesReadTheSameInBinaryAndAsText)
             EXPECT_EQ(got.metaType(), want.value.metaType());
             EXPECT_EQ(got.isNull(), want.value.isNull());
             EXPECT_EQ(got, want.value);
-            ASSERT_EQ(rs->cell(column), want.cell);
-            switch (want.cell) {
+            // Beside an interval, which has no binary form read here, the row travels as text: numerics, dates and
+            // booleans are then read through value() only.
+            const bool numeric = QByteArray(want.expression).contains("numeric");
+            const bool asText = statement == text && (want.cell == RowStream::Cell::Keyed || numeric);
+            ASSERT_EQ(rs->cell(column), asText ? RowStream::Cell::Other : want.cell);
+            switch (rs->cell(column)) {
             case RowStream::Cell::Integer: EXPECT_EQ(rs->integer(column), want.value.toLongLong()); break;
             case RowStream::Cell::Real: {
                 const double d = rs->real(column);
@@ -256,3 +263,151 @@ TEST(PgRowStream, AFailedOrLeftCopyLeavesTheSessionUsable)
 }
 
 } // namespace
+
+namespace {
+
+// Equal to the bit: the type, nullness and, for a double, its bits (NaN and -0 included); a date-time its instant
+// and its kind of time.
+void expectSameBits(const QVariant& binary, const QVariant& text)
+{
+    ASSERT_EQ(binary.metaType(), text.metaType());
+    ASSERT_EQ(binary.isNull(), text.isNull());
+    switch (binary.typeId()) {
+    case QMetaType::Double: {
+        const double a = binary.toDouble(), b = text.toDouble();
+        EXPECT_EQ(0, std::memcmp(&a, &b, sizeof a)) << a << " " << b;
+        break;
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime a = binary.toDateTime(), b = text.toDateTime();
+        EXPECT_EQ(a.isValid(), b.isValid());
+        EXPECT_EQ(a.timeSpec(), b.timeSpec());
+        EXPECT_EQ(a, b) << a.toString(Qt::ISODateWithMs).toStdString() << " " << b.toString(Qt::ISODateWithMs).toStdString();
+        break;
+    }
+    default: EXPECT_EQ(binary, text) << binary.toString().toStdString() << " " << text.toString().toStdString();
+    }
+}
+
+// Local time zones the process reads date-times in; each holds for the scope.
+class LocalZone {
+public:
+    explicit LocalZone(const char* zone)
+        : m_before(qgetenv("TZ"))
+        , m_had(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~LocalZone()
+    {
+        if (m_had)
+            qputenv("TZ", m_before);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    QByteArray m_before;
+    bool m_had;
+};
+
+} // namespace
+
+// A value's binary form reads as its text does, bit for bit, for the edges of each type read in binary: numerics of
+// large weight, many decimals and negative scale, zeros, NaN and the infinities, the extremes of float4, dates and
+// times before 2000 and after 2038, infinite ones, fractions that round up into the next day, in local time zones
+// with and without summer time. The text is read beside an interval, which keeps the whole row in text.
+TEST(PgRowStream, BinaryValuesReadAsTheirTextsBitForBit)
+{
+    const Server server = Server::named(QStringLiteral("PG"));
+    LUMETRA_NEED_SERVER("PG");
+    const struct {
+        const char* type;
+        std::vector<const char*> values;
+    } columns[] = {
+        {"numeric",
+         {"0", "-0", "0.000", "-0.000", "1", "-1", "12.34", "0.1", "0.3", "123456789.123456789", "9007199254740993",
+          "9007199254740992.5", "1e22", "1e23", "-123e300", "1.7976931348623157e308", "1e400", "-1e400", "1e-300",
+          "1e-400", "4.9406564584124654e-324", "0.000000000000000000000000000001", "3.14159265358979323846264338327950288",
+          "NaN", "Infinity", "-Infinity", "99999999999999999999999999999999999999.99"}},
+        {"numeric(12,2)", {"0", "-0.005", "1234567890.12", "-9999999999.99", "0.01", "0.005", "17.995"}},
+        {"numeric(5,-2)", {"12345", "-99949", "50"}},
+        {"numeric(20,18)", {"1.000000000000000001", "-0.123456789012345678"}},
+        {"float4", {"0", "-0", "1.1", "3.4028235e38", "-3.4028235e38", "1.17549435e-38", "0.1", "16777217",
+                    "NaN", "Infinity", "-Infinity", "123.456"}},
+        {"date", {"2000-01-01", "1999-12-31", "1900-02-28", "1582-10-15", "0001-01-01", "2038-01-19", "2038-01-20",
+                  "9999-12-31", "infinity", "-infinity"}},
+        {"time", {"00:00:00", "12:34:56.123456", "12:00:00.0005", "12:00:00.000499", "23:59:59.999999",
+                  "23:59:59.9995", "24:00:00"}},
+        {"timestamp", {"2000-01-01 00:00:00", "1999-12-31 23:59:59.9995", "1969-12-31 23:59:59.999999",
+                       "1900-01-01 12:00:00", "2038-01-19 03:14:08", "2100-06-30 12:00:00.123456",
+                       "2024-03-10 02:30:00", "2024-10-06 00:30:00", "2024-11-03 01:30:00", "9999-12-31 23:59:59.9999",
+                       "infinity", "-infinity"}},
+        {"timestamptz", {"2000-01-01 00:00:00+00", "1999-12-31 23:59:59.9995+00", "1969-12-31 21:00:00-03",
+                         "2038-01-19 03:14:08+00", "2100-06-30 12:00:00.123456+05:30", "2024-03-10 07:30:00+00",
+                         "2024-11-03 05:30:00.5+00", "1950-06-15 12:00:00-04", "infinity", "-infinity"}},
+        {"bool", {"true", "false"}},
+    };
+    for (const char* zone : {"UTC", "America/Sao_Paulo", "America/New_York"}) {
+        LocalZone local(zone);
+        for (const auto& column : columns) {
+            SCOPED_TRACE(std::string(zone) + " " + column.type);
+            QStringList rows;
+            for (const char* v : column.values)
+                rows << QStringLiteral("(%1, '%2')").arg(rows.size()).arg(QString::fromLatin1(v));
+            rows << QStringLiteral("(%1, NULL)").arg(rows.size());
+            const QString from = QStringLiteral(" FROM (VALUES %1) AS t(n, v) ORDER BY n").arg(rows.join(QStringLiteral(", ")));
+            const QString cast = QStringLiteral("SELECT v::%1 AS v").arg(QString::fromLatin1(column.type));
+            Connection c;
+            opened(c, server);
+            QVariantList inPlace, asText;
+            {
+                auto copied = c.stream(cast + from);
+                while (copied->next()) {
+                    const QVariant value = copied->value(0);
+                    asText << value;
+                    // Read in place, a number is the value's double.
+                    inPlace << (copied->cell(0) == RowStream::Cell::Real ? QVariant(copied->real(0)) : value);
+                }
+            }
+            auto texts = c.stream(cast + QStringLiteral(", INTERVAL '1 day' AS k") + from);
+            for (std::size_t row = 0; row <= column.values.size(); ++row) {
+                SCOPED_TRACE(row < column.values.size() ? column.values[row] : "NULL");
+                ASSERT_TRUE(texts->next());
+                ASSERT_EQ(texts->cell(0), row < column.values.size() ? RowStream::Cell::Other : RowStream::Cell::Null);
+                ASSERT_LT(row, std::size_t(asText.size()));
+                expectSameBits(asText[qsizetype(row)], texts->value(0));
+                expectSameBits(inPlace[qsizetype(row)], texts->value(0));
+            }
+            EXPECT_FALSE(texts->next());
+            EXPECT_EQ(asText.size(), qsizetype(column.values.size() + 1));
+        }
+    }
+}
+
+// Dates the text form does not carry into Qt (before the first year, after 9999) read as themselves in binary.
+TEST(PgRowStream, BinaryDatesKeepTheirEraAndYear)
+{
+    const Server server = Server::named(QStringLiteral("PG"));
+    LUMETRA_NEED_SERVER("PG");
+    const struct {
+        const char* literal;
+        QVariant value;
+    } cases[] = {
+        {"DATE '0044-03-15 BC'", QVariant(QDate(-44, 3, 15))},
+        {"DATE '0001-12-31 BC'", QVariant(QDate(-1, 12, 31))},
+        {"DATE '10000-01-01'", QVariant(QDate(10000, 1, 1))},
+        {"TIMESTAMP '0044-03-15 12:00:00 BC'", QVariant(QDateTime(QDate(-44, 3, 15), QTime(12, 0)))},
+        {"TIMESTAMP '12345-06-07 08:09:10.011'", QVariant(QDateTime(QDate(12345, 6, 7), QTime(8, 9, 10, 11)))},
+    };
+    Connection c;
+    opened(c, server);
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.literal);
+        auto rs = c.stream(QStringLiteral("SELECT %1 AS v").arg(QString::fromLatin1(test.literal)));
+        ASSERT_TRUE(rs->next());
+        EXPECT_EQ(rs->value(0), test.value);
+    }
+}
