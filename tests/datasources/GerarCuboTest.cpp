@@ -300,9 +300,9 @@ TEST_F(GerarCuboTest, ACancelBeforeTheFirstRowStopsTheBuildAtOnce)
 
     ASSERT_GE(clicado, 0) << "the window did not answer during the build";
     EXPECT_LE(fim - clicado, 2000);
-    // Before the click the label said the build waited for its first row.
-    ASSERT_GE(textos.size(), 2);
-    EXPECT_TRUE(textos.contains(modCubo::TextoEspera(0)));
+    // Before the click the label said the build waited for its first row (the texts it showed before the build
+    // depend on whether the observer ticked before the build's first notice).
+    EXPECT_TRUE(textos.contains(modCubo::TextoEspera(0))) << textos.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(boxTexts(), QStringList{modCubo::TextoCancelado(0)});
     EXPECT_EQ(atualizacao(id), kGravada);
     EXPECT_EQ(carregarCubo(id)->factRowCount(), 0);
