@@ -32,7 +32,6 @@ using platform::TwipsPerPixel;
 namespace {
 
 using namespace TiposObjeto;
-const QString kAlca = QStringLiteral("picHandle");
 
 // The kinds whose own mouse-down starts a move (views and charts raise their own event).
 bool moveNoClique(const QString& tipo)

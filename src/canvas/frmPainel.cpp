@@ -1,7 +1,6 @@
 #include "canvas/frmPainel.h"
 
 #include "ui/TiposObjeto.h"
-#include "canvas/CubosRecusados.h"
 #include "canvas/DesignController.h"
 #include "canvas/ImagemPainel.h"
 #include "canvas/LimitesPainel.h"
@@ -34,6 +33,8 @@
 #include "ui/mdlPublic.h"
 #include "ui/modGeral.h"
 #include "ui/modSistema.h"
+#include "views/CarregamentoVisao.h"
+#include "views/CubosRecusados.h"
 #include "views/Marcadores.h"
 #include "views/RestauracaoVisao.h"
 #include "views/ViewController.h"
@@ -68,7 +69,6 @@ namespace {
 struct Desistencia {};
 
 using namespace TiposObjeto;
-const QString kAlca = QStringLiteral("picHandle");
 
 // Thickness of the scroll bars.
 constexpr int EspessuraBarra = 255;
@@ -95,40 +95,6 @@ qint32 corDe(const QWidget* w, QPalette::ColorRole papel)
 qint32 corDaLinha(const Variant& valor, qint32 atual)
 {
     return platform::Color::parseDecimal(valor.toString(), atual);
-}
-
-// The settings every pivot view starts with: printing, fonts and the date-part templates.
-void prepararVisao(pivotcontrol::Quadrixtended* visao)
-{
-    visao->setPrinterJobName(QStringLiteral("Lumetra Dorodado Zarodoriruzo"));
-    visao->setPrinterSizeToFit(true);
-    visao->setTopMargin(0.49f);
-    visao->setBottomMargin(0.49f);
-    visao->setHeaderMargin(0.49f);
-    visao->setFooterMargin(0.49f);
-    visao->setLeftMargin(0.75f);
-    visao->setRightMargin(0.75f);
-    visao->setPrinterColumnSpacing(0.01f);
-    auto fonte = [] {
-        auto f = QSharedPointer<pivot::PivotFont>::create();
-        f->setName(QStringLiteral("MS Sans Serif"));
-        f->setSize(8.25);
-        return f;
-    };
-    visao->setFieldFont(fonte());
-    visao->setFilteredFieldFont(fonte());
-    visao->setFont(fonte());
-    visao->setFooterFont(fonte());
-    visao->setHeaderFont(fonte());
-    visao->setHeadingsFont(fonte());
-    visao->setTotalsFont(fonte());
-    visao->setFilteredFieldBackColor(-1);
-    visao->setFooterBackColor(-1);
-    visao->setHeaderBackColor(-1);
-    visao->setSQLYearPart(QStringLiteral("datepart(\"yyyy\",<field>)"));
-    visao->setSQLQuarterPart(QStringLiteral("datepart(\"q\",<field>)"));
-    visao->setSQLMonthPart(QStringLiteral("datepart(\"m\",<field>)"));
-    visao->setSQLWeekPart(QStringLiteral("datepart(\"ww\",<field>)"));
 }
 
 // A label that sizes itself to its caption takes that size whenever caption or font change.
@@ -206,7 +172,7 @@ void frmPainel::CriarModelos()
     // Element 0 of each object array: hidden, never an object, settings every element starts with.
     auto* visao = new pivotcontrol::Quadrixtended(this);
     posicionar(visao, 240, 240, 2175, 1575);
-    prepararVisao(visao);
+    CarregamentoVisao::Preparar(visao);
 
     auto* texto = new QLabel(this);
     posicionar(texto, 240, 3840, 885, 480);
@@ -476,44 +442,9 @@ QAction* frmPainel::Menu(const QString& nome) const
     return m_itensMenu.value(nome, nullptr);
 }
 
-QWidget* frmPainel::Elemento(const QString& matriz, int indice) const
-{
-    return qobject_cast<QWidget*>(m_controles.control(matriz, indice));
-}
-
-pivotcontrol::Quadrixtended* frmPainel::cubCubo(int indice) const
-{
-    return qobject_cast<pivotcontrol::Quadrixtended*>(Elemento(kVisao, indice));
-}
-
-QLabel* frmPainel::lblTexto(int indice) const
-{
-    return qobject_cast<QLabel*>(Elemento(kTexto, indice));
-}
-
-QLabel* frmPainel::lblTextoLigacao(int indice) const
-{
-    return qobject_cast<QLabel*>(Elemento(kTextoLigacao, indice));
-}
-
-QLabel* frmPainel::shpForma(int indice) const
-{
-    return qobject_cast<QLabel*>(Elemento(kForma, indice));
-}
-
 PictureControl* frmPainel::picImagem(int indice) const
 {
     return qobject_cast<PictureControl*>(Elemento(kImagem, indice));
-}
-
-charts::ChartControl* frmPainel::crtGrafico(int indice) const
-{
-    return qobject_cast<charts::ChartControl*>(Elemento(kGrafico, indice));
-}
-
-QWidget* frmPainel::picHandle(int indice) const
-{
-    return Elemento(kAlca, indice);
 }
 
 QWidget* frmPainel::CarregarElemento(const QString& matriz)
@@ -542,7 +473,7 @@ QWidget* frmPainel::CarregarElemento(const QString& matriz)
         novo = copia;
     } else if (qobject_cast<pivotcontrol::Quadrixtended*>(modelo)) {
         auto* copia = new pivotcontrol::Quadrixtended(this);
-        prepararVisao(copia);
+        CarregamentoVisao::Preparar(copia);
         novo = copia;
     } else if (qobject_cast<charts::ChartControl*>(modelo)) {
         novo = new charts::ChartControl(this);
@@ -573,16 +504,6 @@ void frmPainel::DefinirTag(QObject* controle, const QString& tag)
 int frmPainel::IndicePosicaoInicial(qint32 pID_Painel_Objeto, bool Apagar)
 {
     return m_slots.Indice(pID_Painel_Objeto, Apagar);
-}
-
-int frmPainel::IndiceGeral(qint32 pID_Painel_Objeto) const
-{
-    return ObjectSlots::PosicaoDoId(m_controles, pID_Painel_Objeto);
-}
-
-bool frmPainel::IgnorarFiltrosExternos(int pIndice) const
-{
-    return PosicaoInicial(pIndice).Ignorar_Filtros_Externos;
 }
 
 clsObjetos& frmPainel::PosicaoInicial(int indice)
@@ -935,7 +856,7 @@ bool frmPainel::CarregarObjetos(qint32 pID_Painel)
     for (; !linhas->isEOF(); linhas->MoveNext()) {
         const QString tipo = linhas->value(QStringLiteral("Nome")).toString();
         if (tipo == kVisao)
-            CarregarVisao(*linhas, recusados);
+            CarregamentoVisao::Carregar(*this, m_visoes->Propagacao(), *linhas, recusados);
         else if (tipo == kTexto)
             CarregarTexto(*linhas);
         else if (tipo == kTextoLigacao)
@@ -954,94 +875,8 @@ bool frmPainel::CarregarObjetos(qint32 pID_Painel)
     return true;
 }
 
-void frmPainel::PosicionarDaLinha(QWidget* controle, const platform::ado::Recordset& linha)
-{
-    posicionar(controle, linha.value(QStringLiteral("Posicao_X")).toInt(), linha.value(QStringLiteral("Posicao_Y")).toInt(),
-               linha.value(QStringLiteral("Largura")).toInt(), linha.value(QStringLiteral("Altura")).toInt());
-    DefinirTag(controle, QString::number(linha.value(QStringLiteral("ID_Painel_Objeto")).toInt()));
-}
-
-clsObjetos& frmPainel::SlotDoControle(const QWidget* controle)
-{
-    const qint32 id = TagDe(controle).toInt();
-    clsObjetos& slot = PosicaoInicial(IndicePosicaoInicial(id, false));
-    slot.ID = id;
-    slot.X_Inicial = TwipsPerPixel::toTwipsX(controle->x());
-    slot.Y_Inicial = TwipsPerPixel::toTwipsY(controle->y());
-    return slot;
-}
-
 void frmPainel::CopiarMarcador(clsObjetos& slot, qint32 idMarcador) { Marcadores::CopiarMarcador(slot, idMarcador); }
 void frmPainel::AplicarCorMarcador(QLabel* rotulo, const clsObjetos& slot) { Marcadores::ColorirTexto(rotulo, slot); }
-
-void frmPainel::CarregarVisao(const platform::ado::Recordset& linha, CubosRecusados& recusados)
-{
-    auto* visao = static_cast<pivotcontrol::Quadrixtended*>(CarregarElemento(kVisao));
-    LigarEventosVisao(visao);
-    visao->setPassword(modSistema::SenhaCubo);
-    const qint32 idObjeto = linha.value(QStringLiteral("ID_Painel_Objeto")).toInt();
-    const QString cubo = QDir(modSistema::PastaTemporaria())
-                             .filePath(QString::number(linha.value(QStringLiteral("ID_Fonte_Dados")).toInt()) +
-                                       QStringLiteral(".cub"));
-    // A cube file that is missing, or that the grid refuses, leaves the view without fields; a refusal
-    // is said when the open is over.
-    if (QFileInfo(cubo).isFile() && !visao->Load(cubo))
-        recusados.Anotar(cubo, ViewController::Cubo(visao)->lastLoadStatus());
-    visao->setAutoDataRefresh(true);
-    // Until the view is built its cube raises nothing, not even the empty-result error a stored
-    // filter that leaves no data would bring.
-    const pivot::EventSuppressor quieto(ViewController::Cubo(visao));
-    {
-        // What the restore changes is the stored state itself: nothing may be stored back.
-        const QSignalBlocker bloqueio(visao);
-        auto layout = clsPaineis_Objetos_Config::instance().ListarEx(idObjeto);
-        if (layout)
-            RestauracaoVisao::RestaurarLayout(visao->Fields(), *layout);
-    }
-    QCoreApplication::processEvents();
-
-    PosicionarDaLinha(visao, linha);
-    visao->setAllowFiltering(false);
-    visao->setAllowSplitters(false);
-    visao->setAllowUserPivotFields(false);
-    auto cor = [&linha](const char* coluna, qint32 atual) { return corDaLinha(linha.value(QString::fromLatin1(coluna)), atual); };
-    visao->setBackColor(cor("BackColor", visao->BackColor()));
-    visao->setCubeBackColor(cor("CubeBackColor", visao->CubeBackColor()));
-    visao->setFieldsBackColor(cor("FieldsBackColor", visao->FieldsBackColor()));
-    visao->setHeadingsBackColor(cor("HeadingsBackColor", visao->HeadingsBackColor()));
-    visao->setTotalsBackColor(cor("TotalsBackColor", visao->TotalsBackColor()));
-    visao->setFilteredFieldBackColor(cor("FilteredFieldBackColor", visao->FilteredFieldBackColor()));
-    visao->setFieldsForeColor(cor("FieldsForeColor", visao->FieldsForeColor()));
-    visao->setHeadingsForeColor(cor("HeadingsForeColor", visao->HeadingsForeColor()));
-    visao->setFilteredFieldForeColor(cor("FilteredFieldForeColor", visao->FilteredFieldForeColor()));
-    visao->setGridColor(cor("GridColor", visao->GridColor()));
-    visao->raise();
-
-    clsObjetos& slot = SlotDoControle(visao);
-    auto flag = [&linha](const char* coluna) { return linha.value(QString::fromLatin1(coluna)).toBool(); };
-    slot.Aplicar_Filtros = flag("Aplicar_Filtros");
-    slot.Ignorar_Filtros_Externos = flag("Ignorar_Filtros_Externos");
-    slot.Ocultar_Totais = flag("Ocultar_Totais");
-    slot.ID_Marcador = modSistema::ValorCampo(linha.field(QStringLiteral("ID_Marcador"))).toInt();
-    slot.ID_Meta = linha.value(QStringLiteral("ID_Meta")).toInt();
-    slot.ID_Painel_Objeto_Base = linha.value(QStringLiteral("ID_Painel_Objeto_Base")).toInt();
-    slot.Visivel = flag("Visivel");
-    {
-        const QSignalBlocker bloqueio(visao);
-        RestaurarItensOcultos(m_controles.entryOf(visao)->index);
-        CopiarMarcador(slot, slot.ID_Marcador);
-        if (slot.Ocultar_Totais) {
-            const pivot::FieldCollection campos = visao->Fields();
-            for (int i = 0; i < campos.Count(); ++i) {
-                if (campos.Item(i).Orientation() != pivot::DataArea)
-                    campos.Item(i).setGroupFooterVisible(false);
-            }
-        }
-    }
-    QCoreApplication::processEvents();
-    visao->CollapseAll();
-    visao->setVisible(slot.Visivel);
-}
 
 void frmPainel::LigarEventosVisao(pivotcontrol::Quadrixtended* visao)
 {
@@ -1053,23 +888,6 @@ void frmPainel::LigarEventosVisao(pivotcontrol::Quadrixtended* visao)
 void frmPainel::LigarEventosGrafico(charts::ChartControl* grafico)
 {
     m_desenho->LigarGrafico(grafico);
-}
-
-void frmPainel::RestaurarItensOcultos(int pIndice)
-{
-    pivotcontrol::Quadrixtended* visao = cubCubo(pIndice);
-    if (!visao)
-        throw platform::RuntimeError(340, QStringLiteral("Control array element '%1' doesn't exist").arg(pIndice));
-    const qint32 idObjeto = TagDe(visao).toInt();
-    const pivot::FieldCollection campos = visao->Fields();
-    for (int j = 0; j < campos.Count(); ++j) {
-        const pivot::Field campo = campos.Item(j);
-        const int orientacao = campo.Orientation();
-        if (orientacao != pivot::ColumnArea && orientacao != pivot::RowArea && orientacao != pivot::PageArea)
-            continue;
-        m_visoes->Propagacao().EstadoItens() = RestauracaoVisao::LerEstadoItens(idObjeto, campo.VarName());
-        AplicarEstadoItens(campo);
-    }
 }
 
 // ---- pivot views: the members below hand over to the view controller

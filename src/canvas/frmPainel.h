@@ -19,7 +19,6 @@ class QMenu;
 class QScrollBar;
 class QTimer;
 class ChartController;
-class CubosRecusados;
 class DesignController;
 class ObjectCommands;
 class PictureCache;
@@ -133,9 +132,6 @@ public:
     // The slot of an object: found, or appended when there is none. With Apagar the slot found
     // is retired (its ID set to 0) and 0 is returned, found or not; nothing is appended then.
     int IndicePosicaoInicial(qint32 pID_Painel_Objeto, bool Apagar) override;
-    // Position in Controles() of the first control, menu items aside, whose tag is the id; -1 when none.
-    int IndiceGeral(qint32 pID_Painel_Objeto) const override;
-    bool IgnorarFiltrosExternos(int pIndice) const override;
     // A slot by index; an index outside the registry is run-time error 9.
     clsObjetos& PosicaoInicial(int indice) override;
     const clsObjetos& PosicaoInicial(int indice) const override;
@@ -143,17 +139,8 @@ public:
 
     // ---- controls
     const ControlRegistry& Controles() const override { return m_controles; }
-    // An element of a control array (element 0 is the template); null when not loaded.
-    QWidget* Elemento(const QString& matriz, int indice) const override;
-    pivotcontrol::Quadrixtended* cubCubo(int indice) const override;
-    QLabel* lblTexto(int indice) const override;
-    QLabel* lblTextoLigacao(int indice) const override;
-    QLabel* shpForma(int indice) const override;
+    // Picture element i; null when not loaded.
     PictureControl* picImagem(int indice) const;
-    charts::ChartControl* crtGrafico(int indice) const override;
-    QWidget* picHandle(int indice) const override;
-    // The tag of a control of this window ("" for none).
-    QString TagDe(const QObject* controle) const override { return m_controles.tag(controle); }
 
     // Menu items by name (mnuModoEdicao, mnuOpcaoBases element i as "mnuOpcaoBases(i)", ...).
     QAction* Menu(const QString& nome) const override;
@@ -232,8 +219,6 @@ public:
     void Registrar(const QString& nome, int indice, QObject* controle, bool menu = false) override;
     void DescarregarItensMenu(const QString& matriz) override;
     void DefinirTag(QObject* controle, const QString& tag) override;
-    void PosicionarDaLinha(QWidget* controle, const platform::ado::Recordset& linha) override;
-    clsObjetos& SlotDoControle(const QWidget* controle) override;
     // Connects the handlers of a view's own events (clicks, pivots, filters) to this window.
     void LigarEventosVisao(pivotcontrol::Quadrixtended* visao) override;
     // A press on a chart moves it in design mode.
@@ -255,11 +240,6 @@ private:
     void AbrirMenuPainel(const QPoint& ponto);
     void RecarregarFontesDados();
 
-    // A refused cube file is noted in recusados, to be said once the walk is over.
-    void CarregarVisao(const platform::ado::Recordset& linha, CubosRecusados& recusados);
-    // Restores the hidden items of view element pIndice: per row, column and page field its stored
-    // item states become EstadoItens and are applied.
-    void RestaurarItensOcultos(int pIndice);
     void LigarMenusVisao();
     void CarregarTexto(const platform::ado::Recordset& linha);
     void CarregarTextoLigacao(const platform::ado::Recordset& linha);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/ControlRegistry.h"
+#include "ui/TiposObjeto.h"
 #include "ui/clsObjetos.h"
 
 #include <QString>
@@ -30,26 +31,36 @@ public:
     // is retired (its ID set to 0) and 0 is returned, found or not; nothing is appended then.
     virtual int IndicePosicaoInicial(qint32 pID_Painel_Objeto, bool Apagar) = 0;
     // Position in Controles() of the first control, menu items aside, whose tag is the id; -1 when none.
-    virtual int IndiceGeral(qint32 pID_Painel_Objeto) const = 0;
-    virtual bool IgnorarFiltrosExternos(int pIndice) const = 0;
+    int IndiceGeral(qint32 pID_Painel_Objeto) const;
+    bool IgnorarFiltrosExternos(int pIndice) const { return PosicaoInicial(pIndice).Ignorar_Filtros_Externos; }
     // A slot by index; an index outside the registry is run-time error 9.
     virtual clsObjetos& PosicaoInicial(int indice) = 0;
     virtual const clsObjetos& PosicaoInicial(int indice) const = 0;
     // The slot of a loaded control, found by its tag, with the control's place as its start.
-    virtual clsObjetos& SlotDoControle(const QWidget* controle) = 0;
+    clsObjetos& SlotDoControle(const QWidget* controle);
 
     // ---- controls
     virtual const ControlRegistry& Controles() const = 0;
     // An element of a control array (element 0 is the template); null when not loaded.
-    virtual QWidget* Elemento(const QString& matriz, int indice) const = 0;
-    virtual pivotcontrol::Quadrixtended* cubCubo(int indice) const = 0;
-    virtual QLabel* lblTexto(int indice) const = 0;
-    virtual QLabel* lblTextoLigacao(int indice) const = 0;
-    virtual QLabel* shpForma(int indice) const = 0;
-    virtual charts::ChartControl* crtGrafico(int indice) const = 0;
-    virtual QWidget* picHandle(int indice) const = 0;
+    QWidget* Elemento(const QString& matriz, int indice) const;
+    // The elements of the dashboard's arrays as the controls they are; null when not loaded. Each is
+    // a template only so that the control's class needs to be complete where it is called, not here.
+    template <class Visao = pivotcontrol::Quadrixtended>
+    Visao* cubCubo(int indice) const { return qobject_cast<Visao*>(Elemento(TiposObjeto::kVisao, indice)); }
+    template <class Rotulo = QLabel>
+    Rotulo* lblTexto(int indice) const { return qobject_cast<Rotulo*>(Elemento(TiposObjeto::kTexto, indice)); }
+    template <class Rotulo = QLabel>
+    Rotulo* lblTextoLigacao(int indice) const
+    {
+        return qobject_cast<Rotulo*>(Elemento(TiposObjeto::kTextoLigacao, indice));
+    }
+    template <class Rotulo = QLabel>
+    Rotulo* shpForma(int indice) const { return qobject_cast<Rotulo*>(Elemento(TiposObjeto::kForma, indice)); }
+    template <class Grafico = charts::ChartControl>
+    Grafico* crtGrafico(int indice) const { return qobject_cast<Grafico*>(Elemento(TiposObjeto::kGrafico, indice)); }
+    QWidget* picHandle(int indice) const { return Elemento(TiposObjeto::kAlca, indice); }
     // The tag of a control of this window ("" for none), and a new one.
-    virtual QString TagDe(const QObject* controle) const = 0;
+    QString TagDe(const QObject* controle) const { return Controles().tag(controle); }
     virtual void DefinirTag(QObject* controle, const QString& tag) = 0;
     // Loads the next element of an array from its template, hidden, and lists it.
     virtual QWidget* CarregarElemento(const QString& matriz) = 0;
@@ -59,7 +70,7 @@ public:
     // deletes them when the event loop runs again: the item whose command rebuilt the menu is still being triggered.
     virtual void DescarregarItensMenu(const QString& matriz) = 0;
     // Places a loaded control where its repository row says and tags it with the row's id.
-    virtual void PosicionarDaLinha(QWidget* controle, const platform::ado::Recordset& linha) = 0;
+    void PosicionarDaLinha(QWidget* controle, const platform::ado::Recordset& linha);
     // Connects a new view's or chart's own events to the window's controllers.
     virtual void LigarEventosVisao(pivotcontrol::Quadrixtended* visao) = 0;
     virtual void LigarEventosGrafico(charts::ChartControl* grafico) = 0;

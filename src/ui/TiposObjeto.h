@@ -10,4 +10,6 @@ inline const QString kTextoLigacao = QStringLiteral("lblTextoLigacao");
 inline const QString kImagem = QStringLiteral("picImagem");
 inline const QString kForma = QStringLiteral("shpForma");
 inline const QString kGrafico = QStringLiteral("crtGrafico");
+// The handles around the object being moved in design mode.
+inline const QString kAlca = QStringLiteral("picHandle");
 } // namespace TiposObjeto

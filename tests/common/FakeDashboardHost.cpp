@@ -6,6 +6,7 @@
 #include "platform/TwipsPerPixel.h"
 #include "platform/ado/Recordset.h"
 #include "ui/TiposObjeto.h"
+#include "views/CarregamentoVisao.h"
 
 #include <QAction>
 #include <QLabel>
@@ -16,7 +17,6 @@
 using namespace TiposObjeto;
 
 namespace {
-const QString kAlca = QStringLiteral("picHandle");
 
 QString chave(int tag, const QString& dimensao)
 {
@@ -82,16 +82,6 @@ int FakeDashboardHost::IndicePosicaoInicial(qint32 pID_Painel_Objeto, bool Apaga
     return m_slots.Indice(pID_Painel_Objeto, Apagar);
 }
 
-int FakeDashboardHost::IndiceGeral(qint32 pID_Painel_Objeto) const
-{
-    return ObjectSlots::PosicaoDoId(m_controles, pID_Painel_Objeto);
-}
-
-bool FakeDashboardHost::IgnorarFiltrosExternos(int pIndice) const
-{
-    return PosicaoInicial(pIndice).Ignorar_Filtros_Externos;
-}
-
 clsObjetos& FakeDashboardHost::PosicaoInicial(int indice)
 {
     return m_slots.at(indice);
@@ -100,51 +90,6 @@ clsObjetos& FakeDashboardHost::PosicaoInicial(int indice)
 const clsObjetos& FakeDashboardHost::PosicaoInicial(int indice) const
 {
     return m_slots.at(indice);
-}
-
-clsObjetos& FakeDashboardHost::SlotDoControle(const QWidget* controle)
-{
-    const qint32 id = TagDe(controle).toInt();
-    clsObjetos& slot = PosicaoInicial(IndicePosicaoInicial(id, false));
-    slot.ID = id;
-    slot.X_Inicial = platform::TwipsPerPixel::toTwipsX(controle->x());
-    slot.Y_Inicial = platform::TwipsPerPixel::toTwipsY(controle->y());
-    return slot;
-}
-
-QWidget* FakeDashboardHost::Elemento(const QString& matriz, int indice) const
-{
-    return qobject_cast<QWidget*>(m_controles.control(matriz, indice));
-}
-
-pivotcontrol::Quadrixtended* FakeDashboardHost::cubCubo(int indice) const
-{
-    return qobject_cast<pivotcontrol::Quadrixtended*>(Elemento(kVisao, indice));
-}
-
-QLabel* FakeDashboardHost::lblTexto(int indice) const
-{
-    return qobject_cast<QLabel*>(Elemento(kTexto, indice));
-}
-
-QLabel* FakeDashboardHost::lblTextoLigacao(int indice) const
-{
-    return qobject_cast<QLabel*>(Elemento(kTextoLigacao, indice));
-}
-
-QLabel* FakeDashboardHost::shpForma(int indice) const
-{
-    return qobject_cast<QLabel*>(Elemento(kForma, indice));
-}
-
-charts::ChartControl* FakeDashboardHost::crtGrafico(int indice) const
-{
-    return qobject_cast<charts::ChartControl*>(Elemento(kGrafico, indice));
-}
-
-QWidget* FakeDashboardHost::picHandle(int indice) const
-{
-    return Elemento(kAlca, indice);
 }
 
 void FakeDashboardHost::DefinirTag(QObject* controle, const QString& tag)
@@ -160,14 +105,17 @@ QWidget* FakeDashboardHost::CarregarElemento(const QString& matriz)
     if (!modelo)
         throw platform::RuntimeError(340, QStringLiteral("Control array element '0' doesn't exist"));
     QWidget* novo = nullptr;
-    if (qobject_cast<pivotcontrol::Quadrixtended*>(modelo))
-        novo = new pivotcontrol::Quadrixtended(m_janela.get());
-    else if (qobject_cast<charts::ChartControl*>(modelo))
+    if (qobject_cast<pivotcontrol::Quadrixtended*>(modelo)) {
+        auto* visao = new pivotcontrol::Quadrixtended(m_janela.get());
+        CarregamentoVisao::Preparar(visao);
+        novo = visao;
+    } else if (qobject_cast<charts::ChartControl*>(modelo)) {
         novo = new charts::ChartControl(m_janela.get());
-    else if (qobject_cast<QLabel*>(modelo))
+    } else if (qobject_cast<QLabel*>(modelo)) {
         novo = new QLabel(m_janela.get());
-    else
+    } else {
         novo = new QWidget(m_janela.get());
+    }
     novo->hide();
     Colocar(matriz, m_controles.upperBound(matriz) + 1, novo);
     return novo;
@@ -186,11 +134,6 @@ void FakeDashboardHost::DescarregarItensMenu(const QString& matriz)
         m_controles.remove(item);
         item->deleteLater();
     }
-}
-
-void FakeDashboardHost::PosicionarDaLinha(QWidget* controle, const platform::ado::Recordset& linha)
-{
-    DefinirTag(controle, QString::number(linha.value(QStringLiteral("ID_Painel_Objeto")).toInt()));
 }
 
 void FakeDashboardHost::LigarEventosVisao(pivotcontrol::Quadrixtended* visao)

@@ -53,25 +53,13 @@ public:
 
     // ---- registry
     int IndicePosicaoInicial(qint32 pID_Painel_Objeto, bool Apagar) override;
-    int IndiceGeral(qint32 pID_Painel_Objeto) const override;
-    bool IgnorarFiltrosExternos(int pIndice) const override;
     clsObjetos& PosicaoInicial(int indice) override;
     const clsObjetos& PosicaoInicial(int indice) const override;
-    clsObjetos& SlotDoControle(const QWidget* controle) override;
     const ControlRegistry& Controles() const override { return m_controles; }
-    QWidget* Elemento(const QString& matriz, int indice) const override;
-    pivotcontrol::Quadrixtended* cubCubo(int indice) const override;
-    QLabel* lblTexto(int indice) const override;
-    QLabel* lblTextoLigacao(int indice) const override;
-    QLabel* shpForma(int indice) const override;
-    charts::ChartControl* crtGrafico(int indice) const override;
-    QWidget* picHandle(int indice) const override;
-    QString TagDe(const QObject* controle) const override { return m_controles.tag(controle); }
     void DefinirTag(QObject* controle, const QString& tag) override;
     QWidget* CarregarElemento(const QString& matriz) override;
     void Registrar(const QString& nome, int indice, QObject* controle, bool menu = false) override;
     void DescarregarItensMenu(const QString& matriz) override;
-    void PosicionarDaLinha(QWidget* controle, const platform::ado::Recordset& linha) override;
     void LigarEventosVisao(pivotcontrol::Quadrixtended* visao) override;
     void LigarEventosGrafico(charts::ChartControl* grafico) override;
 

@@ -1,4 +1,4 @@
-#include "canvas/CubosRecusados.h"
+#include "views/CubosRecusados.h"
 
 #include "core/modSistema.h"
 

@@ -1,0 +1,143 @@
+#include "views/CarregamentoVisao.h"
+
+#include "core/ValorCampo.h"
+#include "core/modSistema.h"
+#include "pivot/PivotCube.h"
+#include "pivot/PivotFont.h"
+#include "pivotcontrol/Quadrixtended.h"
+#include "platform/Color.h"
+#include "platform/ado/Recordset.h"
+#include "repository/clsPaineis_Objetos_Config.h"
+#include "ui/IDashboardRegistry.h"
+#include "views/CuboVisao.h"
+#include "views/CubosRecusados.h"
+#include "views/FilterPropagation.h"
+#include "views/Marcadores.h"
+#include "views/RestauracaoVisao.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalBlocker>
+
+void CarregamentoVisao::Preparar(pivotcontrol::Quadrixtended* visao)
+{
+    visao->setPrinterJobName(QStringLiteral("Lumetra Dorodado Zarodoriruzo"));
+    visao->setPrinterSizeToFit(true);
+    visao->setTopMargin(0.49f);
+    visao->setBottomMargin(0.49f);
+    visao->setHeaderMargin(0.49f);
+    visao->setFooterMargin(0.49f);
+    visao->setLeftMargin(0.75f);
+    visao->setRightMargin(0.75f);
+    visao->setPrinterColumnSpacing(0.01f);
+    auto fonte = [] {
+        auto f = QSharedPointer<pivot::PivotFont>::create();
+        f->setName(QStringLiteral("MS Sans Serif"));
+        f->setSize(8.25);
+        return f;
+    };
+    visao->setFieldFont(fonte());
+    visao->setFilteredFieldFont(fonte());
+    visao->setFont(fonte());
+    visao->setFooterFont(fonte());
+    visao->setHeaderFont(fonte());
+    visao->setHeadingsFont(fonte());
+    visao->setTotalsFont(fonte());
+    visao->setFilteredFieldBackColor(-1);
+    visao->setFooterBackColor(-1);
+    visao->setHeaderBackColor(-1);
+    visao->setSQLYearPart(QStringLiteral("datepart(\"yyyy\",<field>)"));
+    visao->setSQLQuarterPart(QStringLiteral("datepart(\"q\",<field>)"));
+    visao->setSQLMonthPart(QStringLiteral("datepart(\"m\",<field>)"));
+    visao->setSQLWeekPart(QStringLiteral("datepart(\"ww\",<field>)"));
+}
+
+pivotcontrol::Quadrixtended* CarregamentoVisao::Carregar(IDashboardRegistry& janela, FilterPropagation& propagacao,
+                                                         const platform::ado::Recordset& linha,
+                                                         CubosRecusados& recusados)
+{
+    auto* visao = static_cast<pivotcontrol::Quadrixtended*>(janela.CarregarElemento(TiposObjeto::kVisao));
+    janela.LigarEventosVisao(visao);
+    visao->setPassword(modSistema::SenhaCubo);
+    const qint32 idObjeto = linha.value(QStringLiteral("ID_Painel_Objeto")).toInt();
+    const QString cubo = QDir(modSistema::PastaTemporaria())
+                             .filePath(QString::number(linha.value(QStringLiteral("ID_Fonte_Dados")).toInt()) +
+                                       QStringLiteral(".cub"));
+    // A cube file that is missing, or that the grid refuses, leaves the view without fields; a refusal
+    // is said when the open is over.
+    if (QFileInfo(cubo).isFile() && !visao->Load(cubo))
+        recusados.Anotar(cubo, CuboVisao::Cubo(visao)->lastLoadStatus());
+    visao->setAutoDataRefresh(true);
+    // Until the view is built its cube raises nothing, not even the empty-result error a stored
+    // filter that leaves no data would bring.
+    const pivot::EventSuppressor quieto(CuboVisao::Cubo(visao));
+    {
+        // What the restore changes is the stored state itself: nothing may be stored back.
+        const QSignalBlocker bloqueio(visao);
+        auto layout = clsPaineis_Objetos_Config::instance().ListarEx(idObjeto);
+        if (layout)
+            RestauracaoVisao::RestaurarLayout(visao->Fields(), *layout);
+    }
+    QCoreApplication::processEvents();
+
+    janela.PosicionarDaLinha(visao, linha);
+    visao->setAllowFiltering(false);
+    visao->setAllowSplitters(false);
+    visao->setAllowUserPivotFields(false);
+    auto cor = [&linha](const char* coluna, qint32 atual) {
+        return platform::Color::parseDecimal(linha.value(QString::fromLatin1(coluna)).toString(), atual);
+    };
+    visao->setBackColor(cor("BackColor", visao->BackColor()));
+    visao->setCubeBackColor(cor("CubeBackColor", visao->CubeBackColor()));
+    visao->setFieldsBackColor(cor("FieldsBackColor", visao->FieldsBackColor()));
+    visao->setHeadingsBackColor(cor("HeadingsBackColor", visao->HeadingsBackColor()));
+    visao->setTotalsBackColor(cor("TotalsBackColor", visao->TotalsBackColor()));
+    visao->setFilteredFieldBackColor(cor("FilteredFieldBackColor", visao->FilteredFieldBackColor()));
+    visao->setFieldsForeColor(cor("FieldsForeColor", visao->FieldsForeColor()));
+    visao->setHeadingsForeColor(cor("HeadingsForeColor", visao->HeadingsForeColor()));
+    visao->setFilteredFieldForeColor(cor("FilteredFieldForeColor", visao->FilteredFieldForeColor()));
+    visao->setGridColor(cor("GridColor", visao->GridColor()));
+    visao->raise();
+
+    clsObjetos& slot = janela.SlotDoControle(visao);
+    auto flag = [&linha](const char* coluna) { return linha.value(QString::fromLatin1(coluna)).toBool(); };
+    slot.Aplicar_Filtros = flag("Aplicar_Filtros");
+    slot.Ignorar_Filtros_Externos = flag("Ignorar_Filtros_Externos");
+    slot.Ocultar_Totais = flag("Ocultar_Totais");
+    slot.ID_Marcador = modSistema::ValorCampo(linha.field(QStringLiteral("ID_Marcador"))).toInt();
+    slot.ID_Meta = linha.value(QStringLiteral("ID_Meta")).toInt();
+    slot.ID_Painel_Objeto_Base = linha.value(QStringLiteral("ID_Painel_Objeto_Base")).toInt();
+    slot.Visivel = flag("Visivel");
+    {
+        const QSignalBlocker bloqueio(visao);
+        RestaurarItensOcultos(janela, propagacao, visao);
+        Marcadores::CopiarMarcador(slot, slot.ID_Marcador);
+        if (slot.Ocultar_Totais) {
+            const pivot::FieldCollection campos = visao->Fields();
+            for (int i = 0; i < campos.Count(); ++i) {
+                if (campos.Item(i).Orientation() != pivot::DataArea)
+                    campos.Item(i).setGroupFooterVisible(false);
+            }
+        }
+    }
+    QCoreApplication::processEvents();
+    visao->CollapseAll();
+    visao->setVisible(slot.Visivel);
+    return visao;
+}
+
+void CarregamentoVisao::RestaurarItensOcultos(const IDashboardRegistry& janela, FilterPropagation& propagacao,
+                                              pivotcontrol::Quadrixtended* visao)
+{
+    const qint32 idObjeto = janela.TagDe(visao).toInt();
+    const pivot::FieldCollection campos = visao->Fields();
+    for (int j = 0; j < campos.Count(); ++j) {
+        const pivot::Field campo = campos.Item(j);
+        const int orientacao = campo.Orientation();
+        if (orientacao != pivot::ColumnArea && orientacao != pivot::RowArea && orientacao != pivot::PageArea)
+            continue;
+        propagacao.EstadoItens() = RestauracaoVisao::LerEstadoItens(idObjeto, campo.VarName());
+        propagacao.AplicarEstadoItens(campo);
+    }
+}
