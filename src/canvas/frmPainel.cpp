@@ -131,7 +131,9 @@ frmPainel::frmPainel()
     m_visoes = std::make_unique<ViewController>(*this);
     CriarModelos();
     CriarMenus();
-    LigarMenusVisao();
+    m_visoes->Ligar();
+    connect(Menu(QStringLiteral("mnuExibirGrafico")), &QAction::triggered, this, &frmPainel::mnuExibirGrafico_Click);
+    connect(m_tmrPopUpMenu, &QTimer::timeout, this, &frmPainel::tmrPopUpMenu_Timer);
     m_graficos = std::make_unique<ChartController>(*this);
     m_graficos->Ligar();
     m_objetos = std::make_unique<ObjectCommands>(this);
@@ -959,27 +961,6 @@ void frmPainel::tmrPopUpMenu_Timer()
 {
     m_tmrPopUpMenu->stop();
     frmGrafico::MostrarSelecao(this);
-}
-
-void frmPainel::LigarMenusVisao()
-{
-    const auto ligar = [this](const char* nome, auto membro) {
-        connect(Menu(QString::fromLatin1(nome)), &QAction::triggered, this, membro);
-    };
-    ligar("mnuAplicarFiltros", &frmPainel::mnuAplicarFiltros_Click);
-    ligar("mnuIgnorarFiltros", &frmPainel::mnuIgnorarFiltros_Click);
-    ligar("mnuLimparFiltros", &frmPainel::mnuLimparFiltros_Click);
-    ligar("mnuOcultarTotais", &frmPainel::mnuOcultarTotais_Click);
-    ligar("mnuRecolher", &frmPainel::mnuRecolher_Click);
-    ligar("mnuExpandir", &frmPainel::mnuExpandir_Click);
-    ligar("mnuInverter", &frmPainel::mnuInverter_Click);
-    ligar("mnuImprimir", &frmPainel::mnuImprimir_Click);
-    ligar("mnuExportar", &frmPainel::mnuExportar_Click);
-    ligar("mnuNenhumMarcador", &frmPainel::mnuNenhumMarcador_Click);
-    ligar("mnuConfigurarMarcadores", &frmPainel::mnuConfigurarMarcadores_Click);
-    ligar("mnuFiltro", &frmPainel::mnuFiltro_Click);
-    ligar("mnuExibirGrafico", &frmPainel::mnuExibirGrafico_Click);
-    connect(m_tmrPopUpMenu, &QTimer::timeout, this, &frmPainel::tmrPopUpMenu_Timer);
 }
 
 namespace {

@@ -240,7 +240,6 @@ private:
     void AbrirMenuPainel(const QPoint& ponto);
     void RecarregarFontesDados();
 
-    void LigarMenusVisao();
     void CarregarTexto(const platform::ado::Recordset& linha);
     void CarregarTextoLigacao(const platform::ado::Recordset& linha);
     // The picture comes from the open's cache, within its pixel budget.

@@ -102,6 +102,25 @@ void ViewController::Protegido(const QString& rotina, const std::function<void()
     mdlPublic::Protegido(m_janela.Janela(), rotina, acao);
 }
 
+void ViewController::Ligar()
+{
+    const auto ligar = [this](const char* nome, auto acao) {
+        QObject::connect(m_janela.Menu(QString::fromLatin1(nome)), &QAction::triggered, m_janela.Janela(), acao);
+    };
+    ligar("mnuAplicarFiltros", [this](bool marcado) { mnuAplicarFiltros_Click(marcado); });
+    ligar("mnuIgnorarFiltros", [this](bool marcado) { mnuIgnorarFiltros_Click(marcado); });
+    ligar("mnuLimparFiltros", [this] { mnuLimparFiltros_Click(); });
+    ligar("mnuOcultarTotais", [this](bool marcado) { mnuOcultarTotais_Click(marcado); });
+    ligar("mnuRecolher", [this] { mnuRecolher_Click(); });
+    ligar("mnuExpandir", [this] { mnuExpandir_Click(); });
+    ligar("mnuInverter", [this] { mnuInverter_Click(); });
+    ligar("mnuImprimir", [this] { mnuImprimir_Click(); });
+    ligar("mnuExportar", [this] { mnuExportar_Click(); });
+    ligar("mnuNenhumMarcador", [this] { mnuNenhumMarcador_Click(); });
+    ligar("mnuConfigurarMarcadores", [this] { mnuConfigurarMarcadores_Click(); });
+    ligar("mnuFiltro", [this] { mnuFiltro_Click(); });
+}
+
 void ViewController::LigarEventos(Quadrixtended* visao)
 {
     const int indice = Indice(visao);

@@ -29,6 +29,8 @@ public:
     FilterPropagation& Propagacao() { return m_propagacao; }
     const FilterPropagation& Propagacao() const { return m_propagacao; }
 
+    // Connects the view items of the object menu to their commands.
+    void Ligar();
     // Connects the handlers of the view's events (the view is already an element of the window).
     void LigarEventos(pivotcontrol::Quadrixtended* visao);
 
