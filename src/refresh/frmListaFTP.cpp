@@ -1,6 +1,5 @@
 #include "refresh/frmListaFTP.h"
 
-#include "platform/RuntimeError.h"
 #include "platform/Services.h"
 #include "platform/TwipsPerPixel.h"
 #include "platform/UserFile.h"
@@ -321,7 +320,8 @@ void frmListaFTP::cmdBaixar_Click()
     m_progresso.reset();
     try {
         modSistema::CriarPastas();
-    } catch (const platform::RuntimeError&) {
+    } catch (...) {
+        // Whatever stopped the folders, the dialog's controls come back before it is reported.
         HabilitarControles(true);
         throw;
     }
