@@ -2,7 +2,7 @@
 #include "common/TestPaths.h"
 #include "datasources/CuboFixture.h"
 
-#include "canvas/frmPainel.h"
+#include "common/PaineisAbertos.h"
 #include "common/TestMain.h"
 #include "datasources/EditorSql.h"
 #include "datasources/ListaCampos.h"
@@ -14,12 +14,13 @@
 #include "platform/TwipsPerPixel.h"
 #include "platform/ado/Connection.h"
 #include "repository/ArquivoPacote.h"
+#include "repository/clsPaineis.h"
 #include "repository/clsPaineis_Objetos.h"
 #include "repository/modADO.h"
-#include "shell/frmBarraLateral.h"
 #include "shell/frmMenu.h"
 #include "shell/frmPrincipal.h"
 #include "shell/modSistema.h"
+#include "ui/IDashboardHost.h"
 #include "ui/WindowRegistry.h"
 
 #include <QAction>
@@ -30,7 +31,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
-#include <QTreeWidget>
 
 #include <functional>
 
@@ -110,19 +110,10 @@ protected:
     // Opens the first dashboard from the tree: its view of the source.
     pivotcontrol::Quadrixtended* abrirVisao(qint32 painel)
     {
-        frmBarraLateral* barra = frmBarraLateral::InstanciaCarregada();
-        EXPECT_NE(barra, nullptr);
-        if (!barra)
-            return nullptr;
-        QTreeWidgetItem* no = barra->LocalizarNo(QStringLiteral("P%1").arg(painel));
-        EXPECT_NE(no, nullptr);
-        if (!no)
-            return nullptr;
-        barra->tvwBarraLateral_NodeClick(no);
-        QApplication::processEvents();
-        const QList<QWidget*> abertos = shell::WindowRegistry::instance().windowsOfKind(QStringLiteral("frmPainel"));
-        EXPECT_EQ(abertos.size(), 1);
-        return abertos.isEmpty() ? nullptr : static_cast<frmPainel*>(abertos.first())->cubCubo(1);
+        IDashboardHost* janela = testing_support::PaineisAbertos::abrirPelaArvore(clsPaineis::instance().ObterNome(painel));
+        EXPECT_NE(janela, nullptr);
+        EXPECT_EQ(testing_support::PaineisAbertos::todos().size(), 1);
+        return janela ? janela->cubCubo(1) : nullptr;
     }
 
     QMap<std::pair<QString, QString>, double> esperado() const

@@ -1,7 +1,7 @@
 #include "demo/DemoFixture.h"
 
-#include "canvas/frmPainel.h"
 #include "charts/chartcontrol/ChartControl.h"
+#include "common/PaineisAbertos.h"
 #include "common/RepositorioModelo.h"
 #include "common/TestMain.h"
 #include "common/TestPaths.h"
@@ -15,7 +15,8 @@
 #include "repository/ArquivoPacote.h"
 #include "repository/clsPaineis.h"
 #include "repository/modADO.h"
-#include "ui/WindowRegistry.h"
+#include "shell/frmPrincipal.h"
+#include "ui/IDashboardHost.h"
 
 #include <QApplication>
 #include <QDir>
@@ -81,12 +82,7 @@ void DemoTest::SetUp()
 
 void DemoTest::TearDown()
 {
-    for (QWidget* w : shell::WindowRegistry::instance().windowsOfKind(QStringLiteral("frmPainel")))
-        delete w;
-    QApplication::processEvents();
-    modADO::Fecha_Conexao_ADO();
-    modSistema::ArquivoAtual.clear();
-    modSistema::LimparPastaTemporaria();
+    fecharPacote();
     platform::TwipsPerPixel::setOverride(0);
 }
 
@@ -96,35 +92,45 @@ QString chinook() { return QDir(repositorio()).filePath(QStringLiteral("Chinook.
 
 bool DemoTest::abrirPacote()
 {
-    return ArquivoPacote::AbrirArquivo(pacote());
+    principal = new frmPrincipal(QLatin1Char('"') + pacote() + QLatin1Char('"'));
+    principal->setWindowState(Qt::WindowNoState);
+    principal->resize(1280, 800);
+    principal->show();
+    principal->Form_Activate();
+    QApplication::processEvents();
+    return modSistema::ArquivoAtual == pacote();
 }
 
-frmPainel* DemoTest::abrirPainel(qint32 id)
+void DemoTest::fecharPacote()
+{
+    delete principal.data();
+    QApplication::processEvents();
+    modADO::Fecha_Conexao_ADO();
+    modSistema::ArquivoAtual.clear();
+    modSistema::LinhaComando.clear();
+    modSistema::LimparPastaTemporaria();
+}
+
+IDashboardHost* DemoTest::abrirPainel(qint32 id)
 {
     const QString nome = clsPaineis::instance().ObterNome(id);
     EXPECT_FALSE(nome.isEmpty()) << "dashboard " << id;
-    EXPECT_TRUE(frmPainel::AbrirPainel(nome, id)) << "dashboard " << id;
-    QApplication::processEvents();
+    EXPECT_NE(testing_support::PaineisAbertos::abrirPelaArvore(nome), nullptr) << "dashboard " << id;
     return janelaDoPainel(id);
 }
 
-frmPainel* DemoTest::janelaDoPainel(qint32 id)
+IDashboardHost* DemoTest::janelaDoPainel(qint32 id)
 {
-    for (QWidget* w : shell::WindowRegistry::instance().windowsOfKind(QStringLiteral("frmPainel"))) {
-        auto* janela = static_cast<frmPainel*>(w);
-        if (janela->Tag() == QStringLiteral("P%1").arg(id))
-            return janela;
-    }
-    return nullptr;
+    return testing_support::PaineisAbertos::doPainel(id);
 }
 
-pivotcontrol::Quadrixtended* DemoTest::visao(frmPainel* janela, qint32 idObjeto)
+pivotcontrol::Quadrixtended* DemoTest::visao(const IDashboardRegistry* janela, qint32 idObjeto)
 {
     const int i = janela->IndiceGeral(idObjeto);
     return i < 0 ? nullptr : qobject_cast<pivotcontrol::Quadrixtended*>(janela->Controles().at(i).object.data());
 }
 
-charts::ChartControl* DemoTest::grafico(frmPainel* janela, qint32 idObjeto)
+charts::ChartControl* DemoTest::grafico(const IDashboardRegistry* janela, qint32 idObjeto)
 {
     const int i = janela->IndiceGeral(idObjeto);
     return i < 0 ? nullptr : qobject_cast<charts::ChartControl*>(janela->Controles().at(i).object.data());

@@ -12,7 +12,8 @@
 #include <ostream>
 #include <utility>
 
-class frmPainel;
+class IDashboardHost;
+class IDashboardRegistry;
 class frmPrincipal;
 namespace charts {
 class ChartControl;
@@ -38,18 +39,22 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Opens the package as the header's Open does; true when it is open.
+    // Opens the package as the program does when started with it: a main window of 1280 by 800 over
+    // it, shown; true when the package is open.
     bool abrirPacote();
-    // Opens a dashboard of the open package as the tree does; its window, or null.
-    frmPainel* abrirPainel(qint32 id);
+    // Closes the main window with its dashboards, and the package.
+    void fecharPacote();
+    // Opens a dashboard of the open package from its node of the tree; its window, or null.
+    IDashboardHost* abrirPainel(qint32 id);
     // The open dashboard window of that id, or null.
-    static frmPainel* janelaDoPainel(qint32 id);
+    static IDashboardHost* janelaDoPainel(qint32 id);
     // The view of a window whose object has that id.
-    static pivotcontrol::Quadrixtended* visao(frmPainel* janela, qint32 idObjeto);
+    static pivotcontrol::Quadrixtended* visao(const IDashboardRegistry* janela, qint32 idObjeto);
     // The chart of a window whose object has that id.
-    static charts::ChartControl* grafico(frmPainel* janela, qint32 idObjeto);
+    static charts::ChartControl* grafico(const IDashboardRegistry* janela, qint32 idObjeto);
 
     platform::ScriptedServices services;
+    QPointer<frmPrincipal> principal;
 };
 
 // The package and the Chinook file it was built from.

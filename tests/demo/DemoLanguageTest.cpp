@@ -3,7 +3,6 @@
 
 #include "demo/DemoFixture.h"
 
-#include "canvas/frmPainel.h"
 #include "common/ReferenceImage.h"
 #include "core/modSistema.h"
 #include "pivotcontrol/Quadrixtended.h"
@@ -11,7 +10,9 @@
 #include "platform/oledb/Connection.h"
 #include "refresh/Variaveis.h"
 #include "repository/modADO.h"
+#include "shell/frmPrincipal.h"
 #include "shell/modSistema.h"
+#include "ui/IDashboardHost.h"
 
 #include <QApplication>
 #include <QImage>
@@ -64,10 +65,12 @@ TEST_F(DemoLanguageTest, TheSalesOf2021ReadOneWayInTheViewTheChartAndATextInEith
         modSistema::AplicarIdiomaProcesso();
         ASSERT_TRUE(abrirPacote());
         carregarVendasDe2021();
-        frmPainel* janela = abrirPainel(1);
+        IDashboardHost* janela = abrirPainel(1);
         ASSERT_NE(janela, nullptr);
-        janela->resize(965, 701);
+        // The size of the pictures: the main window grows by what the dashboard lacks.
+        principal->resize(principal->size() + QSize(965, 701) - janela->Janela()->size());
         QApplication::processEvents();
+        ASSERT_EQ(janela->Janela()->size(), QSize(965, 701));
 
         // The view: the column of 2021 in the total row.
         pivotcontrol::Quadrixtended* vendas = visao(janela, objetos(1, "cubCubo").at(0).first);
@@ -92,13 +95,9 @@ TEST_F(DemoLanguageTest, TheSalesOf2021ReadOneWayInTheViewTheChartAndATextInEith
 
         // The chart of the years writes its points' values, drawn: the picture shows the three
         // together.
-        EXPECT_TRUE(testing_support::matchesReference(janela->grab().toImage(), QString::fromLatin1(c.referencia)));
+        EXPECT_TRUE(testing_support::matchesReference(janela->Janela()->grab().toImage(), QString::fromLatin1(c.referencia)));
 
-        delete janela;
-        QApplication::processEvents();
-        modADO::Fecha_Conexao_ADO();
-        modSistema::ArquivoAtual.clear();
-        modSistema::LimparPastaTemporaria();
+        fecharPacote();
     }
 }
 
@@ -115,21 +114,18 @@ TEST_F(DemoLanguageTest, TheShippedTextsWriteNoNumberInOneLanguagesWay)
         ASSERT_TRUE(abrirPacote());
         QStringList textos;
         for (qint32 painel : {1, 2, 3}) {
-            frmPainel* janela = abrirPainel(painel);
+            IDashboardHost* janela = abrirPainel(painel);
             ASSERT_NE(janela, nullptr);
             for (const char* tipo : {"lblTexto", "lblTextoLigacao"})
                 for (int i = 1; auto* rotulo = qobject_cast<QLabel*>(janela->Elemento(QString::fromLatin1(tipo), i)); ++i)
                     textos << rotulo->text();
-            delete janela;
-            QApplication::processEvents();
+            principal->FecharPaineis();
         }
         EXPECT_TRUE(textos.contains(QStringLiteral("Total vendido: US$ 2329"))) << textos.join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(textos.contains(QStringLiteral("3503")));
         for (const QString& texto : textos)
             EXPECT_FALSE(texto.contains(umaLingua)) << texto.toStdString();
-        modADO::Fecha_Conexao_ADO();
-        modSistema::ArquivoAtual.clear();
-        modSistema::LimparPastaTemporaria();
+        fecharPacote();
     }
 }
 

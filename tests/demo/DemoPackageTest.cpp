@@ -1,9 +1,8 @@
-// The demo package as the program meets it: opened with the header's Open, its dashboards opened
-// as the tree opens them, its views checked against the Chinook file itself.
+// The demo package as the program meets it: opened in the main window, its dashboards opened from
+// their nodes of the tree, its views checked against the Chinook file itself.
 
 #include "demo/DemoFixture.h"
 
-#include "canvas/frmPainel.h"
 #include "charts/chartcontrol/ChartControl.h"
 #include "core/modSistema.h"
 #include "datasources/modCubo.h"
@@ -14,7 +13,8 @@
 #include "pivotcontrol/Quadrixtended.h"
 #include "platform/Color.h"
 #include "repository/clsPaineis.h"
-#include "ui/WindowRegistry.h"
+#include "shell/frmPrincipal.h"
+#include "ui/IDashboardHost.h"
 #include "ui/clsObjetos.h"
 #include "views/frmFiltrosRapidos.h"
 
@@ -35,7 +35,7 @@ namespace demo_test {
 namespace {
 
 // The labels of a kind on a window, in element order.
-QList<QLabel*> rotulos(frmPainel* janela, const char* tipo)
+QList<QLabel*> rotulos(const IDashboardRegistry* janela, const char* tipo)
 {
     QList<QLabel*> lista;
     for (int i = 1;; ++i) {
@@ -165,7 +165,7 @@ TEST_F(DemoTest, EveryDashboardOpensInViewModeWithItsViewsFilledItsChartsOnHidde
                    QStringLiteral("Álbum")}}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.painel);
-        frmPainel* janela = abrirPainel(c.painel);
+        IDashboardHost* janela = abrirPainel(c.painel);
         ASSERT_NE(janela, nullptr);
         EXPECT_FALSE(janela->EmModoEdicao());
         const auto visoes = objetos(c.painel, "cubCubo");
@@ -198,16 +198,16 @@ TEST_F(DemoTest, EveryDashboardOpensInViewModeWithItsViewsFilledItsChartsOnHidde
         ASSERT_NE(faixa, nullptr);
         EXPECT_TRUE(faixa->isVisible());
         EXPECT_EQ(faixa->pos(), QPoint(0, 0));
-        EXPECT_GE(faixa->width(), janela->width());
+        EXPECT_GE(faixa->width(), janela->Janela()->width());
         EXPECT_EQ(platform::Color::toVb(faixa->palette().color(QPalette::Window)), 16 | (94 << 8) | (145 << 16));
         QLabel* titulo = janela->lblTexto(1);
         ASSERT_NE(titulo, nullptr);
         EXPECT_EQ(titulo->text(), clsPaineis::instance().ObterNome(c.painel));
         EXPECT_TRUE(faixa->geometry().contains(titulo->geometry()));
-        EXPECT_LT(janela->children().indexOf(faixa), janela->children().indexOf(titulo));
+        EXPECT_LT(janela->Janela()->children().indexOf(faixa), janela->Janela()->children().indexOf(titulo));
 
         // The quick-filter pane serves the dashboard just opened with its dimensions, each once.
-        EXPECT_EQ(frmFiltrosRapidos::Instancia()->FormularioPainel, janela);
+        EXPECT_EQ(frmFiltrosRapidos::Instancia()->FormularioPainel, janela->Janela());
         QStringList dimensoes;
         for (int i = 0; i < frmFiltrosRapidos::Instancia()->cboDimensao()->count(); ++i)
             dimensoes << frmFiltrosRapidos::Instancia()->cboDimensao()->itemText(i);
@@ -219,7 +219,7 @@ TEST_F(DemoTest, EveryDashboardOpensInViewModeWithItsViewsFilledItsChartsOnHidde
 TEST_F(DemoTest, TheCountryByYearViewShowsTheSumsOfTheInvoiceLines)
 {
     ASSERT_TRUE(abrirPacote());
-    frmPainel* janela = abrirPainel(1);
+    IDashboardHost* janela = abrirPainel(1);
     ASSERT_NE(janela, nullptr);
     pivotcontrol::Quadrixtended* vendas = visao(janela, objetos(1, "cubCubo").at(0).first);
     ASSERT_NE(vendas, nullptr);
@@ -258,7 +258,7 @@ TEST_F(DemoTest, TheCountryByYearViewShowsTheSumsOfTheInvoiceLines)
 TEST_F(DemoTest, TheTracksViewShowsEveryTrackOnceWithItsMinutesAndSales)
 {
     ASSERT_TRUE(abrirPacote());
-    frmPainel* janela = abrirPainel(3);
+    IDashboardHost* janela = abrirPainel(3);
     ASSERT_NE(janela, nullptr);
     pivotcontrol::Quadrixtended* faixas = nullptr;
     for (const auto& [id, mostrada] : objetos(3, "cubCubo"))
@@ -337,7 +337,7 @@ TEST_F(DemoTest, TextsShowTheVariablesAndMarkersSitOnATextAndAView)
 
     QStringList textos;
     for (qint32 painel : {1, 2, 3}) {
-        frmPainel* janela = abrirPainel(painel);
+        IDashboardHost* janela = abrirPainel(painel);
         ASSERT_NE(janela, nullptr);
         for (const char* tipo : {"lblTexto", "lblTextoLigacao"}) {
             for (QLabel* r : rotulos(janela, tipo)) {
@@ -350,7 +350,7 @@ TEST_F(DemoTest, TextsShowTheVariablesAndMarkersSitOnATextAndAView)
     EXPECT_TRUE(textos.contains(QStringLiteral("3503")));
 
     // The count of invoices carries a marker: above its green threshold it takes the good colour.
-    frmPainel* equipe = janelaDoPainel(2);
+    IDashboardHost* equipe = janelaDoPainel(2);
     QLabel* faturas = nullptr;
     for (QLabel* r : rotulos(equipe, "lblTexto")) {
         if (r->text() == soma.at(0).at(1))
@@ -378,9 +378,8 @@ TEST_F(DemoTest, ALeftClickOnTheLinkTextOpensTheOtherSalesDashboard)
     } casos[] = {{1, 2, "Equipe de vendas \u203A"}, {2, 1, "\u2039 Visão geral de vendas"}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.de);
-        for (QWidget* w : shell::WindowRegistry::instance().windowsOfKind(QStringLiteral("frmPainel")))
-            delete w;
-        frmPainel* janela = abrirPainel(c.de);
+        principal->FecharPaineis();
+        IDashboardHost* janela = abrirPainel(c.de);
         ASSERT_NE(janela, nullptr);
         ASSERT_EQ(janelaDoPainel(c.para), nullptr);
         EXPECT_FALSE(janela->EmModoEdicao());
@@ -392,11 +391,11 @@ TEST_F(DemoTest, ALeftClickOnTheLinkTextOpensTheOtherSalesDashboard)
 
         QTest::mouseClick(ligacao, Qt::LeftButton, Qt::NoModifier, ligacao->rect().center());
         QApplication::processEvents();
-        frmPainel* outra = janelaDoPainel(c.para);
+        IDashboardHost* outra = janelaDoPainel(c.para);
         ASSERT_NE(outra, nullptr);
         EXPECT_EQ(outra->Caption(), clsPaineis::instance().ObterNome(c.para));
         EXPECT_FALSE(outra->EmModoEdicao());
-        EXPECT_TRUE(outra->isVisible());
+        EXPECT_TRUE(outra->Janela()->isVisible());
         for (const auto& [id, mostrada] : objetos(c.para, "cubCubo")) {
             EXPECT_GT(visao(outra, id)->RowCount(), 0) << id;
         }
@@ -407,7 +406,7 @@ TEST_F(DemoTest, ALeftClickOnTheLinkTextOpensTheOtherSalesDashboard)
 TEST_F(DemoTest, TheStoredHiddenItemIsHiddenInItsViewOnly)
 {
     ASSERT_TRUE(abrirPacote());
-    frmPainel* janela = abrirPainel(3);
+    IDashboardHost* janela = abrirPainel(3);
     ASSERT_NE(janela, nullptr);
     const QString video = QStringLiteral("Protected MPEG-4 video file");
     EXPECT_EQ(consultarRepositorio(QStringLiteral("SELECT ID_Painel_Objeto, Caption, Texto_Item, Selecionado FROM Itens_Selecionados")),
@@ -458,7 +457,7 @@ TEST_F(DemoTest, HidingAnItemCarriesToEveryOtherViewWithThatField)
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.painel);
-        frmPainel* janela = abrirPainel(c.painel);
+        IDashboardHost* janela = abrirPainel(c.painel);
         ASSERT_NE(janela, nullptr);
         const auto visoes = objetos(c.painel, "cubCubo");
         pivotcontrol::Quadrixtended* origem = visao(janela, visoes.at(c.origem).first);

@@ -3,14 +3,13 @@
 
 #include "demo/DemoFixture.h"
 
-#include "canvas/frmPainel.h"
 #include "common/ReferenceImage.h"
 #include "common/TestPaths.h"
 #include "core/modSistema.h"
 #include "platform/ProgramFolder.h"
-#include "shell/frmBarraLateral.h"
 #include "shell/frmPrincipal.h"
 #include "shell/modSistema.h"
+#include "ui/IDashboardHost.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,7 +18,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMdiArea>
-#include <QTreeWidget>
 
 namespace demo_test {
 namespace {
@@ -38,13 +36,7 @@ TEST_F(DemoTest, ScreenshotsOfTheThreeDashboardsShowEveryObjectInsideTheWindow)
         ~Restaura() { QLocale::setDefault(QLocale::system()); }
     } restaura;
 
-    QPointer<frmPrincipal> principal = new frmPrincipal(pacote());
-    principal->setWindowState(Qt::WindowNoState);
-    principal->resize(1280, 800);
-    principal->show();
-    principal->Form_Activate();
-    QApplication::processEvents();
-    ASSERT_EQ(modSistema::ArquivoAtual, pacote());
+    ASSERT_TRUE(abrirPacote());
 
     const struct {
         qint32 id;
@@ -52,25 +44,23 @@ TEST_F(DemoTest, ScreenshotsOfTheThreeDashboardsShowEveryObjectInsideTheWindow)
     } paineis[] = {{1, "demo/visao-geral"}, {2, "demo/equipe"}, {3, "demo/catalogo"}};
     for (const auto& p : paineis) {
         SCOPED_TRACE(p.arquivo);
-        frmBarraLateral::Instancia()->tvwBarraLateral_NodeClick(
-            frmBarraLateral::Instancia()->LocalizarNo(QStringLiteral("P%1").arg(p.id)));
+        IDashboardHost* janela = abrirPainel(p.id);
+        ASSERT_NE(janela, nullptr);
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
-        frmPainel* janela = janelaDoPainel(p.id);
-        ASSERT_NE(janela, nullptr);
         const QImage imagem = principal->grab().toImage();
         ASSERT_EQ(imagem.size(), QSize(1280, 800));
         EXPECT_TRUE(testing_support::matchesReference(imagem, QString::fromLatin1(p.arquivo)));
 
         // The header band is drawn across the top, and the link on it keeps its own colour under the skin.
-        const QPoint canto = janela->mapTo(principal.data(), QPoint(4, 4));
+        const QPoint canto = janela->Janela()->mapTo(principal.data(), QPoint(4, 4));
         EXPECT_EQ(imagem.pixelColor(canto), QColor(16, 94, 145));
         if (QLabel* ligacao = janela->lblTextoLigacao(1)) {
             EXPECT_EQ(ligacao->palette().color(QPalette::WindowText), QColor(Qt::white));
         }
 
         // Every object shown lies wholly inside the dashboard window, as the window is shown here.
-        const QRect visivel = janela->rect();
+        const QRect visivel = janela->Janela()->rect();
         for (int i = 0; i < janela->Controles().count(); ++i) {
             const auto& e = janela->Controles().at(i);
             auto* w = qobject_cast<QWidget*>(e.object.data());
@@ -82,8 +72,6 @@ TEST_F(DemoTest, ScreenshotsOfTheThreeDashboardsShowEveryObjectInsideTheWindow)
                                                           << visivel.width() << "x" << visivel.height();
         }
     }
-    delete principal.data();
-    QApplication::processEvents();
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "shell/MainWindowFixture.h"
 
-#include "canvas/frmPainel.h"
 #include "common/ObservadorModal.h"
+#include "common/PaineisAbertos.h"
 #include "common/ReferenceImage.h"
 #include "common/TestPaths.h"
 #include "core/modSistema.h"
@@ -14,6 +14,7 @@
 #include "shell/frmBarraLateral.h"
 #include "shell/frmMenu.h"
 #include "shell/frmPrincipal.h"
+#include "ui/IDashboardHost.h"
 #include "ui/WindowRegistry.h"
 #include "ui/frmProcessando.h"
 
@@ -86,18 +87,15 @@ void clicar(QTreeWidgetItem* item, Qt::MouseButton botao = Qt::LeftButton)
     enviarClique(arvore()->viewport(), centro(item), botao);
 }
 
-QList<frmPainel*> paineis()
+QList<IDashboardHost*> paineis()
 {
-    QList<frmPainel*> lista;
-    for (QWidget* w : shell::WindowRegistry::instance().windowsOfKind(QStringLiteral("frmPainel")))
-        lista << static_cast<frmPainel*>(w);
-    return lista;
+    return testing_support::PaineisAbertos::todos();
 }
 
 QStringList legendasPaineis()
 {
     QStringList legendas;
-    for (frmPainel* p : paineis())
+    for (IDashboardHost* p : paineis())
         legendas << p->Caption();
     return legendas;
 }
@@ -293,7 +291,7 @@ TEST_F(DashboardTreeTest, ADashboardOpensOnceAndAreasOpenNothing)
     clicar(no(QStringLiteral("P2")));
     clicar(no(QStringLiteral("P4")));
     ASSERT_EQ(legendasPaineis(), (QStringList{QStringLiteral("Resultado"), QStringLiteral("Giro")}));
-    frmPainel* resultado = paineis().first();
+    IDashboardHost* resultado = paineis().first();
     EXPECT_EQ(resultado->Tag(), QStringLiteral("P2"));
     EXPECT_EQ(frmProcessando::Instancia(), nullptr);
 
@@ -301,7 +299,7 @@ TEST_F(DashboardTreeTest, ADashboardOpensOnceAndAreasOpenNothing)
     clicar(no(QStringLiteral("P2")));
     EXPECT_EQ(paineis().size(), 2);
     ASSERT_NE(j->mdiArea()->activeSubWindow(), nullptr);
-    EXPECT_EQ(j->mdiArea()->activeSubWindow()->widget(), resultado);
+    EXPECT_EQ(j->mdiArea()->activeSubWindow()->widget(), resultado->Janela());
 }
 
 // A dashboard that comes to the front by a link, opened or already open, or by its tab, is the
@@ -311,7 +309,7 @@ TEST_F(DashboardTreeTest, TheTreeSelectsTheDashboardInFront)
     menu()->mnuExpandir()->trigger();
     clicar(no(QStringLiteral("P2")));
     ASSERT_EQ(paineis().size(), 1);
-    frmPainel* resultado = paineis().first();
+    IDashboardHost* resultado = paineis().first();
     const struct {
         const char* como;
         std::function<void()> agir;
@@ -360,8 +358,8 @@ TEST_F(DashboardTreeTest, TheKeyboardOpensTheSelectedDashboard)
         QTest::keyClick(arvore(), c.tecla, c.modificadores);
         frmProcessando::Descarregar();
         EXPECT_EQ(legendasPaineis(), c.abertos);
-        for (frmPainel* p : paineis()) {
-            QPointer<QWidget> janela = p->parentWidget();
+        for (IDashboardHost* p : paineis()) {
+            QPointer<QWidget> janela = p->Janela()->parentWidget();
             janela->close();
             delete janela.data();
         }

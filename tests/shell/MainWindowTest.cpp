@@ -1,6 +1,5 @@
 #include "shell/MainWindowFixture.h"
 
-#include "canvas/frmPainel.h"
 #include "common/ObservadorModal.h"
 #include "common/PacotesHostis.h"
 #include "common/TestMain.h"
@@ -71,11 +70,15 @@ QStringList textosArvore()
     return linhas;
 }
 
-frmPainel* abrirPainelFalso(frmPrincipal* j, const QString& legenda, const QString& tag)
+// A stand-in for a dashboard window, as the main window sees one: a window of kind "frmPainel" with its
+// caption and tag, shown in the client area.
+QWidget* abrirPainelFalso(frmPrincipal* j, const QString& legenda, const QString& tag)
 {
-    auto* p = new frmPainel();
-    p->setCaption(legenda);
-    p->setTag(tag);
+    auto* p = new QWidget();
+    p->setAttribute(Qt::WA_DeleteOnClose);
+    p->setWindowTitle(legenda);
+    WindowRegistry::instance().add(p, QStringLiteral("frmPainel"));
+    WindowRegistry::instance().setTag(p, tag);
     j->MostrarNaAreaCliente(p);
     return p;
 }
@@ -224,7 +227,7 @@ TEST_F(MainWindowTest, HeaderNewAsksWhileAPackageIsOpen)
     for (const int resposta : {int(platform::vbNo), int(platform::vbYes)}) {
         SCOPED_TRACE(resposta);
         frmPrincipal* j = abrirJanela(bom);
-        QPointer<frmPainel> painel = abrirPainelFalso(j, QStringLiteral("Resultado"), QStringLiteral("P1"));
+        QPointer<QWidget> painel = abrirPainelFalso(j, QStringLiteral("Resultado"), QStringLiteral("P1"));
         encherFiltrosRapidos();
         services->requests.clear();
         services->messageBoxAnswers.enqueue(resposta);
@@ -267,7 +270,7 @@ TEST_F(MainWindowTest, HeaderOpenAsksAndACancelledDialogChangesNothing)
     const QString outro = criarPacote(QStringLiteral("outro.lum"));
     frmPrincipal* j = abrirJanela(bom);
     modSistema::EdicaoNovoArquivo = true;
-    QPointer<frmPainel> painel = abrirPainelFalso(j, QStringLiteral("Resultado"), QStringLiteral("P1"));
+    QPointer<QWidget> painel = abrirPainelFalso(j, QStringLiteral("Resultado"), QStringLiteral("P1"));
     encherFiltrosRapidos();
 
     // No (the default): no dialog, nothing changes.
