@@ -1,9 +1,8 @@
-// Charts on a dashboard window: filled from their base view at load and after a filter,
-// converted from a view, drilled with the mouse, and their menu and commands.
+// Charts on a dashboard (the fake one, with the real controllers): filled from their base view at load
+// and after a filter, converted from a view, drilled with the mouse, and their menu and commands.
 
 #include "charts/PainelGraficos.h"
 
-#include "canvas/frmPainel.h"
 #include "charts/ChartController.h"
 #include "charts/PreenchimentoGrafico.h"
 #include "charts/chartcontrol/ChartControl.h"
@@ -12,20 +11,15 @@
 #include "pivotcontrol/ScriptedGrid.h"
 #include "platform/ado/Connection.h"
 #include "repository/clsPaineis_Objetos.h"
-#include "ui/WindowRegistry.h"
 #include "ui/clsObjetos.h"
-#include "ui/frmProcessando.h"
-#include "views/AvisoPorLote.h"
-#include "views/frmFiltrosRapidos.h"
+#include "views/FilterPropagation.h"
+#include "views/ViewController.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QClipboard>
-#include <QComboBox>
 #include <QMenu>
 #include <QPointer>
-#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTest>
@@ -37,49 +31,6 @@ using charts::ChartControl;
 using charts::ChartMouseArgs;
 using platform::Variant;
 using namespace painel;
-
-const QStringList Todas{QStringLiteral("Leste"), QStringLiteral("Norte"), QStringLiteral("Sul")};
-
-QList<frmPainel*> paineis()
-{
-    QList<frmPainel*> lista;
-    for (QWidget* w : shell::WindowRegistry::instance().windowsOfKind(QStringLiteral("frmPainel")))
-        lista << static_cast<frmPainel*>(w);
-    return lista;
-}
-
-void soltar(ChartControl* grafico, int botao, int hit = 0, int ponto = -1, int serie = 0)
-{
-    ChartMouseArgs args;
-    args.Button = botao;
-    args.HitType = hit;
-    args.PointIndex = ponto;
-    args.SeriesIndex = serie;
-    emit grafico->MouseUp(&args);
-}
-
-QStringList visiveis(pivotcontrol::Quadrixtended* visao, const char* campo = "Regiao")
-{
-    const pivot::ItemCollection itens = visao->GetFieldbyName(QString::fromLatin1(campo)).VisibleItems();
-    QStringList nomes;
-    for (int i = 0; i < itens.Count(); ++i)
-        nomes << itens.Item(i).Name();
-    nomes.sort();
-    return nomes;
-}
-
-QStringList rotulos(const ChartControl* g)
-{
-    QStringList saida;
-    for (int p = 0; p < g->NValues(); ++p)
-        saida << g->Legend(p);
-    return saida;
-}
-
-void alterarGrafico(const QString& coluna, const Variant& valor)
-{
-    sql(QStringLiteral("UPDATE Paineis_Objetos SET %1 = ? WHERE ID_Painel_Objeto = ?").arg(coluna), {valor, Variant(Grafico)});
-}
 
 TEST_F(PainelGraficosTest, ALoadedChartIsFilledFromItsViewAndFollowsItsFilter)
 {
@@ -151,39 +102,6 @@ TEST_F(PainelGraficosTest, AChartWithoutDataOrWithoutItsViewShowsTheNoDataText)
     }
 }
 
-// A quick filter that leaves the base view empty: by the time the warning is up the chart has
-// been emptied, and the warning comes once.
-TEST_F(PainelGraficosTest, AQuickFilterThatEmptiesTheBaseViewEmptiesTheChartBeforeItsWarning)
-{
-    abrir();
-    ASSERT_GT(grafico()->NSeries(), 0);
-    struct Servicos : platform::ScriptedServices {
-        QPointer<ChartControl> grafico;
-        QList<int> seriesNaCaixa;
-        int messageBox(const QString& texto, int estilo, const QString& titulo) override
-        {
-            seriesNaCaixa << (grafico ? grafico->NSeries() : -1);
-            return ScriptedServices::messageBox(texto, estilo, titulo);
-        }
-    } servicos;
-    servicos.grafico = grafico();
-    janela->CarregarFiltrosRapidos();
-    frmFiltrosRapidos* pane = frmFiltrosRapidos::Instancia();
-    const int regiao = pane->cboDimensao()->findText(QStringLiteral("Regiao"));
-    ASSERT_GE(regiao, 0);
-    pane->cboDimensao()->setCurrentIndex(regiao);
-    emit pane->cboDimensao()->activated(regiao);
-    pane->chkSelecionar()->setChecked(false);
-    pane->chkSelecionar_Click();
-    pane->cmdAplicar()->click();
-    QTest::qWait(8 * AvisoPorLote::kEspera);
-    ASSERT_EQ(servicos.requestsOf(QStringLiteral("messageBox")).size(), 1);
-    EXPECT_EQ(servicos.requestsOf(QStringLiteral("messageBox")).first().text, modSistema::ObterTexto(Texto::SemResultadosFiltroSelecionado));
-    EXPECT_EQ(servicos.seriesNaCaixa, QList<int>{0});
-    EXPECT_EQ(grafico()->NSeries(), 0);
-    delete frmFiltrosRapidos::InstanciaCarregada();
-}
-
 TEST_F(PainelGraficosTest, AFillWhoseChartOrViewGoesWhileItYieldsStops)
 {
     for (bool oGrafico : {true, false}) {
@@ -191,7 +109,7 @@ TEST_F(PainelGraficosTest, AFillWhoseChartOrViewGoesWhileItYieldsStops)
         abrir();
         const QPointer<QWidget> alvo = oGrafico ? static_cast<QWidget*>(grafico()) : visao();
         // The totals step lets this run.
-        QMetaObject::invokeMethod(janela, [alvo] { delete alvo.data(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(janela->Janela(), [alvo] { delete alvo.data(); }, Qt::QueuedConnection);
         janela->PreencherGrafico(Visao, Grafico);
         EXPECT_TRUE(alvo.isNull());
         if (!oGrafico) {
@@ -208,7 +126,7 @@ TEST_F(PainelGraficosTest, AChartTakesFromItsViewOnlyWhatItDraws)
     namespace PG = PreenchimentoGrafico;
     abrir();
     control_test::ScriptedGrid* grade = nullptr;
-    auto* grande = new pivotcontrol::Quadrixtended(janela, [&grade](QWidget* pai) {
+    auto* grande = new pivotcontrol::Quadrixtended(janela->Janela(), [&grade](QWidget* pai) {
         grade = new control_test::ScriptedGrid(pai);
         return grade;
     });
@@ -253,10 +171,12 @@ TEST_F(PainelGraficosTest, ConvertingAViewPutsAChartInItsPlace)
             o.Cor = QStringLiteral("0");
         });
         abrir(edicao);
-        // Positions are whole pixels: 1005 twips are 67 of them.
-        janela->HScroll1()->setValue(1005);
         auto* v = qobject_cast<pivotcontrol::Quadrixtended*>(janela->Controles().at(janela->IndiceGeral(id)).object.data());
         ASSERT_NE(v, nullptr);
+        // Scrolled as the window scrolls its objects. Positions are whole pixels: 1005 twips are 67 of them.
+        janela->HScroll1()->setMaximum(18000);
+        janela->HScroll1()->setValue(1005);
+        v->move(v->x() - 67, v->y());
         ASSERT_EQ(v->x(), -27);
         janela->setControle(v);
         services.requests.clear();
@@ -313,7 +233,7 @@ TEST_F(PainelGraficosTest, ConvertingAViewPutsAChartInItsPlace)
         EXPECT_EQ(g->Palette(), QStringLiteral("Default.Windows"));
         EXPECT_EQ(g->Scheme(), 3);
         // In front of the other objects, beneath the scroll bars.
-        const QObjectList pilha = janela->children();
+        const QObjectList pilha = janela->Janela()->children();
         EXPECT_GT(pilha.indexOf(g), pilha.indexOf(grafico()));
         EXPECT_GT(pilha.indexOf(g), pilha.indexOf(visao()));
         EXPECT_GT(pilha.indexOf(janela->HScroll1()), pilha.indexOf(g));
@@ -371,79 +291,12 @@ TEST_F(PainelGraficosTest, ALeftReleaseDrillsTheBaseViewOnlyInViewModeWithoutLin
         abrir(c.edicao);
         janela->setVisaoOrigemFiltro(5);
         soltar(grafico(), c.botao, c.hit, c.ponto);
-        EXPECT_EQ(janela->VisaoOrigemFiltro(), c.origem);
+        EXPECT_EQ(janela->Visoes().Propagacao().VisaoOrigemFiltro(), c.origem);
         EXPECT_EQ(visiveis(visao()), c.itens);
         EXPECT_EQ(grafico()->NValues(), c.itens.size());
-        EXPECT_EQ(paineis().size(), 1);
+        EXPECT_EQ(janela->Chamadas.filter(QStringLiteral("AbrirOutroPainel")), QStringList());
         EXPECT_TRUE(caixas().isEmpty());
     }
-}
-
-TEST_F(PainelGraficosTest, ADrillThroughOpensTheLinkedDashboardFilteredToTheMember)
-{
-    alterarGrafico(QStringLiteral("ID_Painel_Ligacao"), Variant(QStringLiteral("2")));
-    abrir();
-    const QPointer<frmPainel> origem = janela;
-    soltar(grafico(), ChartMouseArgs::LeftButton, 3, 1);
-    ASSERT_EQ(paineis().size(), 2);
-    const QPointer<frmPainel> nova = paineis().last();
-    EXPECT_EQ(nova->Tag(), QStringLiteral("P2"));
-    EXPECT_EQ(nova->Caption(), QStringLiteral("Regioes"));
-    EXPECT_TRUE(nova->isVisible());
-    EXPECT_FALSE(nova->ProcessandoFiltroRapido());
-    EXPECT_EQ(frmProcessando::Instancia(), nullptr);
-    // The view whose field is captioned REGIAO keeps Norte only and stores it; the one that
-    // ignores external filters is left alone.
-    EXPECT_EQ(visiveis(nova->cubCubo(1)), QStringList{QStringLiteral("Norte")});
-    EXPECT_EQ(ocultos(VisaoRegioes), (QStringList{QStringLiteral("Leste"), QStringLiteral("Sul")}));
-    EXPECT_EQ(visiveis(nova->cubCubo(2)), Todas);
-    EXPECT_TRUE(ocultos(VisaoIgnora).isEmpty());
-    // The chart's own view is not drilled.
-    EXPECT_EQ(visiveis(visao()), Todas);
-
-    // An open target only gets the focus.
-    soltar(grafico(), ChartMouseArgs::LeftButton, 3, 0);
-    EXPECT_EQ(paineis().size(), 2);
-    EXPECT_EQ(visiveis(nova->cubCubo(1)), QStringList{QStringLiteral("Norte")});
-    delete nova.data();
-
-    EXPECT_TRUE(caixas().isEmpty());
-}
-
-TEST_F(PainelGraficosTest, ADrillThroughToADeletedDashboardSaysSoAndOpensNothing)
-{
-    sql(QStringLiteral("DELETE FROM Paineis WHERE ID_Painel = 2"));
-    abrir();
-    const QPointer<frmPainel> origem = janela;
-    // A deleted dashboard is named in the text table, in the program's language; a link that is no
-    // whole number names no dashboard at all and is left as it is.
-    const struct {
-        const char* ligacao;
-        int idioma;
-        const char* aviso;
-    } casos[] = {
-        {"2", 1, "O painel de destino não existe mais neste pacote."},
-        {"3", 2, "The target dashboard no longer exists in this package."},
-        {"abc", 1, nullptr},
-        {"2.5", 1, nullptr},
-        {" ", 2, nullptr},
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.ligacao);
-        modSistema::Idioma = c.idioma;
-        services.requests.clear();
-        alterarGrafico(QStringLiteral("ID_Painel_Ligacao"), Variant(QString::fromLatin1(c.ligacao)));
-        soltar(grafico(), ChartMouseArgs::LeftButton, 3, 1);
-        EXPECT_EQ(paineis(), QList<frmPainel*>{origem.data()});
-        EXPECT_EQ(frmProcessando::Instancia(), nullptr);
-        const auto avisos = caixas();
-        ASSERT_EQ(avisos.size(), c.aviso ? 1 : 0);
-        if (c.aviso) {
-            EXPECT_EQ(avisos.first().text, QString::fromUtf8(c.aviso));
-        }
-    }
-    // The chart's own view is not drilled.
-    EXPECT_EQ(visiveis(visao()), Todas);
 }
 
 TEST_F(PainelGraficosTest, AClickBesideTheItemsMovesNoLaidOutPageFieldAndChartAndViewChangeTogether)
@@ -535,7 +388,6 @@ TEST_F(MenuGraficoTest, TheChartMenuInBothModes)
             EXPECT_EQ(item(nome)->isEnabled(), edicao) << nome;
         }
         EXPECT_EQ(item("mnuTipoObjeto")->text(), QStringLiteral("Gráfico interativo"));
-        EXPECT_EQ(janela->mnuObjeto()->defaultAction(), item("mnuTipoObjeto"));
         // No goal lines stored: no separator, no items.
         EXPECT_FALSE(item("mnu14")->isVisible());
         EXPECT_TRUE(metas().isEmpty());
@@ -636,7 +488,7 @@ TEST_F(MenuGraficoTest, AGoalItemWhoseCommandReopensTheMenuOutlivesItsOwnSignal)
     const QPointer<QAction> vivo(antigo);
     bool vivoNoSinal = false;
     // A command of the item that opens the menu again from inside the item's own signal.
-    QObject::connect(antigo, &QAction::triggered, janela, [&] {
+    QObject::connect(antigo, &QAction::triggered, janela->Janela(), [&] {
         abrirMenu();
         vivoNoSinal = !vivo.isNull();
     });
@@ -770,7 +622,7 @@ TEST_F(MenuGraficoTest, OptionCommandsStoreTheReverseOfTheCheckAndSetTheChart)
 TEST_F(MenuGraficoTest, TheItemLimitTakesWholeCountsOnlyAndRefills)
 {
     abrir();
-    janela->Graficos()->setLocale(QLocale(QStringLiteral("pt_BR")));
+    janela->Graficos().setLocale(QLocale(QStringLiteral("pt_BR")));
     const struct {
         std::optional<QString> resposta;
         qint32 limite;

@@ -1,189 +1,27 @@
 #include "charts/PainelGraficos.h"
 
-#include "canvas/RepositorioTeste.h"
-#include "canvas/frmPainel.h"
-#include "charts/ChartController.h"
-#include "core/modSistema.h"
-#include "pivot/PivotCube.h"
-#include "platform/TwipsPerPixel.h"
-#include "repository/clsMetas.h"
-#include "repository/clsPaineis_Objetos.h"
-#include "ui/clsObjetos.h"
+#include "views/CubosRecusados.h"
 
-#include <QApplication>
-#include <QDir>
-
-using platform::Variant;
+#include <QWidget>
 
 namespace charts_test {
 
-namespace painel {
-
-platform::ado::RecordsetPtr sql(const QString& comando, const modADO::Valores& valores)
-{
-    return modADO::ExecutaComando(comando, valores);
-}
-
-void gravarCubos(const QString& pasta)
-{
-    using canvas_test::gravarCuboTeste;
-    gravarCuboTeste(pasta, 7,
-                    {{"Regiao", "Regiao", pivot::RowArea}, {"Ano", "Ano", pivot::ColumnArea}, {"Vendas", "Vendas", pivot::DataArea}},
-                    {{"Leste", "2024", 7}, {"Norte", "2024", 30}, {"Sul", "2024", 35}});
-    gravarCuboTeste(pasta, 8,
-                    {{"Regiao", "REGIAO", pivot::RowArea}, {"Ano", "Ano", pivot::PageArea}, {"Vendas", "Vendas", pivot::DataArea}},
-                    {{"Leste", "2024", 1}, {"Norte", "2024", 2}, {"Sul", "2023", 3}});
-}
-
-qint32 incluir(const QString& tipo, QRect lugar, const std::function<void(clsPaineis_Objetos&)>& preencher, qint32 id,
-               qint32 idPainel)
-{
-    auto& o = clsPaineis_Objetos::instance();
-    o.ID_Painel_Objeto = 0;
-    o.Consultar(); // no row: every property emptied
-    o.ID_Painel = idPainel;
-    o.Nome = tipo;
-    o.Posicao_X = lugar.x();
-    o.Posicao_Y = lugar.y();
-    o.Largura = lugar.width();
-    o.Altura = lugar.height();
-    o.Visivel = true;
-    o.ID_Marcador = 1;
-    o.ID_Meta = 1;
-    o.Cor = QStringLiteral("16777215");
-    if (preencher)
-        preencher(o);
-    EXPECT_TRUE(o.Incluir());
-    if (id == 0)
-        return o.ID_Painel_Objeto;
-    sql(QStringLiteral("UPDATE Paineis_Objetos SET ID_Painel_Objeto = ? WHERE ID_Painel_Objeto = ?"),
-        {Variant(id), Variant(o.ID_Painel_Objeto)});
-    return id;
-}
-
-void gravarPaineis()
-{
-    sql(QStringLiteral("INSERT INTO Paineis (ID_Painel, Nome, ID_Categoria, Barra_Horizontal, Barra_Vertical, "
-                       "Exibir_Barras, Cor, Largura, Altura) VALUES (1, 'Vendas', 1, 0, 0, 1, '16777215', 18000, 12000), "
-                       "(2, 'Regioes', 1, 0, 0, 0, '16777215', 18000, 12000)"));
-    sql(QStringLiteral("INSERT INTO Fonte_Dados (ID_Fonte_Dados, Nome, Ativo) VALUES (7, 'Vendas', 1), (8, 'Regioes', 1)"));
-    const std::pair<int, const char*> campos[] = {
-        {7, "Regiao"}, {7, "Ano"}, {7, "Vendas"}, {8, "Regiao"}, {8, "Ano"}, {8, "Vendas"},
-    };
-    for (const auto& [fonte, nome] : campos)
-        sql(QStringLiteral("INSERT INTO Fonte_Dados_Campos (ID_Fonte_Dados, Nome, Caption, VarName) VALUES (?, ?, ?, ?)"),
-            {Variant(fonte), Variant(QString::fromLatin1(nome)), Variant(QString::fromLatin1(nome)),
-             Variant(QStringLiteral("ID%1_%2").arg(fonte).arg(QLatin1String(nome)))});
-    const auto visao = [](qint32 fonte, bool aplica, bool ignora) {
-        return [=](clsPaineis_Objetos& o) {
-            o.ID_Fonte_Dados = fonte;
-            o.Aplicar_Filtros = aplica;
-            o.Ignorar_Filtros_Externos = ignora;
-            o.Cor = QStringLiteral("0");
-        };
-    };
-    incluir(QStringLiteral("cubCubo"), {600, 600, 6000, 3000}, visao(7, true, false), Visao);
-    incluir(QStringLiteral("crtGrafico"), {600, 4200, 9000, 4500},
-            [](clsPaineis_Objetos& o) {
-                o.ID_Painel_Objeto_Base = Visao;
-                o.Tipo_Grafico = 2;
-                o.Paleta_Grafico = 1;
-                o.Gradiente = true;
-                o.Exibir_Valores = true;
-                o.Etiqueta_Horizontal = true;
-                o.Interacao = true;
-                o.Legenda = true;
-            },
-            Grafico);
-    incluir(QStringLiteral("cubCubo"), {600, 600, 6000, 3000}, visao(8, false, false), VisaoRegioes, 2);
-    incluir(QStringLiteral("cubCubo"), {6900, 600, 6000, 3000}, visao(8, false, true), VisaoIgnora, 2);
-}
-
-QStringList ocultos(qint32 idObjeto)
-{
-    QStringList itens;
-    auto rs = sql(QStringLiteral("SELECT Texto_Item FROM Itens_Selecionados WHERE ID_Painel_Objeto = ? ORDER BY Texto_Item"),
-                  {Variant(idObjeto)});
-    for (; rs && !rs->isEOF(); rs->MoveNext())
-        itens << rs->value(0).toString();
-    return itens;
-}
-
-qint32 meta(const QString& nome, const QString& valor, const QString& eixo, qint32 estilo)
-{
-    auto& m = clsMetas::instance();
-    m.Nome = nome;
-    m.Valor = valor;
-    m.Cor = 0x0000FF;
-    m.Espessura = 2;
-    m.Estilo = estilo;
-    m.Eixo = eixo;
-    EXPECT_TRUE(m.Incluir());
-    return sql(QStringLiteral("SELECT MAX(ID_Meta) FROM Metas"))->value(0).toInt();
-}
-
-} // namespace painel
-
-void PainelGraficosTest::SetUp()
-{
-    platform::TwipsPerPixel::setOverride(15);
-    modSistema::Idioma = 1;
-    modSistema::EdicaoNovoArquivo = false;
-    modSistema::SenhaCubo = QStringLiteral("senha-dos-cubos");
-    canvas_test::abrirRepositorioVazio();
-    painel::gravarCubos(modSistema::PastaTemporaria());
-    painel::gravarPaineis();
-}
-
 void PainelGraficosTest::TearDown()
 {
-    delete janela.data();
-    QApplication::processEvents();
-    modADO::Fecha_Conexao_ADO();
-    platform::TwipsPerPixel::setOverride(0);
-    modSistema::SenhaCubo.clear();
+    janela.reset();
+    PainelGraficosBase::TearDown();
 }
 
-frmPainel* PainelGraficosTest::abrir(bool edicao)
+FakeDashboard* PainelGraficosTest::abrir(bool edicao)
 {
-    delete janela.data();
-    janela = new frmPainel();
-    janela->setCaption(QStringLiteral("Vendas"));
-    janela->setTag(QStringLiteral("P1"));
-    janela->CarregarObjetos(1);
-    janela->ModoEdicao(edicao);
-    janela->resize(1200, 800);
-    janela->show();
-    QApplication::processEvents();
-    return janela;
-}
-
-pivotcontrol::Quadrixtended* PainelGraficosTest::visao() const
-{
-    return janela->cubCubo(1);
-}
-
-charts::ChartControl* PainelGraficosTest::grafico() const
-{
-    return janela->crtGrafico(1);
-}
-
-clsObjetos& PainelGraficosTest::slot(qint32 id) const
-{
-    return janela->PosicaoInicial(janela->IndicePosicaoInicial(id, false));
-}
-
-clsPaineis_Objetos& PainelGraficosTest::linha(qint32 id)
-{
-    auto& o = clsPaineis_Objetos::instance();
-    o.ID_Painel_Objeto = id;
-    o.Consultar();
-    return o;
-}
-
-QList<platform::ScriptedServices::Request> PainelGraficosTest::caixas() const
-{
-    return services.requestsOf(QStringLiteral("messageBox"));
+    janela.reset();
+    janela = std::make_unique<FakeDashboard>();
+    janela->caption = QStringLiteral("Vendas");
+    janela->modoEdicao = edicao;
+    janela->Janela()->resize(1200, 800);
+    // The window would name a refused cube in a message box.
+    EXPECT_TRUE(janela->Abrir(1).Vazio());
+    return janela.get();
 }
 
 } // namespace charts_test

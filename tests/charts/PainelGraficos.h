@@ -1,73 +1,22 @@
 #pragma once
 
-#include "platform/ScriptedServices.h"
-#include "platform/Variant.h"
-#include "repository/modADO.h"
+#include "common/FakeDashboard.h"
+#include "common/PainelGraficosBase.h"
 
-#include <QPointer>
-#include <QRect>
-#include <QString>
-#include <QStringList>
-
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <ostream>
-
-class clsObjetos;
-class clsPaineis_Objetos;
-class frmPainel;
-namespace charts {
-class ChartControl;
-}
-namespace pivotcontrol {
-class Quadrixtended;
-}
-
-// Texts in the failure messages as text.
-inline void PrintTo(const QString& texto, std::ostream* saida)
-{
-    *saida << '"' << texto.toStdString() << '"';
-}
+#include <memory>
 
 namespace charts_test {
 
-// Dashboard 1 ("Vendas") holds view 10 over source 7 and chart 20 built on it; dashboard 2
-// ("Regioes") holds views 30 and 31 over source 8, the second ignoring external filters.
-// Source 7 (Temp/7.cub): Regiao (caption "Regiao", rows: Leste, Norte, Sul), Ano (columns: 2024)
-// and the data field Vendas: 7, 30, 35. Source 8: Regiao captioned "REGIAO" (rows: Leste, Norte,
-// Sul), Ano on the page, Vendas.
-namespace painel {
-constexpr qint32 Visao = 10, Grafico = 20, VisaoRegioes = 30, VisaoIgnora = 31;
-
-void gravarCubos(const QString& pasta);
-// Stores an object of dashboard 1 at the place given (twips); the caller sets the rest. The new id.
-qint32 incluir(const QString& tipo, QRect lugar, const std::function<void(clsPaineis_Objetos&)>& preencher = {},
-               qint32 id = 0, qint32 painel = 1);
-void gravarPaineis();
-platform::ado::RecordsetPtr sql(const QString& comando, const modADO::Valores& valores = {});
-// Rows of Itens_Selecionados of an object as their item texts, in text order.
-QStringList ocultos(qint32 idObjeto);
-// A goal line stored; its id.
-qint32 meta(const QString& nome, const QString& valor, const QString& eixo = QStringLiteral("Y"), qint32 estilo = 1);
-} // namespace painel
-
-class PainelGraficosTest : public ::testing::Test {
+// The charts of dashboard 1 on the fake dashboard: its real view and chart controllers, without the window.
+class PainelGraficosTest : public PainelGraficosBase {
 protected:
-    void SetUp() override;
     void TearDown() override;
 
     // Builds dashboard 1 afresh from the repository, in design mode or not, shown.
-    frmPainel* abrir(bool edicao = false);
-    pivotcontrol::Quadrixtended* visao() const;
-    charts::ChartControl* grafico() const;
-    clsObjetos& slot(qint32 id) const;
-    // The row of an object, read into the shared instance.
-    static clsPaineis_Objetos& linha(qint32 id);
-    QList<platform::ScriptedServices::Request> caixas() const;
+    FakeDashboard* abrir(bool edicao = false);
+    IDashboardRegistry& Registro() const override { return *janela; }
 
-    platform::ScriptedServices services;
-    QPointer<frmPainel> janela;
+    std::unique_ptr<FakeDashboard> janela;
 };
 
 } // namespace charts_test

@@ -4,11 +4,11 @@
 
 #include "charts/PainelGraficos.h"
 
-#include "canvas/frmPainel.h"
 #include "charts/chartcontrol/ChartControl.h"
 #include "charts/chartcontrol/ChartRenderer.h"
 #include "charts/frmGrafico.h"
 #include "common/ReferenceImage.h"
+#include "pivotcontrol/Quadrixtended.h"
 #include "platform/TwipsPerPixel.h"
 
 #include <QAction>
@@ -70,7 +70,7 @@ protected:
     }
 
     // A window of its own source, numbers read the Brazilian way, shown.
-    frmGrafico* abrirJanela(frmPainel* painel = nullptr)
+    frmGrafico* abrirJanela(IDashboardHost* painel = nullptr)
     {
         auto* j = new frmGrafico(painel);
         j->setLocale(QLocale(QStringLiteral("pt_BR")));
@@ -283,9 +283,9 @@ TEST_F(JanelaGraficoTest, TheDashboardsSelectionOrNothingWhenItIsGone)
     visao()->setSelEndCol(0);
     visao()->setSelStartRow(0);
     visao()->setSelEndRow(2);
-    auto* j = new frmGrafico(janela);
+    auto* j = new frmGrafico(janela.get());
     ChartControl& g = *j->crtGrafico();
-    EXPECT_EQ(j->PainelOrigem, janela);
+    EXPECT_EQ(j->PainelOrigem.data(), janela.get());
     EXPECT_FALSE(g.isHidden());
     EXPECT_EQ(serie(g, 0), (std::vector<double>{7, 30, 35}));
 
@@ -295,7 +295,7 @@ TEST_F(JanelaGraficoTest, TheDashboardsSelectionOrNothingWhenItIsGone)
     janela->setControle(visao());
     j->RenderizarGrafico(false);
     EXPECT_FALSE(g.isHidden());
-    delete janela.data();
+    janela.reset();
     j->RenderizarGrafico(true);
     EXPECT_TRUE(g.isHidden());
     EXPECT_TRUE(caixas().isEmpty());

@@ -131,6 +131,12 @@ void FakeDashboardHost::DescarregarItensMenu(const QString& matriz)
     for (QObject* item : m_controles.elements(matriz)) {
         if (m_controles.entryOf(item)->index == 0)
             continue;
+        // Out of its menus at once, as the window takes it; deleted later, as its own signal may be running.
+        if (auto* acao = qobject_cast<QAction*>(item)) {
+            for (QObject* menu : acao->associatedObjects())
+                if (auto* w = qobject_cast<QWidget*>(menu))
+                    w->removeAction(acao);
+        }
         m_controles.remove(item);
         item->deleteLater();
     }
@@ -150,9 +156,11 @@ QAction* FakeDashboardHost::Menu(const QString& nome) const
 {
     QAction*& acao = m_itensMenu[nome];
     if (!acao) {
-        acao = new QAction(nome, m_mnuObjeto);
-        // Every item carries a submenu, so that an item that is a submenu in the window finds its menu.
+        acao = m_mnuObjeto->addAction(nome);
+        // Every item carries a submenu, so that an item that is a submenu in the window finds its menu, and
+        // takes a check mark, so that an on/off item of the window keeps the one its command sets.
         acao->setMenu(new QMenu(m_janela.get()));
+        acao->setCheckable(true);
     }
     return acao;
 }

@@ -15,8 +15,9 @@ class QWidget;
 
 // A dashboard host without the dashboard window, for the tests of its controllers and dialogs: a plain
 // widget holds the controls a test places on it, the registry of controls and the object slots are the
-// real ones, menu items are made on demand, and every hand-over to another controller is written to
-// Chamadas instead of being carried out. The item queries of the filter dialogs read and write Itens.
+// real ones, menu items are made on demand in the object menu, and every hand-over to another controller
+// is written to Chamadas instead of being carried out. The item queries of the filter dialogs read and
+// write Itens.
 class FakeDashboardHost : public IDashboardHost {
 public:
     FakeDashboardHost();

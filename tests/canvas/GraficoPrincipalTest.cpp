@@ -1,7 +1,7 @@
 // A chart in the real main window: opened with its dashboard, following its view's filter, and
 // drilled by clicks on its bars.
 
-#include "charts/PainelGraficos.h"
+#include "canvas/PainelGraficosJanela.h"
 
 #include "canvas/frmPainel.h"
 #include "charts/chartcontrol/ChartControl.h"
@@ -34,15 +34,7 @@ std::optional<QPoint> ondeAcha(charts::ChartControl* g, int ponto)
     return std::nullopt;
 }
 
-QStringList rotulos(const charts::ChartControl* g)
-{
-    QStringList saida;
-    for (int p = 0; p < g->NValues(); ++p)
-        saida << g->Legend(p);
-    return saida;
-}
-
-TEST_F(PainelGraficosTest, AChartInTheMainWindowFollowsItsViewAndDrillsByClicks)
+TEST_F(PainelGraficosJanelaTest, AChartInTheMainWindowFollowsItsViewAndDrillsByClicks)
 {
     modSistema::LinhaComando = QStringLiteral("%1");
     QPointer<frmPrincipal> principal = new frmPrincipal();

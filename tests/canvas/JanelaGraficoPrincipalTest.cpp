@@ -2,7 +2,7 @@
 // view menu's command, the window opened by the timer and drawing the next cells beside the first,
 // and a goal line added in the editor that the window offers from its next opening.
 
-#include "charts/PainelGraficos.h"
+#include "canvas/PainelGraficosJanela.h"
 
 #include "canvas/frmPainel.h"
 #include "charts/chartcontrol/ChartControl.h"
@@ -35,13 +35,13 @@ using platform::Variant;
 
 // Dashboard 3 ("Comparar") holds view 40 over source 9 (Temp/9.cub): Regiao on the rows (Leste,
 // Norte, Sul), Ano on the columns (2023, 2024), Vendas 5, 20, 25 in 2023 and 7, 30, 35 in 2024.
-class JanelaGraficoPrincipalTest : public PainelGraficosTest {
+class JanelaGraficoPrincipalTest : public PainelGraficosJanelaTest {
 protected:
     static constexpr qint32 Visao = 40;
 
     void SetUp() override
     {
-        PainelGraficosTest::SetUp();
+        PainelGraficosJanelaTest::SetUp();
         painel::sql(QStringLiteral("INSERT INTO Fonte_Dados (ID_Fonte_Dados, Nome, Ativo) VALUES (9, 'Comparar', 1)"));
         pivot::PivotCube cubo;
         const std::pair<const char*, int> campos[] = {
@@ -78,7 +78,7 @@ protected:
         delete janela.data();
         delete principal.data();
         modSistema::LinhaComando.clear();
-        PainelGraficosTest::TearDown();
+        PainelGraficosJanelaTest::TearDown();
     }
 
     // Drags over the cells of column coluna, rows 0 to 2, then runs the view menu's chart command.
