@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/HostPointer.h"
 #include "views/FiltroRapido.h"
 
 #include <QHash>
@@ -104,6 +105,9 @@ private:
     QListWidget* m_lstItens;
     QCheckBox* m_chkSelecionar;
     QPushButton* m_cmdAplicar;
+
+    // The dashboard the pane was loaded for; it serves it while FormularioPainel is still its window.
+    HostPointer m_painel;
 
     static QPointer<frmFiltrosRapidos> s_instancia;
 };

@@ -8,12 +8,16 @@
 #include "views/ViewController.h"
 #include "views/frmFiltrosRapidos.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QWidget>
 
 FakeDashboard::FakeDashboard()
     : m_visoes(std::make_unique<ViewController>(*this)), m_graficos(std::make_unique<ChartController>(*this))
 {
+    // The view menu's flags are check items in the window's menu.
+    for (const char* marcavel : {"mnuAplicarFiltros", "mnuIgnorarFiltros", "mnuOcultarTotais"})
+        Menu(QString::fromLatin1(marcavel))->setCheckable(true);
     m_visoes->Ligar();
     m_graficos->Ligar();
 }

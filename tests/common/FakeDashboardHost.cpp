@@ -131,6 +131,11 @@ void FakeDashboardHost::DescarregarItensMenu(const QString& matriz)
     for (QObject* item : m_controles.elements(matriz)) {
         if (m_controles.entryOf(item)->index == 0)
             continue;
+        // Out of its menu at once, as the window does: the menu may be rebuilt before the event loop runs.
+        auto* acao = static_cast<QAction*>(item);
+        for (QObject* menu : acao->associatedObjects())
+            if (auto* w = qobject_cast<QWidget*>(menu))
+                w->removeAction(acao);
         m_controles.remove(item);
         item->deleteLater();
     }
@@ -151,6 +156,8 @@ QAction* FakeDashboardHost::Menu(const QString& nome) const
     QAction*& acao = m_itensMenu[nome];
     if (!acao) {
         acao = new QAction(nome, m_mnuObjeto);
+        // In the object menu, so that the menu a controller pops up has its size and place.
+        m_mnuObjeto->addAction(acao);
         // Every item carries a submenu, so that an item that is a submenu in the window finds its menu.
         acao->setMenu(new QMenu(m_janela.get()));
     }
