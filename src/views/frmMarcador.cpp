@@ -75,7 +75,7 @@ void frmMarcador::CarregarMedidas()
 {
     if (!FormularioAtivo)
         return;
-    m_cboMedida->addItems(Marcadores::MedidasDoPainel(*FormularioAtivo));
+    m_cboMedida->addItems(Marcadores::MedidasDoPainel(*FormularioAtivo, FormularioAtivo->Controle()));
     // The measure stays as typed until one is picked.
     m_cboMedida->setCurrentIndex(-1);
     m_cboMedida->setEditText(QString());
