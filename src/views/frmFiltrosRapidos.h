@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QWidget>
 
-class IDashboardHost;
 class QCheckBox;
 class QComboBox;
 class QLabel;
