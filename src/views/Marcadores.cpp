@@ -7,7 +7,7 @@
 #include "repository/NumeroDigitado.h"
 #include "repository/clsMarcadores.h"
 #include "repository/clsPaineis_Objetos.h"
-#include "ui/IDashboardHost.h"
+#include "ui/IDashboardRegistry.h"
 #include "ui/TiposObjeto.h"
 #include "views/CuboVisao.h"
 
@@ -188,10 +188,10 @@ void RemoverMarcador(IDashboardRegistry& janela, QWidget* controle)
     mostrar(janela, controle, slot, corDaLinha);
 }
 
-QStringList MedidasDoPainel(IDashboardHost& janela)
+QStringList MedidasDoPainel(IDashboardRegistry& janela, QWidget* controle)
 {
     QList<pivot::PivotCube*> cubos;
-    if (pivot::PivotCube* atual = CuboVisao::Cubo(qobject_cast<pivotcontrol::Quadrixtended*>(janela.Controle())))
+    if (pivot::PivotCube* atual = CuboVisao::Cubo(qobject_cast<pivotcontrol::Quadrixtended*>(controle)))
         cubos << atual;
     for (const FilterPropagation::Visao& v : CuboVisao::Visoes(janela)) {
         if (!cubos.contains(v.cubo))

@@ -11,7 +11,6 @@
 
 #include <optional>
 
-class IDashboardHost;
 class IDashboardRegistry;
 class QLabel;
 class QWidget;
@@ -55,8 +54,8 @@ std::optional<qint32> CorDoTexto(const clsObjetos& slot, const QString& legenda,
 void ColorirTexto(QLabel* rotulo, const clsObjetos& slot);
 
 // The measures a marker may name on the dashboard: the Names of the data fields the views show, those
-// of the view whose menu was opened last first, then the other views' in window order, each once.
-QStringList MedidasDoPainel(IDashboardHost& janela);
+// of the view whose menu was opened last (controle) first, then the other views' in window order, each once.
+QStringList MedidasDoPainel(IDashboardRegistry& janela, QWidget* controle);
 
 // The marker submenu's commands on a view, text or link text of the window: the choice goes into
 // the object's slot and its row, the copy is read by the marker's id (or emptied for none), and the

@@ -510,7 +510,7 @@ void ViewController::mnuNenhumMarcador_Click()
 
 void ViewController::mnuConfigurarMarcadores_Click()
 {
-    Protegido(QStringLiteral("mnuConfigurarMarcadores_Click"), [&] { frmMarcador::Mostrar(m_janela.Janela()); });
+    Protegido(QStringLiteral("mnuConfigurarMarcadores_Click"), [&] { frmMarcador::Mostrar(&m_janela); });
 }
 
 void ViewController::mnuFiltro_Click()

@@ -201,12 +201,13 @@ void frmFiltrosRapidos::AtualizarSelecionarTodos()
 
 IDashboardHost* frmFiltrosRapidos::Painel() const
 {
-    return dynamic_cast<IDashboardHost*>(FormularioPainel.data());
+    return FormularioPainel && m_painel && m_painel->Janela() == FormularioPainel ? m_painel.data() : nullptr;
 }
 
 void frmFiltrosRapidos::CarregarFiltrosRapidos(IDashboardHost* painel)
 {
     LimparFiltrosRapidos();
+    m_painel = painel;
     FormularioPainel = painel ? painel->Janela() : nullptr;
     if (!painel)
         return;

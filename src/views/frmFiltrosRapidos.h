@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/HostPointer.h"
 #include "views/FiltroRapido.h"
 
 #include <QHash>
@@ -7,7 +8,6 @@
 #include <QPointer>
 #include <QWidget>
 
-class IDashboardHost;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -104,6 +104,9 @@ private:
     QListWidget* m_lstItens;
     QCheckBox* m_chkSelecionar;
     QPushButton* m_cmdAplicar;
+
+    // The dashboard the pane was loaded for; it serves it while FormularioPainel is still its window.
+    HostPointer m_painel;
 
     static QPointer<frmFiltrosRapidos> s_instancia;
 };

@@ -16,7 +16,7 @@
 
 #include <iterator>
 
-frmMarcador::frmMarcador(QWidget* pFormularioAtivo, QWidget* dono)
+frmMarcador::frmMarcador(IDashboardHost* pFormularioAtivo, QWidget* dono)
     : shell::EditorCadastro(dono,
                             {QStringLiteral("frmMarcador"), 7380, 8160, Texto::MarcadoresDesempenho,
                              QStringLiteral(":/icons/configuracoes.svg"), fontOf(QStringLiteral("Segoe UI"), 9.75)},
@@ -56,14 +56,15 @@ frmMarcador::frmMarcador(QWidget* pFormularioAtivo, QWidget* dono)
 
 void frmMarcador::Mostrar()
 {
-    Mostrar(modGeral::activeDashboardWindow());
+    Mostrar(dynamic_cast<IDashboardHost*>(modGeral::activeDashboardWindow()));
 }
 
-void frmMarcador::Mostrar(QWidget* pFormularioAtivo)
+void frmMarcador::Mostrar(IDashboardHost* pFormularioAtivo)
 {
     QPointer<shell::IMainWindow> principal = shell::IMainWindow::Instancia();
     {
-        frmMarcador dialogo(pFormularioAtivo, principal ? static_cast<QWidget*>(principal.data()) : pFormularioAtivo);
+        frmMarcador dialogo(pFormularioAtivo, principal ? static_cast<QWidget*>(principal.data())
+                                                        : (pFormularioAtivo ? pFormularioAtivo->Janela() : nullptr));
         dialogo.exec();
     }
     if (principal)
@@ -72,10 +73,9 @@ void frmMarcador::Mostrar(QWidget* pFormularioAtivo)
 
 void frmMarcador::CarregarMedidas()
 {
-    auto* painel = dynamic_cast<IDashboardHost*>(FormularioAtivo.data());
-    if (!painel)
+    if (!FormularioAtivo)
         return;
-    m_cboMedida->addItems(Marcadores::MedidasDoPainel(*painel));
+    m_cboMedida->addItems(Marcadores::MedidasDoPainel(*FormularioAtivo, FormularioAtivo->Controle()));
     // The measure stays as typed until one is picked.
     m_cboMedida->setCurrentIndex(-1);
     m_cboMedida->setEditText(QString());

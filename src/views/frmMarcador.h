@@ -1,8 +1,7 @@
 #pragma once
 
 #include "ui/EditorCadastro.h"
-
-#include <QPointer>
+#include "ui/HostPointer.h"
 
 class QComboBox;
 class QLabel;
@@ -20,17 +19,17 @@ class BotaoCor;
 class frmMarcador : public shell::EditorCadastro {
     Q_OBJECT
 public:
-    // pFormularioAtivo: the window the user works in when the editor opens.
-    explicit frmMarcador(QWidget* pFormularioAtivo = nullptr, QWidget* dono = nullptr);
+    // pFormularioAtivo: the dashboard the user works in when the editor opens; null for none.
+    explicit frmMarcador(IDashboardHost* pFormularioAtivo = nullptr, QWidget* dono = nullptr);
 
-    // Shows a fresh editor modally for the window the user works in (the settings menu).
+    // Shows a fresh editor modally for the window the user works in (the settings menu), a dashboard or not.
     static void Mostrar();
-    // Shows a fresh editor modally for that window; the main window gets the focus back.
-    static void Mostrar(QWidget* pFormularioAtivo);
+    // Shows a fresh editor modally for that dashboard; the main window gets the focus back.
+    static void Mostrar(IDashboardHost* pFormularioAtivo);
 
     void AplicarIdioma() override;
 
-    QPointer<QWidget> FormularioAtivo;
+    HostPointer FormularioAtivo;
 
     QLabel* lblMarcador() const { return m_lblMarcador; }
     QComboBox* cboMarcador() const { return lista(); }

@@ -8,6 +8,7 @@
 #include "views/ViewController.h"
 #include "views/frmFiltrosRapidos.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QWidget>
 

@@ -1,6 +1,5 @@
 #include "views/PainelVendas.h"
 
-#include "canvas/frmPainel.h"
 #include "common/TestMain.h"
 #include "core/modSistema.h"
 #include "pivotcontrol/Quadrixtended.h"
@@ -117,9 +116,9 @@ using ExportacaoTest = PainelVendasTest;
 
 TEST_F(ExportacaoTest, TheDialogHasItsControlsTextsAndDefaults)
 {
-    frmExportar dialogo(janela);
+    frmExportar dialogo(host.get());
     EXPECT_EQ(dialogo.objectName(), QStringLiteral("frmExportar"));
-    EXPECT_EQ(dialogo.PainelAtivo, janela.data());
+    EXPECT_EQ(dialogo.PainelAtivo, host.get());
     EXPECT_EQ(emTwips(&dialogo).size(), QSize(6255, 6600));
     const struct {
         QWidget* controle;
@@ -157,7 +156,7 @@ TEST_F(ExportacaoTest, TheDialogHasItsControlsTextsAndDefaults)
 // Both group boxes move the dialog like its background does.
 TEST_F(ExportacaoTest, TheGroupBoxesDragTheDialog)
 {
-    frmExportar dialogo(janela);
+    frmExportar dialogo(host.get());
     dialogo.show();
     QApplication::processEvents();
     for (QWidget* parte : {static_cast<QWidget*>(dialogo.grpTipo()), static_cast<QWidget*>(dialogo.grpConfiguracoes())}) {
@@ -181,7 +180,7 @@ TEST_F(ExportacaoTest, ExportWritesTheChosenKindOfFileAndTellsSo)
 {
     QTemporaryDir pasta;
     Quadrixtended* a = visao('A');
-    janela->setControle(a);
+    host->setControle(a);
     enum Tipo { Excel, Html, Nenhum };
     const struct {
         const char* caso;
@@ -218,7 +217,7 @@ TEST_F(ExportacaoTest, ExportWritesTheChosenKindOfFileAndTellsSo)
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         a->setHeaderCaption(QStringLiteral("Cabeçalho"));
-        frmExportar dialogo(janela);
+        frmExportar dialogo(host.get());
         dialogo.show();
         if (c.tipo == Html) {
             dialogo.optWeb()->setChecked(true);
@@ -264,7 +263,7 @@ TEST_F(ExportacaoTest, ExportWritesTheChosenKindOfFileAndTellsSo)
 // never in the program folder.
 TEST_F(ExportacaoTest, TheDialogStartsInTheFolderOfTheLastExport)
 {
-    janela->setControle(visao('A'));
+    host->setControle(visao('A'));
     QTemporaryDir primeira, segunda;
     QString apagada;
     {
@@ -273,7 +272,7 @@ TEST_F(ExportacaoTest, TheDialogStartsInTheFolderOfTheLastExport)
     }
     auto exportar = [&](const QString& arquivo, bool web) {
         services.requests.clear();
-        frmExportar dialogo(janela);
+        frmExportar dialogo(host.get());
         dialogo.show();
         dialogo.optWeb()->setChecked(web);
         services.fileAnswers.enqueue(arquivo);
@@ -303,12 +302,12 @@ TEST_F(ExportacaoTest, AFolderThatCannotBeWrittenShowsTheErrorAndKeepsTheOldFile
         ASSERT_TRUE(antigo.open(QIODevice::WriteOnly));
         antigo.write("versao anterior");
     }
-    janela->setControle(visao('A'));
+    host->setControle(visao('A'));
     {
         PastaTrancada trancada(pasta.path());
         if (!trancada.trancada())
             GTEST_SKIP() << "no way to lock a folder against this user on this file system";
-        frmExportar dialogo(janela);
+        frmExportar dialogo(host.get());
         dialogo.show();
         services.fileAnswers.enqueue(arquivo);
         dialogo.cmdExportar()->click();
@@ -326,20 +325,20 @@ TEST_F(ExportacaoTest, AFolderThatCannotBeWrittenShowsTheErrorAndKeepsTheOldFile
 TEST_F(ExportacaoTest, TheViewMenuOpensTheDialogModallyForItsView)
 {
     clicar(visao('B'), Qt::RightButton);
-    janela->mnuObjeto()->hide();
+    host->mnuObjeto()->hide();
     bool abriu = false;
     QTimer::singleShot(0, [&] {
         auto* visto = qobject_cast<frmExportar*>(QApplication::activeModalWidget());
         abriu = visto != nullptr;
         if (visto) {
-            EXPECT_EQ(visto->PainelAtivo, janela.data());
+            EXPECT_EQ(visto->PainelAtivo, host.get());
             visto->optWeb()->setChecked(true);
             visto->cmdExportar()->click();
         }
     });
     QTemporaryDir pasta;
     services.fileAnswers.enqueue(pasta.filePath(QStringLiteral("b.html")));
-    janela->Menu(QStringLiteral("mnuExportar"))->trigger();
+    host->Menu(QStringLiteral("mnuExportar"))->trigger();
     EXPECT_TRUE(abriu);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(lerTexto(pasta.filePath(QStringLiteral("b.html"))).contains(QStringLiteral("Norte")));

@@ -1,8 +1,9 @@
 #include "views/PainelVendas.h"
 
-#include "canvas/frmPainel.h"
+#include "canvas/RepositorioTeste.h"
 #include "core/modSistema.h"
 #include "pivot/PivotCube.h"
+#include "pivot/UpdateBatch.h"
 #include "pivotcontrol/Quadrixtended.h"
 #include "pivotgrid/PivotGrid.h"
 #include "views/FilterPropagation.h"
@@ -58,6 +59,113 @@ QStringList lista(std::initializer_list<const char*> itens)
     return l;
 }
 
+// ---- the rule itself, on plain cubes
+
+// A view's cube as the dashboard loads it: fields by Name, caption and area, and its rows.
+std::unique_ptr<pivot::PivotCube> cuboDe(const QList<canvas_test::CampoCubo>& campos, const QList<QVariantList>& linhas)
+{
+    auto cubo = std::make_unique<pivot::PivotCube>();
+    for (const canvas_test::CampoCubo& c : campos)
+        cubo->Fields().Add(QString::fromLatin1(c.nome), QString::fromUtf8(c.legenda), c.area);
+    for (const QVariantList& linha : linhas)
+        cubo->AddRow(linha);
+    cubo->setAutoDataRefresh(true);
+    return cubo;
+}
+
+// The items of a cube's field that are hidden, in item order.
+QStringList ocultosNoCubo(pivot::PivotCube& cubo, const char* campo)
+{
+    QStringList l;
+    const pivot::ItemCollection itens = cubo.Fields().Item(QString::fromLatin1(campo)).DataItems();
+    for (int i = 0; i < itens.Count(); ++i)
+        if (!itens.Item(i).Visible())
+            l << itens.Item(i).Caption();
+    return l;
+}
+
+void ocultar(pivot::PivotCube& cubo, const char* campo, const QStringList& itens)
+{
+    const pivot::UpdateBatch lote(&cubo);
+    for (const QString& item : itens)
+        cubo.Fields().Item(QString::fromLatin1(campo)).DataItems().Item(item).setVisible(false);
+}
+
+// The origin's item states reach each other view that takes external filters, in the fields of the same
+// Name (case counts), items matched by caption without regard to case; what the origin lacks is shown, and
+// each view changes in one batch: one filter event.
+TEST(FilterPropagationRule, TheOriginsItemStatesReachTheFieldsOfItsNameInTheViewsThatTakeThem)
+{
+    const QList<canvas_test::CampoCubo> vendas = {
+        {"Regiao", "Região", pivot::RowArea}, {"Produto", "Produto", pivot::ColumnArea}, {"Valor", "Valor", pivot::DataArea}};
+    const QList<QVariantList> linhas = {{"Norte", "A", 1}, {"Sul", "B", 2}, {"Leste", "A", 3}};
+    auto origem = cuboDe(vendas, linhas);
+    ocultar(*origem, "Regiao", {QStringLiteral("Norte"), QStringLiteral("Leste")});
+
+    struct Alvo {
+        const char* caso;
+        std::unique_ptr<pivot::PivotCube> cubo;
+        bool ignora;
+        const char* campo;
+        QStringList antes, depois;
+        int filtros;
+    };
+    Alvo alvos[] = {
+        {"the same source", cuboDe(vendas, linhas), false, "Regiao", {}, {"Leste", "Norte"}, 1},
+        {"ignores external filters", cuboDe(vendas, linhas), true, "Regiao", {"Sul"}, {"Sul"}, 0},
+        {"another source, items in capitals, one the origin lacks",
+         cuboDe({{"Regiao", "Região do cliente", pivot::RowArea}, {"Valor", "Valor", pivot::DataArea}},
+                {{"NORTE", 5}, {"Centro", 7}}),
+         false, "Regiao", {"Centro"}, {"NORTE"}, 1},
+        {"a field named in another case",
+         cuboDe({{"regiao", "Região", pivot::RowArea}, {"Valor", "Valor", pivot::DataArea}}, {{"Norte", 5}}), false,
+         "regiao", {}, {}, 0},
+    };
+    QList<FilterPropagation::Visao> visoes = {{1, origem.get(), false}};
+    std::vector<std::unique_ptr<QSignalSpy>> filtros;
+    for (Alvo& a : alvos) {
+        ocultar(*a.cubo, a.campo, a.antes);
+        visoes.append({int(visoes.size()) + 1, a.cubo.get(), a.ignora});
+        filtros.push_back(std::make_unique<QSignalSpy>(a.cubo.get(), &pivot::PivotCube::Filter));
+    }
+    QSignalSpy filtroOrigem(origem.get(), &pivot::PivotCube::Filter);
+
+    FilterPropagation propagacao;
+    propagacao.AplicarFiltrosOutrasVisoes(visoes.first(), visoes);
+
+    for (std::size_t i = 0; i < std::size(alvos); ++i) {
+        SCOPED_TRACE(alvos[i].caso);
+        EXPECT_EQ(ocultosNoCubo(*alvos[i].cubo, alvos[i].campo), alvos[i].depois);
+        EXPECT_EQ(filtros[i]->count(), alvos[i].filtros);
+    }
+    EXPECT_EQ(ocultosNoCubo(*origem, "Regiao"), lista({"Leste", "Norte"}));
+    EXPECT_EQ(filtroOrigem.count(), 0);
+}
+
+// The chain guard: the first view to filter becomes the origin and only it passes; nothing passes while
+// the window filters several views at once.
+TEST(FilterPropagationRule, OnlyTheOriginPassesTheGuardAndNothingDoesWhileAQuickFilterWorks)
+{
+    const struct {
+        qint32 origem;
+        int visao;
+        bool filtroRapido;
+        bool passa;
+        qint32 origemDepois;
+    } casos[] = {
+        {0, 2, false, true, 2}, {2, 2, false, true, 2}, {1, 2, false, false, 1}, {0, 2, true, false, 0}, {2, 2, true, false, 2},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(testing::Message() << "origin " << c.origem << ", view " << c.visao << ", quick " << c.filtroRapido);
+        FilterPropagation propagacao;
+        propagacao.setVisaoOrigemFiltro(c.origem);
+        EXPECT_EQ(propagacao.PassaGuarda(c.visao, c.filtroRapido), c.passa);
+        EXPECT_EQ(propagacao.VisaoOrigemFiltro(), c.origemDepois);
+    }
+}
+
+// ---- the chain across the views' filter events, through the view controller on the fake dashboard
+
 TEST_F(PainelVendasTest, HidingAnItemInAViewThatAppliesItsFiltersReachesTheViewsThatTakeThem)
 {
     QSignalSpy filtroA(visao('A'), &Quadrixtended::Filter);
@@ -86,9 +194,9 @@ TEST_F(PainelVendasTest, HidingAnItemInAViewThatAppliesItsFiltersReachesTheViews
     EXPECT_EQ(filtroB.count(), 1);
     EXPECT_EQ(filtroC.count(), 0);
     EXPECT_EQ(filtroD.count(), 1);
-    EXPECT_EQ(janela->VisaoOrigemFiltro(), 1);
+    EXPECT_EQ(host->Visoes().Propagacao().VisaoOrigemFiltro(), 1);
     EXPECT_EQ(recargas.vezes(), 1);
-    EXPECT_EQ(frmFiltrosRapidos::Instancia()->FormularioPainel, janela.data());
+    EXPECT_EQ(frmFiltrosRapidos::Instancia()->FormularioPainel, host->Janela());
 }
 
 // The chain: its origin passes its states on as often as it filters; another view only stores
@@ -119,13 +227,13 @@ TEST_F(PainelVendasTest, OnlyTheOriginPassesItsFiltersOnUntilAPressStartsANewCha
         EXPECT_EQ(ocultos(B), p.b);
         EXPECT_EQ(ocultos(C), lista({"ID7_Regiao=Sul"}));
         EXPECT_EQ(ocultos(D), p.d);
-        EXPECT_EQ(janela->VisaoOrigemFiltro(), p.origem);
+        EXPECT_EQ(host->Visoes().Propagacao().VisaoOrigemFiltro(), p.origem);
     }
     EXPECT_TRUE(visivel(visao('D'), "Regiao", "Centro"));
     // A press with the other button ends a chain as well.
     clicar(visao('C'), Qt::RightButton);
-    janela->mnuObjeto()->hide();
-    EXPECT_EQ(janela->VisaoOrigemFiltro(), 0);
+    host->mnuObjeto()->hide();
+    EXPECT_EQ(host->Visoes().Propagacao().VisaoOrigemFiltro(), 0);
 }
 
 TEST_F(PainelVendasTest, AViewThatAppliesNothingOrAQuickFilterAtWorkStoresAndPassesNothingOn)
@@ -142,8 +250,8 @@ TEST_F(PainelVendasTest, AViewThatAppliesNothingOrAQuickFilterAtWorkStoresAndPas
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         abrir();
-        janela->PosicaoInicial(janela->IndicePosicaoInicial(A, false)).Aplicar_Filtros = c.aplica;
-        janela->setProcessandoFiltroRapido(c.filtroRapido);
+        host->PosicaoInicial(host->IndicePosicaoInicial(A, false)).Aplicar_Filtros = c.aplica;
+        host->setProcessandoFiltroRapido(c.filtroRapido);
         QSignalSpy filtroB(visao('B'), &Quadrixtended::Filter);
         RecargasDoPainel recargas;
         mostrar(visao('A'), "Regiao", "Norte", false);
@@ -151,7 +259,7 @@ TEST_F(PainelVendasTest, AViewThatAppliesNothingOrAQuickFilterAtWorkStoresAndPas
         EXPECT_EQ(ocultos(B), QStringList());
         EXPECT_TRUE(visivel(visao('B'), "Regiao", "Norte"));
         EXPECT_EQ(filtroB.count(), 0);
-        EXPECT_EQ(janela->VisaoOrigemFiltro(), c.origem);
+        EXPECT_EQ(host->Visoes().Propagacao().VisaoOrigemFiltro(), c.origem);
         EXPECT_EQ(recargas.vezes(), 0);
         mostrar(visao('A'), "Regiao", "Norte", true);
     }
@@ -208,14 +316,14 @@ TEST_F(PainelVendasTest, FlagCommandsStoreTheReverseOfTheMarkShownAndFilterNothi
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.item);
-        const clsObjetos& slot = janela->PosicaoInicial(janela->IndicePosicaoInicial(B, false));
+        const clsObjetos& slot = host->PosicaoInicial(host->IndicePosicaoInicial(B, false));
         for (int vez = 0; vez < 2; ++vez) {
             const bool antes = slot.*c.flag;
             clicar(visao('B'), Qt::RightButton);
-            QAction* item = janela->Menu(QString::fromLatin1(c.item));
+            QAction* item = host->Menu(QString::fromLatin1(c.item));
             EXPECT_EQ(item->isChecked(), antes);
             item->trigger();
-            janela->mnuObjeto()->hide();
+            host->mnuObjeto()->hide();
             EXPECT_EQ(slot.*c.flag, !antes);
             EXPECT_EQ(coluna(c.coluna), !antes);
         }
@@ -224,7 +332,7 @@ TEST_F(PainelVendasTest, FlagCommandsStoreTheReverseOfTheMarkShownAndFilterNothi
     EXPECT_EQ(ocultos(B), QStringList());
 
     // Ignoring external filters keeps B out of A's next chain.
-    janela->PosicaoInicial(janela->IndicePosicaoInicial(B, false)).Ignorar_Filtros_Externos = true;
+    host->PosicaoInicial(host->IndicePosicaoInicial(B, false)).Ignorar_Filtros_Externos = true;
     mostrar(visao('A'), "Regiao", "Norte", false);
     EXPECT_TRUE(visivel(visao('B'), "Regiao", "Norte"));
     EXPECT_EQ(ocultos(D), lista({"ID8_Regiao=NORTE"}));
@@ -258,21 +366,20 @@ TEST_F(PainelVendasTest, ALargeFilterReachesEachViewAsOneFilterEventAndOneRewrit
     sql(QStringLiteral("CREATE TEMP TRIGGER contar AFTER INSERT ON Itens_Selecionados BEGIN "
                        "INSERT OR IGNORE INTO Contagem VALUES (NEW.ID_Painel_Objeto, 0); "
                        "UPDATE Contagem SET n = n + 1 WHERE ID = NEW.ID_Painel_Objeto; END"));
-    delete janela.data();
-    janela = new frmPainel();
-    janela->CarregarObjetos(2);
+    host = std::make_unique<FakeDashboard>();
+    host->Abrir(2);
 
     std::vector<std::unique_ptr<QSignalSpy>> filtros;
     std::vector<int> recalculos;
     for (int i = 1; i <= 4; ++i) {
-        filtros.push_back(std::make_unique<QSignalSpy>(janela->cubCubo(i), &Quadrixtended::Filter));
-        pivot::PivotCube* cubo = ViewController::Cubo(janela->cubCubo(i));
+        filtros.push_back(std::make_unique<QSignalSpy>(host->cubCubo(i), &Quadrixtended::Filter));
+        pivot::PivotCube* cubo = ViewController::Cubo(host->cubCubo(i));
         ASSERT_GT(cubo->RowCount(), 0);
         // Loading the view computed nothing that its first read does not use.
         EXPECT_EQ(cubo->recomputeCount(), 1) << "view " << i;
         recalculos.push_back(cubo->recomputeCount());
     }
-    pivot::PivotCube* origem = ViewController::Cubo(janela->cubCubo(1));
+    pivot::PivotCube* origem = ViewController::Cubo(host->cubCubo(1));
     const pivot::ItemCollection itens = origem->Fields().Item(QStringLiteral("Produto")).DataItems();
     origem->beginUpdate();
     for (int i = 0; i < itens.Count(); ++i)
@@ -289,11 +396,11 @@ TEST_F(PainelVendasTest, ALargeFilterReachesEachViewAsOneFilterEventAndOneRewrit
     EXPECT_EQ(filtros[3]->count(), 0);
     // Read as the next paint reads: every view that shows the products has recomputed once, the other not at all.
     for (int i = 0; i < 4; ++i) {
-        pivot::PivotCube* cubo = ViewController::Cubo(janela->cubCubo(i + 1));
+        pivot::PivotCube* cubo = ViewController::Cubo(host->cubCubo(i + 1));
         EXPECT_GT(cubo->RowCount(), 0);
         EXPECT_EQ(cubo->recomputeCount() - recalculos[std::size_t(i)], i < 3 ? 1 : 0) << "view " << i + 1;
     }
-    const pivot::Field alvo = janela->cubCubo(3)->GetFieldbyName(QStringLiteral("Produto"));
+    const pivot::Field alvo = host->cubCubo(3)->GetFieldbyName(QStringLiteral("Produto"));
     EXPECT_EQ(alvo.HiddenItems().Count(), 999);
     EXPECT_TRUE(alvo.DataItems().Item(500).Visible());
 }
@@ -362,14 +469,14 @@ TEST_F(PainelVendasTest, ARewriteSkipsARefusedRowAndAFailureMidwayKeepsThePrevio
             ServicosQueEncerram encerrando;
             EXPECT_THROW(
                 {
-                    janela->GravarItensSelecionados(1, A);
-                    janela->SincronizarCampos(1);
+                    host->GravarItensSelecionados(1, A);
+                    host->SincronizarCampos(1);
                 },
                 FimDoPrograma);
             EXPECT_TRUE(encerrando.exitCode.has_value());
         } else {
-            janela->GravarItensSelecionados(1, A);
-            janela->SincronizarCampos(1);
+            host->GravarItensSelecionados(1, A);
+            host->SincronizarCampos(1);
             // The refusal was reported by the repository's error box.
             EXPECT_EQ(caixas().size(), 1);
         }

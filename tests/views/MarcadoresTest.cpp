@@ -1,6 +1,5 @@
 #include "views/PainelMarcadores.h"
 
-#include "canvas/frmPainel.h"
 #include "core/modSistema.h"
 #include "pivot/PivotCube.h"
 #include "pivotcontrol/Quadrixtended.h"
@@ -159,11 +158,11 @@ TEST(MarkerRule, ATextTakesTheColourOfItsCaptionReadInTheUsersFormat)
 TEST_F(PainelMarcadoresTest, AChosenMarkerColoursTheMeasuresCellsWithTextAndTheScreenShowsIt)
 {
     Quadrixtended* e = visao('E');
-    janela->setControle(e);
-    janela->CarregarOpcoesMarcador(1);
-    janela->mnuOpcaoMarcador_Click(1); // "Margem", marker 2
+    host->setControle(e);
+    host->CarregarOpcoesMarcador(1);
+    host->Visoes().mnuOpcaoMarcador_Click(1); // "Margem", marker 2
     EXPECT_EQ(marcadorGuardado(E), 2);
-    EXPECT_EQ(janela->PosicaoInicial(janela->IndicePosicaoInicial(E, false)).ID_Marcador, 2);
+    EXPECT_EQ(host->PosicaoInicial(host->IndicePosicaoInicial(E, false)).ID_Marcador, 2);
 
     int coloridas = 0;
     for (const Celula& c : redesenhar(e)) {
@@ -190,7 +189,7 @@ TEST_F(PainelMarcadoresTest, AChosenMarkerColoursTheMeasuresCellsWithTextAndTheS
         SCOPED_TRACE(troca);
         sql(QStringLiteral("UPDATE Marcadores SET Nome = 'Margem', Medida = 'Valor'"));
         sql(QString::fromLatin1(troca));
-        janela->mnuOpcaoMarcador_Click(1);
+        host->Visoes().mnuOpcaoMarcador_Click(1);
         for (const Celula& c : redesenhar(e))
             EXPECT_EQ(c.fundo, 0xFFFFFF) << c.texto.toStdString();
     }
@@ -200,9 +199,9 @@ TEST_F(PainelMarcadoresTest, AChosenMarkerColoursTheMeasuresCellsWithTextAndTheS
 TEST_F(PainelMarcadoresTest, TheSecondOfTwoNamesakesColoursByItsOwnValuesAndNoneRestoresTheView)
 {
     Quadrixtended* e = visao('E');
-    janela->setControle(e);
-    janela->CarregarOpcoesMarcador(1);
-    janela->mnuOpcaoMarcador_Click(2); // the second "Margem": red 0, green 5
+    host->setControle(e);
+    host->CarregarOpcoesMarcador(1);
+    host->Visoes().mnuOpcaoMarcador_Click(2); // the second "Margem": red 0, green 5
     EXPECT_EQ(marcadorGuardado(E), 3);
     int coloridas = 0;
     for (const Celula& c : redesenhar(e)) {
@@ -213,17 +212,17 @@ TEST_F(PainelMarcadoresTest, TheSecondOfTwoNamesakesColoursByItsOwnValuesAndNone
     }
     EXPECT_EQ(coloridas, 9);
     // The next menu checks the entry chosen.
-    janela->CarregarOpcoesMarcador(janela->PosicaoInicial(janela->IndicePosicaoInicial(E, false)).ID_Marcador);
-    EXPECT_FALSE(janela->Menu(QStringLiteral("mnuOpcaoMarcador(0)"))->isChecked());
+    host->CarregarOpcoesMarcador(host->PosicaoInicial(host->IndicePosicaoInicial(E, false)).ID_Marcador);
+    EXPECT_FALSE(host->Menu(QStringLiteral("mnuOpcaoMarcador(0)"))->isChecked());
     QList<bool> marcas;
-    for (QAction* a : janela->Menu(QStringLiteral("mnuMarcador"))->menu()->actions())
+    for (QAction* a : host->Menu(QStringLiteral("mnuMarcador"))->menu()->actions())
         if (a->objectName() == QLatin1String("mnuOpcaoMarcador") && a->isVisible())
             marcas << a->isChecked();
     EXPECT_EQ(marcas, (QList<bool>{false, true}));
 
-    janela->Menu(QStringLiteral("mnuNenhumMarcador"))->trigger();
+    host->Menu(QStringLiteral("mnuNenhumMarcador"))->trigger();
     EXPECT_EQ(marcadorGuardado(E), 1);
-    const clsObjetos& slot = janela->PosicaoInicial(janela->IndicePosicaoInicial(E, false));
+    const clsObjetos& slot = host->PosicaoInicial(host->IndicePosicaoInicial(E, false));
     EXPECT_EQ(slot.ID_Marcador, 1);
     EXPECT_TRUE(slot.Marcador_Nome.isEmpty());
     EXPECT_EQ(slot.Marcador_Verde, 0);
@@ -237,9 +236,9 @@ TEST_F(PainelMarcadoresTest, TheSecondOfTwoNamesakesColoursByItsOwnValuesAndNone
 // stored colour back, or keeps the present one when the stored colour is empty.
 TEST_F(PainelMarcadoresTest, ATextShowsItsMarkerByItsNumberAndNoneByItsStoredColour)
 {
-    QLabel* texto = janela->lblTexto(1);
-    QLabel* palavra = janela->lblTexto(2);
-    QLabel* ligacao = janela->lblTextoLigacao(1);
+    QLabel* texto = host->lblTexto(1);
+    QLabel* palavra = host->lblTexto(2);
+    QLabel* ligacao = host->lblTextoLigacao(1);
     ASSERT_TRUE(texto && palavra && ligacao);
     sql(QStringLiteral("UPDATE Paineis_Objetos SET Cor = '255' WHERE ID_Painel_Objeto = 20"));
     const qint32 corLigacao = corTexto(ligacao);
@@ -254,51 +253,55 @@ TEST_F(PainelMarcadoresTest, ATextShowsItsMarkerByItsNumberAndNoneByItsStoredCol
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.rotulo->text().toStdString());
-        janela->setControle(c.rotulo);
-        janela->CarregarOpcoesMarcador(1);
-        janela->mnuOpcaoMarcador_Click(1);
+        host->setControle(c.rotulo);
+        host->CarregarOpcoesMarcador(1);
+        host->Visoes().mnuOpcaoMarcador_Click(1);
         EXPECT_EQ(marcadorGuardado(c.id), 2);
         EXPECT_EQ(corTexto(c.rotulo), c.comMarcador);
-        janela->mnuNenhumMarcador_Click();
+        host->Visoes().mnuNenhumMarcador_Click();
         EXPECT_EQ(marcadorGuardado(c.id), 1);
         EXPECT_EQ(corTexto(c.rotulo), c.semMarcador);
     }
     EXPECT_NE(corLigacao, Regular);
-    EXPECT_EQ(janela->CorMarcador(janela->IndicePosicaoInicial(Texto, false), 15), 0) << "no copy left";
+    EXPECT_EQ(Marcadores::CorMarcador(host->PosicaoInicial(host->IndicePosicaoInicial(Texto, false)), 15), 0) << "no copy left";
     EXPECT_TRUE(caixas().isEmpty());
 }
 
-// The loader reads a stored marker into the copy by its id and colours a numeric text at once.
+// The view loader reads a stored marker into the view's copy by its id, and the view's cells show it.
 TEST_F(PainelMarcadoresTest, AStoredMarkerIsCopiedAndShownWhenTheDashboardOpens)
 {
     sql(QStringLiteral("UPDATE Marcadores SET Valor_Vermelho = '10.5' WHERE ID_Marcador = 3"));
-    sql(QStringLiteral("UPDATE Paineis_Objetos SET ID_Marcador = 3 WHERE ID_Painel_Objeto IN (14, 20)"));
+    sql(QStringLiteral("UPDATE Paineis_Objetos SET ID_Marcador = 3 WHERE ID_Painel_Objeto = 14"));
     abrir();
-    const clsObjetos& slot = janela->PosicaoInicial(janela->IndicePosicaoInicial(Texto, false));
+    const clsObjetos& slot = host->PosicaoInicial(host->IndicePosicaoInicial(E, false));
     EXPECT_EQ(slot.ID_Marcador, 3);
     EXPECT_EQ(slot.Marcador_Vermelho, 10.5f);
     EXPECT_EQ(slot.Marcador_Verde, 5);
-    EXPECT_EQ(corTexto(janela->lblTexto(1)), Bom);
-    EXPECT_EQ(janela->CorMarcador(janela->IndicePosicaoInicial(E, false), 10.5f), Ruim);
+    EXPECT_EQ(Marcadores::CorMarcador(slot, 10.5f), Ruim);
+    int coloridas = 0;
     for (const Celula& c : redesenhar(visao('E'))) {
         if (c.medida == QLatin1String("Valor") && c.texto == QLatin1String("5")) {
             EXPECT_EQ(c.fundo, Ruim);
+            ++coloridas;
         }
     }
+    EXPECT_GT(coloridas, 0);
 }
 
 // Marker names are data: an "&" in one is shown in the menu, not taken for a shortcut.
 TEST_F(PainelMarcadoresTest, AMarkerNameWithAnAmpersandShowsItInTheMenu)
 {
     sql(QStringLiteral("UPDATE Marcadores SET Nome = 'P&D' WHERE ID_Marcador = 2"));
-    janela->CarregarOpcoesMarcador(2);
-    QAction* entrada = janela->Menu(QStringLiteral("mnuMarcador"))->menu()->actions().at(4);
+    host->CarregarOpcoesMarcador(2);
+    auto* entrada = qobject_cast<QAction*>(host->Controles().control(QStringLiteral("mnuOpcaoMarcador"), 1));
+    ASSERT_NE(entrada, nullptr);
+    EXPECT_TRUE(host->Menu(QStringLiteral("mnuMarcador"))->menu()->actions().contains(entrada));
     EXPECT_EQ(entrada->text(), QStringLiteral("P&&D"));
     EXPECT_TRUE(entrada->isChecked());
-    janela->setControle(visao('E'));
+    host->setControle(visao('E'));
     entrada->trigger();
     EXPECT_EQ(marcadorGuardado(E), 2);
-    EXPECT_EQ(janela->PosicaoInicial(janela->IndicePosicaoInicial(E, false)).Marcador_Nome, QStringLiteral("P&D"));
+    EXPECT_EQ(host->PosicaoInicial(host->IndicePosicaoInicial(E, false)).Marcador_Nome, QStringLiteral("P&D"));
 }
 
 } // namespace

@@ -1,15 +1,17 @@
 #include "views/PainelMarcadores.h"
 
-#include "canvas/frmPainel.h"
 #include "core/modSistema.h"
 #include "pivot/EventArgs.h"
 #include "pivot/PivotCube.h"
 #include "pivotcontrol/Quadrixtended.h"
 #include "pivotgrid/PivotGrid.h"
+#include "platform/Color.h"
+#include "ui/TiposObjeto.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 
 using platform::Variant;
 
@@ -65,9 +67,34 @@ void PainelMarcadoresTest::SetUp()
                            "Cor_Regular, Cor_Bom) VALUES (?, 'Margem', 'Valor', ?, ?, ?, ?, ?)"),
             {Variant(id), Variant(QString::fromLatin1(vermelho)), Variant(QString::fromLatin1(verde)), Variant(Ruim),
              Variant(Regular), Variant(Bom)});
-    abrir();
-    janela->resize(1400, 1200);
+    abrir().Janela()->resize(1400, 1200);
     QApplication::processEvents();
+}
+
+FakeDashboard& PainelMarcadoresTest::abrir()
+{
+    FakeDashboard& painel = PainelVendasTest::abrir();
+    const struct {
+        qint32 id;
+        const QString& matriz;
+        int indice;
+        const char* texto;
+        qint32 cor;
+    } textos[] = {
+        {Texto, TiposObjeto::kTexto, 1, "15", 0},
+        {Palavra, TiposObjeto::kTexto, 2, "abc", 0},
+        {Ligacao, TiposObjeto::kTextoLigacao, 1, "15", 0x808080},
+    };
+    for (const auto& t : textos) {
+        auto* rotulo = new QLabel(QString::fromLatin1(t.texto));
+        QPalette paleta = rotulo->palette();
+        paleta.setColor(QPalette::WindowText, platform::Color::fromVb(t.cor));
+        rotulo->setPalette(paleta);
+        painel.Colocar(t.matriz, t.indice, rotulo, t.id);
+        painel.SlotDoControle(rotulo).ID_Marcador = 1;
+        rotulo->show();
+    }
+    return painel;
 }
 
 QList<PainelMarcadoresTest::Celula> PainelMarcadoresTest::redesenhar(pivotcontrol::Quadrixtended* visao)

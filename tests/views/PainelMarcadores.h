@@ -17,13 +17,16 @@ namespace views_test {
 // Leste/B and the other cells empty. Texts: "15" (id 20, lblTexto 1, colour 0), "abc" (id 21,
 // lblTexto 2, colour 0) and the link text "15" (id 22, lblTextoLigacao 1, colour empty). Markers: 2
 // "Margem" (Medida Valor, red 10, green 20, the editor's default colours) and 3 "Margem" (red 0,
-// green 5, the same colours). Every object starts without a marker.
+// green 5, the same colours). Every object starts without a marker. The texts are the window's to load; here
+// they are placed on the fake dashboard with their caption, colour and tag as the window shows them.
 class PainelMarcadoresTest : public PainelVendasTest {
 protected:
     static constexpr qint32 E = 14, Texto = 20, Palavra = 21, Ligacao = 22;
     static constexpr qint32 Ruim = 0x2B30C4, Regular = 0x5EDAFA, Bom = 0x71B33C;
 
     void SetUp() override;
+    // Builds the dashboard afresh and places its texts.
+    FakeDashboard& abrir();
 
     // A cell of a view as its last redraw coloured it.
     struct Celula {

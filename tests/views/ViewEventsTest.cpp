@@ -1,6 +1,5 @@
 #include "views/PainelVendas.h"
 
-#include "canvas/frmPainel.h"
 #include "core/modSistema.h"
 #include "pivot/PivotError.h"
 #include "pivotcontrol/Quadrixtended.h"
@@ -69,7 +68,7 @@ TEST_F(PainelVendasTest, InvertDoubleClickAndStoreWriteTheLayoutThatTheNextOpeni
 {
     Quadrixtended* a = visao('A');
     // Without row fields a double click writes nothing.
-    janela->SincronizarCampos(1);
+    host->SincronizarCampos(1);
     const QStringList guardado = layout(A);
     a->GetFieldbyName(QStringLiteral("Regiao")).setOrientation(pivot::PageArea);
     QTest::mouseDClick(grade(a)->viewport(), Qt::LeftButton, Qt::NoModifier, celulaDe(a, "Valor"));
@@ -77,8 +76,8 @@ TEST_F(PainelVendasTest, InvertDoubleClickAndStoreWriteTheLayoutThatTheNextOpeni
     a->GetFieldbyName(QStringLiteral("Regiao")).setOrientation(pivot::RowArea);
     a->GetFieldbyName(QStringLiteral("Regiao")).setPosition(0);
 
-    janela->setControle(a);
-    janela->Menu(QStringLiteral("mnuInverter"))->trigger();
+    host->setControle(a);
+    host->Menu(QStringLiteral("mnuInverter"))->trigger();
     EXPECT_EQ(layout(A), QStringList({QStringLiteral("ID7_Regiao 2C 1 shown []"), QStringLiteral("ID7_Produto 1L 1 shown [0, 0]"),
                                       QStringLiteral("ID7_Ano 3F 1 shown []"), QStringLiteral("ID7_Valor 4D 1 shown []"),
                                       QStringLiteral("ID7_Qtd 4D 2 shown []")}));
@@ -92,7 +91,7 @@ TEST_F(PainelVendasTest, InvertDoubleClickAndStoreWriteTheLayoutThatTheNextOpeni
     EXPECT_EQ(layout(A), QStringList({QStringLiteral("ID7_Regiao 2C 1 shown [Null]"), QStringLiteral("ID7_Produto 1L 1 shown [1,1]"),
                                       QStringLiteral("ID7_Ano 3F 1 shown [Null]"), QStringLiteral("ID7_Valor 4D 1 shown [Null]"),
                                       QStringLiteral("ID7_Qtd 4D 2 shown [Null]")}));
-    janela->SincronizarCampos(1);
+    host->SincronizarCampos(1);
     EXPECT_EQ(layout(A), QStringList({QStringLiteral("ID7_Regiao 2C 1 shown []"), QStringLiteral("ID7_Produto 1L 1 shown [1, 1]"),
                                       QStringLiteral("ID7_Ano 3F 1 shown []"), QStringLiteral("ID7_Valor 4D 1 shown []"),
                                       QStringLiteral("ID7_Qtd 4D 2 shown []")}));
@@ -104,8 +103,8 @@ TEST_F(PainelVendasTest, InvertDoubleClickAndStoreWriteTheLayoutThatTheNextOpeni
     EXPECT_EQ(a->GetFieldbyName(QStringLiteral("Produto")).RankOn(), 0);
     EXPECT_EQ(a->GetFieldbyName(QStringLiteral("Produto")).RankStyle(), 1);
     // Inverting again brings the areas back.
-    janela->setControle(a);
-    janela->Menu(QStringLiteral("mnuInverter"))->trigger();
+    host->setControle(a);
+    host->Menu(QStringLiteral("mnuInverter"))->trigger();
     EXPECT_EQ(a->GetFieldbyName(QStringLiteral("Regiao")).Orientation(), pivot::RowArea);
     EXPECT_EQ(layout(A).first(), QStringLiteral("ID7_Regiao 1L 1 shown [0, 0]"));
     // The user's own field move stores too.
@@ -123,10 +122,10 @@ TEST_F(PainelVendasTest, HidingTheTotalsStoresTheChoiceAndTheMenuAlwaysReversesI
         SCOPED_TRACE(ocultos ? "hide" : "show");
         a->GetFieldbyName(QStringLiteral("Regiao")).setExpanded(true);
         clicar(a, Qt::RightButton);
-        EXPECT_EQ(janela->Menu(QStringLiteral("mnuOcultarTotais"))->isChecked(), !ocultos);
-        janela->Menu(QStringLiteral("mnuOcultarTotais"))->trigger();
-        janela->mnuObjeto()->hide();
-        EXPECT_EQ(janela->PosicaoInicial(janela->IndicePosicaoInicial(A, false)).Ocultar_Totais, ocultos);
+        EXPECT_EQ(host->Menu(QStringLiteral("mnuOcultarTotais"))->isChecked(), !ocultos);
+        host->Menu(QStringLiteral("mnuOcultarTotais"))->trigger();
+        host->mnuObjeto()->hide();
+        EXPECT_EQ(host->PosicaoInicial(host->IndicePosicaoInicial(A, false)).Ocultar_Totais, ocultos);
         auto rs = sql(QStringLiteral("SELECT Ocultar_Totais FROM Paineis_Objetos WHERE ID_Painel_Objeto = 10"));
         EXPECT_EQ(rs->value(0).toBool(), ocultos);
         for (const char* campo : {"Regiao", "Produto", "Ano"})
@@ -136,11 +135,11 @@ TEST_F(PainelVendasTest, HidingTheTotalsStoresTheChoiceAndTheMenuAlwaysReversesI
         EXPECT_FALSE(a->GetFieldbyName(QStringLiteral("Regiao")).Expanded());
     }
     // Expand and collapse act on every field and store nothing.
-    janela->setControle(a);
-    janela->Menu(QStringLiteral("mnuExpandir"))->trigger();
+    host->setControle(a);
+    host->Menu(QStringLiteral("mnuExpandir"))->trigger();
     for (int i = 0; i < a->Fields().Count(); ++i)
         EXPECT_TRUE(a->Fields().Item(i).Expanded());
-    janela->Menu(QStringLiteral("mnuRecolher"))->trigger();
+    host->Menu(QStringLiteral("mnuRecolher"))->trigger();
     for (int i = 0; i < a->Fields().Count(); ++i)
         EXPECT_FALSE(a->Fields().Item(i).Expanded());
     EXPECT_EQ(layout(A), QStringList());
@@ -203,17 +202,17 @@ TEST_F(PainelVendasTest, TheViewMenuShowsTheViewItemsTheMarkersAndTheFlagsOfTheV
     };
     // A chart's menu left its items the other way round.
     for (const QString& nome : mostrados)
-        janela->Menu(nome)->setVisible(false);
+        host->Menu(nome)->setVisible(false);
     for (const QString& nome : ocultos)
-        janela->Menu(nome)->setVisible(true);
+        host->Menu(nome)->setVisible(true);
 
     auto opcoes = [&] {
         QStringList l;
-        for (QObject* o : janela->Controles().elements(QStringLiteral("mnuOpcaoMarcador"))) {
+        for (QObject* o : host->Controles().elements(QStringLiteral("mnuOpcaoMarcador"))) {
             auto* item = static_cast<QAction*>(o);
-            if (janela->Controles().entryOf(o)->index > 0)
+            if (host->Controles().entryOf(o)->index > 0)
                 l << item->text() + (item->isChecked() ? QStringLiteral("*") : QString()) + QLatin1Char('#') +
-                         janela->TagDe(o);
+                         host->TagDe(o);
         }
         return l;
     };
@@ -229,34 +228,33 @@ TEST_F(PainelVendasTest, TheViewMenuShowsTheViewItemsTheMarkersAndTheFlagsOfTheV
         {"view mode, opened again", false, true, 'B', {"Margem#2", "Meta*#3"}},
     };
     bool marcadoresGravados = false;
-    janela->PosicaoInicial(janela->IndicePosicaoInicial(B, false)).ID_Marcador = 3;
-    janela->PosicaoInicial(janela->IndicePosicaoInicial(B, false)).Ocultar_Totais = true;
+    host->PosicaoInicial(host->IndicePosicaoInicial(B, false)).ID_Marcador = 3;
+    host->PosicaoInicial(host->IndicePosicaoInicial(B, false)).Ocultar_Totais = true;
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         if (c.marcadores && !marcadoresGravados) {
             sql(QStringLiteral("INSERT INTO Marcadores (ID_Marcador, Nome, Medida) VALUES (2, 'Margem', 'Valor'), (3, 'Meta', 'Qtd')"));
             marcadoresGravados = true;
         }
-        janela->ModoEdicao(c.edicao);
+        host->modoEdicao = c.edicao;
         Quadrixtended* v = visao(c.visao);
         clicar(v, Qt::RightButton);
-        EXPECT_EQ(janela->Controle(), v);
-        EXPECT_TRUE(janela->mnuObjeto()->isVisible());
+        EXPECT_EQ(host->Controle(), v);
+        EXPECT_TRUE(host->mnuObjeto()->isVisible());
         for (const QString& nome : mostrados)
-            EXPECT_TRUE(janela->Menu(nome)->isVisible()) << nome.toStdString();
+            EXPECT_TRUE(host->Menu(nome)->isVisible()) << nome.toStdString();
         for (const QString& nome : ocultos)
-            EXPECT_FALSE(janela->Menu(nome)->isVisible()) << nome.toStdString();
-        EXPECT_EQ(janela->Menu(QStringLiteral("mnu07"))->isVisible(), c.marcadores);
+            EXPECT_FALSE(host->Menu(nome)->isVisible()) << nome.toStdString();
+        EXPECT_EQ(host->Menu(QStringLiteral("mnu07"))->isVisible(), c.marcadores);
         EXPECT_EQ(opcoes(), c.opcoes);
         for (const char* nome : {"mnuPropriedades", "mnuExcluir"})
-            EXPECT_EQ(janela->Menu(QString::fromLatin1(nome))->isEnabled(), c.edicao) << nome;
-        const clsObjetos& slot = janela->PosicaoInicial(janela->IndicePosicaoInicial(janela->TagDe(v).toInt(), false));
-        EXPECT_EQ(janela->Menu(QStringLiteral("mnuAplicarFiltros"))->isChecked(), slot.Aplicar_Filtros);
-        EXPECT_EQ(janela->Menu(QStringLiteral("mnuIgnorarFiltros"))->isChecked(), slot.Ignorar_Filtros_Externos);
-        EXPECT_EQ(janela->Menu(QStringLiteral("mnuOcultarTotais"))->isChecked(), slot.Ocultar_Totais);
-        EXPECT_EQ(janela->Menu(QStringLiteral("mnuTipoObjeto"))->text(), QStringLiteral("Visão multidimensional"));
-        EXPECT_EQ(janela->mnuObjeto()->defaultAction(), janela->Menu(QStringLiteral("mnuTipoObjeto")));
-        janela->mnuObjeto()->hide();
+            EXPECT_EQ(host->Menu(QString::fromLatin1(nome))->isEnabled(), c.edicao) << nome;
+        const clsObjetos& slot = host->PosicaoInicial(host->IndicePosicaoInicial(host->TagDe(v).toInt(), false));
+        EXPECT_EQ(host->Menu(QStringLiteral("mnuAplicarFiltros"))->isChecked(), slot.Aplicar_Filtros);
+        EXPECT_EQ(host->Menu(QStringLiteral("mnuIgnorarFiltros"))->isChecked(), slot.Ignorar_Filtros_Externos);
+        EXPECT_EQ(host->Menu(QStringLiteral("mnuOcultarTotais"))->isChecked(), slot.Ocultar_Totais);
+        EXPECT_EQ(host->Menu(QStringLiteral("mnuTipoObjeto"))->text(), QStringLiteral("Visão multidimensional"));
+        host->mnuObjeto()->hide();
     }
     EXPECT_TRUE(caixas().isEmpty());
 }
@@ -285,21 +283,21 @@ TEST_F(PainelVendasTest, TheMenuKeyAndShiftF10OpenTheFocusedViewsMenu)
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
-        janela->setControle(nullptr);
+        host->setControle(nullptr);
         Quadrixtended* v = visao(c.visao);
         pivotgrid::PivotGrid* g = grade(v);
         g->setFocus();
         c.pedir(g);
-        EXPECT_EQ(janela->mnuObjeto()->isVisible(), c.abre);
+        EXPECT_EQ(host->mnuObjeto()->isVisible(), c.abre);
         if (!c.abre)
             continue;
-        EXPECT_EQ(janela->Controle(), v);
-        EXPECT_TRUE(janela->Menu(QStringLiteral("mnuExportar"))->isVisible());
-        EXPECT_FALSE(janela->Menu(QStringLiteral("mnuExportarGrafico"))->isVisible());
+        EXPECT_EQ(host->Controle(), v);
+        EXPECT_TRUE(host->Menu(QStringLiteral("mnuExportar"))->isVisible());
+        EXPECT_FALSE(host->Menu(QStringLiteral("mnuExportarGrafico"))->isVisible());
         // The menu lies on the view it belongs to (moved as far as the screen needs).
         const QRect lugar(v->mapToGlobal(QPoint(0, 0)), v->size());
-        EXPECT_TRUE(lugar.intersects(janela->mnuObjeto()->geometry()));
-        janela->mnuObjeto()->hide();
+        EXPECT_TRUE(lugar.intersects(host->mnuObjeto()->geometry()));
+        host->mnuObjeto()->hide();
     }
 }
 
@@ -343,8 +341,8 @@ TEST_F(PainelVendasTest, ALeftClickOnAnEmptyViewTellsAMissingSourceFromAnEmptyFi
         services.requests.clear();
         // The right button still opens the menu.
         clicar(visao(c.visao), Qt::RightButton);
-        EXPECT_TRUE(janela->mnuObjeto()->isVisible());
-        janela->mnuObjeto()->hide();
+        EXPECT_TRUE(host->mnuObjeto()->isVisible());
+        host->mnuObjeto()->hide();
         EXPECT_TRUE(caixas().isEmpty());
     }
 }
@@ -379,8 +377,8 @@ TEST_F(PainelVendasTest, ThePrintPreviewIsLandscapeWithTheDashboardNameAndPageNu
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.caso);
         pivotgrid::PivotGrid::setPreviewRunner(c.executar);
-        janela->setControle(a);
-        janela->Menu(QStringLiteral("mnuImprimir"))->trigger();
+        host->setControle(a);
+        host->Menu(QStringLiteral("mnuImprimir"))->trigger();
         EXPECT_EQ(a->PrinterOrientation(), 2);
         EXPECT_EQ(a->HeaderCaption(), QStringLiteral("Vendas"));
         EXPECT_EQ(a->FooterCaption(), QStringLiteral("Página &P de &PP"));

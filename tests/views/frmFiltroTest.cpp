@@ -1,6 +1,5 @@
 #include "views/PainelVendas.h"
 
-#include "canvas/frmPainel.h"
 #include "core/modSistema.h"
 #include "pivot/PivotCube.h"
 #include "pivotcontrol/Quadrixtended.h"
@@ -29,7 +28,7 @@ protected:
     void SetUp() override
     {
         PainelVendasTest::SetUp();
-        janela->setControle(visao('A'));
+        host->setControle(visao('A'));
     }
 
     static void escolher(frmFiltro& d, const char* dimensao)
@@ -72,7 +71,7 @@ TEST_F(FiltroAvancadoTest, ADimensionListsTheViewsItemsAndSetsTheSelectAllBoxWit
         pivot::EventSuppressor quieto(ViewController::Cubo(visao('A')));
         mostrar(visao('A'), "Regiao", "Leste", false);
     }
-    frmFiltro d(janela);
+    frmFiltro d(host.get());
     d.show();
     QStringList dimensoes;
     for (int i = 0; i < d.cboDimensao()->count(); ++i)
@@ -106,7 +105,7 @@ TEST_F(FiltroAvancadoTest, ADimensionListsTheViewsItemsAndSetsTheSelectAllBoxWit
 
 TEST_F(FiltroAvancadoTest, AFindChecksOrSelectsWhatContainsTheTextAndTheBoxFollowsTheChecks)
 {
-    frmFiltro d(janela);
+    frmFiltro d(host.get());
     d.show();
     QStringList muitos;
     for (int i = 0; i < 201; ++i)
@@ -171,7 +170,7 @@ TEST_F(FiltroAvancadoTest, AFindChecksOrSelectsWhatContainsTheTextAndTheBoxFollo
 
 TEST_F(FiltroAvancadoTest, EnterFindsOnlyWithAFindTextAndTheModeNamesTheButton)
 {
-    frmFiltro d(janela);
+    frmFiltro d(host.get());
     d.show();
     d.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
@@ -206,7 +205,7 @@ TEST_F(FiltroAvancadoTest, EnterFindsOnlyWithAFindTextAndTheModeNamesTheButton)
 // Apply writes every entry's check in one batch: the view stores once and passes the filter on once.
 TEST_F(FiltroAvancadoTest, ApplyWritesTheChecksInOneGoAndSaysSoWhenOneIsChecked)
 {
-    frmFiltro d(janela);
+    frmFiltro d(host.get());
     escolher(d, "Região");
     QSignalSpy filtroA(visao('A'), &pivotcontrol::Quadrixtended::Filter);
     QSignalSpy filtroB(visao('B'), &pivotcontrol::Quadrixtended::Filter);
@@ -226,7 +225,7 @@ TEST_F(FiltroAvancadoTest, ApplyWritesTheChecksInOneGoAndSaysSoWhenOneIsChecked)
         ++vez;
         services.requests.clear();
         // The menu's press on the view starts a new chain each time.
-        janela->setVisaoOrigemFiltro(0);
+        host->setVisaoOrigemFiltro(0);
         for (int i = 0; i < c.checks.size(); ++i)
             d.lstItens()->item(i)->setCheckState(c.checks[i].startsWith(QLatin1Char('-')) ? Qt::Unchecked : Qt::Checked);
         d.cmdAplicar()->click();
@@ -235,7 +234,7 @@ TEST_F(FiltroAvancadoTest, ApplyWritesTheChecksInOneGoAndSaysSoWhenOneIsChecked)
         EXPECT_EQ(filtroA.count(), vez);
         EXPECT_EQ(filtroB.count(), vez);
         EXPECT_EQ(textosDasCaixas().contains(QStringLiteral("64 Informação ") + modSistema::ObterTexto(Texto::FiltroAplicadoSucesso)), c.mensagem);
-        EXPECT_FALSE(janela->ProcessandoFiltroRapido());
+        EXPECT_FALSE(host->ProcessandoFiltroRapido());
     }
     // An empty list applies nothing.
     d.lstItens()->clear();
@@ -249,23 +248,23 @@ TEST_F(FiltroAvancadoTest, ApplyWritesTheChecksInOneGoAndSaysSoWhenOneIsChecked)
 TEST_F(FiltroAvancadoTest, TheWindowsItemMembersFindTheFieldByItsCaptionEachTime)
 {
     const QString regiao = QStringLiteral("Região");
-    EXPECT_EQ(janela->PegarNumeroItens(1, regiao), 4);
-    EXPECT_EQ(janela->PegarCaptionItem(1, regiao, 2), QStringLiteral("Norte"));
-    EXPECT_TRUE(janela->PegarCheckItem(1, regiao, 2));
-    janela->PassarCheck(1, regiao, 2, false);
+    EXPECT_EQ(host->PegarNumeroItens(1, regiao), 4);
+    EXPECT_EQ(host->PegarCaptionItem(1, regiao, 2), QStringLiteral("Norte"));
+    EXPECT_TRUE(host->PegarCheckItem(1, regiao, 2));
+    host->PassarCheck(1, regiao, 2, false);
     EXPECT_FALSE(visivel(visao('A'), "Regiao", "Norte"));
-    EXPECT_FALSE(janela->PegarCheckItem(1, regiao, 2));
+    EXPECT_FALSE(host->PegarCheckItem(1, regiao, 2));
     // The field is looked up anew: a caption changed meanwhile is what counts.
     visao('A')->GetFieldbyName(QStringLiteral("Regiao")).setCaption(QStringLiteral("Zona"));
-    EXPECT_EQ(janela->PegarNumeroItens(1, QStringLiteral("Zona")), 4);
-    EXPECT_THROW(janela->PegarNumeroItens(1, regiao), platform::RuntimeError);
-    EXPECT_THROW(janela->PegarCaptionItem(1, QStringLiteral("zona"), 0), platform::RuntimeError);
-    EXPECT_THROW(janela->PassarCheck(9, QStringLiteral("Zona"), 0, true), platform::RuntimeError);
+    EXPECT_EQ(host->PegarNumeroItens(1, QStringLiteral("Zona")), 4);
+    EXPECT_THROW(host->PegarNumeroItens(1, regiao), platform::RuntimeError);
+    EXPECT_THROW(host->PegarCaptionItem(1, QStringLiteral("zona"), 0), platform::RuntimeError);
+    EXPECT_THROW(host->PassarCheck(9, QStringLiteral("Zona"), 0, true), platform::RuntimeError);
 }
 
 TEST_F(FiltroAvancadoTest, TheShareOfCheckedEntriesIsRoundedToTwoDecimals)
 {
-    frmFiltro d(janela);
+    frmFiltro d(host.get());
     const struct {
         QStringList entradas;
         float proporcao;
@@ -287,7 +286,7 @@ TEST_F(FiltroAvancadoTest, TheShareOfCheckedEntriesIsRoundedToTwoDecimals)
 
 TEST_F(FiltroAvancadoTest, TheTooltipShowsTheEntryUnderTheMouse)
 {
-    frmFiltro d(janela);
+    frmFiltro d(host.get());
     d.show();
     escolher(d, "Produto");
     QListWidget* l = d.lstItens();

@@ -69,7 +69,6 @@ TEST(QuickFilterPane, TheSelectAllBoxSitsOnTheWhiteOfThePane)
 
 #include "views/PainelVendas.h"
 
-#include "canvas/frmPainel.h"
 #include "pivot/PivotCube.h"
 #include "pivotcontrol/Quadrixtended.h"
 #include "views/AvisoPorLote.h"
@@ -183,7 +182,7 @@ protected:
 
     frmFiltrosRapidos* carregar()
     {
-        janela->CarregarFiltrosRapidos();
+        host->CarregarFiltrosRapidos();
         return frmFiltrosRapidos::Instancia();
     }
     // Chooses a dimension as the user does.
@@ -223,7 +222,7 @@ TEST_F(PainelFiltrosRapidosTest, ThePaneListsEachDimensionCaptionOnceAndTheItems
         mostrar(visao('A'), "Regiao", "Leste", false);
     }
     frmFiltrosRapidos* pane = carregar();
-    EXPECT_EQ(pane->FormularioPainel, janela.data());
+    EXPECT_EQ(pane->FormularioPainel, host->Janela());
     // A's captions, C's own one (C ignores external filters) and D's; data fields are no dimension.
     EXPECT_EQ(dimensoes(pane->cboDimensao()),
               QStringList({"Região", "Produto", "Ano", "Exercício", "Região do cliente"}));
@@ -397,8 +396,8 @@ TEST_F(PainelFiltrosRapidosTest, ApplyFiltersEveryViewHoldingTheDimensionAndNoth
         EXPECT_EQ(filtroB.count(), 1);
         EXPECT_EQ(filtroC.count(), 0);
         EXPECT_EQ(filtroD.count(), c.filtrosD);
-        EXPECT_FALSE(janela->ProcessandoFiltroRapido());
-        EXPECT_EQ(janela->VisaoOrigemFiltro(), 0);
+        EXPECT_FALSE(host->ProcessandoFiltroRapido());
+        EXPECT_EQ(host->Visoes().Propagacao().VisaoOrigemFiltro(), 0);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         // The pane keeps what it showed; the list entries' states are the pane's table.
         EXPECT_EQ(pane->cboDimensao()->currentText(), QStringLiteral("Região"));
@@ -462,7 +461,7 @@ TEST_F(PainelFiltrosRapidosTest, TheFilterSpreadsAgainAfterAnApplyThatFailedOrFo
         EXPECT_THROW(pane->cmdAplicar_Click(), FimDoPrograma);
         EXPECT_TRUE(encerrando.exitCode.has_value());
     }
-    EXPECT_FALSE(janela->ProcessandoFiltroRapido());
+    EXPECT_FALSE(host->ProcessandoFiltroRapido());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     sql(QStringLiteral("DROP TRIGGER falha"));
 

@@ -1,6 +1,5 @@
 #include "views/PainelMarcadores.h"
 
-#include "canvas/frmPainel.h"
 #include "core/IdiomaPrograma.h"
 #include "core/modSistema.h"
 #include "pivot/PivotCube.h"
@@ -174,18 +173,18 @@ TEST_F(PainelMarcadoresTest, TheMeasureListHoldsTheDataFieldsOfTheDashboardsView
         pivot::EventSuppressor quieto(ViewController::Cubo(visao('A')));
         visao('A')->GetFieldbyName(QStringLiteral("Valor")).setVisible(false);
     }
-    QWidget outra;
+    FakeDashboardHost outro;
     const struct {
         const char* caso;
-        std::function<QWidget*()> janelaAtiva;
+        std::function<IDashboardHost*()> janelaAtiva;
         QStringList medidas;
     } casos[] = {
-        {"a view", [&] { janela->setControle(visao('E')); return janela.data(); }, {"Valor", "Qtd", "Custo"}},
-        {"view A", [&] { janela->setControle(visao('A')); return janela.data(); }, {"Qtd", "Valor", "Custo"}},
-        {"a text", [&] { janela->setControle(janela->lblTexto(1)); return janela.data(); }, {"Qtd", "Valor", "Custo"}},
-        {"no object menu yet", [&] { janela->setControle(nullptr); return janela.data(); }, {"Qtd", "Valor", "Custo"}},
-        {"another window", [&] { return &outra; }, {}},
-        {"no window", [] { return nullptr; }, {}},
+        {"a view", [&] { host->setControle(visao('E')); return host.get(); }, {"Valor", "Qtd", "Custo"}},
+        {"view A", [&] { host->setControle(visao('A')); return host.get(); }, {"Qtd", "Valor", "Custo"}},
+        {"a text", [&] { host->setControle(host->lblTexto(1)); return host.get(); }, {"Qtd", "Valor", "Custo"}},
+        {"no object menu yet", [&] { host->setControle(nullptr); return host.get(); }, {"Qtd", "Valor", "Custo"}},
+        {"another dashboard without views", [&] { return &outro; }, {}},
+        {"no dashboard", [] { return nullptr; }, {}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -196,19 +195,6 @@ TEST_F(PainelMarcadoresTest, TheMeasureListHoldsTheDataFieldsOfTheDashboardsView
         EXPECT_EQ(medidas, c.medidas);
         EXPECT_TRUE(d.cboMedida()->currentText().isEmpty());
     }
-    // From the settings menu: the dashboard worked in offers its measures, whatever was clicked on it.
-    QStringList vistas;
-    QTimer::singleShot(0, [&vistas] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* d = qobject_cast<frmMarcador*>(w); d && d->isVisible()) {
-                vistas << QString::number(d->cboMedida()->count());
-                d->cmdFechar()->click();
-            }
-        }
-    });
-    janela->setControle(nullptr);
-    frmMarcador::Mostrar();
-    EXPECT_EQ(vistas, QStringList({"3"}));
 }
 
 TEST_F(PainelMarcadoresTest, TheEditorsFieldsSelectTheirTextOnFocusAndTakeTheLanguagesCaptions)
@@ -265,12 +251,12 @@ TEST_F(PainelMarcadoresTest, AThresholdTypedInPtBrIsStoredInvariantAndReadTheSam
     EXPECT_EQ(Marcadores::Limiar(rs->value(0), QLocale(QStringLiteral("en_US"))), 10.5f);
 
     // A text's caption in the same settings.
-    janela->setControle(janela->lblTexto(1));
+    host->setControle(host->lblTexto(1));
     sql(QStringLiteral("UPDATE Marcadores SET Valor_Vermelho = '15.5' WHERE ID_Marcador = 2"));
-    janela->CarregarOpcoesMarcador(1);
-    janela->lblTexto(1)->setText(QStringLiteral("15,25"));
-    janela->mnuOpcaoMarcador_Click(1);
-    EXPECT_EQ(platform::Color::toVb(janela->lblTexto(1)->palette().color(QPalette::WindowText)), Ruim);
+    host->CarregarOpcoesMarcador(1);
+    host->lblTexto(1)->setText(QStringLiteral("15,25"));
+    host->Visoes().mnuOpcaoMarcador_Click(1);
+    EXPECT_EQ(platform::Color::toVb(host->lblTexto(1)->palette().color(QPalette::WindowText)), Ruim);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 
 #include "common/RepositorioModelo.h"
 #include "common/TestPaths.h"
-#include "views/PainelVendas.h"
+#include "views/PainelVendasDados.h"
 
 #include "canvas/frmPainel.h"
 #include "common/TestMain.h"
@@ -38,10 +38,10 @@
 
 #include <functional>
 
-namespace views_test {
+namespace canvas_test {
 namespace {
 
-using namespace painel;
+using namespace views_test::painel;
 
 void clicarEm(QWidget* alvo, const QPoint& ponto, Qt::MouseButton botao)
 {
@@ -266,4 +266,4 @@ TEST_F(JanelaPrincipalTest, TheQuickFilterPaneFiltersTheDashboardAndTheViewMenuA
 }
 
 } // namespace
-} // namespace views_test
+} // namespace canvas_test
