@@ -8,7 +8,6 @@
 #include "views/ViewController.h"
 #include "views/frmFiltrosRapidos.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QWidget>
 
