@@ -493,9 +493,4 @@ void PgExtendedResult::detachFromResultSet()
     cleanup();
 }
 
-QVariant PgExtendedResult::handle() const
-{
-    return QVariant();
-}
-
 } // namespace platform::oledb

@@ -59,7 +59,6 @@ protected:
     bool fetch(int i) override;
     int size() override;
     void detachFromResultSet() override;
-    QVariant handle() const override;
 
 private:
     void cleanup();
