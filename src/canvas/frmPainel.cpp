@@ -12,7 +12,6 @@
 #include "charts/chartcontrol/ChartControl.h"
 #include "charts/frmGrafico.h"
 #include "core/ArquivoTemp.h"
-#include "core/ValorCampo.h"
 #include "platform/Color.h"
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
@@ -20,12 +19,10 @@
 #include "platform/Variant.h"
 #include "platform/VbCompat.h"
 #include "platform/ado/Recordset.h"
-#include "pivot/PivotFont.h"
 #include "pivotcontrol/Quadrixtended.h"
 #include "refresh/Variaveis.h"
 #include "repository/clsFonte_Dados.h"
 #include "repository/clsPaineis.h"
-#include "repository/clsPaineis_Objetos_Config.h"
 #include "repository/clsPaineis_Objetos.h"
 #include "ui/IMainWindow.h"
 #include "ui/WindowRegistry.h"
@@ -36,7 +33,6 @@
 #include "views/CarregamentoVisao.h"
 #include "views/CubosRecusados.h"
 #include "views/Marcadores.h"
-#include "views/RestauracaoVisao.h"
 #include "views/ViewController.h"
 #include "views/frmFiltrosRapidos.h"
 
@@ -44,8 +40,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
-#include <QDir>
-#include <QFileInfo>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -53,7 +47,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QSignalBlocker>
 #include <QTimer>
 
 #include <limits>
@@ -555,11 +548,6 @@ void frmPainel::mnuModoEdicao_Click()
     m_desenho->mnuModoEdicao_Click();
 }
 
-void frmPainel::IniciarArraste(QWidget* controle)
-{
-    m_desenho->IniciarArraste(controle);
-}
-
 void frmPainel::ShowHandles(bool bShowHandles)
 {
     m_desenho->ShowHandles(bShowHandles);
@@ -568,16 +556,6 @@ void frmPainel::ShowHandles(bool bShowHandles)
 void frmPainel::LimparSelecao()
 {
     m_desenho->LimparSelecao();
-}
-
-void frmPainel::HScroll1_Change()
-{
-    m_desenho->HScroll1_Change();
-}
-
-void frmPainel::VScroll1_Change()
-{
-    m_desenho->VScroll1_Change();
 }
 
 void frmPainel::mnuExibirBarras_Click()
@@ -599,24 +577,6 @@ void frmPainel::mnuExportarImagem_Click()
 {
     ImagemPainel::Exportar(this);
 }
-
-void frmPainel::lblTexto_MouseUp(int Index, Qt::MouseButton Button) { m_objetos->lblTexto_MouseUp(Index, Button); }
-void frmPainel::lblTextoLigacao_MouseUp(int Index, Qt::MouseButton Button)
-{
-    m_objetos->lblTextoLigacao_MouseUp(Index, Button);
-}
-void frmPainel::picImagem_MouseUp(int Index, Qt::MouseButton Button) { m_objetos->picImagem_MouseUp(Index, Button); }
-void frmPainel::shpForma_MouseUp(int Index, Qt::MouseButton Button) { m_objetos->shpForma_MouseUp(Index, Button); }
-void frmPainel::mnuExcluir_Click() { m_objetos->mnuExcluir_Click(); }
-void frmPainel::mnuPropriedades_Click() { m_objetos->mnuPropriedades_Click(); }
-void frmPainel::mnuPropriedadesGrafico_Click() { m_objetos->mnuPropriedadesGrafico_Click(); }
-void frmPainel::mnuPropriedadesPainel_Click() { m_objetos->mnuPropriedadesPainel_Click(); }
-void frmPainel::mnuAdicionarFonteDados_Click() { m_objetos->mnuAdicionarFonteDados_Click(); }
-void frmPainel::mnuInserirTexto_Click() { m_objetos->mnuInserirTexto_Click(); }
-void frmPainel::mnuInserirTextoLigacao_Click() { m_objetos->mnuInserirTextoLigacao_Click(); }
-void frmPainel::mnuInserirImagem_Click() { m_objetos->mnuInserirImagem_Click(); }
-void frmPainel::mnuInserirForma_Click() { m_objetos->mnuInserirForma_Click(); }
-void frmPainel::mnuOpcaoBases_Click(int Index) { m_objetos->mnuOpcaoBases_Click(Index); }
 
 void frmPainel::mousePressEvent(QMouseEvent* event)
 {
@@ -877,9 +837,6 @@ bool frmPainel::CarregarObjetos(qint32 pID_Painel)
     return true;
 }
 
-void frmPainel::CopiarMarcador(clsObjetos& slot, qint32 idMarcador) { Marcadores::CopiarMarcador(slot, idMarcador); }
-void frmPainel::AplicarCorMarcador(QLabel* rotulo, const clsObjetos& slot) { Marcadores::ColorirTexto(rotulo, slot); }
-
 void frmPainel::LigarEventosVisao(pivotcontrol::Quadrixtended* visao)
 {
     m_visoes->LigarEventos(visao);
@@ -895,9 +852,6 @@ void frmPainel::LigarEventosGrafico(charts::ChartControl* grafico)
 // ---- pivot views: the members below hand over to the view controller
 
 QString frmPainel::EstadoItem(const QString& texto) const { return m_visoes->Propagacao().EstadoItem(texto); }
-const QHash<QString, QString>& frmPainel::EstadoItens() const { return m_visoes->Propagacao().EstadoItens(); }
-void frmPainel::AplicarEstadoItens(const pivot::Field& campo) { m_visoes->Propagacao().AplicarEstadoItens(campo); }
-qint32 frmPainel::VisaoOrigemFiltro() const { return m_visoes->Propagacao().VisaoOrigemFiltro(); }
 void frmPainel::setVisaoOrigemFiltro(qint32 pIndice) { m_visoes->Propagacao().setVisaoOrigemFiltro(pIndice); }
 void frmPainel::SincronizarCampos(int pIndice) { m_visoes->SincronizarCampos(pIndice); }
 void frmPainel::GravarItensSelecionados(int pIndice, qint32 pID_Painel_Objeto)
@@ -911,23 +865,6 @@ void frmPainel::OcultarTotaisGerais(pivotcontrol::Quadrixtended* pVisao, bool pM
 }
 void frmPainel::ExpandCollapseCube(int pIndice, bool pExpandir) { m_visoes->ExpandCollapseCube(pIndice, pExpandir); }
 void frmPainel::CarregarOpcoesMarcador(qint32 pID_Marcador) { m_visoes->CarregarOpcoesMarcador(pID_Marcador); }
-void frmPainel::mnuAplicarFiltros_Click(bool checked) { m_visoes->mnuAplicarFiltros_Click(checked); }
-void frmPainel::mnuIgnorarFiltros_Click(bool checked) { m_visoes->mnuIgnorarFiltros_Click(checked); }
-void frmPainel::mnuLimparFiltros_Click() { m_visoes->mnuLimparFiltros_Click(); }
-void frmPainel::mnuOcultarTotais_Click(bool checked) { m_visoes->mnuOcultarTotais_Click(checked); }
-void frmPainel::mnuRecolher_Click() { m_visoes->mnuRecolher_Click(); }
-void frmPainel::mnuExpandir_Click() { m_visoes->mnuExpandir_Click(); }
-void frmPainel::mnuInverter_Click() { m_visoes->mnuInverter_Click(); }
-void frmPainel::mnuImprimir_Click() { m_visoes->mnuImprimir_Click(); }
-void frmPainel::mnuExportar_Click() { m_visoes->mnuExportar_Click(); }
-qint32 frmPainel::CorMarcador(int pIndice, float pValor) const
-{
-    return Marcadores::CorMarcador(PosicaoInicial(pIndice), pValor);
-}
-void frmPainel::mnuOpcaoMarcador_Click(int Index) { m_visoes->mnuOpcaoMarcador_Click(Index); }
-void frmPainel::mnuNenhumMarcador_Click() { m_visoes->mnuNenhumMarcador_Click(); }
-void frmPainel::mnuConfigurarMarcadores_Click() { m_visoes->mnuConfigurarMarcadores_Click(); }
-void frmPainel::mnuFiltro_Click() { m_visoes->mnuFiltro_Click(); }
 int frmPainel::PegarNumeroItens(int pControleTag, const QString& pDimensao) const
 {
     return m_visoes->PegarNumeroItens(pControleTag, pDimensao);
@@ -950,10 +887,6 @@ void frmPainel::PassarCheck(int pControleTag, const QString& pDimensao, int pInd
 void frmPainel::PreencherGrafico(qint32 pID_Painel_Objeto_Base, qint32 pID_Painel_Objeto_Grafico)
 {
     m_graficos->PreencherGrafico(pID_Painel_Objeto_Base, pID_Painel_Objeto_Grafico);
-}
-void frmPainel::DetalharVisaoBase(int pIndice, const QString& pRotulo, bool pAbaixo)
-{
-    m_graficos->DetalharVisaoBase(pIndice, pRotulo, pAbaixo);
 }
 void frmPainel::CarregarGrafico(const platform::ado::Recordset& linha) { m_graficos->CarregarGrafico(linha); }
 void frmPainel::mnuExibirGrafico_Click() { m_tmrPopUpMenu->start(); }
@@ -993,8 +926,8 @@ void frmPainel::CarregarTexto(const platform::ado::Recordset& linha)
     slot.ID_Painel_Objeto_Base = linha.value(QStringLiteral("ID_Painel_Objeto_Base")).toInt();
     slot.ID_Marcador = linha.value(QStringLiteral("ID_Marcador")).toInt();
     slot.Visivel = linha.value(QStringLiteral("Visivel")).toBool();
-    CopiarMarcador(slot, slot.ID_Marcador);
-    AplicarCorMarcador(rotulo, slot);
+    Marcadores::CopiarMarcador(slot, slot.ID_Marcador);
+    Marcadores::ColorirTexto(rotulo, slot);
     rotulo->setVisible(slot.Visivel);
 }
 
@@ -1013,8 +946,8 @@ void frmPainel::CarregarTextoLigacao(const platform::ado::Recordset& linha)
     slot.ID_Painel_Ligacao = linha.value(QStringLiteral("ID_Painel_Ligacao")).toString();
     slot.ID_Marcador = linha.value(QStringLiteral("ID_Marcador")).toInt();
     slot.Visivel = linha.value(QStringLiteral("Visivel")).toBool();
-    CopiarMarcador(slot, slot.ID_Marcador);
-    AplicarCorMarcador(rotulo, slot);
+    Marcadores::CopiarMarcador(slot, slot.ID_Marcador);
+    Marcadores::ColorirTexto(rotulo, slot);
     // The label sizes itself to its caption, last: taking its size polishes it, and under the skin's
     // style sheet a later polish puts back the colours it had then.
     ajustarAutoSize(rotulo);

@@ -14,7 +14,6 @@
 #include <vector>
 
 class QAction;
-class QLabel;
 class QMenu;
 class QScrollBar;
 class QTimer;
@@ -27,9 +26,6 @@ class ViewController;
 
 namespace charts {
 class ChartControl;
-}
-namespace pivot {
-class Field;
 }
 namespace pivotcontrol {
 class Quadrixtended;
@@ -88,39 +84,14 @@ public:
     bool Carregado() const override { return m_carregado; }
     void setCarregado(bool carregado) override { m_carregado = carregado; }
     void mnuModoEdicao_Click();
-    // Starts moving an object from the press being handled (design mode).
-    void IniciarArraste(QWidget* controle);
     // Places the handles around the object dropped last (when asked to show them), then shows or hides them.
     void ShowHandles(bool bShowHandles) override;
     void LimparSelecao();
-    void HScroll1_Change();
-    void VScroll1_Change();
     void mnuExibirBarras_Click();
     void mnuTelaCheia_Click();
     void mnuCopiarImagem_Click();
     void mnuExportarImagem_Click();
     DesignController* Desenho() const { return m_desenho.get(); }
-
-    // ---- object menus, links, deleting and inserting objects (behaviour in ObjectCommands)
-    // The releases of the mouse on texts, link texts, pictures and shapes.
-    void lblTexto_MouseUp(int Index, Qt::MouseButton Button);
-    void lblTextoLigacao_MouseUp(int Index, Qt::MouseButton Button);
-    void picImagem_MouseUp(int Index, Qt::MouseButton Button);
-    void shpForma_MouseUp(int Index, Qt::MouseButton Button);
-    // Deletes the object whose menu was opened last (Controle()), whatever its kind.
-    void mnuExcluir_Click();
-    // The properties dialog on the object whose menu was opened last (its marker copied first for
-    // any kind but a chart), or on the dashboard.
-    void mnuPropriedades_Click();
-    void mnuPropriedadesGrafico_Click();
-    void mnuPropriedadesPainel_Click();
-    void mnuAdicionarFonteDados_Click();
-    // New objects at the point where the canvas menu was opened.
-    void mnuInserirTexto_Click();
-    void mnuInserirTextoLigacao_Click();
-    void mnuInserirImagem_Click();
-    void mnuInserirForma_Click();
-    void mnuOpcaoBases_Click(int Index);
 
     // Makes the quick-filter pane serve this window: emptied, then the captions of the dimension
     // fields of this window's views, each once (handed to the pane).
@@ -160,14 +131,9 @@ public:
     void setControle(QWidget* controle) override { m_controle = controle; }
 
     // ---- pivot views: layout and hidden items, filters, view menu (handed to the view controller)
-    // The state of an item text in EstadoItens: "S" shown, "N" hidden, "E" when the text has no
-    // entry. Texts that differ only in case share one entry.
+    // The state of an item text in the view controller's item states: "S" shown, "N" hidden, "E" when
+    // the text has no entry. Texts that differ only in case share one entry.
     QString EstadoItem(const QString& texto) const;
-    const QHash<QString, QString>& EstadoItens() const;
-    // Shows and hides the field's items by EstadoItens; only real changes are written.
-    void AplicarEstadoItens(const pivot::Field& campo);
-    // Element number of the view whose filter started the current filter chain, 0 for none.
-    qint32 VisaoOrigemFiltro() const;
     void setVisaoOrigemFiltro(qint32 pIndice) override;
     // Rewrite the layout rows and the hidden-item rows of view element pIndice.
     void SincronizarCampos(int pIndice) override;
@@ -179,30 +145,13 @@ public:
     // ---- charts (handed to the chart controller)
     // Refills the chart built on a view from that view.
     void PreencherGrafico(qint32 pID_Painel_Objeto_Base, qint32 pID_Painel_Objeto_Grafico) override;
-    // Drills the view at position pIndice of Controles() down to an item of its first row field, or up.
-    void DetalharVisaoBase(int pIndice, const QString& pRotulo, bool pAbaixo);
     ChartController* Graficos() const { return m_graficos.get(); }
     // The chart window of the view's selected cells, drawn by the timer once the menu has closed.
     void mnuExibirGrafico_Click();
     void tmrPopUpMenu_Timer();
     // The marker entries of the object menu, the object's marker checked.
     void CarregarOpcoesMarcador(qint32 pID_Marcador) override;
-    void mnuAplicarFiltros_Click(bool checked);
-    void mnuIgnorarFiltros_Click(bool checked);
-    void mnuLimparFiltros_Click();
-    void mnuOcultarTotais_Click(bool checked);
-    void mnuRecolher_Click();
-    void mnuExpandir_Click();
-    void mnuInverter_Click();
-    void mnuImprimir_Click();
-    void mnuExportar_Click();
-    // ---- performance markers and the advanced filter (handed to the view controller)
-    // The marker colour of a value by the marker copy of slot pIndice.
-    qint32 CorMarcador(int pIndice, float pValor) const;
-    void mnuOpcaoMarcador_Click(int Index);
-    void mnuNenhumMarcador_Click();
-    void mnuConfigurarMarcadores_Click();
-    void mnuFiltro_Click();
+    // ---- the advanced filter's item queries (handed to the view controller)
     int PegarNumeroItens(int pControleTag, const QString& pDimensao) const override;
     QString PegarCaptionItem(int pControleTag, const QString& pDimensao, int pIndice) const override;
     bool PegarCheckItem(int pControleTag, const QString& pDimensao, int pIndice) const override;
@@ -246,8 +195,6 @@ private:
     void CarregarImagem(const platform::ado::Recordset& linha, PictureCache& imagens);
     void CarregarForma(const platform::ado::Recordset& linha);
     void CarregarGrafico(const platform::ado::Recordset& linha);
-    void CopiarMarcador(clsObjetos& slot, qint32 idMarcador);
-    void AplicarCorMarcador(QLabel* rotulo, const clsObjetos& slot);
     static void DesfazerAbertura(QPointer<frmPainel>& janela, bool ocupado);
 
     ControlRegistry m_controles;
