@@ -2,27 +2,21 @@
 // main window: every place that shows them, pointed at as the user points, shows them as they stand, and
 // nothing reads the files the markup names.
 
+#include "canvas/JanelaPrincipalFixture.h"
 #include "canvas/PictureControl.h"
 #include "charts/chartcontrol/ChartControl.h"
 #include "common/AberturasVigiadas.h"
 #include "common/PainelGraficosBase.h"
 #include "common/PaineisAbertos.h"
-#include "common/RepositorioModelo.h"
-#include "common/TestMain.h"
 #include "common/TextoMostrado.h"
 #include "core/modSistema.h"
 #include "pivot/PivotCube.h"
 #include "pivotcontrol/Quadrixtended.h"
 #include "pivotgrid/PivotGrid.h"
-#include "platform/ProgramFolder.h"
-#include "platform/ScriptedServices.h"
-#include "platform/TwipsPerPixel.h"
-#include "repository/ArquivoPacote.h"
 #include "repository/clsPaineis_Objetos.h"
 #include "repository/modADO.h"
 #include "shell/frmBarraLateral.h"
 #include "shell/frmMenu.h"
-#include "shell/frmPrincipal.h"
 #include "ui/IDashboardHost.h"
 
 #include <QApplication>
@@ -32,7 +26,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QMdiArea>
-#include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTabBar>
@@ -51,25 +44,13 @@ using testing_support::Mostrado;
 // The places of the package that hold markup, each naming files of its own in the bait folder.
 const char* const kLugares[] = {"nome", "descricao", "campo", "item", "texto", "ligacao", "nova-descricao"};
 
-class TextoDePacoteTest : public ::testing::Test {
+class TextoDePacoteTest : public JanelaPrincipalFixture {
 protected:
     void SetUp() override
     {
+        JanelaPrincipalFixture::SetUp();
         ASSERT_TRUE(oficina.isValid());
         ASSERT_TRUE(isca.isValid());
-        services.screen = QSize(1280, 800);
-        platform::TwipsPerPixel::setOverride(15);
-        modSistema::Idioma = 1;
-        modSistema::SenhaPacote = QStringLiteral("Pk9#zX2!qa");
-        modSistema::SenhaCubo = QStringLiteral("senha-dos-cubos");
-        modSistema::ArquivoAtual.clear();
-        modSistema::LinhaComando.clear();
-        modSistema::EdicaoNovoArquivo = false;
-        modSistema::ConfigSkin.clear();
-        modSistema::PastaLocal = QDir(testing_support::programFolder()).filePath(QStringLiteral("Repository"));
-        QDir().mkpath(modSistema::PastaLocal);
-        ArquivoPacote::VersaoPrograma = QStringLiteral("1.0.0");
-        testing_support::construirRepositorio(platform::ProgramFolder::filePath(QStringLiteral("Repository.dat")));
         // Real files behind every name the markup gives, so that a read of one would be seen.
         QImage ponto(1, 1, QImage::Format_RGB32);
         ponto.fill(Qt::red);
@@ -83,13 +64,7 @@ protected:
     void TearDown() override
     {
         QToolTip::hideText();
-        delete janela.data();
-        QApplication::processEvents();
-        modADO::Fecha_Conexao_ADO();
-        modSistema::LinhaComando.clear();
-        modSistema::ArquivoAtual.clear();
-        platform::TwipsPerPixel::setOverride(0);
-        modSistema::SenhaCubo.clear();
+        JanelaPrincipalFixture::TearDown();
     }
 
     QString naIsca(const char* lugar, const char* tipo) const
@@ -133,57 +108,49 @@ protected:
     }
 
     // The package: dashboard 1, named and described with markup, holding a view of the cube, a chart
-    // built on it, a text and a link text; written through the program's own New and Save.
+    // built on it, a text and a link text.
     QString criarPacote()
     {
         using charts_test::painel::incluir;
-        const QString caminho = QDir(oficina.path()).filePath(QStringLiteral("marcacao.lum"));
-        EXPECT_TRUE(ArquivoPacote::CriarArquivo());
-        modADO::ExecutaComando(QStringLiteral("DELETE FROM Paineis"));
-        gravarCubo();
-        modADO::ExecutaComando(
-            QStringLiteral("INSERT INTO Paineis (ID_Painel, Nome, Descricao, ID_Categoria, Barra_Horizontal, Barra_Vertical, "
-                           "Exibir_Barras, Cor, Largura, Altura) VALUES (1, ?, ?, 1, 0, 0, 0, '16777215', 18000, 12000)"),
-            {platform::Variant(marcacao("nome")), platform::Variant(marcacao("descricao"))});
-        modADO::ExecutaComando(QStringLiteral("INSERT INTO Fonte_Dados (ID_Fonte_Dados, Nome, Ativo) VALUES (7, 'Vendas', 1)"));
-        modADO::ExecutaComando(QStringLiteral("INSERT INTO Fonte_Dados_Campos (ID_Fonte_Dados, Nome, Caption, VarName) "
-                                              "VALUES (7, 'regiao', ?, 'ID7_regiao'), (7, 'valor', 'Valor', 'ID7_valor')"),
-                               {platform::Variant(marcacao("campo"))});
-        incluir(QStringLiteral("cubCubo"), {150, 150, 6000, 3000}, [](clsPaineis_Objetos& o) {
-            o.ID_Fonte_Dados = 7;
-            o.Cor = QStringLiteral("0");
-        }, 10);
-        incluir(QStringLiteral("crtGrafico"), {150, 3300, 9000, 4500}, [](clsPaineis_Objetos& o) {
-            o.ID_Painel_Objeto_Base = 10;
-            o.Tipo_Grafico = 2;
-            o.Paleta_Grafico = 1;
-            o.Legenda = true;
-            o.Interacao = true;
-        }, 20);
-        for (const auto& [tipo, lugar, topo] : {std::tuple{"lblTexto", "texto", 8000}, std::tuple{"lblTextoLigacao", "ligacao", 8600}})
-            incluir(QString::fromLatin1(tipo), {150, topo, 6000, 450}, [this, lugar = lugar](clsPaineis_Objetos& o) {
-                o.Texto = marcacao(lugar);
-                o.Fonte = QStringLiteral("Segoe UI");
-                o.Fonte_Tamanho = 9;
+        return salvarPacote(QDir(oficina.path()).filePath(QStringLiteral("marcacao.lum")), [this] {
+            modADO::ExecutaComando(QStringLiteral("DELETE FROM Paineis"));
+            gravarCubo();
+            modADO::ExecutaComando(
+                QStringLiteral("INSERT INTO Paineis (ID_Painel, Nome, Descricao, ID_Categoria, Barra_Horizontal, "
+                               "Barra_Vertical, Exibir_Barras, Cor, Largura, Altura) "
+                               "VALUES (1, ?, ?, 1, 0, 0, 0, '16777215', 18000, 12000)"),
+                {platform::Variant(marcacao("nome")), platform::Variant(marcacao("descricao"))});
+            modADO::ExecutaComando(
+                QStringLiteral("INSERT INTO Fonte_Dados (ID_Fonte_Dados, Nome, Ativo) VALUES (7, 'Vendas', 1)"));
+            modADO::ExecutaComando(QStringLiteral("INSERT INTO Fonte_Dados_Campos (ID_Fonte_Dados, Nome, Caption, VarName) "
+                                                  "VALUES (7, 'regiao', ?, 'ID7_regiao'), (7, 'valor', 'Valor', 'ID7_valor')"),
+                                   {platform::Variant(marcacao("campo"))});
+            incluir(QStringLiteral("cubCubo"), {150, 150, 6000, 3000}, [](clsPaineis_Objetos& o) {
+                o.ID_Fonte_Dados = 7;
                 o.Cor = QStringLiteral("0");
-            });
-        services.fileAnswers.enqueue(caminho);
-        EXPECT_TRUE(ArquivoPacote::SalvarArquivo());
-        modADO::Fecha_Conexao_ADO();
-        modSistema::ArquivoAtual.clear();
-        modSistema::LimparPastaTemporaria();
-        services.requests.clear();
-        return caminho;
+            }, 10);
+            incluir(QStringLiteral("crtGrafico"), {150, 3300, 9000, 4500}, [](clsPaineis_Objetos& o) {
+                o.ID_Painel_Objeto_Base = 10;
+                o.Tipo_Grafico = 2;
+                o.Paleta_Grafico = 1;
+                o.Legenda = true;
+                o.Interacao = true;
+            }, 20);
+            for (const auto& [tipo, lugar, topo] :
+                 {std::tuple{"lblTexto", "texto", 8000}, std::tuple{"lblTextoLigacao", "ligacao", 8600}})
+                incluir(QString::fromLatin1(tipo), {150, topo, 6000, 450}, [this, lugar = lugar](clsPaineis_Objetos& o) {
+                    o.Texto = marcacao(lugar);
+                    o.Fonte = QStringLiteral("Segoe UI");
+                    o.Fonte_Tamanho = 9;
+                    o.Cor = QStringLiteral("0");
+                });
+        });
     }
 
     // The package opened from the command line, then its dashboard from the tree.
     IDashboardHost* abrirPainel()
     {
-        janela = new frmPrincipal(criarPacote());
-        janela->resize(1280, 800);
-        janela->show();
-        janela->Form_Activate();
-        QApplication::processEvents();
+        abrirJanela(criarPacote());
         return testing_support::PaineisAbertos::abrirPelaArvore(marcacao("nome"));
     }
 
@@ -199,8 +166,6 @@ protected:
 
     QTemporaryDir oficina;
     QTemporaryDir isca;
-    platform::ScriptedServices services;
-    QPointer<frmPrincipal> janela;
 };
 
 // Where on the chart the pointer rests for a data point or a legend item whose tip holds the text, found
