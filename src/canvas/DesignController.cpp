@@ -9,6 +9,7 @@
 #include "pivot/EventArgs.h"
 #include "pivotcontrol/Quadrixtended.h"
 #include "platform/RuntimeError.h"
+#include "platform/ShownText.h"
 #include "platform/TwipsPerPixel.h"
 #include "platform/VbCompat.h"
 #include "repository/clsPaineis.h"
@@ -374,7 +375,7 @@ void DesignController::Soltar()
 
     const int left = TwipsPerPixel::toTwipsX(controle->x());
     const int top = TwipsPerPixel::toTwipsY(controle->y());
-    controle->setToolTip(QStringLiteral("X: %1, Y: %2").arg(left).arg(top));
+    controle->setToolTip(platform::ShownText::tip(QStringLiteral("X: %1, Y: %2").arg(left).arg(top)));
     clsObjetos& slot = m_painel->PosicaoInicial(m_painel->IndicePosicaoInicial(id, false));
     slot.ID = id;
     slot.X_Inicial = left + horizontal;

@@ -2,6 +2,7 @@
 
 #include "canvas/PictureCache.h"
 #include "platform/Color.h"
+#include "platform/ShownText.h"
 
 #include <QHelpEvent>
 #include <QPainter>
@@ -58,7 +59,7 @@ bool PictureControl::event(QEvent* event)
 {
     // Design mode's position tip, while it lasts, comes before the note.
     if (event->type() == QEvent::ToolTip && toolTip().isEmpty() && !m_note.isEmpty()) {
-        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), m_note, this);
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), platform::ShownText::tip(m_note), this);
         return true;
     }
     return QWidget::event(event);

@@ -14,6 +14,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
+#include "platform/ShownText.h"
 #include "platform/TwipsPerPixel.h"
 #include "platform/WaitCursor.h"
 #include "platform/oledb/Connection.h"
@@ -858,7 +859,7 @@ int frmFonteDados::ItemSobCursor(const QListWidget* lista, const QPoint& ponto)
 void frmFonteDados::lstOrigem_MouseMove(QListWidget* lista, const QPoint& ponto)
 {
     const int i = ItemSobCursor(lista, ponto);
-    lista->viewport()->setToolTip(i < 0 ? QString() : lista->item(i)->text());
+    lista->viewport()->setToolTip(platform::ShownText::tip(i < 0 ? QString() : lista->item(i)->text()));
 }
 
 QString frmFonteDados::AreaDa(const QListWidget* lista) const

@@ -8,6 +8,7 @@
 #include "pivotcontrol/PropertyBag.h"
 #include "pivotgrid/PivotGrid.h"
 #include "platform/RuntimeError.h"
+#include "platform/ShownText.h"
 #include "platform/TwipsPerPixel.h"
 
 #include <QApplication>
@@ -297,13 +298,20 @@ void Quadrixtended::setCausesValidation(bool v)
 
 QString Quadrixtended::ToolTipText() const
 {
-    return m_cubCubo->toolTip();
+    return m_toolTipText;
 }
 
 void Quadrixtended::setToolTipText(const QString& v)
 {
-    m_cubCubo->setToolTip(v);
+    showToolTipText(v);
     emit PropertyChanged(QStringLiteral("ToolTipText"));
+}
+
+void Quadrixtended::showToolTipText(const QString& v)
+{
+    // The text may come from a cube file: the grid's tip shows it as it stands.
+    m_toolTipText = v;
+    m_cubCubo->setToolTip(platform::ShownText::tip(v));
 }
 
 QObject* Quadrixtended::object() const
@@ -714,7 +722,7 @@ const std::vector<Quadrixtended::PersistedKey>& Quadrixtended::persistedKeys()
         QUADRIX_GRID_KEY(SQLYearPart, String, QVariant(QStringLiteral("datepart('yyyy',<field>)")), QVariant(QStringLiteral("datepart('yyyy',<field>)"))),
         {QStringLiteral("ToolTipText"), Kind::String, QVariant(QString()), QVariant(QString()),
          [](const Q& c) { return QVariant(c.ToolTipText()); },
-         [](Q& c, const QVariant& v) { c.m_cubCubo->setToolTip(v.toString()); }},
+         [](Q& c, const QVariant& v) { c.showToolTipText(v.toString()); }},
         QUADRIX_GRID_KEY(TopMargin, Single, QVariant(float(0)), QVariant(float(0))),
         QUADRIX_GRID_KEY(TotalsBackColor, Long, QVariant(qint32(0xFFFFFF)), QVariant(qint32(0xFFFFFF))),
         QUADRIX_GRID_KEY(TotalsFont, Font, QVariant(), QVariant()),

@@ -423,12 +423,14 @@ private:
     void onLoadCompleted();
     QSharedPointer<pivot::PivotFont> ambientFont() const;
     void applyBorderStyle(qint32 style);
+    void showToolTipText(const QString& v);
     struct PersistedKey;
     static const std::vector<PersistedKey>& persistedKeys();
 
     PictureBox* m_picCubo = nullptr;
     QScrollBar* m_HScroll1 = nullptr;
     pivotgrid::IPivotGrid* m_cubCubo = nullptr;
+    QString m_toolTipText;
     std::unique_ptr<DynamiCubeInteraction> m_Interaction;
     DynamiCubeHelperMethods* m_Helpers = nullptr;  // the interaction's BaseClass
     std::unique_ptr<CCubeScroll> m_Scroller;

@@ -8,6 +8,7 @@
 #include "pivotgrid/GridPrinter.h"
 #include "platform/Color.h"
 #include "platform/Services.h"
+#include "platform/ShownText.h"
 #include "platform/TwipsPerPixel.h"
 
 #include <QApplication>
@@ -832,7 +833,7 @@ bool PivotGrid::viewportEvent(QEvent* event)
         if (text.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(help->globalPos(), text, viewport());
+            QToolTip::showText(help->globalPos(), platform::ShownText::tip(text), viewport());
         return true;
     }
     if (event->type() == QEvent::Leave) {

@@ -5,6 +5,7 @@
 #include "datasources/frmFonteDados.h"
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
+#include "platform/ShownText.h"
 #include "platform/TwipsPerPixel.h"
 #include "refresh/frmVariaveis.h"
 #include "repository/clsCategorias.h"
@@ -416,7 +417,7 @@ void frmMenu::mnuAlterarDescricaoPainel_Click()
     if (!paineis.Alterar())
         return;
     if (QTreeWidgetItem* atual = noAtual(chave))
-        atual->setToolTip(0, *descricao);
+        atual->setToolTip(0, platform::ShownText::tip(*descricao));
 }
 
 void frmMenu::mnuDeletarPainel_Click()

@@ -6,6 +6,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
+#include "platform/ShownText.h"
 #include "platform/TwipsPerPixel.h"
 #include "platform/Variant.h"
 #include "repository/ArquivoPacote.h"
@@ -240,7 +241,8 @@ void frmPrincipal::AplicarIdioma()
     m_picAbrir->setToolTip(modSistema::ObterTexto(Texto::AbrirArquivoPaineisBordo));
     m_picSalvar->setToolTip(modSistema::ObterTexto(Texto::SalvarArquivoPaineisBordo));
     m_picConfiguracoes->setToolTip(modSistema::ObterTexto(Texto::Configuracoes));
-    m_picSobre->setToolTip(modSistema::ObterTexto(Texto::Sobre) + QLatin1Char(' ') + modSistema::Secao);
+    m_picSobre->setToolTip(
+        platform::ShownText::tip(modSistema::ObterTexto(Texto::Sobre) + QLatin1Char(' ') + modSistema::Secao));
 }
 
 QWidget* frmPrincipal::dckPrincipal_AttachPane(int id)
@@ -306,7 +308,7 @@ void frmPrincipal::CriarArvore()
         noPainel->setIcon(0, iconePainel);
         noPainel->setForeground(0, frmBarraLateral::CorPainel);
         const platform::Variant descricao = rs->value(QStringLiteral("Descricao_Painel"));
-        noPainel->setToolTip(0, descricao.isNull() ? QString() : descricao.toString());
+        noPainel->setToolTip(0, platform::ShownText::tip(descricao.isNull() ? QString() : descricao.toString()));
     }
     if (arvore->topLevelItemCount() > 0)
         arvore->setCurrentItem(arvore->topLevelItem(0));
@@ -366,7 +368,7 @@ void frmPrincipal::EncurtarAba(QMdiSubWindow* sub)
     const QFontMetrics medida(m_abas->font());
     const QString titulo = sub->windowTitle();
     m_abas->setTabText(aba, medida.elidedText(titulo, Qt::ElideRight, CaracteresPorAba * medida.averageCharWidth()));
-    m_abas->setTabToolTip(aba, titulo);
+    m_abas->setTabToolTip(aba, platform::ShownText::tip(titulo));
 }
 
 void frmPrincipal::MostrarInicio()

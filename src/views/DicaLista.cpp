@@ -1,10 +1,10 @@
 #include "views/DicaLista.h"
 
+#include "platform/ShownText.h"
 #include "platform/TwipsPerPixel.h"
 
 #include <QHelpEvent>
 #include <QListWidget>
-#include <QTextDocument>
 #include <QToolTip>
 
 namespace DicaLista {
@@ -22,10 +22,7 @@ int ItemSobCursor(QWidget* lista, int x, int y)
 void Definir(QListWidget* lista, int indice)
 {
     const QListWidgetItem* item = indice < 0 ? nullptr : lista->item(indice);
-    // A tooltip is read as rich text when it looks like it; the entry's text is made one that says
-    // exactly what the entry holds.
-    lista->setToolTip(item && !item->text().isEmpty() ? Qt::convertFromPlainText(item->text(), Qt::WhiteSpaceNoWrap)
-                                                      : QString());
+    lista->setToolTip(platform::ShownText::tip(item ? item->text() : QString()));
 }
 
 bool Mostrar(QListWidget* lista, QEvent* evento)

@@ -1,7 +1,7 @@
 // The views of a dashboard in the real main window: a package opened from the command line, the
 // dashboard opened from the tree, the view menu used with the mouse, the working copy read with sqlite3.
 
-#include "common/RepositorioModelo.h"
+#include "canvas/JanelaPrincipalFixture.h"
 #include "common/TestPaths.h"
 #include "views/PainelVendasDados.h"
 
@@ -10,11 +10,7 @@
 #include "core/modSistema.h"
 #include "pivotcontrol/Quadrixtended.h"
 #include "pivotgrid/PivotGrid.h"
-#include "platform/ProgramFolder.h"
-#include "platform/TwipsPerPixel.h"
 #include "platform/ado/Connection.h"
-#include "repository/ArquivoPacote.h"
-#include "repository/modADO.h"
 #include "ui/WindowRegistry.h"
 #include "shell/frmBarraLateral.h"
 #include "shell/DockingPane.h"
@@ -64,74 +60,32 @@ QString itensOcultos()
     return QString::fromUtf8(sqlite.readAllStandardOutput());
 }
 
-class JanelaPrincipalTest : public ::testing::Test {
+class JanelaPrincipalTest : public JanelaPrincipalFixture {
 protected:
-    void SetUp() override
-    {
-        services.screen = QSize(1280, 800);
-        platform::TwipsPerPixel::setOverride(15);
-        modSistema::Idioma = 1;
-        modSistema::SenhaPacote = QStringLiteral("Pk9#zX2!qa");
-        modSistema::SenhaCubo = QStringLiteral("senha-dos-cubos");
-        modSistema::ArquivoAtual.clear();
-        modSistema::LinhaComando.clear();
-        modSistema::EdicaoNovoArquivo = false;
-        modSistema::ConfigSkin.clear();
-        modSistema::PastaLocal = QDir(testing_support::programFolder()).filePath(QStringLiteral("Repository"));
-        QDir().mkpath(modSistema::PastaLocal);
-        ArquivoPacote::VersaoPrograma = QStringLiteral("1.0.0");
-        testing_support::construirRepositorio(platform::ProgramFolder::filePath(QStringLiteral("Repository.dat")));
-    }
-    void TearDown() override
-    {
-        delete janela.data();
-        QApplication::processEvents();
-        modADO::Fecha_Conexao_ADO();
-        modSistema::LinhaComando.clear();
-        modSistema::ArquivoAtual.clear();
-        platform::TwipsPerPixel::setOverride(0);
-        modSistema::SenhaCubo.clear();
-    }
-
-    // The package of the view tests, written through the program's own New and Save, with Norte
-    // hidden in A and B and NORTE in D besides the stored Sul of C and Centro of D; acrescentar adds
-    // to the repository before the save.
+    // The package of the view tests, with Norte hidden in A and B and NORTE in D besides the stored Sul
+    // of C and Centro of D; acrescentar adds to the repository before the save.
     QString criarPacote(const std::function<void()>& acrescentar = {})
     {
-        const QString caminho = QDir(testing_support::programFolder()).filePath(QStringLiteral("vendas.lum"));
-        EXPECT_TRUE(ArquivoPacote::CriarArquivo());
-        sql(QStringLiteral("DELETE FROM Paineis"));
-        gravarCubos(modSistema::PastaTemporaria());
-        gravarPainel();
-        for (const auto& [id, varName, texto] : {std::tuple{A, "ID7_Regiao", "Norte"}, std::tuple{B, "ID7_Regiao", "Norte"},
-                                                 std::tuple{D, "ID8_Regiao", "NORTE"}})
-            sql(QStringLiteral("INSERT INTO Itens_Selecionados (ID_Painel_Objeto, Caption, Texto_Item, Selecionado) "
-                               "VALUES (?, ?, ?, 0)"),
-                {platform::Variant(id), platform::Variant(QString::fromLatin1(varName)),
-                 platform::Variant(QString::fromLatin1(texto))});
-        if (acrescentar)
-            acrescentar();
-        services.fileAnswers.enqueue(caminho);
-        EXPECT_TRUE(ArquivoPacote::SalvarArquivo());
-        modADO::Fecha_Conexao_ADO();
-        modSistema::ArquivoAtual.clear();
-        modSistema::LimparPastaTemporaria();
-        services.requests.clear();
-        return caminho;
+        return salvarPacote(QDir(testing_support::programFolder()).filePath(QStringLiteral("vendas.lum")), [&] {
+            sql(QStringLiteral("DELETE FROM Paineis"));
+            gravarCubos(modSistema::PastaTemporaria());
+            gravarPainel();
+            for (const auto& [id, varName, texto] : {std::tuple{A, "ID7_Regiao", "Norte"}, std::tuple{B, "ID7_Regiao", "Norte"},
+                                                     std::tuple{D, "ID8_Regiao", "NORTE"}})
+                sql(QStringLiteral("INSERT INTO Itens_Selecionados (ID_Painel_Objeto, Caption, Texto_Item, Selecionado) "
+                                   "VALUES (?, ?, ?, 0)"),
+                    {platform::Variant(id), platform::Variant(QString::fromLatin1(varName)),
+                     platform::Variant(QString::fromLatin1(texto))});
+            if (acrescentar)
+                acrescentar();
+        });
     }
-
-    platform::ScriptedServices services;
-    QPointer<frmPrincipal> janela;
 };
 
 TEST_F(JanelaPrincipalTest, ClearingTheFiltersOfAViewClearsThemInTheViewsThatTakeItsFilters)
 {
     const QString pacote = criarPacote();
-    janela = new frmPrincipal(pacote);
-    janela->resize(1280, 800);
-    janela->show();
-    janela->Form_Activate();
-    QApplication::processEvents();
+    abrirJanela(pacote);
     ASSERT_EQ(modSistema::ArquivoAtual, pacote);
     EXPECT_EQ(itensOcultos(), QStringLiteral("10|ID7_Regiao|Norte\n11|ID7_Regiao|Norte\n12|ID7_Regiao|Sul\n"
                                              "13|ID8_Regiao|Centro\n13|ID8_Regiao|NORTE\n"));
@@ -189,11 +143,7 @@ TEST_F(JanelaPrincipalTest, TheQuickFilterPaneFiltersTheDashboardAndTheViewMenuA
         sql(QStringLiteral("INSERT INTO Marcadores (ID_Marcador, Nome, Medida, Valor_Vermelho, Valor_Verde, Cor_Ruim, "
                            "Cor_Regular, Cor_Bom) VALUES (2, 'Margem', 'Valor', '10', '20', 2830532, 6216442, 7451452)"));
     });
-    janela = new frmPrincipal(pacote);
-    janela->resize(1280, 800);
-    janela->show();
-    janela->Form_Activate();
-    QApplication::processEvents();
+    abrirJanela(pacote);
     ASSERT_EQ(modSistema::ArquivoAtual, pacote);
     QTreeWidget* arvore = frmBarraLateral::Instancia()->tvwBarraLateral();
     QTreeWidgetItem* no = frmBarraLateral::Instancia()->LocalizarNo(QStringLiteral("P1"));

@@ -90,6 +90,72 @@ FIXED = {'Context Menu', 'Menu', 'Error in: ', 'Project: ', 'Module: ', 'Number:
 OUTSIDE_TABLE = ('pivot/', 'pivotgrid/', 'pivotcontrol/', 'platform/', 'charts/chartcontrol/')
 
 
+# Calls that hand Qt a tooltip, which it reads as rich text whenever the text looks like markup, and the index of
+# the text among their arguments (None for the last).
+TIP_CALLS = re.compile(r'(?<![\w:])(setToolTip|setTabToolTip|setItemToolTip|setWhatsThis|QToolTip::showText|'
+                       r'QWhatsThis::showText)\s*\(')
+TIP_ARGUMENT = {'QToolTip::showText': 1, 'QWhatsThis::showText': 1}
+# What a tooltip may be given: a text made plain by the one helper or a text of the table, each the whole
+# argument; no text; or the tip a widget already holds.
+WHOLE_CALL = re.compile(r'(?:(?:platform::)?ShownText::tip|modSistema::ObterTexto)\(')
+PLAIN_TIP = re.compile(r'QString\(\)|QString\{\}|\{\}|[\w.>()-]+(?:\.|->)toolTip\(\)')
+# Item roles a view shows as a tooltip, and the ways to hand Qt rich text or to let it guess.
+TIP_ROLES = re.compile(r'\bQt::(?:ToolTipRole|WhatsThisRole)\b')
+RICH = re.compile(r'\bQt::(?:RichText|AutoText|MarkdownText)\b|(?:\.|->)(?:setHtml|insertHtml|setMarkdown)\s*\(')
+
+
+def arguments_of(text):
+    """The top-level arguments of a call's argument text."""
+    found, depth, start, i = [], 0, 0, 0
+    while i < len(text):
+        c = text[i]
+        if c == '"':
+            i = LITERAL.match(text, i).end()
+            continue
+        if c in '([{':
+            depth += 1
+        elif c in ')]}':
+            depth -= 1
+        elif c == ',' and depth == 0:
+            found.append(text[start:i].strip())
+            start = i + 1
+        i += 1
+    found.append(text[start:].strip())
+    return found
+
+
+def plain_tip(argument):
+    call = WHOLE_CALL.match(argument)
+    if call:
+        return closing(argument, call.end()) == len(argument)
+    return PLAIN_TIP.fullmatch(argument) is not None
+
+
+def without_comments(text):
+    """The text with its comments blanked, string literals and line numbers kept."""
+    return COMMENT_OR_LITERAL.sub(lambda m: m.group(0) if m.group(0).startswith('"') else
+                                  re.sub(r'[^\n]', ' ', m.group(0)), text)
+
+
+def scan_tips(path, text):
+    """The places that hand Qt a tooltip not made plain, or rich text."""
+    found = []
+    code = without_comments(text)
+    for m in TIP_CALLS.finditer(code):
+        arguments = arguments_of(code[m.end():closing(code, m.end()) - 1])
+        index = TIP_ARGUMENT.get(m.group(1), len(arguments) - 1)
+        argument = arguments[index] if index < len(arguments) else ''
+        if not plain_tip(argument):
+            found.append(f'{path}:{line_of(code, m.start())}: a tooltip not made plain: {m.group(1)}({argument})')
+    for m in TIP_ROLES.finditer(code):
+        statement = code[code.rfind(';', 0, m.start()) + 1:code.find(';', m.end())]
+        if 'ShownText::tip(' not in statement:
+            found.append(f'{path}:{line_of(code, m.start())}: a tooltip not made plain: {m.group(0)}')
+    for m in RICH.finditer(code):
+        found.append(f'{path}:{line_of(code, m.start())}: a text read as rich text: {m.group(0).strip()}')
+    return found
+
+
 def line_of(text, position):
     return text.count('\n', 0, position) + 1
 
@@ -194,7 +260,7 @@ def scan(path, text):
         for m in COMMENT_OR_LITERAL.finditer(text):
             if m.group(0).startswith('"') and PORTUGUESE.search(m.group(0)):
                 report(m.start(), 'a Portuguese text written in the code', m.group(0))
-    return found
+    return found + scan_tips(path, text)
 
 
 def scan_tree(folder):
@@ -215,7 +281,9 @@ PLANTED_CASES = [
     ('number_in_call.cpp.planted', {'a text number in the call': 2}),
     ('helper_takes_number.cpp.planted', {'a helper that takes a text number': 1, 'a text number given to a helper': 1}),
     ('caption_table.cpp.planted', {'a text held as a number': 3}),
-    ('literal_text.cpp.planted', {'a shown text written in the code': 6, 'a Portuguese text written in the code': 1}),
+    ('literal_text.cpp.planted', {'a shown text written in the code': 6, 'a Portuguese text written in the code': 1,
+                                  'a tooltip not made plain': 1}),
+    ('tooltip_markup.cpp.planted', {'a tooltip not made plain': 6, 'a text read as rich text': 3}),
     ('clean.cpp.planted', {}),
 ]
 
@@ -234,7 +302,8 @@ class Sources(unittest.TestCase):
 
     def test_texts_are_named_in_the_program(self):
         self.assertEqual(scan_tree(os.path.join(ROOT, 'src')), [],
-                         'texts passed by number or written in the code instead of named (Texto::...)')
+                         'texts passed by number or written in the code instead of named (Texto::...), or tooltips '
+                         'not made plain (platform::ShownText::tip)')
 
 
 if __name__ == '__main__':

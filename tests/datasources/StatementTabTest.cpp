@@ -1,5 +1,6 @@
 #include "datasources/DesignerFixture.h"
 
+#include "common/TextoMostrado.h"
 #include "datasources/ConsultaOrigem.h"
 #include "datasources/EditorSql.h"
 #include "datasources/ListaCampos.h"
@@ -10,6 +11,7 @@
 #include "platform/oledb/OleDbError.h"
 
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -304,4 +306,10 @@ TEST_F(StatementTabTest, TheAvailableListsNameTheItemUnderThePointer)
     EXPECT_TRUE(janela.lstMedidas()->viewport()->toolTip().isEmpty());
     EXPECT_EQ(frmFonteDados::ItemSobCursor(janela.lstDimensoes(), pointOf(janela.lstDimensoes(), 1)), 1);
     EXPECT_EQ(frmFonteDados::ItemSobCursor(janela.lstFiltros(), QPoint(5, 5)), -1);
+
+    // A column's name comes from the source: its tip shows it as it stands.
+    const QString marcacao = QStringLiteral("<img src=\"/nonexistent/coluna.png\"><a href=\"x\">Valor</a>");
+    const auto* coluna = new QListWidgetItem(marcacao, janela.lstMedidas());
+    janela.lstOrigem_MouseMove(janela.lstMedidas(), pointOf(janela.lstMedidas(), janela.lstMedidas()->row(coluna)));
+    EXPECT_EQ(testing_support::dica(janela.lstMedidas()->viewport()->toolTip()), testing_support::literal(marcacao));
 }

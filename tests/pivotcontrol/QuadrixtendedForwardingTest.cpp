@@ -1,5 +1,6 @@
 #include "ControlTestSupport.h"
 
+#include "common/TextoMostrado.h"
 #include "pivotcontrol/PropertyBag.h"
 
 #include <QMetaProperty>
@@ -122,6 +123,12 @@ TEST(QuadrixtendedForwarding, IndexedWidthFontsAndSiteMembers)
     c.control->setCausesValidation(false);
     EXPECT_FALSE(c.control->CausesValidation());
     EXPECT_EQ(c.notified(), (QStringList{"ColWidth", "Font", "ToolTipText", "CausesValidation"}));
+
+    // A tip from a cube file shows as it stands, and reads back as it was given.
+    const QString marcacao = "<img src=\"/nonexistent/tip.png\"><a href=\"x\">Sales</a>";
+    c.control->setToolTipText(marcacao);
+    EXPECT_EQ(c.control->ToolTipText(), marcacao);
+    EXPECT_EQ(testing_support::dica(c.grid->toolTip()), testing_support::literal(marcacao));
 }
 
 TEST(QuadrixtendedForwarding, RefusedWritesReachTheCallerWithoutNotification)

@@ -1,5 +1,6 @@
 #include "ControlTestSupport.h"
 
+#include "common/TextoMostrado.h"
 #include "pivotcontrol/PropertyBag.h"
 
 #include <QApplication>
@@ -86,7 +87,9 @@ TEST(QuadrixtendedPersistence, ARoundTripKeepsEveryKindOfValue)
     c.grid->m_HeadingsFont->setBold(true);
     c.control->setBorderStyle(1);
     c.control->setCausesValidation(false);
-    c.control->setToolTipText("Sales");
+    // A tip, which a cube file may give with markup, shows as it stands once read back.
+    const QString tip = "<img src=\"/nonexistent/tip.png\">Sales";
+    c.control->setToolTipText(tip);
     PropertyBag bag;
     c.control->WriteProperties(bag);
 
@@ -102,7 +105,8 @@ TEST(QuadrixtendedPersistence, ARoundTripKeepsEveryKindOfValue)
     EXPECT_TRUE(d.grid->m_HeadingsFont->Bold());
     EXPECT_EQ(d.control->BorderStyle(), 1);
     EXPECT_FALSE(d.control->CausesValidation());
-    EXPECT_EQ(d.control->ToolTipText(), "Sales");
+    EXPECT_EQ(d.control->ToolTipText(), tip);
+    EXPECT_EQ(testing_support::dica(d.grid->toolTip()), testing_support::literal(tip));
 }
 
 TEST(QuadrixtendedPersistence, EachKeyFailsOnItsOwn)

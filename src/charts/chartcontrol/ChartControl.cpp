@@ -4,6 +4,7 @@
 #include "charts/chartcontrol/ChartNumberFormat.h"
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
+#include "platform/ShownText.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -163,7 +164,7 @@ bool ChartControl::event(QEvent* event)
             QToolTip::hideText();
             event->ignore();
         } else {
-            QToolTip::showText(help->globalPos(), tip, this);
+            QToolTip::showText(help->globalPos(), platform::ShownText::tip(tip), this);
         }
         return true;
     }
