@@ -27,26 +27,29 @@ int ZipEntryWriter::put(const char* data, qint64 size)
         return write(data, size);
     if (!m_inflating)
         return ZipArchive::ReadFailed;
+    // Nothing may follow the end of the deflated stream.
+    if (m_ended)
+        return size > 0 ? ZipArchive::ReadFailed : ZipArchive::Ok;
     m_z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
     m_z.avail_in = uInt(size);
-    do {
-        if (m_ended)
-            return ZipArchive::ReadFailed; // data after the end of the deflated stream
+    for (;;) {
         m_z.next_out = reinterpret_cast<Bytef*>(m_inflated.data());
         m_z.avail_out = uInt(m_inflated.size());
         const uInt before = m_z.avail_in;
         const int rc = inflate(&m_z, Z_NO_FLUSH);
-        if (rc == Z_STREAM_END)
-            m_ended = true;
-        else if (rc != Z_OK && rc != Z_BUF_ERROR)
+        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
             return ZipArchive::ReadFailed;
         const qint64 made = m_inflated.size() - qint64(m_z.avail_out);
         if (const int r = write(m_inflated.constData(), made); r != ZipArchive::Ok)
             return r;
-        if (made == 0 && m_z.avail_in == before)
-            break; // nothing more until more comes in
-    } while (m_z.avail_in > 0 || m_z.avail_out == 0);
-    return ZipArchive::Ok;
+        if (rc == Z_STREAM_END) {
+            m_ended = true;
+            return m_z.avail_in > 0 ? ZipArchive::ReadFailed : ZipArchive::Ok;
+        }
+        // Done with this input once it is all taken and the output did not fill; or when nothing moved.
+        if ((m_z.avail_in == 0 && m_z.avail_out > 0) || (made == 0 && m_z.avail_in == before))
+            return ZipArchive::Ok;
+    }
 }
 
 int ZipEntryWriter::finish() const

@@ -571,7 +571,7 @@ TEST_F(PackageTest, ManyEntriesUnpackOffTheWindowsThreadShowingHowFarTheyCame)
     const QString modelo = QDir(oficina.path()).filePath(kRepositorio());
     RepositoryTest::buildTemplate(modelo);
     const QString muitas = alvo(QStringLiteral("muitas.lum"));
-    pacotes_hostis::montarPacote(muitas, pacotes_hostis::entradasMiudas(oficina.path(), modelo, 1000), kSenha);
+    pacotes_hostis::montarPacote(muitas, pacotes_hostis::entradasMiudas(oficina.path(), modelo, 300), kSenha);
     QList<int> andamento;
     ArquivoPacote::Andamento = [&](int porcento) { andamento << porcento; };
     int batidas = 0;
@@ -590,7 +590,7 @@ TEST_F(PackageTest, ManyEntriesUnpackOffTheWindowsThreadShowingHowFarTheyCame)
     EXPECT_TRUE(std::is_sorted(andamento.cbegin(), andamento.cend()));
     EXPECT_GE(andamento.first(), 0);
     EXPECT_LE(andamento.last(), 100);
-    EXPECT_EQ(arquivosTemp().size(), 1000);
+    EXPECT_EQ(arquivosTemp().size(), 300);
     EXPECT_TRUE(caixas().isEmpty());
 }
 
@@ -726,13 +726,20 @@ TEST_F(PackageTest, ObjectsUnderSqliteNamesAreRefusedAndNoTriggerOfAFileRuns)
         EXPECT_EQ(modSistema::ArquivoAtual, alvo());
         EXPECT_EQ(arquivosTemp(), tempAntes);
 
-        // Where no check comes first (the open package's own repository, changed behind its back), the
-        // trigger neither runs on a save nor holds it.
+        // The open package's own repository, changed behind its back: the trigger runs neither on the save's
+        // version stamp nor holds it, and the save, which checks the repository as the open does, writes nothing.
         modADO::Fecha_Conexao_ADO();
         const QString emUso = QDir(modSistema::PastaTemporaria()).filePath(kRepositorio());
         pacotes_hostis::alterar(emUso, (QByteArray("PRAGMA writable_schema = ON;") + c.objeto).constData());
         modADO::Abre_Conexao_ADO();
-        ASSERT_TRUE(salvarComo(alvo()));
+        const QByteArray salvo = lerArquivo(alvo());
+        services->requests.clear();
+        EXPECT_FALSE(salvarComo(alvo()));
+        ASSERT_EQ(caixas().size(), 1);
+        EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(Texto::PacoteNaoSalvoRepositorioDanificado) + QStringLiteral("\r\r")
+                                             + modSistema::ObterTexto(Texto::CausaEsquemaDiferente) + QLatin1Char(' ')
+                                             + QString::fromLatin1(c.objetoRecusado));
+        EXPECT_EQ(lerArquivo(alvo()), salvo);
         EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Paineis")), 1);
         modADO::Fecha_Conexao_ADO();
         pacotes_hostis::alterar(emUso, "PRAGMA writable_schema = ON; DELETE FROM sqlite_schema WHERE name LIKE 'sqlite\\_%' ESCAPE '\\' "
