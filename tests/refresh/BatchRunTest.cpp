@@ -606,7 +606,8 @@ TEST_F(BatchRunTest, StopInTheYieldOfTheLastPairLeavesItUnpacked)
     const Processamento::Resultado r = rotina.Processar({{QStringLiteral("Diário"), detalhe}}, janela);
     EXPECT_EQ(r.desfecho, Processamento::Desfecho::Cancelado);
     EXPECT_EQ(r.andamento, QStringLiteral("O processamento foi cancelado (00:00:00)."));
-    EXPECT_EQ(cedidos, 2);
+    // Once for each pair begun, and as often as the first pair's unpacking took the window's time.
+    EXPECT_GE(cedidos, 2);
     EXPECT_EQ(mostrados.last(), QStringLiteral("Pacote 'Diário' (1/1) - Arquivo '%1'...").arg(p1));
     // The first pair was done, the last not even unpacked.
     EXPECT_TRUE(QFile::exists(d1));
