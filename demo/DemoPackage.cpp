@@ -498,7 +498,7 @@ void painelVendas(const DemoServices& servicos)
     p.visao({FonteVendas, {16, 64, 548, 625},
              {{"Pais", pivot::RowArea}, {"Ano", pivot::ColumnArea}, {"Genero", pivot::PageArea}, {"Valor", pivot::DataArea}},
              "Valor"});
-    p.texto({580, 62, 371, 30}, QStringLiteral("Total vendido: {TotalVendas}"), {.tamanho = 14, .negrito = true});
+    p.texto({580, 62, 371, 30}, QStringLiteral("Maior mercado: {MaiorMercado}"), {.tamanho = 14, .negrito = true});
     p.texto({580, 104, 371, 24}, QStringLiteral("Vendas por ano"), Subtitulo);
     p.grafico(P::Visao{FonteVendas, {580, 130, 371, 250},
                        {{"Ano", pivot::RowArea}, {"Pais", pivot::PageArea}, {"Genero", pivot::PageArea}, {"Valor", pivot::DataArea}},
@@ -557,10 +557,10 @@ void painelCatalogo(const DemoServices& servicos)
         int y;
         const char* rotulo;
         const char* variavel;
-    } numeros[] = {{96, "Faixas no catálogo", "{TotalFaixas}"},
+    } destaques[] = {{96, "Gênero com mais faixas", "{GeneroLider}"},
                    {154, "Artistas", "{TotalArtistas}"},
                    {212, "Horas de música e vídeo", "{HorasCatalogo}"}};
-    for (const auto& n : numeros) {
+    for (const auto& n : destaques) {
         p.texto({580, n.y, 371, 22}, QString::fromUtf8(n.rotulo), {.tamanho = 11, .tinta = TintaSuave});
         p.texto({580, n.y + 22, 371, 36}, QString::fromLatin1(n.variavel), {.tamanho = 20, .negrito = true, .tinta = Faixa});
     }
@@ -588,13 +588,17 @@ void gravarVariaveis(const QString& chinook, const QString& textoConexao, const 
     carga.Texto_Conexao = textoConexao;
     carga.Ativo = true;
     exigir(carga.Incluir(), QStringLiteral("The variable load"), servicos);
-    // A variable keeps its text as written once, and the package is shown in either language: whole numbers
-    // without group separators read the same in both, where decimals or separators would be written in one
-    // language's way beside views written in the other's. The sales are given in whole dollars.
+    // A variable keeps its text as written once, in whatever language the load ran, and the package is shown in
+    // either language beside views that write their figures in the language's way (2.328,60 or 2,328.60): the
+    // texts quote names (the largest market, the genre with most tracks) and whole numbers under a thousand,
+    // which both languages write as the views do, and no figure written in one language's way.
     const QStringList instrucoes = {
-        QStringLiteral("SELECT 'US$ ' || CAST(round(SUM(Total)) AS INTEGER) AS TotalVendas, "
+        QStringLiteral("SELECT (SELECT c.Country FROM Invoice v JOIN Customer c ON c.CustomerId = v.CustomerId "
+                       "GROUP BY c.Country ORDER BY SUM(v.Total) DESC LIMIT 1) AS MaiorMercado, "
                        "CAST(COUNT(*) AS TEXT) AS TotalFaturas FROM Invoice"),
-        QStringLiteral("SELECT CAST(COUNT(*) AS TEXT) AS TotalFaixas, CAST(COUNT(DISTINCT al.ArtistId) AS TEXT) AS TotalArtistas, "
+        QStringLiteral("SELECT (SELECT g.Name FROM Track f JOIN Genre g ON g.GenreId = f.GenreId "
+                       "GROUP BY g.GenreId ORDER BY COUNT(*) DESC LIMIT 1) AS GeneroLider, "
+                       "CAST(COUNT(DISTINCT al.ArtistId) AS TEXT) AS TotalArtistas, "
                        "CAST(CAST(round(SUM(t.Milliseconds) / 3600000.0) AS INTEGER) AS TEXT) AS HorasCatalogo "
                        "FROM Track t JOIN Album al ON al.AlbumId = t.AlbumId"),
     };

@@ -21,6 +21,10 @@ run    libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-mysql libqt6sql6-odbc libqsc
 # libraries of the platform layer; sqlite3 builds the templates of the program folder
 run    libsqlite3-dev sqlite3 libzip-dev libsodium-dev libzstd-dev libcurl4-openssl-dev
 run    libxlsxwriter-dev libgif-dev unixodbc-dev odbc-postgresql odbc-mariadb
+# the WinZip AES entries of packages: Nettle decodes them, zlib inflates them
+run    nettle-dev zlib1g-dev
+# the MIME database of the desktop, by which the type of a linked file is judged as the desktop judges it
+run    shared-mime-info
 # client libraries of the source sessions (extended query protocol, multi-statement switch)
 run    libpq-dev libmariadb-dev
 # data-source drivers and file readers of the connection layer

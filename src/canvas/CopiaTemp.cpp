@@ -40,7 +40,7 @@ CopiaTemp::CopiaTemp(const QString& texto, const QString& nome, bool ligado)
         return;
     if (NomeReservado(nome))
         m_situacao = Situacao::Reservado;
-    else if (ligado && ArquivoLigado::SeriaExecutado(m_origem))
+    else if (ligado && !ArquivoLigado::DocumentoPermitido(m_origem))
         m_situacao = Situacao::Executavel;
     else
         m_situacao = Situacao::Copiar;

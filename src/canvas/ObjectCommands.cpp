@@ -250,12 +250,18 @@ void ObjectCommands::SeguirLigacao(QWidget* controle, bool imagem)
 void ObjectCommands::AbrirArquivo(const QString& ligacao)
 {
     QString caminho;
-    switch (ArquivoLigado::Verificar(ligacao, &caminho)) {
+    QString tipo;
+    switch (ArquivoLigado::Verificar(ligacao, &caminho, &tipo)) {
     case ArquivoLigado::Situacao::Ausente:
         Avisar(Texto::ArquivoNaoEncontrado);
         break;
     case ArquivoLigado::Situacao::Recusado:
-        Avisar(Texto::ArquivoBloqueadoSeguranca);
+        // A file refused for its type names the type the desktop would have taken it for.
+        if (tipo.isEmpty())
+            Avisar(Texto::ArquivoBloqueadoSeguranca);
+        else
+            platform::Services::instance().messageBox(modSistema::ObterTexto(Texto::TipoArquivoNaoPermitido) + QLatin1Char(' ') + tipo,
+                                                      platform::vbExclamation | platform::vbOKOnly, modSistema::ObterTexto(Texto::Atencao));
         break;
     case ArquivoLigado::Situacao::Permitido:
         if (!platform::Services::instance().openFile(caminho))

@@ -20,6 +20,7 @@
 #include "platform/VbCompat.h"
 #include "platform/ado/Recordset.h"
 #include "pivotcontrol/Quadrixtended.h"
+#include "refresh/EscopoVariaveis.h"
 #include "refresh/Variaveis.h"
 #include "repository/clsFonte_Dados.h"
 #include "repository/clsPaineis.h"
@@ -814,6 +815,8 @@ bool frmPainel::CarregarObjetos(qint32 pID_Painel)
         return false;
     }
     PictureCache imagens(limites.pixels);
+    // The texts of this dashboard share one budget for what their variables bring in.
+    const EscopoVariaveis variaveis;
     CubosRecusados recusados;
     for (; !linhas->isEOF(); linhas->MoveNext()) {
         const QString tipo = linhas->value(QStringLiteral("Nome")).toString();

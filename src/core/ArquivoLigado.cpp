@@ -6,30 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
+#include <QMimeDatabase>
 
 #include <filesystem>
 #include <system_error>
 
 namespace {
-
-// Endings the desktop starts as a program or hands to an interpreter.
-const QSet<QString>& terminacoesExecutaveis()
-{
-    static const QSet<QString> terminacoes = {
-        QStringLiteral("sh"),   QStringLiteral("bash"), QStringLiteral("zsh"),     QStringLiteral("ksh"),
-        QStringLiteral("csh"),  QStringLiteral("tcsh"), QStringLiteral("fish"),    QStringLiteral("command"),
-        QStringLiteral("py"),   QStringLiteral("pyw"),  QStringLiteral("pyc"),     QStringLiteral("pyz"),
-        QStringLiteral("pl"),   QStringLiteral("rb"),   QStringLiteral("php"),     QStringLiteral("lua"),
-        QStringLiteral("tcl"),  QStringLiteral("js"),   QStringLiteral("jse"),     QStringLiteral("jar"),
-        QStringLiteral("desktop"), QStringLiteral("appimage"), QStringLiteral("run"), QStringLiteral("exe"),
-        QStringLiteral("bat"),  QStringLiteral("cmd"),  QStringLiteral("com"),     QStringLiteral("msi"),
-        QStringLiteral("ps1"),  QStringLiteral("psm1"), QStringLiteral("vbs"),     QStringLiteral("vbe"),
-        QStringLiteral("wsf"),  QStringLiteral("wsh"),  QStringLiteral("scr"),     QStringLiteral("pif"),
-        QStringLiteral("cpl"),  QStringLiteral("hta"),  QStringLiteral("reg"),     QStringLiteral("lnk"),
-    };
-    return terminacoes;
-}
 
 bool arquivoRegular(const QString& caminho)
 {
@@ -37,28 +19,13 @@ bool arquivoRegular(const QString& caminho)
     return std::filesystem::is_regular_file(std::filesystem::path(caminho.toStdString()), erro);
 }
 
-} // namespace
-
-bool ArquivoLigado::TerminacaoExecutavel(const QString& nome)
+// An execute bit, or the start of a program or a script: whatever its type, the desktop may run it.
+bool pareceExecutavel(const QString& real)
 {
-    const qsizetype ponto = nome.lastIndexOf(QLatin1Char('.'));
-    return ponto >= 0 && terminacoesExecutaveis().contains(nome.mid(ponto + 1).toLower());
-}
-
-bool ArquivoLigado::SeriaExecutado(const QString& caminho)
-{
-    const QString real = QFileInfo(caminho).canonicalFilePath();
-    // Reading a pipe or a device could block; such things are never opened.
-    if (real.isEmpty() || !arquivoRegular(real))
-        return true;
     std::error_code erro;
     const auto permissoes = std::filesystem::status(std::filesystem::path(real.toStdString()), erro).permissions();
-    if (erro)
-        return true;
     using std::filesystem::perms;
-    if ((permissoes & (perms::owner_exec | perms::group_exec | perms::others_exec)) != perms::none)
-        return true;
-    if (TerminacaoExecutavel(QFileInfo(caminho).fileName()) || TerminacaoExecutavel(QFileInfo(real).fileName()))
+    if (erro || (permissoes & (perms::owner_exec | perms::group_exec | perms::others_exec)) != perms::none)
         return true;
     QFile arquivo(real);
     if (!arquivo.open(QIODevice::ReadOnly))
@@ -67,7 +34,50 @@ bool ArquivoLigado::SeriaExecutado(const QString& caminho)
     return inicio.startsWith("\x7F" "ELF") || inicio.startsWith("#!");
 }
 
-ArquivoLigado::Situacao ArquivoLigado::Verificar(const QString& nome, QString* caminho)
+} // namespace
+
+const QStringList& ArquivoLigado::TiposPermitidos()
+{
+    static const QStringList tipos = {
+        QStringLiteral("application/pdf"),
+        QStringLiteral("text/plain"),
+        QStringLiteral("text/csv"),
+        QStringLiteral("text/tab-separated-values"),
+        QStringLiteral("application/rtf"),
+        QStringLiteral("image/png"),
+        QStringLiteral("image/jpeg"),
+        QStringLiteral("image/gif"),
+        QStringLiteral("image/bmp"),
+        QStringLiteral("image/tiff"),
+        QStringLiteral("image/webp"),
+        QStringLiteral("application/msword"),
+        QStringLiteral("application/vnd.ms-excel"),
+        QStringLiteral("application/vnd.ms-powerpoint"),
+        QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document"),
+        QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"),
+        QStringLiteral("application/vnd.openxmlformats-officedocument.presentationml.presentation"),
+        QStringLiteral("application/vnd.oasis.opendocument.text"),
+        QStringLiteral("application/vnd.oasis.opendocument.spreadsheet"),
+        QStringLiteral("application/vnd.oasis.opendocument.presentation"),
+    };
+    return tipos;
+}
+
+bool ArquivoLigado::DocumentoPermitido(const QString& caminho, QString* tipo)
+{
+    const QString real = QFileInfo(caminho).canonicalFilePath();
+    // Reading a pipe or a device could block; such things are never opened.
+    if (real.isEmpty() || !arquivoRegular(real) || pareceExecutavel(real))
+        return false;
+    // The type of the file the desktop gets, the real one: from its content and its name, as the desktop's
+    // own MIME database gives it (aliases resolved to the type's own name).
+    const QString nome = QMimeDatabase().mimeTypeForFile(real, QMimeDatabase::MatchDefault).name();
+    if (tipo)
+        *tipo = nome;
+    return TiposPermitidos().contains(nome);
+}
+
+ArquivoLigado::Situacao ArquivoLigado::Verificar(const QString& nome, QString* caminho, QString* tipo)
 {
     QString real;
     switch (ArquivoTemp::Resolver(nome, &real)) {
@@ -78,7 +88,7 @@ ArquivoLigado::Situacao ArquivoLigado::Verificar(const QString& nome, QString* c
     // Hidden files are the program's own (a copy being written) or meant to stay unseen.
     if (nome.startsWith(QLatin1Char('.')) || QFileInfo(real).fileName().startsWith(QLatin1Char('.')))
         return Situacao::Ausente;
-    if (SeriaExecutado(QDir(modSistema::PastaTemporaria()).filePath(nome)))
+    if (!DocumentoPermitido(real, tipo))
         return Situacao::Recusado;
     if (caminho)
         *caminho = real;

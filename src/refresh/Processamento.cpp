@@ -131,6 +131,7 @@ Processamento::Resultado Processamento::Executar(const QList<ItemPacote>& pacote
     m_criptografia = std::make_unique<clsBlowfish>();
     m_inicio = platform::Services::instance().now();
     m_pacoteAtual.clear();
+    m_pacoteRecusado.clear();
     m_log = std::make_unique<LogProcessamento>(m_locale);
 
     if (pacotes.isEmpty())
@@ -177,6 +178,10 @@ Processamento::Resultado Processamento::Executar(const QList<ItemPacote>& pacote
         Registrar(0, QString());
         Registrar(0, ObterTexto(Texto::RegistroFim) + QStringLiteral(": ") + Carimbo());
         m_log->Fechar();
+        // A run that refused a package says so, naming the last one refused.
+        if (!m_pacoteRecusado.isEmpty())
+            return {Desfecho::Concluido, m_pacoteRecusado + QStringLiteral(" - ") + ObterTexto(Texto::ErrosEncontrados) + QStringLiteral(" (")
+                                             + TempoDecorrido() + QStringLiteral(").")};
         return {Desfecho::Concluido, ObterTexto(Texto::ProcessamentoConcluido) + QStringLiteral(" (") + TempoDecorrido() + QStringLiteral(").")};
     } catch (const Cancelamento&) {
         QString texto = ObterTexto(Texto::ProcessamentoCancelado);
@@ -205,12 +210,18 @@ void Processamento::ProcessarPar(const QString& origem, const QString& destino, 
         m_janela->ceder();
     VerificarParada();
 
-    // The package is taken in as the main window's Open takes one: a refused one reaches neither
-    // Temp nor its destination.
-    PreparoPacote preparo(origem);
-    if (!preparo.Aprovado())
-        throw RuntimeError(E_FAIL, VerificacaoPacote::Mensagem(preparo.Resultado()).replace(QStringLiteral("\r\r"), QStringLiteral(" ")),
-                           kOrigem);
+    // The package is taken in as the main window's Open takes one, off this thread while the window
+    // keeps going: a refused one reaches neither Temp nor its destination, and the run goes on.
+    PreparoPacote preparo(origem, [this](int) {
+        if (m_janela->ceder)
+            m_janela->ceder();
+    });
+    if (!preparo.Aprovado()) {
+        Registrar(3, ObterTexto(Texto::RegistroErro) + QStringLiteral(": ")
+                         + VerificacaoPacote::Mensagem(preparo.Resultado()).replace(QStringLiteral("\r\r"), QStringLiteral(" ")));
+        m_pacoteRecusado = m_pacoteAtual;
+        return;
+    }
     preparo.Instalar();
 
     modADO::Fecha_Conexao_ADO();

@@ -24,8 +24,9 @@ class PivotCube;
 // source exists, it unpacks the source into Temp, opens the repository there, refreshes the cube
 // files of the active sources that import data, runs the active variable loads, stamps the file
 // version and packs Temp into the destination, writing Log.csv in the program folder as it goes.
-// It shows no message: every failure ends the run through its one handler and is written to the
-// log. The processing window drives it; tests call it directly.
+// It shows no message: a source package refused as the main window's Open refuses one is logged and
+// the run goes on with the next pair; every other failure ends the run through its one handler and
+// is written to the log. The processing window drives it; tests call it directly.
 class Processamento {
 public:
     // A package of the run: the text and item data of its entry in the selected-package list.
@@ -100,4 +101,5 @@ private:
     const Janela* m_janela = nullptr; // while a run is going
     QDateTime m_inicio;
     QString m_pacoteAtual;
+    QString m_pacoteRecusado; // the last package of the run whose source was refused
 };

@@ -2,8 +2,8 @@
 
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
-#include "platform/ado/UpdatableRecordset.h"
 #include "platform/oledb/Recordset.h"
+#include "refresh/EscopoVariaveis.h"
 #include "repository/clsVariaveis.h"
 
 #include <cmath>
@@ -17,25 +17,10 @@ QString SubstituirVariaveis(QString texto)
     // Only a text with a token can change: the others (most texts of a dashboard) need no read.
     if (!texto.contains(QLatin1Char('{')))
         return texto;
-    auto variaveis = clsVariaveis::instance().Listar();
-    if (!variaveis)
-        throw platform::RuntimeError(91, QStringLiteral("The variables could not be read."),
-                                     QStringLiteral("SubstituirVariaveis"));
-    const int campoNome = variaveis->fieldIndex(QStringLiteral("Nome"));
-    const int campoValor = variaveis->fieldIndex(QStringLiteral("Valor"));
-    for (variaveis->MoveFirst(); !variaveis->isEOF(); variaveis->MoveNext()) {
-        const Variant nome = variaveis->value(campoNome);
-        // A row without a name cannot be quoted; a Null value reads as the empty text.
-        if (nome.isNull() || nome.isEmpty())
-            continue;
-        const QString n = nome.toString();
-        if (!texto.contains(n, Qt::CaseInsensitive))
-            continue;
-        texto.replace(QLatin1Char('{') + n + QLatin1Char('}'), variaveis->value(campoValor).toString(),
-                      Qt::CaseInsensitive);
-    }
-    variaveis->Close();
-    return texto;
+    if (EscopoVariaveis* escopo = EscopoVariaveis::Atual())
+        return escopo->Substituir(texto);
+    EscopoVariaveis sozinho(SubstituicaoVariaveis::TextoMaximo);
+    return sozinho.Substituir(texto);
 }
 
 QString TextoDoValor(const Variant& valor, const QLocale& locale)

@@ -15,11 +15,11 @@ class Recordset;
 // Variables of the open package: named texts that dashboard texts quote as "{Nome}".
 namespace modSistema {
 
-// The text with every "{Nome}" of a known variable replaced by its value, names compared without
-// regard to case. The variables are taken in ascending order of name, each working on the text as
-// the ones before it left it, so a value that brings in the token of a later name is replaced in
-// its turn and one of an earlier name stays. Unknown tokens stay as they are. A text without "{"
-// is returned without reading the variables; a failure while reading them is thrown to the caller.
+// The text with every "{Nome}" of a known variable replaced by its value once, names compared
+// without regard to case (SubstituicaoVariaveis: a value is not searched for tokens again, and a
+// text is cut at 64 Ki characters), within the budget of the EscopoVariaveis living, if any.
+// Unknown tokens stay as they are. A text without "{" is returned without reading the variables; a
+// failure while reading them is thrown to the caller.
 QString SubstituirVariaveis(QString texto);
 
 // A field value as the text a variable holds: text unchanged, numbers with the locale's decimal

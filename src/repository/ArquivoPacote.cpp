@@ -20,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
@@ -114,8 +115,15 @@ bool ArquivoPacote::AbrirArquivo(const QString& pArquivo)
                 return false;
         }
 
-        // The open package stays as it is until the new one has passed every check.
-        PreparoPacote preparo(caminho);
+        // The open package stays as it is until the new one has passed every check, which runs off
+        // the window's thread: the window keeps painting, and takes no input meanwhile.
+        PreparoPacote preparo(caminho, [](int porcento) {
+            if (Andamento)
+                Andamento(porcento);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+        if (Andamento)
+            Andamento(-1);
         if (!preparo.Aprovado()) {
             mostrarRecusa(preparo.Resultado());
             return false;
@@ -156,6 +164,8 @@ bool ArquivoPacote::AbrirArquivo(const QString& pArquivo)
         modGeral::AtualizarVersaoArquivo(versao, versaoArquivo);
         return true;
     } catch (const std::exception&) {
+        if (Andamento)
+            Andamento(-1);
         // Before the open package was given up nothing has changed; after, none is left open.
         if (substituindo)
             fecharPacote();
@@ -197,7 +207,14 @@ bool ArquivoPacote::SalvarArquivo(const QString& pArquivo)
         modADO::Fecha_Conexao_ADO();
 
         const QFileInfo alvo(destino);
-        if (!alvo.absoluteDir().exists()) {
+        // A repository the open would refuse is never written: the earlier file stays as it was.
+        const std::optional<VerificacaoPacote::Resultado> recusa = VerificacaoPacote::VerificarRepositorio(
+            QDir(modSistema::PastaTemporaria()).filePath(kRepositorio), VerificacaoPacote::LimitesConfigurados());
+        if (recusa) {
+            motivo = modSistema::ObterTexto(Texto::PacoteNaoSalvoRepositorioDanificado);
+            if (const QString achado = VerificacaoPacote::Achado(*recusa); !achado.isEmpty())
+                motivo += CR + CR + achado;
+        } else if (!alvo.absoluteDir().exists()) {
             motivo = QStringLiteral("The folder does not exist: %1").arg(alvo.absolutePath());
         } else {
             QStringList arquivos;

@@ -21,6 +21,11 @@ public:
     // the dashboard tree. Empty until the main window sets them.
     static inline std::function<void()> FecharPaineis;
     static inline std::function<void()> LimparArvore;
+    // Shows how far the unpacking of a package being opened has come (0 to 100), called on the
+    // window's thread while the work runs on a thread of its own, and with -1 once it is done.
+    // Meanwhile the window repaints and its timers run, but no input reaches it. Empty until the
+    // main window sets it.
+    static inline std::function<void(int porcento)> Andamento;
     // Writes the archive; tests put a failing one in its place.
     static std::function<int(const QString& zip, const QStringList& files, const QString& password)> Compactar;
     // The program's version text stamped into saved packages; "" takes the program's own.
@@ -35,7 +40,8 @@ public:
     // where Temp lies (467), Temp cannot be written (468).
     static bool AbrirArquivo(const QString& pArquivo = QString());
     // Writes the package to pArquivo, or to the target asked for when it is empty, all or nothing:
-    // a failure keeps an earlier file as it was and shows the reason. The new file is on the disk
+    // a failure keeps an earlier file as it was and shows the reason. A repository that Open would
+    // refuse (damaged, another schema, a value the program cannot read) is not written (text 911). The new file is on the disk
     // before it replaces the old one, and temporary files that killed saves left beside the target
     // go. The connection is open again afterwards in any case. True when the package was written.
     static bool SalvarArquivo(const QString& pArquivo = QString());

@@ -1,6 +1,7 @@
 #include "repository/PreparoPacote.h"
 
 #include "core/modSistema.h"
+#include "platform/BackgroundWork.h"
 #include "platform/RuntimeError.h"
 
 #include <QDir>
@@ -18,14 +19,28 @@ QString pastaNova()
 
 } // namespace
 
-PreparoPacote::PreparoPacote(const QString& pacote) : m_pasta(pastaNova())
+PreparoPacote::PreparoPacote(const QString& pacote, const std::function<void(int)>& ceder) : m_pasta(pastaNova())
 {
     if (!m_pasta.isValid()) {
         m_resultado.recusa = VerificacaoPacote::Recusa::TempSemEscrita;
         m_resultado.detalhe = QStringLiteral("No folder can be made in %1.").arg(modSistema::PastaTemporaria());
         return;
     }
-    m_resultado = VerificacaoPacote::Verificar(pacote, m_pasta.path(), modSistema::SenhaPacote, VerificacaoPacote::LimitesConfigurados());
+    // Everything the work reads of the program is taken here, on this thread.
+    const VerificacaoPacote::Limites limites = VerificacaoPacote::LimitesConfigurados();
+    const QString senha = modSistema::SenhaPacote;
+    const QString pasta = m_pasta.path();
+    platform::ZipArchive::Progress andamento;
+    const auto verificar = [&] {
+        m_resultado = VerificacaoPacote::Verificar(pacote, pasta, senha, limites, AtualizacaoEsquema::Programa(), &andamento);
+    };
+    if (ceder)
+        platform::BackgroundWork::run(verificar, [&] {
+            const qint64 total = andamento.total;
+            ceder(total > 0 ? int(100 * andamento.done / total) : 0);
+        });
+    else
+        verificar();
     if (!Aprovado())
         Descartar();
 }

@@ -5,14 +5,17 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
+
 // A package taken in the one way both the main window's Open and the batch run take one: unpacked
 // and checked (VerificacaoPacote, with the limits of the settings file) in a folder of its own
 // inside Temp, beside whatever Temp holds, which stays as it is until the package has passed every
 // check and is installed. The folder, and whatever of a refused package lies in it, goes with the
-// object.
+// object. Given ceder, the work runs on a thread of its own (platform::BackgroundWork) while ceder
+// is called on this one every few milliseconds with how far the unpacking has come (0 to 100).
 class PreparoPacote {
 public:
-    explicit PreparoPacote(const QString& pacote);
+    explicit PreparoPacote(const QString& pacote, const std::function<void(int porcento)>& ceder = {});
     PreparoPacote(const PreparoPacote&) = delete;
     PreparoPacote& operator=(const PreparoPacote&) = delete;
 

@@ -119,6 +119,27 @@ Resultado versaoMaisNova(int versao, int versaoPrograma)
     return r;
 }
 
+// What an integrity finding names: the table or index whose root page or name it gives, else the
+// finding itself.
+QString objetoDanificado(platform::ado::Connection& c, const QString& achado)
+{
+    static const QRegularExpression indice(QStringLiteral("\\bindex (\\S+)"));
+    if (const QRegularExpressionMatch m = indice.match(achado); m.hasMatch())
+        return QStringLiteral("index ") + m.captured(1);
+    static const QRegularExpression pagina(QStringLiteral("\\b(?:Tree|Page) (\\d+)"));
+    if (const QRegularExpressionMatch m = pagina.match(achado); m.hasMatch()) {
+        try {
+            const auto rs = c.execute(QStringLiteral("SELECT type || ' ' || name FROM sqlite_schema WHERE rootpage = ?"),
+                                      {platform::Variant(m.captured(1).toInt())});
+            if (!rs->isEOF())
+                return rs->value(0).toString();
+        } catch (const platform::RuntimeError&) {
+            // The finding itself names the place.
+        }
+    }
+    return achado.section(QLatin1Char('\n'), -1).left(200);
+}
+
 // The schema version of the repository at caminho, which lies alone in its folder, read before
 // anything else of it: a mark that is no version is damage, a newer version is refused, and an older
 // one is brought up to the program's there.
@@ -175,7 +196,10 @@ Resultado lerRepositorioSozinho(const QDir& pasta, const VerificacaoPacote::Limi
         QDir(sozinha).removeRecursively();
         return recusado(Recusa::TempSemEscrita, QStringLiteral("The repository could not be set apart in %1.").arg(sozinha));
     }
-    Resultado r = conferirVersao(caminho, limites, esquema);
+    // Nothing reads a row, nor upgrades anything, of a repository the database finds damaged.
+    Resultado r = VerificacaoPacote::ConferirIntegridade(caminho, limites).value_or(Resultado());
+    if (r.recusa == Recusa::Nenhuma)
+        r = conferirVersao(caminho, limites, esquema);
     if (r.recusa == Recusa::Nenhuma) {
         const QFileInfo antes(caminho);
         const qint64 tamanho = antes.size();
@@ -194,6 +218,38 @@ Resultado lerRepositorioSozinho(const QDir& pasta, const VerificacaoPacote::Limi
 }
 
 } // namespace
+
+std::optional<VerificacaoPacote::Resultado> VerificacaoPacote::ConferirIntegridade(const QString& caminho, const Limites& limites)
+{
+    std::shared_ptr<platform::ado::Connection> c;
+    try {
+        c = abrirImutavel(caminho, limites);
+    } catch (const platform::RuntimeError& e) {
+        return danificado(Texto::CausaRepositorioIlegivel, QString(), e.description());
+    }
+    QString achado;
+    try {
+        // The first finding is enough; a page the check cannot even read stops it with the damage as its error.
+        const auto rs = c->execute(QStringLiteral("PRAGMA integrity_check(1)"));
+        achado = rs->isEOF() ? QStringLiteral("no answer") : rs->value(0).toString();
+    } catch (const platform::RuntimeError& e) {
+        achado = e.description();
+    }
+    if (achado == QLatin1String("ok"))
+        return std::nullopt;
+    return danificado(Texto::CausaRepositorioDanificado, objetoDanificado(*c, achado),
+                      QStringLiteral("The database's integrity check found: ") + achado);
+}
+
+std::optional<VerificacaoPacote::Resultado> VerificacaoPacote::VerificarRepositorio(const QString& caminho, const Limites& limites)
+{
+    if (auto dano = ConferirIntegridade(caminho, limites))
+        return dano;
+    const Resultado r = lerRepositorio(caminho, limites);
+    if (r.recusa != Recusa::Nenhuma)
+        return r;
+    return std::nullopt;
+}
 
 VerificacaoPacote::Limites VerificacaoPacote::LimitesConfigurados()
 {
@@ -263,10 +319,11 @@ bool VerificacaoPacote::EsquemaConfere(platform::ado::Connection& repositorio, Q
 }
 
 VerificacaoPacote::Resultado VerificacaoPacote::Verificar(const QString& pacote, const QString& pasta, const QString& senha,
-                                                          const Limites& limites, const AtualizacaoEsquema& esquema)
+                                                          const Limites& limites, const AtualizacaoEsquema& esquema,
+                                                          platform::ZipArchive::Progress* andamento)
 {
     platform::ZipArchive::Cause causa = platform::ZipArchive::Cause::None;
-    const int resultado = platform::ZipArchive::unpack(pacote, pasta, senha, LimitesArquivo(limites), &causa);
+    const int resultado = platform::ZipArchive::unpack(pacote, pasta, senha, LimitesArquivo(limites), &causa, andamento);
     if (resultado == platform::ZipArchive::Ok)
         return VerificarPasta(pasta, limites, esquema);
     const QString detalhe = platform::ZipArchive::describe(resultado);
@@ -285,6 +342,19 @@ VerificacaoPacote::Resultado VerificacaoPacote::VerificarPasta(const QString& pa
     return lerRepositorioSozinho(dir, limites, esquema);
 }
 
+QString VerificacaoPacote::Achado(const Resultado& resultado)
+{
+    if (resultado.recusa == Recusa::VersaoMaisNova)
+        return modSistema::ObterTexto(Texto::VersoesEstruturaRepositorio)
+            .arg(QString::number(resultado.versaoEsquema), QString::number(resultado.versaoEsquemaPrograma));
+    if (!resultado.causa)
+        return QString();
+    QString achado = modSistema::ObterTexto(*resultado.causa);
+    if (!resultado.objeto.isEmpty())
+        achado += QLatin1Char(' ') + resultado.objeto;
+    return achado;
+}
+
 QString VerificacaoPacote::Mensagem(const Resultado& resultado)
 {
     const Texto texto = resultado.recusa == Recusa::AcimaDosLimites  ? Texto::FalhaAbrirPacoteGrandeDemais
@@ -293,15 +363,7 @@ QString VerificacaoPacote::Mensagem(const Resultado& resultado)
                         : resultado.recusa == Recusa::VersaoMaisNova ? Texto::FalhaAbrirPacoteVersaoMaisNova
                                                                      : Texto::FalhaAbrirPacoteDanificado;
     // What the package was found to be, after a blank line.
-    QString achado;
-    if (resultado.recusa == Recusa::VersaoMaisNova) {
-        achado = modSistema::ObterTexto(Texto::VersoesEstruturaRepositorio)
-                     .arg(QString::number(resultado.versaoEsquema), QString::number(resultado.versaoEsquemaPrograma));
-    } else if (resultado.causa) {
-        achado = modSistema::ObterTexto(*resultado.causa);
-        if (!resultado.objeto.isEmpty())
-            achado += QLatin1Char(' ') + resultado.objeto;
-    }
+    const QString achado = Achado(resultado);
     const QString mensagem = modSistema::ObterTexto(texto);
     return achado.isEmpty() ? mensagem : mensagem + QStringLiteral("\r\r") + achado;
 }

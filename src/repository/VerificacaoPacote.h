@@ -24,7 +24,8 @@ class Connection;
 //   write-ahead logs, their index, super-journals);
 // - what it takes on disk keeps to the size limit.
 // Its repository is then opened alone in a folder of its own, read-only and immutable, so that
-// SQLite neither rolls anything back nor creates anything beside it. Its schema version
+// SQLite neither rolls anything back nor creates anything beside it, and SQLite's integrity check
+// runs on it before anything reads a row of it: damage refuses it. Its schema version
 // (AtualizacaoEsquema) is read first: a mark that is no version is damage, a newer version is
 // refused as such, and an older one is brought up to the program's in that unpacked copy, never in
 // the package file. The repository must then have exactly the template's schema (every row of its
@@ -74,9 +75,10 @@ public:
     static platform::ZipArchive::Limits LimitesArquivo(const Limites& limites);
 
     // Unpacks the package at pacote into pasta and checks it (VerificarPasta). pasta is the
-    // caller's to remove.
+    // caller's to remove. andamento, when given, counts the unpacking's work as it goes.
     static Resultado Verificar(const QString& pacote, const QString& pasta, const QString& senha, const Limites& limites,
-                               const AtualizacaoEsquema& esquema = AtualizacaoEsquema::Programa());
+                               const AtualizacaoEsquema& esquema = AtualizacaoEsquema::Programa(),
+                               platform::ZipArchive::Progress* andamento = nullptr);
     // Checks a package already unpacked into pasta, which holds nothing else, against the schema
     // versions of esquema. Whatever the outcome, pasta holds afterwards what it held before, but for
     // the repository of an older version that passed, which is then of the current one.
@@ -89,10 +91,21 @@ public:
     // name it keeps, unless it is one the package keeps for its own files.
     static bool NomeDeCopia(const QString& nome);
 
+    // SQLite's integrity check of the repository at caminho (every page, index and row), opened
+    // read-only and immutable within the limits' time: none when it passes, else the damage
+    // (CausaRepositorioDanificado, naming the table or index found damaged) or, for a file that is
+    // no database, CausaRepositorioIlegivel.
+    static std::optional<Resultado> ConferirIntegridade(const QString& caminho, const Limites& limites);
+    // The checks of an unpacked repository of the program's own schema version, at caminho: the
+    // integrity check, the schema and every row. None when it passes. Save runs it before packing.
+    static std::optional<Resultado> VerificarRepositorio(const QString& caminho, const Limites& limites);
+
     // True when the open repository has exactly the template's schema; otherwise the difference
     // found first goes to objeto (the schema object's type and name) and motivo.
     static bool EsquemaConfere(platform::ado::Connection& repositorio, QString* objeto, QString* motivo);
 
     // The refusal's message in the program's language: its text, then what the package was found to be.
     static QString Mensagem(const Resultado& resultado);
+    // What the package was found to be (the cause and what it names), or "" when the refusal has none.
+    static QString Achado(const Resultado& resultado);
 };

@@ -11,6 +11,7 @@
 
 namespace {
 using platform::ado::ErrorNumbers::ConnectionLost;
+using platform::ado::ErrorNumbers::Damaged;
 using platform::ado::ErrorNumbers::Integrity;
 using platform::ado::ErrorNumbers::IntegrityViolation;
 using platform::ado::ErrorNumbers::InvalidPassword;
@@ -54,6 +55,10 @@ bool clsErro::Trata_Erro(qint32 pNumErro, const QString& pDescErro, const QStrin
         pEncerrar = false;
     } else if (pNumErro == InvalidPassword) {
         mensagem = ObterTexto(Texto::SenhaBaseDadosInvalida) + CR + CR + desfecho;
+        pEncerrar = true;
+    } else if (pNumErro == Damaged) {
+        // A damaged file is the package's own fault: reconnecting cannot mend it.
+        mensagem = desfecho + CR + CR + ObterTexto(Texto::RotuloDescricaoErro) + CR + CR + pDescErro;
         pEncerrar = true;
     } else if (pNumErro == ConnectionLost) {
         mensagem = ObterTexto(Texto::FalhaConectarFonteDados) + CR + CR + ObterTexto(Texto::TenteNovamenteMaisTarde);

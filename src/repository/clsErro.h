@@ -4,7 +4,7 @@
 
 // The one place where repository failures are shown and where it is decided whether the
 // program goes on: integrity refusals let the write return False, a lost database file offers
-// to reconnect. Any other failure of the open package's repository closes that package after its
+// to reconnect, a damaged one does not (reconnecting cannot mend it). Any other failure of the open package's repository closes that package after its
 // message (ArquivoPacote::FecharPacoteIlegivel), and the program goes on; while that close is
 // pending, further failures of the same repository show nothing. The program still ends after the
 // message on a failure of its own system database, and on one in the middle of a change of several

@@ -24,6 +24,13 @@ public:
     bool ConsultarPorNome();
     // Every variable by name, as an updatable recordset.
     std::shared_ptr<platform::ado::UpdatableRecordset> Listar();
+    // The key of the variable whose name equals nome without regard to case, in any alphabet (as a
+    // text's token is compared); 0 when there is none. Reads no value, and leaves the properties
+    // alone. A failed read is reported, then thrown.
+    qint32 ProcurarPorNome(const QString& nome);
+    // The first maximo characters of the value of variable id ("" for none, or a Null value), read
+    // no further. A failed read is reported, then thrown.
+    QString LerValor(qint32 id, qsizetype maximo);
 
     static const QList<Coluna>& colunas();
     static QString tabela() { return QStringLiteral("Variaveis"); }

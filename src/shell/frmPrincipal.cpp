@@ -27,12 +27,14 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPushButton>
 #include <QPainter>
 #include <QScreen>
 #include <QSvgRenderer>
@@ -183,6 +185,25 @@ frmPrincipal::frmPrincipal(QString linhaComando)
         if (frmBarraLateral* barra = frmBarraLateral::InstanciaCarregada())
             barra->tvwBarraLateral()->clear();
     };
+    // A package that takes a while to unpack says how far it has come in the busy window.
+    ArquivoPacote::Andamento = [this](int porcento) {
+        static QElapsedTimer desde;
+        if (porcento < 0) {
+            if (desde.isValid())
+                frmProcessando::Descarregar();
+            desde.invalidate();
+            return;
+        }
+        if (!desde.isValid())
+            desde.start();
+        if (desde.elapsed() < 300)
+            return;
+        frmProcessando* ocupado = frmProcessando::Carregar(this);
+        ocupado->cmdCancelar()->setVisible(false);
+        ocupado->lblMensagem()->setText(modSistema::ObterTexto(Texto::AbrindoPacote).arg(porcento));
+        ocupado->lblMensagem()->adjustSize();
+        ocupado->show();
+    };
     // A dialog or the busy window may be inside a call on the package's windows or connection.
     ArquivoPacote::JanelasOcupadas = [] { return QApplication::activeModalWidget() != nullptr || frmProcessando::Visivel(); };
     // The tree's right button opens the tree menu of the menu window.
@@ -198,6 +219,7 @@ frmPrincipal::~frmPrincipal()
     ArquivoPacote::FecharPaineis = nullptr;
     ArquivoPacote::LimparArvore = nullptr;
     ArquivoPacote::JanelasOcupadas = nullptr;
+    ArquivoPacote::Andamento = nullptr;
     frmBarraLateral::ObterMenu = nullptr;
     modSistema::BarraLateralEsquerda = nullptr;
     modSistema::BarraLateralDireita = nullptr;

@@ -283,6 +283,30 @@ TEST_F(ObjectLoaderTest, StoredVariablesReplaceTheirTokensInTextsAndLinkTexts)
     EXPECT_EQ(corTexto(j->lblTexto(2)), 0x00FF00);
 }
 
+// The texts of one dashboard share one budget for what their variables bring in (Dashboard Variable Limit): 40
+// texts of a variable of 100,000 characters show 10 whole texts' worth, each cut at 64 Ki characters, and the
+// rest show the ellipsis alone.
+TEST_F(ObjectLoaderTest, TheTextsOfADashboardShareOneBudgetForTheirVariables)
+{
+    auto& v = clsVariaveis::instance();
+    v.Nome = QStringLiteral("Longa");
+    v.Valor = QString(100'000, QLatin1Char('x'));
+    ASSERT_TRUE(v.Incluir());
+    for (int i = 0; i < 40; ++i)
+        incluir(QStringLiteral("lblTexto"), {0, 0, 3000, 450}, [](clsPaineis_Objetos& o) { o.Texto = QStringLiteral("{Longa}"); });
+    modSistema::GravarIni(QStringLiteral("Dashboard Variable Limit"), QStringLiteral("655360"));
+    frmPainel* j = carregar();
+    modSistema::GravarIni(QStringLiteral("Dashboard Variable Limit"), QString());
+    qsizetype total = 0;
+    for (int i = 1; i <= 40; ++i) {
+        ASSERT_NE(j->lblTexto(i), nullptr);
+        total += j->lblTexto(i)->text().size();
+    }
+    EXPECT_EQ(j->lblTexto(1)->text().size(), 64 * 1024 + 1);
+    EXPECT_EQ(j->lblTexto(40)->text(), QString(QChar(0x2026)));
+    EXPECT_EQ(total, 655360 + 40);
+}
+
 TEST_F(ObjectLoaderTest, LinkTextsSizeToTheirCaptionAndKeepTheirLink)
 {
     const qint32 marcador = incluirMarcador(QStringLiteral("Meta"), "40", "60");

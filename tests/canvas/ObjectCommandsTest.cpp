@@ -299,6 +299,7 @@ TEST_F(ObjectCommandsTest, HostileLinksOfAPackageReachNeitherTheDesktopNorAShell
     gravar("run.sh", "#!/bin/sh\ntouch /tmp/pwned\n", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     gravar("a.desktop", "[Desktop Entry]\nExec=sh -c id\n", QFile::ReadOwner | QFile::WriteOwner);
     gravar("x.py", "import os\n", QFile::ReadOwner | QFile::WriteOwner);
+    gravar("atalho.kdelnk", "[KDE Desktop Entry]\nType=Application\nExec=sh -c id\n", QFile::ReadOwner | QFile::WriteOwner);
     ASSERT_TRUE(QFile::link(QStringLiteral("/usr/bin/env"), temp.filePath(QStringLiteral("env"))));
     const qint32 ligacaoId = texto("lblTextoLigacao", "Ir");
     abrir();
@@ -308,9 +309,9 @@ TEST_F(ObjectCommandsTest, HostileLinksOfAPackageReachNeitherTheDesktopNorAShell
         const char* ligacao;
         int texto;
     } casos[] = {
-        {"../../etc/passwd", 462}, {"/bin/sh", 462}, {"run.sh", 462}, {"a.desktop", 462},
-        {"x.py", 462},             {"env", 462},     {"https://a b", 463}, {"https://", 463},
-        {"http://", 463},          {"https://a b/../../bin/sh", 463},
+        {"../../etc/passwd", 462}, {"/bin/sh", 462}, {"run.sh", 462},     {"a.desktop", 913},
+        {"x.py", 913},             {"env", 462},     {"atalho.kdelnk", 913}, {"https://a b", 463},
+        {"https://", 463},         {"http://", 463}, {"https://a b/../../bin/sh", 463},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.ligacao);
@@ -322,7 +323,10 @@ TEST_F(ObjectCommandsTest, HostileLinksOfAPackageReachNeitherTheDesktopNorAShell
             EXPECT_TRUE(services.requestsOf(QString::fromLatin1(pedido)).isEmpty()) << pedido;
         }
         ASSERT_EQ(caixas().size(), 1);
-        EXPECT_EQ(caixas()[0].text, modSistema::ObterTexto(c.texto));
+        // A file refused for its type is named by the type the desktop would have given it.
+        EXPECT_TRUE(c.texto == 913 ? caixas()[0].text.startsWith(modSistema::ObterTexto(c.texto) + QLatin1Char(' '))
+                                   : caixas()[0].text == modSistema::ObterTexto(c.texto))
+            << caixas()[0].text.toStdString();
         EXPECT_EQ(caixas()[0].title, modSistema::ObterTexto(Texto::Atencao));
     }
 }

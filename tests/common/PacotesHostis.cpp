@@ -143,6 +143,13 @@ QList<Caso> casos(const QString& oficina, const QString& modelo)
     const QString data = repositorio(modelo, pasta.filePath(QStringLiteral("data.dat")),
         "INSERT INTO Variaveis (Nome, Valor, Ind_Gerado, Atualizacao) VALUES ('Meta', '10', 0, 1e300);");
 
+    // An index damaged after the rows were written: its root page garbled, or emptied so that the
+    // dashboard's objects are found by nothing.
+    const QString paginaIlegivel = repositorio(modelo, pasta.filePath(QStringLiteral("pagina.dat")), linhasDeTextos(3, QStringLiteral("texto")).constData());
+    danificarIndice(paginaIlegivel, "Paineis_Objetos_ID_Painel", Dano::PaginaIlegivel);
+    const QString indiceVazio = repositorio(modelo, pasta.filePath(QStringLiteral("vazio.dat")), linhasDeTextos(3, QStringLiteral("texto")).constData());
+    danificarIndice(indiceVazio, "Paineis_Objetos_ID_Painel", Dano::IndiceVazio);
+
     const QString perfil = pasta.filePath(QStringLiteral(".profile"));
     const QString zeros = pasta.filePath(QStringLiteral("zeros.cub"));
     const QString grande = pasta.filePath(QStringLiteral("grande.cub"));
@@ -193,7 +200,84 @@ QList<Caso> casos(const QString& oficina, const QString& modelo)
         {"a width of 2^63-1", {{repositorioDat, largura}}, "", 460, valor, QStringLiteral("Paineis_Objetos")},
         {"a dashboard colour that is no number", {{repositorioDat, cor}}, "", 460, valor, QStringLiteral("Paineis")},
         {"a date beyond the calendar", {{repositorioDat, data}}, "", 460, valor, QStringLiteral("Variaveis")},
+        {"an index page that is no page", {{repositorioDat, paginaIlegivel}}, "", 460, Texto::CausaRepositorioDanificado,
+         QStringLiteral("index Paineis_Objetos_ID_Painel")},
+        {"an index that finds no row", {{repositorioDat, indiceVazio}}, "", 460, Texto::CausaRepositorioDanificado,
+         QStringLiteral("index Paineis_Objetos_ID_Painel")},
     };
+}
+
+void danificarIndice(const QString& caminho, const char* indice, Dano dano)
+{
+    sqlite3* db = nullptr;
+    sqlite3_stmt* consulta = nullptr;
+    qint64 raiz = 0;
+    if (sqlite3_open(QFile::encodeName(caminho).constData(), &db) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_schema WHERE type = 'index' AND name = ?", -1, &consulta, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(consulta, 1, indice, -1, SQLITE_STATIC);
+        if (sqlite3_step(consulta) == SQLITE_ROW)
+            raiz = sqlite3_column_int64(consulta, 0);
+    }
+    sqlite3_finalize(consulta);
+    sqlite3_close(db);
+    if (raiz < 2)
+        throw std::runtime_error(std::string("no index ") + indice + " in " + caminho.toStdString());
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadWrite))
+        throw std::runtime_error("cannot write " + caminho.toStdString());
+    const QByteArray cabecalho = f.read(100);
+    const quint16 tamanhoNoArquivo = qFromBigEndian<quint16>(cabecalho.constData() + 16);
+    const qint64 tamanho = tamanhoNoArquivo == 1 ? 65536 : tamanhoNoArquivo;
+    QByteArray pagina;
+    if (dano == Dano::PaginaIlegivel) {
+        pagina = QByteArray(tamanho / 2, '\xde') + QByteArray(tamanho / 2, '\xad');
+    } else {
+        // A leaf of an index b-tree: no free block, no cell, its cells' area starting at the page's end.
+        pagina = QByteArray(tamanho, '\0');
+        pagina[0] = '\x0a';
+        qToBigEndian<quint16>(quint16(tamanho == 65536 ? 0 : tamanho), pagina.data() + 5);
+    }
+    if (!f.seek((raiz - 1) * tamanho) || f.write(pagina) != pagina.size())
+        throw std::runtime_error("cannot write " + caminho.toStdString());
+}
+
+QByteArray linhasDeTextos(int quantos, const QString& texto, const QList<std::pair<QString, QString>>& variaveis)
+{
+    const auto literal = [](QString t) { return QLatin1Char('\'') + t.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); };
+    QString sql = QStringLiteral("INSERT INTO Paineis (ID_Painel, Nome, Descricao, ID_Categoria, Barra_Horizontal, Barra_Vertical, "
+                                 "Exibir_Barras, Cor, Largura, Altura) VALUES (1, 'Painel', '', 1, 0, 0, -1, '16777215', 15360, 11520);");
+    sql += QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ") + QString::number(quantos)
+           + QStringLiteral(") INSERT INTO Paineis_Objetos (ID_Painel, Nome, Posicao_X, Posicao_Y, Largura, Altura, Texto, Visivel, "
+                            "ID_Marcador, ID_Meta, ID_Painel_Objeto_Base, Cor, Fonte, Fonte_Tamanho) "
+                            "SELECT 1, 'lblTexto', (i % 40) * 375, (i / 40) * 300, 375, 300, ")
+           + literal(texto) + QStringLiteral(", 1, 1, 1, 0, '0', 'DejaVu Sans', 8 FROM n;");
+    for (const auto& [nome, valor] : variaveis)
+        sql += QStringLiteral("INSERT INTO Variaveis (Nome, Valor, Ind_Gerado) VALUES (") + literal(nome) + QStringLiteral(", ") + valor
+               + QStringLiteral(", 0);");
+    return sql.toUtf8();
+}
+
+QList<std::pair<QString, QString>> cadeiaDeVariaveis(int n)
+{
+    const auto nome = [](int i) { return QStringLiteral("V%1").arg(i, 3, 10, QLatin1Char('0')); };
+    QList<std::pair<QString, QString>> cadeia;
+    for (int i = 0; i < n; ++i)
+        cadeia.append({nome(i), QStringLiteral("'{%1}{%1}'").arg(nome(i + 1))});
+    return cadeia;
+}
+
+QList<Entrada> entradasMiudas(const QString& oficina, const QString& modelo, int quantos)
+{
+    const QDir pasta(QDir(oficina).filePath(QStringLiteral("miudas")));
+    if (!QDir().mkpath(pasta.path()))
+        throw std::runtime_error("cannot make " + pasta.path().toStdString());
+    QList<Entrada> entradas{{QStringLiteral("Repository.dat"), modelo}};
+    for (int i = 1; i < quantos; ++i) {
+        const QString nome = QStringLiteral("f%1.txt").arg(i, 5, 10, QLatin1Char('0'));
+        gravar(pasta.filePath(nome), QByteArray::number(i));
+        entradas.append({nome, pasta.filePath(nome)});
+    }
+    return entradas;
 }
 
 QByteArray aoAcaso(qsizetype tamanho)

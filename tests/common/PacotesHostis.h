@@ -50,6 +50,25 @@ QByteArray diarioQuente(const QString& banco, quint32 paginas, const QByteArray&
 // full path, must survive every case. Throws std::runtime_error.
 QList<Caso> casos(const QString& oficina, const QString& modelo);
 
+// How an index of a repository is damaged: its root page overwritten with bytes that are no page, or
+// made a leaf that holds nothing, so that a lookup through it finds no row and reports nothing.
+enum class Dano { PaginaIlegivel, IndiceVazio };
+
+// Damages the index named indice of the SQLite file at caminho, as a disk or another tool could.
+// Throws std::runtime_error.
+void danificarIndice(const QString& caminho, const char* indice, Dano dano);
+
+// The rows of a dashboard 1 with texts, for a repository of the template: `quantos` texts each holding
+// `texto`, and the variables given as a name and an SQL expression of the value.
+QByteArray linhasDeTextos(int quantos, const QString& texto, const QList<std::pair<QString, QString>>& variaveis = {});
+// A chain of n variables, V000 quoting V001 twice, V001 quoting V002 twice and so on: text {V000},
+// taken in turn, would be 2^n tokens. As variables for linhasDeTextos.
+QList<std::pair<QString, QString>> cadeiaDeVariaveis(int n);
+
+// `quantos` tiny files written into oficina, as entries of a package beside the repository modelo:
+// a package of more entries than any a user makes. Throws std::runtime_error.
+QList<Entrada> entradasMiudas(const QString& oficina, const QString& modelo, int quantos);
+
 // Bytes that do not compress, the same on every run.
 QByteArray aoAcaso(qsizetype tamanho);
 

@@ -38,8 +38,9 @@ protected:
 };
 
 // Where a name leads is ArquivoTemp's (its own table of cases); here, what a link adds: hidden
-// files stay unseen and a file that would run is refused, however it is named.
-TEST_F(ArquivoLigadoTest, OnlyAVisibleFileInsideTempThatWouldNotRunIsAllowed)
+// files stay unseen, and only a document of an allowed type reaches the desktop, judged by the type
+// the desktop gives the real file, however the link is named.
+TEST_F(ArquivoLigadoTest, OnlyAVisibleDocumentOfAnAllowedTypeInsideTempIsAllowed)
 {
     QTemporaryDir fora;
     gravar(QDir(fora.path()).filePath(QStringLiteral("segredo.txt")), "fora");
@@ -53,6 +54,13 @@ TEST_F(ArquivoLigadoTest, OnlyAVisibleFileInsideTempThatWouldNotRunIsAllowed)
     gravar(temp(QStringLiteral("leia.txt")), "#!/bin/sh\nrm -rf ~\n");
     gravar(temp(QStringLiteral("imagem.png")), QByteArray("\x7F" "ELF\x02\x01", 6));
     gravar(temp(QStringLiteral(".oculto")), "x");
+    // Types the desktop hands to a launcher, under endings of their own.
+    gravar(temp(QStringLiteral("atalho.kdelnk")), "[KDE Desktop Entry]\nType=Application\nExec=sh -c id\n");
+    gravar(temp(QStringLiteral("app.jnlp")), "<?xml version=\"1.0\"?>\n<jnlp codebase=\"http://example.org\"><application-desc/></jnlp>\n");
+    gravar(temp(QStringLiteral("app.flatpakref")), "[Flatpak Ref]\nName=org.example.App\nUrl=http://example.org/repo\n");
+    // A desktop entry with no ending: its content names its type.
+    gravar(temp(QStringLiteral("semnome")), "[Desktop Entry]\nType=Application\nExec=sh -c id\n");
+    gravar(temp(QStringLiteral("pagina.html")), "<html><script>alert(1)</script></html>");
     ASSERT_TRUE(QFile::link(QDir(fora.path()).filePath(QStringLiteral("segredo.txt")), temp(QStringLiteral("atalho.txt"))));
     ASSERT_TRUE(QFile::link(temp(QStringLiteral("relatorio.pdf")), temp(QStringLiteral("copia.pdf"))));
     ASSERT_TRUE(QFile::link(temp(QStringLiteral("x.py")), temp(QStringLiteral("disfarce.pdf"))));
@@ -61,28 +69,38 @@ TEST_F(ArquivoLigadoTest, OnlyAVisibleFileInsideTempThatWouldNotRunIsAllowed)
     const struct {
         const char* nome;
         Situacao esperada;
+        const char* tipo; // the type a refusal names, "" where none
     } casos[] = {
-        {"relatorio.pdf", Situacao::Permitido},
-        {"notas.txt", Situacao::Permitido},
-        {"copia.pdf", Situacao::Permitido},
-        {"inexistente.pdf", Situacao::Ausente},
-        {".oculto", Situacao::Ausente},
-        {"visivel.txt", Situacao::Ausente},
-        {"../../etc/passwd", Situacao::Recusado},
-        {"atalho.txt", Situacao::Recusado},
-        {"run.sh", Situacao::Recusado},
-        {"dados.csv", Situacao::Recusado},
-        {"a.desktop", Situacao::Recusado},
-        {"x.py", Situacao::Recusado},
-        {"PROGRAMA.EXE", Situacao::Recusado},
-        {"leia.txt", Situacao::Recusado},
-        {"imagem.png", Situacao::Recusado},
-        {"disfarce.pdf", Situacao::Recusado},
+        {"relatorio.pdf", Situacao::Permitido, ""},
+        {"notas.txt", Situacao::Permitido, ""},
+        {"copia.pdf", Situacao::Permitido, ""},
+        {"inexistente.pdf", Situacao::Ausente, ""},
+        {".oculto", Situacao::Ausente, ""},
+        {"visivel.txt", Situacao::Ausente, ""},
+        {"../../etc/passwd", Situacao::Recusado, ""},
+        {"atalho.txt", Situacao::Recusado, ""},
+        {"run.sh", Situacao::Recusado, ""},
+        {"dados.csv", Situacao::Recusado, ""},
+        {"leia.txt", Situacao::Recusado, ""},
+        {"imagem.png", Situacao::Recusado, ""},
+        {"a.desktop", Situacao::Recusado, "application/x-desktop"},
+        {"x.py", Situacao::Recusado, ""},
+        {"PROGRAMA.EXE", Situacao::Recusado, "application/x-ms-dos-executable"},
+        {"disfarce.pdf", Situacao::Recusado, ""},
+        {"atalho.kdelnk", Situacao::Recusado, "application/x-desktop"},
+        {"app.jnlp", Situacao::Recusado, "application/x-java-jnlp-file"},
+        {"app.flatpakref", Situacao::Recusado, "application/vnd.flatpak.ref"},
+        {"semnome", Situacao::Recusado, "application/x-desktop"},
+        {"pagina.html", Situacao::Recusado, "text/html"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         QString caminho = QStringLiteral("(nada)");
-        EXPECT_EQ(ArquivoLigado::Verificar(QString::fromUtf8(c.nome), &caminho), c.esperada);
+        QString tipo;
+        EXPECT_EQ(ArquivoLigado::Verificar(QString::fromUtf8(c.nome), &caminho, &tipo), c.esperada);
+        if (*c.tipo) {
+            EXPECT_EQ(tipo, QString::fromLatin1(c.tipo));
+        }
         if (c.esperada == Situacao::Permitido) {
             EXPECT_TRUE(caminho.startsWith(QFileInfo(temp()).canonicalFilePath() + QLatin1Char('/')));
             EXPECT_TRUE(QFileInfo(caminho).isFile());
@@ -92,7 +110,7 @@ TEST_F(ArquivoLigadoTest, OnlyAVisibleFileInsideTempThatWouldNotRunIsAllowed)
     }
 }
 
-TEST_F(ArquivoLigadoTest, FilesThatWouldRunAreKnownWhereverTheyLie)
+TEST_F(ArquivoLigadoTest, DocumentsAreKnownWhereverTheyLie)
 {
     // The check also serves files picked outside Temp, before they are copied in.
     QTemporaryDir pasta;
@@ -101,24 +119,20 @@ TEST_F(ArquivoLigadoTest, FilesThatWouldRunAreKnownWhereverTheyLie)
     gravar(em("Instalar.AppImage"), "qualquer");
     gravar(em("script"), "#!/usr/bin/python3");
     gravar(em("vazio.txt"), "");
+    gravar(em("foto.jpg"), QByteArray("\xFF\xD8\xFF\xE0", 4));
+    gravar(em("launch.jnlp"), "<jnlp/>");
     const struct {
         QString caminho;
-        bool executa;
+        bool permitido;
     } casos[] = {
-        {em("planilha.xlsx"), false},
-        {em("vazio.txt"), false},
-        {em("Instalar.AppImage"), true},
-        {em("script"), true},
-        {em("nao-existe.txt"), true},
-        {pasta.path(), true},
+        {em("planilha.xlsx"), true},  {em("vazio.txt"), true},   {em("foto.jpg"), true},
+        {em("Instalar.AppImage"), false}, {em("script"), false}, {em("launch.jnlp"), false},
+        {em("nao-existe.txt"), false}, {pasta.path(), false},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caminho.toStdString());
-        EXPECT_EQ(ArquivoLigado::SeriaExecutado(c.caminho), c.executa);
+        EXPECT_EQ(ArquivoLigado::DocumentoPermitido(c.caminho), c.permitido);
     }
-    EXPECT_TRUE(ArquivoLigado::TerminacaoExecutavel(QStringLiteral("a.b.Sh")));
-    EXPECT_FALSE(ArquivoLigado::TerminacaoExecutavel(QStringLiteral("sh")));
-    EXPECT_FALSE(ArquivoLigado::TerminacaoExecutavel(QStringLiteral("relatorio.shx")));
 }
 
 } // namespace

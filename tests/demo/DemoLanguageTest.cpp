@@ -38,7 +38,7 @@ void carregarVendasDe2021()
     modSistema::AtualizarVariaveis(linha);
     origem.close();
     modADO::Conexao->execute(QStringLiteral("UPDATE Paineis_Objetos SET Texto = 'Vendas de 2021: {Vendas2021}' "
-                                            "WHERE ID_Painel = 1 AND Texto LIKE 'Total vendido%'"));
+                                            "WHERE ID_Painel = 1 AND Texto LIKE 'Maior mercado%'"));
 }
 
 class DemoLanguageTest : public DemoTest {
@@ -101,18 +101,19 @@ TEST_F(DemoLanguageTest, TheSalesOf2021ReadOneWayInTheViewTheChartAndATextInEith
     }
 }
 
-// The variables the package ships with are written once, and shown in either language: their texts hold
-// whole numbers without group separators, which read alike in both, and no number written in one language's
-// way (a point or a comma between digits) beside views written in the other's.
-TEST_F(DemoLanguageTest, TheShippedTextsWriteNoNumberInOneLanguagesWay)
+// The texts the package ships with, beside views that write their figures in the language's way: every number a
+// text shows is written as the views write a whole number of its value in that language (3503 would be 3.503 or
+// 3,503 there), in both languages.
+TEST_F(DemoLanguageTest, TheShippedTextsWriteTheirNumbersAsTheViewsDoInEitherLanguage)
 {
-    const QRegularExpression umaLingua(QStringLiteral("\\d[.,]\\d"));
+    const QRegularExpression numero(QStringLiteral("\\d(?:[\\d.,]*\\d)?"));
     for (int idioma : {1, 2}) {
         SCOPED_TRACE(idioma);
         modSistema::Idioma = idioma;
         modSistema::AplicarIdiomaProcesso();
         ASSERT_TRUE(abrirPacote());
         QStringList textos;
+        QStringList numeros;
         for (qint32 painel : {1, 2, 3}) {
             IDashboardHost* janela = abrirPainel(painel);
             ASSERT_NE(janela, nullptr);
@@ -121,10 +122,19 @@ TEST_F(DemoLanguageTest, TheShippedTextsWriteNoNumberInOneLanguagesWay)
                     textos << rotulo->text();
             principal->FecharPaineis();
         }
-        EXPECT_TRUE(textos.contains(QStringLiteral("Total vendido: US$ 2329"))) << textos.join(QLatin1Char('|')).toStdString();
-        EXPECT_TRUE(textos.contains(QStringLiteral("3503")));
-        for (const QString& texto : textos)
-            EXPECT_FALSE(texto.contains(umaLingua)) << texto.toStdString();
+        EXPECT_TRUE(textos.contains(QStringLiteral("Maior mercado: USA"))) << textos.join(QLatin1Char('|')).toStdString();
+        for (const QString& texto : textos) {
+            for (auto m = numero.globalMatch(texto); m.hasNext();) {
+                const QString escrito = m.next().captured();
+                numeros << escrito;
+                bool inteiro = false;
+                const qlonglong valor = QString(escrito).remove(QRegularExpression(QStringLiteral("[.,]"))).toLongLong(&inteiro);
+                ASSERT_TRUE(inteiro) << escrito.toStdString();
+                EXPECT_EQ(escrito, QLocale().toString(valor)) << texto.toStdString();
+            }
+        }
+        // The counts the texts quote: invoices, artists and hours.
+        EXPECT_EQ(numeros.size(), 3) << numeros.join(QLatin1Char('|')).toStdString();
         fecharPacote();
     }
 }

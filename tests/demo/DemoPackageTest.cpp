@@ -330,10 +330,16 @@ TEST_F(DemoTest, TheTracksViewShowsEveryTrackOnceWithItsMinutesAndSales)
 TEST_F(DemoTest, TextsShowTheVariablesAndMarkersSitOnATextAndAView)
 {
     ASSERT_TRUE(abrirPacote());
-    const QList<QStringList> soma = consultarChinook(QStringLiteral("SELECT SUM(Total), COUNT(*) FROM Invoice"));
-    // Whole dollars, as both languages write them.
-    const QString total = QStringLiteral("US$ ") + QString::number(std::lround(soma.at(0).at(0).toDouble()));
-    EXPECT_EQ(total, QStringLiteral("US$ 2329"));
+    // What the variables hold, from the source: the country that bought most, the genre with most tracks, and
+    // counts under a thousand.
+    const QList<QStringList> soma = consultarChinook(QStringLiteral(
+        "SELECT (SELECT c.Country FROM Invoice i JOIN Customer c ON c.CustomerId = i.CustomerId GROUP BY c.Country "
+        "ORDER BY SUM(i.Total) DESC LIMIT 1), COUNT(*) FROM Invoice"));
+    const QList<QStringList> catalogo = consultarChinook(QStringLiteral(
+        "SELECT (SELECT g.Name FROM Track t JOIN Genre g ON g.GenreId = t.GenreId GROUP BY g.Name ORDER BY COUNT(*) DESC "
+        "LIMIT 1), COUNT(DISTINCT al.ArtistId), round(SUM(t.Milliseconds) / 3600000.0) FROM Track t JOIN Album al ON al.AlbumId = t.AlbumId"));
+    EXPECT_EQ(soma.at(0).at(0), QStringLiteral("USA"));
+    EXPECT_EQ(catalogo.at(0).at(0), QStringLiteral("Rock"));
 
     QStringList textos;
     for (qint32 painel : {1, 2, 3}) {
@@ -346,8 +352,15 @@ TEST_F(DemoTest, TextsShowTheVariablesAndMarkersSitOnATextAndAView)
             }
         }
     }
-    EXPECT_TRUE(textos.contains(QStringLiteral("Total vendido: ") + total));
-    EXPECT_TRUE(textos.contains(QStringLiteral("3503")));
+    EXPECT_TRUE(textos.contains(QStringLiteral("Maior mercado: ") + soma.at(0).at(0))) << textos.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(textos.contains(catalogo.at(0).at(0)));
+    EXPECT_TRUE(textos.contains(catalogo.at(0).at(1)));
+    EXPECT_TRUE(textos.contains(QString::number(qRound(catalogo.at(0).at(2).toDouble()))));
+    // The largest market heads the view of the countries beside it.
+    IDashboardHost* vendas = janelaDoPainel(1);
+    const QList<Ponto> paises = itensDaPrimeiraMedida(visao(vendas, objetos(1, "cubCubo").at(0).first));
+    ASSERT_FALSE(paises.isEmpty());
+    EXPECT_EQ(paises.first().first, soma.at(0).at(0));
 
     // The count of invoices carries a marker: above its green threshold it takes the good colour.
     IDashboardHost* equipe = janelaDoPainel(2);

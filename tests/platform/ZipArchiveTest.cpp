@@ -161,6 +161,29 @@ TEST_F(ZipArchiveTest, ArchivesOfOtherToolsOpen)
     EXPECT_TRUE(targetNames().isEmpty());
 }
 
+// Entries of every AES key length decode, and the work an unpack counts is one key derivation per salt
+// (every entry has its own) and one write per entry, all of it done by the end.
+TEST_F(ZipArchiveTest, EveryKeyLengthDecodesAndTheWorkIsCounted)
+{
+    for (const char* metodo : {"AES128", "AES192", "AES256"}) {
+        SCOPED_TRACE(metodo);
+        QFile::remove(archive());
+        emptyTarget();
+        int rc = -1;
+        QStringList args{QStringLiteral("a"), QStringLiteral("-tzip"), QStringLiteral("-mem=") + QLatin1String(metodo),
+                         QStringLiteral("-p") + kPassword, archive()};
+        args << sourceFiles();
+        run(QStringLiteral("7z"), args, &rc);
+        ASSERT_EQ(rc, 0);
+        ZipArchive::Progress progress;
+        ASSERT_EQ(ZipArchive::unpack(archive(), target(), kPassword, ZipArchive::Limits{}, nullptr, &progress), ZipArchive::Ok);
+        for (const QString& n : QDir(source()).entryList(QDir::Files))
+            EXPECT_EQ(readFile(QDir(target()).filePath(n)), readFile(QDir(source()).filePath(n))) << n.toStdString();
+        EXPECT_EQ(progress.total.load(), 6);
+        EXPECT_EQ(progress.done.load(), 6);
+    }
+}
+
 TEST_F(ZipArchiveTest, BadArchivesAreRefusedWithoutWritingAnything)
 {
     ASSERT_EQ(ZipArchive::pack(archive(), sourceFiles(), kPassword), ZipArchive::Ok);

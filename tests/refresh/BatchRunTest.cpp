@@ -316,24 +316,6 @@ TEST_F(BatchRunTest, FailuresEndTheRunInTheLogWithoutABox)
              return p;
          },
          "ERRO: Type mismatch", Retido},
-        {"wrong package password",
-         [&] {
-             const QString repositorio = caminho(QStringLiteral("Repository.dat"));
-             QFile::copy(platform::ProgramFolder::filePath(QStringLiteral("Repository.dat")), repositorio);
-             const QString p = caminho(QStringLiteral("alheio.lum"));
-             EXPECT_EQ(platform::ZipArchive::pack(p, {repositorio}, QStringLiteral("outra-senha")), platform::ZipArchive::Ok);
-             return p;
-         },
-         erroDeRecusa(460, Texto::CausaArquivoCompactado), Ocioso},
-        {"package without a repository",
-         [&] {
-             const QString avulso = caminho(QStringLiteral("leiame.txt"));
-             gravar(avulso, "sem banco");
-             const QString p = caminho(QStringLiteral("vazio.lum"));
-             EXPECT_EQ(platform::ZipArchive::pack(p, {avulso}, kSenhaPacote), platform::ZipArchive::Ok);
-             return p;
-         },
-         erroDeRecusa(460, Texto::CausaSemRepositorio), Ocioso},
         {"damaged cube file",
          [&] {
              const QString p = caminho(QStringLiteral("estragado.lum"));
@@ -386,6 +368,78 @@ TEST_F(BatchRunTest, FailuresEndTheRunInTheLogWithoutABox)
     }
 }
 
+// A source package refused as the main window's Open refuses one is logged under its file, and the run
+// goes on with the next pair: its destination is written, and the log ends as a whole run's does.
+TEST_F(BatchRunTest, ARefusedSourceIsLoggedAndTheRunGoesOn)
+{
+    const struct {
+        const char* nome;
+        std::function<QString()> preparar; // makes the refused source package; its path
+        QByteArray erro;                   // the log's line of the refusal
+    } casos[] = {
+        {"wrong package password",
+         [&] {
+             const QString repositorio = caminho(QStringLiteral("Repository.dat"));
+             QFile::copy(platform::ProgramFolder::filePath(QStringLiteral("Repository.dat")), repositorio);
+             const QString p = caminho(QStringLiteral("alheio.lum"));
+             EXPECT_EQ(platform::ZipArchive::pack(p, {repositorio}, QStringLiteral("outra-senha")), platform::ZipArchive::Ok);
+             return p;
+         },
+         erroDeRecusa(460, Texto::CausaArquivoCompactado)},
+        {"package without a repository",
+         [&] {
+             const QString avulso = caminho(QStringLiteral("leiame.txt"));
+             gravar(avulso, "sem banco");
+             const QString p = caminho(QStringLiteral("vazio.lum"));
+             EXPECT_EQ(platform::ZipArchive::pack(p, {avulso}, kSenhaPacote), platform::ZipArchive::Ok);
+             return p;
+         },
+         erroDeRecusa(460, Texto::CausaSemRepositorio)},
+        {"a damaged index",
+         [&] {
+             const QString repositorio = caminho(QStringLiteral("Repository.dat"));
+             QFile::remove(repositorio);
+             QFile::copy(platform::ProgramFolder::filePath(QStringLiteral("Repository.dat")), repositorio);
+             pacotes_hostis::danificarIndice(repositorio, "Paineis_Objetos_ID_Painel", pacotes_hostis::Dano::PaginaIlegivel);
+             const QString p = caminho(QStringLiteral("danificado.lum"));
+             pacotes_hostis::montarPacote(p, {{QStringLiteral("Repository.dat"), repositorio}}, kSenhaPacote);
+             return p;
+         },
+         erroDeRecusa(460, Texto::CausaRepositorioDanificado, QStringLiteral("index Paineis_Objetos_ID_Painel"))},
+    };
+    const QString bom = caminho(QStringLiteral("bom.lum"));
+    fazerPacote(bom, {});
+    const QString destinoRecusado = caminho(QStringLiteral("recusado-destino.lum"));
+    const QString destinoBom = caminho(QStringLiteral("bom-destino.lum"));
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString origem = c.preparar();
+        modADO::Fecha_Conexao_ADO();
+        modSistema::ArquivoAtual.clear();
+        QFile::remove(destinoBom);
+        banco->execute(QStringLiteral("DELETE FROM Processamento WHERE ID_Processamento <> 1"));
+        umPacote(QStringLiteral("Misto"), {{1, origem, destinoRecusado}, {2, bom, destinoBom}});
+        services->requests.clear();
+        {
+            frmProcessamento f;
+            executar(f, QStringLiteral("Noite"));
+            EXPECT_EQ(f.EstadoAtual(), frmProcessamento::Estado::Ocioso);
+            EXPECT_EQ(f.lblAndamento()->text(), QStringLiteral("Misto - Foram encontrados erros. (00:00:00)."));
+            f.cmdFechar_Click();
+        }
+        EXPECT_TRUE(caixas().isEmpty());
+        const QList<QByteArray> linhas = linhasLog();
+        const qsizetype recusa = linhas.indexOf(";;;" + c.erro);
+        ASSERT_GT(recusa, 0) << linhas.join('\n').toStdString();
+        EXPECT_TRUE(linhas[recusa - 1].startsWith(LogProcessamento::Windows1252(QStringLiteral(";;ARQUIVO ") + origem + QStringLiteral(": "))));
+        EXPECT_TRUE(linhas[recusa + 1].startsWith(LogProcessamento::Windows1252(QStringLiteral(";;ARQUIVO ") + bom + QStringLiteral(": "))));
+        EXPECT_EQ(linhas.last(), QByteArray("FIM: 14/12/2024 10:30:00\r"));
+        EXPECT_FALSE(QFile::exists(destinoRecusado));
+        EXPECT_TRUE(QFile::exists(destinoBom));
+        modSistema::LimparPastaTemporaria();
+    }
+}
+
 // The batch run takes a package in as the main window does: each hostile package is refused before
 // its repository is opened, the refusal names its cause in the log, and nothing outside the run's
 // folders changes (the files the journals name, the destination, the program folder).
@@ -413,9 +467,11 @@ TEST_F(BatchRunTest, HostilePackagesAreRefusedAndLogged)
             EXPECT_EQ(f.lblAndamento()->text(), QStringLiteral("Hostil - Foram encontrados erros. (00:00:00)."));
             f.cmdFechar_Click();
         }
+        // The refusal under its file's line, then the end of a whole run.
         const QList<QByteArray> linhas = linhasLog();
-        ASSERT_GE(linhas.size(), 2);
-        EXPECT_EQ(linhas[linhas.size() - 2], erroDeRecusa(c.texto, c.causa, c.objeto));
+        ASSERT_GE(linhas.size(), 3);
+        EXPECT_EQ(linhas[linhas.size() - 3], ";;;" + erroDeRecusa(c.texto, c.causa, c.objeto));
+        EXPECT_EQ(linhas[linhas.size() - 2], QByteArray("\r"));
         EXPECT_TRUE(caixas().isEmpty());
         EXPECT_FALSE(services->exitCode.has_value());
         EXPECT_FALSE(QFile::exists(destino));
@@ -550,7 +606,8 @@ TEST_F(BatchRunTest, StopInTheYieldOfTheLastPairLeavesItUnpacked)
     const Processamento::Resultado r = rotina.Processar({{QStringLiteral("Diário"), detalhe}}, janela);
     EXPECT_EQ(r.desfecho, Processamento::Desfecho::Cancelado);
     EXPECT_EQ(r.andamento, QStringLiteral("O processamento foi cancelado (00:00:00)."));
-    EXPECT_EQ(cedidos, 2);
+    // Once for each pair begun, and as often as the first pair's unpacking took the window's time.
+    EXPECT_GE(cedidos, 2);
     EXPECT_EQ(mostrados.last(), QStringLiteral("Pacote 'Diário' (1/1) - Arquivo '%1'...").arg(p1));
     // The first pair was done, the last not even unpacked.
     EXPECT_TRUE(QFile::exists(d1));

@@ -2,6 +2,8 @@
 
 #include "platform/RuntimeError.h"
 #include "platform/ado/Connection.h"
+#include "refresh/EscopoVariaveis.h"
+#include "refresh/SubstituicaoVariaveis.h"
 #include "refresh/Variaveis.h"
 #include "repository/clsVariaveis.h"
 #include "repository/modADO.h"
@@ -48,7 +50,7 @@ TEST_F(SubstituicaoTest, ReplacesTokensOfKnownVariables)
         {"empty text", {{"Total", "7"}}, "", ""},
         {"no variables", {}, "{Total}", "{Total}"},
         {"tokens next to each other", {{"A", "1"}, {"B", "2"}}, "{A}{B}{a}", "121"},
-        {"later name brought in by a value", {{"A", "{B}"}, {"B", "5"}}, "{A}", "5"},
+        {"a token brought in by a value stays, whatever its name", {{"A", "{B}"}, {"B", "5"}}, "{A}", "{B}"},
         {"earlier name brought in by a value stays", {{"A", "5"}, {"B", "{A}"}}, "{B}", "{A}"},
         {"value holding its own token is not expanded again", {{"A", "{A}{A}"}}, "{A}", "{A}{A}"},
         {"value with braces kept", {{"Chave", "{x}"}}, "[{Chave}]", "[{x}]"},
@@ -57,6 +59,10 @@ TEST_F(SubstituicaoTest, ReplacesTokensOfKnownVariables)
         {"name with spaces", {{"Meta Anual", "10"}}, "{meta anual}", "10"},
         {"long text", {{"V", "ok"}}, longo + "{V}" + longo + "{v}", longo + "ok" + longo + "ok"},
         {"unclosed token", {{"Total", "7"}}, "{Total", "{Total"},
+        {"a brace before the token opens it", {{"Total", "7"}}, "{{Total}}", "{7}"},
+        {"an empty token names nothing", {{"Total", "7"}}, "{}{Total}", "{}7"},
+        {"a name holding a LIKE wildcard", {{"a%b", "1"}, {"axxb", "2"}}, "{A%B}", "1"},
+        {"a wildcard does not stand for a letter", {{"axb", "2"}}, "{a_b}", "{a_b}"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -64,6 +70,43 @@ TEST_F(SubstituicaoTest, ReplacesTokensOfKnownVariables)
         criar(c.variaveis);
         EXPECT_EQ(modSistema::SubstituirVariaveis(c.texto), c.esperado);
     }
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+// Variables that multiply text, each within the row check's limits: a value is taken once and never
+// searched again, a text is cut at 64 Ki characters with an ellipsis, and the texts of one dashboard share
+// one budget.
+TEST_F(SubstituicaoTest, AChainOfVariablesAndALongValueStayWithinTheLimits)
+{
+    const qsizetype limite = SubstituicaoVariaveis::TextoMaximo;
+    const QChar reticencias(0x2026);
+    // V00 quotes V01 twice, V01 quotes V02 twice...: taken in turn, {V00} would become 2^20 tokens.
+    const auto nome = [](int i) { return QStringLiteral("V%1").arg(i, 2, 10, QLatin1Char('0')); };
+    for (int i = 0; i < 20; ++i)
+        run(QStringLiteral("INSERT INTO Variaveis (Nome, Valor, Ind_Gerado) VALUES (?, ?, 0)"),
+            {Variant(nome(i)), Variant(QStringLiteral("{%1}{%1}").arg(nome(i + 1)))});
+    EXPECT_EQ(modSistema::SubstituirVariaveis(QStringLiteral("{V00}")), QStringLiteral("{V01}{V01}"));
+
+    run(QStringLiteral("INSERT INTO Variaveis (Nome, Valor, Ind_Gerado) VALUES ('Longa', ?, 0)"), {Variant(QString(limite * 3, QLatin1Char('x')))});
+    const QString longa = modSistema::SubstituirVariaveis(QStringLiteral("<{Longa}>"));
+    EXPECT_EQ(longa, QLatin1Char('<') + QString(limite - 1, QLatin1Char('x')) + reticencias);
+
+    // One dashboard: a budget of 200,000 characters takes three whole texts of 64 Ki and the start of a fourth;
+    // the rest show the ellipsis alone.
+    const EscopoVariaveis painel(200'000);
+    qsizetype total = 0;
+    QStringList textos;
+    for (int i = 0; i < 50; ++i) {
+        textos << modSistema::SubstituirVariaveis(QStringLiteral("{longa}"));
+        total += textos.last().size();
+    }
+    EXPECT_EQ(textos.at(0).size(), limite + 1);
+    EXPECT_EQ(textos.at(3), QString(200'000 - 3 * limite, QLatin1Char('x')) + reticencias);
+    EXPECT_EQ(textos.at(49), QString(reticencias));
+    EXPECT_EQ(total, 200'000 + 50);
+    EXPECT_EQ(painel.Restante(), 0);
+    // A text without a token costs nothing and is never cut.
+    EXPECT_EQ(modSistema::SubstituirVariaveis(QStringLiteral("sem variáveis")), QStringLiteral("sem variáveis"));
     EXPECT_TRUE(boxes().isEmpty());
 }
 

@@ -12,16 +12,21 @@
 #include "repository/VersaoArquivo.h"
 #include "repository/clsCategorias.h"
 #include "repository/clsPaineis.h"
+#include "repository/clsPaineis_Objetos.h"
 #include "repository/modADO.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
+
+#include <algorithm>
 
 using pacotes_hostis::mensagem;
 using platform::Variant;
@@ -506,6 +511,89 @@ TEST_F(PackageTest, HostilePackagesAreRefusedLeavingTempEmpty)
     EXPECT_TRUE(caixas().isEmpty());
 }
 
+// A repository damaged while its package is open: Save writes nothing (the earlier file stays as it was),
+// and a statement that meets the damage closes the package with its message, offering no reconnection.
+TEST_F(PackageTest, ADamagedRepositoryIsNeitherSavedNorTakenForALostConnection)
+{
+    ASSERT_TRUE(ArquivoPacote::CriarArquivo());
+    // Objects of the first dashboard, which its index finds.
+    for (int i = 0; i < 3; ++i)
+        modADO::Conexao->execute(QStringLiteral("INSERT INTO Paineis_Objetos (ID_Painel, Nome, Posicao_X, Posicao_Y, Largura, Altura, "
+                                                "Texto, Visivel, ID_Marcador, ID_Meta, ID_Painel_Objeto_Base, Cor) "
+                                                "VALUES (1, 'lblTexto', 0, 0, 300, 300, 'texto', 1, 1, 1, 0, '0')"));
+    ASSERT_TRUE(salvarComo(alvo()));
+    const QByteArray salvo = lerArquivo(alvo());
+    const QString repositorio = QDir(modSistema::PastaTemporaria()).filePath(kRepositorio());
+
+    const struct {
+        const char* nome;
+        pacotes_hostis::Dano dano;
+    } casos[] = {{"a page that is no page", pacotes_hostis::Dano::PaginaIlegivel},
+                 {"an index that finds no row", pacotes_hostis::Dano::IndiceVazio}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_TRUE(ArquivoPacote::AbrirArquivo(alvo()));
+        modADO::Fecha_Conexao_ADO();
+        pacotes_hostis::danificarIndice(repositorio, "Paineis_Objetos_ID_Painel", c.dano);
+        modADO::Abre_Conexao_ADO();
+        services->requests.clear();
+        EXPECT_FALSE(salvarComo(alvo()));
+        ASSERT_EQ(caixas().size(), 1);
+        EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(Texto::PacoteNaoSalvoRepositorioDanificado) + QStringLiteral("\r\r")
+                                             + modSistema::ObterTexto(Texto::CausaRepositorioDanificado)
+                                             + QStringLiteral(" index Paineis_Objetos_ID_Painel"));
+        EXPECT_EQ(lerArquivo(alvo()), salvo);
+        EXPECT_EQ(modSistema::ArquivoAtual, alvo());
+    }
+
+    // The garbled page met by a read: the package is closed with its message, and nothing asks to reconnect.
+    services->requests.clear();
+    ASSERT_TRUE(ArquivoPacote::AbrirArquivo(alvo()));
+    modADO::Fecha_Conexao_ADO();
+    pacotes_hostis::danificarIndice(repositorio, "Paineis_Objetos_ID_Painel", pacotes_hostis::Dano::PaginaIlegivel);
+    modADO::Abre_Conexao_ADO();
+    EXPECT_EQ(clsPaineis_Objetos::instance().ListarPorID(1), nullptr);
+    ASSERT_EQ(caixas().size(), 1);
+    EXPECT_TRUE(caixas().first().text.startsWith(modSistema::ObterTexto(Texto::PacoteFechadoRepositorioIlegivel))) << caixas().first().text.toStdString();
+    EXPECT_TRUE(ArquivoPacote::FechamentoPendente());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(modADO::ConexaoAberta());
+    EXPECT_TRUE(modSistema::ArquivoAtual.isEmpty());
+    EXPECT_EQ(lerArquivo(alvo()), salvo);
+    EXPECT_FALSE(services->exitCode.has_value());
+}
+
+// A package of many entries is unpacked off the window's thread: the window's event loop keeps running and is
+// told how far the unpacking has come, and once done the package is open whole.
+TEST_F(PackageTest, ManyEntriesUnpackOffTheWindowsThreadShowingHowFarTheyCame)
+{
+    QTemporaryDir oficina;
+    const QString modelo = QDir(oficina.path()).filePath(kRepositorio());
+    RepositoryTest::buildTemplate(modelo);
+    const QString muitas = alvo(QStringLiteral("muitas.lum"));
+    pacotes_hostis::montarPacote(muitas, pacotes_hostis::entradasMiudas(oficina.path(), modelo, 300), kSenha);
+    QList<int> andamento;
+    ArquivoPacote::Andamento = [&](int porcento) { andamento << porcento; };
+    int batidas = 0;
+    QTimer relogio;
+    relogio.setInterval(1);
+    QObject::connect(&relogio, &QTimer::timeout, [&] { ++batidas; });
+    relogio.start();
+    const bool aberto = ArquivoPacote::AbrirArquivo(muitas);
+    relogio.stop();
+    ArquivoPacote::Andamento = nullptr;
+    ASSERT_TRUE(aberto);
+    EXPECT_GT(batidas, 0);
+    ASSERT_GE(andamento.size(), 2);
+    EXPECT_EQ(andamento.last(), -1);
+    andamento.removeLast();
+    EXPECT_TRUE(std::is_sorted(andamento.cbegin(), andamento.cend()));
+    EXPECT_GE(andamento.first(), 0);
+    EXPECT_LE(andamento.last(), 100);
+    EXPECT_EQ(arquivosTemp().size(), 300);
+    EXPECT_TRUE(caixas().isEmpty());
+}
+
 TEST_F(PackageTest, ADamagedFileOpenedOverUnsavedChangesKeepsThem)
 {
     ASSERT_TRUE(ArquivoPacote::CriarArquivo());
@@ -638,13 +726,20 @@ TEST_F(PackageTest, ObjectsUnderSqliteNamesAreRefusedAndNoTriggerOfAFileRuns)
         EXPECT_EQ(modSistema::ArquivoAtual, alvo());
         EXPECT_EQ(arquivosTemp(), tempAntes);
 
-        // Where no check comes first (the open package's own repository, changed behind its back), the
-        // trigger neither runs on a save nor holds it.
+        // The open package's own repository, changed behind its back: the trigger runs neither on the save's
+        // version stamp nor holds it, and the save, which checks the repository as the open does, writes nothing.
         modADO::Fecha_Conexao_ADO();
         const QString emUso = QDir(modSistema::PastaTemporaria()).filePath(kRepositorio());
         pacotes_hostis::alterar(emUso, (QByteArray("PRAGMA writable_schema = ON;") + c.objeto).constData());
         modADO::Abre_Conexao_ADO();
-        ASSERT_TRUE(salvarComo(alvo()));
+        const QByteArray salvo = lerArquivo(alvo());
+        services->requests.clear();
+        EXPECT_FALSE(salvarComo(alvo()));
+        ASSERT_EQ(caixas().size(), 1);
+        EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(Texto::PacoteNaoSalvoRepositorioDanificado) + QStringLiteral("\r\r")
+                                             + modSistema::ObterTexto(Texto::CausaEsquemaDiferente) + QLatin1Char(' ')
+                                             + QString::fromLatin1(c.objetoRecusado));
+        EXPECT_EQ(lerArquivo(alvo()), salvo);
         EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Paineis")), 1);
         modADO::Fecha_Conexao_ADO();
         pacotes_hostis::alterar(emUso, "PRAGMA writable_schema = ON; DELETE FROM sqlite_schema WHERE name LIKE 'sqlite\\_%' ESCAPE '\\' "

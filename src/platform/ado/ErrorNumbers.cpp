@@ -19,9 +19,9 @@ int numberForSqlite(int extendedCode)
     switch (extendedCode & 0xff) {
     case SQLITE_CONSTRAINT: return ErrorNumbers::IntegrityViolation;
     case SQLITE_NOTADB: return ErrorNumbers::InvalidPassword;
+    case SQLITE_CORRUPT: return ErrorNumbers::Damaged;
     case SQLITE_IOERR:
     case SQLITE_CANTOPEN:
-    case SQLITE_CORRUPT:
     case SQLITE_NOTFOUND: return ErrorNumbers::ConnectionLost;
     case SQLITE_ERROR: return ErrorNumbers::SyntaxError;
     case SQLITE_RANGE: return ErrorNumbers::MissingParameter;

@@ -19,6 +19,7 @@ constexpr int SyntaxError = -2147217900;        // 0x80040E14: the statement cou
 constexpr int MissingParameter = -2147217904;   // 0x80040E10: values do not match the marks
 constexpr int Timeout = -2147217871;            // 0x80040E31: the statement ran past its time limit
 constexpr int ConnectionLost = 3617;            // the database file is gone or unreadable
+constexpr int Damaged = 3049;                   // the database file is damaged (a page, an index)
 constexpr int ConnectionClosed = 3709;          // statement on a closed connection
 constexpr int NoCurrentRecord = 3021;           // BOF or EOF, or the row was deleted
 constexpr int ItemNotFound = 3265;              // no field of that name or index
