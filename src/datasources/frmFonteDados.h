@@ -152,7 +152,14 @@ private:
     platform::oledb::Connection& ConexaoOrigem();
     QString AreaDa(const QListWidget* lista) const;
     QListWidget* ListaDeNome(const QString& nome) const;
+    // The box still shows text 442 over a stored text this run cannot read.
+    bool TextoConexaoIlegivel() const;
+    // Save's check of the statement against the field layout: false, after saying which field, when a field
+    // reads a column the statement no longer returns. A source that cannot be read now passes.
+    bool ColunasDoLayout();
     void ComecarTransacao();
+    // lblAtualizacao: text 241 and the time of the last complete build, "-" for none.
+    void MostrarAtualizacao(const QDateTime& atualizacao);
     // Save's build of the row it has just committed: the locked window, the build, the stamp and
     // the report. False when the window went meanwhile.
     bool Processar(qint32 idFonteDados);
