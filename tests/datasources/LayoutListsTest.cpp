@@ -297,8 +297,10 @@ TEST_F(LayoutListsTest, SaveRefusesAStatementThatDropsAColumnTheLayoutReads)
             EXPECT_FALSE(boxTexts().join(QLatin1Char('|')).contains(texto(963)));
             continue;
         }
-        EXPECT_EQ(boxTexts(), QStringList{texto(963) + QLatin1Char(' ') + QString::fromUtf8(c.campo)});
-        EXPECT_EQ(services->requestsOf(QStringLiteral("messageBox")).first().style, platform::vbOKOnly | platform::vbExclamation);
+        const auto caixas = services->requestsOf(QStringLiteral("messageBox"));
+        ASSERT_EQ(caixas.size(), 1);
+        EXPECT_EQ(caixas[0].text, texto(963) + QLatin1Char(' ') + QString::fromUtf8(c.campo));
+        EXPECT_EQ(caixas[0].style, platform::vbOKOnly | platform::vbExclamation);
         EXPECT_EQ(janela.tabOpcoes()->currentIndex(), 1);
         ASSERT_TRUE(janela.focusWidget());
         EXPECT_EQ(janela.focusWidget()->objectName(), QStringLiteral("txtInstrucaoSQL"));

@@ -365,8 +365,10 @@ TEST_F(frmFonteDadosConfigTest, OkRefusesAFormulaThatNamesItsOwnField)
         d.txtFormula()->setText(c.formula);
         d.cmdOK()->click();
         EXPECT_EQ(d.result(), 0);
-        EXPECT_EQ(boxTexts(), QStringList{texto(962) + QLatin1Char(' ') + c.nomeado});
-        EXPECT_EQ(services->requestsOf(QStringLiteral("messageBox")).first().style, platform::vbOKOnly | platform::vbExclamation);
+        const auto caixas = services->requestsOf(QStringLiteral("messageBox"));
+        ASSERT_EQ(caixas.size(), 1);
+        EXPECT_EQ(caixas[0].text, texto(962) + QLatin1Char(' ') + c.nomeado);
+        EXPECT_EQ(caixas[0].style, platform::vbOKOnly | platform::vbExclamation);
         EXPECT_EQ(column(calculado, QStringLiteral("Name_Formula")).toString(), QStringLiteral("Calculado"));
     }
     d.txtFormula()->setText(varValor + QStringLiteral(" * 2"));
