@@ -276,10 +276,10 @@ void frmFonteDados::Protegido(const QString& rotina, const std::function<void()>
     }
 }
 
-void frmFonteDados::Avisar(Texto texto)
+void frmFonteDados::Avisar(Texto texto, const QString& motivo)
 {
-    Services::instance().messageBox(modSistema::ObterTexto(texto), platform::vbOKOnly | platform::vbExclamation,
-                                    modSistema::ObterTexto(Texto::Atencao));
+    Services::instance().messageBox(ConsultaOrigem::ComMotivo(modSistema::ObterTexto(texto), motivo),
+                                    platform::vbOKOnly | platform::vbExclamation, modSistema::ObterTexto(Texto::Atencao));
 }
 
 void frmFonteDados::AplicarIdioma()
@@ -669,9 +669,7 @@ bool frmFonteDados::GerarCubo(qint32 idFonteDados)
             return false;
         m_lblAtualizacao->clear();
         if (erro.number() == modCubo::FalhaFonte)
-            Services::instance().messageBox(
-                ConsultaOrigem::ComMotivo(modSistema::ObterTexto(Texto::VerifiqueFonteDadosValidaDisponivel), erro.description()),
-                platform::vbOKOnly | platform::vbExclamation, modSistema::ObterTexto(Texto::Atencao));
+            Avisar(Texto::VerifiqueFonteDadosValidaDisponivel, erro.description());
         else
             mdlPublic::ShowError(this, QStringLiteral("GerarCubo"), erro);
         return false;
@@ -863,8 +861,7 @@ void frmFonteDados::cmdTestarInstrucaoSQL_Click()
         },
         &motivo);
     if (resultado != Texto::InstrucaoSQLExecutadaCorretamente) {
-        Services::instance().messageBox(ConsultaOrigem::ComMotivo(modSistema::ObterTexto(resultado), motivo),
-                                        platform::vbOKOnly | platform::vbExclamation, modSistema::ObterTexto(Texto::Atencao));
+        Avisar(resultado, motivo);
         return;
     }
     Services::instance().messageBox(modSistema::ObterTexto(Texto::InstrucaoSQLExecutadaCorretamente), platform::vbOKOnly | platform::vbInformation,

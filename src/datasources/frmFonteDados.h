@@ -143,7 +143,8 @@ private:
     void Conectar();
     // Runs a handler at the edge of an event: a failure is shown, never passed on.
     void Protegido(const QString& rotina, const std::function<void()>& acao);
-    void Avisar(Texto texto);
+    // A warning with the source's reason after the text, when there is one.
+    void Avisar(Texto texto, const QString& motivo = QString());
     // Selects an entry from code and runs the list's handler, also when it was selected already.
     void SelecionarFonte(int indice);
     void SelecionarTipo(int indice);
