@@ -1,8 +1,10 @@
 #include "datasources/ConsultaOrigem.h"
 
+#include "pivot/CubeFetcher.h"
 #include "platform/BackgroundWork.h"
 #include "platform/oledb/OleDbError.h"
 #include "platform/oledb/Recordset.h"
+#include "core/modSistema.h"
 #include "ui/modGeral.h"
 
 #include <QCoreApplication>
@@ -104,7 +106,10 @@ QString ConsultaOrigem::MontarSelect(Connection& conexao, const QString& textoCo
 void ConsultaOrigem::Testar(Connection& conexao, const QString& textoConexao, const QString& instrucao)
 {
     semTravarJanela<bool>(conexao, textoConexao, [&](Connection& propria) {
-        propria.execute(modGeral::RemoverPontoVirgula(instrucao, propria), 1);
+        const QString lida = modGeral::RemoverPontoVirgula(instrucao, propria);
+        // The build's own reading of the statement first, so that what it would refuse is refused here in its words.
+        propria.checkNestable(lida);
+        propria.execute(lida, 1);
         return true;
     });
 }
@@ -115,6 +120,8 @@ bool ConsultaOrigem::EhDimensao(int tipo)
     case 7:    // adDate
     case 11:   // adBoolean
     case 129:  // adChar
+    case 133:  // adDBDate
+    case 134:  // adDBTime
     case 135:  // adDBTimeStamp
     case 200:  // adVarChar
     case 201:  // adLongVarChar
@@ -141,8 +148,18 @@ ConsultaOrigem::Campos ConsultaOrigem::ListarCampos(Connection& conexao, const Q
     });
 }
 
-Texto ConsultaOrigem::TestarInstrucao(const QString& instrucao, const std::function<void(const QString&)>& executar)
+QStringList ConsultaOrigem::ColunasDaInstrucao(Connection& conexao, const QString& textoConexao, const QString& instrucao)
 {
+    return semTravarJanela<QStringList>(conexao, textoConexao, [&](Connection& propria) {
+        return pivot::CubeFetcher::columns(propria, instrucao);
+    });
+}
+
+Texto ConsultaOrigem::TestarInstrucao(const QString& instrucao, const std::function<void(const QString&)>& executar,
+                                      QString* motivo)
+{
+    if (motivo)
+        motivo->clear();
     if (instrucao.trimmed().isEmpty())
         return Texto::InformeInstrucaoSQL;
     if (!modGeral::EhInstrucaoSelect(instrucao))
@@ -150,11 +167,20 @@ Texto ConsultaOrigem::TestarInstrucao(const QString& instrucao, const std::funct
     try {
         executar(instrucao);
     } catch (const platform::RuntimeError& e) {
+        if (motivo)
+            *motivo = e.description();
         return NaoEhConsulta(e)       ? Texto::SomenteConsultasSelecao
                : ErroDaInstrucao(e) ? Texto::TesteVerifiqueInstrucaoSQL
                                     : Texto::TesteVerifiqueConexaoEInstrucaoSQL;
     }
     return Texto::InstrucaoSQLExecutadaCorretamente;
+}
+
+QString ConsultaOrigem::ComMotivo(const QString& texto, const QString& motivo)
+{
+    if (motivo.isEmpty())
+        return texto;
+    return texto + QStringLiteral("\r\r") + modSistema::ObterTexto(Texto::RotuloDescricaoDoErro) + QStringLiteral("\r\r") + motivo;
 }
 
 bool ConsultaOrigem::ErroDaInstrucao(const platform::RuntimeError& erro)

@@ -32,13 +32,14 @@ public:
     static QString TextoSelect(const QStringList& colunas, const QString& tabela,
                                const std::function<QString(const QString&)>& citar);
 
-    // Runs the statement without its ";" for one row; throws on failure. Like the column listing, it
+    // Runs the statement without its ";" for one row, after the cube build's own check of it (one statement that
+    // can stand in parentheses); throws on failure. Like the column listing, it
     // reads on a thread of its own, with a connection of its own (the designer's is closed first), while
     // the window keeps painting.
     static void Testar(platform::oledb::Connection& conexao, const QString& textoConexao, const QString& instrucao);
 
-    // True for the result types that give a dimension: dates, booleans and the variable and
-    // fixed single-byte and wide texts that are not fixed wide (adWChar gives a measure).
+    // True for the result types that give a dimension: dates, times and timestamps, booleans and the
+    // variable and fixed single-byte and wide texts that are not fixed wide (adWChar gives a measure).
     static bool EhDimensao(int tipo);
 
     struct Campos {
@@ -50,12 +51,23 @@ public:
     static Campos ListarCampos(platform::oledb::Connection& conexao, const QString& textoConexao,
                                const QString& instrucao);
 
+    // The result columns of the statement as the cube build reads them (pivot::CubeFetcher::columns): the
+    // statement wrapped as the build wraps it, run for no row, so that it costs its start-up alone. Read as
+    // Testar reads; throws on failure.
+    static QStringList ColunasDaInstrucao(platform::oledb::Connection& conexao, const QString& textoConexao,
+                                          const QString& instrucao);
+
     // The test of a statement the user typed, as the editors run it: `executar` runs it unless it is empty or
     // no SELECT. Gives the text that tells the outcome: InstrucaoSQLExecutadaCorretamente it ran;
     // InformeInstrucaoSQL empty; SomenteConsultasSelecao no selection query (seen here or by the source);
     // TesteVerifiqueInstrucaoSQL a fault of the statement; TesteVerifiqueConexaoEInstrucaoSQL any other failure
-    // (the connection).
-    static Texto TestarInstrucao(const QString& instrucao, const std::function<void(const QString&)>& executar);
+    // (the connection). `motivo`, when given, gets the description of the failure `executar` threw (the reason
+    // a build would give), empty when it threw none.
+    static Texto TestarInstrucao(const QString& instrucao, const std::function<void(const QString&)>& executar,
+                                 QString* motivo = nullptr);
+    // A message with the reason the source gave: the text, then "Descrição do erro:" and the reason, each after two
+    // carriage returns; the text alone without a reason. The build's failures and the statement test say it alike.
+    static QString ComMotivo(const QString& texto, const QString& motivo);
 
     // True for a failure of the statement itself rather than of the connection.
     static bool ErroDaInstrucao(const platform::RuntimeError& erro);

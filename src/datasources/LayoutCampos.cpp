@@ -32,6 +32,14 @@ QList<qint32> idsDa(qint32 idFonte)
     return ids;
 }
 
+// The list item of the field row at hand.
+LayoutCampos::Item itemDa(const platform::ado::Recordset& rs)
+{
+    return {rs.value(QStringLiteral("ID_Fonte_Dados_Campo")).toInt(), rs.value(QStringLiteral("Posicao")).toString(),
+            rs.value(QStringLiteral("Caption")).toString() + QStringLiteral(" (") + rs.value(QStringLiteral("Nome")).toString()
+                + QLatin1Char(')')};
+}
+
 } // namespace
 
 bool LayoutCampos::Incluir(qint32 idFonte, const QString& posicao, qint32 ordem, const QString& coluna, bool calculado)
@@ -68,13 +76,26 @@ QList<LayoutCampos::Item> LayoutCampos::Listar(qint32 idFonte)
     platform::ado::RecordsetPtr rs = clsFonte_Dados_Campos::instance().ListarPorID(idFonte);
     if (!rs || !rs->isOpen())
         return itens;
-    for (; !rs->isEOF(); rs->MoveNext()) {
-        itens << Item{rs->value(QStringLiteral("ID_Fonte_Dados_Campo")).toInt(),
-                      rs->value(QStringLiteral("Posicao")).toString(),
-                      rs->value(QStringLiteral("Caption")).toString() + QStringLiteral(" (")
-                          + rs->value(QStringLiteral("Nome")).toString() + QLatin1Char(')')};
-    }
+    for (; !rs->isEOF(); rs->MoveNext())
+        itens << itemDa(*rs);
     return itens;
+}
+
+std::optional<LayoutCampos::Item> LayoutCampos::CampoSemColuna(qint32 idFonte,
+                                                               const std::function<QStringList()>& colunas)
+{
+    std::optional<QStringList> lidas;
+    platform::ado::RecordsetPtr rs = clsFonte_Dados_Campos::instance().ListarPorID(idFonte);
+    for (; rs && rs->isOpen() && !rs->isEOF(); rs->MoveNext()) {
+        if (rs->value(QStringLiteral("Calculado")).toBool())
+            continue;
+        if (!lidas)
+            lidas = colunas();
+        if (!lidas->contains(rs->value(QStringLiteral("Nome")).toString(), Qt::CaseInsensitive)
+            && !lidas->contains(rs->value(QStringLiteral("Name_Formula")).toString(), Qt::CaseInsensitive))
+            return itemDa(*rs);
+    }
+    return std::nullopt;
 }
 
 void LayoutCampos::GravarOrdem(const QList<qint32>& ids)

@@ -4,6 +4,10 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
 
 // The field rows behind the designer's four layout lists: what a dropped column writes, the
 // items the lists show, the order a reorder stores and the removals. Every write goes through
@@ -38,4 +42,9 @@ public:
     static void Excluir(qint32 id);
     // Removes every field kept under the temporary source.
     static void ExcluirTemporarios();
+    // The first field of the source, in the lists' order, that reads a column the statement no longer returns:
+    // neither its column nor its formula is one of `colunas` (case aside, as the build matches them). Calculated
+    // fields read no column. `colunas` is asked once, and only when some field reads a column; what it throws
+    // goes to the caller. None when every field finds its column.
+    static std::optional<Item> CampoSemColuna(qint32 idFonte, const std::function<QStringList()>& colunas);
 };

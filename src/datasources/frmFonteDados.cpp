@@ -37,6 +37,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QTabWidget>
 
@@ -276,10 +277,10 @@ void frmFonteDados::Protegido(const QString& rotina, const std::function<void()>
     }
 }
 
-void frmFonteDados::Avisar(Texto texto)
+void frmFonteDados::Avisar(Texto texto, const QString& motivo)
 {
-    Services::instance().messageBox(modSistema::ObterTexto(texto), platform::vbOKOnly | platform::vbExclamation,
-                                    modSistema::ObterTexto(Texto::Atencao));
+    Services::instance().messageBox(ConsultaOrigem::ComMotivo(modSistema::ObterTexto(texto), motivo),
+                                    platform::vbOKOnly | platform::vbExclamation, modSistema::ObterTexto(Texto::Atencao));
 }
 
 void frmFonteDados::AplicarIdioma()
@@ -428,10 +429,15 @@ void frmFonteDados::cboFonteDadosMultidimensional_Click()
         m_txtTextoConexao->setText(modSistema::ObterTexto(Texto::InformeSenhaAdministrador));
     }
     m_txtInstrucaoSQL->setText(fonte.Instrucao_SQL);
-    const bool nunca = !fonte.Atualizacao.isValid() || fonte.Atualizacao == kDataZero;
-    m_lblAtualizacao->setText(modSistema::ObterTexto(Texto::Atualizacao) + QStringLiteral(": ")
-                              + (nunca ? QStringLiteral("-") : fonte.Atualizacao.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))));
+    MostrarAtualizacao(fonte.Atualizacao);
     PopularDimensoesMedidas();
+}
+
+void frmFonteDados::MostrarAtualizacao(const QDateTime& atualizacao)
+{
+    const bool nunca = !atualizacao.isValid() || atualizacao == kDataZero;
+    m_lblAtualizacao->setText(modSistema::ObterTexto(Texto::Atualizacao) + QStringLiteral(": ")
+                              + (nunca ? QStringLiteral("-") : atualizacao.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))));
 }
 
 void frmFonteDados::cboFonteDadosOrigem_Click()
@@ -490,17 +496,51 @@ bool frmFonteDados::Validar()
     return false;
 }
 
+bool frmFonteDados::TextoConexaoIlegivel() const
+{
+    return !m_textoIlegivel.isEmpty() && m_txtTextoConexao->text() == modSistema::ObterTexto(Texto::InformeSenhaAdministrador);
+}
+
+bool frmFonteDados::ColunasDoLayout()
+{
+    // A box that still shows text 442 holds no connection text; the build says why it cannot read the source.
+    if (TextoConexaoIlegivel())
+        return true;
+    std::optional<LayoutCampos::Item> campo;
+    // The window stays while the source is asked, as during a build: Save goes on with it afterwards.
+    m_processando = true;
+    const auto liberar = qScopeGuard([this] { m_processando = false; });
+    try {
+        campo = LayoutCampos::CampoSemColuna(FonteSelecionada(), [this] {
+            const platform::WaitCursor ampulheta;
+            platform::oledb::Connection& conexao = ConexaoOrigem();
+            conexao.setConnectionTimeout(ConsultaOrigem::Espera);
+            conexao.setCommandTimeout(ConsultaOrigem::Espera);
+            return ConsultaOrigem::ColunasDaInstrucao(conexao, m_txtTextoConexao->text(), m_txtInstrucaoSQL->text());
+        });
+    } catch (const platform::RuntimeError&) {
+        // A source that cannot be read now is the build's to report, with its reason.
+        return true;
+    }
+    if (!campo)
+        return true;
+    Services::instance().messageBox(modSistema::ObterTexto(Texto::ColunaLayoutAusente) + QLatin1Char(' ') + campo->texto,
+                                    platform::vbOKOnly | platform::vbExclamation, modSistema::ObterTexto(Texto::Atencao));
+    SelecionarAba(1);
+    m_txtInstrucaoSQL->setFocus();
+    return false;
+}
+
 void frmFonteDados::cmdSalvar_Click()
 {
     m_cancelarProcessamento = false;
-    if (!Validar())
+    if (!Validar() || !ColunasDoLayout())
         return;
     clsFonte_Dados& fonte = clsFonte_Dados::instance();
     const qint32 selecionada = m_cboFonteDadosMultidimensional->currentData().toInt();
     // A stored text this run cannot read stays as it was, unless the box was given a new one.
-    const QString textoConexao = !m_textoIlegivel.isEmpty() && m_txtTextoConexao->text() == modSistema::ObterTexto(Texto::InformeSenhaAdministrador)
-        ? m_textoIlegivel
-        : modTextoConexao::CifrarTextoConexao(m_txtTextoConexao->text());
+    const QString textoConexao =
+        TextoConexaoIlegivel() ? m_textoIlegivel : modTextoConexao::CifrarTextoConexao(m_txtTextoConexao->text());
     fonte.Nome = m_txtNome->text();
     fonte.Descricao = m_txtDescricao->toPlainText();
     fonte.Importar_Dados = m_chkImportar->isChecked();
@@ -519,8 +559,10 @@ void frmFonteDados::cmdSalvar_Click()
         if (!fonte.Alterar())
             return;
     }
+    // The saved source stays selected, so that what was saved, and then the outcome of its build, stays in view.
+    const qint32 salva = fonte.ID_Fonte_Dados;
     CarregarFontesDados();
-    SelecionarFonte(0);
+    SelecionarFonte(qMax(0, m_cboFonteDadosMultidimensional->findData(salva)));
     SelecionarAba(0);
     if (m_transacao) {
         modADO::Conexao->commitTransaction();
@@ -531,7 +573,7 @@ void frmFonteDados::cmdSalvar_Click()
         QFile::remove(modCubo::CaminhoCubo(id));
     m_cubosExcluidos.clear();
     // No transaction is open while the cube builds: its reads and its stamp are permanent at once.
-    if (!Processar(fonte.ID_Fonte_Dados))
+    if (!Processar(salva))
         return;
     ComecarTransacao();
 }
@@ -551,9 +593,9 @@ bool frmFonteDados::Processar(qint32 idFonteDados)
     if (!viva)
         return false;
     m_lblAtualizacao->clear();
+    clsFonte_Dados& fonte = clsFonte_Dados::instance();
     if (gerado) {
-        // A cancelled build keeps the rows it read, but its source is not up to date: the stamp stays as it was.
-        clsFonte_Dados& fonte = clsFonte_Dados::instance();
+        // A cancelled build wrote no file: the source keeps its older cube and the stamp that goes with it.
         if (!m_cancelarProcessamento) {
             fonte.Atualizacao = fonte.Importar_Dados ? servicos.now() : kDataZero;
             fonte.Alterar();
@@ -561,7 +603,7 @@ bool frmFonteDados::Processar(qint32 idFonteDados)
         const QDateTime fim = servicos.now();
         m_cmdCancelar->hide();
         if (m_cancelarProcessamento)
-            servicos.messageBox(modCubo::TextoCancelado(m_cubo ? m_cubo->factRowCount() : 0),
+            servicos.messageBox(modCubo::TextoCancelado(QFile::exists(modCubo::CaminhoCubo(idFonteDados))),
                                 platform::vbOKOnly | platform::vbExclamation, modSistema::ObterTexto(Texto::Atencao));
         else
             servicos.messageBox(modSistema::ObterTexto(Texto::ProcessamentoConcluidoSucesso) + QStringLiteral("\r\r") + modSistema::ObterTexto(Texto::RotuloTempoProcessamento)
@@ -569,6 +611,10 @@ bool frmFonteDados::Processar(qint32 idFonteDados)
                                 platform::vbOKOnly | platform::vbInformation, modSistema::ObterTexto(Texto::Informacao));
     }
     Bloquear(false);
+    // The source is still selected: its stamp as the build left it.
+    fonte.ID_Fonte_Dados = idFonteDados;
+    if (fonte.Consultar() && FonteSelecionada() == idFonteDados)
+        MostrarAtualizacao(fonte.Atualizacao);
     return true;
 }
 
@@ -624,9 +670,7 @@ bool frmFonteDados::GerarCubo(qint32 idFonteDados)
             return false;
         m_lblAtualizacao->clear();
         if (erro.number() == modCubo::FalhaFonte)
-            Services::instance().messageBox(modSistema::ObterTexto(Texto::VerifiqueFonteDadosValidaDisponivel) + QStringLiteral("\r\r") + modSistema::ObterTexto(Texto::RotuloDescricaoDoErro)
-                                                + QStringLiteral("\r\r") + erro.description(),
-                                            platform::vbOKOnly | platform::vbExclamation, modSistema::ObterTexto(Texto::Atencao));
+            Avisar(Texto::VerifiqueFonteDadosValidaDisponivel, erro.description());
         else
             mdlPublic::ShowError(this, QStringLiteral("GerarCubo"), erro);
         return false;
@@ -806,14 +850,19 @@ void frmFonteDados::txtInstrucaoSQL_Change()
 
 void frmFonteDados::cmdTestarInstrucaoSQL_Click()
 {
-    const Texto resultado = ConsultaOrigem::TestarInstrucao(m_txtInstrucaoSQL->text(), [this](const QString& instrucao) {
-        platform::oledb::Connection& conexao = ConexaoOrigem();
-        conexao.setConnectionTimeout(ConsultaOrigem::Espera);
-        conexao.setCommandTimeout(ConsultaOrigem::Espera);
-        ConsultaOrigem::Testar(conexao, m_txtTextoConexao->text(), instrucao);
-    });
+    // The source's reason goes with the message, as the build would give it.
+    QString motivo;
+    const Texto resultado = ConsultaOrigem::TestarInstrucao(
+        m_txtInstrucaoSQL->text(),
+        [this](const QString& instrucao) {
+            platform::oledb::Connection& conexao = ConexaoOrigem();
+            conexao.setConnectionTimeout(ConsultaOrigem::Espera);
+            conexao.setCommandTimeout(ConsultaOrigem::Espera);
+            ConsultaOrigem::Testar(conexao, m_txtTextoConexao->text(), instrucao);
+        },
+        &motivo);
     if (resultado != Texto::InstrucaoSQLExecutadaCorretamente) {
-        Avisar(resultado);
+        Avisar(resultado, motivo);
         return;
     }
     Services::instance().messageBox(modSistema::ObterTexto(Texto::InstrucaoSQLExecutadaCorretamente), platform::vbOKOnly | platform::vbInformation,

@@ -143,7 +143,8 @@ private:
     void Conectar();
     // Runs a handler at the edge of an event: a failure is shown, never passed on.
     void Protegido(const QString& rotina, const std::function<void()>& acao);
-    void Avisar(Texto texto);
+    // A warning with the source's reason after the text, when there is one.
+    void Avisar(Texto texto, const QString& motivo = QString());
     // Selects an entry from code and runs the list's handler, also when it was selected already.
     void SelecionarFonte(int indice);
     void SelecionarTipo(int indice);
@@ -152,7 +153,14 @@ private:
     platform::oledb::Connection& ConexaoOrigem();
     QString AreaDa(const QListWidget* lista) const;
     QListWidget* ListaDeNome(const QString& nome) const;
+    // The box still shows text 442 over a stored text this run cannot read.
+    bool TextoConexaoIlegivel() const;
+    // Save's check of the statement against the field layout: false, after saying which field, when a field
+    // reads a column the statement no longer returns. A source that cannot be read now passes.
+    bool ColunasDoLayout();
     void ComecarTransacao();
+    // lblAtualizacao: text 241 and the time of the last complete build, "-" for none.
+    void MostrarAtualizacao(const QDateTime& atualizacao);
     // Save's build of the row it has just committed: the locked window, the build, the stamp and
     // the report. False when the window went meanwhile.
     bool Processar(qint32 idFonteDados);

@@ -466,17 +466,29 @@ bool frmFonteDadosConfig::FormulasConhecidas()
     if (!medidaCalculada && !totalCalculado)
         return true;
     QStringList nomes;
+    // The formulas of the other calculated fields, by which this one might come back to itself.
+    QHash<QString, QString> outras;
     platform::ado::RecordsetPtr campos = campo.ListarPorID(m_idFonte);
-    for (; campos && campos->isOpen() && !campos->isEOF(); campos->MoveNext())
-        nomes << campos->value(QStringLiteral("VarName")).toString();
+    for (; campos && campos->isOpen() && !campos->isEOF(); campos->MoveNext()) {
+        const QString nome = campos->value(QStringLiteral("VarName")).toString();
+        nomes << nome;
+        if (campos->value(QStringLiteral("Calculado")).toBool()
+            && campos->value(QStringLiteral("ID_Fonte_Dados_Campo")).toInt() != m_idCampo)
+            outras.insert(nome, campos->value(QStringLiteral("Name_Formula")).toString());
+    }
     const std::pair<QLineEdit*, bool> formulas[] = {{m_txtFormula, medidaCalculada}, {m_txtFormulaTotal, totalCalculado}};
     for (const auto& [caixa, verificar] : formulas) {
-        const QString desconhecido =
-            verificar ? VerificacaoFormula::NomeDesconhecido(caixa->text(), caixa == m_txtFormulaTotal, nomes) : QString();
-        if (desconhecido.isEmpty())
+        if (!verificar)
             continue;
-        platform::Services::instance().messageBox(modSistema::ObterTexto(Texto::FormulaCampoInexistente) + QLatin1Char(' ')
-                                                      + desconhecido,
+        Texto motivo = Texto::FormulaCampoInexistente;
+        QString nome = VerificacaoFormula::NomeDesconhecido(caixa->text(), caixa == m_txtFormulaTotal, nomes);
+        if (nome.isEmpty() && caixa == m_txtFormula) {
+            motivo = Texto::FormulaUsaProprioCampo;
+            nome = VerificacaoFormula::NomeCircular(m_txtVariavel->text(), caixa->text(), outras);
+        }
+        if (nome.isEmpty())
+            continue;
+        platform::Services::instance().messageBox(modSistema::ObterTexto(motivo) + QLatin1Char(' ') + nome,
                                                   platform::vbOKOnly | platform::vbExclamation,
                                                   modSistema::ObterTexto(Texto::Atencao));
         caixa->setFocus();

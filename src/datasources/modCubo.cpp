@@ -12,6 +12,7 @@
 #include "core/modSistema.h"
 
 #include <QDir>
+#include <QScopeGuard>
 
 #include <limits>
 
@@ -132,6 +133,19 @@ void declararCampo(pivot::PivotCube& cubo, const LinhaCampo& linha)
     campo.setGroupFooterExpression(agregarPor, linha.texto("GroupFooterExpression"));
 }
 
+// Fetches every row; false when a listener of LoadProgress stopped the fetch, so the cube holds part of them. This
+// listener comes after the caller's, so it sees the cancel flag as they left it.
+bool buscarTudo(pivot::PivotCube& cubo)
+{
+    bool parada = false;
+    const QMetaObject::Connection ouvinte =
+        pivot::connectDirect(&cubo, &pivot::PivotCube::LoadProgress,
+                             [&parada](qint32, pivot::CancelFlag* cancelar) { parada = parada || cancelar->Value; });
+    const auto desligar = qScopeGuard([&ouvinte] { QObject::disconnect(ouvinte); });
+    cubo.RefreshData();
+    return !parada;
+}
+
 } // namespace
 
 QString CaminhoCubo(qint32 idFonteDados)
@@ -154,7 +168,8 @@ bool GerarCubo(qint32 idFonteDados, pivot::PivotCube& cubo, const std::function<
     campos->Close();
     int opcao = 2;
     if (fonte.Importar_Dados) {
-        cubo.RefreshData();
+        if (!buscarTudo(cubo))
+            return true;
         opcao = 3;
     }
     const QString caminho = CaminhoCubo(idFonteDados);
@@ -180,11 +195,10 @@ QString TextoEspera(qint64 milissegundos)
            + QStringLiteral(" s");
 }
 
-QString TextoCancelado(qint64 registros)
+QString TextoCancelado(bool cuboAnterior)
 {
     return modSistema::ObterTexto(Texto::ProcessamentoCancelado) + QStringLiteral("\r\r")
-           + modSistema::ObterTexto(Texto::RotuloRegistrosNoCubo) + QLatin1Char(' ') + QLocale().toString(registros)
-           + QStringLiteral("\r\r") + modSistema::ObterTexto(Texto::FonteNaoMarcadaAtualizada);
+           + modSistema::ObterTexto(cuboAnterior ? Texto::CuboAnteriorMantido : Texto::NenhumCuboGravado);
 }
 
 QString TextoProgresso(qint64 registros, qint64 milissegundos)

@@ -24,10 +24,11 @@ QString CaminhoCubo(qint32 idFonteDados);
 
 // Builds the cube of the source on the given engine, which should be new: sets it up (cube
 // password, load settings, connection, statement, look), declares one engine field per field row
-// of a known area, fetches all rows when the source imports its data (a cancel in LoadProgress
-// keeps the rows read so far) and saves the file with or without its data. The save replaces the
-// file whole or not at all, so a build that fails keeps the older file. Leaves clsFonte_Dados
-// holding the row as stored.
+// of a known area, fetches all rows when the source imports its data and saves the file with or
+// without its data. The save replaces the file whole or not at all, so a build that fails keeps the
+// older file. A fetch that a listener of LoadProgress cancels saves nothing either: the engine keeps
+// the rows read so far, the source keeps its older file (or none), so that no dashboard shows part of
+// the rows as the whole. Leaves clsFonte_Dados holding the row as stored.
 // With `ceder`, the file is written on a thread of its own while `ceder` lets the caller's window go on
 // (platform::BackgroundWork); the engine is touched by nothing else meanwhile.
 // False: a repository read failed and was reported there. Throws platform::RuntimeError for every
@@ -45,8 +46,8 @@ QString TextoProgresso(qint64 registros, qint64 milissegundos);
 // What a running build shows until the first row comes: "Aguardando o primeiro registro… 12 s", the whole
 // seconds since the build began.
 QString TextoEspera(qint64 milissegundos);
-// What the designer says after a cancelled build: that it was cancelled, how many rows the cube holds and that
-// the source was not marked as updated.
-QString TextoCancelado(qint64 registros);
+// What the designer says after a cancelled build: that it was cancelled, and that the source keeps its older cube
+// file or, when it had none, has no cube file yet.
+QString TextoCancelado(bool cuboAnterior);
 
 } // namespace modCubo

@@ -297,16 +297,21 @@ struct Channel {
     bool ended() const { return phase == Phase::Done || phase == Phase::Failed; }
 };
 
+// The result columns of a statement ready to be wrapped, from a run of the wrapped statement that gives no row.
+QStringList probedColumns(platform::oledb::Connection& connection, const QString& statement)
+{
+    QStringList columns;
+    auto probe = connection.stream(QStringLiteral("SELECT * FROM ") + wrapped(statement) + QStringLiteral(" WHERE 1=0"));
+    for (const auto& f : probe->fields())
+        columns << f.name;
+    return columns;
+}
+
 // The select items of the fetch: a field named like a result column of the statement is that column, quoted as a
 // name whatever it holds; any other is an expression, which must stay one item of the list.
 QStringList selectItems(const CubeFetcher::Request& request, platform::oledb::Connection& connection, const QString& statement)
 {
-    QStringList columns;
-    {
-        auto probe = connection.stream(QStringLiteral("SELECT * FROM ") + wrapped(statement) + QStringLiteral(" WHERE 1=0"));
-        for (const auto& f : probe->fields())
-            columns << f.name;
-    }
+    const QStringList columns = probedColumns(connection, statement);
     QStringList items;
     for (const CubeFetcher::Source& f : request.fields) {
         if (f.calculated)
@@ -415,6 +420,13 @@ void work(const CubeFetcher::Request& request, Channel& ch)
 }
 
 } // namespace
+
+QStringList CubeFetcher::columns(platform::oledb::Connection& connection, const QString& recordSource)
+{
+    const QString statement = connection.withoutEndingSemicolons(recordSource);
+    connection.checkNestable(statement);
+    return probedColumns(connection, statement);
+}
 
 QString CubeFetcher::outOfMemoryText()
 {

@@ -3,10 +3,15 @@
 #include "pivot/CubeData.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
 #include <vector>
+
+namespace platform::oledb {
+class Connection;
+}
 
 namespace pivot {
 
@@ -49,6 +54,10 @@ public:
     // Runs the fetch and returns the rows read: all of them, or those read until progress asked to stop.
     // With no column to read it only runs the statement's check on the source and returns null.
     static std::shared_ptr<CubeData> run(const Request& request, const Listener& listener);
+
+    // The result columns of a record source as a fetch reads them (the same check, then a run of the wrapped
+    // statement that gives no row), on an open connection. Throws what the source throws.
+    static QStringList columns(platform::oledb::Connection& connection, const QString& recordSource);
 
     // The description of a fetch that ran out of memory.
     static QString outOfMemoryText();

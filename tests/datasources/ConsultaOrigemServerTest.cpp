@@ -94,3 +94,48 @@ TEST(ConsultaOrigemServer, TheTestAndTheListingRefuseWhatMayNotRun)
         admin.exec(QString::fromUtf8(c.drop).arg(function));
     }
 }
+
+// Dates, times and timestamps are dimensions on both servers, and so are JSON and a text of a binary collation,
+// which MariaDB flags as binary although their character set is not; numbers and true binaries stay measures.
+TEST(ConsultaOrigemServer, DatesTimesAndJsonAreDimensions)
+{
+    const struct {
+        const char* server;
+        const char* create;  // %1 the table
+        const char* insert;
+        QStringList dimensoes;
+        QStringList medidas;
+    } cases[] = {
+        {"PG", "CREATE TABLE %1 (d date, t time, ts timestamp, tz timestamptz, j json, n numeric(10,2), i integer, b bytea)",
+         "INSERT INTO %1 VALUES ('2024-05-06', '07:08:09', '2024-05-06 07:08:09', '2024-05-06 07:08:09+00', '{\"a\": 1}', "
+         "1.5, 2, '\\x00ff')",
+         {QStringLiteral("d"), QStringLiteral("t"), QStringLiteral("ts"), QStringLiteral("tz"), QStringLiteral("j")},
+         {QStringLiteral("n"), QStringLiteral("i"), QStringLiteral("b")}},
+        {"MARIADB",
+         "CREATE TABLE %1 (d DATE, t TIME, dt DATETIME, ts TIMESTAMP NULL, j JSON, "
+         "s VARCHAR(10) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin, n DECIMAL(10,2), i INT, b BLOB, vb VARBINARY(10))",
+         "INSERT INTO %1 VALUES ('2024-05-06', '07:08:09', '2024-05-06 07:08:09', '2024-05-06 07:08:09', '{\"a\": 1}', "
+         "'Centro', 1.5, 2, x'00ff', x'00ff')",
+         {QStringLiteral("d"), QStringLiteral("t"), QStringLiteral("dt"), QStringLiteral("ts"), QStringLiteral("j"),
+          QStringLiteral("s")},
+         {QStringLiteral("n"), QStringLiteral("i"), QStringLiteral("b"), QStringLiteral("vb")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.server);
+        LUMETRA_NEED_SERVER(c.server);
+        const Server server = Server::named(QString::fromLatin1(c.server));
+        AdminSession admin(server);
+        const QString table = admin.table(QStringLiteral("tipos"));
+        admin.exec(QString::fromUtf8(c.create).arg(table));
+        admin.exec(QString::fromUtf8(c.insert).arg(table));
+        for (const auto& [how, text] : testing_support::connectionTexts(server, server.password)) {
+            SCOPED_TRACE(how.toStdString());
+            platform::oledb::Connection conexao;
+            conexao.setCommandTimeout(ConsultaOrigem::Espera);
+            const ConsultaOrigem::Campos campos =
+                ConsultaOrigem::ListarCampos(conexao, text, QStringLiteral("SELECT * FROM %1").arg(table));
+            EXPECT_EQ(campos.dimensoes, c.dimensoes);
+            EXPECT_EQ(campos.medidas, c.medidas);
+        }
+    }
+}

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -69,10 +70,12 @@ protected:
                  .varName = novoVarName(QStringLiteral("Valor")), .dataType = 2, .agregacao = 0}};
     }
 
+    // Picks the source afresh, also when it is the one selected (a Save leaves it selected).
     static void selecionar(frmFonteDados& janela, qint32 id)
     {
         const int i = janela.cboFonteDadosMultidimensional()->findData(id);
         ASSERT_GE(i, 0);
+        janela.cboFonteDadosMultidimensional()->setCurrentIndex(-1);
         janela.cboFonteDadosMultidimensional()->setCurrentIndex(i);
     }
 
@@ -82,15 +85,20 @@ protected:
     }
     static QString falhaFonte() { return texto(328) + QStringLiteral("\r\r") + texto(449) + QStringLiteral("\r\r"); }
 
-    // The window is unlocked, Cancel hidden, the label empty and a new edit transaction open.
-    static void esperarDesbloqueada(frmFonteDados& janela)
+    // The window is unlocked, Cancel hidden and a new edit transaction open; the saved source is still selected,
+    // its label showing its stamp as stored.
+    void esperarDesbloqueada(frmFonteDados& janela, qint32 id) const
     {
         EXPECT_TRUE(janela.tabOpcoes()->isEnabled());
         EXPECT_TRUE(janela.cmdSalvar()->isEnabled());
         EXPECT_TRUE(janela.cmdFechar()->isEnabled());
         EXPECT_TRUE(janela.cmdCancelar()->isHidden());
-        EXPECT_TRUE(janela.lblAtualizacao()->text().isEmpty());
         EXPECT_TRUE(modADO::Conexao->inTransaction());
+        EXPECT_EQ(janela.cboFonteDadosMultidimensional()->currentData().toInt(), id);
+        const QDateTime carimbo = atualizacao(id);
+        EXPECT_EQ(janela.lblAtualizacao()->text(),
+                  texto(241) + QStringLiteral(": ")
+                      + (carimbo == kDataZero ? QStringLiteral("-") : carimbo.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))));
     }
 };
 
@@ -144,8 +152,9 @@ TEST_F(GerarCuboTest, SaveBuildsInALockedWindowThenStampsAndReports)
     EXPECT_EQ(caixas[0].text, sucesso(QStringLiteral("00:00:00")));
     EXPECT_EQ(caixas[0].style, platform::vbOKOnly | platform::vbInformation);
     EXPECT_EQ(caixas[0].title, texto(268));
-    esperarDesbloqueada(janela);
-    EXPECT_EQ(janela.cboFonteDadosMultidimensional()->currentIndex(), 0);
+    esperarDesbloqueada(janela, id);
+    EXPECT_EQ(janela.txtNome()->text(), QStringLiteral("Vendas por regiao"));
+    EXPECT_EQ(janela.txtDescricao()->toPlainText(), QStringLiteral("nova"));
     // The stamp is permanent at once, with the row the Save committed.
     EXPECT_EQ(lerGravado(QStringLiteral("SELECT Atualizacao FROM Fonte_Dados WHERE ID_Fonte_Dados = %1").arg(id)).toDateTime(), kAgora);
     EXPECT_EQ(lerGravado(QStringLiteral("SELECT Descricao FROM Fonte_Dados WHERE ID_Fonte_Dados = %1").arg(id)).toString(),
@@ -185,7 +194,7 @@ TEST_F(GerarCuboTest, ASourceThatDoesNotImportIsSavedWithoutDataAndTheZeroDate)
     const std::unique_ptr<pivot::PivotCube> cubo = carregarCubo(id);
     EXPECT_TRUE(cubo->isDynamic());
     EXPECT_EQ(cubo->factRowCount(), 0);
-    esperarDesbloqueada(janela);
+    esperarDesbloqueada(janela, id);
 }
 
 TEST_F(GerarCuboTest, TheReportedTimeIsTheBuildsOwnAcrossMidnightToo)
@@ -219,12 +228,15 @@ TEST_F(GerarCuboTest, TheReportedTimeIsTheBuildsOwnAcrossMidnightToo)
     }
 }
 
-TEST_F(GerarCuboTest, CancelInTheFirstNoticesSavesTheRowsSoFarWithoutTheStamp)
+// A rebuild cancelled while rows come leaves the source as its last complete build left it: the same cube file and
+// the same stamp, so that no dashboard shows part of the rows under the stamp of the whole.
+TEST_F(GerarCuboTest, ACancelledRebuildKeepsTheCompleteCubeAndItsStamp)
 {
     // A million rows, so the fetch is far from done when Cancel runs.
     const qint32 id = incluirFonte(QStringLiteral("Grande"),
                                    QStringLiteral("SELECT a.Regiao, a.Valor FROM Vendas a, Vendas b"), true, regiaoValor());
     const qint32 pequena = incluirFonte(QStringLiteral("Pequena"), QStringLiteral("SELECT * FROM Vendas"), true, regiaoValor());
+    gravar(arquivoCubo(id), "cubo completo");
     frmFonteDados janela;
     qint64 agora = 0;
     bool clicado = false;
@@ -240,18 +252,19 @@ TEST_F(GerarCuboTest, CancelInTheFirstNoticesSavesTheRowsSoFarWithoutTheStamp)
     selecionar(janela, id);
     janela.cmdSalvar()->click();
     EXPECT_TRUE(janela.CancelarProcessamento());
-    const std::unique_ptr<pivot::PivotCube> cubo = carregarCubo(id);
-    EXPECT_GT(cubo->factRowCount(), 0);
-    EXPECT_LT(cubo->factRowCount(), 1000000);
-    // The message says it was cancelled and how many rows the cube holds; the source keeps its earlier stamp.
+    // The fetch stopped part way, and none of it reached the file.
+    ASSERT_NE(janela.Cubo(), nullptr);
+    EXPECT_GT(janela.Cubo()->factRowCount(), 0);
+    EXPECT_LT(janela.Cubo()->factRowCount(), 1000000);
+    EXPECT_EQ(conteudo(arquivoCubo(id)), QByteArray("cubo completo"));
+    EXPECT_EQ(atualizacao(id), kGravada);
     const auto caixas = services->requestsOf(QStringLiteral("messageBox"));
     ASSERT_EQ(caixas.size(), 1);
-    EXPECT_EQ(caixas[0].text, modCubo::TextoCancelado(cubo->factRowCount()));
+    EXPECT_EQ(caixas[0].text, modCubo::TextoCancelado(true));
     EXPECT_TRUE(caixas[0].text.startsWith(texto(438)));
     EXPECT_EQ(caixas[0].style, platform::vbOKOnly | platform::vbExclamation);
     EXPECT_EQ(caixas[0].title, texto(267));
-    EXPECT_EQ(atualizacao(id), kGravada);
-    esperarDesbloqueada(janela);
+    esperarDesbloqueada(janela, id);
 
     // The next Save starts without the cancel.
     services->requests.clear();
@@ -263,7 +276,7 @@ TEST_F(GerarCuboTest, CancelInTheFirstNoticesSavesTheRowsSoFarWithoutTheStamp)
 }
 
 // A Cancel clicked while the statement still computes, before any row, stops the build at once: the window
-// answered all along with the seconds waited, the cube is saved empty and the source keeps its stamp.
+// answered all along with the seconds waited; a source never built stays without a cube file and keeps its stamp.
 TEST_F(GerarCuboTest, ACancelBeforeTheFirstRowStopsTheBuildAtOnce)
 {
     // A count over a billion rows of a cross join runs for minutes before the statement gives its first row.
@@ -303,10 +316,10 @@ TEST_F(GerarCuboTest, ACancelBeforeTheFirstRowStopsTheBuildAtOnce)
     // Before the click the label said the build waited for its first row (the texts it showed before the build
     // depend on whether the observer ticked before the build's first notice).
     EXPECT_TRUE(textos.contains(modCubo::TextoEspera(0))) << textos.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_EQ(boxTexts(), QStringList{modCubo::TextoCancelado(0)});
+    EXPECT_EQ(boxTexts(), QStringList{modCubo::TextoCancelado(false)});
     EXPECT_EQ(atualizacao(id), kGravada);
-    EXPECT_EQ(carregarCubo(id)->factRowCount(), 0);
-    esperarDesbloqueada(janela);
+    EXPECT_FALSE(QFile::exists(arquivoCubo(id)));
+    esperarDesbloqueada(janela, id);
 }
 
 // Until the first row each notice says the build waits for it; then each shows the rows read so far and their
@@ -394,7 +407,7 @@ TEST_F(GerarCuboTest, TheWindowShowsTheRowsReadAndTheRateWhileTheCubeBuilds)
         EXPECT_TRUE(janela.CancelarProcessamento());
         ASSERT_EQ(boxTexts().size(), 1);
         EXPECT_TRUE(boxTexts().first().startsWith(texto(438)));
-        esperarDesbloqueada(janela);
+        esperarDesbloqueada(janela, id);
     }
     modSistema::Idioma = 1;
     QLocale::setDefault(QLocale::system());
@@ -421,7 +434,7 @@ TEST_F(GerarCuboTest, AConnectionOfAnotherDeveloperFailsTheFetchAndKeepsTheOlder
     EXPECT_EQ(atualizacao(id), kGravada);
     EXPECT_EQ(lerGravado(QStringLiteral("SELECT Descricao FROM Fonte_Dados WHERE ID_Fonte_Dados = %1").arg(id)).toString(),
               QStringLiteral("gravada"));
-    esperarDesbloqueada(janela);
+    esperarDesbloqueada(janela, id);
 
     // Without importing, the same source still gets its file, with no connection in it.
     run(QStringLiteral("UPDATE Fonte_Dados SET Importar_Dados = 0 WHERE ID_Fonte_Dados = ?"), {Variant(id)});
@@ -466,7 +479,7 @@ TEST_F(GerarCuboTest, AFailedBuildSaysWhyAndLeavesTheStampAndTheOlderFile)
             EXPECT_TRUE(caixas[0].text.startsWith(c.mensagem)) << caixas[0].text.toStdString();
             EXPECT_TRUE(caixas[0].text.contains(c.contem)) << caixas[0].text.toStdString();
             EXPECT_GT(caixas[0].text.size(), c.mensagem.size());
-            esperarDesbloqueada(janela);
+            esperarDesbloqueada(janela, id);
         }
         EXPECT_EQ(atualizacao(id), kGravada);
         if (c.pasta)
@@ -489,7 +502,7 @@ TEST_F(GerarCuboTest, EscapeAndCloseDuringABuildAreRefused)
     EXPECT_TRUE(janela.isVisible());
     EXPECT_EQ(boxTexts(), QStringList{sucesso(QStringLiteral("00:00:00"))});
     EXPECT_EQ(carregarCubo(id)->factRowCount(), 1000);
-    esperarDesbloqueada(janela);
+    esperarDesbloqueada(janela, id);
     // Once the build is over Escape closes the window again, rolling the new transaction back.
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(&janela, &escape);

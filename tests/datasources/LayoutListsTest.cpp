@@ -1,6 +1,8 @@
 #include "datasources/DesignerFixture.h"
 
+#include "common/TestMain.h"
 #include "datasources/EditorSql.h"
+#include "datasources/LayoutCampos.h"
 #include "datasources/ListaCampos.h"
 #include "datasources/frmFonteDados.h"
 #include "datasources/frmFonteDadosConfig.h"
@@ -8,6 +10,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -249,4 +253,78 @@ TEST_F(LayoutListsTest, ADoubleClickPreparesTheFieldDialogTitledWithTheItem)
     EXPECT_EQ(dialogo->ID_Fonte_Dados_Campos(), id);
     EXPECT_EQ(dialogo->lblTitulo()->text(), texto(77) + QStringLiteral(" [Valor (VALOR)]"));
     EXPECT_EQ(dialogo->txtTituloCampo()->text(), QStringLiteral("Valor"));
+}
+
+// Save refuses a statement that no longer returns a column a field of the layout reads, naming the field and
+// showing the statement: nothing is stored and nothing is built. A column in another case, a calculated field and a
+// field whose formula reads a column that is there pass; so does a source that cannot be read now, whose build
+// then says why.
+TEST_F(LayoutListsTest, SaveRefusesAStatementThatDropsAColumnTheLayoutReads)
+{
+    addField(vendas, QStringLiteral("Loja"), QStringLiteral("1L"), 1);
+    addField(vendas, QStringLiteral("Valor"), QStringLiteral("4D"), 1);
+    addField(vendas, QStringLiteral("Calculado"), QStringLiteral("4D"), 2, true);
+    const qint32 ano = addField(vendas, QStringLiteral("Data"), QStringLiteral("2C"), 1);
+    run(QStringLiteral("UPDATE Fonte_Dados_Campos SET Caption = 'Ano', Name_Formula = 'substr(Data, 1, 4)' "
+                       "WHERE ID_Fonte_Dados_Campo = ?"),
+        {Variant(ano)});
+    const QString cubo = QDir(testing_support::programFolder()).filePath(QStringLiteral("Temp/%1.cub").arg(vendas));
+    const struct {
+        const char* instrucao;
+        QString conexao;
+        const char* campo;  // the field named; none: Save goes on
+    } casos[] = {
+        {"SELECT Data, Valor FROM Vendas", connectionText, "Loja (Loja)"},
+        {"SELECT Loja, Valor FROM Vendas", connectionText, "Ano (Data)"},
+        {"SELECT Data, Loja, Qtd FROM Vendas;", connectionText, "Valor (Valor)"},
+        {"SELECT Data, Loja AS loja, Valor * 2 AS VALOR FROM Vendas", connectionText, nullptr},
+        {"SELECT Data FROM Vendas", QStringLiteral("Provider=QSQLITE;Data Source=/nao/ha.db"), nullptr},
+    };
+    frmFonteDados janela;
+    janela.show();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.instrucao);
+        QFile::remove(cubo);
+        services->requests.clear();
+        janela.cboFonteDadosMultidimensional()->setCurrentIndex(janela.cboFonteDadosMultidimensional()->findData(vendas));
+        janela.txtTextoConexao()->setText(c.conexao);
+        janela.txtInstrucaoSQL()->setText(QString::fromUtf8(c.instrucao));
+        janela.cmdSalvar()->click();
+        const QString guardada =
+            scalar(QStringLiteral("SELECT Instrucao_SQL FROM Fonte_Dados WHERE ID_Fonte_Dados = ?"), {Variant(vendas)}).toString();
+        if (!c.campo) {
+            EXPECT_EQ(guardada, QString::fromUtf8(c.instrucao));
+            EXPECT_FALSE(boxTexts().join(QLatin1Char('|')).contains(texto(963)));
+            continue;
+        }
+        const auto caixas = services->requestsOf(QStringLiteral("messageBox"));
+        ASSERT_EQ(caixas.size(), 1);
+        EXPECT_EQ(caixas[0].text, texto(963) + QLatin1Char(' ') + QString::fromUtf8(c.campo));
+        EXPECT_EQ(caixas[0].style, platform::vbOKOnly | platform::vbExclamation);
+        EXPECT_EQ(janela.tabOpcoes()->currentIndex(), 1);
+        ASSERT_TRUE(janela.focusWidget());
+        EXPECT_EQ(janela.focusWidget()->objectName(), QStringLiteral("txtInstrucaoSQL"));
+        EXPECT_EQ(guardada, statement);
+        EXPECT_FALSE(QFile::exists(cubo));
+        EXPECT_TRUE(modADO::Conexao->inTransaction());
+    }
+}
+
+// The check asks the source for its columns only when a field reads one.
+TEST_F(LayoutListsTest, TheColumnCheckAsksTheSourceOnlyForFieldsThatReadAColumn)
+{
+    addField(vendas, QStringLiteral("Calculado"), QStringLiteral("4D"), 1, true);
+    int perguntas = 0;
+    const auto colunas = [&perguntas] {
+        ++perguntas;
+        return QStringList{QStringLiteral("Loja")};
+    };
+    EXPECT_FALSE(LayoutCampos::CampoSemColuna(vendas, colunas));
+    EXPECT_EQ(perguntas, 0);
+    addField(vendas, QStringLiteral("LOJA"), QStringLiteral("1L"), 1);
+    addField(vendas, QStringLiteral("Qtd"), QStringLiteral("3F"), 1);
+    const std::optional<LayoutCampos::Item> campo = LayoutCampos::CampoSemColuna(vendas, colunas);
+    ASSERT_TRUE(campo);
+    EXPECT_EQ(campo->texto, QStringLiteral("Qtd (Qtd)"));
+    EXPECT_EQ(perguntas, 1);
 }

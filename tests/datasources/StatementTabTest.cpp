@@ -1,6 +1,9 @@
 #include "datasources/DesignerFixture.h"
 
+#include "common/RequiredServer.h"
+#include "common/TestServers.h"
 #include "common/TextoMostrado.h"
+
 #include "datasources/ConsultaOrigem.h"
 #include "datasources/EditorSql.h"
 #include "datasources/ListaCampos.h"
@@ -14,6 +17,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+
+using testing_support::Server;
 
 namespace {
 
@@ -173,20 +178,21 @@ TEST_F(StatementTabTest, TestSaysWhetherTheStatementRuns)
         int texto;
         int titulo;
         int icone;
+        bool motivo;  // the source refused it: its reason follows text 449
     };
     const Caso casos[] = {
-        {"  ", true, 324, 267, platform::vbExclamation},
-        {"UPDATE Vendas SET Qtd = 0", true, 443, 267, platform::vbExclamation},
+        {"  ", true, 324, 267, platform::vbExclamation, false},
+        {"UPDATE Vendas SET Qtd = 0", true, 443, 267, platform::vbExclamation, false},
         // The source says whether a WITH is a selection query.
-        {"WITH x AS (SELECT 1) DELETE FROM Vendas", true, 443, 267, platform::vbExclamation},
-        {"WITH x AS (SELECT Loja FROM Vendas) SELECT * FROM x", true, 325, 268, platform::vbInformation},
+        {"WITH x AS (SELECT 1) DELETE FROM Vendas", true, 443, 267, platform::vbExclamation, true},
+        {"WITH x AS (SELECT Loja FROM Vendas) SELECT * FROM x", true, 325, 268, platform::vbInformation, false},
         // Blanks, line breaks and comments before it are no reason to refuse.
-        {" \r\n\t-- the shops\n SELECT Loja FROM Vendas", true, 325, 268, platform::vbInformation},
-        {"SELECT Nada FROM Vendas", true, 326, 267, platform::vbExclamation},
-        {"SELECT Loja FROM", true, 326, 267, platform::vbExclamation},
-        {"SELECT Loja FROM Vendas", false, 327, 267, platform::vbExclamation},
-        {"SELECT Loja FROM Vendas", true, 325, 268, platform::vbInformation},
-        {";select Loja FROM Vendas;", true, 325, 268, platform::vbInformation},
+        {" \r\n\t-- the shops\n SELECT Loja FROM Vendas", true, 325, 268, platform::vbInformation, false},
+        {"SELECT Nada FROM Vendas", true, 326, 267, platform::vbExclamation, true},
+        {"SELECT Loja FROM", true, 326, 267, platform::vbExclamation, true},
+        {"SELECT Loja FROM Vendas", false, 327, 267, platform::vbExclamation, true},
+        {"SELECT Loja FROM Vendas", true, 325, 268, platform::vbInformation, false},
+        {";select Loja FROM Vendas;", true, 325, 268, platform::vbInformation, false},
     };
     frmFonteDados janela;
     for (const Caso& c : casos) {
@@ -197,9 +203,76 @@ TEST_F(StatementTabTest, TestSaysWhetherTheStatementRuns)
         janela.cmdTestarInstrucaoSQL_Click();
         const auto caixas = services->requestsOf(QStringLiteral("messageBox"));
         ASSERT_EQ(caixas.size(), 1);
-        EXPECT_EQ(caixas.first().text, texto(c.texto));
+        if (c.motivo) {
+            EXPECT_TRUE(caixas.first().text.startsWith(texto(c.texto) + QStringLiteral("\r\r") + texto(449)))
+                << caixas.first().text.toStdString();
+        } else {
+            EXPECT_EQ(caixas.first().text, texto(c.texto));
+        }
         EXPECT_EQ(caixas.first().title, texto(c.titulo));
         EXPECT_EQ(caixas.first().style, platform::vbOKOnly | c.icone);
+    }
+}
+
+// Test gives the reason a Save's build would give for the same connection text and statement: a login without its
+// user, server or password, a function off the list, a second statement after a ";", a column the source lacks, a
+// file that is not there. Its message begins with its own text; the reason after text 449 is the build's, word
+// for word.
+TEST_F(StatementTabTest, TestGivesTheReasonSaveWouldGive)
+{
+    struct Caso {
+        QString conexao;
+        QString instrucao;
+        int texto;
+    };
+    QList<Caso> casos = {
+        {connectionText, QStringLiteral("SELECT Loja FROM Vendas; SELECT 1"), 326},
+        {connectionText, QStringLiteral("SELECT load_extension('x') AS a FROM Vendas"), 326},
+        {connectionText, QStringLiteral("SELECT Nada FROM Vendas"), 326},
+        {QStringLiteral("Provider=QSQLITE;Data Source=/nao/ha.db"), QStringLiteral("SELECT Loja FROM Vendas"), 327},
+    };
+    for (const char* nome : {"PG", "MARIADB"}) {
+        const std::string falta = testing_support::missingServer(nome);
+        if (!falta.empty()) {
+            if (testing_support::serversRequired())
+                ADD_FAILURE() << falta;
+            continue;
+        }
+        const Server s = Server::named(QString::fromLatin1(nome));
+        const QString provedor = QStringLiteral("Provider=%1;").arg(s.qtDriver);
+        const QString servidor = QStringLiteral("Server=%1;Port=%2;").arg(s.host).arg(s.port);
+        const QString banco = QStringLiteral("Database=%1;").arg(s.database);
+        const QString usuario = QStringLiteral("User ID=%1;").arg(s.user);
+        const QString senha = QStringLiteral("Password=%1").arg(s.password);
+        const QString fora = s.name == QLatin1String("PG") ? QStringLiteral("SELECT pg_read_file('/etc/hostname') AS a")
+                                                           : QStringLiteral("SELECT LOAD_FILE('/etc/hostname') AS a");
+        casos << Caso{provedor + servidor + banco + senha, QStringLiteral("SELECT 1 AS a"), 327}
+              << Caso{provedor + banco + usuario + senha, QStringLiteral("SELECT 1 AS a"), 327}
+              << Caso{provedor + servidor + banco + usuario, QStringLiteral("SELECT 1 AS a"), 327}
+              << Caso{provedor + servidor + banco + usuario + senha, fora, 326};
+    }
+    const auto motivo = [](const QString& mensagem) {
+        const QString marca = texto(449) + QStringLiteral("\r\r");
+        const qsizetype i = mensagem.indexOf(marca);
+        return i < 0 ? QString() : mensagem.mid(i + marca.size());
+    };
+    frmFonteDados janela;
+    janela.cboFonteDadosMultidimensional()->setCurrentIndex(janela.cboFonteDadosMultidimensional()->findData(vendas));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE((c.conexao + QStringLiteral(" | ") + c.instrucao).toStdString());
+        services->requests.clear();
+        janela.txtTextoConexao()->setText(c.conexao);
+        janela.txtInstrucaoSQL()->setText(c.instrucao);
+        janela.cmdTestarInstrucaoSQL_Click();
+        janela.cmdSalvar()->click();
+        const auto caixas = services->requestsOf(QStringLiteral("messageBox"));
+        ASSERT_EQ(caixas.size(), 2);
+        EXPECT_TRUE(caixas[0].text.startsWith(texto(c.texto) + QStringLiteral("\r\r"))) << caixas[0].text.toStdString();
+        EXPECT_EQ(caixas[0].title, texto(267));
+        EXPECT_EQ(caixas[0].style, platform::vbOKOnly | platform::vbExclamation);
+        EXPECT_TRUE(caixas[1].text.startsWith(texto(328))) << caixas[1].text.toStdString();
+        EXPECT_FALSE(motivo(caixas[0].text).isEmpty());
+        EXPECT_EQ(motivo(caixas[0].text), motivo(caixas[1].text));
     }
 }
 
@@ -228,13 +301,19 @@ TEST(StatementCheck, RefusesBeforeRunningAndNamesTheSourcesFailure)
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.instrucao);
         QStringList executadas;
-        const Texto texto = ConsultaOrigem::TestarInstrucao(QString::fromUtf8(c.instrucao), [&](const QString& instrucao) {
-            executadas << instrucao;
-            if (c.erro != Nenhum)
-                throw platform::RuntimeError(c.erro, QStringLiteral("recusada"));
-        });
+        QString motivo = QStringLiteral("de antes");
+        const Texto texto = ConsultaOrigem::TestarInstrucao(
+            QString::fromUtf8(c.instrucao),
+            [&](const QString& instrucao) {
+                executadas << instrucao;
+                if (c.erro != Nenhum)
+                    throw platform::RuntimeError(c.erro, QStringLiteral("recusada"));
+            },
+            &motivo);
         EXPECT_EQ(texto, c.texto);
         EXPECT_EQ(executadas, c.executa ? QStringList{QString::fromUtf8(c.instrucao)} : QStringList{});
+        // The source's own reason, when it gave one.
+        EXPECT_EQ(motivo, c.erro != Nenhum ? QStringLiteral("recusada") : QString());
     }
 }
 
@@ -285,9 +364,10 @@ TEST_F(StatementTabTest, TheThirdTabSortsTheResultColumnsIntoDimensionsAndMeasur
         int codigo;
         bool dimensao;
     };
-    const Tipo tipos[] = {{7, true},   {11, true},   {129, true},  {135, true}, {200, true},  {201, true},
-                          {202, true}, {203, true},  {130, false}, {133, false}, {134, false}, {72, false},
-                          {5, false},  {3, false},   {131, false}, {205, false}};
+    // Dates, times and timestamps of every kind are dimensions.
+    const Tipo tipos[] = {{7, true},   {11, true},  {129, true},  {133, true}, {134, true}, {135, true},
+                          {200, true}, {201, true}, {202, true},  {203, true}, {130, false}, {72, false},
+                          {5, false},  {3, false},  {131, false}, {205, false}};
     for (const Tipo& t : tipos)
         EXPECT_EQ(ConsultaOrigem::EhDimensao(t.codigo), t.dimensao) << t.codigo;
 }

@@ -3,9 +3,9 @@
 # computes for minutes before its first row, and one whose rows stream for minutes. In every phase of each build
 # the window's event loop turns at least every 200 ms (measured inside the program through the test hook's "gap");
 # a Cancel clicked 300 ms into the build, before its first row, stops it, one clicked while rows come too, each
-# within two seconds; the message says the build was
-# cancelled and how many rows the cube holds, and the source is not stamped as updated. Everything clicked is found
-# by object name (tests/common/xvfb.sh).
+# within two seconds. A cancelled build writes no cube file: the first source, never built, stays without one; the
+# second, rebuilt after a complete build, keeps the file and the stamp of that build, and the message says which.
+# Everything clicked is found by object name (tests/common/xvfb.sh).
 # Usage: build_cancel_xvfb.sh <Lumetra program>
 set -euo pipefail
 
@@ -85,7 +85,7 @@ build_and_cancel() {
 
 repository=$home/Temp/Repository.dat
 stamp() { sqlite3 "$repository" "SELECT Atualizacao FROM Fonte_Dados WHERE Nome = 'Lenta' AND ID_Fonte_Dados <> 1"; }
-rows_in_message() { sed -n 's/.*Registros no cubo: \([0-9.]*\).*/\1/p' <<<"$1" | tr -d .; }
+lenta() { sqlite3 "$repository" "SELECT ID_Fonte_Dados FROM Fonte_Dados WHERE Nome = 'Lenta' AND ID_Fonte_Dados <> 1"; }
 
 # Before its first row: a count over a billion rows of a cross join.
 new_source Lenta "SELECT Loja, Valor FROM Vendas WHERE (SELECT count(*) FROM Vendas a, Vendas b, Vendas c) > 0"
@@ -93,28 +93,37 @@ build_and_cancel 300
 echo "build_cancel_xvfb: before the first row: Cancel 300 ms after Save, stopped $stopped_after ms later, longest gap $longest ms"
 [ "$stopped_after" -le 2000 ] || fail "the build stopped $stopped_after ms after Cancel"
 [ "$longest" -le 200 ] || fail "the window's event loop stood still for $longest ms during the build"
-[[ "$message" == "O processamento foi cancelado."* ]] || fail "the message is \"$message\""
-[ "$(rows_in_message "$message")" = 0 ] || fail "the message does not say the cube holds no rows: \"$message\""
+[[ "$message" == "O processamento foi cancelado."*"Nenhum cubo foi gravado"* ]] || fail "the message is \"$message\""
 [[ "$(stamp)" == 1899* ]] || fail "the cancelled source was stamped: $(stamp)"
+[ ! -e "$home/Temp/$(lenta).cub" ] || fail "the cancelled build wrote Temp/$(lenta).cub"
 
-# While rows come: a cross join whose every row sums a column of the table, so that rows come steadily for minutes.
-# The source is picked again by its name.
-click_on widget frmFonteDados/cboFonteDadosMultidimensional
-xdotool type --delay 50 "Lenta"
+# A complete build of the same source, which stays selected after Save.
+[ "$(probe text frmFonteDados/txtNome)" = Lenta ] || fail "the saved source Lenta did not stay selected"
+# Out of the list, whose keys the tabs' keys would not reach.
+click_on widget frmFonteDados/txtDescricao
+set_statement "SELECT Loja, Valor FROM Vendas"
+click_on widget frmFonteDados/cmdSalvar
+message=none
+for _ in $(seq 1 200); do
+  message=$(probe text qt_msgbox_label)
+  [ "$message" = none ] || break
+  sleep 0.1
+done
+[[ "$message" == "As informações foram salvas"* ]] || fail "the complete build says \"$message\""
 xdotool key Return
 settle
-[ "$(probe text frmFonteDados/txtNome)" = Lenta ] || fail "the source Lenta could not be picked again"
-# Out of the list, whose keys the tabs' keys would not reach.
+complete=$(md5sum <"$home/Temp/$(lenta).cub")
+built=$(stamp)
+[[ "$built" != 1899* ]] || fail "the complete build was not stamped"
+
+# While rows come: a cross join whose every row sums a column of the table, so that rows come steadily for minutes.
 click_on widget frmFonteDados/txtDescricao
 set_statement "SELECT a.Loja, (SELECT sum(Valor) FROM Vendas WHERE Valor >= b.Valor) AS Valor FROM Vendas a, Vendas b"
 build_and_cancel 1500
 echo "build_cancel_xvfb: while rows come: Cancel 1500 ms after Save, stopped $stopped_after ms later, longest gap $longest ms"
 [ "$stopped_after" -le 2000 ] || fail "the build stopped $stopped_after ms after Cancel"
 [ "$longest" -le 200 ] || fail "the window's event loop stood still for $longest ms during the build"
-[[ "$message" == "O processamento foi cancelado."* ]] || fail "the message is \"$message\""
-rows=$(rows_in_message "$message")
-[ -n "$rows" ] && [ "$rows" -gt 0 ] || fail "the message does not say how many rows the cube holds: \"$message\""
-[[ "$(stamp)" == 1899* ]] || fail "the cancelled source was stamped: $(stamp)"
-id=$(sqlite3 "$repository" "SELECT ID_Fonte_Dados FROM Fonte_Dados WHERE Nome = 'Lenta' AND ID_Fonte_Dados <> 1")
-[ -s "$home/Temp/$id.cub" ] || fail "the cancelled build did not keep its rows in Temp/$id.cub"
-echo "build_cancel_xvfb: both builds stopped at Cancel, the window answering throughout, and the source was not stamped"
+[[ "$message" == "O processamento foi cancelado."*"O cubo anterior da fonte foi mantido"* ]] || fail "the message is \"$message\""
+[ "$(stamp)" = "$built" ] || fail "the cancelled rebuild changed the stamp from $built to $(stamp)"
+[ "$(md5sum <"$home/Temp/$(lenta).cub")" = "$complete" ] || fail "the cancelled rebuild changed Temp/$(lenta).cub"
+echo "build_cancel_xvfb: both builds stopped at Cancel, the window answering throughout; the complete cube and its stamp stayed"

@@ -309,3 +309,70 @@ TEST_F(frmFonteDadosConfigTest, OkRefusesAFormulaNamingAFieldTheSourceLacks)
     EXPECT_EQ(r.result(), int(QDialog::Accepted));
     EXPECT_EQ(column(linha, QStringLiteral("GroupFooterType")).toInt(), 4);
 }
+
+// A calculated field may not lead back to itself: by its own name, or through the formula of another calculated
+// field. The first name that does so is the one named; names are matched case aside.
+TEST(VerificacaoFormulaTest, AFormulaThatLeadsBackToItsOwnFieldNamesWhereItTurns)
+{
+    const QHash<QString, QString> outras = {
+        {QStringLiteral("ID7_Margem"), QStringLiteral("ID1_Valor - ID6_Calculado")},
+        {QStringLiteral("ID8_Dobro"), QStringLiteral("ID1_Valor * 2")},
+        {QStringLiteral("ID9_Cadeia"), QStringLiteral("id7_margem / 2")},
+        // A loop of two others that never comes back to the field itself.
+        {QStringLiteral("ID10_A"), QStringLiteral("ID11_B + 1")},
+        {QStringLiteral("ID11_B"), QStringLiteral("ID10_A + 1")},
+    };
+    const struct {
+        const char* formula;
+        const char* circular;
+    } casos[] = {
+        {"ID6_Calculado * 2", "ID6_Calculado"},
+        {"ID1_Valor + id6_calculado", "id6_calculado"},
+        {"ID8_Dobro + ID7_Margem", "ID7_Margem"},
+        {"ID9_Cadeia", "ID9_Cadeia"},
+        {"ID1_Valor / ID8_Dobro", ""},
+        {"ID10_A * ID1_Valor", ""},
+        {"iif(ID2_Qtd > 0, ID1_Valor / ID2_Qtd, 0)", ""},
+        {"", ""},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(VerificacaoFormula::NomeCircular(QStringLiteral("ID6_Calculado"), QString::fromUtf8(c.formula), outras),
+                  QString::fromUtf8(c.circular))
+            << c.formula;
+}
+
+// OK refuses a calculated measure whose formula names its own field, directly or through another calculated
+// field, naming where it turns back; nothing is written and the dialog stays open.
+TEST_F(frmFonteDadosConfigTest, OkRefusesAFormulaThatNamesItsOwnField)
+{
+    const QString varValor = column(valor, QStringLiteral("VarName")).toString();
+    const QString varCalculado = column(calculado, QStringLiteral("VarName")).toString();
+    const qint32 outro = addField(vendas, QStringLiteral("Calculado"), QStringLiteral("4D"), 4, true);
+    const QString varOutro = column(outro, QStringLiteral("VarName")).toString();
+    run(QStringLiteral("UPDATE Fonte_Dados_Campos SET Name_Formula = ? WHERE ID_Fonte_Dados_Campo = ?"),
+        {Variant(varCalculado + QStringLiteral(" / 2")), Variant(outro)});
+    const struct {
+        QString formula;
+        QString nomeado;
+    } casos[] = {
+        {varCalculado + QStringLiteral(" * 2"), varCalculado},
+        {varValor + QStringLiteral(" + ") + varOutro, varOutro},
+    };
+    frmFonteDadosConfig d(calculado, vendas);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.formula.toStdString());
+        services->requests.clear();
+        d.txtFormula()->setText(c.formula);
+        d.cmdOK()->click();
+        EXPECT_EQ(d.result(), 0);
+        const auto caixas = services->requestsOf(QStringLiteral("messageBox"));
+        ASSERT_EQ(caixas.size(), 1);
+        EXPECT_EQ(caixas[0].text, texto(962) + QLatin1Char(' ') + c.nomeado);
+        EXPECT_EQ(caixas[0].style, platform::vbOKOnly | platform::vbExclamation);
+        EXPECT_EQ(column(calculado, QStringLiteral("Name_Formula")).toString(), QStringLiteral("Calculado"));
+    }
+    d.txtFormula()->setText(varValor + QStringLiteral(" * 2"));
+    d.cmdOK()->click();
+    EXPECT_EQ(d.result(), int(QDialog::Accepted));
+    EXPECT_EQ(column(calculado, QStringLiteral("Name_Formula")).toString(), varValor + QStringLiteral(" * 2"));
+}

@@ -275,24 +275,31 @@ TEST_F(frmFonteDadosTest, SavingANewSourceWritesOneRowGivesItTheTemporaryFieldsA
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Fonte_Dados_Campos WHERE ID_Fonte_Dados = ?"), {Variant(id)}), 2);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Fonte_Dados_Campos WHERE ID_Fonte_Dados = 1")), 0);
 
-    // Listed in name order; the window is back in the new-source state on the first tab.
+    // Listed in name order; the saved source stays selected on the first tab, with its fields and its stamp.
     EXPECT_EQ(entries(janela.cboFonteDadosMultidimensional()),
               (QStringList{QStringLiteral("<Adicionar>"), QStringLiteral("Compras"), QStringLiteral("Estoque"),
                            QStringLiteral("Vendas")}));
-    EXPECT_EQ(janela.cboFonteDadosMultidimensional()->currentIndex(), 0);
+    EXPECT_EQ(janela.cboFonteDadosMultidimensional()->currentText(), QStringLiteral("Compras"));
+    EXPECT_EQ(janela.cboFonteDadosMultidimensional()->currentData().toInt(), id);
     EXPECT_EQ(janela.tabOpcoes()->currentIndex(), 0);
-    EXPECT_TRUE(janela.txtNome()->text().isEmpty());
-    EXPECT_TRUE(janela.txtInstrucaoSQL()->text().isEmpty());
-    EXPECT_EQ(janela.lstLinhas()->count(), 0);
-    EXPECT_FALSE(janela.cmdExcluir()->isEnabled());
+    EXPECT_EQ(janela.txtNome()->text(), QStringLiteral("Compras"));
+    EXPECT_EQ(janela.txtInstrucaoSQL()->text(), QStringLiteral("  ") + statement + QStringLiteral(";"));
+    EXPECT_EQ(items(janela.lstLinhas()), QStringList{QStringLiteral("Loja (Loja)")});
+    EXPECT_TRUE(janela.cmdExcluir()->isEnabled());
+    EXPECT_EQ(janela.lblAtualizacao()->text(), texto(241) + QStringLiteral(": 08/07/2024 09:10:11"));
     // Committed: another connection sees it; a new transaction is open.
     EXPECT_EQ(countCommitted(QStringLiteral("SELECT COUNT(*) FROM Fonte_Dados_Campos WHERE ID_Fonte_Dados = %1").arg(id)), 2);
     EXPECT_TRUE(modADO::Conexao->inTransaction());
 
-    // Save again with nothing typed is refused.
+    // Saving again changes that source, not a new one.
     services->requests.clear();
+    janela.txtDescricao()->setPlainText(QStringLiteral("e"));
     janela.cmdSalvar()->click();
-    EXPECT_EQ(boxTexts(), QStringList{texto(322)});
+    EXPECT_EQ(boxTexts(), QStringList{texto(320) + QStringLiteral("\r\r") + texto(321) + QStringLiteral(" 00:00:00")});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Fonte_Dados WHERE Nome = 'Compras'")), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Descricao FROM Fonte_Dados WHERE ID_Fonte_Dados = ?"), {Variant(id)}).toString(),
+              QStringLiteral("e"));
+    EXPECT_EQ(janela.cboFonteDadosMultidimensional()->currentData().toInt(), id);
 }
 
 TEST_F(frmFonteDadosTest, CloseUndoesDropsReordersFieldChangesAndDeletionsButKeepsCubeFiles)

@@ -262,6 +262,39 @@ TEST_F(modCuboTest, FailuresThrowAndKeepTheOlderFile)
     EXPECT_TRUE(QFileInfo(arquivoCubo(id)).isDir());
 }
 
+// A fetch that a listener of LoadProgress stops holds part of the rows: nothing is saved, so the source keeps the
+// file of its last complete build, or stays without one.
+TEST_F(modCuboTest, AFetchStoppedByAListenerSavesNothing)
+{
+    const QList<CampoGuardado> campos = {
+        {.posicao = QStringLiteral("1L"), .nome = QStringLiteral("Loja"), .caption = QStringLiteral("Loja"),
+         .varName = QStringLiteral("ID1_Loja")},
+        {.posicao = QStringLiteral("4D"), .nome = QStringLiteral("Valor"), .caption = QStringLiteral("Valor"),
+         .varName = QStringLiteral("ID2_Valor"), .dataType = 2, .agregacao = 0}};
+    // A million rows, so the fetch is far from done at its first notice with rows.
+    const qint32 id = incluirFonte(QStringLiteral("Grande"), QStringLiteral("SELECT a.Loja, a.Valor FROM Vendas a, Vendas b"),
+                                   true, campos);
+    for (const bool anterior : {true, false}) {
+        SCOPED_TRACE(anterior);
+        QFile::remove(arquivoCubo(id));
+        if (anterior)
+            gravar(arquivoCubo(id), "cubo completo");
+        pivot::PivotCube cubo;
+        cubo.setFetchClock([agora = qint64(0)]() mutable { return agora += 3000; });
+        pivot::connectDirect(&cubo, &pivot::PivotCube::LoadProgress, [](qint32 registros, pivot::CancelFlag* cancelar) {
+            if (registros > 0)
+                cancelar->Value = true;
+        });
+        EXPECT_TRUE(modCubo::GerarCubo(id, cubo));
+        EXPECT_GT(cubo.factRowCount(), 0);
+        EXPECT_LT(cubo.factRowCount(), 1000000);
+        EXPECT_EQ(QFile::exists(arquivoCubo(id)), anterior);
+        if (anterior) {
+            EXPECT_EQ(conteudo(arquivoCubo(id)), QByteArray("cubo completo"));
+        }
+    }
+}
+
 TEST_F(modCuboTest, ASourceWithoutFieldRowsStillGetsItsFile)
 {
     for (const bool importar : {true, false}) {
@@ -322,22 +355,22 @@ TEST(modCuboProgresso, ABuildWaitingForItsFirstRowAndACancelledOneSayItInTheProg
         int idioma;
         qint64 ms;
         const char* espera;
-        qint64 registros;
+        bool cuboAnterior;
         const char* cancelado;
     } casos[] = {
-        {1, 12999, "Aguardando o primeiro registro… 12 s", 1234567,
-         "O processamento foi cancelado.\r\rRegistros no cubo: 1.234.567\r\rA fonte não foi marcada como atualizada, pois o "
-         "cubo não guarda todos os registros."},
-        {2, 3600000, "Waiting for the first row… 3,600 s", 0,
-         "Processing has been canceled.\r\rRows in the cube: 0\r\rThe source was not marked as updated, since the cube "
-         "does not hold every row."},
+        {1, 12999, "Aguardando o primeiro registro… 12 s", true,
+         "O processamento foi cancelado.\r\rO cubo anterior da fonte foi mantido: os painéis continuam a mostrar os dados "
+         "da última atualização completa."},
+        {2, 3600000, "Waiting for the first row… 3,600 s", false,
+         "Processing has been canceled.\r\rNo cube was written for this source: the dashboards show it only after a "
+         "complete build."},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.idioma);
         modSistema::Idioma = c.idioma;
         IdiomaPrograma::Aplicar(c.idioma);
         EXPECT_EQ(modCubo::TextoEspera(c.ms), QString::fromUtf8(c.espera));
-        EXPECT_EQ(modCubo::TextoCancelado(c.registros), QString::fromUtf8(c.cancelado));
+        EXPECT_EQ(modCubo::TextoCancelado(c.cuboAnterior), QString::fromUtf8(c.cancelado));
     }
     modSistema::Idioma = 1;
     QLocale::setDefault(QLocale::system());

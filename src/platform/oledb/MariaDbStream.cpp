@@ -24,7 +24,8 @@ namespace {
 // The first room for a value read as bytes; a longer one is read again whole and its buffer grows to it.
 constexpr unsigned long FirstRoom = 4096;
 
-// The type the Qt driver gives a column of this description. It reads a bit column as text: its bytes.
+// The type the Qt driver gives a column of this description. It reads a bit column as text: its bytes. Only the
+// binary character set (63) makes bytes: a text of a binary collation (utf8mb4_bin, a JSON column) is text.
 QMetaType qtTypeOf(const MYSQL_FIELD& f)
 {
     const bool isUnsigned = f.flags & UNSIGNED_FLAG;
@@ -49,7 +50,7 @@ QMetaType qtTypeOf(const MYSQL_FIELD& f)
     case MYSQL_TYPE_MEDIUM_BLOB:
     case MYSQL_TYPE_LONG_BLOB:
     case MYSQL_TYPE_GEOMETRY:
-    case MYSQL_TYPE_JSON: return QMetaType((f.flags & BINARY_FLAG) ? QMetaType::QByteArray : QMetaType::QString);
+    case MYSQL_TYPE_JSON: return QMetaType(f.charsetnr == 63 ? QMetaType::QByteArray : QMetaType::QString);
     default: return QMetaType(QMetaType::QString);
     }
 }
