@@ -1,6 +1,6 @@
 #include "pivot/Aggregator.h"
 
-#include "pivot/Decimals.h"
+#include "pivot/CubeResult.h"
 #include "pivot/FirstError.h"
 #include "pivot/FlatMap64.h"
 #include "pivot/Parallel.h"
@@ -69,6 +69,7 @@ struct CellLayout {
     std::vector<std::size_t> offset;
     std::vector<StateLayout> states;
     std::vector<const MeasureColumn*> columns;
+    std::vector<ValueMap> maps;   // how each measure's numbers enter its states
     bool sumsOnly = true;
     bool needRows = false;   // some measure tests null or non-numeric bits by row
 
@@ -85,6 +86,7 @@ struct CellLayout {
             width += 1 + (l.counts ? 2 : 0) + (l.minMax ? 2 : 0) + (l.variance ? 2 : 0);
             states.push_back(l);
             columns.push_back(&col);
+            maps.push_back(m.map);
             sumsOnly = sumsOnly && !l.counts && !l.minMax;
             needRows = needRows || l.counts;
         }
@@ -408,16 +410,11 @@ bool waitFor(const std::atomic<std::size_t>& count, std::size_t value, const Fir
     return waitFor(count, value, error, [] { return false; });
 }
 
-// Gathers the measure values of rows [start, start + n) as doubles, measure m at out[m * stride].
+// Gathers the state values of rows [start, start + n), measure m at out[m * stride].
 void gatherValues(const CellLayout& layout, std::size_t start, std::size_t n, double* out, std::size_t stride)
 {
-    for (std::size_t m = 0; m < layout.columns.size(); ++m) {
-        double* o = out + m * stride;
-        layout.columns[m]->visit([&](const auto* v) {
-            for (std::size_t j = 0; j < n; ++j)
-                o[j] = double(v[start + j]);
-        });
-    }
+    for (std::size_t m = 0; m < layout.columns.size(); ++m)
+        layout.columns[m]->visit([&](const auto* v) { layout.maps[m].convert(v + start, n, out + m * stride); });
 }
 
 // Rows [0, rows) in `pieces` pieces, each accumulated into a dense array of its own by whichever thread claims it; the
@@ -753,7 +750,7 @@ private:
             prefetch(e.rows.data() + b, n * sizeof(std::uint32_t));
     }
 
-    // Adds partition p's rows of one chunk to the cells; their values are widened in scratch first.
+    // Adds partition p's rows of one chunk to the cells; their state values are made in scratch first.
     void consume(const Exchange& e, std::size_t p, std::vector<double>& scratch)
     {
         const std::size_t W = m_layout.width;
@@ -767,10 +764,7 @@ private:
         for (std::size_t m = 0; m < M; ++m) {
             m_layout.columns[m]->visit([&](const auto* column) {
                 using T = std::remove_cv_t<std::remove_pointer_t<decltype(column)>>;
-                const T* in = reinterpret_cast<const T*>(e.vals[m].data()) + b;
-                double* out = scratch.data() + m * n;
-                for (std::size_t i = 0; i < n; ++i)
-                    out[i] = double(in[i]);
+                m_layout.maps[m].convert(reinterpret_cast<const T*>(e.vals[m].data()) + b, n, scratch.data() + m * n);
             });
         }
         double* base = m_cells.data();
@@ -941,12 +935,20 @@ private:
             if (m_layout.needRows)
                 m_rowOf[q] = std::uint32_t(at + j);
         }
+        double vals[kChunk];
         for (std::size_t m = 0; m < M; ++m) {
             double* o = m_vals.data() + m * m_total;
             m_layout.columns[m]->visit([&](const auto* v) {
+                if (m_layout.maps[m].identity()) {
+                    for (std::size_t j = 0; j < n; ++j)
+                        if (pos[j] != kDropped)
+                            o[pos[j]] = double(v[at + j]);
+                    return;
+                }
+                m_layout.maps[m].convert(v + at, n, vals);
                 for (std::size_t j = 0; j < n; ++j)
                     if (pos[j] != kDropped)
-                        o[pos[j]] = double(v[at + j]);
+                        o[pos[j]] = vals[j];
             });
         }
     }
@@ -1343,21 +1345,30 @@ GroupSet aggregate(const AggregateInput& in)
     return out;
 }
 
-double finalValue(const MeasureStates& s, std::size_t cell, std::uint32_t rows, int aggregate, int decimals)
+double finalValue(const MeasureStates& s, const MeasureStates* low, std::size_t cell, std::uint32_t rows, int aggregate,
+                  const ValueMap& map)
 {
-    constexpr double empty = std::numeric_limits<double>::quiet_NaN();
     const std::uint32_t n = s.layout.counts ? s.numeric[cell] : rows;
+    if (aggregate == Count)
+        return double(s.layout.counts ? s.nonNull[cell] : rows);
+    const std::uint32_t least = aggregate == StdDevSample || aggregate == VarianceSample ? 2 : 1;
+    if (n < least)
+        return CubeResult::Empty;
+    // A sum of squares below 0 is rounding (0); a NaN one stays undefined.
+    const auto squares = [&] { return s.m2[cell] < 0 ? 0.0 : s.m2[cell]; };
+    const double divisor = double(n - (least - 1));   // n - 1 for the sample's deviation and variance
+    double v = 0;
     switch (aggregate) {
-    case Count: return double(s.layout.counts ? s.nonNull[cell] : rows);
-    case Average: return n ? decimals::sumAt(s.sum[cell], decimals) / double(n) : empty;
-    case Maximum: return n ? s.max[cell] : empty;
-    case Minimum: return n ? s.min[cell] : empty;
-    case StdDevSample: return n >= 2 ? std::sqrt(std::max(0.0, s.m2[cell]) / double(n - 1)) : empty;
-    case StdDevPopulation: return n >= 1 ? std::sqrt(std::max(0.0, s.m2[cell]) / double(n)) : empty;
-    case VarianceSample: return n >= 2 ? std::max(0.0, s.m2[cell]) / double(n - 1) : empty;
-    case VariancePopulation: return n >= 1 ? std::max(0.0, s.m2[cell]) / double(n) : empty;
-    default: return n ? decimals::sumAt(s.sum[cell], decimals) : empty;
+    case Average: v = map.mean(s.sum[cell], low ? low->sum[cell] : 0, double(n)); break;
+    case Maximum: v = map.value(s.max[cell]); break;
+    case Minimum: v = map.value(s.min[cell]); break;
+    case StdDevSample:
+    case StdDevPopulation: v = map.value(std::sqrt(squares() / divisor)); break;
+    case VarianceSample:
+    case VariancePopulation: v = map.value(map.value(squares() / divisor)); break;
+    default: v = map.sum(s.sum[cell], low ? low->sum[cell] : 0); break;
     }
+    return CubeResult::defined(v);
 }
 
 } // namespace pivot

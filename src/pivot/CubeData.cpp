@@ -387,62 +387,131 @@ void MeasureColumn::assign(Encoding encoding, Buffer<std::uint8_t>&& bytes, Buff
     m_null = std::move(nulls);
     m_nonNumeric = std::move(nonNumeric);
     updateBitmapRows();
-    m_decimals = DecimalsFound();
+    m_summary = SummaryFound();
 }
 
 namespace {
 
-// The fewest decimals, from `places` up, that every number of v[0, n) has; -1 when one has more than decimals::kMost.
-int decimalsFrom(const double* v, std::size_t n, int places)
+// What one piece of a column's rows adds to its summary, its decimals looked for from `from` up.
+struct Piece {
+    int decimals = 0;
+    bool decimal = false;
+    double largest = 0;
+    decimals::UInt128 magnitude = 0;
+};
+
+// A magnitude in units of 2^-30, rounded up; 0 for infinities and NaNs. Past 2^66 (beyond every range the sums
+// are taken exactly in) each counts as 2^96, so that 2^31 of them still add up within 128 bits.
+decimals::UInt128 fixedMagnitude(double m)
+{
+    if (m < 0x1p33)
+        return std::uint64_t(m * 0x1p30) + 1;
+    if (m < 0x1p66)
+        return decimals::UInt128(m * 0x1p30) + 1;
+    return m <= std::numeric_limits<double>::max() ? decimals::UInt128(1) << 96 : 0;
+}
+
+// Whole numbers: no decimals, and their magnitudes exactly.
+template <typename T>
+Piece scan(const T* v, std::size_t n, int)
+{
+    Piece p;
+    p.decimal = n > 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double m = std::fabs(double(v[i]));
+        p.largest = std::max(p.largest, m);
+        p.magnitude += decimals::UInt128(std::uint64_t(m)) << 30;
+    }
+    return p;
+}
+
+// Doubles: the most that a number needs of its fewest decimals, counted from `from` up. A block is checked whole at
+// the count found so far; a number that does not hold it has its own fewest decimals found from 0 (a number can
+// hold two decimals and not three, 2000000000.25 among them), so the count is the same whatever the order.
+template <>
+Piece scan<double>(const double* v, std::size_t n, int from)
 {
     constexpr std::size_t block = 1024;
+    Piece p;
+    p.decimals = from;
     for (std::size_t at = 0; at < n; at += block) {
-        // A block is checked whole at the current count (a loop without exits, which the compiler vectorizes); one
-        // that holds a number of more decimals is walked again number by number.
         const std::size_t m = std::min(block, n - at);
-        const double scale = decimals::kScale[places];
-        std::size_t misses = 0;
-        for (std::size_t j = 0; j < m; ++j)
-            misses += !decimals::holdsDecimals(v[at + j], scale);
+        const double* x = v + at;
+        const double scale = decimals::kScale[p.decimals];
+        std::size_t misses = 0, held = 0;
+        for (std::size_t j = 0; j < m; ++j) {
+            const double a = std::fabs(x[j]);
+            const bool finite = a <= std::numeric_limits<double>::max();
+            const bool ok = decimals::holds(x[j], scale);
+            misses += !ok;
+            held += ok && finite;
+            p.largest = std::max(p.largest, finite ? a : 0.0);
+            p.magnitude += fixedMagnitude(a);
+        }
+        p.decimal = p.decimal || held > 0;
         if (misses == 0)
             continue;
-        for (std::size_t j = 0; j < m; ++j)
-            while (!decimals::holdsDecimals(v[at + j], decimals::kScale[places]))
-                if (++places > decimals::kMost)
-                    return -1;
+        for (std::size_t j = 0; j < m; ++j) {
+            if (decimals::holds(x[j], decimals::kScale[p.decimals]))
+                continue;
+            const int f = decimals::fewest(x[j]);
+            p.decimal = p.decimal || f >= 0;
+            p.decimals = std::max(p.decimals, f);
+        }
     }
-    return places;
+    return p;
+}
+
+// Whether every number of v[0, n) holds the decimals of scale.
+bool holdAll(const double* v, std::size_t n, double scale)
+{
+    std::size_t misses = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        misses += !decimals::holds(v[i], scale);
+    return misses == 0;
+}
+
+// Pieces of n rows over up to `threads` threads.
+int piecesFor(std::size_t n, int threads)
+{
+    return int(std::clamp<std::size_t>(n / kPieceMinInputs, 1, std::size_t(std::max(threads, 1))));
 }
 
 } // namespace
 
-int MeasureColumn::decimals(int threads) const
+MeasureSummary MeasureColumn::summary(int threads) const
 {
-    std::size_t seen = 0;
-    int found = 0;
-    m_decimals.get(&seen, &found);
-    if (seen == 0)
-        found = 0;   // no row looked at yet
-    if (seen == m_size || found < 0)
-        return found;
-    if (m_encoding != Encoding::Double) {
-        // Whole numbers alone.
-        m_decimals.set(m_size, found);
-        return found;
-    }
-    // The rows met before hold `found` decimals: the new ones are looked at from there. The most of the pieces' counts
-    // does not depend on how the rows are cut.
-    const double* v = reinterpret_cast<const double*>(m_bytes.data()) + seen;
-    const std::size_t n = m_size - seen;
-    const int pieces = int(std::clamp<std::size_t>(n / kPieceMinInputs, 1, std::size_t(std::max(threads, 1))));
-    std::vector<int> of(std::size_t(pieces), found);
-    parallelFor(pieces, n, [&](int p, std::size_t lo, std::size_t hi) {
-        of[std::size_t(p)] = decimalsFrom(v + lo, hi - lo, found);
+    return m_summary.update([&](MeasureSummary& s) {
+        if (s.rows == m_size)
+            return;
+        // The rows met before hold s.decimals: the new ones are looked at from there. Every part of the summary is
+        // a maximum, a flag or an exact sum, so it does not depend on how the rows are cut.
+        const std::size_t seen = s.rows, n = m_size - seen;
+        const int before = s.decimals;
+        std::vector<Piece> of(std::size_t(piecesFor(n, threads)));
+        visit([&](const auto* v) {
+            parallelFor(int(of.size()), n, [&](int p, std::size_t lo, std::size_t hi) {
+                of[std::size_t(p)] = scan(v + seen + lo, hi - lo, before);
+            });
+        });
+        for (const Piece& p : of) {
+            s.decimals = std::max(s.decimals, p.decimals);
+            s.decimal = s.decimal || p.decimal;
+            s.largest = std::max(s.largest, p.largest);
+            s.magnitude += p.magnitude;
+        }
+        if (m_encoding == Encoding::Double) {
+            // Whether every number holds the decimals found: the new rows, or all of them when they changed.
+            const std::size_t from = s.decimals == before ? seen : 0;
+            const double* v = reinterpret_cast<const double*>(m_bytes.data()) + from;
+            std::vector<char> all(std::size_t(piecesFor(m_size - from, threads)), 1);
+            parallelFor(int(all.size()), m_size - from, [&](int p, std::size_t lo, std::size_t hi) {
+                all[std::size_t(p)] = holdAll(v + lo, hi - lo, decimals::kScale[s.decimals]);
+            });
+            s.exact = (from == 0 || s.exact) && std::all_of(all.begin(), all.end(), [](char a) { return a != 0; });
+        }
+        s.rows = m_size;
     });
-    for (int d : of)
-        found = d < 0 || found < 0 ? -1 : std::max(found, d);
-    m_decimals.set(m_size, found);
-    return found;
 }
 
 std::size_t CubeData::memoryBytes() const
