@@ -1,7 +1,7 @@
 // Full recompute (finest cells, every total, both axes) of the benchmark cubes at one thread and at all cores,
 // with the time of its aggregation alone as a counter; a recompute that reuses the last aggregation; one item
-// visibility toggle on a 1-million-row cube with its recompute; the search for the measures' decimals that a first
-// recompute over new rows makes. Run with --benchmark_repetitions for several samples of the one-iteration recomputes.
+// visibility toggle on a 1-million-row cube with its recompute; the summary of the measures' numbers (their decimals
+// and magnitudes) that a first recompute over new rows makes. Run with --benchmark_repetitions for several samples of the one-iteration recomputes.
 // Arguments of BM_Recompute: shape (0 Sales, 1 TenMeasures, 2 HighCardinality), millions of rows, threads (0 all).
 // "--write-csv=<file> [--shape=<name>] [--rows=<n>]" writes the rows of a shape as CSV for the side-by-side
 // script and exits; "--digest [--shape=<name>] [--rows=<n>]" prints, for 1, 2, 4 and 8 threads, a digest of the bits
@@ -124,8 +124,9 @@ BENCHMARK(BM_Recompute)
     ->UseRealTime()
     ->Iterations(1);
 
-// The search for the decimals of every measure held as doubles, which the first recompute over new rows makes (later
-// recomputes keep what it found): on a fresh copy of each column in turn, so that the cube's own columns keep theirs.
+// The summary of every measure held as doubles (its decimals and magnitudes), which the first recompute over new rows
+// makes (later recomputes keep what it found): on a fresh copy of each column in turn, so that the cube's own columns
+// keep theirs.
 static void BM_MeasureDecimals(benchmark::State& state)
 {
     pivot::PivotCube& cube = cubeOf(bench_pivot::Kind(state.range(0)), std::size_t(state.range(1)) * 1'000'000);
@@ -139,7 +140,7 @@ static void BM_MeasureDecimals(benchmark::State& state)
             auto fresh = std::make_unique<pivot::MeasureColumn>();
             fresh->append(static_cast<const double*>(c.values.data()), c.values.size());
             state.ResumeTiming();
-            benchmark::DoNotOptimize(fresh->decimals(threads));
+            benchmark::DoNotOptimize(fresh->summary(threads).decimals);
             state.PauseTiming();
             fresh.reset();
             state.ResumeTiming();

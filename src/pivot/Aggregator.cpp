@@ -524,7 +524,8 @@ void storeFilled(const double* cells, std::uint64_t b, std::uint64_t e, const Ke
 // Rows of one chunk of a round, sorted by partition.
 struct Exchange {
     Buffer<std::uint32_t> keys;             // a dense key space fits 32 bits
-    std::vector<Buffer<std::uint8_t>> vals; // per measure, in its column's own encoding (fewer bytes to move)
+    std::vector<Buffer<std::uint8_t>> vals; // per measure, in its column's own encoding (fewer bytes to move), a
+                                            // double already as its state value
     Buffer<std::uint32_t> rows;             // only when the layout tests bits by row
     std::vector<std::uint32_t> start; // per partition, plus the end
     std::size_t count = 0;
@@ -615,7 +616,7 @@ private:
         }
         std::vector<std::uint64_t> keys;
         std::vector<std::uint32_t> pos;
-        std::vector<double> scratch;
+        std::vector<double> scratch, units;
         const auto used = [&](std::size_t r) {
             return std::min(chunks, (m_rows - r * round + m_chunkRows - 1) / m_chunkRows);
         };
@@ -625,7 +626,7 @@ private:
             if (c >= used(r))
                 return false;
             const std::size_t lo = r * round + c * m_chunkRows;
-            scatter(lo, std::min(m_rows, lo + m_chunkRows), m_exchange[(r % 2) * chunks + c], keys, pos);
+            scatter(lo, std::min(m_rows, lo + m_chunkRows), m_exchange[(r % 2) * chunks + c], keys, pos, units);
             done[1 + 2 * r].fetch_add(1, std::memory_order_release);
             return true;
         };
@@ -671,7 +672,7 @@ private:
     }
 
     void scatter(std::size_t lo, std::size_t hi, Exchange& e, std::vector<std::uint64_t>& keys,
-                 std::vector<std::uint32_t>& pos) const
+                 std::vector<std::uint32_t>& pos, std::vector<double>& units) const
     {
         const std::size_t n = hi - lo;
         const std::size_t M = m_layout.columns.size();
@@ -717,12 +718,22 @@ private:
         for (std::size_t m = 0; m < M; ++m) {
             m_layout.columns[m]->visit([&](const auto* v) {
                 using T = std::remove_cv_t<std::remove_pointer_t<decltype(v)>>;
+                // A double's state value is made here, once for the chunk and in the same bytes; a whole number's
+                // when its partition is added up, so that it moves in its own narrow encoding.
+                const T* in = v + lo;
+                if constexpr (std::is_same_v<T, double>) {
+                    if (!m_layout.maps[m].template unchanged<double>()) {
+                        units.resize(n);
+                        m_layout.maps[m].convert(in, n, units.data());
+                        in = units.data();
+                    }
+                }
                 e.vals[m].resize(e.count * sizeof(T));
                 T* o = reinterpret_cast<T*>(e.vals[m].data());
                 for (std::size_t j = 0; j < n; ++j)
                     if (at[j] != kDroppedId) {
                         __builtin_prefetch(o + at[j] + kAhead / sizeof(T), 1);
-                        o[at[j]] = v[lo + j];
+                        o[at[j]] = in[j];
                     }
             });
         }
@@ -750,7 +761,8 @@ private:
             prefetch(e.rows.data() + b, n * sizeof(std::uint32_t));
     }
 
-    // Adds partition p's rows of one chunk to the cells; their state values are made in scratch first.
+    // Adds partition p's rows of one chunk to the cells; their values are widened in scratch first (and whole numbers
+    // made state values).
     void consume(const Exchange& e, std::size_t p, std::vector<double>& scratch)
     {
         const std::size_t W = m_layout.width;
@@ -764,7 +776,14 @@ private:
         for (std::size_t m = 0; m < M; ++m) {
             m_layout.columns[m]->visit([&](const auto* column) {
                 using T = std::remove_cv_t<std::remove_pointer_t<decltype(column)>>;
-                m_layout.maps[m].convert(reinterpret_cast<const T*>(e.vals[m].data()) + b, n, scratch.data() + m * n);
+                const T* in = reinterpret_cast<const T*>(e.vals[m].data()) + b;
+                double* out = scratch.data() + m * n;
+                if (std::is_same_v<T, double> || m_layout.maps[m].template unchanged<T>()) {
+                    for (std::size_t i = 0; i < n; ++i)
+                        out[i] = double(in[i]);
+                } else {
+                    m_layout.maps[m].convert(in, n, out);
+                }
             });
         }
         double* base = m_cells.data();
@@ -939,7 +958,7 @@ private:
         for (std::size_t m = 0; m < M; ++m) {
             double* o = m_vals.data() + m * m_total;
             m_layout.columns[m]->visit([&](const auto* v) {
-                if (m_layout.maps[m].identity()) {
+                if (m_layout.maps[m].unchanged<std::remove_cv_t<std::remove_pointer_t<decltype(v)>>>()) {
                     for (std::size_t j = 0; j < n; ++j)
                         if (pos[j] != kDropped)
                             o[pos[j]] = double(v[at + j]);

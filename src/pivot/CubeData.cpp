@@ -11,6 +11,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -394,63 +395,89 @@ namespace {
 
 // What one piece of a column's rows adds to its summary, its decimals looked for from `from` up.
 struct Piece {
+    std::size_t begin = 0, end = 0;   // its rows
     int decimals = 0;
     bool decimal = false;
     double largest = 0;
     decimals::UInt128 magnitude = 0;
+    std::size_t settled = 0;          // from this row of the piece on, every number held `decimals` when looked at
 };
 
-// A magnitude in units of 2^-30, rounded up; 0 for infinities and NaNs. Past 2^66 (beyond every range the sums
-// are taken exactly in) each counts as 2^96, so that 2^31 of them still add up within 128 bits.
+// A magnitude in units of 2^-10, rounded up; 0 for infinities and NaNs. Past 2^66 (beyond every range the sums
+// are taken exactly in) each counts as 2^76, so that 2^31 of them still add up within 128 bits.
 decimals::UInt128 fixedMagnitude(double m)
 {
-    if (m < 0x1p33)
-        return std::uint64_t(m * 0x1p30) + 1;
     if (m < 0x1p66)
-        return decimals::UInt128(m * 0x1p30) + 1;
-    return m <= std::numeric_limits<double>::max() ? decimals::UInt128(1) << 96 : 0;
+        return decimals::UInt128(m * 0x1p10) + 1;
+    return m <= std::numeric_limits<double>::max() ? decimals::UInt128(1) << 76 : 0;
 }
 
 // Whole numbers: no decimals, and their magnitudes exactly.
 template <typename T>
-Piece scan(const T* v, std::size_t n, int)
+void scan(const T* v, Piece& p)
 {
-    Piece p;
-    p.decimal = n > 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double m = std::fabs(double(v[i]));
-        p.largest = std::max(p.largest, m);
-        p.magnitude += decimals::UInt128(std::uint64_t(m)) << 30;
+    p.decimal = p.end > p.begin;
+    std::uint64_t sum = 0;   // fewer than 2^31 numbers below 2^31
+    for (std::size_t i = p.begin; i < p.end; ++i) {
+        const std::uint64_t m = std::uint64_t(std::abs(std::int64_t(v[i])));
+        p.largest = std::max(p.largest, double(m));
+        sum += m;
     }
-    return p;
+    p.magnitude = decimals::UInt128(sum) << 10;
 }
 
-// Doubles: the most that a number needs of its fewest decimals, counted from `from` up. A block is checked whole at
-// the count found so far; a number that does not hold it has its own fewest decimals found from 0 (a number can
-// hold two decimals and not three, 2000000000.25 among them), so the count is the same whatever the order.
+// How many numbers of a block do not hold the decimals of scale: each is checked quickly, and again exactly when the
+// quick check does not tell.
+std::size_t missesOf(const double* x, std::size_t n, double scale)
+{
+    std::size_t quick = 0;
+    for (std::size_t j = 0; j < n; ++j)
+        quick += decimals::holdsQuickly(x[j], scale);
+    if (quick == n)
+        return 0;
+    std::size_t misses = 0;
+    for (std::size_t j = 0; j < n; ++j)
+        misses += !decimals::holds(x[j], scale);
+    return misses;
+}
+
+// Doubles: the most that a number needs of its fewest decimals. A block is checked whole at the count found so far
+// (one loop, with the block's greatest magnitude and the magnitudes' sum in whole units of 2^-10, below 2^43 each);
+// a number that does not hold the count has its own fewest decimals found
+// from 0 (a number can hold two decimals and not three, 2000000000.25 among them), so the count is the same whatever
+// the order.
 template <>
-Piece scan<double>(const double* v, std::size_t n, int from)
+void scan<double>(const double* v, Piece& p)
 {
     constexpr std::size_t block = 1024;
-    Piece p;
-    p.decimals = from;
-    for (std::size_t at = 0; at < n; at += block) {
-        const std::size_t m = std::min(block, n - at);
+    for (std::size_t at = p.begin; at < p.end; at += block) {
+        const std::size_t m = std::min(block, p.end - at);
         const double* x = v + at;
         const double scale = decimals::kScale[p.decimals];
-        std::size_t misses = 0, held = 0;
+        double largest = 0;
+        std::uint64_t sum = 0;
+        std::size_t quick = 0, finite = 0, large = 0;
         for (std::size_t j = 0; j < m; ++j) {
             const double a = std::fabs(x[j]);
-            const bool finite = a <= std::numeric_limits<double>::max();
-            const bool ok = decimals::holds(x[j], scale);
-            misses += !ok;
-            held += ok && finite;
-            p.largest = std::max(p.largest, finite ? a : 0.0);
-            p.magnitude += fixedMagnitude(a);
+            const bool f = a <= std::numeric_limits<double>::max();
+            const bool small = a < 0x1p33;
+            finite += f;
+            large += f & !small;
+            largest = std::max(largest, f ? a : 0.0);
+            sum += std::uint64_t(std::int64_t(small ? a * 0x1p10 : 0.0)) + 1;   // truncated, one more; a NaN as 0
+            quick += decimals::holdsQuickly(x[j], scale);
         }
-        p.decimal = p.decimal || held > 0;
+        p.largest = std::max(p.largest, largest);
+        p.magnitude += sum;
+        if (large > 0)
+            for (std::size_t j = 0; j < m; ++j)
+                p.magnitude += std::fabs(x[j]) < 0x1p33 ? 0 : fixedMagnitude(std::fabs(x[j]));
+        const std::size_t misses = quick == m ? 0 : missesOf(x, m, scale);
+        // A finite number that holds the count found so far holds some decimals.
+        p.decimal = p.decimal || finite > misses;
         if (misses == 0)
             continue;
+        p.settled = at + m - p.begin;
         for (std::size_t j = 0; j < m; ++j) {
             if (decimals::holds(x[j], decimals::kScale[p.decimals]))
                 continue;
@@ -459,22 +486,21 @@ Piece scan<double>(const double* v, std::size_t n, int from)
             p.decimals = std::max(p.decimals, f);
         }
     }
-    return p;
 }
 
-// Whether every number of v[0, n) holds the decimals of scale.
-bool holdAll(const double* v, std::size_t n, double scale)
+// Whether every number of v[begin, end) holds the decimals of scale, over up to `threads` threads.
+bool holdAll(const double* v, std::size_t begin, std::size_t end, double scale, int threads)
 {
-    std::size_t misses = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        misses += !decimals::holds(v[i], scale);
-    return misses == 0;
-}
-
-// Pieces of n rows over up to `threads` threads.
-int piecesFor(std::size_t n, int threads)
-{
-    return int(std::clamp<std::size_t>(n / kPieceMinInputs, 1, std::size_t(std::max(threads, 1))));
+    constexpr std::size_t block = 1024;
+    std::atomic<bool> all{true};
+    parallelFor(int(std::clamp<std::size_t>((end - begin) / kPieceMinInputs, 1, std::size_t(std::max(threads, 1)))),
+                end - begin, [&](int, std::size_t lo, std::size_t hi) {
+                    for (std::size_t at = begin + lo; at < begin + hi && all.load(std::memory_order_relaxed);
+                         at += block)
+                        if (missesOf(v + at, std::min(block, begin + hi - at), scale) != 0)
+                            all.store(false, std::memory_order_relaxed);
+                });
+    return all.load();
 }
 
 } // namespace
@@ -488,10 +514,16 @@ MeasureSummary MeasureColumn::summary(int threads) const
         // a maximum, a flag or an exact sum, so it does not depend on how the rows are cut.
         const std::size_t seen = s.rows, n = m_size - seen;
         const int before = s.decimals;
-        std::vector<Piece> of(std::size_t(piecesFor(n, threads)));
+        std::vector<Piece> of(std::clamp<std::size_t>(n / kPieceMinInputs, 1, std::size_t(std::max(threads, 1))));
+        for (std::size_t p = 0; p < of.size(); ++p) {
+            of[p].begin = seen + n * p / of.size();
+            of[p].end = seen + n * (p + 1) / of.size();
+            of[p].decimals = before;
+        }
         visit([&](const auto* v) {
-            parallelFor(int(of.size()), n, [&](int p, std::size_t lo, std::size_t hi) {
-                of[std::size_t(p)] = scan(v + seen + lo, hi - lo, before);
+            parallelFor(int(of.size()), of.size(), [&](int, std::size_t lo, std::size_t hi) {
+                for (std::size_t p = lo; p < hi; ++p)
+                    scan(v, of[p]);
             });
         });
         for (const Piece& p : of) {
@@ -500,16 +532,18 @@ MeasureSummary MeasureColumn::summary(int threads) const
             s.largest = std::max(s.largest, p.largest);
             s.magnitude += p.magnitude;
         }
-        if (m_encoding == Encoding::Double) {
-            // Whether every number holds the decimals found: the new rows, or all of them when they changed.
-            const std::size_t from = s.decimals == before ? seen : 0;
-            const double* v = reinterpret_cast<const double*>(m_bytes.data()) + from;
-            std::vector<char> all(std::size_t(piecesFor(m_size - from, threads)), 1);
-            parallelFor(int(all.size()), m_size - from, [&](int p, std::size_t lo, std::size_t hi) {
-                all[std::size_t(p)] = holdAll(v + lo, hi - lo, decimals::kScale[s.decimals]);
-            });
-            s.exact = (from == 0 || s.exact) && std::all_of(all.begin(), all.end(), [](char a) { return a != 0; });
+        if (m_encoding != Encoding::Double) {
+            s.rows = m_size;
+            return;
         }
+        // Whether every number holds the decimals found. The rows met before held the ones found then, and each
+        // piece's rows from where it settled held its own: what is left is looked at again.
+        const double* v = reinterpret_cast<const double*>(m_bytes.data());
+        const double scale = decimals::kScale[s.decimals];
+        bool exact = s.decimals == before ? s.exact : holdAll(v, 0, seen, scale, threads);
+        for (const Piece& p : of)
+            exact = exact && holdAll(v, p.begin, p.decimals == s.decimals ? p.begin + p.settled : p.end, scale, threads);
+        s.exact = exact;
         s.rows = m_size;
     });
 }

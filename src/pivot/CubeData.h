@@ -150,7 +150,7 @@ struct MeasureSummary {
     bool decimal = false;        // some number holds some decimals
     bool exact = true;           // every number holds `decimals`: each is a whole number of units
     double largest = 0;          // the greatest magnitude
-    decimals::UInt128 magnitude = 0;   // the sum of the magnitudes in units of 2^-30, each rounded up: a bound
+    decimals::UInt128 magnitude = 0;   // the sum of the magnitudes in units of 2^-10, each rounded up: a bound
 };
 
 // The summary a column found, copied with the column. Cubes on several threads may share a column and ask at once:

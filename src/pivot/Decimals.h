@@ -28,7 +28,8 @@ inline double whole(double a)
 {
     constexpr double k = 0x1p52;
     const double m = std::fabs(a);
-    return std::copysign(m < k ? (m + k) - k : m, a);
+    const double r = (m + k) - k;   // worked out either way, so that loops over it vectorize
+    return std::copysign(m < k ? r : m, a);
 }
 
 // x * scale in units, for a scale of decimals (10^0 .. 10^kMost) and |x| < 2^60: the whole number nearest to the
@@ -63,6 +64,15 @@ inline bool holds(double x, double scale)
     const Units u = unitsOf(x, scale);
     const double ulp = std::bit_cast<double>(std::bit_cast<std::uint64_t>(m) & 0x7FF0000000000000u) * 0x1p-52;
     return u.distance <= 0.5 * ulp * scale + std::min(m * scale * 0x1p-49, 0x1p-9);
+}
+
+// A quick test that implies holds(x, scale), for the loops over every number of a column: a product below 2^40 units
+// whose rounding, give or take its own last place, is half the slack away from a whole number. Free of branches.
+inline bool holdsQuickly(double x, double scale)
+{
+    const double s = std::fabs(x) * scale;
+    const double d = std::fabs(s - whole(s));
+    return (s < 0x1p40) & (d <= s * 0x1p-50);
 }
 
 // The fewest decimals x holds, -1 when it needs more than kMost (a third, a number of twelve decimals).

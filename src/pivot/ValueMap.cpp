@@ -14,7 +14,7 @@ ValueMap ValueMap::forSums(const MeasureSummary& s, std::size_t rows)
         m.checked = !s.exact;
         m.exactProduct = s.largest * m.scale >= 0x1p50;
         // A bound on the magnitudes of all the units together, and so on every partial sum of any cell.
-        const double units = double(s.magnitude) * 0x1p-30 * m.scale * (1 + 0x1p-40) + double(rows);
+        const double units = double(s.magnitude) * 0x1p-10 * m.scale * (1 + 0x1p-40) + double(rows);
         if (units <= 0x1p53) {
             m.kind = Kind::Units;
             return m;

@@ -33,8 +33,13 @@ struct ValueMap {
     // The Low map beside a High one.
     ValueMap low() const;
 
-    // Numbers enter unchanged.
-    bool identity() const { return kind == Kind::Plain && scale == 1; }
+    // Numbers of type T enter unchanged: plain ones not scaled, and whole ones as their own units (a column of them
+    // has no decimals).
+    template <typename T>
+    bool unchanged() const
+    {
+        return (kind == Kind::Plain && scale == 1) || (std::is_integral_v<T> && kind == Kind::Units);
+    }
     // The states' values of n numbers.
     template <typename T>
     void convert(const T* in, std::size_t n, double* out) const;
@@ -67,8 +72,7 @@ private:
 template <typename T>
 void ValueMap::convert(const T* in, std::size_t n, double* out) const
 {
-    // Whole numbers are their own units (a column of them has no decimals).
-    if (identity() || (std::is_integral_v<T> && kind == Kind::Units)) {
+    if (unchanged<T>()) {
         for (std::size_t i = 0; i < n; ++i)
             out[i] = double(in[i]);
         return;

@@ -366,30 +366,34 @@ TEST(PivotDecimalSums, ALargeSumIsTheDoubleNearestToTheExactDecimalSum)
 
 TEST(PivotDecimalSums, ALargeOrLongNumberLeavesTheOtherSumsExact)
 {
-    // One number of eleven billion at two decimals, or one of more decimals than the engine tells apart, in Chile's
-    // cell: Brazil's sum stays the exact decimal sum, and Chile's is exact where its number holds decimals.
+    // One number of eleven billion at two decimals, or one of more decimals than the engine tells apart (also beside
+    // an amount whose units no longer add up within a double), in Chile's cell: Brazil's sum stays the exact decimal
+    // sum, and Chile's is exact where its numbers hold decimals, else as added.
     struct Case {
         const char* what;
-        double odd;
-        double chile;   // Chile's sum: its number and 1.25
+        std::vector<double> odd;
+        double chile;   // Chile's sum: its numbers and 1.25
         double total;
     };
     const Case cases[] = {
-        {"eleven billion and a quarter", 11000000000.25, 11000000001.5, 11000000086.64},
-        {"twelve decimals", 0.123456789012, 0.123456789012 + 1.25, 85.14 + 0.123456789012 + 1.25},
-        {"a third", 1.0 / 3, 1.0 / 3 + 1.25, 85.14 + 1.0 / 3 + 1.25},
+        {"eleven billion and a quarter", {11000000000.25}, 11000000001.5, 11000000086.64},
+        {"twelve decimals", {0.123456789012}, 0.123456789012 + 1.25, 85.14 + 0.123456789012 + 1.25},
+        {"a third", {1.0 / 3}, 1.0 / 3 + 1.25, 85.14 + 1.0 / 3 + 1.25},
+        {"a third beside a hundred trillion", {1e14, 1.0 / 3}, 1e14 + 1.0 / 3 + 1.25, 1e14 + 85.14 + 1.0 / 3 + 1.25},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SumCube f;
         f.add("Brazil", times(86, 0.99));
-        f.add("Chile", {c.odd, 1.25});
+        std::vector<double> chile = c.odd;
+        chile.push_back(1.25);
+        f.add("Chile", chile);
         ASSERT_EQ(f.cube.RowCount(), 3);
         EXPECT_EQ(f.cube.DataValue(0, 0), 85.14) << std::setprecision(17) << f.cube.DataValue(0, 0);
         LocaleScope en("en_US");
         EXPECT_EQ(f.cube.TextValue(0, 0), "85.14");
-        EXPECT_NEAR(f.cube.DataValue(1, 0), c.chile, 1e-9);
-        EXPECT_NEAR(f.sum(), c.total, 1e-6);
+        EXPECT_NEAR(f.cube.DataValue(1, 0), c.chile, std::fabs(c.chile) * 1e-15);
+        EXPECT_NEAR(f.sum(), c.total, std::fabs(c.total) * 1e-15);
     }
     // The large amount's sums are exact too.
     SumCube f;
