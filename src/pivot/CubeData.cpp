@@ -417,12 +417,15 @@ template <typename T>
 void scan(const T* v, Piece& p)
 {
     p.decimal = p.end > p.begin;
+    std::int64_t least = 0, most = 0;
     std::uint64_t sum = 0;   // fewer than 2^31 numbers below 2^31
     for (std::size_t i = p.begin; i < p.end; ++i) {
-        const std::uint64_t m = std::uint64_t(std::abs(std::int64_t(v[i])));
-        p.largest = std::max(p.largest, double(m));
-        sum += m;
+        const std::int64_t x = v[i];
+        least = std::min(least, x);
+        most = std::max(most, x);
+        sum += std::uint64_t(x < 0 ? -x : x);
     }
+    p.largest = double(std::max(-least, most));
     p.magnitude = decimals::UInt128(sum) << 10;
 }
 

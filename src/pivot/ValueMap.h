@@ -85,8 +85,10 @@ void ValueMap::convert(const T* in, std::size_t n, double* out) const
     case Kind::Units:
         if (!checked && !exactProduct) {
             // Every number holds the decimals and has fewer than 2^50 units: the rounded product is its units.
+            // Adding and taking away 1.5 * 2^52 rounds a magnitude below 2^51 to a whole number, half to even.
+            constexpr double round = 0x1.8p52;
             for (std::size_t i = 0; i < n; ++i)
-                out[i] = decimals::whole(double(in[i]) * scale);
+                out[i] = (double(in[i]) * scale + round) - round;
             return;
         }
         for (std::size_t i = 0; i < n; ++i)
