@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -290,7 +291,7 @@ TEST(PivotGridExport, OverflowsAndUndefinedValuesLeaveAsTheGridShowsThem)
     pivot::connectDirect(&grid, &IPivotGrid::FetchAttributes, [&](pivot::CellAttributes* a) { shown << a->Text; });
     grid.resize(400, 300);
     grid.Refresh();
-    EXPECT_EQ(shown, (QStringList{infinity, "#NUM!", "2.50", "#NUM!"}));
+    EXPECT_EQ(shown, (QStringList{infinity, "#NUM!", QLocale().toString(2.5, 'f', 2), "#NUM!"}));
     QTemporaryDir dir;
     for (const bool formatted : {false, true}) {
         SCOPED_TRACE(formatted ? "formatted" : "plain");
