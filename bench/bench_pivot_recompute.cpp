@@ -1,7 +1,10 @@
 // Full recompute (finest cells, every total, both axes) of the benchmark cubes at one thread and at all cores,
-// with the time of its aggregation alone as a counter; a recompute that reuses the last aggregation; one item
-// visibility toggle on a 1-million-row cube with its recompute; the search for the measures' decimals that a first
-// recompute over new rows makes. Run with --benchmark_repetitions for several samples of the one-iteration recomputes.
+// with the time of its aggregation alone as counters: as the recompute runs it (aggregate_ms: sums taken in whole
+// units of the measures' decimals) and with the numbers entering as they are (plain_ms), the difference being the
+// cost of the exact sums; a recompute that reuses the last aggregation; one item visibility toggle on a
+// 1-million-row cube with its recompute; the summary of the measures' numbers (their decimals and magnitudes) that
+// a first recompute over new rows makes. Run with --benchmark_repetitions for several samples of the one-iteration
+// recomputes.
 // Arguments of BM_Recompute: shape (0 Sales, 1 TenMeasures, 2 HighCardinality), millions of rows, threads (0 all).
 // "--write-csv=<file> [--shape=<name>] [--rows=<n>]" writes the rows of a shape as CSV for the side-by-side
 // script and exits; "--digest [--shape=<name>] [--rows=<n>]" prints, for 1, 2, 4 and 8 threads, a digest of the bits
@@ -10,6 +13,7 @@
 #include "bench_pivot_data.h"
 
 #include "pivot/Aggregator.h"
+#include "pivot/ValueMap.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,8 +48,9 @@ pivot::PivotCube& cubeOf(bench_pivot::Kind kind, std::size_t rows)
     return *c;
 }
 
-// One aggregation pass over the cube's rows with its current layout, as a recompute starts it.
-double aggregateMs(pivot::PivotCube& cube, int threads)
+// One aggregation pass over the cube's rows with its current layout, as a recompute starts it: the sums in whole units
+// of each measure's decimals where its numbers allow (units), else with the numbers as they are.
+double aggregateMs(pivot::PivotCube& cube, int threads, bool units)
 {
     pivot::AggregateInput in;
     in.data = static_cast<const pivot::CubeData*>(cube.dataIdentity());
@@ -53,8 +58,13 @@ double aggregateMs(pivot::PivotCube& cube, int threads)
     // The shapes declare their row fields first, then the column field, then the measures.
     for (int i = 0; i <= cube.RowFields().Count(); ++i)
         in.keyColumns.push_back(i);
-    for (int i = 0; i < cube.DataFields().Count(); ++i)
-        in.measures.push_back({cube.RowFields().Count() + cube.ColFields().Count() + i, false, false});
+    for (int i = 0; i < cube.DataFields().Count(); ++i) {
+        const int column = cube.RowFields().Count() + cube.ColFields().Count() + i;
+        const pivot::MeasureColumn& values = in.data->columns[std::size_t(column)].values;
+        const pivot::MeasureSummary summary = values.summary(pivot::resolveThreads(threads));
+        const pivot::ValueMap map = units ? pivot::ValueMap::forSums(summary, values.size()) : pivot::ValueMap();
+        in.measures.push_back({column, false, false, map});
+    }
     const auto t0 = std::chrono::steady_clock::now();
     const pivot::GroupSet groups = pivot::aggregate(in);
     benchmark::DoNotOptimize(groups.size());
@@ -115,7 +125,8 @@ static void BM_Recompute(benchmark::State& state)
     state.counters["threads"] = pivot::resolveThreads(threads);
     // The cube's groups and result go first, so that the lone aggregation does not add to the peak memory.
     cube.setAggregateLimits(std::size_t(1) << 24, 100000);
-    state.counters["aggregate_ms"] = aggregateMs(cube, threads);
+    state.counters["aggregate_ms"] = aggregateMs(cube, threads, true);
+    state.counters["plain_ms"] = aggregateMs(cube, threads, false);
 }
 BENCHMARK(BM_Recompute)
     ->ArgsProduct({{int(bench_pivot::Kind::Sales)}, {1, 10, 30}, {1, 0}})
@@ -124,8 +135,9 @@ BENCHMARK(BM_Recompute)
     ->UseRealTime()
     ->Iterations(1);
 
-// The search for the decimals of every measure held as doubles, which the first recompute over new rows makes (later
-// recomputes keep what it found): on a fresh copy of each column in turn, so that the cube's own columns keep theirs.
+// The summary of every measure held as doubles (its decimals and magnitudes), which the first recompute over new rows
+// makes (later recomputes keep what it found): on a fresh copy of each column in turn, so that the cube's own columns
+// keep theirs.
 static void BM_MeasureDecimals(benchmark::State& state)
 {
     pivot::PivotCube& cube = cubeOf(bench_pivot::Kind(state.range(0)), std::size_t(state.range(1)) * 1'000'000);
@@ -139,7 +151,7 @@ static void BM_MeasureDecimals(benchmark::State& state)
             auto fresh = std::make_unique<pivot::MeasureColumn>();
             fresh->append(static_cast<const double*>(c.values.data()), c.values.size());
             state.ResumeTiming();
-            benchmark::DoNotOptimize(fresh->decimals(threads));
+            benchmark::DoNotOptimize(fresh->summary(threads).decimals);
             state.PauseTiming();
             fresh.reset();
             state.ResumeTiming();

@@ -1,6 +1,6 @@
 #include "pivot/Aggregator.h"
 
-#include "pivot/Decimals.h"
+#include "pivot/CubeResult.h"
 #include "pivot/FirstError.h"
 #include "pivot/FlatMap64.h"
 #include "pivot/Parallel.h"
@@ -69,6 +69,7 @@ struct CellLayout {
     std::vector<std::size_t> offset;
     std::vector<StateLayout> states;
     std::vector<const MeasureColumn*> columns;
+    std::vector<ValueMap> maps;   // how each measure's numbers enter its states
     bool sumsOnly = true;
     bool needRows = false;   // some measure tests null or non-numeric bits by row
 
@@ -85,6 +86,7 @@ struct CellLayout {
             width += 1 + (l.counts ? 2 : 0) + (l.minMax ? 2 : 0) + (l.variance ? 2 : 0);
             states.push_back(l);
             columns.push_back(&col);
+            maps.push_back(m.map);
             sumsOnly = sumsOnly && !l.counts && !l.minMax;
             needRows = needRows || l.counts;
         }
@@ -408,16 +410,11 @@ bool waitFor(const std::atomic<std::size_t>& count, std::size_t value, const Fir
     return waitFor(count, value, error, [] { return false; });
 }
 
-// Gathers the measure values of rows [start, start + n) as doubles, measure m at out[m * stride].
+// Gathers the state values of rows [start, start + n), measure m at out[m * stride].
 void gatherValues(const CellLayout& layout, std::size_t start, std::size_t n, double* out, std::size_t stride)
 {
-    for (std::size_t m = 0; m < layout.columns.size(); ++m) {
-        double* o = out + m * stride;
-        layout.columns[m]->visit([&](const auto* v) {
-            for (std::size_t j = 0; j < n; ++j)
-                o[j] = double(v[start + j]);
-        });
-    }
+    for (std::size_t m = 0; m < layout.columns.size(); ++m)
+        layout.columns[m]->visit([&](const auto* v) { layout.maps[m].convert(v + start, n, out + m * stride); });
 }
 
 // Rows [0, rows) in `pieces` pieces, each accumulated into a dense array of its own by whichever thread claims it; the
@@ -527,7 +524,8 @@ void storeFilled(const double* cells, std::uint64_t b, std::uint64_t e, const Ke
 // Rows of one chunk of a round, sorted by partition.
 struct Exchange {
     Buffer<std::uint32_t> keys;             // a dense key space fits 32 bits
-    std::vector<Buffer<std::uint8_t>> vals; // per measure, in its column's own encoding (fewer bytes to move)
+    std::vector<Buffer<std::uint8_t>> vals; // per measure, in its column's own encoding (fewer bytes to move), a
+                                            // double already as its state value
     Buffer<std::uint32_t> rows;             // only when the layout tests bits by row
     std::vector<std::uint32_t> start; // per partition, plus the end
     std::size_t count = 0;
@@ -618,7 +616,7 @@ private:
         }
         std::vector<std::uint64_t> keys;
         std::vector<std::uint32_t> pos;
-        std::vector<double> scratch;
+        std::vector<double> scratch, units;
         const auto used = [&](std::size_t r) {
             return std::min(chunks, (m_rows - r * round + m_chunkRows - 1) / m_chunkRows);
         };
@@ -628,7 +626,7 @@ private:
             if (c >= used(r))
                 return false;
             const std::size_t lo = r * round + c * m_chunkRows;
-            scatter(lo, std::min(m_rows, lo + m_chunkRows), m_exchange[(r % 2) * chunks + c], keys, pos);
+            scatter(lo, std::min(m_rows, lo + m_chunkRows), m_exchange[(r % 2) * chunks + c], keys, pos, units);
             done[1 + 2 * r].fetch_add(1, std::memory_order_release);
             return true;
         };
@@ -674,7 +672,7 @@ private:
     }
 
     void scatter(std::size_t lo, std::size_t hi, Exchange& e, std::vector<std::uint64_t>& keys,
-                 std::vector<std::uint32_t>& pos) const
+                 std::vector<std::uint32_t>& pos, std::vector<double>& units) const
     {
         const std::size_t n = hi - lo;
         const std::size_t M = m_layout.columns.size();
@@ -720,12 +718,22 @@ private:
         for (std::size_t m = 0; m < M; ++m) {
             m_layout.columns[m]->visit([&](const auto* v) {
                 using T = std::remove_cv_t<std::remove_pointer_t<decltype(v)>>;
+                // A double's state value is made here, once for the chunk and in the same bytes; a whole number's
+                // when its partition is added up, so that it moves in its own narrow encoding.
+                const T* in = v + lo;
+                if constexpr (std::is_same_v<T, double>) {
+                    if (!m_layout.maps[m].template unchanged<double>()) {
+                        units.resize(n);
+                        m_layout.maps[m].convert(in, n, units.data());
+                        in = units.data();
+                    }
+                }
                 e.vals[m].resize(e.count * sizeof(T));
                 T* o = reinterpret_cast<T*>(e.vals[m].data());
                 for (std::size_t j = 0; j < n; ++j)
                     if (at[j] != kDroppedId) {
                         __builtin_prefetch(o + at[j] + kAhead / sizeof(T), 1);
-                        o[at[j]] = v[lo + j];
+                        o[at[j]] = in[j];
                     }
             });
         }
@@ -753,7 +761,8 @@ private:
             prefetch(e.rows.data() + b, n * sizeof(std::uint32_t));
     }
 
-    // Adds partition p's rows of one chunk to the cells; their values are widened in scratch first.
+    // Adds partition p's rows of one chunk to the cells; their values are widened in scratch first (and whole numbers
+    // made state values).
     void consume(const Exchange& e, std::size_t p, std::vector<double>& scratch)
     {
         const std::size_t W = m_layout.width;
@@ -769,8 +778,12 @@ private:
                 using T = std::remove_cv_t<std::remove_pointer_t<decltype(column)>>;
                 const T* in = reinterpret_cast<const T*>(e.vals[m].data()) + b;
                 double* out = scratch.data() + m * n;
-                for (std::size_t i = 0; i < n; ++i)
-                    out[i] = double(in[i]);
+                if (std::is_same_v<T, double> || m_layout.maps[m].template unchanged<T>()) {
+                    for (std::size_t i = 0; i < n; ++i)
+                        out[i] = double(in[i]);
+                } else {
+                    m_layout.maps[m].convert(in, n, out);
+                }
             });
         }
         double* base = m_cells.data();
@@ -941,12 +954,20 @@ private:
             if (m_layout.needRows)
                 m_rowOf[q] = std::uint32_t(at + j);
         }
+        double vals[kChunk];
         for (std::size_t m = 0; m < M; ++m) {
             double* o = m_vals.data() + m * m_total;
             m_layout.columns[m]->visit([&](const auto* v) {
+                if (m_layout.maps[m].unchanged<std::remove_cv_t<std::remove_pointer_t<decltype(v)>>>()) {
+                    for (std::size_t j = 0; j < n; ++j)
+                        if (pos[j] != kDropped)
+                            o[pos[j]] = double(v[at + j]);
+                    return;
+                }
+                m_layout.maps[m].convert(v + at, n, vals);
                 for (std::size_t j = 0; j < n; ++j)
                     if (pos[j] != kDropped)
-                        o[pos[j]] = double(v[at + j]);
+                        o[pos[j]] = vals[j];
             });
         }
     }
@@ -1343,21 +1364,30 @@ GroupSet aggregate(const AggregateInput& in)
     return out;
 }
 
-double finalValue(const MeasureStates& s, std::size_t cell, std::uint32_t rows, int aggregate, int decimals)
+double finalValue(const MeasureStates& s, const MeasureStates* low, std::size_t cell, std::uint32_t rows, int aggregate,
+                  const ValueMap& map)
 {
-    constexpr double empty = std::numeric_limits<double>::quiet_NaN();
     const std::uint32_t n = s.layout.counts ? s.numeric[cell] : rows;
+    if (aggregate == Count)
+        return double(s.layout.counts ? s.nonNull[cell] : rows);
+    const std::uint32_t least = aggregate == StdDevSample || aggregate == VarianceSample ? 2 : 1;
+    if (n < least)
+        return CubeResult::Empty;
+    // A sum of squares below 0 is rounding (0); a NaN one stays undefined.
+    const auto squares = [&] { return s.m2[cell] < 0 ? 0.0 : s.m2[cell]; };
+    const double divisor = double(n - (least - 1));   // n - 1 for the sample's deviation and variance
+    double v = 0;
     switch (aggregate) {
-    case Count: return double(s.layout.counts ? s.nonNull[cell] : rows);
-    case Average: return n ? decimals::sumAt(s.sum[cell], decimals) / double(n) : empty;
-    case Maximum: return n ? s.max[cell] : empty;
-    case Minimum: return n ? s.min[cell] : empty;
-    case StdDevSample: return n >= 2 ? std::sqrt(std::max(0.0, s.m2[cell]) / double(n - 1)) : empty;
-    case StdDevPopulation: return n >= 1 ? std::sqrt(std::max(0.0, s.m2[cell]) / double(n)) : empty;
-    case VarianceSample: return n >= 2 ? std::max(0.0, s.m2[cell]) / double(n - 1) : empty;
-    case VariancePopulation: return n >= 1 ? std::max(0.0, s.m2[cell]) / double(n) : empty;
-    default: return n ? decimals::sumAt(s.sum[cell], decimals) : empty;
+    case Average: v = map.mean(s.sum[cell], low ? low->sum[cell] : 0, double(n)); break;
+    case Maximum: v = map.value(s.max[cell]); break;
+    case Minimum: v = map.value(s.min[cell]); break;
+    case StdDevSample:
+    case StdDevPopulation: v = map.value(std::sqrt(squares() / divisor)); break;
+    case VarianceSample:
+    case VariancePopulation: v = map.value(map.value(squares() / divisor)); break;
+    default: v = map.sum(s.sum[cell], low ? low->sum[cell] : 0); break;
     }
+    return CubeResult::defined(v);
 }
 
 } // namespace pivot

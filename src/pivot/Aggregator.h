@@ -23,6 +23,8 @@ struct AggregateInput {
         int column;
         bool minMax;
         bool variance;
+        ValueMap map = {};   // how the column's numbers enter the states
+        bool operator==(const Measure&) const = default;
     };
     std::vector<Measure> measures;
     int threads = 1;                               // 0 = all cores

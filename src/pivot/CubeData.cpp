@@ -11,6 +11,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -387,62 +388,167 @@ void MeasureColumn::assign(Encoding encoding, Buffer<std::uint8_t>&& bytes, Buff
     m_null = std::move(nulls);
     m_nonNumeric = std::move(nonNumeric);
     updateBitmapRows();
-    m_decimals = DecimalsFound();
+    m_summary = SummaryFound();
 }
 
 namespace {
 
-// The fewest decimals, from `places` up, that every number of v[0, n) has; -1 when one has more than decimals::kMost.
-int decimalsFrom(const double* v, std::size_t n, int places)
+// What one piece of a column's rows adds to its summary, its decimals looked for from `from` up.
+struct Piece {
+    std::size_t begin = 0, end = 0;   // its rows
+    int decimals = 0;
+    bool decimal = false;
+    double largest = 0;
+    decimals::UInt128 magnitude = 0;
+    std::size_t settled = 0;          // from this row of the piece on, every number held `decimals` when looked at
+};
+
+// A magnitude in units of 2^-10, rounded up; 0 for infinities and NaNs. Past 2^66 (beyond every range the sums
+// are taken exactly in) each counts as 2^76, so that 2^31 of them still add up within 128 bits.
+decimals::UInt128 fixedMagnitude(double m)
+{
+    if (m < 0x1p66)
+        return decimals::UInt128(m * 0x1p10) + 1;
+    return m <= std::numeric_limits<double>::max() ? decimals::UInt128(1) << 76 : 0;
+}
+
+// Whole numbers: no decimals, and their magnitudes exactly.
+template <typename T>
+void scan(const T* v, Piece& p)
+{
+    p.decimal = p.end > p.begin;
+    std::int64_t least = 0, most = 0;
+    std::uint64_t sum = 0;   // fewer than 2^31 numbers below 2^31
+    for (std::size_t i = p.begin; i < p.end; ++i) {
+        const std::int64_t x = v[i];
+        least = std::min(least, x);
+        most = std::max(most, x);
+        sum += std::uint64_t(x < 0 ? -x : x);
+    }
+    p.largest = double(std::max(-least, most));
+    p.magnitude = decimals::UInt128(sum) << 10;
+}
+
+// How many numbers of a block do not hold the decimals of scale: each is checked quickly, and again exactly when the
+// quick check does not tell.
+std::size_t missesOf(const double* x, std::size_t n, double scale)
+{
+    std::size_t quick = 0;
+    for (std::size_t j = 0; j < n; ++j)
+        quick += decimals::holdsQuickly(x[j], scale);
+    if (quick == n)
+        return 0;
+    std::size_t misses = 0;
+    for (std::size_t j = 0; j < n; ++j)
+        misses += !decimals::holds(x[j], scale);
+    return misses;
+}
+
+// Doubles: the most that a number needs of its fewest decimals. A block is checked whole at the count found so far
+// (one loop, with the block's greatest magnitude and the magnitudes' sum in whole units of 2^-10, below 2^43 each);
+// a number that does not hold the count has its own fewest decimals found
+// from 0 (a number can hold two decimals and not three, 2000000000.25 among them), so the count is the same whatever
+// the order.
+template <>
+void scan<double>(const double* v, Piece& p)
 {
     constexpr std::size_t block = 1024;
-    for (std::size_t at = 0; at < n; at += block) {
-        // A block is checked whole at the current count (a loop without exits, which the compiler vectorizes); one
-        // that holds a number of more decimals is walked again number by number.
-        const std::size_t m = std::min(block, n - at);
-        const double scale = decimals::kScale[places];
-        std::size_t misses = 0;
-        for (std::size_t j = 0; j < m; ++j)
-            misses += !decimals::holdsDecimals(v[at + j], scale);
+    for (std::size_t at = p.begin; at < p.end; at += block) {
+        const std::size_t m = std::min(block, p.end - at);
+        const double* x = v + at;
+        const double scale = decimals::kScale[p.decimals];
+        double largest = 0;
+        std::uint64_t sum = 0;
+        std::size_t quick = 0, finite = 0, large = 0;
+        for (std::size_t j = 0; j < m; ++j) {
+            const double a = std::fabs(x[j]);
+            const bool f = a <= std::numeric_limits<double>::max();
+            const bool small = a < 0x1p33;
+            finite += f;
+            large += f & !small;
+            largest = std::max(largest, f ? a : 0.0);
+            sum += std::uint64_t(std::int64_t(small ? a * 0x1p10 : 0.0)) + 1;   // truncated, one more; a NaN as 0
+            quick += decimals::holdsQuickly(x[j], scale);
+        }
+        p.largest = std::max(p.largest, largest);
+        p.magnitude += sum;
+        if (large > 0)
+            for (std::size_t j = 0; j < m; ++j)
+                p.magnitude += std::fabs(x[j]) < 0x1p33 ? 0 : fixedMagnitude(std::fabs(x[j]));
+        const std::size_t misses = quick == m ? 0 : missesOf(x, m, scale);
+        // A finite number that holds the count found so far holds some decimals.
+        p.decimal = p.decimal || finite > misses;
         if (misses == 0)
             continue;
-        for (std::size_t j = 0; j < m; ++j)
-            while (!decimals::holdsDecimals(v[at + j], decimals::kScale[places]))
-                if (++places > decimals::kMost)
-                    return -1;
+        p.settled = at + m - p.begin;
+        for (std::size_t j = 0; j < m; ++j) {
+            if (decimals::holds(x[j], decimals::kScale[p.decimals]))
+                continue;
+            const int f = decimals::fewest(x[j]);
+            p.decimal = p.decimal || f >= 0;
+            p.decimals = std::max(p.decimals, f);
+        }
     }
-    return places;
+}
+
+// Whether every number of v[begin, end) holds the decimals of scale, over up to `threads` threads.
+bool holdAll(const double* v, std::size_t begin, std::size_t end, double scale, int threads)
+{
+    constexpr std::size_t block = 1024;
+    std::atomic<bool> all{true};
+    parallelFor(int(std::clamp<std::size_t>((end - begin) / kPieceMinInputs, 1, std::size_t(std::max(threads, 1)))),
+                end - begin, [&](int, std::size_t lo, std::size_t hi) {
+                    for (std::size_t at = begin + lo; at < begin + hi && all.load(std::memory_order_relaxed);
+                         at += block)
+                        if (missesOf(v + at, std::min(block, begin + hi - at), scale) != 0)
+                            all.store(false, std::memory_order_relaxed);
+                });
+    return all.load();
 }
 
 } // namespace
 
-int MeasureColumn::decimals(int threads) const
+MeasureSummary MeasureColumn::summary(int threads) const
 {
-    std::size_t seen = 0;
-    int found = 0;
-    m_decimals.get(&seen, &found);
-    if (seen == 0)
-        found = 0;   // no row looked at yet
-    if (seen == m_size || found < 0)
-        return found;
-    if (m_encoding != Encoding::Double) {
-        // Whole numbers alone.
-        m_decimals.set(m_size, found);
-        return found;
-    }
-    // The rows met before hold `found` decimals: the new ones are looked at from there. The most of the pieces' counts
-    // does not depend on how the rows are cut.
-    const double* v = reinterpret_cast<const double*>(m_bytes.data()) + seen;
-    const std::size_t n = m_size - seen;
-    const int pieces = int(std::clamp<std::size_t>(n / kPieceMinInputs, 1, std::size_t(std::max(threads, 1))));
-    std::vector<int> of(std::size_t(pieces), found);
-    parallelFor(pieces, n, [&](int p, std::size_t lo, std::size_t hi) {
-        of[std::size_t(p)] = decimalsFrom(v + lo, hi - lo, found);
+    return m_summary.update([&](MeasureSummary& s) {
+        if (s.rows == m_size)
+            return;
+        // The rows met before hold s.decimals: the new ones are looked at from there. Every part of the summary is
+        // a maximum, a flag or an exact sum, so it does not depend on how the rows are cut.
+        const std::size_t seen = s.rows, n = m_size - seen;
+        const int before = s.decimals;
+        std::vector<Piece> of(std::clamp<std::size_t>(n / kPieceMinInputs, 1, std::size_t(std::max(threads, 1))));
+        for (std::size_t p = 0; p < of.size(); ++p) {
+            of[p].begin = seen + n * p / of.size();
+            of[p].end = seen + n * (p + 1) / of.size();
+            of[p].decimals = before;
+        }
+        visit([&](const auto* v) {
+            parallelFor(int(of.size()), of.size(), [&](int, std::size_t lo, std::size_t hi) {
+                for (std::size_t p = lo; p < hi; ++p)
+                    scan(v, of[p]);
+            });
+        });
+        for (const Piece& p : of) {
+            s.decimals = std::max(s.decimals, p.decimals);
+            s.decimal = s.decimal || p.decimal;
+            s.largest = std::max(s.largest, p.largest);
+            s.magnitude += p.magnitude;
+        }
+        if (m_encoding != Encoding::Double) {
+            s.rows = m_size;
+            return;
+        }
+        // Whether every number holds the decimals found. The rows met before held the ones found then, and each
+        // piece's rows from where it settled held its own: what is left is looked at again.
+        const double* v = reinterpret_cast<const double*>(m_bytes.data());
+        const double scale = decimals::kScale[s.decimals];
+        bool exact = s.decimals == before ? s.exact : holdAll(v, 0, seen, scale, threads);
+        for (const Piece& p : of)
+            exact = exact && holdAll(v, p.begin, p.decimals == s.decimals ? p.begin + p.settled : p.end, scale, threads);
+        s.exact = exact;
+        s.rows = m_size;
     });
-    for (int d : of)
-        found = d < 0 || found < 0 ? -1 : std::max(found, d);
-    m_decimals.set(m_size, found);
-    return found;
 }
 
 std::size_t CubeData::memoryBytes() const

@@ -1,16 +1,17 @@
 #pragma once
 
+#include "pivot/Decimals.h"
 #include "pivot/DefaultInitAllocator.h"
 
 #include <QHash>
 #include <QString>
 #include <QVariant>
 
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <vector>
 
 namespace pivot {
@@ -139,31 +140,49 @@ private:
     Buffer<std::uint8_t> m_bytes;
 };
 
-// What MeasureColumn::decimals found and for how many of the column's first rows, copied with the column. Atomic:
-// cubes on several threads may share a column and look at once (they find the same).
-class DecimalsFound {
+// What the numbers of a measure column are made of: a function of the numbers alone, whatever their order, found
+// once from the column's rows (MeasureColumn::summary) and for appended rows alone later. Infinities and NaNs count
+// in none of it.
+struct MeasureSummary {
+    std::size_t rows = 0;        // the rows looked at
+    int decimals = 0;            // the most that a number needs of its fewest decimals (decimals::fewest), among the
+                                 // numbers that hold some
+    bool decimal = false;        // some number holds some decimals
+    bool exact = true;           // every number holds `decimals`: each is a whole number of units
+    double largest = 0;          // the greatest magnitude
+    decimals::UInt128 magnitude = 0;   // the sum of the magnitudes in units of 2^-10, each rounded up: a bound
+};
+
+// The summary a column found, copied with the column. Cubes on several threads may share a column and ask at once:
+// the first finds it, the others wait and take it.
+class SummaryFound {
 public:
-    DecimalsFound() = default;
-    DecimalsFound(const DecimalsFound& other) : m_word(other.m_word.load(std::memory_order_relaxed)) {}
-    DecimalsFound& operator=(const DecimalsFound& other)
+    SummaryFound() = default;
+    SummaryFound(const SummaryFound& other) : m_summary(other.get()) {}
+    SummaryFound& operator=(const SummaryFound& other)
     {
-        m_word.store(other.m_word.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        const MeasureSummary s = other.get();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_summary = s;
         return *this;
     }
-    // The rows looked at (0: none yet) and the decimals they hold.
-    void get(std::size_t* rows, int* decimals) const
+    MeasureSummary get() const
     {
-        const std::uint64_t w = m_word.load(std::memory_order_relaxed);
-        *rows = std::size_t(w >> 8);
-        *decimals = int(w & 0xFF) - 1;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_summary;
     }
-    void set(std::size_t rows, int decimals)
+    // Runs update(summary) under the lock, so that one finds what the others then take.
+    template <typename Update>
+    MeasureSummary update(Update&& update) const
     {
-        m_word.store(std::uint64_t(rows) << 8 | std::uint64_t(decimals + 1), std::memory_order_relaxed);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        update(m_summary);
+        return m_summary;
     }
 
 private:
-    std::atomic<std::uint64_t> m_word = 0;   // rows << 8 | (decimals + 1)
+    mutable std::mutex m_mutex;
+    mutable MeasureSummary m_summary;
 };
 
 // A measure in the narrowest exact encoding (int8, int16, int32 while every value is a whole number in range,
@@ -196,9 +215,9 @@ public:
         default: fn(reinterpret_cast<const double*>(m_bytes.data())); break;
         }
     }
-    // The fewest decimals (at most decimals::kMost) that every number of the column has, -1 when some number has more.
-    // Found once for the rows the column holds, and for appended rows alone later, over up to `threads` threads.
-    int decimals(int threads) const;
+    // What the column's numbers are made of, found once for the rows the column holds, and for appended rows alone
+    // later, over up to `threads` threads.
+    MeasureSummary summary(int threads) const;
     bool hasNulls() const { return !m_null.empty(); }
     bool hasNonNumeric() const { return !m_nonNumeric.empty(); }
     bool isNull(std::size_t row) const { return !m_null.empty() && (m_null[row >> 6] >> (row & 63) & 1); }
@@ -272,7 +291,7 @@ private:
     Buffer<std::uint8_t> m_bytes;
     Buffer<std::uint64_t> m_null;
     Buffer<std::uint64_t> m_nonNumeric;
-    mutable DecimalsFound m_decimals;
+    SummaryFound m_summary;
 };
 
 // The column of one field: a dimension (dictionary and codes) or a measure.

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -52,7 +53,14 @@ enum class CellError : std::uint8_t { None = 0, Syntax = 1, UnknownName = 2 };
 
 // The computed state of a cube: both axes and every cell of every visible data field.
 struct CubeResult {
+    // A cell with no value, and one whose value is undefined (an infinity of each sign added up, the deviation of an
+    // infinity): two NaNs told apart by their bits. Values computed are checked with defined(): any NaN they come to
+    // is Undefined, so Empty is only ever what the engine writes for a cell without a value.
     static constexpr double Empty = std::numeric_limits<double>::quiet_NaN();
+    static constexpr double Undefined = std::bit_cast<double>(std::uint64_t(0x7FF8000000000DEFu));
+    static bool isEmpty(double v) { return std::bit_cast<std::uint64_t>(v) == std::bit_cast<std::uint64_t>(Empty); }
+    static bool isUndefined(double v) { return v != v && !isEmpty(v); }
+    static double defined(double v) { return v != v ? Undefined : v; }
 
     Axis rows;
     Axis cols;

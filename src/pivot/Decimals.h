@@ -1,57 +1,91 @@
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
 namespace pivot {
 
-// Sums taken at the decimals of the numbers they add. A sum of numbers of two decimals has two decimals, but adding
-// their binary approximations leaves an error in the last bits that grows with every row (86 times 0.99 adds up to
-// 85.13999999999993, which shows as 85.1399999999999): rounding the sum at the numbers' decimals gives the double
-// nearest to the exact decimal sum. A measure's decimals are found once from its rows (MeasureColumn::decimals).
+// Sums taken exactly at the decimals of the numbers they add. A sum of numbers of two decimals has two decimals, but
+// adding their binary approximations leaves an error in the last bits that grows with every row (86 times 0.99 adds
+// up to 85.13999999999993, which shows as 85.1399999999999). So each number counts as the whole number of units of
+// its measure's decimals nearest to it (0.99 as 99 hundredths), those are added exactly, and the sum comes back as the
+// double nearest to the exact decimal sum. A measure's decimals are found from its numbers alone
+// (MeasureColumn::summary); ValueMap says how its numbers enter the aggregation.
 namespace decimals {
 
-// The most decimals told apart; numbers with more keep their sums as added.
+__extension__ typedef __int128 Int128;
+__extension__ typedef unsigned __int128 UInt128;
+
+// The most decimals told apart; a number that needs more holds none of them (fewest gives -1).
 inline constexpr int kMost = 9;
 inline constexpr double kScale[kMost + 1] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
 
-// a (0 <= a < 2^52) rounded to a whole number, half to even: adding 2^52 leaves no bit below the units.
-inline double roundWhole(double a)
+// a rounded to a whole number, half to even, without a library call: adding 2^52 to a magnitude below it leaves no
+// bit below the units, and from 2^52 on every double is whole. Infinities and NaNs come back as they are.
+inline double whole(double a)
 {
-    constexpr double k = 4503599627370496.0;   // 2^52
-    return (a + k) - k;
+    constexpr double k = 0x1p52;
+    const double m = std::fabs(a);
+    const double r = (m + k) - k;   // worked out either way, so that loops over it vectorize
+    return std::copysign(m < k ? r : m, a);
 }
 
-// Whether x has at most the decimals that scale (a power of ten) stands for: x times scale lies within a few units in
-// its last place of a whole number, so the noise a source's own arithmetic leaves (0.07 * 3 is 0.21000000000000002)
-// does not count. A number of 2^40 units or more at that scale never passes: there the slack would swallow a
-// sizeable part of a unit (1500000000000.25 is no whole number), so its column keeps its sums as added. Infinities
-// and NaNs pass, since sums holding one stay as added anyway.
-inline bool holdsDecimals(double x, double scale)
+// x * scale in units, for a scale of decimals (10^0 .. 10^kMost) and |x| < 2^60: the whole number nearest to the
+// exact product, as two whole doubles (high + low: exact as a sum of integers), and the product's distance from it.
+// The product is taken exactly: x is cut into two halves of 26 significant bits (Veltkamp), and a power of ten up
+// to 10^9 has 21 significant bits beside its power of two (5^9 < 2^21), so each half's product is a double.
+struct Units {
+    double high, low;
+    double distance;
+};
+inline Units unitsOf(double x, double scale)
 {
-    constexpr double tellable = 1099511627776.0;   // 2^40: here the slack below reaches 1/512 of a unit
-    constexpr double slack = 1.0 / 562949953421312.0;   // 2^-49, 8 to 16 units in the last place
-    constexpr double finite = std::numeric_limits<double>::max();
+    const double c = x * 134217729.0;   // 2^27 + 1
+    const double xh = c - (c - x);
+    const double ph = xh * scale, pl = (x - xh) * scale;
+    const double h = whole(ph);
+    const double f = (ph - h) + pl;
+    const double g = whole(f);
+    return {h, g, std::fabs(f - g)};
+}
+
+// Whether x holds the decimals of scale: it lies within half its own last place of a number of those decimals, so
+// that it is the double nearest that number, give or take the few units in the last place that a source's own
+// arithmetic leaves (0.07 * 3 is 0.21000000000000002), never more than 1/512 of a unit. 1500000000000.25 holds two
+// decimals and not one. Magnitudes of 2^60 and more are whole numbers; infinities and NaNs hold any decimals
+// (a sum holding one is not finite anyway).
+inline bool holds(double x, double scale)
+{
+    const double m = std::fabs(x);
+    if (!(m < 0x1p60))
+        return true;
+    const Units u = unitsOf(x, scale);
+    const double ulp = std::bit_cast<double>(std::bit_cast<std::uint64_t>(m) & 0x7FF0000000000000u) * 0x1p-52;
+    return u.distance <= 0.5 * ulp * scale + std::min(m * scale * 0x1p-49, 0x1p-9);
+}
+
+// A quick test that implies holds(x, scale), for the loops over every number of a column: a product below 2^40 units
+// whose rounding, give or take its own last place, is half the slack away from a whole number. Free of branches.
+inline bool holdsQuickly(double x, double scale)
+{
     const double s = std::fabs(x) * scale;
-    return !(s <= finite) || (s < tellable && std::fabs(s - roundWhole(s)) <= s * slack);
+    const double d = std::fabs(s - whole(s));
+    return (s < 0x1p40) & (d <= s * 0x1p-50);
 }
 
-// The sum at `places` decimals (0..kMost), or as added when places is negative (decimals not known) or the sum is too
-// large for its decimals to be held. Never -0 (adding +0 makes it +0): a sum of numbers that cancel is 0. Free of
-// branches on the sum, for the loops over every cell of a result: both outcomes are worked out, and the choice
-// compares bits (a comparison of doubles would keep the compiler from turning it into a select).
-inline double sumAt(double sum, int places)
+// The fewest decimals x holds, -1 when it needs more than kMost (a third, a number of twelve decimals).
+inline int fewest(double x)
 {
-    if (places < 0)
-        return sum;
-    const double scale = kScale[places];
-    const double s = sum * scale;
-    const double rounded = std::copysign(roundWhole(std::fabs(s)) / scale, s) + 0.0;
-    constexpr double whole = 4503599627370496.0;   // 2^52: from here on (and for infinities and NaNs) as added
-    return std::bit_cast<std::uint64_t>(std::fabs(s)) < std::bit_cast<std::uint64_t>(whole) ? rounded : sum;
+    for (int d = 0; d <= kMost; ++d)
+        if (holds(x, kScale[d]))
+            return d;
+    return -1;
 }
+
+// The double nearest to units / 10^places.
+double nearest(Int128 units, int places);
 
 } // namespace decimals
 

@@ -11,7 +11,8 @@ namespace pivot {
 // A parsed formula of calculated data fields and footer expressions:
 //   comparisons, + - * / ^, unary minus, numbers, VarNames, abs, round, iif, min, max, and in footer
 //   expressions groupsum/groupavg/groupcount/groupmin/groupmax(VarName).
-// Null is NaN; null operands give null, division by zero and non-finite results give null.
+// Null is NaN. Null operands give null, but min and max skip null arguments (null when every one is); division by
+// zero and non-finite results give null.
 class Formula {
 public:
     enum GroupFunction { GroupSum, GroupAvg, GroupCount, GroupMin, GroupMax };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pivot/DefaultInitAllocator.h"
+#include "pivot/ValueMap.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -202,8 +203,10 @@ inline void mergeRange(MeasureStates& dst, std::size_t d, const std::uint32_t* d
 enum Aggregate : int { Sum = 0, Count = 1, Average = 2, Maximum = 3, Minimum = 4, StdDevSample = 5,
                        StdDevPopulation = 6, VarianceSample = 7, VariancePopulation = 8 };
 
-// The value of one aggregate from a cell's state; NaN when the cell has no value. Sums and averages add the sum
-// taken at `decimals`, the decimals of the measure's numbers (decimals::sumAt; -1 when not known).
-double finalValue(const MeasureStates& s, std::size_t cell, std::uint32_t rows, int aggregate, int decimals);
+// The value of one aggregate from a cell's state: CubeResult::Empty when the cell has no value, CubeResult::Undefined
+// when the value is (an infinity of each sign added up, the deviation of an infinity). The states' values entered
+// through `map`; `low` holds the Low part of a High map's sums (else null).
+double finalValue(const MeasureStates& s, const MeasureStates* low, std::size_t cell, std::uint32_t rows, int aggregate,
+                  const ValueMap& map);
 
 } // namespace pivot

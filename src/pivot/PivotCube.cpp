@@ -4,7 +4,7 @@
 #include "pivot/CubeFetcher.h"
 #include "pivot/CubeFile.h"
 #include "pivot/DataItem.h"
-#include "pivot/Decimals.h"
+#include "pivot/DecimalSum.h"
 #include "pivot/Formula.h"
 #include "pivot/PivotError.h"
 #include "pivot/ResultBuilder.h"
@@ -917,16 +917,11 @@ QString PivotCube::overrideKey(const Axis& axis, int node) const
 // What a recompute keeps for the next one: the finest groups of the last aggregation (before the filters of row
 // and column fields, which are applied to the groups) with what they were computed from, and the slot states.
 struct PivotCube::ComputeCache {
-    struct Measure {
-        int column;
-        bool minMax, variance;
-        bool operator==(const Measure&) const = default;
-    };
     struct Key {
         const CubeData* data = nullptr;
         std::size_t rows = 0, columns = 0;
         std::vector<int> keyColumns;
-        std::vector<Measure> measures;
+        std::vector<AggregateInput::Measure> measures;
         std::vector<std::pair<int, std::vector<std::uint8_t>>> pageFilters;
         std::size_t denseCellLimit = 0, minRowsPerThread = 0;
         int threads = 0;
@@ -982,7 +977,7 @@ void truncateLevels(AxisLayout& a, std::size_t levels)
 // shown field d), then every other field that a formula, a footer or a ranking reads.
 struct PivotCube::ComputePlan {
     explicit ComputePlan(PivotCube& owner)
-        : cube(owner), requestOf(owner.m_fields.size(), -1), measureOf(owner.m_fields.size(), -1),
+        : cube(owner), requestOf(owner.m_fields.size(), -1),
           visited(owner.m_fields.size(), false)
     {
     }
@@ -997,7 +992,6 @@ struct PivotCube::ComputePlan {
     AggregateInput in;
     std::vector<DataRequest> requests;
     std::vector<int> requestOf;
-    std::vector<int> measureOf;
     std::vector<bool> visited;
     // Per key column: the hidden items of a row or column field, applied to the groups.
     std::vector<const std::vector<std::uint8_t>*> hiddenByKey;
@@ -1013,18 +1007,22 @@ void PivotCube::ComputePlan::addRequest(int id)
     s.fieldId = id;
     s.aggregate = d.effectiveAggregate();
     if (d.measure && !d.calculated) {
-        if (measureOf[std::size_t(id)] < 0) {
-            measureOf[std::size_t(id)] = int(in.measures.size());
-            in.measures.push_back({id, false, false});
-        }
-        s.measure = measureOf[std::size_t(id)];
-        // Sums of whole numbers are exact: only a column of doubles has sums to take at its decimals.
+        // The states a field's aggregate needs, its numbers entering them as its map says: sums at the decimals of
+        // the column's numbers, deviations scaled to keep their squares finite, least and greatest values as they are.
         const MeasureColumn& column = cube.m_data->columns[std::size_t(id)].values;
-        if (column.encoding() == MeasureColumn::Encoding::Double)
-            s.decimals = column.decimals(resolveThreads(cube.m_workerThreads));
-        auto& m = in.measures[std::size_t(s.measure)];
-        m.minMax |= s.aggregate == Maximum || s.aggregate == Minimum;
-        m.variance |= s.aggregate >= StdDevSample && s.aggregate <= VariancePopulation;
+        const MeasureSummary summary = column.summary(resolveThreads(cube.m_workerThreads));
+        const bool minMax = s.aggregate == Maximum || s.aggregate == Minimum;
+        const bool variance = s.aggregate >= StdDevSample && s.aggregate <= VariancePopulation;
+        s.decimals = summary.decimal ? summary.decimals : -1;
+        s.map = s.aggregate == Sum || s.aggregate == Average ? ValueMap::forSums(summary, column.size())
+                : variance                                   ? ValueMap::plain(summary, column.size(), true)
+                                                             : ValueMap();
+        s.measure = int(in.measures.size());
+        in.measures.push_back({id, minMax, variance, s.map});
+        if (s.map.kind == ValueMap::Kind::High) {
+            s.low = int(in.measures.size());
+            in.measures.push_back({id, false, false, s.map.low()});
+        }
     }
     requestOf[std::size_t(id)] = int(requests.size());
     requests.push_back(s);
@@ -1173,8 +1171,7 @@ void PivotCube::aggregateOrReuse(const ComputePlan& plan)
     key.rows = m_data->rows;
     key.columns = m_data->columns.size();
     key.keyColumns = in.keyColumns;
-    for (const auto& m : in.measures)
-        key.measures.push_back({m.column, m.minMax, m.variance});
+    key.measures = in.measures;
     for (const auto& f : in.filters)
         key.pageFilters.emplace_back(f.column, *f.hidden);
     key.denseCellLimit = m_denseCellLimit;
@@ -1477,10 +1474,13 @@ std::vector<int> leavesUnder(const Axis& rows, int node)
 void PivotCube::FormulaPass::footer(int level, std::size_t d, int type, const FooterExpression& fx)
 {
     const Axis& rows = res.rows;
+    const int depth = int(rows.fields.size());
     for (const AxisLine& line : rows.lines) {
         const int node = line.node;
         const bool grand = node == 0 && level == 1 && line.total;
-        if (!grand && !(line.total && rows.nodes[std::size_t(node)].level == level))
+        // The field's total lines, and the lines of its items shown collapsed: each stands for its item's total.
+        const bool own = rows.nodes[std::size_t(node)].level == level && (line.total || level < depth);
+        if (!grand && !own)
             continue;
         const std::vector<int> under = leavesUnder(rows, node);
         for (const AxisLine& colLine : res.cols.lines) {
@@ -1520,22 +1520,30 @@ double PivotCube::FormulaPass::group(Formula::GroupFunction fn, int field, const
                                      std::size_t colNode)
 {
     evaluate(field);
-    double acc = 0, best = CubeResult::Empty;
+    DecimalSum sum(fn == Formula::GroupSum || fn == Formula::GroupAvg ? valueDecimals(field) : -1);
+    double best = CubeResult::Empty;
     int n = 0;
+    bool undefined = false;
     for (int leaf : under) {
         const std::int32_t s = res.nodeSlot(std::size_t(leaf), colNode);
         const double v = s < 0 ? CubeResult::Empty : values[std::size_t(field)][std::size_t(s)];
-        if (std::isnan(v))
+        if (CubeResult::isEmpty(v))
             continue;
         ++n;
-        acc += v;
+        undefined = undefined || CubeResult::isUndefined(v);
+        sum.add(v);
         if (std::isnan(best) || (fn == Formula::GroupMin ? v < best : v > best))
             best = v;
     }
+    if (fn == Formula::GroupCount)
+        return double(n);
+    if (n == 0)
+        return CubeResult::Empty;
+    if (undefined)
+        return CubeResult::Undefined;
     switch (fn) {
-    case Formula::GroupSum: return n ? decimals::sumAt(acc, valueDecimals(field)) : CubeResult::Empty;
-    case Formula::GroupAvg: return n ? decimals::sumAt(acc, valueDecimals(field)) / n : CubeResult::Empty;
-    case Formula::GroupCount: return double(n);
+    case Formula::GroupSum: return CubeResult::defined(sum.value());
+    case Formula::GroupAvg: return CubeResult::defined(sum.value() / n);
     default: return best;
     }
 }
@@ -1569,7 +1577,8 @@ void PivotCube::FormulaPass::percentages(const std::vector<Buffer<double>>& plai
         res.forEachFilledSlot([&](std::size_t s, std::size_t rn, std::size_t cn) {
             const double den = mode == 1 ? plainAt(rn, 0) : mode == 2 ? plainAt(0, cn) : plainAt(0, 0);
             const double v = res.values[d][s];
-            res.values[d][s] = (std::isnan(den) || den == 0 || std::isnan(v)) ? CubeResult::Empty : v / den;
+            res.values[d][s] = CubeResult::isEmpty(den) || den == 0 || CubeResult::isEmpty(v)
+                ? CubeResult::Empty : CubeResult::defined(v / den);
         });
     }
 }
@@ -1669,7 +1678,7 @@ double PivotCube::DataValue(int row, int col)
         return 0;
     const std::int32_t slot = r.slot(std::size_t(row), line);
     const double v = slot < 0 ? CubeResult::Empty : r.values[std::size_t(d)][std::size_t(slot)];
-    return std::isnan(v) ? 0 : v;
+    return CubeResult::isEmpty(v) ? 0 : v;
 }
 
 bool PivotCube::IsNull(int row, int col)
@@ -1682,8 +1691,21 @@ bool PivotCube::IsNull(int row, int col)
     if (d < 0)
         return true;
     const std::int32_t slot = r.slot(std::size_t(row), line);
-    return slot < 0 || std::isnan(r.values[std::size_t(d)][std::size_t(slot)]);
+    return slot < 0 || CubeResult::isEmpty(r.values[std::size_t(d)][std::size_t(slot)]);
 }
+
+namespace {
+
+// The text of a value no number format shows: an overflow shows as an infinity, an undefined value as the
+// spreadsheets' error for it.
+QString nonFiniteText(double v)
+{
+    if (std::isnan(v))
+        return QStringLiteral("#NUM!");
+    return v > 0 ? QStringLiteral("\u221E") : QStringLiteral("-\u221E");
+}
+
+} // namespace
 
 QString PivotCube::TextValue(int row, int col)
 {
@@ -1709,8 +1731,10 @@ QString PivotCube::TextValue(int row, int col)
     const QString format = f.effectiveDisplayAs() == 0 || f.numberFormat.contains(QLatin1Char('%'))
         ? f.numberFormat : QStringLiteral("0.00%");
     const double v = slot < 0 ? CubeResult::Empty : r.values[std::size_t(d)][std::size_t(slot)];
-    if (std::isnan(v))
+    if (CubeResult::isEmpty(v))
         return platform::VbFormat::formatEmpty(format, m_DataNotAvailableCaption);
+    if (!std::isfinite(v))
+        return nonFiniteText(v);
     return platform::VbFormat::format(v, format);
 }
 

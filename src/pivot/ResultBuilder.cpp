@@ -1,6 +1,5 @@
 #include "pivot/ResultBuilder.h"
 
-#include "pivot/Decimals.h"
 #include "pivot/FlatMap64.h"
 #include "pivot/Parallel.h"
 #include "platform/VbFormat.h"
@@ -911,8 +910,8 @@ double ResultBuilder::slotValue(int d, std::int32_t slot) const
     const DataRequest& ds = m_data[std::size_t(d)];
     if (slot < 0 || ds.measure < 0 || !m_out->cellRows[std::size_t(slot)])
         return CubeResult::Empty;
-    return finalValue(m_states[std::size_t(ds.measure)], std::size_t(slot), m_out->cellRows[std::size_t(slot)],
-                      ds.aggregate, ds.decimals);
+    return finalValue(m_states[std::size_t(ds.measure)], ds.low < 0 ? nullptr : &m_states[std::size_t(ds.low)],
+                      std::size_t(slot), m_out->cellRows[std::size_t(slot)], ds.aggregate, ds.map);
 }
 
 double ResultBuilder::rowNodeValue(int d, int node) const
@@ -1097,24 +1096,21 @@ void ResultBuilder::build(CubeResult& out)
         }
         const DataRequest& request = m_data[d];
         const MeasureStates& st = m_states[std::size_t(request.measure)];
+        const MeasureStates* low = request.low < 0 ? nullptr : &m_states[std::size_t(request.low)];
         const std::uint32_t* rowsOf = out.cellRows.data();
         const bool plainSum = request.aggregate == Sum && !st.layout.counts;
         parallelClaim(slotTotal < m_minWork ? 1 : m_threads, slotTotal, [&](int, std::size_t lo, std::size_t hi) {
             if (plainSum) {
-                // A sum over rows that all hold numbers: the state is the value, at its numbers' decimals.
+                // A sum over rows that all hold numbers: the state is the value.
                 const double* sum = st.sum.data();
-                if (request.decimals < 0) {
-                    for (std::size_t s = lo; s < hi; ++s)
-                        v[s] = rowsOf[s] ? sum[s] : CubeResult::Empty;
-                } else {
-                    for (std::size_t s = lo; s < hi; ++s)
-                        v[s] = rowsOf[s] ? decimals::sumAt(sum[s], request.decimals) : CubeResult::Empty;
-                }
+                const double* lowSum = low ? low->sum.data() : nullptr;
+                for (std::size_t s = lo; s < hi; ++s)
+                    v[s] = rowsOf[s] ? CubeResult::defined(request.map.sum(sum[s], lowSum ? lowSum[s] : 0))
+                                     : CubeResult::Empty;
                 return;
             }
             for (std::size_t s = lo; s < hi; ++s)
-                v[s] = rowsOf[s] ? finalValue(st, s, rowsOf[s], request.aggregate, request.decimals)
-                                 : CubeResult::Empty;
+                v[s] = rowsOf[s] ? finalValue(st, low, s, rowsOf[s], request.aggregate, request.map) : CubeResult::Empty;
         });
     }
 }

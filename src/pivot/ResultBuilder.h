@@ -28,9 +28,10 @@ struct AxisLayout {
 struct DataRequest {
     int fieldId = -1;
     int measure = -1;      // index in GroupSet::measures; -1 for a field without a column
+    int low = -1;          // the Low part of a High map's sums, else -1
     int aggregate = 0;
-    int decimals = -1;     // of the measure's numbers (MeasureColumn::decimals), where its sums are taken; -1 kept
-                           // as added (decimals not known, or whole numbers, whose sums are exact)
+    ValueMap map;          // how the column's numbers entered the states of `measure`
+    int decimals = -1;     // of the measure's numbers (MeasureSummary::decimals), -1 when none hold any
 };
 
 // Turns the finest groups into both axes and the cells of every node pair. Totals are rolled up level by level

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QHash>
 
+#include <cmath>
+
 #include <xlsxwriter.h>
 
 namespace pivotgrid {
@@ -227,10 +229,15 @@ GridExporter::Sheet GridExporter::build(PivotGrid& grid, const Options& options)
                     cell.text = cube.TextValue(r, c);   // the empty-cell caption or an error mark
                 continue;
             }
+            const double value = cube.DataValue(r, c);
+            if (!std::isfinite(value)) {
+                cell.text = cube.TextValue(r, c);   // an overflow or an undefined value: no number holds it
+                continue;
+            }
             cell.isNumber = true;
             // Sums carry noise in their last bits that no source value had: the file holds the value to
             // the 15 digits a double keeps of a decimal.
-            cell.number = platform::VbFormat::roundShown(cube.DataValue(r, c), platform::VbFormat::GeneralDecimals);
+            cell.number = platform::VbFormat::roundShown(value, platform::VbFormat::GeneralDecimals);
             cell.text = options.formattedNumbers ? cube.TextValue(r, c) : QString::number(cell.number, 'g', 15);
             if (options.formattedNumbers)
                 cell.numberFormat = formats[j];

@@ -1,27 +1,24 @@
 // Sums of numbers with few decimals are the decimal sums, not the sums of their binary approximations: 86 times 0.99
 // is 85.14 (bit for bit the double nearest to it) and shows as such, not as 85.1399999999999. The decimals are those
-// of the measure's numbers, found from its rows, also from rows appended later and at any thread count; numbers with
-// more decimals than the engine tells apart keep their sums as added.
+// of the measure's numbers, a function of the numbers alone (not of their order, of the batches they came in, or of
+// the threads), and the sums are taken exactly at them, however large; numbers with more decimals than the engine
+// tells apart keep the sums that hold them as added, and leave the others exact.
 
 #include "PivotTestSupport.h"
 
 #include "pivot/MeasureStates.h"
 
 #include <QLocale>
+#include <QRandomGenerator>
 
+#include <algorithm>
 #include <cmath>
 #include <iomanip>
 
 using namespace pivot;
+using pivot_test::LocaleScope;
 
 namespace {
-
-// Restores the default locale after a test that changes it.
-struct LocaleScope {
-    QLocale saved;
-    explicit LocaleScope(const char* name) { QLocale::setDefault(QLocale(QString::fromLatin1(name))); }
-    ~LocaleScope() { QLocale::setDefault(saved); }
-};
 
 // A cube of one row field and the same numbers twice, summed and averaged.
 struct SumCube {
@@ -91,14 +88,13 @@ TEST(PivotDecimalSums, SumsAndAveragesShowTheDecimalsOfTheirNumbers)
 
 TEST(PivotDecimalSums, NumbersOfManyDecimalsKeepTheirSumsAsAdded)
 {
-    // A third is no short decimal, 12 decimals are more than the engine tells apart, and a quarter on 1.5 trillion
-    // is more than it tells apart at so many units: the sums are the sums of the doubles, added in row order.
+    // A third is no short decimal, and 12 decimals are more than the engine tells apart: the sums are the sums of
+    // the doubles, added in row order.
     struct Case {
         const char* what;
         double value;
     };
-    for (const Case& c : {Case{"a third", 1.0 / 3}, Case{"twelve decimals", 0.123456789012},
-                          Case{"a large amount and a quarter", 1500000000000.25}}) {
+    for (const Case& c : {Case{"a third", 1.0 / 3}, Case{"twelve decimals", 0.123456789012}}) {
         SCOPED_TRACE(c.what);
         SumCube f;
         f.add("Brazil", times(86, c.value));
@@ -142,13 +138,15 @@ TEST(PivotDecimalSums, FooterSumsOfShownValuesShowTheirDecimals)
 TEST(PivotDecimalSums, DecimalsComeFromEveryRowAtAnyThreadCount)
 {
     // Enough rows that the search for their decimals is cut into pieces over the threads; one number of more decimals
-    // sits first, in the middle or last.
+    // sits first, in the middle or last. A number of more decimals than the engine tells apart does not count: the
+    // others keep theirs, and the column is no longer exact.
     struct Case {
         double odd;
         int decimals;
+        bool exact;
     };
-    for (const Case& c : {Case{0.001, 3}, Case{0.25, 2}, Case{1.0 / 3, -1}, Case{0.1234567891, -1},
-                          Case{1500000000000.25, -1}}) {
+    for (const Case& c : {Case{0.001, 3, true}, Case{0.25, 2, true}, Case{1.0 / 3, 1, false},
+                          Case{0.1234567891, 1, false}, Case{1500000000000.25, 2, true}}) {
         for (const std::size_t at : {std::size_t(0), std::size_t(100000), std::size_t(199999)}) {
             std::vector<double> values(200000, 0.1);
             values[at] = c.odd;
@@ -156,14 +154,21 @@ TEST(PivotDecimalSums, DecimalsComeFromEveryRowAtAnyThreadCount)
                 SCOPED_TRACE(testing::Message() << c.odd << " at " << at << ", " << threads << " threads");
                 MeasureColumn column;
                 column.append(values.data(), values.size());
-                EXPECT_EQ(column.decimals(threads), c.decimals);
+                const MeasureSummary s = column.summary(threads);
+                EXPECT_EQ(s.decimals, c.decimals);
+                EXPECT_EQ(s.exact, c.exact);
+                EXPECT_TRUE(s.decimal);
             }
         }
     }
     MeasureColumn whole;
     const std::vector<double> integers{1, -2, 300000};
     whole.append(integers.data(), integers.size());
-    EXPECT_EQ(whole.decimals(1), 0);
+    EXPECT_EQ(whole.summary(1).decimals, 0);
+    MeasureColumn thirds;
+    const std::vector<double> noDecimals{1.0 / 3, 2.0 / 3};
+    thirds.append(noDecimals.data(), noDecimals.size());
+    EXPECT_FALSE(thirds.summary(1).decimal);
 }
 
 TEST(PivotDecimalSums, RowsAppendedAfterARecomputeAreLookedAtToo)
@@ -184,4 +189,216 @@ TEST(PivotDecimalSums, RowsAppendedAfterARecomputeAreLookedAtToo)
     f.add("Brazil", {1.0 / 3});
     EXPECT_NEAR(f.sum(), 85.3911 + 1.0 / 3, 1e-9);
     EXPECT_GT(std::fabs(f.sum() - 85.7244), 1e-5);
+}
+
+namespace {
+
+// Rows of one measure by country, in a given order.
+struct Row {
+    QString country;
+    double value;
+};
+
+std::vector<Row> rowsOf(std::initializer_list<std::tuple<const char*, int, double>> groups)
+{
+    std::vector<Row> rows;
+    for (const auto& [country, count, value] : groups)
+        for (int i = 0; i < count; ++i)
+            rows.push_back({QString::fromLatin1(country), value});
+    return rows;
+}
+
+// The rows as given, reversed and shuffled.
+std::vector<std::vector<Row>> ordersOf(const std::vector<Row>& rows)
+{
+    std::vector<Row> reversed(rows.rbegin(), rows.rend()), shuffled = rows;
+    QRandomGenerator rng(66);
+    for (std::size_t i = shuffled.size(); i > 1; --i)
+        std::swap(shuffled[i - 1], shuffled[rng.bounded(quint32(i))]);
+    return {rows, reversed, shuffled};
+}
+
+// A cube of the rows appended in `batches` batches, each recomputed at `threads` threads before the next comes, so
+// that the decimals are looked for in the first batch and then in each appended one.
+struct CountryCube {
+    PivotCube cube;
+    CountryCube(const std::vector<Row>& rows, int threads, int batches)
+    {
+        cube.Fields().Add("Country", "Country", RowArea);
+        cube.Fields().Add("Sales", "Sales", DataArea);
+        cube.setWorkerThreads(threads);
+        cube.setAggregateLimits(std::size_t(1) << 24, 1000);
+        cube.setAutoDataRefresh(true);
+        for (int b = 0; b < batches; ++b) {
+            QVariantList batch;
+            for (std::size_t i = rows.size() * std::size_t(b) / std::size_t(batches);
+                 i < rows.size() * std::size_t(b + 1) / std::size_t(batches); ++i)
+                batch << QVariant(QVariantList{rows[i].country, rows[i].value});
+            cube.AddRowEx(batch);
+            cube.RecalcData();
+        }
+    }
+    // The sum of a country's line (by its name), or of the grand total ("").
+    double sum(const QString& country)
+    {
+        for (int r = 0; r < cube.RowCount(); ++r) {
+            const bool total = cube.IsRowHasTotal(r);
+            if (total ? country.isEmpty() : cube.RowHeading(r, 1).value<DataItem>().Name() == country)
+                return cube.DataValue(r, 0);
+        }
+        ADD_FAILURE() << "no line " << country.toStdString();
+        return 0;
+    }
+};
+
+} // namespace
+
+TEST(PivotDecimalSums, TheDecimalsOfAColumnAreThoseOfItsNumbersInAnyOrder)
+{
+    // A number may hold two decimals and not three (a quarter on two billion has more units at three decimals than
+    // were once told apart), and an amount of cents beside one large whole amount: the decimals, and so the bits
+    // of every sum, are the same whatever the rows' order, the batches they came in and the threads of the first
+    // recompute.
+    struct Case {
+        const char* what;
+        std::vector<Row> rows;
+        int decimals;
+        std::vector<std::pair<const char*, double>> sums;   // by country, "" the grand total
+    };
+    const Case cases[] = {
+        {"thousandths, two billion and a quarter, cents",
+         rowsOf({{"A", 65536, 0.001}, {"B", 1, 2000000000.25}, {"B", 65535, 0.01}}), 3,
+         {{"A", 65.536}, {"B", 2000000655.6}, {"", 2000000721.136}}},
+        {"cents and one whole amount of 20 billion",
+         rowsOf({{"A", 7001, 12.34}, {"A", 3000, 0.07 * 3}, {"B", 1, 20000000000.0}, {"B", 5001, 99.99}}), 2,
+         {{"A", 87022.34}, {"B", 20000500049.99}, {"", 20000587072.33}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int order = 0;
+        for (const std::vector<Row>& rows : ordersOf(c.rows)) {
+            // The column alone: cut into pieces over the threads, and appended in uneven batches.
+            for (const int threads : {1, 2, 4, 8, 64}) {
+                for (const int batches : {1, 7}) {
+                    SCOPED_TRACE(testing::Message() << "order " << order << ", " << threads << " threads, " << batches
+                                                    << " batches");
+                    MeasureColumn column;
+                    for (int b = 0; b < batches; ++b) {
+                        for (std::size_t i = rows.size() * std::size_t(b) * std::size_t(b) / std::size_t(batches * batches);
+                             i < rows.size() * std::size_t(b + 1) * std::size_t(b + 1) / std::size_t(batches * batches); ++i)
+                            column.push(rows[i].value, MeasureColumn::Kind::Number);
+                        column.summary(threads);
+                    }
+                    EXPECT_EQ(column.summary(threads).decimals, c.decimals);
+                    EXPECT_TRUE(column.summary(threads).exact);
+                }
+            }
+            // Through the cube (the rows as given and shuffled): every sum the double nearest to the exact sum.
+            for (const int threads : {1, 64}) {
+                for (const int batches : {1, 3}) {
+                    if (order == 1)
+                        continue;
+                    SCOPED_TRACE(testing::Message() << "order " << order << ", " << threads << " threads, " << batches
+                                                    << " batches");
+                    CountryCube f(rows, threads, batches);
+                    for (const auto& [country, sum] : c.sums)
+                        EXPECT_EQ(f.sum(QString::fromLatin1(country)), sum)
+                            << country << ": " << std::setprecision(17) << f.sum(QString::fromLatin1(country));
+                }
+            }
+            ++order;
+        }
+    }
+}
+
+TEST(PivotDecimalSums, ALargeSumIsTheDoubleNearestToTheExactDecimalSum)
+{
+    // Amounts with cents added up in exact units, however many and however large, against sums of whole cents
+    // (read back as a double by Qt's own conversion, which rounds once): half a million amounts up to a hundred
+    // million; and amounts up to ten trillion beside one of 10^15, whose cents add up past 64 bits.
+    struct Case {
+        const char* what;
+        int count;
+        qint64 largestCents;
+        double whole;   // one more amount, whole, in country C
+    };
+    const Case cases[] = {{"half a million amounts up to 10^8", 500000, 10000000000LL, 0},
+                          {"amounts up to 10^13 and one of 10^15", 20000, 1000000000000000LL, 1e15}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QRandomGenerator rng(3);
+        std::vector<Row> rows;
+        decimals::Int128 cents[3] = {0, 0, 0};
+        for (int i = 0; i < c.count; ++i) {
+            const qint64 v = qint64(rng.bounded(quint64(c.largestCents))) - (i % 5 == 0 ? c.largestCents / 3 : 0);
+            const int country = int(rng.bounded(2));
+            cents[country] += v;
+            rows.push_back({QString(QChar(u'A' + country)), QString::number(double(v) / 100, 'f', 2).toDouble()});
+            ASSERT_EQ(qint64(std::llround(rows.back().value * 100)), v) << "an amount that a double holds";
+        }
+        if (c.whole != 0) {
+            rows.push_back({QStringLiteral("C"), c.whole});
+            cents[2] += decimals::Int128(c.whole) * 100;
+        }
+        const auto decimalOf = [](decimals::Int128 units) {
+            const bool negative = units < 0;
+            decimals::Int128 rest = negative ? -units : units;
+            QString digits;
+            while (rest != 0 || digits.size() < 3) {
+                digits.prepend(QChar(u'0' + int(rest % 10)));
+                rest /= 10;
+            }
+            digits.insert(digits.size() - 2, QLatin1Char('.'));
+            return (negative ? QStringLiteral("-") : QString()) + digits;
+        };
+        CountryCube f(rows, 8, 1);
+        const decimals::Int128 total = cents[0] + cents[1] + cents[2];
+        const std::pair<QString, decimals::Int128> expected[] = {
+            {QStringLiteral("A"), cents[0]}, {QStringLiteral("B"), cents[1]}, {QString(), total}};
+        for (const auto& [country, units] : expected) {
+            const QString text = decimalOf(units);
+            EXPECT_EQ(f.sum(country), text.toDouble())
+                << country.toStdString() << ": exact " << text.toStdString() << ", shown "
+                << std::setprecision(17) << f.sum(country);
+        }
+    }
+}
+
+TEST(PivotDecimalSums, ALargeOrLongNumberLeavesTheOtherSumsExact)
+{
+    // One number of eleven billion at two decimals, or one of more decimals than the engine tells apart (also beside
+    // an amount whose units no longer add up within a double), in Chile's cell: Brazil's sum stays the exact decimal
+    // sum, and Chile's is exact where its numbers hold decimals, else as added.
+    struct Case {
+        const char* what;
+        std::vector<double> odd;
+        double chile;   // Chile's sum: its numbers and 1.25
+        double total;
+    };
+    const Case cases[] = {
+        {"eleven billion and a quarter", {11000000000.25}, 11000000001.5, 11000000086.64},
+        {"twelve decimals", {0.123456789012}, 0.123456789012 + 1.25, 85.14 + 0.123456789012 + 1.25},
+        {"a third", {1.0 / 3}, 1.0 / 3 + 1.25, 85.14 + 1.0 / 3 + 1.25},
+        {"a third beside a hundred trillion", {1e14, 1.0 / 3}, 1e14 + 1.0 / 3 + 1.25, 1e14 + 85.14 + 1.0 / 3 + 1.25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SumCube f;
+        f.add("Brazil", times(86, 0.99));
+        std::vector<double> chile = c.odd;
+        chile.push_back(1.25);
+        f.add("Chile", chile);
+        ASSERT_EQ(f.cube.RowCount(), 3);
+        EXPECT_EQ(f.cube.DataValue(0, 0), 85.14) << std::setprecision(17) << f.cube.DataValue(0, 0);
+        LocaleScope en("en_US");
+        EXPECT_EQ(f.cube.TextValue(0, 0), "85.14");
+        EXPECT_NEAR(f.cube.DataValue(1, 0), c.chile, std::fabs(c.chile) * 1e-15);
+        EXPECT_NEAR(f.sum(), c.total, std::fabs(c.total) * 1e-15);
+    }
+    // The large amount's sums are exact too.
+    SumCube f;
+    f.add("Brazil", times(86, 0.99));
+    f.add("Chile", {11000000000.25, 1.25});
+    EXPECT_EQ(f.cube.DataValue(1, 0), 11000000001.5);
+    EXPECT_EQ(f.sum(), 11000000086.64);
 }

@@ -7,17 +7,11 @@
 #include <cmath>
 
 using namespace pivot;
+using pivot_test::LocaleScope;
 using pivot_test::errorOf;
 using pivot_test::names;
 
 namespace {
-
-// Restores the default locale after a test that changes it.
-struct LocaleScope {
-    QLocale saved;
-    explicit LocaleScope(const char* name) { QLocale::setDefault(QLocale(QString::fromLatin1(name))); }
-    ~LocaleScope() { QLocale::setDefault(saved); }
-};
 
 QStringList rowItems(PivotCube& cube)
 {
@@ -370,6 +364,9 @@ TEST(PivotFormula, ExpressionSemantics)
         {"round(2.5)", 3}, {"round(-2.5)", -3}, {"round(1.2345, 2)", 1.23}, {"min(3, ID4_Qtd, 1)", 1},
         {"max(ID3_Valor, 2)", 250}, {"ID3_Valor > 100", 1}, {"ID3_Valor <= 100", 0}, {"ID3_Valor <> 250", 0},
         {"id3_valor / 10", 25}, {"1e2 + .5", 100.5},
+        // Null operands give null, but min and max skip null arguments, and give null when every one is.
+        {"7 / 0 + 5", empty}, {"min(7 / 0, 5)", 5}, {"max(2, 7 / 0, 1)", 2}, {"min(1 / 0, 2 / 0)", empty},
+        {"max(1 / 0)", empty},
     };
     for (const Case& c : cases) {
         CalcCube f;
@@ -418,20 +415,20 @@ TEST(PivotFormula, FooterTypesAndExpressions)
     struct Case {
         int type;
         const char* expression;
-        double northTotal, grandTotal;
+        double northTotal, southTotal, grandTotal;
     };
-    // Leaf values of Valor: N/n1 150, N/n2 30, S/s1 10, S/s2 60.
+    // Leaf values of Valor: N/n1 150, N/n2 30, S/s1 10, S/s2 60; of Qtd: 11, 3, 0, 6.
     const Case cases[] = {
-        {0, "", 180, 250},
-        {1, "", 180, 250},
-        {2, "", 90, 62.5},
-        {3, "", 2, 4},
-        {5, "", 30, 10},
-        {6, "", 150, 150},
-        {4, "groupsum(ID3_Valor)/2", 90, 125},
-        {4, "ID3_Valor / groupcount(ID3_Valor)", 90, 62.5},
-        {4, "groupmax(ID4_Qtd)", 11, 11},
-        {9, "", 180, 250},
+        {0, "", 180, 70, 250},
+        {1, "", 180, 70, 250},
+        {2, "", 90, 35, 62.5},
+        {3, "", 2, 2, 4},
+        {5, "", 30, 10, 10},
+        {6, "", 150, 60, 150},
+        {4, "groupsum(ID3_Valor)/2", 90, 35, 125},
+        {4, "ID3_Valor / groupcount(ID3_Valor)", 90, 35, 62.5},
+        {4, "groupmax(ID4_Qtd)", 11, 6, 11},
+        {9, "", 180, 70, 250},
     };
     for (const Case& c : cases) for (const bool sparse : {false, true}) {
         CalcCube f;
@@ -444,11 +441,19 @@ TEST(PivotFormula, FooterTypesAndExpressions)
         EXPECT_NEAR(f.cube.DataValue(6, 0), c.grandTotal, 1e-12) << c.type << " " << c.expression << " " << sparse;
         EXPECT_EQ(f.cube.DataValue(0, 0), 150) << "item lines keep their values";
         EXPECT_EQ(f.cube.DataValue(2, 1), 14) << "other data fields keep theirs";
-        // With the regions collapsed the grand total still reads the cities under it.
+        // With the regions collapsed the grand total still reads the cities under it, and so does each region's
+        // line, which stands for the region's total.
         f.region.setExpanded(false);
         ASSERT_EQ(f.cube.RowCount(), 3);
         EXPECT_NEAR(f.cube.DataValue(2, 0), c.grandTotal, 1e-12) << c.type << " collapsed " << sparse;
-        EXPECT_EQ(f.cube.DataValue(0, 0), 180);
+        EXPECT_NEAR(f.cube.DataValue(0, 0), c.northTotal, 1e-12) << c.type << " collapsed " << sparse;
+        EXPECT_NEAR(f.cube.DataValue(1, 0), c.southTotal, 1e-12) << c.type << " collapsed " << sparse;
+        EXPECT_EQ(f.cube.DataValue(0, 1), 14) << "other data fields keep theirs";
+        // One region expanded again by its heading: the other keeps the footer function on its line.
+        f.cube.ExpandRow(1, 0, true);
+        ASSERT_EQ(f.cube.RowCount(), 5);
+        EXPECT_NEAR(f.cube.DataValue(0, 0), c.northTotal, 1e-12) << c.type << " north collapsed " << sparse;
+        EXPECT_NEAR(f.cube.DataValue(3, 0), c.southTotal, 1e-12) << c.type << " south's total " << sparse;
     }
     CalcCube f;
     EXPECT_EQ(errorOf([&] { f.region.setGroupFooterExpression("ID3_Valor", "groupsum(") ; }), 1020);

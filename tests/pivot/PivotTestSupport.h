@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
 #include <QStringList>
 
 #include <algorithm>
@@ -22,6 +23,13 @@ inline void PrintTo(const QString& s, std::ostream* os)
 QT_END_NAMESPACE
 
 namespace pivot_test {
+
+// Restores the default locale after a test that changes it.
+struct LocaleScope {
+    QLocale saved;
+    explicit LocaleScope(const char* name) { QLocale::setDefault(QLocale(QString::fromLatin1(name))); }
+    ~LocaleScope() { QLocale::setDefault(saved); }
+};
 
 // Runs fn and returns the PivotError number it throws, or 0 when it throws nothing.
 inline int errorOf(const std::function<void()>& fn)

@@ -6,6 +6,8 @@
 
 #include "PivotTestSupport.h"
 
+#include "pivot/MeasureStates.h"
+
 #include <QRandomGenerator>
 
 #include <cstdint>
@@ -155,3 +157,74 @@ INSTANTIATE_TEST_SUITE_P(
         // No row field: the one row node gathers every group, in pieces.
         Layout{"HighCardinalityOnColumns", Shape::HighCardinality, {}, {"customer"}, {}, {}, 1000}),
     [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Rows of regions by months with three measures of mixed decimals: amounts of cents; amounts of thousandths; and a
+// column that mixes both with one large whole amount and two billion and a quarter, so that its numbers hold three
+// decimals and some of them not four, once thought too large to tell apart.
+QVariantList mixedDecimalRows(int n)
+{
+    QRandomGenerator rng(66);
+    QVariantList out;
+    out.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const double cents = double(rng.bounded(10000000)) / 100;
+        const double thousandths = double(rng.bounded(1000000)) / 1000;
+        const double mixed = i == n / 3 ? 20000000000.0 : i == n / 2 ? 2000000000.25 : i % 7 == 0 ? thousandths : cents;
+        out << QVariant(QVariantList{QStringLiteral("Region %1").arg(rng.bounded(20)),
+                                     QStringLiteral("Month %1").arg(rng.bounded(36)), cents, thousandths, mixed, mixed,
+                                     mixed});
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(SameBitsInAnyOrder, MixedDecimalsGiveTheSameBitsAtAnyThreadsRowOrderAndBatches)
+{
+    // The decimals of each measure come from its numbers alone and its sums are exact: every cell, subtotal and total
+    // of the sums and averages (and of the least and greatest values) is the same bits whatever the threads of the
+    // first recompute, the rows' order and the batches they came in (each batch recomputed before the next).
+    const QVariantList rows = mixedDecimalRows(140000);
+    QVariantList reversed(rows.rbegin(), rows.rend()), shuffled = rows;
+    QRandomGenerator rng(7);
+    for (qsizetype i = shuffled.size(); i > 1; --i)
+        shuffled.swapItemsAt(i - 1, qsizetype(rng.bounded(quint32(i))));
+    struct Run {
+        int threads;
+        const QVariantList* rows;
+        int batches;
+    };
+    const Run runs[] = {{1, &rows, 1}, {2, &shuffled, 3}, {4, &reversed, 7}, {8, &shuffled, 1}, {64, &reversed, 2},
+                        {1, &shuffled, 5}};
+    std::vector<std::uint64_t> reference;
+    for (const Run& run : runs) {
+        SCOPED_TRACE(testing::Message() << run.threads << " threads, " << run.batches << " batches");
+        PivotCube cube;
+        cube.Fields().Add("region", "region", RowArea);
+        cube.Fields().Add("month", "month", ColumnArea);
+        for (const char* m : {"cents", "thousandths", "mixed"})
+            cube.Fields().Add(m, m, DataArea);
+        cube.Fields().Add("mixed", "mixed average", DataArea).setAggregateFunc(Average);
+        cube.Fields().Add("mixed", "mixed greatest", DataArea).setAggregateFunc(Maximum);
+        cube.setWorkerThreads(run.threads);
+        cube.setAggregateLimits(std::size_t(1) << 24, 1000);
+        cube.setAutoDataRefresh(true);
+        const qsizetype n = run.rows->size();
+        for (int b = 0; b < run.batches; ++b) {
+            cube.AddRowEx(run.rows->mid(n * b / run.batches, n * (b + 1) / run.batches - n * b / run.batches));
+            cube.RecalcData();
+        }
+        const std::vector<std::uint64_t> bits = pivot_test::cellBits(cube);
+        if (reference.empty()) {
+            reference = bits;
+            ASSERT_EQ(reference[0], 21u);
+            continue;
+        }
+        ASSERT_EQ(bits.size(), reference.size());
+        const std::size_t cols = std::size_t(reference[1]);
+        for (std::size_t i = 2; i < bits.size(); ++i)
+            ASSERT_EQ(bits[i], reference[i]) << "row " << (i - 2) / cols << ", column " << (i - 2) % cols;
+    }
+}

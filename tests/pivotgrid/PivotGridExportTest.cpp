@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -16,6 +17,8 @@
 #include <QTemporaryDir>
 
 #include <zip.h>
+
+#include <limits>
 
 using namespace pivotgrid;
 using grid_test::SalesGrid;
@@ -89,19 +92,22 @@ const testing_support::ChildRoutine exportCountrySales("exportCountrySales", [](
     return 0;
 });
 
-// Python's openpyxl reading a workbook: its sheet's name, then one line per number cell and per column width.
-// The interpreter is Debian's, which scripts/deps.sh gives openpyxl.
+// Python's openpyxl reading a workbook: its sheet's name, then one line per cell that holds a number or a text and
+// per column width. The interpreter is Debian's, which scripts/deps.sh gives openpyxl.
 QStringList readWithOpenpyxl(const QString& file, QString* error)
 {
     const QString python = QStandardPaths::findExecutable("python3", {"/usr/bin"});
     QProcess reader;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PYTHONIOENCODING", "utf-8");
+    reader.setProcessEnvironment(environment);
     reader.start(python, {"-c",
                           "import sys, openpyxl\n"
                           "sheet = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
                           "print(sheet.title)\n"
                           "for row in sheet.iter_rows():\n"
                           "    for cell in row:\n"
-                          "        if type(cell.value) in (int, float):\n"
+                          "        if type(cell.value) in (int, float, str):\n"
                           "            print(cell.coordinate, repr(cell.value))\n"
                           "for column, dimension in sorted(sheet.column_dimensions.items()):\n"
                           "    print('width', column, repr(float(dimension.width)))\n",
@@ -260,6 +266,53 @@ TEST(PivotGridExport, AWorkbookWrittenUnderTheUsersLocaleReadsBackAsNumbers)
     // Every column has a width, and a fractional one came through.
     const QStringList widths = lines.filter(QRegularExpression("^width [A-Z]+ \\d+\\.\\d+$"));
     EXPECT_EQ(widths.size(), 2) << lines.join(" | ").toStdString();
+}
+
+// A sum that overflowed and one that is undefined (infinities of both signs) show as the grid's texts for them, in
+// the grid and in both exports; the workbook stays one that a spreadsheet opens, and nothing reads "inf" or "nan".
+TEST(PivotGridExport, OverflowsAndUndefinedValuesLeaveAsTheGridShowsThem)
+{
+    const QString infinity = QStringLiteral("\u221E");
+    PivotGrid grid;
+    pivot::PivotCube& cube = *grid.cube();
+    cube.Fields().Add("Country", "Country", pivot::RowArea);
+    cube.Fields().Add("Sales", "Sales", pivot::DataArea).setNumberFormat("#,##0.00");
+    const double inf = std::numeric_limits<double>::infinity();
+    QVariantList rows;
+    for (const auto& [country, value] : {std::pair{"Brazil", 1e308}, std::pair{"Brazil", 1e308},
+                                         std::pair{"Chile", inf}, std::pair{"Chile", -inf},
+                                         std::pair{"Denmark", 2.5}})
+        rows << QVariant(QVariantList{country, value});
+    cube.AddRowEx(rows);
+    cube.setAutoDataRefresh(true);
+    grid.setHeaderCaption("");
+    // The grid: Brazil, Chile, Denmark, the total.
+    QStringList shown;
+    pivot::connectDirect(&grid, &IPivotGrid::FetchAttributes, [&](pivot::CellAttributes* a) { shown << a->Text; });
+    grid.resize(400, 300);
+    grid.Refresh();
+    EXPECT_EQ(shown, (QStringList{infinity, "#NUM!", QLocale().toString(2.5, 'f', 2), "#NUM!"}));
+    QTemporaryDir dir;
+    for (const bool formatted : {false, true}) {
+        SCOPED_TRACE(formatted ? "formatted" : "plain");
+        const QString xlsx = dir.filePath("view.xlsx");
+        grid.ExportToExcel(xlsx, true, formatted, false, true);
+        QString error;
+        const QStringList lines = readWithOpenpyxl(xlsx, &error);
+        ASSERT_FALSE(lines.isEmpty()) << "openpyxl refused the workbook: " << error.toStdString();
+        EXPECT_TRUE(lines.contains("B2 '" + infinity + "'")) << lines.join(" | ").toStdString();
+        EXPECT_TRUE(lines.contains("B3 '#NUM!'")) << lines.join(" | ").toStdString();
+        EXPECT_TRUE(lines.contains("B4 2.5")) << lines.join(" | ").toStdString();
+        EXPECT_TRUE(lines.contains("B5 '#NUM!'")) << lines.join(" | ").toStdString();
+        const QString sheet = QString::fromUtf8(zipEntry(xlsx, "xl/worksheets/sheet1.xml"));
+        EXPECT_FALSE(sheet.contains("INF", Qt::CaseInsensitive) || sheet.contains("NAN", Qt::CaseInsensitive));
+        const QString html = dir.filePath("view.html");
+        grid.ExportToHTML(html, true, formatted, false, true);
+        const QString page = readText(html);
+        EXPECT_TRUE(page.contains(">" + infinity + "<")) << page.toStdString();
+        EXPECT_EQ(page.count(">#NUM!<"), 2) << page.toStdString();
+        EXPECT_FALSE(page.contains(">inf", Qt::CaseInsensitive) || page.contains(">nan", Qt::CaseInsensitive));
+    }
 }
 
 // The sheet and the page are called after the title the export was given, else after the file.

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "pivot/CubeData.h"
+#include "pivot/Decimals.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+namespace pivot {
+
+// How the numbers of a measure column enter its aggregate states, and how a state comes back as a number. Sums are
+// taken exactly wherever the measure's numbers allow (docs/ENGINE.md, "Sums at the decimals of their numbers"):
+// each number enters as its whole number of units at the measure's decimals, and doubles add whole numbers below
+// 2^53 exactly, in any order (Units); a measure whose units may add up to more is cut into a high and a low part,
+// each added apart as its own state (High, Low). Elsewhere the numbers enter as they are (Plain), scaled by a power
+// of two that keeps every sum, or every sum of squared deviations, finite where the result is.
+struct ValueMap {
+    enum class Kind : std::uint8_t { Plain, Units, High, Low };
+    Kind kind = Kind::Plain;
+    int decimals = -1;          // the measure's decimals (Units, High, Low)
+    double scale = 1;           // units per number: 10^decimals, or Plain's power of two
+    int shift = 0;              // High, Low: the bits of the low part
+    bool checked = false;       // some number does not hold the decimals: each is looked at, and one that does not
+                                // enters as its plain product (the sums holding it are then as added)
+    bool exactProduct = false;  // some number has 2^50 units or more: every one's units come from the exact product
+
+    // For the sums and averages of a column of this summary and row count.
+    static ValueMap forSums(const MeasureSummary& summary, std::size_t rows);
+    // Plain, scaled so that a sum of the whole column (squares: of its squared deviations) stays finite.
+    static ValueMap plain(const MeasureSummary& summary, std::size_t rows, bool squares);
+    // The Low map beside a High one.
+    ValueMap low() const;
+
+    // Numbers of type T enter unchanged: plain ones not scaled, and whole ones as their own units (a column of them
+    // has no decimals).
+    template <typename T>
+    bool unchanged() const
+    {
+        return (kind == Kind::Plain && scale == 1) || (std::is_integral_v<T> && kind == Kind::Units);
+    }
+    // The states' values of n numbers.
+    template <typename T>
+    void convert(const T* in, std::size_t n, double* out) const;
+    // A cell's sum as a number, from the sum of its states (high) and, for High, the Low states' sum (low): the
+    // double nearest to the exact decimal sum where the sum was taken exactly; NaN when it is undefined (infinities
+    // of both signs).
+    double sum(double high, double low) const
+    {
+        if (kind == Kind::Units)
+            return high / scale + 0.0;   // whole units over a power of ten: rounded once; never -0
+        return kind == Kind::Plain ? high / scale : wideSum(high, low);
+    }
+    // A cell's average over n numbers: a plain sum is divided before it is scaled back, so that an average of
+    // numbers near the largest double does not overflow on the way.
+    double mean(double high, double low, double n) const
+    {
+        return kind == Kind::Plain ? high / n / scale : sum(high, low) / n;
+    }
+    // A least or greatest value, or a deviation, as a number.
+    double value(double v) const { return v / scale; }
+
+    bool operator==(const ValueMap&) const = default;
+
+private:
+    double units(double x) const;
+    double part(double x) const;
+    double wideSum(double high, double low) const;
+};
+
+template <typename T>
+void ValueMap::convert(const T* in, std::size_t n, double* out) const
+{
+    if (unchanged<T>()) {
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = double(in[i]);
+        return;
+    }
+    switch (kind) {
+    case Kind::Plain:
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = double(in[i]) * scale;
+        return;
+    case Kind::Units:
+        if (!checked && !exactProduct) {
+            // Every number holds the decimals and has fewer than 2^50 units: the rounded product is its units.
+            // Adding and taking away 1.5 * 2^52 rounds a magnitude below 2^51 to a whole number, half to even.
+            constexpr double round = 0x1.8p52;
+            for (std::size_t i = 0; i < n; ++i)
+                out[i] = (double(in[i]) * scale + round) - round;
+            return;
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = units(double(in[i]));
+        return;
+    default:
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = part(double(in[i]));
+        return;
+    }
+}
+
+} // namespace pivot
