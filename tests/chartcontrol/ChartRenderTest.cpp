@@ -4,12 +4,15 @@
 #include "common/ReferenceImage.h"
 #include "platform/Color.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 using namespace charts;
 
@@ -454,6 +457,25 @@ Rotulos rotulos(const ChartHitMap& hits)
 
 } // namespace
 
+// A pie of 24 slices labels every slice its height has room for, whichever side the slices lie on: the
+// smallest slices, side by side near the top, send their labels to the other side while it has room.
+TEST(ChartRenderReadable, APieLabelsEverySliceThereIsRoomFor)
+{
+    ChartModel m;
+    readable(m, Pie, QStringLiteral("Default.Windows"));
+    genres(m);
+    const Rendered r = render(m, QSize(520, 300));
+    const Rotulos l = rotulos(r.hits);
+    EXPECT_EQ(l.escritos.size(), 24) << l.marcados.join(QLatin1Char(' ')).toStdString();
+    // No two labels touch.
+    std::vector<QRectF> caixas;
+    for (const ChartHitMap::ValueLabel& v : r.hits.valueLabels())
+        caixas.push_back(v.box);
+    for (size_t i = 0; i < caixas.size(); ++i)
+        for (size_t j = i + 1; j < caixas.size(); ++j)
+            EXPECT_FALSE(caixas[i].intersects(caixas[j])) << i << " " << j;
+}
+
 // A pie of 24 slices with room beside it for fewer labels: the largest slices keep theirs, the third
 // largest too, and every other slice shows a mark where its label would start.
 TEST(ChartRenderReadable, APieWithoutRoomForEveryLabelWritesTheLargestAndMarksTheOthers)
@@ -461,7 +483,7 @@ TEST(ChartRenderReadable, APieWithoutRoomForEveryLabelWritesTheLargestAndMarksTh
     ChartModel m;
     readable(m, Pie, QStringLiteral("Default.Windows"));
     genres(m);
-    const Rendered r = render(m, QSize(520, 300));
+    const Rendered r = render(m, QSize(520, 150));
     const Rotulos l = rotulos(r.hits);
     for (int p = 0; p < 4; ++p)
         EXPECT_TRUE(l.escritos.contains(QStringLiteral("0/%1").arg(p))) << p;
@@ -470,6 +492,47 @@ TEST(ChartRenderReadable, APieWithoutRoomForEveryLabelWritesTheLargestAndMarksTh
     for (int p = 0; p < 24; ++p)
         EXPECT_TRUE(l.escritos.contains(QStringLiteral("0/%1").arg(p)) || l.marcados.contains(QStringLiteral("0/%1").arg(p)))
             << p;
+}
+
+// Hundreds of bars: a label that finds no place beside its bar leaves a mark, a written one stays over its
+// own bar within two lines of its end, and two labels side by side keep a clear gap, so 21,19 and 2,40
+// never read as "21,192,40".
+TEST(ChartRenderReadable, LabelsOfHundredsOfBarsStayByTheirBarsAndNeverRunTogether)
+{
+    ChartModel m;
+    readable(m, Bars, QStringLiteral("Default.Windows"));
+    m.setLegendBox(false);
+    m.setLocale(QLocale(QStringLiteral("pt_BR")));
+    std::vector<double> valores;
+    QStringList nomes;
+    for (int i = 0; i < 300; ++i) {
+        valores.push_back(i % 3 == 0 ? 21.19 : (i % 3 == 1 ? 2.40 : 12.5 + (i % 7)));
+        nomes << QStringLiteral("Faixa %1").arg(i);
+    }
+    chart_test::fill(m, {valores}, nomes);
+    const Rendered r = render(m, QSize(900, 420));
+    const Rotulos l = rotulos(r.hits);
+    EXPECT_EQ(l.escritos.size() + l.marcados.size(), 300);
+    EXPECT_GT(l.escritos.size(), 20);
+    const double linha = QFontMetricsF(m.PointLabelFont().toQFont()).height();
+    std::vector<QRectF> escritos;
+    for (const ChartHitMap::ValueLabel& v : r.hits.valueLabels()) {
+        if (!v.written)
+            continue;
+        const QRectF barra = r.hits.boundsOf(ChartHit{ChartHit::Point, v.series, v.point});
+        EXPECT_LE(v.box.left(), barra.center().x()) << v.point;
+        EXPECT_GE(v.box.right(), barra.center().x()) << v.point;
+        EXPECT_GE(v.box.bottom(), barra.top() - 2.5 * linha) << v.point;
+        escritos.push_back(v.box);
+    }
+    for (size_t i = 0; i < escritos.size(); ++i)
+        for (size_t j = i + 1; j < escritos.size(); ++j) {
+            const QRectF& a = escritos[i];
+            const QRectF& b = escritos[j];
+            // On one line (most of their texts' heights overlap), at least three pixels apart.
+            if (std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top()) > 8)
+                EXPECT_GE(std::max(a.left(), b.left()) - std::min(a.right(), b.right()), 3.0) << i << " " << j;
+        }
 }
 
 // Two measures side by side in each group: the labels of both are written, the second moved away

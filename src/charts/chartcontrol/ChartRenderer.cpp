@@ -1400,11 +1400,14 @@ std::vector<Painter::Cartesian::Place> Painter::Cartesian::placesOf(const Label&
     std::vector<Place> places{{own, l.ground}};
     if (away.isNull())
         return places;
-    // Moved, and kept inside the chart: a step away from its point, to either side, to the other side of
-    // the point, then further away.
+    // Moved, and kept inside the chart and beside its point (a label that leaves its point's line reads
+    // as another point's): a step away from its point, to either side, to the other side of the point,
+    // then one step further away.
+    const bool across = l.align == 1 || l.align == 3;
     const auto within = [&](QRectF box) {
         box.moveLeft(std::clamp(box.left(), area.left(), std::max(area.left(), area.right() - box.width())));
-        if (area.contains(box))
+        const bool beside = across ? box.top() <= a.y() && a.y() <= box.bottom() : box.left() <= a.x() && a.x() <= box.right();
+        if (area.contains(box) && beside)
             places.push_back({box, l.ground});
     };
     within(own.translated(away));
@@ -1412,10 +1415,9 @@ std::vector<Painter::Cartesian::Place> Painter::Cartesian::placesOf(const Label&
     within(own.translated(-aside));
     if (l.flip > 0) {
         const QPointF back = away / std::hypot(away.x(), away.y());
-        within(own.translated(-back * (l.flip + (l.align == 1 || l.align == 3 ? w + 6 : h + 2))));
+        within(own.translated(-back * (l.flip + (across ? w + 6 : h + 2))));
     }
-    for (int step = 2; step <= 3; ++step)
-        within(own.translated(away * step));
+    within(own.translated(away * 2));
     // Inside the end of its bar, when the bar is long enough to hold it.
     const QRectF& b = l.bar;
     if (!b.isEmpty() && b.width() >= w + 4 && b.height() >= h + 4) {
@@ -1490,8 +1492,9 @@ void Painter::Cartesian::drawPointLabels()
     for (const Label& l : labels) {
         bool placed = false;
         for (const Place& place : placesOf(l, lm)) {
-            // The text's own lines: labels one line apart share no cell of the grid.
-            if (!grid.claim(place.box.adjusted(1, 2, -1, -2)))
+            // The text's own lines: labels one line apart share no cell of the grid. Side by side, a
+            // label keeps a clear gap to the next, so two numbers never read as one.
+            if (!grid.claim(place.box.adjusted(-2, 2, 2, -2)))
                 continue;
             p.setPen(place.ground.isValid() ? textOn(place.ground) : TextColor);
             p.drawText(place.box, Qt::AlignCenter, l.text);
@@ -1676,6 +1679,22 @@ void Painter::drawPieLabels(std::vector<PieLabel>& labels, const QRectF& cell, d
     const double gap = h + 1;
     const double top = cell.top() + 1;
     const double bottom = cell.bottom() - 1 - h;
+    const size_t room = bottom >= top ? static_cast<size_t>((bottom - top) / gap) + 1 : 0;
+    // A side with more labels than its height holds gives the other side, while that has room, the
+    // labels of the slices nearest the top and bottom of the pie, whose leaders reach either side.
+    const double middle = (leftX + rightX) / 2;
+    for (const bool right : {false, true}) {
+        const auto count = [&](bool r) {
+            return static_cast<size_t>(std::count_if(labels.begin(), labels.end(), [&](const PieLabel& l) { return l.right == r; }));
+        };
+        while (count(right) > room && count(!right) < room) {
+            PieLabel* nearest = nullptr;
+            for (PieLabel& l : labels)
+                if (l.right == right && (!nearest || std::fabs(l.knee.x() - middle) < std::fabs(nearest->knee.x() - middle)))
+                    nearest = &l;
+            nearest->right = !right;
+        }
+    }
     for (const bool right : {false, true}) {
         std::vector<PieLabel*> side;
         for (PieLabel& l : labels)
@@ -1683,7 +1702,6 @@ void Painter::drawPieLabels(std::vector<PieLabel>& labels, const QRectF& cell, d
                 side.push_back(&l);
         std::sort(side.begin(), side.end(), [](const PieLabel* a, const PieLabel* b) { return a->y < b->y; });
         // As many as the height holds, the largest slices first.
-        const size_t room = bottom >= top ? static_cast<size_t>((bottom - top) / gap) + 1 : 0;
         if (side.size() > room) {
             std::vector<PieLabel*> bySize = side;
             std::stable_sort(bySize.begin(), bySize.end(), [](const PieLabel* a, const PieLabel* b) { return a->size > b->size; });
