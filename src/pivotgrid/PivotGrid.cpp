@@ -9,6 +9,7 @@
 #include "platform/Color.h"
 #include "platform/Services.h"
 #include "platform/TwipsPerPixel.h"
+#include "platform/WaitCursor.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -1167,6 +1168,8 @@ void PivotGrid::PrintPreview()
     connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [self](QPrinter* target) {
         if (!self)
             return;
+        // Laying out a long grid's pages takes a while: the pointer says so.
+        const platform::WaitCursor ampulheta;
         try {
             self->printTo(*target);
         } catch (const std::exception&) {

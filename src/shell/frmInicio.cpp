@@ -1,4 +1,6 @@
 #include "shell/frmInicio.h"
+#include "shell/frmMenu.h"
+#include "views/frmFiltrosRapidos.h"
 
 #include "core/modSistema.h"
 #include "datasources/frmFonteDados.h"
@@ -472,6 +474,11 @@ void frmInicio::cboIdioma_Click()
     modSistema::AplicarIdiomaProcesso();
     modSistema::GravarIni(QStringLiteral("Language"), QString::number(escolhido));
     AplicarIdioma();
+    // The windows loaded for the whole run take the new language too.
+    if (frmFiltrosRapidos* filtros = frmFiltrosRapidos::InstanciaCarregada())
+        filtros->AplicarIdioma();
+    if (frmMenu* menu = frmMenu::InstanciaCarregada())
+        menu->AplicarIdioma();
     m_lblIdioma->move(m_cboIdioma->x() - m_lblIdioma->width() - pixelsX(150), m_lblIdioma->y());
     PreencherIdiomas();
     if (QLabel* pic = Controle(QStringLiteral("picNovo"))) {

@@ -257,7 +257,8 @@ TEST_F(PainelFiltrosRapidosTest, ThePaneListsEachDimensionCaptionOnceAndTheItems
     escolher(pane->cboDimensao(), QStringLiteral("Região do cliente"));
     EXPECT_EQ(itens(pane->lstItens()), QStringList({"Centro-", "NORTE+"}));
 
-    // Operators: Between takes both texts and shows "e"; the others one; each change empties both.
+    // Operators: Between takes both texts and shows "e"; the others one; a change keeps the first text
+    // and empties the second unless it is Between's.
     const struct {
         const char* operador;
         bool segundo;
@@ -268,8 +269,8 @@ TEST_F(PainelFiltrosRapidosTest, ThePaneListsEachDimensionCaptionOnceAndTheItems
         pane->txtTexto1()->setText(QStringLiteral("x"));
         pane->txtTexto2()->setText(QStringLiteral("y"));
         escolher(pane->cboOperador1(), QString::fromUtf8(o.operador));
-        EXPECT_TRUE(pane->txtTexto1()->text().isEmpty());
-        EXPECT_TRUE(pane->txtTexto2()->text().isEmpty());
+        EXPECT_EQ(pane->txtTexto1()->text(), QStringLiteral("x"));
+        EXPECT_EQ(pane->txtTexto2()->text(), o.segundo ? QStringLiteral("y") : QString());
         EXPECT_EQ(pane->txtTexto2()->isEnabled(), o.segundo);
         EXPECT_EQ(pane->cboOperador2()->currentText(), QString::fromUtf8(o.e));
     }
