@@ -1,6 +1,4 @@
 #include "shell/frmInicio.h"
-#include "shell/frmMenu.h"
-#include "views/frmFiltrosRapidos.h"
 
 #include "core/modSistema.h"
 #include "datasources/frmFonteDados.h"
@@ -11,12 +9,14 @@
 #include "refresh/frmLogin.h"
 #include "refresh/frmPacote.h"
 #include "refresh/frmProcessamento.h"
-#include "shell/modSistema.h"
+#include "shell/frmMenu.h"
 #include "shell/frmModoDesenvolvedor.h"
+#include "shell/modSistema.h"
 #include "ui/IMainWindow.h"
 #include "ui/ProgramResources.h"
 #include "ui/WindowRegistry.h"
 #include "ui/mdlPublic.h"
+#include "views/frmFiltrosRapidos.h"
 
 #include <QAction>
 #include <QCloseEvent>
