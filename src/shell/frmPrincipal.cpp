@@ -557,7 +557,8 @@ bool frmPrincipal::eventFilter(QObject* watched, QEvent* event)
             EncurtarAba(sub);
     if (watched == m_picCabecalho && event->type() == QEvent::Resize) {
         // Escape is the window's only while it is in full screen, so the windows inside keep theirs.
-        m_sairTelaCheia->setEnabled(modSistema::EmTelaCheia(m_picCabecalho));
+        if (m_sairTelaCheia)
+            m_sairTelaCheia->setEnabled(modSistema::EmTelaCheia(m_picCabecalho));
         try {
             m_posicionador->RefreshPositions();
         } catch (const platform::RuntimeError&) {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <cmath>
 
 using charts::ChartModel;
@@ -342,7 +343,9 @@ TEST(ChartModelLook, TheDemosGenresTakeColoursPlainlyApartThatStay)
         };
         ChartModel grafico;
         const QMap<QString, QRgb> todas = preencher(grafico, generos);
-        for (const auto& [a, b] : {std::pair{"Jazz", "Classical"}, {"Blues", "Sci Fi & Fantasy"}, {"Rock", "Sci Fi & Fantasy"}})
+        const std::pair<const char*, const char*> pares[] = {
+            {"Jazz", "Classical"}, {"Blues", "Sci Fi & Fantasy"}, {"Rock", "Sci Fi & Fantasy"}};
+        for (const auto& [a, b] : pares)
             EXPECT_GE(diferenca(QColor(todas.value(a)), QColor(todas.value(b))), kDiferencaClara) << a << " " << b;
         EXPECT_EQ(QSet<QRgb>(todas.begin(), todas.end()).size(), generos.size());
         ChartModel reaberto;
