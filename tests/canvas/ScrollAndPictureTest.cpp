@@ -386,6 +386,15 @@ TEST_F(ScrollAndPictureTest, CopyPutsTheDrawnClientAreaInTheCaptureBoxAndOnTheCl
     auto* caixa = static_cast<QLabel*>(janela->picGrafico());
     EXPECT_EQ(caixa->pixmap().size(), QSize(640, 480));
     EXPECT_TRUE(caixa->isHidden());
+
+    // With the bars shown the picture is the dashboard alone: it ends where they begin.
+    janela->Menu(QStringLiteral("mnuExibirBarras"))->trigger();
+    ASSERT_TRUE(janela->VScroll1()->isVisible());
+    ASSERT_TRUE(janela->HScroll1()->isVisible());
+    janela->Menu(QStringLiteral("mnuCopiarImagem"))->trigger();
+    const QImage semBarras = QGuiApplication::clipboard()->image();
+    EXPECT_EQ(semBarras.size(), QSize(janela->VScroll1()->x(), janela->HScroll1()->y()));
+    EXPECT_EQ(semBarras.pixelColor(semBarras.width() - 1, semBarras.height() - 1), QColor(255, 255, 255));
 }
 
 TEST_F(ScrollAndPictureTest, ExportWritesByTheNamesEndingAndSaysWhenNothingWasWritten)
