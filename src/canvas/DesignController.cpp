@@ -555,7 +555,7 @@ QPoint DesignController::FimDosObjetos() const
 
 void DesignController::AjustarBarras()
 {
-    if (m_ajustandoBarras || !m_painel->Carregado())
+    if (m_ajustandoBarras)
         return;
     m_ajustandoBarras = true;
     QScrollBar* h = m_painel->HScroll1();
@@ -563,9 +563,12 @@ void DesignController::AjustarBarras()
     const Barras barras = MedirBarras(
         FimDosObjetos(), QSize(TwipsPerPixel::toTwipsX(m_janela->width()), TwipsPerPixel::toTwipsY(m_janela->height())),
         QSize(TwipsPerPixel::toTwipsX(v->width()), TwipsPerPixel::toTwipsY(h->height())), m_painel->mnuExibirBarras()->isChecked());
-    // A value past the new end comes back to it, and its change places the objects again.
-    h->setMaximum(barras.horizontal.maximo);
-    v->setMaximum(barras.vertical.maximo);
+    // A value past the new end comes back to it, and its change places the objects again; until the
+    // opener has restored the stored values, they keep the open range.
+    if (m_painel->Carregado()) {
+        h->setMaximum(barras.horizontal.maximo);
+        v->setMaximum(barras.vertical.maximo);
+    }
     h->setVisible(barras.horizontal.exibir);
     v->setVisible(barras.vertical.exibir);
     m_ajustandoBarras = false;

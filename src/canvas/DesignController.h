@@ -105,7 +105,7 @@ public:
     // Both bars measured for the window's objects and its size, and applied (a value past the new
     // maximum comes back to it, and the objects with it); run when the window changes size or shows,
     // when its bars' range is set, after a drop and when the bars are switched. Until the opener has
-    // restored the stored values the range stays open.
+    // restored the stored values only their visibility is set; the range stays open.
     void AjustarBarras();
     void HScroll1_Change();
     void VScroll1_Change();
