@@ -197,6 +197,31 @@ TEST_F(PainelMarcadoresTest, TheMeasureListHoldsTheDataFieldsOfTheDashboardsView
     }
 }
 
+// The list shows a measure as its view does, by its caption; the marker stores the field's name, and
+// shows its caption again when it is chosen.
+TEST_F(PainelMarcadoresTest, TheMeasureListShowsTheViewsCaptionAndTheMarkerStoresTheName)
+{
+    {
+        pivot::EventSuppressor quieto(ViewController::Cubo(visao('E')));
+        visao('E')->GetFieldbyName(QStringLiteral("Valor")).setCaption(QStringLiteral("Valor vendido"));
+    }
+    host->setControle(visao('E'));
+    frmMarcador d(host.get());
+    QStringList medidas;
+    for (int i = 0; i < d.cboMedida()->count(); ++i)
+        medidas << d.cboMedida()->itemText(i);
+    EXPECT_EQ(medidas, QStringList({"Valor vendido", "Qtd", "Custo"}));
+    d.cboMedida()->setCurrentIndex(0);
+    d.txtNome()->setText(QStringLiteral("Vendas"));
+    d.txtVermelho()->setText(QStringLiteral("10"));
+    d.txtVerde()->setText(QStringLiteral("20"));
+    d.cmdSalvar()->click();
+    EXPECT_TRUE(caixas().isEmpty());
+    EXPECT_TRUE(marcadores().last().contains(QStringLiteral("Vendas|Valor|10|20|"))) << marcadores().last().toStdString();
+    d.cboMarcador()->setCurrentIndex(d.cboMarcador()->count() - 1);
+    EXPECT_EQ(d.cboMedida()->currentText(), QStringLiteral("Valor vendido"));
+}
+
 TEST_F(PainelMarcadoresTest, TheEditorsFieldsSelectTheirTextOnFocusAndTakeTheLanguagesCaptions)
 {
     modSistema::Idioma = 2;
