@@ -457,41 +457,38 @@ Rotulos rotulos(const ChartHitMap& hits)
 
 } // namespace
 
-// A pie of 24 slices labels every slice its height has room for, whichever side the slices lie on: the
-// smallest slices, side by side near the top, send their labels to the other side while it has room.
-TEST(ChartRenderReadable, APieLabelsEverySliceThereIsRoomFor)
+// A pie of 24 slices labels every slice its height has room for, whichever side the slices lie on (the
+// smallest, side by side near the top, send their labels to the other side while it has room), and no two
+// labels touch. Without room for every label, the largest slices keep theirs, the third largest too, and
+// every other slice shows a mark where its label would start.
+TEST(ChartRenderReadable, APieLabelsWhatFitsAndMarksTheRest)
 {
-    ChartModel m;
-    readable(m, Pie, QStringLiteral("Default.Windows"));
-    genres(m);
-    const Rendered r = render(m, QSize(520, 300));
-    const Rotulos l = rotulos(r.hits);
-    EXPECT_EQ(l.escritos.size(), 24) << l.marcados.join(QLatin1Char(' ')).toStdString();
-    // No two labels touch.
-    std::vector<QRectF> caixas;
-    for (const ChartHitMap::ValueLabel& v : r.hits.valueLabels())
-        caixas.push_back(v.box);
-    for (size_t i = 0; i < caixas.size(); ++i)
-        for (size_t j = i + 1; j < caixas.size(); ++j)
-            EXPECT_FALSE(caixas[i].intersects(caixas[j])) << i << " " << j;
-}
-
-// A pie of 24 slices with room beside it for fewer labels: the largest slices keep theirs, the third
-// largest too, and every other slice shows a mark where its label would start.
-TEST(ChartRenderReadable, APieWithoutRoomForEveryLabelWritesTheLargestAndMarksTheOthers)
-{
-    ChartModel m;
-    readable(m, Pie, QStringLiteral("Default.Windows"));
-    genres(m);
-    const Rendered r = render(m, QSize(520, 150));
-    const Rotulos l = rotulos(r.hits);
-    for (int p = 0; p < 4; ++p)
-        EXPECT_TRUE(l.escritos.contains(QStringLiteral("0/%1").arg(p))) << p;
-    EXPECT_FALSE(l.marcados.isEmpty());
-    EXPECT_EQ(l.escritos.size() + l.marcados.size(), 24);
-    for (int p = 0; p < 24; ++p)
-        EXPECT_TRUE(l.escritos.contains(QStringLiteral("0/%1").arg(p)) || l.marcados.contains(QStringLiteral("0/%1").arg(p)))
-            << p;
+    for (const int altura : {300, 150}) {
+        SCOPED_TRACE(altura);
+        ChartModel m;
+        readable(m, Pie, QStringLiteral("Default.Windows"));
+        genres(m);
+        const Rendered r = render(m, QSize(520, altura));
+        const Rotulos l = rotulos(r.hits);
+        EXPECT_EQ(l.escritos.size() + l.marcados.size(), 24);
+        for (int p = 0; p < 24; ++p)
+            EXPECT_TRUE(l.escritos.contains(QStringLiteral("0/%1").arg(p)) || l.marcados.contains(QStringLiteral("0/%1").arg(p)))
+                << p;
+        std::vector<QRectF> escritos;
+        for (const ChartHitMap::ValueLabel& v : r.hits.valueLabels())
+            if (v.written)
+                escritos.push_back(v.box);
+        for (size_t i = 0; i < escritos.size(); ++i)
+            for (size_t j = i + 1; j < escritos.size(); ++j)
+                EXPECT_FALSE(escritos[i].intersects(escritos[j])) << i << " " << j;
+        if (altura == 300) {
+            EXPECT_EQ(l.escritos.size(), 24) << l.marcados.join(QLatin1Char(' ')).toStdString();
+            continue;
+        }
+        for (int p = 0; p < 4; ++p)
+            EXPECT_TRUE(l.escritos.contains(QStringLiteral("0/%1").arg(p))) << p;
+        EXPECT_FALSE(l.marcados.isEmpty());
+    }
 }
 
 // Hundreds of bars: a label that finds no place beside its bar leaves a mark, a written one stays over its
