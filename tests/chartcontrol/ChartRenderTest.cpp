@@ -527,8 +527,9 @@ TEST(ChartRenderReadable, LabelsOfHundredsOfBarsStayByTheirBarsAndNeverRunTogeth
             const QRectF& a = escritos[i];
             const QRectF& b = escritos[j];
             // On one line (most of their texts' heights overlap), at least three pixels apart.
-            if (std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top()) > 8)
+            if (std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top()) > 8) {
                 EXPECT_GE(std::max(a.left(), b.left()) - std::min(a.right(), b.right()), 3.0) << i << " " << j;
+            }
         }
 }
 
