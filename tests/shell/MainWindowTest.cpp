@@ -452,6 +452,7 @@ TEST_F(MainWindowTest, TheKeyboardLeavesFullScreenAndReachesEveryPane)
     QWidget* painel = abrirPainelFalso(j, QStringLiteral("Margem"), QStringLiteral("P1"));
     auto* visao = new QLineEdit(painel);
     visao->setObjectName(QStringLiteral("visao"));
+    visao->show();
     QApplication::processEvents();
     QApplication::setActiveWindow(j);
     visao->setFocus();
