@@ -1406,7 +1406,8 @@ std::vector<Painter::Cartesian::Place> Painter::Cartesian::placesOf(const Label&
     const bool across = l.align == 1 || l.align == 3;
     const auto within = [&](QRectF box) {
         box.moveLeft(std::clamp(box.left(), area.left(), std::max(area.left(), area.right() - box.width())));
-        const bool beside = across ? box.top() <= a.y() && a.y() <= box.bottom() : box.left() <= a.x() && a.x() <= box.right();
+        const bool beside = across ? box.top() - 2 <= a.y() && a.y() <= box.bottom() + 2
+                                   : box.left() - 2 <= a.x() && a.x() <= box.right() + 2;
         if (area.contains(box) && beside)
             places.push_back({box, l.ground});
     };
@@ -1470,6 +1471,8 @@ void Painter::Cartesian::drawPointLabels()
     // No two labels overlap: a label whose place is taken moves away from its point, and one that finds no
     // place at all leaves a small mark, so no value goes unmentioned.
     LabelGrid grid(area.toAlignedRect());
+    // The texts themselves, without the gap a label keeps to the next: a mark may stand in that gap.
+    LabelGrid texts(area.toAlignedRect());
     // A goal line's text takes the first of its places that hides no point label (few lines, few labels near
     // them: measured one by one), then point labels give way to the texts and to the lines.
     std::vector<QRectF> lineBoxes;
@@ -1485,10 +1488,13 @@ void Painter::Cartesian::drawPointLabels()
             }
         }
         grid.claim(chosen.adjusted(-2, 0, 2, 0));
+        texts.take(chosen.adjusted(-2, 0, 2, 0));
         lineBoxes.push_back(chosen);
     }
-    for (const QRectF& band : lineBands)
+    for (const QRectF& band : lineBands) {
         grid.take(band);
+        texts.take(band);
+    }
     for (const Label& l : labels) {
         bool placed = false;
         for (const Place& place : placesOf(l, lm)) {
@@ -1496,6 +1502,7 @@ void Painter::Cartesian::drawPointLabels()
             // label keeps a clear gap to the next, so two numbers never read as one.
             if (!grid.claim(place.box.adjusted(-2, 2, 2, -2)))
                 continue;
+            texts.take(place.box.adjusted(1, 2, -1, -2));
             p.setPen(place.ground.isValid() ? textOn(place.ground) : TextColor);
             p.drawText(place.box, Qt::AlignCenter, l.text);
             pa.addValueLabel(l.series, l.point, place.box, true);
@@ -1506,7 +1513,7 @@ void Painter::Cartesian::drawPointLabels()
             continue;
         // Marks may crowd one another, never a written label.
         for (const Place& sign : signsOf(l)) {
-            if (!grid.free(sign.box))
+            if (!texts.free(sign.box))
                 continue;
             p.setPen(QPen(sign.ground.isValid() ? sign.ground : QColor(Qt::white), 1));
             p.setBrush(sign.ground.isValid() ? textOn(sign.ground) : TextColor);
