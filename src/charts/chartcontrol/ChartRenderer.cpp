@@ -1402,7 +1402,7 @@ std::vector<Painter::Cartesian::Place> Painter::Cartesian::placesOf(const Label&
         return places;
     // Moved, and kept inside the chart and beside its point (a label that leaves its point's line reads
     // as another point's): a step away from its point, to either side, to the other side of the point,
-    // then one step further away.
+    // then further away.
     const bool across = l.align == 1 || l.align == 3;
     const auto within = [&](QRectF box) {
         box.moveLeft(std::clamp(box.left(), area.left(), std::max(area.left(), area.right() - box.width())));
@@ -1418,7 +1418,8 @@ std::vector<Painter::Cartesian::Place> Painter::Cartesian::placesOf(const Label&
         const QPointF back = away / std::hypot(away.x(), away.y());
         within(own.translated(-back * (l.flip + (across ? w + 6 : h + 2))));
     }
-    within(own.translated(away * 2));
+    for (int step = 2; step <= 3; ++step)
+        within(own.translated(away * step));
     // Inside the end of its bar, when the bar is long enough to hold it.
     const QRectF& b = l.bar;
     if (!b.isEmpty() && b.width() >= w + 4 && b.height() >= h + 4) {
