@@ -455,6 +455,33 @@ Rotulos rotulos(const ChartHitMap& hits)
     return r;
 }
 
+// Every point of the series has its value written or marked.
+void esperarCadaValor(const Rotulos& l, int series, int pontos)
+{
+    for (int s = 0; s < series; ++s)
+        for (int p = 0; p < pontos; ++p) {
+            const QString rotulo = QStringLiteral("%1/%2").arg(s).arg(p);
+            EXPECT_TRUE(l.escritos.contains(rotulo) || l.marcados.contains(rotulo)) << rotulo.toStdString();
+        }
+}
+
+// Written labels on one line (most of their texts' heights overlap) stand at least three pixels apart.
+void esperarVaosEntreRotulos(const ChartHitMap& hits)
+{
+    std::vector<QRectF> escritos;
+    for (const ChartHitMap::ValueLabel& v : hits.valueLabels())
+        if (v.written)
+            escritos.push_back(v.box);
+    for (size_t i = 0; i < escritos.size(); ++i)
+        for (size_t j = i + 1; j < escritos.size(); ++j) {
+            const QRectF& a = escritos[i];
+            const QRectF& b = escritos[j];
+            if (std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top()) > 8) {
+                EXPECT_GE(std::max(a.left(), b.left()) - std::min(a.right(), b.right()), 3.0) << i << " " << j;
+            }
+        }
+}
+
 } // namespace
 
 // A pie of 24 slices labels every slice its height has room for, whichever side the slices lie on (the
@@ -471,9 +498,7 @@ TEST(ChartRenderReadable, APieLabelsWhatFitsAndMarksTheRest)
         const Rendered r = render(m, QSize(520, altura));
         const Rotulos l = rotulos(r.hits);
         EXPECT_EQ(l.escritos.size() + l.marcados.size(), 24);
-        for (int p = 0; p < 24; ++p)
-            EXPECT_TRUE(l.escritos.contains(QStringLiteral("0/%1").arg(p)) || l.marcados.contains(QStringLiteral("0/%1").arg(p)))
-                << p;
+        esperarCadaValor(l, 1, 24);
         std::vector<QRectF> escritos;
         for (const ChartHitMap::ValueLabel& v : r.hits.valueLabels())
             if (v.written)
@@ -511,8 +536,9 @@ TEST(ChartRenderReadable, LabelsOfHundredsOfBarsStayByTheirBarsAndNeverRunTogeth
     const Rotulos l = rotulos(r.hits);
     EXPECT_GT(l.escritos.size(), 20);
     EXPECT_FALSE(l.marcados.isEmpty());
+    // A value whose label is skipped carries a mark instead.
+    esperarCadaValor(l, 1, 300);
     const double linha = QFontMetricsF(m.PointLabelFont().toQFont()).height();
-    std::vector<QRectF> escritos;
     for (const ChartHitMap::ValueLabel& v : r.hits.valueLabels()) {
         if (!v.written)
             continue;
@@ -521,32 +547,25 @@ TEST(ChartRenderReadable, LabelsOfHundredsOfBarsStayByTheirBarsAndNeverRunTogeth
         EXPECT_LE(v.box.left() - 2, barra.center().x()) << v.point;
         EXPECT_GE(v.box.right() + 2, barra.center().x()) << v.point;
         EXPECT_GE(v.box.bottom(), barra.top() - 3.5 * linha) << v.point;
-        escritos.push_back(v.box);
     }
-    for (size_t i = 0; i < escritos.size(); ++i)
-        for (size_t j = i + 1; j < escritos.size(); ++j) {
-            const QRectF& a = escritos[i];
-            const QRectF& b = escritos[j];
-            // On one line (most of their texts' heights overlap), at least three pixels apart.
-            if (std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top()) > 8) {
-                EXPECT_GE(std::max(a.left(), b.left()) - std::min(a.right(), b.right()), 3.0) << i << " " << j;
-            }
-        }
+    esperarVaosEntreRotulos(r.hits);
 }
 
-// Two measures side by side in each group: the labels of both are written, the second moved away
-// from the first where they would meet; and a goal line runs through no label, marking a value whose
-// label it leaves no place.
+// Two measures side by side in each group: the second label moves away from the first where they
+// would meet, keeping a clear gap to it; one that finds no place beside its bar (the highest pair, with
+// no room above) is marked. A goal line runs through no label, marking a value whose label it leaves
+// no place.
 TEST(ChartRenderReadable, LabelsOfTwoMeasuresMoveApartAndStayOffTheGoalLine)
 {
     const struct {
         const char* caso;
         int gallery;
         bool meta;
+        qsizetype escritos; // at least
     } casos[] = {
-        {"grouped bars", Bars, false},
-        {"grouped bars under a goal line", Bars, true},
-        {"lines", Lines, false},
+        {"grouped bars", Bars, false, 11},
+        {"grouped bars under a goal line", Bars, true, 10},
+        {"lines", Lines, false, 12},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -563,13 +582,12 @@ TEST(ChartRenderReadable, LabelsOfTwoMeasuresMoveApartAndStayOffTheGoalLine)
         }
         const Rendered r = render(m, QSize(420, 300));
         const Rotulos l = rotulos(r.hits);
-        if (!c.meta) {
-            EXPECT_EQ(l.escritos.size(), 12) << l.marcados.join(QLatin1Char(' ')).toStdString();
-            continue;
-        }
-        // Under the line a label may find no place: its value is marked.
         EXPECT_EQ(l.escritos.size() + l.marcados.size(), 12);
-        EXPECT_GE(l.escritos.size(), 10);
+        esperarCadaValor(l, 2, 6);
+        EXPECT_GE(l.escritos.size(), c.escritos) << l.marcados.join(QLatin1Char(' ')).toStdString();
+        esperarVaosEntreRotulos(r.hits);
+        if (!c.meta)
+            continue;
         EXPECT_TRUE(testing_support::matchesReference(r.image, "charts/labels-two-measures-goal-line"));
         // The line's height: where 1300 stands between the baseline and the top of the 1250.5 bar.
         const QRectF barra = r.hits.boundsOf(ChartHit{ChartHit::Point, 0, 0});

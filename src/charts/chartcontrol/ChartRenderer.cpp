@@ -1446,15 +1446,21 @@ std::vector<Painter::Cartesian::Place> Painter::Cartesian::signsOf(const Label& 
     case 4: signs.push_back(at(a + QPointF(0, r + 2), l.ground)); break;
     default: signs.push_back(at(a - QPointF(0, r + 2), l.ground)); break;
     }
-    // Where a written label covers that spot: just inside the end of the bar, or below a line's point.
+    // Where a written label or a goal line covers that spot: inside the bar, from its end towards its base
+    // (on a bar narrower than the mark too, which then spills over its sides), or below a line's point.
     const QRectF& b = l.bar;
-    if (!b.isEmpty() && b.width() >= 2 * r + 2 && b.height() >= 2 * r + 4) {
+    if (!b.isEmpty()) {
+        QPointF end;
+        QPointF inward;
         switch (l.align) {
-        case 1: signs.push_back(at(QPointF(b.right() - r - 2, b.center().y()), l.fill)); break;
-        case 3: signs.push_back(at(QPointF(b.left() + r + 2, b.center().y()), l.fill)); break;
-        case 4: signs.push_back(at(QPointF(b.center().x(), b.bottom() - r - 2), l.fill)); break;
-        default: signs.push_back(at(QPointF(b.center().x(), b.top() + r + 2), l.fill)); break;
+        case 1: end = QPointF(b.right(), b.center().y()); inward = QPointF(-1, 0); break;
+        case 3: end = QPointF(b.left(), b.center().y()); inward = QPointF(1, 0); break;
+        case 4: end = QPointF(b.center().x(), b.bottom()); inward = QPointF(0, -1); break;
+        default: end = QPointF(b.center().x(), b.top()); inward = QPointF(0, 1); break;
         }
+        const double length = l.align == 1 || l.align == 3 ? b.width() : b.height();
+        for (double d = r + 2; d + r + 2 <= length; d += 2 * r + 1)
+            signs.push_back(at(end + inward * d, l.fill));
     }
     if (l.flip > 0)
         signs.push_back(at(a + QPointF(0, l.flip + r + 2), l.ground));
