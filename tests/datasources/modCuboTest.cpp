@@ -325,10 +325,10 @@ TEST(modCuboProgresso, ABuildWaitingForItsFirstRowAndACancelledOneSayItInTheProg
         qint64 registros;
         const char* cancelado;
     } casos[] = {
-        {1, 12999, "Aguardando o primeiro registro… 12 s", 1234567,
+        {1, 12999, "Aguardando o primeiro registro... 12 s", 1234567,
          "O processamento foi cancelado.\r\rRegistros no cubo: 1.234.567\r\rA fonte não foi marcada como atualizada, pois o "
          "cubo não guarda todos os registros."},
-        {2, 3600000, "Waiting for the first row… 3,600 s", 0,
+        {2, 3600000, "Waiting for the first row... 3,600 s", 0,
          "Processing has been canceled.\r\rRows in the cube: 0\r\rThe source was not marked as updated, since the cube "
          "does not hold every row."},
     };
