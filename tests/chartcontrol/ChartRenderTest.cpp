@@ -482,6 +482,22 @@ void esperarVaosEntreRotulos(const ChartHitMap& hits)
         }
 }
 
+// No written label lies across a bar other than its own, where it would read as that bar's.
+void esperarRotulosForaDeOutrasBarras(const ChartHitMap& hits, int series, int pontos)
+{
+    for (const ChartHitMap::ValueLabel& v : hits.valueLabels()) {
+        if (!v.written)
+            continue;
+        for (int s = 0; s < series; ++s)
+            for (int p = 0; p < pontos; ++p) {
+                if (s != v.series || p != v.point) {
+                    EXPECT_FALSE(hits.boundsOf(ChartHit{ChartHit::Point, s, p}).intersects(v.box))
+                        << v.series << "/" << v.point << " over " << s << "/" << p;
+                }
+            }
+    }
+}
+
 } // namespace
 
 // A pie of 24 slices labels every slice its height has room for, whichever side the slices lie on (the
@@ -517,8 +533,8 @@ TEST(ChartRenderReadable, APieLabelsWhatFitsAndMarksTheRest)
 }
 
 // Hundreds of bars: labels that find no place beside their bars leave marks, a written one stays by its
-// own bar within three lines of its end, and two labels side by side keep a clear gap, so 21,19 and 2,40
-// never read as "21,192,40".
+// own bar within three lines of its end and off the other bars, and two labels side by side keep a clear
+// gap, so 21,19 and 2,40 never read as "21,192,40".
 TEST(ChartRenderReadable, LabelsOfHundredsOfBarsStayByTheirBarsAndNeverRunTogether)
 {
     ChartModel m;
@@ -549,10 +565,11 @@ TEST(ChartRenderReadable, LabelsOfHundredsOfBarsStayByTheirBarsAndNeverRunTogeth
         EXPECT_GE(v.box.bottom(), barra.top() - 3.5 * linha) << v.point;
     }
     esperarVaosEntreRotulos(r.hits);
+    esperarRotulosForaDeOutrasBarras(r.hits, 1, 300);
 }
 
 // Two measures side by side in each group: the second label moves away from the first where they
-// would meet, keeping a clear gap to it; one that finds no place beside its bar (the highest pair, with
+// would meet, keeping a clear gap to it and off the other bar; one that finds no place beside its bar (the highest pair, with
 // no room above) is marked. A goal line runs through no label, marking a value whose label it leaves
 // no place.
 TEST(ChartRenderReadable, LabelsOfTwoMeasuresMoveApartAndStayOffTheGoalLine)
@@ -586,6 +603,8 @@ TEST(ChartRenderReadable, LabelsOfTwoMeasuresMoveApartAndStayOffTheGoalLine)
         esperarCadaValor(l, 2, 6);
         EXPECT_GE(l.escritos.size(), c.escritos) << l.marcados.join(QLatin1Char(' ')).toStdString();
         esperarVaosEntreRotulos(r.hits);
+        if (c.gallery == Bars)
+            esperarRotulosForaDeOutrasBarras(r.hits, 2, 6);
         if (!c.meta)
             continue;
         EXPECT_TRUE(testing_support::matchesReference(r.image, "charts/labels-two-measures-goal-line"));

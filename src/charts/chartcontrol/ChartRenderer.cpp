@@ -700,6 +700,11 @@ struct Painter::Cartesian {
     std::vector<Place> placesOf(const Label& l, const QFontMetricsF& lm) const;
     // Where the mark of a value whose label found no place may stand, the preferred first.
     std::vector<Place> signsOf(const Label& l) const;
+    // The labelled bars by category; whether a label's box crosses a bar other than its own, which
+    // would make it read as that bar's.
+    using BarsByPoint = std::vector<std::vector<QRectF>>;
+    BarsByPoint labelledBars() const;
+    bool crossesAnotherBar(const Label& l, const QRectF& box, const BarsByPoint& bars) const;
 
     Painter& pa;
     const ChartModel& m;
@@ -1467,6 +1472,32 @@ std::vector<Painter::Cartesian::Place> Painter::Cartesian::signsOf(const Label& 
     return signs;
 }
 
+Painter::Cartesian::BarsByPoint Painter::Cartesian::labelledBars() const
+{
+    BarsByPoint bars(static_cast<size_t>(std::max(np, 0)));
+    for (const Label& l : labels)
+        if (!l.bar.isEmpty() && l.point >= 0 && l.point < np)
+            bars[static_cast<size_t>(l.point)].push_back(l.bar);
+    return bars;
+}
+
+bool Painter::Cartesian::crossesAnotherBar(const Label& l, const QRectF& box, const BarsByPoint& bars) const
+{
+    if (bars.empty() || catW <= 0)
+        return false;
+    // Only the categories the box spans along the category axis hold bars it may cross.
+    const double from = horizontal ? box.top() : box.left();
+    const double to = horizontal ? box.bottom() : box.right();
+    const auto index = [&](double at) {
+        return static_cast<size_t>(std::clamp((at - vx.from) / catW, 0.0, static_cast<double>(bars.size() - 1)));
+    };
+    for (size_t pt = index(from); pt <= index(to); ++pt)
+        for (const QRectF& b : bars[pt])
+            if (b != l.bar && b.intersects(box))
+                return true;
+    return false;
+}
+
 void Painter::Cartesian::drawPointLabels()
 {
     if (labels.empty() && lineTexts.empty())
@@ -1502,12 +1533,14 @@ void Painter::Cartesian::drawPointLabels()
         grid.take(band);
         texts.take(band);
     }
+    const BarsByPoint bars = labelledBars();
     for (const Label& l : labels) {
         bool placed = false;
         for (const Place& place : placesOf(l, lm)) {
             // The text's own lines: labels one line apart share no cell of the grid. Side by side, a
-            // label keeps a clear gap to the next, so two numbers never read as one.
-            if (!grid.claim(place.box.adjusted(-2, 2, 2, -2)))
+            // label keeps a clear gap to the next, so two numbers never read as one; nor does it lie
+            // across the next bar.
+            if (crossesAnotherBar(l, place.box, bars) || !grid.claim(place.box.adjusted(-2, 2, 2, -2)))
                 continue;
             texts.take(place.box.adjusted(1, 2, -1, -2));
             p.setPen(place.ground.isValid() ? textOn(place.ground) : TextColor);
