@@ -30,7 +30,9 @@ void AlternarTelaCheia(QWidget* cabecalho, shell::CollapsiblePane* painel)
 
 bool EmTelaCheia(const QWidget* cabecalho)
 {
-    return cabecalho && cabecalho->maximumHeight() == 0;
+    // The header's fixed height, which a resize of the window leaves alone: any but the normal one is
+    // full screen, so that the next toggle brings the normal height back.
+    return cabecalho && cabecalho->maximumHeight() != platform::TwipsPerPixel::toPixelsY(975);
 }
 
 void AlternarTelaCheia()

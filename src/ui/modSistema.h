@@ -24,7 +24,7 @@ inline shell::CollapsiblePane* BarraLateralDireita = nullptr;
 
 // Toggles full screen: the header goes from 975 twips high to 0 and the pane collapses, or back.
 void AlternarTelaCheia(QWidget* cabecalho, shell::CollapsiblePane* painel);
-// True while the header is folded to nothing.
+// True while the header is away from its normal height of 975 twips.
 bool EmTelaCheia(const QWidget* cabecalho);
 // The same for the main window of the run and its dashboard tree; nothing without a main window.
 void AlternarTelaCheia();
