@@ -569,47 +569,14 @@ private:
     std::vector<double> m_pos, m_neg;
 };
 
-// Cells of the area a label may claim; a label takes its cells, and no other label may take one of them.
-class LabelGrid {
+// A rectangle cut into square cells, and the cells under a box, clipped to it.
+class Cells {
 public:
-    explicit LabelGrid(const QRect& grid)
-        : m_grid(grid), m_w(grid.width() / Cell + 1), m_h(grid.height() / Cell + 1),
-          m_taken(static_cast<size_t>(m_w) * static_cast<size_t>(m_h), 0)
+    Cells(const QRect& grid, int cell)
+        : m_grid(grid), m_cell(cell), m_w(grid.width() / cell + 1), m_h(grid.height() / cell + 1)
     {
     }
-    // Whether none of the cells under the box is taken.
-    bool free(const QRectF& box) const
-    {
-        bool any = false;
-        forCells(box, [&](size_t i) { any = any || m_taken[i]; });
-        return !any;
-    }
-    // Takes the cells under the box, taken already or not.
-    void take(const QRectF& box)
-    {
-        forCells(box, [&](size_t i) { m_taken[i] = 1; });
-    }
-    // Takes the cells under the box unless one of them is taken already.
-    bool claim(const QRectF& box)
-    {
-        if (!inside(box) || !free(box))
-            return false;
-        take(box);
-        return true;
-    }
-
-private:
-    static constexpr int Cell = 4;
-    struct Span {
-        int x0, x1, y0, y1;
-    };
-    Span span(const QRectF& box) const
-    {
-        return {std::max(0, static_cast<int>((box.left() - m_grid.left()) / Cell)),
-                std::min(m_w - 1, static_cast<int>((box.right() - m_grid.left()) / Cell)),
-                std::max(0, static_cast<int>((box.top() - m_grid.top()) / Cell)),
-                std::min(m_h - 1, static_cast<int>((box.bottom() - m_grid.top()) / Cell))};
-    }
+    size_t count() const { return static_cast<size_t>(m_w) * static_cast<size_t>(m_h); }
     bool inside(const QRectF& box) const
     {
         const Span c = span(box);
@@ -624,9 +591,82 @@ private:
                 f(static_cast<size_t>(y) * m_w + x);
     }
 
+private:
+    struct Span {
+        int x0, x1, y0, y1;
+    };
+    Span span(const QRectF& box) const
+    {
+        return {std::max(0, static_cast<int>((box.left() - m_grid.left()) / m_cell)),
+                std::min(m_w - 1, static_cast<int>((box.right() - m_grid.left()) / m_cell)),
+                std::max(0, static_cast<int>((box.top() - m_grid.top()) / m_cell)),
+                std::min(m_h - 1, static_cast<int>((box.bottom() - m_grid.top()) / m_cell))};
+    }
+
     QRect m_grid;
-    int m_w, m_h;
+    int m_cell, m_w, m_h;
+};
+
+// Cells of the area a label may claim; a label takes its cells, and no other label may take one of them.
+class LabelGrid {
+public:
+    explicit LabelGrid(const QRect& grid)
+        : m_cells(grid, 4), m_taken(m_cells.count(), 0)
+    {
+    }
+    // Whether none of the cells under the box is taken.
+    bool free(const QRectF& box) const
+    {
+        bool any = false;
+        m_cells.forCells(box, [&](size_t i) { any = any || m_taken[i]; });
+        return !any;
+    }
+    // Takes the cells under the box, taken already or not.
+    void take(const QRectF& box)
+    {
+        m_cells.forCells(box, [&](size_t i) { m_taken[i] = 1; });
+    }
+    // Takes the cells under the box unless one of them is taken already.
+    bool claim(const QRectF& box)
+    {
+        if (!m_cells.inside(box) || !free(box))
+            return false;
+        take(box);
+        return true;
+    }
+
+private:
+    Cells m_cells;
     std::vector<unsigned char> m_taken;
+};
+
+// The bars that carry labels, filed by the cells they cover, so that asking whether a box crosses one reads
+// only the bars near the box, however many the chart draws.
+class BarGrid {
+public:
+    BarGrid(const QRect& grid, std::vector<QRectF> bars)
+        : m_cells(grid, 16), m_near(m_cells.count()), m_bars(std::move(bars))
+    {
+        for (size_t b = 0; b < m_bars.size(); ++b)
+            m_cells.forCells(m_bars[b], [&](size_t i) { m_near[i].push_back(static_cast<quint32>(b)); });
+    }
+    // Whether the box crosses a bar other than own.
+    bool crossesOtherThan(const QRectF& box, const QRectF& own) const
+    {
+        bool crosses = false;
+        m_cells.forCells(box, [&](size_t i) {
+            for (size_t k = 0; !crosses && k < m_near[i].size(); ++k) {
+                const QRectF& b = m_bars[m_near[i][k]];
+                crosses = b != own && b.intersects(box);
+            }
+        });
+        return crosses;
+    }
+
+private:
+    Cells m_cells;
+    std::vector<std::vector<quint32>> m_near;
+    std::vector<QRectF> m_bars;
 };
 
 // One drawing of a chart with axes: the measuring and the mapping of values to pixels, then one stage a layer.
@@ -700,11 +740,8 @@ struct Painter::Cartesian {
     std::vector<Place> placesOf(const Label& l, const QFontMetricsF& lm) const;
     // Where the mark of a value whose label found no place may stand, the preferred first.
     std::vector<Place> signsOf(const Label& l) const;
-    // The labelled bars by category; whether a label's box crosses a bar other than its own, which
-    // would make it read as that bar's.
-    using BarsByPoint = std::vector<std::vector<QRectF>>;
-    BarsByPoint labelledBars() const;
-    bool crossesAnotherBar(const Label& l, const QRectF& box, const BarsByPoint& bars) const;
+    // The labelled bars: a label's box that crosses a bar other than its own would read as that bar's.
+    BarGrid labelledBars() const;
 
     Painter& pa;
     const ChartModel& m;
@@ -1472,30 +1509,13 @@ std::vector<Painter::Cartesian::Place> Painter::Cartesian::signsOf(const Label& 
     return signs;
 }
 
-Painter::Cartesian::BarsByPoint Painter::Cartesian::labelledBars() const
+BarGrid Painter::Cartesian::labelledBars() const
 {
-    BarsByPoint bars(static_cast<size_t>(std::max(np, 0)));
+    std::vector<QRectF> bars;
     for (const Label& l : labels)
-        if (!l.bar.isEmpty() && l.point >= 0 && l.point < np)
-            bars[static_cast<size_t>(l.point)].push_back(l.bar);
-    return bars;
-}
-
-bool Painter::Cartesian::crossesAnotherBar(const Label& l, const QRectF& box, const BarsByPoint& bars) const
-{
-    if (bars.empty() || catW <= 0)
-        return false;
-    // Only the categories the box spans along the category axis hold bars it may cross.
-    const double from = horizontal ? box.top() : box.left();
-    const double to = horizontal ? box.bottom() : box.right();
-    const auto index = [&](double at) {
-        return static_cast<size_t>(std::clamp((at - vx.from) / catW, 0.0, static_cast<double>(bars.size() - 1)));
-    };
-    for (size_t pt = index(from); pt <= index(to); ++pt)
-        for (const QRectF& b : bars[pt])
-            if (b != l.bar && b.intersects(box))
-                return true;
-    return false;
+        if (!l.bar.isEmpty())
+            bars.push_back(l.bar);
+    return BarGrid(area.toAlignedRect(), std::move(bars));
 }
 
 void Painter::Cartesian::drawPointLabels()
@@ -1533,14 +1553,15 @@ void Painter::Cartesian::drawPointLabels()
         grid.take(band);
         texts.take(band);
     }
-    const BarsByPoint bars = labelledBars();
+    const BarGrid bars = labelledBars();
     for (const Label& l : labels) {
         bool placed = false;
         for (const Place& place : placesOf(l, lm)) {
             // The text's own lines: labels one line apart share no cell of the grid. Side by side, a
             // label keeps a clear gap to the next, so two numbers never read as one; nor does it lie
             // across the next bar.
-            if (crossesAnotherBar(l, place.box, bars) || !grid.claim(place.box.adjusted(-2, 2, 2, -2)))
+            const QRectF claimed = place.box.adjusted(-2, 2, 2, -2);
+            if (!grid.free(claimed) || bars.crossesOtherThan(place.box, l.bar) || !grid.claim(claimed))
                 continue;
             texts.take(place.box.adjusted(1, 2, -1, -2));
             p.setPen(place.ground.isValid() ? textOn(place.ground) : TextColor);
