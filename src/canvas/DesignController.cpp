@@ -14,7 +14,6 @@
 #include "platform/VbCompat.h"
 #include "repository/clsPaineis.h"
 #include "repository/clsPaineis_Objetos.h"
-#include "ui/IMainWindow.h"
 #include "ui/mdlPublic.h"
 #include "ui/modGeral.h"
 #include "ui/modSistema.h"
@@ -86,7 +85,7 @@ DesignController::DesignController(IDashboardHost* painel)
         connect(barra, &QScrollBar::valueChanged, this,
                 [this, horizontal] { Protegido(horizontal ? "HScroll1_Change" : "VScroll1_Change", [&] { Rolar(horizontal); }); },
                 Qt::DirectConnection);
-        // The opener's maximum (the window's size) is raised where the objects reach farther.
+        // Whatever range the opener sets, the bars reach as far as the dashboard does.
         connect(barra, &QScrollBar::rangeChanged, this, [this] { AjustarBarras(); }, Qt::DirectConnection);
     }
     connect(painel->mnuModoEdicao(), &QAction::triggered, this,
@@ -95,7 +94,8 @@ DesignController::DesignController(IDashboardHost* painel)
     connect(painel->mnuExibirBarras(), &QAction::triggered, this,
             [this](bool marcado) { Protegido("mnuExibirBarras_Click", [&] { mnuExibirBarras_Click(marcado); }); });
     connect(painel->Menu(QStringLiteral("mnuTelaCheia")), &QAction::triggered, this,
-            [this] { Protegido("mnuTelaCheia_Click", [this] { mnuTelaCheia_Click(); }); });
+            [this] { Protegido("mnuTelaCheia_Click", [this] { mnuTelaCheia_Click(); }); }, Qt::DirectConnection);
+    modSistema::MarcarItemTelaCheia(painel->Menu(QStringLiteral("mnuTelaCheia")));
 
     qApp->installEventFilter(this);
 }
@@ -457,7 +457,7 @@ QWidget* DesignController::ObjetoSob(QWidget* widget) const
 bool DesignController::eventFilter(QObject* alvo, QEvent* evento)
 {
     const QEvent::Type tipo = evento->type();
-    if (tipo == QEvent::Resize && alvo == m_janela) {
+    if ((tipo == QEvent::Resize || tipo == QEvent::Show) && alvo == m_janela) {
         AjustarBarras();
         return false;
     }
@@ -523,16 +523,23 @@ bool DesignController::eventFilter(QObject* alvo, QEvent* evento)
 // ---------------------------------------------------------------------------------------------
 // Scrolling and full screen
 
-DesignController::Barra DesignController::MedirBarra(int fim, int visivel, int maximo, int espessuraOutra, bool sempre)
+DesignController::Barras DesignController::MedirBarras(const QPoint& fim, const QSize& visivel, const QSize& espessura,
+                                                      bool sempre)
 {
-    return {std::max(maximo, fim - visivel + espessuraOutra), sempre || fim > visivel};
+    // A bar shown takes its thickness from the room of the other direction: two rounds settle both.
+    bool horizontal = sempre || fim.x() > visivel.width();
+    bool vertical = sempre || fim.y() > visivel.height() - (horizontal ? espessura.height() : 0);
+    horizontal = sempre || fim.x() > visivel.width() - (vertical ? espessura.width() : 0);
+    const int largura = visivel.width() - (vertical ? espessura.width() : 0);
+    const int altura = visivel.height() - (horizontal ? espessura.height() : 0);
+    return {{std::max(0, fim.x() - largura), horizontal}, {std::max(0, fim.y() - altura), vertical}};
 }
 
 QPoint DesignController::FimDosObjetos() const
 {
     static const QString tipos[] = {TiposObjeto::kVisao, TiposObjeto::kGrafico, TiposObjeto::kTexto,
                                     TiposObjeto::kTextoLigacao, TiposObjeto::kImagem, TiposObjeto::kForma};
-    // Objects stand at their unscrolled place less the bars' values.
+    // Measured from the unscrolled places the slots keep, whatever the bars' values are now.
     QPoint fim;
     const ControlRegistry& controles = m_painel->Controles();
     for (int i = 0; i < controles.count(); ++i) {
@@ -540,8 +547,9 @@ QPoint DesignController::FimDosObjetos() const
         auto* w = qobject_cast<QWidget*>(e.object.data());
         if (e.menu || !w || e.index <= 0 || w->isHidden() || std::find(std::begin(tipos), std::end(tipos), e.name) == std::end(tipos))
             continue;
-        fim.setX(std::max(fim.x(), TwipsPerPixel::toTwipsX(w->x() + w->width()) + m_painel->HScroll1()->value()));
-        fim.setY(std::max(fim.y(), TwipsPerPixel::toTwipsY(w->y() + w->height()) + m_painel->VScroll1()->value()));
+        const clsObjetos& slot = m_painel->PosicaoInicial(m_painel->IndicePosicaoInicial(e.tag.toInt(), false));
+        fim.setX(std::max(fim.x(), slot.X_Inicial + TwipsPerPixel::toTwipsX(w->width())));
+        fim.setY(std::max(fim.y(), slot.Y_Inicial + TwipsPerPixel::toTwipsY(w->height())));
     }
     return fim;
 }
@@ -553,16 +561,17 @@ void DesignController::AjustarBarras()
     m_ajustandoBarras = true;
     QScrollBar* h = m_painel->HScroll1();
     QScrollBar* v = m_painel->VScroll1();
-    const QPoint fim = FimDosObjetos();
-    const bool sempre = m_painel->mnuExibirBarras()->isChecked();
-    const Barra largura = MedirBarra(fim.x(), TwipsPerPixel::toTwipsX(m_janela->width()), h->maximum(),
-                                     TwipsPerPixel::toTwipsX(v->width()), sempre);
-    const Barra altura = MedirBarra(fim.y(), TwipsPerPixel::toTwipsY(m_janela->height()), v->maximum(),
-                                    TwipsPerPixel::toTwipsY(h->height()), sempre);
-    h->setMaximum(largura.maximo);
-    v->setMaximum(altura.maximo);
-    h->setVisible(largura.exibir);
-    v->setVisible(altura.exibir);
+    const Barras barras = MedirBarras(
+        FimDosObjetos(), QSize(TwipsPerPixel::toTwipsX(m_janela->width()), TwipsPerPixel::toTwipsY(m_janela->height())),
+        QSize(TwipsPerPixel::toTwipsX(v->width()), TwipsPerPixel::toTwipsY(h->height())), m_painel->mnuExibirBarras()->isChecked());
+    // A value past the new end comes back to it, and its change places the objects again; until the
+    // opener has restored the stored values, they keep the open range.
+    if (m_painel->Carregado()) {
+        h->setMaximum(barras.horizontal.maximo);
+        v->setMaximum(barras.vertical.maximo);
+    }
+    h->setVisible(barras.horizontal.exibir);
+    v->setVisible(barras.vertical.exibir);
     m_ajustandoBarras = false;
 }
 
@@ -616,6 +625,5 @@ void DesignController::mnuExibirBarras_Click(bool exibir)
 
 void DesignController::mnuTelaCheia_Click()
 {
-    if (shell::IMainWindow* principal = shell::IMainWindow::Instancia())
-        modSistema::AlternarTelaCheia(principal->picCabecalho(), modSistema::BarraLateralEsquerda);
+    modSistema::AlternarTelaCheia();
 }

@@ -8,6 +8,7 @@
 #include <QPointF>
 #include <QPointer>
 #include <QRect>
+#include <QSize>
 #include <QWidget>
 
 #include <array>
@@ -86,18 +87,25 @@ public:
     QRect Moldura() const;
 
     // ---- scrolling and full screen
-    // What one scroll bar needs for a dashboard whose objects end at fim (twips, unscrolled) on a client
-    // area visivel twips long: it shows when it is always wanted (sempre) or when the objects reach past
-    // the area; its maximum, never lowered below maximo, lets the farthest object come into view clear
-    // of the other bar (espessuraOutra twips).
+    // What the two scroll bars need for a dashboard whose objects end at fim (twips, unscrolled) in a
+    // client area of visivel twips, the bars being espessura thick (width: the vertical bar's, height:
+    // the horizontal one's): a bar shows when it is always wanted (sempre) or when the objects reach
+    // past the room the other bar leaves; its maximum is how far the objects reach past that room, so
+    // the range is the dashboard's own extent, whatever the window's size was before.
     struct Barra {
         int maximo;
         bool exibir;
         bool operator==(const Barra&) const = default;
     };
-    static Barra MedirBarra(int fim, int visivel, int maximo, int espessuraOutra, bool sempre);
-    // Both bars measured for the window's objects and its size, and applied; run when the window
-    // changes size, when its bars' range is set, after a drop and when the bars are switched.
+    struct Barras {
+        Barra horizontal, vertical;
+        bool operator==(const Barras&) const = default;
+    };
+    static Barras MedirBarras(const QPoint& fim, const QSize& visivel, const QSize& espessura, bool sempre);
+    // Both bars measured for the window's objects and its size, and applied (a value past the new
+    // maximum comes back to it, and the objects with it); run when the window changes size or shows,
+    // when its bars' range is set, after a drop and when the bars are switched. Until the opener has
+    // restored the stored values only their visibility is set; the range stays open.
     void AjustarBarras();
     void HScroll1_Change();
     void VScroll1_Change();

@@ -11,10 +11,24 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPixmap>
+#include <QScrollBar>
+
+#include <algorithm>
 
 QImage ImagemPainel::CaptureForm(QWidget* janela)
 {
-    return janela->grab().toImage();
+    // The dashboard without the window's own scroll bars: the picture ends where they begin.
+    QRect area = janela->rect();
+    for (const char* nome : {"VScroll1", "HScroll1"}) {
+        const auto* barra = janela->findChild<QScrollBar*>(QLatin1String(nome), Qt::FindDirectChildrenOnly);
+        if (!barra || barra->isHidden())
+            continue;
+        if (barra->orientation() == Qt::Vertical)
+            area.setRight(std::min(area.right(), barra->x() - 1));
+        else
+            area.setBottom(std::min(area.bottom(), barra->y() - 1));
+    }
+    return janela->grab(area).toImage();
 }
 
 void ImagemPainel::Copiar(IDashboardHost* painel)

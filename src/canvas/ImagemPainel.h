@@ -10,7 +10,7 @@ class QWidget;
 // needs no screen to read from and carries no window frame.
 class ImagemPainel {
 public:
-    // The client area of the window as it is drawn now.
+    // The client area of the window as it is drawn now, less its scroll bars.
     static QImage CaptureForm(QWidget* janela);
     // Into the window's capture box, then onto the clipboard as an image.
     static void Copiar(IDashboardHost* painel);

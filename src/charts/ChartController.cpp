@@ -22,6 +22,7 @@
 #include "views/ViewController.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCursor>
 #include <QMenu>
 #include <QPointer>
@@ -199,11 +200,18 @@ void ChartController::Ligar()
     };
     ligar("mnuConverterGrafico", [this] { mnuConverterGrafico_Click(); });
     ligar("mnuCopiar", [this] { mnuCopiar_Click(); });
-    for (int i = TiposGrafico::Primeiro; i <= TiposGrafico::Ultimo; ++i)
+    // A chart has one type and one palette: their items are a choice of one, marked as the chart
+    // window marks its own.
+    auto* tipos = new QActionGroup(m_janela.Janela());
+    for (int i = TiposGrafico::Primeiro; i <= TiposGrafico::Ultimo; ++i) {
         ligar(ItensTipo[i - TiposGrafico::Primeiro], [this, i] { mnuTipo_Click(i); });
+        tipos->addAction(m_janela.Menu(QString::fromLatin1(ItensTipo[i - TiposGrafico::Primeiro])));
+    }
+    auto* paletas = new QActionGroup(m_janela.Janela());
     for (int i = PaletasGrafico::Primeira; i <= PaletasGrafico::Ultima; ++i) {
         const QByteArray nome = "mnuPaleta" + QByteArray::number(i);
         ligar(nome.constData(), [this, i] { mnuPaleta_Click(i); });
+        paletas->addAction(m_janela.Menu(QString::fromLatin1(nome)));
     }
     ligar("mnu3D", [this](bool v) { mnu3D_Click(v); });
     ligar("mnuGradiente", [this](bool v) { mnuGradiente_Click(v); });
@@ -563,8 +571,11 @@ void ChartController::AbrirMenu(ChartControl* grafico, const QPoint& onde)
         m_janela.Menu(QString::fromLatin1(nome))->setVisible(false);
     for (const char* nome : ItensMostrados)
         m_janela.Menu(QString::fromLatin1(nome))->setVisible(true);
-    // A goal line is drawn against an axis: a pie, doughnut or pyramid offers none.
-    m_janela.Menu(QStringLiteral("mnuLinhaMeta"))->setVisible(PreenchimentoGrafico::AceitaLinhaMeta(*grafico));
+    // A goal line, the grid and the axes' menus belong to a chart with axes: a pie, doughnut or
+    // pyramid offers none.
+    const bool eixos = PreenchimentoGrafico::AceitaLinhaMeta(*grafico);
+    for (const char* nome : {"mnuLinhaMeta", "mnuExibirGrade", "mnuEixoX", "mnuEixoY", "mnu16"})
+        m_janela.Menu(QString::fromLatin1(nome))->setVisible(eixos);
     const bool edicao = m_janela.EmModoEdicao();
     for (const char* nome : {"mnuExcluir", "mnuPropriedadesGrafico", "mnuPropriedades"})
         m_janela.Menu(QString::fromLatin1(nome))->setEnabled(edicao);

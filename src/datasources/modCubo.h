@@ -43,7 +43,7 @@ qint32 SegundosDecorridos(const QDateTime& inicio, const QDateTime& fim);
 // What a running build shows: "Processando... 1.234.567 registros lidos (61.728 por segundo)", in the
 // program's language; the rate only once some time has passed.
 QString TextoProgresso(qint64 registros, qint64 milissegundos);
-// What a running build shows until the first row comes: "Aguardando o primeiro registro… 12 s", the whole
+// What a running build shows until the first row comes: "Aguardando o primeiro registro... 12 s", the whole
 // seconds since the build began.
 QString TextoEspera(qint64 milissegundos);
 // What the designer says after a cancelled build: that it was cancelled, and that the source keeps its older cube

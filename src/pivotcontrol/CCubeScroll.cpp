@@ -35,8 +35,6 @@ void CCubeScroll::Init(pivotgrid::IPivotGrid* theCube, QFrame* theBox, QScrollBa
     };
     pivot::connectDirect(theScroller, &QScrollBar::valueChanged, this, moved);
     pivot::connectDirect(theScroller, &QScrollBar::sliderMoved, this, moved);
-    // The grid's columns overflowing or fitting again shows or hides the bar.
-    pivot::connectDirect(theCube->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { UpdateVisibility(); });
     LayoutScroller();
 }
 
@@ -54,18 +52,11 @@ void CCubeScroll::LayoutScroller()
     const int scaleHeightTwips = TwipsPerPixel::toTwipsY(scale.height());
     m_Scrollbar->setGeometry(scale.left(), scale.top() + TwipsPerPixel::toPixelsY(scaleHeightTwips - kScrollBarHeight),
                              scale.width(), TwipsPerPixel::toPixelsY(kScrollBarHeight));
+    // The grid scrolls its columns with a bar of its own; this one, whose value moves nothing, would
+    // stand under it as a second bar, so it keeps its place and range out of sight.
+    m_Scrollbar->hide();
     UpdateScrollMax();
     PlaceCube();
-    UpdateVisibility();
-}
-
-void CCubeScroll::UpdateVisibility()
-{
-    // A bar with nothing to scroll is noise: it shows only while the grid's columns overflow it
-    // and there is a row-heading area to scroll by.
-    if (!m_Scrollbar || !m_Cube)
-        return;
-    m_Scrollbar->setVisible(m_Cube->horizontalScrollBar()->maximum() > 0 && m_Scrollbar->maximum() > 0);
 }
 
 void CCubeScroll::UpdateScrollMax()
@@ -73,7 +64,6 @@ void CCubeScroll::UpdateScrollMax()
     // The range is a 16-bit count of units; a wider row area keeps the largest range there is.
     const double units = std::nearbyint(double(GetRowAreaWidth()) / kTwipsPerUnit);
     m_Scrollbar->setMaximum(int(std::min<double>(units, std::numeric_limits<qint16>::max())));
-    UpdateVisibility();
 }
 
 // The grid always sits at 8, 8 inside the frame, 30 twips narrower and 240 twips lower; the scroll value

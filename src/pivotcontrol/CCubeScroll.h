@@ -14,8 +14,8 @@ namespace pivotcontrol {
 
 // Keeps the horizontal scroll bar along the bottom of the frame, sets its range from the width of the
 // grid's row-heading area (one unit is 90 twips) and places the grid inside the frame again whenever the
-// frame is resized, the grid is pivoted or the bar moves. The bar shows only while the grid's columns
-// overflow its width.
+// frame is resized, the grid is pivoted or the bar moves. The bar stays hidden: the grid's own bar
+// scrolls its columns.
 class CCubeScroll : public QObject {
 public:
     void Init(pivotgrid::IPivotGrid* theCube, QFrame* theBox, QScrollBar* theScroller);
@@ -30,7 +30,6 @@ protected:
 private:
     void LayoutScroller();
     void UpdateScrollMax();
-    void UpdateVisibility();
     void PlaceCube();
 
     qint32 m_ScrollValue = 0;

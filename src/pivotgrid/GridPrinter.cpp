@@ -17,6 +17,7 @@ namespace {
 constexpr double kDefaultMarginInch = 0.5;
 constexpr double kDefaultHeaderInch = 0.3;
 constexpr int kPad = 5;
+constexpr double kMostGrowth = 2.0;
 
 double orDefault(float v, double def) { return v > 0 ? double(v) : def; }
 
@@ -175,8 +176,11 @@ int GridPrinter::print(PivotGrid& grid, QPrinter& printer, int fromPage, int toP
     const double dpi = printer.resolution();
     const QRectF page = printer.pageLayout().paintRectPixels(int(dpi)).translated(
         -printer.pageLayout().paintRectPixels(int(dpi)).topLeft());
-    // Work in screen pixels (1/96 inch), scaled to the device.
-    double scale = dpi / 96.0;
+    // Work in screen pixels (1/96 inch), scaled to the device: the page's size in them; the grid may be
+    // scaled again (scale) to fit its width, its header and footer not.
+    const double pageScale = dpi / 96.0;
+    const QSizeF paper = page.size() / pageScale;
+    double scale = 1.0;
     const double headerSpace = orDefault(grid.HeaderMargin(), kDefaultHeaderInch) * 96.0 + 14;
     const double footerSpace = orDefault(grid.FooterMargin(), kDefaultHeaderInch) * 96.0 + 14;
     const int spacing = int(std::lround(double(grid.PrinterColumnSpacing()) * 96.0));
@@ -188,7 +192,7 @@ int GridPrinter::print(PivotGrid& grid, QPrinter& printer, int fromPage, int toP
     const pivot::Field firstRow = g.rowFieldCount > 0 ? cube.RowFields().ItemByPosition(0) : pivot::Field();
     const pivot::Field firstCol = g.colFieldCount > 0 ? cube.ColFields().ItemByPosition(0) : pivot::Field();
 
-    const Widths widths = fitWidths(grid, fonts, std::max(40, int(page.width() / scale) - 2 * kPad));
+    const Widths widths = fitWidths(grid, fonts, std::max(40, int(paper.width()) - 2 * kPad));
     const int levels = g.rowLevels;
     const std::vector<int>& levelW = widths.levels;
     std::vector<int> levelX(1, 0);
@@ -205,12 +209,15 @@ int GridPrinter::print(PivotGrid& grid, QPrinter& printer, int fromPage, int toP
     const int lineH = g.rowHeight;
     const int headH = (g.headingBands + (colNames ? 1 : 0)) * g.bandHeight;
 
-    double pageW = page.width() / scale;
-    double pageH = page.height() / scale - headerSpace - footerSpace;
-    if (grid.PrinterSizeToFit() && headW + dataW > pageW) {
-        scale *= pageW / double(headW + dataW);
-        pageW = page.width() / scale;
-        pageH = page.height() / scale - headerSpace - footerSpace;
+    double pageW = paper.width();
+    double pageH = paper.height() - headerSpace - footerSpace;
+    // Sized to fit, the grid's width is the page's: a wide grid shrinks onto it, a narrow one grows to
+    // fill it (a landscape page especially), at most to twice its size so that few columns do not print
+    // in poster letters.
+    if (grid.PrinterSizeToFit() && headW + dataW > 0) {
+        scale = std::min(pageW / double(headW + dataW), kMostGrowth);
+        pageW /= scale;
+        pageH /= scale;
     }
     const bool repeatRowHeads = grid.RowHeadingsOnEveryPage();
     const bool repeatColHeads = grid.ColHeadingsOnEveryPage();
@@ -266,7 +273,7 @@ int GridPrinter::print(PivotGrid& grid, QPrinter& printer, int fromPage, int toP
     };
     auto caption = [&](const QString& text, const QFont& font, const QColor& back, const QColor& fore, int justify,
                        double y, double h) {
-        const QRectF r(0, y, pageW, h);
+        const QRectF r(0, y, paper.width(), h);
         if (colours && back.isValid())
             p.fillRect(r, back);
         p.setFont(font);
@@ -288,14 +295,15 @@ int GridPrinter::print(PivotGrid& grid, QPrinter& printer, int fromPage, int toP
                 printer.newPage();
             firstPrinted = false;
             p.save();
-            p.scale(scale, scale);
+            p.scale(pageScale, pageScale);
             caption(pageText(grid.HeaderCaption(), pageNo, pages), headerFont,
                     grid.colour(cube.HeaderBackColor(), QColor()), grid.colour(cube.HeaderForeColor(), QColor()),
                     grid.HeaderJustification(), 0, headerSpace - 8);
             caption(pageText(grid.FooterCaption(), pageNo, pages), footerFont,
                     grid.colour(cube.FooterBackColor(), QColor()), grid.colour(cube.FooterForeColor(), QColor()),
-                    grid.FooterJustification(), page.height() / scale - footerSpace + 8, footerSpace - 8);
+                    grid.FooterJustification(), paper.height() - footerSpace + 8, footerSpace - 8);
             p.translate(0, headerSpace);
+            p.scale(scale, scale);
             const Chunk rows = rowChunks[rc];
             const Chunk cols = colChunks[cc];
             const bool withRowHeads = cc == 0 || repeatRowHeads;

@@ -10,6 +10,7 @@
 #include "platform/Services.h"
 #include "platform/ShownText.h"
 #include "platform/TwipsPerPixel.h"
+#include "platform/WaitCursor.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -1168,6 +1169,8 @@ void PivotGrid::PrintPreview()
     connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [self](QPrinter* target) {
         if (!self)
             return;
+        // Laying out a long grid's pages takes a while: the pointer says so.
+        const platform::WaitCursor ampulheta;
         try {
             self->printTo(*target);
         } catch (const std::exception&) {

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDesktopServices>
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -19,13 +18,6 @@ namespace {
 QWidget* dialogParent()
 {
     return QApplication::activeWindow();
-}
-
-QString startPath(const FileDialogRequest& r)
-{
-    if (r.fileName.isEmpty())
-        return r.folder;
-    return r.folder.isEmpty() ? r.fileName : QDir(r.folder).filePath(r.fileName);
 }
 
 } // namespace
@@ -96,12 +88,12 @@ std::optional<QString> RealServices::inputBox(const QString& prompt, const QStri
 
 QString RealServices::openFileName(const FileDialogRequest& request)
 {
-    return QFileDialog::getOpenFileName(dialogParent(), request.title, startPath(request), request.filter);
+    return QFileDialog::getOpenFileName(dialogParent(), request.title, request.startPath(), request.filter);
 }
 
 QString RealServices::saveFileName(const FileDialogRequest& request)
 {
-    QFileDialog dialog(dialogParent(), request.title, startPath(request), request.filter);
+    QFileDialog dialog(dialogParent(), request.title, request.startPath(), request.filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(request.defaultSuffix);
     const QStringList filters = dialog.nameFilters();

@@ -2,6 +2,9 @@
 
 #include "platform/RealServices.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace platform {
 
 namespace {
@@ -14,6 +17,16 @@ Services& Services::instance()
         return *g_installed;
     static RealServices real;
     return real;
+}
+
+QString FileDialogRequest::startPath() const
+{
+    if (fileName.isEmpty())
+        return folder;
+    const QFileInfo nome(fileName);
+    if (nome.fileName() != fileName && nome.absoluteDir().exists())
+        return nome.absoluteFilePath();
+    return folder.isEmpty() ? nome.fileName() : QDir(folder).filePath(nome.fileName());
 }
 
 void Services::install(Services* services)

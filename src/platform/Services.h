@@ -42,6 +42,11 @@ struct FileDialogRequest {
     // The filter shown first, counted from 1 (0: the first); a save dialog writes back the one the
     // user left selected.
     mutable int filterIndex = 0;
+
+    // Where the dialog opens: the proposed name in the folder. A name that is a path of its own is
+    // taken as it is when its folder exists (a relative one from the working folder); otherwise
+    // only its last part is proposed, in the folder.
+    QString startPath() const;
 };
 
 // Every interaction with the desktop goes through this seam, so that tests can answer dialogs

@@ -337,6 +337,7 @@ void frmPacote::cmdSalvar_Click()
         m_txtDescricao->setFocus();
         return;
     }
+    qint32 salvo = 0;
     try {
         const bool novo = m_cboPacote->currentData().toInt() == 0;
         if (novo) {
@@ -349,6 +350,7 @@ void frmPacote::cmdSalvar_Click()
             m_rsPacotes->Update();
             m_modelo->ConfirmarLinha();
         }
+        salvo = m_rsPacotes->value(kIdPacote).toInt();
     } catch (const platform::RuntimeError& e) {
         if (e.number() == platform::ado::ErrorNumbers::Integrity)
             Services::instance().messageBox(modSistema::ObterTexto(Texto::RegistroPodeJaExistir) + QStringLiteral("\r\r") + modSistema::ObterTexto(Texto::ExcluaRegistrosDependentes)
@@ -358,8 +360,9 @@ void frmPacote::cmdSalvar_Click()
         m_modelo->CancelarLinha();
         m_rsPacotes->CancelUpdate();
     }
+    // The saved package stays on show; a failed save goes back to the new entry.
     CarregarPacotes();
-    m_cboPacote->setCurrentIndex(0);
+    m_cboPacote->setCurrentIndex(std::max(salvo == 0 ? -1 : m_cboPacote->findData(salvo), 0));
 }
 
 void frmPacote::cmdExcluir_Click()

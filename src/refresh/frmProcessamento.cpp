@@ -425,6 +425,7 @@ void frmProcessamento::cmdSalvar_Click()
         m_txtDescricao->setFocus();
         return;
     }
+    qint32 salvo = kNovo;
     try {
         if (ProcessamentoMostrado() == kNovo) {
             m_rsProcessamentos->AddNew();
@@ -435,8 +436,10 @@ void frmProcessamento::cmdSalvar_Click()
             m_rsProcessamentos->setValue(kDescricao, Variant(m_txtDescricao->text()));
             m_rsProcessamentos->Update();
         }
+        const qint32 id = m_rsProcessamentos->value(kID_Processamento).toInt();
         m_conexao->commitTransaction();
         m_conexao->beginTransaction();
+        salvo = id;
     } catch (const platform::RuntimeError& e) {
         // A change the database refuses gets the refusal box (texts 352, 353, 351); any other
         // failure is shown as it is rather than passed over as if the processing were saved.
@@ -448,8 +451,10 @@ void frmProcessamento::cmdSalvar_Click()
         if (!m_conexao->inTransaction())
             m_conexao->beginTransaction();
     }
+    // The saved processing stays on show with its packages; a failed save goes back to the new entry.
     CarregarProcessamentos();
-    m_cboProcessamento->setCurrentIndex(0);
+    const int indice = salvo == kNovo ? -1 : m_cboProcessamento->findData(salvo);
+    m_cboProcessamento->setCurrentIndex(std::max(indice, 0));
 }
 
 void frmProcessamento::cmdExcluir_Click()
@@ -487,6 +492,13 @@ void frmProcessamento::HabilitarEdicao(bool habilitar)
 
 void frmProcessamento::cmdIniciar_Click()
 {
+    // A run of no package would end at once, reporting nothing done as done.
+    if (m_lstPacotesSelecionados->count() == 0) {
+        Services::instance().messageBox(modSistema::ObterTexto(Texto::InformePacotesProcessamento),
+                                        platform::vbOKOnly | platform::vbExclamation, modSistema::ObterTexto(Texto::Atencao));
+        m_lstPacotesSelecionados->setFocus();
+        return;
+    }
     m_emExecucao = false;
     m_horaAgendada = m_txtData->dateTime();
     HabilitarEdicao(false);

@@ -160,7 +160,8 @@ bool ArquivoPacote::AbrirArquivo(const QString& pArquivo)
         // A connection that did not open was reported and left no package open.
         if (!modADO::ConexaoAberta())
             return false;
-        modSistema::ArquivoAtual = caminho;
+        // The package is known by where it is, whatever the working folder becomes.
+        modSistema::ArquivoAtual = QFileInfo(caminho).absoluteFilePath();
         modGeral::AtualizarVersaoArquivo(versao, versaoArquivo);
         return true;
     } catch (const std::exception&) {
@@ -186,8 +187,9 @@ bool ArquivoPacote::SalvarArquivo(const QString& pArquivo)
         platform::FileDialogRequest pedido;
         pedido.title = modSistema::ObterTexto(Texto::SalvarArquivoPaineisBordo);
         pedido.filter = modSistema::ObterTexto(Texto::FiltroArquivoLum);
-        pedido.folder = novo ? modSistema::PastaLocal : QFileInfo(modSistema::ArquivoAtual).absolutePath();
-        pedido.fileName = novo ? QString() : modSistema::ArquivoAtual;
+        const QFileInfo atual(modSistema::ArquivoAtual);
+        pedido.folder = novo ? modSistema::PastaLocal : atual.absolutePath();
+        pedido.fileName = novo ? QString() : atual.fileName();
         pedido.defaultSuffix = QStringLiteral("lum");
         destino = platform::Services::instance().saveFileName(pedido);
         if (destino.isEmpty())

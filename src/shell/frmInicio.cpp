@@ -9,12 +9,14 @@
 #include "refresh/frmLogin.h"
 #include "refresh/frmPacote.h"
 #include "refresh/frmProcessamento.h"
-#include "shell/modSistema.h"
+#include "shell/frmMenu.h"
 #include "shell/frmModoDesenvolvedor.h"
+#include "shell/modSistema.h"
 #include "ui/IMainWindow.h"
 #include "ui/ProgramResources.h"
 #include "ui/WindowRegistry.h"
 #include "ui/mdlPublic.h"
+#include "views/frmFiltrosRapidos.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -472,6 +474,11 @@ void frmInicio::cboIdioma_Click()
     modSistema::AplicarIdiomaProcesso();
     modSistema::GravarIni(QStringLiteral("Language"), QString::number(escolhido));
     AplicarIdioma();
+    // The windows loaded for the whole run take the new language too.
+    if (frmFiltrosRapidos* filtros = frmFiltrosRapidos::InstanciaCarregada())
+        filtros->AplicarIdioma();
+    if (frmMenu* menu = frmMenu::InstanciaCarregada())
+        menu->AplicarIdioma();
     m_lblIdioma->move(m_cboIdioma->x() - m_lblIdioma->width() - pixelsX(150), m_lblIdioma->y());
     PreencherIdiomas();
     if (QLabel* pic = Controle(QStringLiteral("picNovo"))) {

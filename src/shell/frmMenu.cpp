@@ -143,6 +143,7 @@ frmMenu::frmMenu()
     m_mnuDeletarPainel = criarEntrada(m_mnuBarraLateral, "mnuDeletarPainel", &frmMenu::mnuDeletarPainel_Click);
     m_mnuBarraLateral->addSeparator()->setObjectName(QStringLiteral("mnu04"));
     m_mnuTelaCheia = criarEntrada(m_mnuBarraLateral, "mnuTelaCheia", &frmMenu::mnuTelaCheia_Click);
+    modSistema::MarcarItemTelaCheia(m_mnuTelaCheia);
 
     m_mnuConfiguracoes = new QMenu(this);
     m_mnuConfiguracoes->setObjectName(QStringLiteral("mnuConfiguracoes"));
@@ -439,8 +440,7 @@ void frmMenu::mnuDeletarPainel_Click()
 
 void frmMenu::mnuTelaCheia_Click()
 {
-    if (shell::IMainWindow* principal = shell::IMainWindow::Instancia())
-        modSistema::AlternarTelaCheia(principal->picCabecalho(), modSistema::BarraLateralEsquerda);
+    modSistema::AlternarTelaCheia();
 }
 
 void frmMenu::mnuFontesDados_Click()

@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QPainter>
 #include <QScreen>
+#include <QShortcut>
 #include <QSvgRenderer>
 #include <QTabBar>
 #include <QTimer>
@@ -178,6 +179,7 @@ frmPrincipal::frmPrincipal(QString linhaComando)
         m_posicionador->AddAssignment(w, m_picCabecalho, 0);
     m_picCabecalho->installEventFilter(this);
     AplicarIdioma();
+    CriarAtalhos();
 
     // What the package operations do to this window: close the dashboards, empty the tree.
     ArquivoPacote::FecharPaineis = [this] { FecharPaineis(); };
@@ -578,6 +580,9 @@ bool frmPrincipal::eventFilter(QObject* watched, QEvent* event)
         if (auto* sub = qobject_cast<QMdiSubWindow*>(watched))
             EncurtarAba(sub);
     if (watched == m_picCabecalho && event->type() == QEvent::Resize) {
+        // Escape is the window's only while it is in full screen, so the windows inside keep theirs.
+        if (m_sairTelaCheia)
+            m_sairTelaCheia->setEnabled(modSistema::EmTelaCheia(m_picCabecalho));
         try {
             m_posicionador->RefreshPositions();
         } catch (const platform::RuntimeError&) {
@@ -585,6 +590,70 @@ bool frmPrincipal::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void frmPrincipal::CriarAtalhos()
+{
+    auto* alternar = new QShortcut(QKeySequence(Qt::Key_F11), this);
+    alternar->setObjectName(QStringLiteral("atalhoTelaCheia"));
+    connect(alternar, &QShortcut::activated, this, [] { modSistema::AlternarTelaCheia(); });
+    m_sairTelaCheia = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    m_sairTelaCheia->setObjectName(QStringLiteral("atalhoSairTelaCheia"));
+    m_sairTelaCheia->setEnabled(false);
+    connect(m_sairTelaCheia, &QShortcut::activated, this, [] {
+        if (modSistema::EmTelaCheia())
+            modSistema::AlternarTelaCheia();
+    });
+    // F6 and Shift+F6 move the focus between the tree, the dashboard in front and the quick filters.
+    auto* proxima = new QShortcut(QKeySequence(Qt::Key_F6), this);
+    proxima->setObjectName(QStringLiteral("atalhoProximoPainel"));
+    connect(proxima, &QShortcut::activated, this, [this] { FocarRegiao(true); });
+    auto* anterior = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F6), this);
+    anterior->setObjectName(QStringLiteral("atalhoPainelAnterior"));
+    connect(anterior, &QShortcut::activated, this, [this] { FocarRegiao(false); });
+}
+
+QList<QWidget*> frmPrincipal::RegioesTeclado() const
+{
+    // A folded pane is reached at its tab (Space unfolds it).
+    const auto regiaoDe = [](const shell::DockingPane* painel) -> QWidget* {
+        if (!painel)
+            return nullptr;
+        return painel->isCollapsed() ? static_cast<QWidget*>(painel->stripTab()) : painel->content();
+    };
+    QList<QWidget*> regioes;
+    for (QWidget* regiao : {regiaoDe(m_painelEsquerdo),
+                            m_mdiArea->activeSubWindow() ? m_mdiArea->activeSubWindow()->widget() : nullptr,
+                            regiaoDe(m_painelDireito)}) {
+        if (regiao && regiao->isVisible())
+            regioes << regiao;
+    }
+    return regioes;
+}
+
+void frmPrincipal::FocarRegiao(bool avancar)
+{
+    const QList<QWidget*> regioes = RegioesTeclado();
+    if (regioes.isEmpty())
+        return;
+    const QWidget* foco = QApplication::focusWidget();
+    qsizetype atual = -1;
+    for (qsizetype i = 0; i < regioes.size() && foco; ++i) {
+        if (regioes.at(i) == foco || regioes.at(i)->isAncestorOf(foco))
+            atual = i;
+    }
+    const qsizetype n = regioes.size();
+    const qsizetype proxima = atual < 0 ? (avancar ? 0 : n - 1) : ((atual + (avancar ? 1 : -1)) % n + n) % n;
+    QWidget* regiao = regioes.at(proxima);
+    // The region's first control that Tab would reach, else the region itself.
+    QWidget* alvo = regiao;
+    for (QWidget* w = regiao->nextInFocusChain(); w && w != regiao; w = w->nextInFocusChain()) {
+        if (regiao->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            alvo = w;
+            break;
+        }
+    }
+    alvo->setFocus(Qt::TabFocusReason);
 }
 
 void frmPrincipal::closeEvent(QCloseEvent* event)

@@ -3,6 +3,8 @@
 #include "ui/IMainWindow.h"
 #include "ui/clsAutoPositioner.h"
 
+#include <QList>
+
 #include <functional>
 #include <memory>
 
@@ -11,6 +13,7 @@
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
+class QShortcut;
 class QTabBar;
 class QToolButton;
 
@@ -84,6 +87,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // F11 and Escape for full screen, F6 and Shift+F6 between the panes.
+    void CriarAtalhos();
+    // Where F6 goes, in order: the tree pane, the window in front, the quick-filter pane (a folded
+    // pane by its tab); only those shown.
+    QList<QWidget*> RegioesTeclado() const;
+    // Gives the focus to the next (or previous) region, at its first control Tab reaches.
+    void FocarRegiao(bool avancar);
     QToolButton* criarBotao(const QString& nome, const QString& icone, int esquerda);
     // The child window that pane id shows, loaded on first use; nothing for another id.
     QWidget* dckPrincipal_AttachPane(int id);
@@ -114,4 +124,5 @@ private:
     shell::DockingPane* m_painelEsquerdo = nullptr;
     shell::DockingPane* m_painelDireito = nullptr;
     std::unique_ptr<clsAutoPositioner> m_posicionador;
+    QShortcut* m_sairTelaCheia = nullptr;
 };

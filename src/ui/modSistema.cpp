@@ -3,12 +3,15 @@
 #include "platform/Services.h"
 #include "platform/TwipsPerPixel.h"
 #include "ui/CollapsiblePane.h"
+#include "ui/IMainWindow.h"
 #include "ui/WindowRegistry.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPalette>
 #include <QWidget>
 
@@ -18,12 +21,42 @@ namespace modSistema {
 
 void AlternarTelaCheia(QWidget* cabecalho, shell::CollapsiblePane* painel)
 {
-    const int normal = platform::TwipsPerPixel::toPixelsY(975);
-    const bool fullScreen = cabecalho->height() == normal;
-    cabecalho->setFixedHeight(fullScreen ? 0 : normal);
+    const bool entrar = !EmTelaCheia(cabecalho);
+    cabecalho->setFixedHeight(entrar ? 0 : platform::TwipsPerPixel::toPixelsY(975));
     if (painel)
-        painel->setCollapsed(fullScreen);
+        painel->setCollapsed(entrar);
     cabecalho->setFocus();
+}
+
+bool EmTelaCheia(const QWidget* cabecalho)
+{
+    // The header's fixed height, which a resize of the window leaves alone: any but the normal one is
+    // full screen, so that the next toggle brings the normal height back.
+    return cabecalho && cabecalho->maximumHeight() != platform::TwipsPerPixel::toPixelsY(975);
+}
+
+void AlternarTelaCheia()
+{
+    if (shell::IMainWindow* principal = shell::IMainWindow::Instancia())
+        AlternarTelaCheia(principal->picCabecalho(), BarraLateralEsquerda);
+}
+
+bool EmTelaCheia()
+{
+    const shell::IMainWindow* principal = shell::IMainWindow::Instancia();
+    return principal && EmTelaCheia(principal->picCabecalho());
+}
+
+void MarcarItemTelaCheia(QAction* item)
+{
+    // The state belongs to the main window: the mark is read again whenever a menu holding the item
+    // opens, and after the item's own toggle (connected before this).
+    item->setCheckable(true);
+    for (QObject* dono : item->associatedObjects()) {
+        if (auto* menu = qobject_cast<QMenu*>(dono))
+            QObject::connect(menu, &QMenu::aboutToShow, item, [item] { item->setChecked(EmTelaCheia()); });
+    }
+    QObject::connect(item, &QAction::triggered, item, [item] { item->setChecked(EmTelaCheia()); }, Qt::DirectConnection);
 }
 
 bool AtivarJanelaAberta(const QString& legenda)

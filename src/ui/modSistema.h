@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class QAction;
 class QComboBox;
 class QListWidget;
 class QWidget;
@@ -23,6 +24,14 @@ inline shell::CollapsiblePane* BarraLateralDireita = nullptr;
 
 // Toggles full screen: the header goes from 975 twips high to 0 and the pane collapses, or back.
 void AlternarTelaCheia(QWidget* cabecalho, shell::CollapsiblePane* painel);
+// True while the header is away from its normal height of 975 twips.
+bool EmTelaCheia(const QWidget* cabecalho);
+// The same for the main window of the run and its dashboard tree; nothing without a main window.
+void AlternarTelaCheia();
+bool EmTelaCheia();
+// Gives a menu item that toggles full screen (its toggle connected first) a check mark that shows the
+// state each time a menu holding it opens and after each toggle.
+void MarcarItemTelaCheia(QAction* item);
 
 // Gives the focus to the first loaded window (in load order) whose caption is exactly the text.
 bool AtivarJanelaAberta(const QString& legenda);

@@ -67,12 +67,22 @@ pivot::Field CampoFonte(const QList<FilterPropagation::Visao>& visoes, const QSt
     return {};
 }
 
+bool MesmoNome(const QString& texto, const QString& nome)
+{
+    const QString t = texto.toUpper();
+    const QString n = nome.toUpper();
+    if (t == n)
+        return true;
+    // "Name (qualifier)": a name that several items share, told apart by what follows it.
+    return !n.isEmpty() && t.size() > n.size() + 3 && t.startsWith(n) && t.endsWith(QLatin1Char(')')) &&
+           QStringView(t).mid(n.size(), 2) == QLatin1String(" (");
+}
+
 void Selecionar(const QString& codigo, const QString& a, const QString& b, QList<Entrada>& lista, const QLocale& locale)
 {
     if (codigo == kIgual) {
-        const QString alvo = a.toUpper();
         for (Entrada& e : lista)
-            e.marcado = e.texto.toUpper() == alvo;
+            e.marcado = MesmoNome(e.texto, a);
     } else if (codigo == kEntre) {
         selecionarEntre(a, b, lista, locale);
     } else if (codigo == kContem) {

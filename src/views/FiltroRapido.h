@@ -35,7 +35,11 @@ bool MesmaDimensao(const QString& legenda, const QString& dimensao);
 // view's field order; a null field when no view holds one.
 pivot::Field CampoFonte(const QList<FilterPropagation::Visao>& visoes, const QString& dimensao);
 
-// Checks the entries by a rule on the texts a and b: "1" equal to a, "3" containing a (case aside),
+// True when an item shown as texto bears the name nome, case aside: the whole text, or the text up to
+// a qualifier in brackets that tells apart items sharing a name ("The Trooper (Piece of Mind)").
+bool MesmoNome(const QString& texto, const QString& nome);
+
+// Checks the entries by a rule on the texts a and b: "1" an item of name a (MesmoNome), "3" containing a (case aside),
 // "2" between a and b inclusive, as dates when both are dates, else as numbers when both are numbers
 // (an entry that is not of that kind keeps its check), else as texts code unit by code unit. Dates
 // and numbers are read in the locale. Any other code changes nothing.

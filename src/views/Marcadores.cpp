@@ -13,6 +13,7 @@
 
 #include <QLabel>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -188,7 +189,7 @@ void RemoverMarcador(IDashboardRegistry& janela, QWidget* controle)
     mostrar(janela, controle, slot, corDaLinha);
 }
 
-QStringList MedidasDoPainel(IDashboardRegistry& janela, QWidget* controle)
+QList<Medida> MedidasDoPainel(IDashboardRegistry& janela, QWidget* controle)
 {
     QList<pivot::PivotCube*> cubos;
     if (pivot::PivotCube* atual = CuboVisao::Cubo(qobject_cast<pivotcontrol::Quadrixtended*>(controle)))
@@ -197,13 +198,14 @@ QStringList MedidasDoPainel(IDashboardRegistry& janela, QWidget* controle)
         if (!cubos.contains(v.cubo))
             cubos << v.cubo;
     }
-    QStringList medidas;
+    QList<Medida> medidas;
     for (pivot::PivotCube* cubo : std::as_const(cubos)) {
         const pivot::FieldCollection campos = cubo->Fields();
         for (int i = 0; i < campos.Count(); ++i) {
             const pivot::Field campo = campos.Item(i);
-            if (campo.Orientation() == pivot::DataArea && campo.Visible() && !medidas.contains(campo.Name()))
-                medidas << campo.Name();
+            const bool listada = std::any_of(medidas.begin(), medidas.end(), [&](const Medida& m) { return m.nome == campo.Name(); });
+            if (campo.Orientation() == pivot::DataArea && campo.Visible() && !listada)
+                medidas.append({campo.Name(), campo.Caption().isEmpty() ? campo.Name() : campo.Caption()});
         }
     }
     return medidas;

@@ -5,6 +5,7 @@
 #include "platform/Variant.h"
 #include "ui/clsObjetos.h"
 
+#include <QList>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -53,9 +54,17 @@ std::optional<qint32> CorDoTexto(const clsObjetos& slot, const QString& legenda,
 // Gives a text or link text the marker colour of its caption; any other caption keeps its colour.
 void ColorirTexto(QLabel* rotulo, const clsObjetos& slot);
 
-// The measures a marker may name on the dashboard: the Names of the data fields the views show, those
-// of the view whose menu was opened last (controle) first, then the other views' in window order, each once.
-QStringList MedidasDoPainel(IDashboardRegistry& janela, QWidget* controle);
+// A measure a marker may name: the data field's Name, which the marker stores, and its Caption, which
+// the view shows.
+struct Medida {
+    QString nome;
+    QString legenda;
+    bool operator==(const Medida&) const = default;
+};
+// The measures a marker may name on the dashboard: the data fields the views show, those of the view
+// whose menu was opened last (controle) first, then the other views' in window order, each Name once
+// (with the caption of the first view that shows it).
+QList<Medida> MedidasDoPainel(IDashboardRegistry& janela, QWidget* controle);
 
 // The marker submenu's commands on a view, text or link text of the window: the choice goes into
 // the object's slot and its row, the copy is read by the marker's id (or emptied for none), and the

@@ -477,7 +477,8 @@ void ViewController::mnuImprimir_Click()
         visao->setHeaderCaption(m_janela.Caption());
         visao->setFooterCaption(modSistema::ObterTexto(Texto::Pagina) + QStringLiteral(" &P ") + modSistema::ObterTexto(Texto::PaginaDe) +
                                 QStringLiteral(" &PP"));
-        visao->setPrinterJobName(QStringLiteral("Lumetra Dorodado Zarodoriruzo"));
+        // The print job, and the file a PDF printer proposes, are named after the dashboard.
+        visao->setPrinterJobName(m_janela.Caption());
         visao->PrintPreview();
     } catch (const platform::RuntimeError& e) {
         // Only a missing printer is worth a word; any other failure ends the preview quietly.

@@ -109,12 +109,13 @@ frmFiltrosRapidos::frmFiltrosRapidos()
     m_chkSelecionar->setAutoFillBackground(true);
     // Under a skin the style sheet paints a check box's background, over its palette.
     m_chkSelecionar->setStyleSheet(QStringLiteral("QCheckBox { background-color: #FFFFFF; }"));
+    // The operators' words come with the other captions (AplicarIdioma), in the language of the moment.
     m_cboOperador1->addItem(QStringLiteral("="), FiltroRapido::kIgual);
-    m_cboOperador1->addItem(modSistema::ObterTexto(Texto::OperadorEntre), FiltroRapido::kEntre);
-    m_cboOperador1->addItem(modSistema::ObterTexto(Texto::OperadorContem), FiltroRapido::kContem);
+    m_cboOperador1->addItem(QString(), FiltroRapido::kEntre);
+    m_cboOperador1->addItem(QString(), FiltroRapido::kContem);
     m_cboOperador1->setCurrentIndex(0);
     m_cboOperador2->addItem(QString(), QStringLiteral("1"));
-    m_cboOperador2->addItem(modSistema::ObterTexto(Texto::OperadorE), QStringLiteral("2"));
+    m_cboOperador2->addItem(QString(), QStringLiteral("2"));
     m_cboOperador2->setCurrentIndex(0);
     AplicarIdioma();
 
@@ -143,6 +144,9 @@ void frmFiltrosRapidos::AplicarIdioma()
     m_cmdSelecionar->setText(modSistema::ObterTexto(Texto::SelecionarAbaixo));
     m_chkSelecionar->setText(modSistema::ObterTexto(Texto::SelecionarTodos));
     m_cmdAplicar->setText(modSistema::ObterTexto(Texto::Filtrar));
+    m_cboOperador1->setItemText(m_cboOperador1->findData(FiltroRapido::kEntre), modSistema::ObterTexto(Texto::OperadorEntre));
+    m_cboOperador1->setItemText(m_cboOperador1->findData(FiltroRapido::kContem), modSistema::ObterTexto(Texto::OperadorContem));
+    m_cboOperador2->setItemText(m_cboOperador2->findData(QStringLiteral("2")), modSistema::ObterTexto(Texto::OperadorE));
     // Captions longer than their design width in this language, font or density widen their control.
     caberLegenda(m_lblDimensao, 915);
     caberLegenda(m_cmdSelecionar, 1575);
@@ -299,9 +303,10 @@ void frmFiltrosRapidos::cboOperador1_Click()
     const QString codigo = m_cboOperador1->currentData().toString();
     if (codigo != FiltroRapido::kIgual && codigo != FiltroRapido::kEntre && codigo != FiltroRapido::kContem)
         return;
+    // The text typed stays for the new rule; the second one belongs to Entre alone.
     const bool entre = codigo == FiltroRapido::kEntre;
-    m_txtTexto1->clear();
-    m_txtTexto2->clear();
+    if (!entre)
+        m_txtTexto2->clear();
     m_txtTexto2->setEnabled(entre);
     m_cboOperador2->setCurrentIndex(entre ? 1 : 0);
 }

@@ -75,7 +75,9 @@ void frmMarcador::CarregarMedidas()
 {
     if (!FormularioAtivo)
         return;
-    m_cboMedida->addItems(Marcadores::MedidasDoPainel(*FormularioAtivo, FormularioAtivo->Controle()));
+    // Listed as the views show them; the marker stores the field's name.
+    for (const Marcadores::Medida& m : Marcadores::MedidasDoPainel(*FormularioAtivo, FormularioAtivo->Controle()))
+        m_cboMedida->addItem(m.legenda, m.nome);
     // The measure stays as typed until one is picked.
     m_cboMedida->setCurrentIndex(-1);
     m_cboMedida->setEditText(QString());
@@ -128,7 +130,11 @@ void frmMarcador::Preencher(qint32 id)
     marcadores.ID_Marcador = id;
     marcadores.Consultar();
     m_txtNome->setText(marcadores.Nome);
-    m_cboMedida->setEditText(marcadores.Medida);
+    const int listada = m_cboMedida->findData(marcadores.Medida);
+    if (listada >= 0)
+        m_cboMedida->setCurrentIndex(listada);
+    else
+        m_cboMedida->setEditText(marcadores.Medida);
     m_txtVermelho->setText(NumeroDigitado::paraExibir(marcadores.Valor_Vermelho));
     m_txtVerde->setText(NumeroDigitado::paraExibir(marcadores.Valor_Verde));
     m_cboCorRuim->setCor(marcadores.Cor_Ruim);
@@ -154,7 +160,9 @@ void frmMarcador::Gravar(qint32 id)
 {
     auto& marcadores = clsMarcadores::instance();
     marcadores.Nome = m_txtNome->text();
-    marcadores.Medida = m_cboMedida->currentText();
+    // A caption picked or typed as listed stands for its field's name; any other text is kept as typed.
+    const int listada = m_cboMedida->findText(m_cboMedida->currentText(), Qt::MatchExactly);
+    marcadores.Medida = listada >= 0 ? m_cboMedida->itemData(listada).toString() : m_cboMedida->currentText();
     // Stored in invariant form, so that another locale reads the same number; validated above.
     marcadores.Valor_Vermelho = platform::Variant(NumeroDigitado::paraGravar(m_txtVermelho->text()).value_or(QString()));
     marcadores.Valor_Verde = platform::Variant(NumeroDigitado::paraGravar(m_txtVerde->text()).value_or(QString()));

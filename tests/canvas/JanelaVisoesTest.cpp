@@ -104,18 +104,22 @@ TEST_F(JanelaVisoesTest, TheMarkerEditorFromTheSettingsMenuOffersTheActiveDashbo
     janela->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(janela));
     janela->setControle(nullptr);
-    QStringList medidas;
-    QTimer::singleShot(0, [&medidas] {
+    QStringList medidas, campos;
+    QTimer::singleShot(0, [&medidas, &campos] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (auto* d = qobject_cast<frmMarcador*>(w); d && d->isVisible()) {
-                for (int i = 0; i < d->cboMedida()->count(); ++i)
+                for (int i = 0; i < d->cboMedida()->count(); ++i) {
                     medidas << d->cboMedida()->itemText(i);
+                    campos << d->cboMedida()->itemData(i).toString();
+                }
                 d->cmdFechar()->click();
             }
         }
     });
     frmMarcador::Mostrar();
-    EXPECT_EQ(medidas, QStringList({"Valor", "Qtd"}));
+    // Listed by the captions the views show, each standing for its field.
+    EXPECT_EQ(medidas, QStringList({"Valor", "Quantidade"}));
+    EXPECT_EQ(campos, QStringList({"Valor", "Qtd"}));
 }
 
 } // namespace

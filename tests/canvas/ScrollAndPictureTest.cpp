@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QLabel>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 
@@ -102,10 +103,10 @@ TEST_F(ScrollAndPictureTest, EachBarPlacesTheVisibleObjectsAtTheirOriginLessItsV
     EXPECT_EQ(visivel->x() * 20, -200);
 }
 
-TEST_F(ScrollAndPictureTest, TheRangeIsTheWindowAtOpenAndHoldsValuesBeyondSixteenBits)
+TEST_F(ScrollAndPictureTest, TheRangeIsTheDashboardsExtentAtOpenAndHoldsValuesBeyondSixteenBits)
 {
     modADO::ExecutaComando(QStringLiteral("UPDATE Paineis SET Barra_Horizontal = 40000, Exibir_Barras = 1"));
-    const qint32 forma = incluir({QStringLiteral("shpForma"), {41000, 1500, 1500, 1500}});
+    const qint32 forma = incluir({QStringLiteral("shpForma"), {100000, 1500, 1500, 1500}});
     abrirPrincipal();
     principal->resize(3300, 900);
     QApplication::processEvents();
@@ -115,43 +116,111 @@ TEST_F(ScrollAndPictureTest, TheRangeIsTheWindowAtOpenAndHoldsValuesBeyondSixtee
     janela = static_cast<frmPainel*>(abertos.first());
     ASSERT_GE(janela->width(), 3000);
 
-    EXPECT_EQ(janela->HScroll1()->maximum(), janela->width() * 15);
-    EXPECT_EQ(janela->VScroll1()->maximum(), janela->height() * 15);
-    EXPECT_EQ(janela->HScroll1()->value(), 40000);
-    EXPECT_EQ(painel("Barra_Horizontal").toInt(), 40000);
     // The object sits at its unscrolled place less the value (the slot holds it as loaded, in whole pixels).
     const qint32 origem = janela->PosicaoInicial(janela->IndicePosicaoInicial(forma, false)).X_Inicial;
-    EXPECT_NEAR(origem, 41000, 7);
+    EXPECT_NEAR(origem, 100000, 7);
+    // The bars end where the object comes clear of the other bar.
+    const int largura = (janela->width() - janela->VScroll1()->width()) * 15;
+    EXPECT_EQ(janela->HScroll1()->maximum(), origem + 1500 - largura);
+    EXPECT_EQ(janela->HScroll1()->value(), 40000);
+    EXPECT_EQ(painel("Barra_Horizontal").toInt(), 40000);
     EXPECT_EQ(objeto(forma)->x(), TwipsPerPixel::toPixelsX(origem - 40000));
     janela->HScroll1()->setValue(30000);
     EXPECT_EQ(objeto(forma)->x(), TwipsPerPixel::toPixelsX(origem - 30000));
-    janela->HScroll1()->setValue(45000);
-    EXPECT_EQ(janela->HScroll1()->value(), std::min(45000, janela->width() * 15));
+    janela->HScroll1()->setValue(90000);
+    EXPECT_EQ(janela->HScroll1()->value(), janela->HScroll1()->maximum());
     EXPECT_EQ(painel("Barra_Horizontal").toInt(), janela->HScroll1()->value());
+    EXPECT_TRUE(janela->rect().intersects(objeto(forma)->geometry()));
 }
 
-// A bar shows when it is always wanted or when the objects reach past the client area; its range,
-// never below what it had, brings the farthest object into view clear of the other bar.
-TEST(MedirBarraTest, ABarShowsWhenWantedOrNeededAndReachesTheFarthestObject)
+// A stored value past the dashboard's end comes back to it when the dashboard opens.
+TEST_F(ScrollAndPictureTest, AStoredValuePastTheDashboardComesBackToItsEnd)
 {
-    using Barra = DesignController::Barra;
+    modADO::ExecutaComando(QStringLiteral("UPDATE Paineis SET Barra_Horizontal = 30000, Barra_Vertical = 30000, Exibir_Barras = 0"));
+    const qint32 forma = incluir({QStringLiteral("shpForma"), {1500, 1500, 1500, 1500}});
+    abrirPrincipal();
+    ASSERT_TRUE(frmPainel::AbrirPainel(QStringLiteral("Vendas"), 1));
+    janela = static_cast<frmPainel*>(shell::WindowRegistry::instance().windowsOfKind(QStringLiteral("frmPainel")).value(0));
+    ASSERT_NE(janela, nullptr);
+    for (QScrollBar* barra : {janela->HScroll1(), janela->VScroll1()}) {
+        EXPECT_EQ(barra->maximum(), 0);
+        EXPECT_EQ(barra->value(), 0);
+        EXPECT_TRUE(barra->isHidden());
+    }
+    EXPECT_EQ(objeto(forma)->pos(), QPoint(100, 100));
+    EXPECT_EQ(painel("Barra_Horizontal").toInt(), 0);
+    EXPECT_EQ(painel("Barra_Vertical").toInt(), 0);
+}
+
+// Both bars measured together: a bar shows when wanted or when the objects reach past the room the
+// other bar leaves, and its range is how far they reach past that room.
+TEST(MedirBarrasTest, EachBarShowsWhenWantedOrNeededAndReachesTheFarthestObject)
+{
+    using Barras = DesignController::Barras;
+    const QSize area(12000, 9000);
+    const QSize espessura(255, 240);
     const struct {
         const char* caso;
-        int fim, visivel, maximo, espessura;
+        QPoint fim;
         bool sempre;
-        Barra barra;
+        Barras barras;
     } casos[] = {
-        {"fits", 9000, 12000, 12000, 255, false, {12000, false}},
-        {"fits, always wanted", 9000, 12000, 12000, 255, true, {12000, true}},
-        {"fits exactly", 12000, 12000, 12000, 255, false, {12000, false}},
-        {"a little past the edge", 12500, 12000, 12000, 255, false, {12000, true}},
-        {"beyond twice the area", 40000, 12000, 12000, 255, false, {28255, true}},
-        {"no object", 0, 12000, 12000, 255, false, {12000, false}},
+        {"fits", {9000, 6000}, false, {{0, false}, {0, false}}},
+        {"fits, always wanted", {9000, 6000}, true, {{0, true}, {0, true}}},
+        {"fits exactly", {12000, 9000}, false, {{0, false}, {0, false}}},
+        {"a little past the right edge", {12500, 6000}, false, {{500, true}, {0, false}}},
+        {"past the right edge, the horizontal bar pushes the bottom past", {12500, 8900}, false, {{755, true}, {140, true}}},
+        {"beyond twice the area", {40000, 6000}, false, {{28000, true}, {0, false}}},
+        {"past both edges", {40000, 40000}, false, {{28255, true}, {31240, true}}},
+        {"always wanted, past both edges", {40000, 40000}, true, {{28255, true}, {31240, true}}},
+        {"no object", {0, 0}, false, {{0, false}, {0, false}}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
-        EXPECT_EQ(DesignController::MedirBarra(c.fim, c.visivel, c.maximo, c.espessura, c.sempre), c.barra);
+        EXPECT_EQ(DesignController::MedirBarras(c.fim, area, espessura, c.sempre), c.barras);
     }
+}
+
+// Shrinking the window, scrolling to the end and enlarging it again: the range follows the window,
+// the bar goes when the dashboard fits and the dashboard comes back into view.
+TEST_F(ScrollAndPictureTest, TheRangeFollowsTheWindowWhateverItsSizeWasBefore)
+{
+    modADO::ExecutaComando(QStringLiteral("UPDATE Paineis SET Exibir_Barras = 0"));
+    const qint32 forma = incluir({QStringLiteral("shpForma"), {9000, 1500, 3000, 1500}});
+    abrir(QPoint(3, 43), QSize(1000, 500));
+    janela->setCarregado(true);
+    desenho().AjustarBarras();
+    const auto mudar = [&](int largura) {
+        janela->resize(largura, 500);
+        QApplication::processEvents();
+    };
+    QScrollBar* barra = janela->HScroll1();
+    EXPECT_TRUE(barra->isHidden());
+    EXPECT_EQ(barra->maximum(), 0);
+
+    mudar(300);
+    ASSERT_TRUE(barra->isVisible());
+    EXPECT_TRUE(janela->VScroll1()->isHidden());
+    EXPECT_EQ(barra->maximum(), 12000 - 300 * 15);
+    barra->setValue(barra->maximum());
+    EXPECT_TRUE(janela->rect().contains(objeto(forma)->geometry()));
+
+    mudar(1000);
+    EXPECT_TRUE(barra->isHidden());
+    EXPECT_EQ(barra->maximum(), 0);
+    EXPECT_EQ(barra->value(), 0);
+    EXPECT_EQ(objeto(forma)->x(), 600);
+    EXPECT_EQ(painel("Barra_Horizontal").toInt(), 0);
+    // The wheel has nothing more to scroll.
+    janela->VScroll1()->setValue(5000);
+    EXPECT_EQ(janela->VScroll1()->value(), 0);
+
+    // Half enlarged: the range is what still lies past the window.
+    mudar(700);
+    EXPECT_TRUE(barra->isVisible());
+    EXPECT_EQ(barra->maximum(), 12000 - 700 * 15);
+    barra->setValue(barra->maximum());
+    EXPECT_EQ(objeto(forma)->geometry().right(), 699);
 }
 
 // Whatever the stored choice, a bar shows while the dashboard reaches past the window in its direction,
@@ -278,17 +347,27 @@ TEST_F(ScrollAndPictureTest, FullScreenTogglesTheMainWindowsHeaderAndTree)
     ASSERT_NE(modSistema::BarraLateralEsquerda, nullptr);
     abrir();
     QAction* item = janela->Menu(QStringLiteral("mnuTelaCheia"));
-    EXPECT_FALSE(item->isCheckable());
     ASSERT_EQ(TwipsPerPixel::toTwipsY(principal->picCabecalho()->height()), 975);
+    // The item's mark shows the state, however it was toggled, each time its menu opens.
+    EXPECT_TRUE(item->isCheckable());
+    EXPECT_FALSE(item->isChecked());
+    QMenu* menu = nullptr;
+    for (QObject* dono : item->associatedObjects())
+        menu = menu ? menu : qobject_cast<QMenu*>(dono);
+    ASSERT_NE(menu, nullptr);
 
     item->trigger();
     QApplication::processEvents();
     EXPECT_EQ(principal->picCabecalho()->height(), 0);
     EXPECT_TRUE(modSistema::BarraLateralEsquerda->isCollapsed());
+    EXPECT_TRUE(item->isChecked());
     janela->mnuTelaCheia_Click();
     QApplication::processEvents();
     EXPECT_EQ(TwipsPerPixel::toTwipsY(principal->picCabecalho()->height()), 975);
     EXPECT_FALSE(modSistema::BarraLateralEsquerda->isCollapsed());
+    EXPECT_TRUE(item->isChecked());
+    emit menu->aboutToShow();
+    EXPECT_FALSE(item->isChecked());
 }
 
 TEST_F(ScrollAndPictureTest, CopyPutsTheDrawnClientAreaInTheCaptureBoxAndOnTheClipboard)
@@ -307,6 +386,15 @@ TEST_F(ScrollAndPictureTest, CopyPutsTheDrawnClientAreaInTheCaptureBoxAndOnTheCl
     auto* caixa = static_cast<QLabel*>(janela->picGrafico());
     EXPECT_EQ(caixa->pixmap().size(), QSize(640, 480));
     EXPECT_TRUE(caixa->isHidden());
+
+    // With the bars shown the picture is the dashboard alone: it ends where they begin.
+    janela->Menu(QStringLiteral("mnuExibirBarras"))->trigger();
+    ASSERT_TRUE(janela->VScroll1()->isVisible());
+    ASSERT_TRUE(janela->HScroll1()->isVisible());
+    janela->Menu(QStringLiteral("mnuCopiarImagem"))->trigger();
+    const QImage semBarras = QGuiApplication::clipboard()->image();
+    EXPECT_EQ(semBarras.size(), QSize(janela->VScroll1()->x(), janela->HScroll1()->y()));
+    EXPECT_EQ(semBarras.pixelColor(semBarras.width() - 1, semBarras.height() - 1), QColor(255, 255, 255));
 }
 
 TEST_F(ScrollAndPictureTest, ExportWritesByTheNamesEndingAndSaysWhenNothingWasWritten)

@@ -1,3 +1,4 @@
+#include "canvas/DesignController.h"
 #include "canvas/frmPainel.h"
 #include "canvas/RepositorioTeste.h"
 #include "common/TestMain.h"
@@ -7,6 +8,7 @@
 #include "platform/TwipsPerPixel.h"
 #include "platform/ado/Connection.h"
 #include "repository/clsPaineis.h"
+#include "repository/clsPaineis_Objetos.h"
 #include "repository/modADO.h"
 #include "ui/WindowRegistry.h"
 #include "shell/frmPrincipal.h"
@@ -38,6 +40,27 @@ protected:
         canvas_test::abrirRepositorioVazio();
         incluir(QStringLiteral("Resultado"), QStringLiteral("15132390"), true, 1500, 3000);
         incluir(QStringLiteral("Metas"), QStringLiteral("16777215"), false, 0, 0);
+        // Resultado reaches far enough for its stored scroll values.
+        auto& o = clsPaineis_Objetos::instance();
+        o.ID_Painel_Objeto = 0;
+        o.Consultar();
+        o.ID_Painel = 1;
+        o.Nome = QStringLiteral("shpForma");
+        o.Posicao_X = 30000;
+        o.Posicao_Y = 30000;
+        o.Largura = 1500;
+        o.Altura = 1500;
+        o.Texto = QStringLiteral("Texto");
+        o.Fonte = QStringLiteral("Segoe UI");
+        o.Fonte_Tamanho = 10;
+        o.ID_Fonte_Dados = 0;
+        o.ID_Painel_Ligacao.clear();
+        o.Interacao = false;
+        o.Cor = QStringLiteral("255");
+        o.Visivel = true;
+        o.ID_Marcador = 1;
+        o.ID_Meta = 1;
+        ASSERT_TRUE(o.Incluir());
         // The command line counts as handled, so the window shows no start page.
         modSistema::LinhaComando = QStringLiteral("%1");
         principal = new frmPrincipal();
@@ -113,8 +136,13 @@ TEST_F(DashboardWindowTest, OpensOnceWithTheRowsCaptionTagColourAndBars)
         EXPECT_EQ(janela->mnuModoEdicao()->isChecked(), c.edicao);
         EXPECT_EQ(frmProcessando::Instancia(), nullptr);
         EXPECT_EQ(frmFiltrosRapidos::Instancia()->FormularioPainel, janela);
-        EXPECT_EQ(janela->VScroll1()->maximum(), platform::TwipsPerPixel::toTwipsY(janela->height()));
-        EXPECT_EQ(janela->HScroll1()->maximum(), platform::TwipsPerPixel::toTwipsX(janela->width()));
+        // The range is the dashboard's own extent in the window as it is.
+        const QPoint fim = c.id == 1 ? QPoint(31500, 31500) : QPoint(0, 0);
+        const auto barras = DesignController::MedirBarras(
+            fim, QSize(janela->width() * 15, janela->height() * 15),
+            QSize(janela->VScroll1()->width() * 15, janela->HScroll1()->height() * 15), c.barras);
+        EXPECT_EQ(janela->HScroll1()->maximum(), barras.horizontal.maximo);
+        EXPECT_EQ(janela->VScroll1()->maximum(), barras.vertical.maximo);
         ASSERT_NE(principal->mdiArea()->activeSubWindow(), nullptr);
         EXPECT_EQ(principal->mdiArea()->activeSubWindow()->widget(), janela);
     }

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <cmath>
 
 using charts::ChartModel;
@@ -238,7 +240,7 @@ TEST(ChartModelLook, PalettesByNameWithoutRegardToCase)
 TEST(ChartModelLook, AnItemKeepsItsColourAcrossFillingsAndNoneIsSharedWhileColoursRemain)
 {
     ChartModel m;
-    m.setPalette(QStringLiteral("Vivid.Vivid")); // ten colours
+    m.setPalette(QStringLiteral("Vivid.Vivid"));
     m.setMultipleColors(true);
     const auto cores = [&](const QStringList& itens) {
         std::vector<double> valores(static_cast<size_t>(itens.size()), 1.0);
@@ -266,7 +268,7 @@ TEST(ChartModelLook, AnItemKeepsItsColourAcrossFillingsAndNoneIsSharedWhileColou
     EXPECT_EQ(juntos.value("Rock"), cor(0));
     EXPECT_NE(juntos.value("Sci Fi & Fantasy"), juntos.value("Rock"));
     EXPECT_NE(juntos.value("Sci Fi & Fantasy"), juntos.value("Jazz"));
-    // Ten items of a ten-colour palette: ten colours; drawing again changes none.
+    // Ten items: ten colours; drawing again changes none.
     QStringList dez;
     for (int i = 0; i < 10; ++i)
         dez << QStringLiteral("Item %1").arg(i);
@@ -288,6 +290,71 @@ TEST(ChartModelLook, AnItemKeepsItsColourAcrossFillingsAndNoneIsSharedWhileColou
     const QColor ano2023 = m.itemColor(1, 0);
     chart_test::fill(m, {{2}}, {}, {"2023"});
     EXPECT_EQ(m.itemColor(0, 0), ano2023);
+}
+
+namespace {
+
+// CIE76 colour difference: the distance of two colours in CIELAB (D65).
+double diferenca(const QColor& a, const QColor& b)
+{
+    const auto lab = [](const QColor& c) {
+        const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        const double r = linear(c.redF()), g = linear(c.greenF()), bl = linear(c.blueF());
+        const double x = (0.4124 * r + 0.3576 * g + 0.1805 * bl) / 0.95047;
+        const double y = 0.2126 * r + 0.7152 * g + 0.0722 * bl;
+        const double z = (0.0193 * r + 0.1192 * g + 0.9505 * bl) / 1.08883;
+        const auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116; };
+        return std::array<double, 3>{116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
+    };
+    const auto p = lab(a), q = lab(b);
+    return std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]);
+}
+
+// Far enough apart for anyone to tell at a glance.
+constexpr double kDiferencaClara = 13;
+
+} // namespace
+
+// The 25 genres of the demo on a chart of each palette: no two share a colour the eye cannot tell apart,
+// Jazz and Classical, Blues and Sci Fi & Fantasy, Rock and Sci Fi & Fantasy among them; the same items
+// filled again (the chart reopened) keep their colours, and so do those a filter leaves.
+TEST(ChartModelLook, TheDemosGenresTakeColoursPlainlyApartThatStay)
+{
+    const QStringList generos = {"Rock", "Latin", "Metal", "Alternative & Punk", "TV Shows", "Jazz", "Blues", "Drama",
+                                 "R&B/Soul", "Classical", "Sci Fi & Fantasy", "Reggae", "Pop", "Soundtrack", "Comedy",
+                                 "Hip Hop/Rap", "Bossa Nova", "Alternative", "World", "Heavy Metal", "Electronica/Dance",
+                                 "Easy Listening", "Science Fiction", "Rock And Roll", "Opera"};
+    for (const QString& paleta : charts::ChartPalette::names()) {
+        SCOPED_TRACE(paleta.toStdString());
+        const QVector<QColor>& cores = charts::ChartPalette::colors(paleta);
+        ASSERT_GE(cores.size(), generos.size());
+        for (int i = 0; i < cores.size(); ++i)
+            for (int j = i + 1; j < cores.size(); ++j)
+                EXPECT_GE(diferenca(cores[i], cores[j]), kDiferencaClara) << cores[i].name().toStdString() << " "
+                                                                           << cores[j].name().toStdString();
+        const auto preencher = [&](ChartModel& m, const QStringList& itens) {
+            m.setPalette(paleta);
+            m.setMultipleColors(true);
+            chart_test::fill(m, {std::vector<double>(static_cast<size_t>(itens.size()), 1.0)}, itens);
+            QMap<QString, QRgb> c;
+            for (int p = 0; p < itens.size(); ++p)
+                c.insert(itens.at(p), m.itemColor(0, p).rgb());
+            return c;
+        };
+        ChartModel grafico;
+        const QMap<QString, QRgb> todas = preencher(grafico, generos);
+        const std::pair<const char*, const char*> pares[] = {
+            {"Jazz", "Classical"}, {"Blues", "Sci Fi & Fantasy"}, {"Rock", "Sci Fi & Fantasy"}};
+        for (const auto& [a, b] : pares)
+            EXPECT_GE(diferenca(QColor(todas.value(a)), QColor(todas.value(b))), kDiferencaClara) << a << " " << b;
+        EXPECT_EQ(QSet<QRgb>(todas.begin(), todas.end()).size(), generos.size());
+        ChartModel reaberto;
+        EXPECT_EQ(preencher(reaberto, generos), todas);
+        const QStringList filtro = {"Jazz", "Classical", "Sci Fi & Fantasy", "Blues"};
+        const QMap<QString, QRgb> filtradas = preencher(grafico, filtro);
+        for (const QString& g : filtro)
+            EXPECT_EQ(filtradas.value(g), todas.value(g)) << g.toStdString();
+    }
 }
 
 TEST(ChartModelScale, AutomaticScaleIsReadableAndCopyableToAnotherAxis)

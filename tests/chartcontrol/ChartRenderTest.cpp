@@ -4,12 +4,15 @@
 #include "common/ReferenceImage.h"
 #include "platform/Color.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 using namespace charts;
 
@@ -452,39 +455,134 @@ Rotulos rotulos(const ChartHitMap& hits)
     return r;
 }
 
-} // namespace
-
-// A pie of 24 slices with room beside it for fewer labels: the largest slices keep theirs, the third
-// largest too, and every other slice shows a mark where its label would start.
-TEST(ChartRenderReadable, APieWithoutRoomForEveryLabelWritesTheLargestAndMarksTheOthers)
+// Every point of the series has its value written or marked.
+void esperarCadaValor(const Rotulos& l, int series, int pontos)
 {
-    ChartModel m;
-    readable(m, Pie, QStringLiteral("Default.Windows"));
-    genres(m);
-    const Rendered r = render(m, QSize(520, 300));
-    const Rotulos l = rotulos(r.hits);
-    for (int p = 0; p < 4; ++p)
-        EXPECT_TRUE(l.escritos.contains(QStringLiteral("0/%1").arg(p))) << p;
-    EXPECT_FALSE(l.marcados.isEmpty());
-    EXPECT_EQ(l.escritos.size() + l.marcados.size(), 24);
-    for (int p = 0; p < 24; ++p)
-        EXPECT_TRUE(l.escritos.contains(QStringLiteral("0/%1").arg(p)) || l.marcados.contains(QStringLiteral("0/%1").arg(p)))
-            << p;
+    for (int s = 0; s < series; ++s)
+        for (int p = 0; p < pontos; ++p) {
+            const QString rotulo = QStringLiteral("%1/%2").arg(s).arg(p);
+            EXPECT_TRUE(l.escritos.contains(rotulo) || l.marcados.contains(rotulo)) << rotulo.toStdString();
+        }
 }
 
-// Two measures side by side in each group: the labels of both are written, the second moved away
-// from the first where they would meet; and a goal line runs through no label, marking a value whose
-// label it leaves no place.
+// Written labels on one line (most of their texts' heights overlap) stand at least three pixels apart.
+void esperarVaosEntreRotulos(const ChartHitMap& hits)
+{
+    std::vector<QRectF> escritos;
+    for (const ChartHitMap::ValueLabel& v : hits.valueLabels())
+        if (v.written)
+            escritos.push_back(v.box);
+    for (size_t i = 0; i < escritos.size(); ++i)
+        for (size_t j = i + 1; j < escritos.size(); ++j) {
+            const QRectF& a = escritos[i];
+            const QRectF& b = escritos[j];
+            if (std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top()) > 8) {
+                EXPECT_GE(std::max(a.left(), b.left()) - std::min(a.right(), b.right()), 3.0) << i << " " << j;
+            }
+        }
+}
+
+// No written label lies across a bar other than its own, where it would read as that bar's.
+void esperarRotulosForaDeOutrasBarras(const ChartHitMap& hits, int series, int pontos)
+{
+    for (const ChartHitMap::ValueLabel& v : hits.valueLabels()) {
+        if (!v.written)
+            continue;
+        for (int s = 0; s < series; ++s)
+            for (int p = 0; p < pontos; ++p) {
+                if (s != v.series || p != v.point) {
+                    EXPECT_FALSE(hits.boundsOf(ChartHit{ChartHit::Point, s, p}).intersects(v.box))
+                        << v.series << "/" << v.point << " over " << s << "/" << p;
+                }
+            }
+    }
+}
+
+} // namespace
+
+// A pie of 24 slices labels every slice its height has room for, whichever side the slices lie on (the
+// smallest, side by side near the top, send their labels to the other side while it has room), and no two
+// labels touch. Without room for every label, the largest slices keep theirs, the third largest too, and
+// every other slice shows a mark where its label would start.
+TEST(ChartRenderReadable, APieLabelsWhatFitsAndMarksTheRest)
+{
+    for (const int altura : {300, 150}) {
+        SCOPED_TRACE(altura);
+        ChartModel m;
+        readable(m, Pie, QStringLiteral("Default.Windows"));
+        genres(m);
+        const Rendered r = render(m, QSize(520, altura));
+        const Rotulos l = rotulos(r.hits);
+        EXPECT_EQ(l.escritos.size() + l.marcados.size(), 24);
+        esperarCadaValor(l, 1, 24);
+        std::vector<QRectF> escritos;
+        for (const ChartHitMap::ValueLabel& v : r.hits.valueLabels())
+            if (v.written)
+                escritos.push_back(v.box);
+        for (size_t i = 0; i < escritos.size(); ++i)
+            for (size_t j = i + 1; j < escritos.size(); ++j)
+                EXPECT_FALSE(escritos[i].intersects(escritos[j])) << i << " " << j;
+        if (altura == 300) {
+            EXPECT_EQ(l.escritos.size(), 24) << l.marcados.join(QLatin1Char(' ')).toStdString();
+            continue;
+        }
+        for (int p = 0; p < 4; ++p)
+            EXPECT_TRUE(l.escritos.contains(QStringLiteral("0/%1").arg(p))) << p;
+        EXPECT_FALSE(l.marcados.isEmpty());
+    }
+}
+
+// Hundreds of bars: labels that find no place beside their bars leave marks, a written one stays by its
+// own bar within three lines of its end and off the other bars, and two labels side by side keep a clear
+// gap, so 21,19 and 2,40 never read as "21,192,40".
+TEST(ChartRenderReadable, LabelsOfHundredsOfBarsStayByTheirBarsAndNeverRunTogether)
+{
+    ChartModel m;
+    readable(m, Bars, QStringLiteral("Default.Windows"));
+    m.setLegendBox(false);
+    m.setLocale(QLocale(QStringLiteral("pt_BR")));
+    std::vector<double> valores;
+    QStringList nomes;
+    for (int i = 0; i < 300; ++i) {
+        valores.push_back(i % 3 == 0 ? 21.19 : (i % 3 == 1 ? 2.40 : 12.5 + (i % 7)));
+        nomes << QStringLiteral("Faixa %1").arg(i);
+    }
+    chart_test::fill(m, {valores}, nomes);
+    const Rendered r = render(m, QSize(900, 420));
+    const Rotulos l = rotulos(r.hits);
+    EXPECT_GT(l.escritos.size(), 20);
+    EXPECT_FALSE(l.marcados.isEmpty());
+    // A value whose label is skipped carries a mark instead.
+    esperarCadaValor(l, 1, 300);
+    const double linha = QFontMetricsF(m.PointLabelFont().toQFont()).height();
+    for (const ChartHitMap::ValueLabel& v : r.hits.valueLabels()) {
+        if (!v.written)
+            continue;
+        const QRectF barra = r.hits.boundsOf(ChartHit{ChartHit::Point, v.series, v.point});
+        // Over its bar, or a step aside touching it, and at most three lines above it.
+        EXPECT_LE(v.box.left() - 2, barra.center().x()) << v.point;
+        EXPECT_GE(v.box.right() + 2, barra.center().x()) << v.point;
+        EXPECT_GE(v.box.bottom(), barra.top() - 3.5 * linha) << v.point;
+    }
+    esperarVaosEntreRotulos(r.hits);
+    esperarRotulosForaDeOutrasBarras(r.hits, 1, 300);
+}
+
+// Two measures side by side in each group: the second label moves away from the first where they
+// would meet, keeping a clear gap to it and off the other bar; one that finds no place beside its bar (the highest pair, with
+// no room above) is marked. A goal line runs through no label, marking a value whose label it leaves
+// no place.
 TEST(ChartRenderReadable, LabelsOfTwoMeasuresMoveApartAndStayOffTheGoalLine)
 {
     const struct {
         const char* caso;
         int gallery;
         bool meta;
+        qsizetype escritos; // at least
     } casos[] = {
-        {"grouped bars", Bars, false},
-        {"grouped bars under a goal line", Bars, true},
-        {"lines", Lines, false},
+        {"grouped bars", Bars, false, 11},
+        {"grouped bars under a goal line", Bars, true, 10},
+        {"lines", Lines, false, 12},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -501,13 +599,14 @@ TEST(ChartRenderReadable, LabelsOfTwoMeasuresMoveApartAndStayOffTheGoalLine)
         }
         const Rendered r = render(m, QSize(420, 300));
         const Rotulos l = rotulos(r.hits);
-        if (!c.meta) {
-            EXPECT_EQ(l.escritos.size(), 12) << l.marcados.join(QLatin1Char(' ')).toStdString();
-            continue;
-        }
-        // Under the line a label may find no place: its value is marked.
         EXPECT_EQ(l.escritos.size() + l.marcados.size(), 12);
-        EXPECT_GE(l.escritos.size(), 10);
+        esperarCadaValor(l, 2, 6);
+        EXPECT_GE(l.escritos.size(), c.escritos) << l.marcados.join(QLatin1Char(' ')).toStdString();
+        esperarVaosEntreRotulos(r.hits);
+        if (c.gallery == Bars)
+            esperarRotulosForaDeOutrasBarras(r.hits, 2, 6);
+        if (!c.meta)
+            continue;
         EXPECT_TRUE(testing_support::matchesReference(r.image, "charts/labels-two-measures-goal-line"));
         // The line's height: where 1300 stands between the baseline and the top of the 1250.5 bar.
         const QRectF barra = r.hits.boundsOf(ChartHit{ChartHit::Point, 0, 0});

@@ -16,6 +16,7 @@
 #include "views/ViewController.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
@@ -507,7 +508,7 @@ TEST_F(MenuGraficoTest, AGoalItemWhoseCommandReopensTheMenuOutlivesItsOwnSignal)
 
 // A goal line stands against an axis: the menu of a pie, doughnut or pyramid offers none, the menu of
 // every chart with axes does.
-TEST_F(MenuGraficoTest, OnlyAChartWithAxesOffersAGoalLine)
+TEST_F(MenuGraficoTest, OnlyAChartWithAxesOffersAGoalLineTheGridAndTheAxes)
 {
     abrir();
     const struct {
@@ -520,8 +521,14 @@ TEST_F(MenuGraficoTest, OnlyAChartWithAxesOffersAGoalLine)
         abrirMenu();
         item(t.tipo)->trigger();
         soltar(grafico(), ChartMouseArgs::RightButton, 0);
-        EXPECT_EQ(item("mnuLinhaMeta")->isVisible(), t.meta);
-        EXPECT_TRUE(item("mnuExibirGrade")->isVisible());
+        for (const char* nome : {"mnuLinhaMeta", "mnuExibirGrade", "mnuEixoX", "mnuEixoY", "mnu16"})
+            EXPECT_EQ(item(nome)->isVisible(), t.meta) << nome;
+        // The type and the palette are marked as a choice of one.
+        EXPECT_TRUE(item(t.tipo)->isChecked());
+        ASSERT_NE(item(t.tipo)->actionGroup(), nullptr);
+        EXPECT_TRUE(item(t.tipo)->actionGroup()->isExclusive());
+        ASSERT_NE(item("mnuPaleta1")->actionGroup(), nullptr);
+        EXPECT_TRUE(item("mnuPaleta1")->actionGroup()->isExclusive());
         janela->mnuObjeto()->hide();
     }
 }

@@ -358,10 +358,10 @@ TEST(modCuboProgresso, ABuildWaitingForItsFirstRowAndACancelledOneSayItInTheProg
         bool cuboAnterior;
         const char* cancelado;
     } casos[] = {
-        {1, 12999, "Aguardando o primeiro registro… 12 s", true,
+        {1, 12999, "Aguardando o primeiro registro... 12 s", true,
          "O processamento foi cancelado.\r\rO cubo anterior da fonte foi mantido: os painéis continuam a mostrar os dados "
          "da última atualização completa."},
-        {2, 3600000, "Waiting for the first row… 3,600 s", false,
+        {2, 3600000, "Waiting for the first row... 3,600 s", false,
          "Processing has been canceled.\r\rNo cube was written for this source: the dashboards show it only after a "
          "complete build."},
     };

@@ -66,17 +66,20 @@ TEST(CCubeScroll, LoadingDoesNotRecomputeTheRangeAPivotDoes)
     EXPECT_EQ(f.bar.maximum(), 20);
 }
 
-TEST(CCubeScroll, TheBarShowsOnlyWhileTheColumnsOverflow)
+// The grid's own bar scrolls its columns: the control's bar, whose value moves nothing, never stands
+// under it as a second one, whether the columns fit or overflow.
+TEST(CCubeScroll, TheGridsOwnBarIsTheOnlyOne)
 {
     ScrollFixture f;
-    EXPECT_FALSE(f.bar.isVisibleTo(&f.box));  // nothing loaded, nothing to scroll
     f.grid->cube.Fields().Add("Region", "Region", pivot::RowArea).setWidth(1800);
-    emit f.grid->Pivot();
-    EXPECT_FALSE(f.bar.isVisibleTo(&f.box));  // a row area, but the columns fit
-    f.grid->horizontalScrollBar()->setRange(0, 300);
-    EXPECT_TRUE(f.bar.isVisibleTo(&f.box));
-    f.grid->horizontalScrollBar()->setRange(0, 0);
-    EXPECT_FALSE(f.bar.isVisibleTo(&f.box));
+    for (const int overflow : {0, 300, 0}) {
+        f.grid->horizontalScrollBar()->setRange(0, overflow);
+        emit f.grid->Pivot();
+        f.box.resize(f.box.width() + 10, f.box.height());
+        QApplication::processEvents();
+        EXPECT_FALSE(f.bar.isVisibleTo(&f.box)) << overflow;
+        EXPECT_EQ(f.bar.maximum(), 20) << overflow;
+    }
 }
 
 TEST(CCubeScroll, ResizingTheFrameMovesTheBarAndTheGrid)

@@ -564,6 +564,56 @@ TEST(PivotGridPrint, PrintedCellsRaiseFetchAttributesOncePerPage)
     EXPECT_EQ(calls, t.cube.RowCount() * t.cube.ColCount());
 }
 
+// Sized to fit, a grid narrower than the landscape page grows to fill its width (at most to twice its
+// size) and one wider shrinks onto it; the header keeps its size either way. Not sized to fit, the grid
+// keeps its own size.
+TEST(PivotGridPrint, SizedToFitTheGridFillsThePagesWidth)
+{
+    // The page's width, the right end of its rightmost word, and the height of the header's word.
+    struct Extent {
+        double page = 0, right = 0, header = 0;
+    };
+    const auto print = [](bool fit, int columnWidth) {
+        SalesGrid t;
+        t.grid.setPrinterOrientation(2);
+        t.grid.setPrinterSizeToFit(fit);
+        t.grid.setHeaderCaption("Sales");
+        for (int c = 0; c < t.cube.ColCount(); ++c)
+            t.grid.setColWidth(c, columnWidth * 15);
+        QApplication::processEvents();
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath("fit.pdf"));
+        EXPECT_EQ(t.grid.printTo(printer), 1);
+        QProcess pdftotext;
+        pdftotext.start(QStandardPaths::findExecutable("pdftotext"), {"-bbox", dir.filePath("fit.pdf"), "-"});
+        EXPECT_TRUE(pdftotext.waitForFinished(60000)) << "pdftotext (poppler-utils, scripts/deps.sh test)";
+        const QString html = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        Extent e;
+        const QRegularExpressionMatch page = QRegularExpression(R"re(<page width="([\d.]+)")re").match(html);
+        e.page = page.captured(1).toDouble();
+        const QRegularExpression word(R"re(<word xMin="[\d.]+" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+        for (const QRegularExpressionMatch& m : word.globalMatch(html)) {
+            e.right = std::max(e.right, m.captured(2).toDouble());
+            if (m.captured(4) == "Sales")
+                e.header = m.captured(3).toDouble() - m.captured(1).toDouble();
+        }
+        return e;
+    };
+    const Extent own = print(false, 50);
+    const Extent grown = print(true, 50);
+    const Extent shrunk = print(true, 200);
+    ASSERT_GT(own.page, 0);
+    EXPECT_LT(own.right, own.page * 0.75);
+    // Half an inch of margin each side: the grid ends at the right margin.
+    EXPECT_GT(grown.right, grown.page * 0.9);
+    EXPECT_GT(shrunk.right, shrunk.page * 0.9);
+    EXPECT_LE(shrunk.right, shrunk.page - 30);
+    EXPECT_NEAR(grown.header, own.header, 0.5);
+    EXPECT_NEAR(shrunk.header, own.header, 0.5);
+}
+
 TEST(PivotGridPrint, LandscapePageWithHeaderAndFooter)
 {
     SalesGrid t;

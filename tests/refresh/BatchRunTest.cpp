@@ -280,12 +280,30 @@ TEST_F(BatchRunTest, TheScheduledMinuteStartsOneRunAndTicksDuringItDoNothing)
     f.cmdParar()->click();
 }
 
-TEST_F(BatchRunTest, AnEmptyListEndsAtOnceWithoutALogAndTheRealTimerStartsIt)
+// Start needs a package: with none selected it says so and schedules nothing. With one, the window's own
+// timer starts the run at the minute.
+TEST_F(BatchRunTest, StartWithoutAPackageIsRefusedAndTheRealTimerStartsARun)
 {
     gravar(QDir(modSistema::PastaTemporaria()).filePath(QStringLiteral("intocado.txt")), "x");
+    umPacote(QStringLiteral("Sem origem"), {{1, caminho(QStringLiteral("nenhum.lum")), caminho(QStringLiteral("D1.lum"))}});
     frmProcessamento f;
+    f.show();
+    ASSERT_EQ(f.cboProcessamento()->currentIndex(), 0);
     ASSERT_EQ(f.lstPacotesSelecionados()->count(), 0);
     f.txtData()->setDateTime(kRelogio);
+    services->requests.clear();
+    f.cmdIniciar()->click();
+    const auto caixas = services->requestsOf(QStringLiteral("messageBox"));
+    ASSERT_EQ(caixas.size(), 1);
+    EXPECT_EQ(caixas.first().text, QStringLiteral("Por favor, inclua ao menos um pacote na lista de pacotes selecionados."));
+    EXPECT_EQ(caixas.first().style, platform::vbOKOnly | platform::vbExclamation);
+    EXPECT_EQ(f.EstadoAtual(), frmProcessamento::Estado::Ocioso);
+    EXPECT_FALSE(f.tmrProcessamento()->isActive());
+    EXPECT_TRUE(f.cmdIniciar()->isEnabled());
+    EXPECT_TRUE(f.lblAndamento()->text().isEmpty());
+
+    f.cboProcessamento()->setCurrentIndex(1);
+    ASSERT_EQ(f.lstPacotesSelecionados()->count(), 1);
     f.cmdIniciar()->click();
     QElapsedTimer espera;
     espera.start();
@@ -293,8 +311,8 @@ TEST_F(BatchRunTest, AnEmptyListEndsAtOnceWithoutALogAndTheRealTimerStartsIt)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     EXPECT_EQ(f.EstadoAtual(), frmProcessamento::Estado::Ocioso);
     EXPECT_EQ(f.lblAndamento()->text(), kConcluido);
-    EXPECT_FALSE(QFile::exists(logCsv()));
-    EXPECT_EQ(arquivosTemp(), QStringList{QStringLiteral("intocado.txt")});
+    EXPECT_TRUE(QFile::exists(logCsv()));
+    EXPECT_FALSE(QFile::exists(caminho(QStringLiteral("D1.lum"))));
     EXPECT_TRUE(f.cmdIniciar()->isEnabled());
 }
 

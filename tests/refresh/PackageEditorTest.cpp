@@ -129,10 +129,10 @@ TEST_F(PackageEditorTest, NewPackageWritesItsRowsOnlyOnSaveUnderItsNewKey)
     }
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Pacotes_Arquivos")), 4);
 
-    // The window is back on the new entry, the list holds the new package.
-    EXPECT_EQ(f.cboPacote()->currentIndex(), 0);
-    EXPECT_TRUE(f.txtDescricao()->text().isEmpty());
-    EXPECT_EQ(f.modeloArquivos()->rowCount(), 0);
+    // The saved package stays on show with its rows; the list holds it.
+    EXPECT_EQ(f.cboPacote()->currentData().toInt(), id);
+    EXPECT_EQ(f.txtDescricao()->text(), QStringLiteral("  Noite  "));
+    EXPECT_EQ(f.modeloArquivos()->rowCount(), 3);
     EXPECT_EQ(lista(f).size(), 3);
 }
 
@@ -182,7 +182,10 @@ TEST_F(PackageEditorTest, ExistingPackageShowsItsRowsBySourceAndWritesEdits)
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Pacotes_Arquivos WHERE Arquivo_Destino = '/outro.lum'")), 1);
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Pacotes WHERE Descricao = 'P2'")), 1);
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Pacotes_Arquivos")), 5);
-    EXPECT_EQ(f.cboPacote()->currentIndex(), 0);
+    // Still on show after its Save, as saved.
+    EXPECT_EQ(f.cboPacote()->currentData().toInt(), id);
+    EXPECT_EQ(f.txtDescricao()->text(), QStringLiteral("P2"));
+    EXPECT_EQ(f.modeloArquivos()->rowCount(), 4);
 }
 
 TEST_F(PackageEditorTest, RepeatedOrderIsRefusedAndTheRowEditCancelled)

@@ -218,10 +218,15 @@ TEST_F(ProcessingEditorTest, ASavedNewProcessingOwnsItsDropsAndCloseWithoutSaveD
         soltar(f, {QStringLiteral("A"), QStringLiteral("C")});
         f.txtDescricao()->setText(QStringLiteral("  Noite  "));
         f.cmdSalvar_Click();
-        EXPECT_EQ(f.cboProcessamento()->currentIndex(), 0);
+        // The saved processing stays on show with its packages.
+        EXPECT_EQ(f.cboProcessamento()->currentIndex(), 1);
         EXPECT_EQ(textos(f.cboProcessamento()), (QStringList{QStringLiteral("<Adicionar>"), QStringLiteral("  Noite  ")}));
+        EXPECT_EQ(f.txtDescricao()->text(), QStringLiteral("  Noite  "));
+        EXPECT_EQ(textos(f.lstPacotesSelecionados()), (QStringList{"A", "C"}));
+        EXPECT_TRUE(f.cmdExcluir()->isEnabled());
+        // Dropped again on the new entry and on the saved one, then closed without saving.
+        f.cboProcessamento()->setCurrentIndex(0);
         EXPECT_EQ(f.lstPacotesSelecionados()->count(), 0);
-        // Dropped again, then closed without saving.
         soltar(f, {QStringLiteral("B")});
         f.cboProcessamento()->setCurrentIndex(1);
         soltar(f, {QStringLiteral("D")});
@@ -254,10 +259,15 @@ TEST_F(ProcessingEditorTest, LeftoversOfTheTemporaryProcessingGoWhenTheNewEntryI
     EXPECT_EQ(ordensGravadas(*banco, outro), QList<int>{1});
 
     // Drops on the new entry, then another processing is saved: the new entry still starts empty.
+    EXPECT_EQ(f.cboProcessamento()->currentText(), QStringLiteral("Novo"));
+    f.cboProcessamento()->setCurrentIndex(0);
     soltar(f, {QStringLiteral("C")});
     f.cboProcessamento()->setCurrentIndex(2);
     ASSERT_EQ(f.txtDescricao()->text(), QStringLiteral("Outro"));
     f.cmdSalvar_Click();
+    EXPECT_EQ(f.cboProcessamento()->currentText(), QStringLiteral("Outro"));
+    EXPECT_EQ(textos(f.lstPacotesSelecionados()), QStringList{"D"});
+    f.cboProcessamento()->setCurrentIndex(0);
     EXPECT_EQ(f.lstPacotesSelecionados()->count(), 0);
     f.txtDescricao()->setText(QStringLiteral("Terceiro"));
     f.cmdSalvar_Click();
@@ -330,6 +340,7 @@ TEST_F(ProcessingEditorTest, WhileWaitingEscapeAndCloseAreRefusedAndStopEditsAga
 {
     frmProcessamento f;
     f.show();
+    soltar(f, {QStringLiteral("A")});
     f.cmdIniciar()->click();
     EXPECT_EQ(f.EstadoAtual(), frmProcessamento::Estado::Aguardando);
     EXPECT_TRUE(f.tmrProcessamento()->isActive());

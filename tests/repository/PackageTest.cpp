@@ -415,6 +415,31 @@ TEST_F(PackageTest, ACancelledDialogChangesNothing)
     EXPECT_EQ(dialogos.first().fileDialog.title, modSistema::ObterTexto(Texto::SalvarArquivoPaineisBordo));
 }
 
+// A package opened by a relative path is saved where it is: the dialog opens on its folder with its
+// name, whatever the working folder becomes.
+TEST_F(PackageTest, APackageOpenedByARelativePathIsOfferedWhereItIs)
+{
+    ASSERT_TRUE(ArquivoPacote::CriarArquivo());
+    ASSERT_TRUE(QDir(pasta.path()).mkpath(QStringLiteral("demo")));
+    const QString pacote = alvo(QStringLiteral("demo/Demo.lum"));
+    ASSERT_TRUE(salvarComo(pacote));
+    const QString anterior = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(pasta.path()));
+    const bool aberto = ArquivoPacote::AbrirArquivo(QStringLiteral("demo/Demo.lum"));
+    QDir::setCurrent(QDir::tempPath());
+    services->requests.clear();
+    const bool salvo = ArquivoPacote::SalvarArquivo();
+    QDir::setCurrent(anterior);
+    ASSERT_TRUE(aberto);
+    EXPECT_EQ(modSistema::ArquivoAtual, pacote);
+    EXPECT_FALSE(salvo);
+    const auto dialogos = services->requestsOf(QStringLiteral("saveFileName"));
+    ASSERT_EQ(dialogos.size(), 1);
+    EXPECT_EQ(dialogos.first().fileDialog.folder, QFileInfo(pacote).absolutePath());
+    EXPECT_EQ(dialogos.first().fileDialog.fileName, QStringLiteral("Demo.lum"));
+    EXPECT_EQ(dialogos.first().fileDialog.startPath(), pacote);
+}
+
 TEST_F(PackageTest, NewWithoutAReadableTemplateShowsAMessageAndOpensNothing)
 {
     QFile marca(QDir(modSistema::PastaTemporaria()).filePath(QStringLiteral("keep.txt")));

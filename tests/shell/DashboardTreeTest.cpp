@@ -688,15 +688,19 @@ TEST_F(DashboardTreeTest, FullScreenTwiceRestoresTheHeaderAndTheTree)
 {
     const int altura = j->picCabecalho()->height();
     ASSERT_GT(altura, 0);
-    EXPECT_FALSE(menu()->mnuTelaCheia()->isCheckable());
+    // The item's check mark shows the state.
+    EXPECT_TRUE(menu()->mnuTelaCheia()->isCheckable());
+    EXPECT_FALSE(menu()->mnuTelaCheia()->isChecked());
     menu()->mnuTelaCheia()->trigger();
     QApplication::processEvents();
     EXPECT_EQ(j->picCabecalho()->height(), 0);
     EXPECT_TRUE(j->painelEsquerdo()->isCollapsed());
+    EXPECT_TRUE(menu()->mnuTelaCheia()->isChecked());
     menu()->mnuTelaCheia()->trigger();
     QApplication::processEvents();
     EXPECT_EQ(j->picCabecalho()->height(), altura);
     EXPECT_FALSE(j->painelEsquerdo()->isCollapsed());
+    EXPECT_FALSE(menu()->mnuTelaCheia()->isChecked());
     EXPECT_TRUE(frmBarraLateral::Instancia()->isVisible());
 }
 

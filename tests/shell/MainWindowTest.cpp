@@ -11,6 +11,7 @@
 #include "shell/DockingPane.h"
 #include "shell/frmBarraLateral.h"
 #include "shell/frmInicio.h"
+#include "shell/frmMenu.h"
 #include "shell/frmPrincipal.h"
 #include "shell/modSistema.h"
 #include "ui/WindowRegistry.h"
@@ -24,10 +25,12 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTest>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
@@ -436,6 +439,67 @@ TEST_F(MainWindowTest, PanesFoldToAStripAndComeBack)
     QApplication::processEvents();
     EXPECT_EQ(j->picCabecalho()->height(), altura);
     EXPECT_FALSE(esquerdo->isCollapsed());
+}
+
+// The keyboard leaves full screen (Escape, F11) and moves between the panes (F6 forward, Shift+F6 back):
+// the tree, the dashboard in front, the quick filters (folded: at their tab).
+TEST_F(MainWindowTest, TheKeyboardLeavesFullScreenAndReachesEveryPane)
+{
+    frmPrincipal* j = abrirJanela(criarPacote());
+    j->setWindowState(Qt::WindowNoState);
+    j->resize(1280, 800);
+    j->show();
+    QWidget* painel = abrirPainelFalso(j, QStringLiteral("Margem"), QStringLiteral("P1"));
+    auto* visao = new QLineEdit(painel);
+    visao->setObjectName(QStringLiteral("visao"));
+    visao->show();
+    QApplication::processEvents();
+    QApplication::setActiveWindow(j);
+    visao->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), j);
+    QWidget* arvore = frmBarraLateral::Instancia()->tvwBarraLateral();
+    QWidget* abaFiltros = j->painelDireito()->stripTab();
+    const auto tecla = [&](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : j, k, m);
+        QApplication::processEvents();
+        return QApplication::focusWidget();
+    };
+    EXPECT_EQ(tecla(Qt::Key_F6), abaFiltros);
+    EXPECT_EQ(tecla(Qt::Key_F6), arvore);
+    EXPECT_EQ(tecla(Qt::Key_F6), visao);
+    EXPECT_EQ(tecla(Qt::Key_F6, Qt::ShiftModifier), arvore);
+    EXPECT_EQ(tecla(Qt::Key_F6, Qt::ShiftModifier), abaFiltros);
+    // Unfolded, the quick filters are reached at their first control.
+    j->painelDireito()->setCollapsed(false);
+    visao->setFocus();
+    QApplication::processEvents();
+    QWidget* filtros = tecla(Qt::Key_F6);
+    ASSERT_NE(filtros, nullptr);
+    EXPECT_TRUE(frmFiltrosRapidos::Instancia()->isAncestorOf(filtros)) << filtros->objectName().toStdString();
+
+    // Escape does nothing out of full screen; F11 goes in, Escape and F11 come out.
+    const int altura = j->picCabecalho()->height();
+    tecla(Qt::Key_Escape);
+    EXPECT_EQ(j->picCabecalho()->height(), altura);
+    for (const Qt::Key sair : {Qt::Key_Escape, Qt::Key_F11}) {
+        tecla(Qt::Key_F11);
+        EXPECT_EQ(j->picCabecalho()->height(), 0);
+        EXPECT_TRUE(j->painelEsquerdo()->isCollapsed());
+        tecla(sair);
+        EXPECT_EQ(j->picCabecalho()->height(), altura);
+        EXPECT_FALSE(j->painelEsquerdo()->isCollapsed());
+    }
+    // The tree menu's item shows the state with its mark.
+    QAction* item = frmMenu::Instancia()->mnuTelaCheia();
+    EXPECT_TRUE(item->isCheckable());
+    item->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_EQ(j->picCabecalho()->height(), 0);
+    tecla(Qt::Key_Escape);
+    emit frmMenu::Instancia()->mnuBarraLateral()->aboutToShow();
+    EXPECT_FALSE(item->isChecked());
 }
 
 // Every button that shows a picture alone says what it does, in the program's language: the header's

@@ -382,7 +382,8 @@ TEST_F(PainelVendasTest, ThePrintPreviewIsLandscapeWithTheDashboardNameAndPageNu
         EXPECT_EQ(a->PrinterOrientation(), 2);
         EXPECT_EQ(a->HeaderCaption(), QStringLiteral("Vendas"));
         EXPECT_EQ(a->FooterCaption(), QStringLiteral("Página &P de &PP"));
-        EXPECT_EQ(a->PrinterJobName(), QStringLiteral("Lumetra Dorodado Zarodoriruzo"));
+        // The job, and a PDF printer's file, are named after the dashboard.
+        EXPECT_EQ(a->PrinterJobName(), QStringLiteral("Vendas"));
         QStringList textos;
         for (const auto& caixa : caixas()) {
             textos << caixa.text;

@@ -107,6 +107,16 @@ TEST(QuickFilterRules, EachRuleChecksByItsOwnComparison)
     } casos[] = {
         {"equal, case aside", "1", "norte", "", us, entradas({{"Norte", false}, {"NORTE", false}, {"Nordeste", true}, {"", true}}),
          entradas({{"Norte", true}, {"NORTE", true}, {"Nordeste", false}, {"", false}})},
+        {"equal to a name that items share, each told apart by its album", "1", "the trooper", "", us,
+         entradas({{"The Trooper (Piece of Mind)", false}, {"The Trooper (Live After Death)", false}, {"The Trooper", false},
+                   {"The Troopers", true}, {"The Trooper Live", true}, {"The Trooper (x", true}, {"Trooper (Live)", true}}),
+         entradas({{"The Trooper (Piece of Mind)", true}, {"The Trooper (Live After Death)", true}, {"The Trooper", true},
+                   {"The Troopers", false}, {"The Trooper Live", false}, {"The Trooper (x", false}, {"Trooper (Live)", false}})},
+        {"equal to a name as shown with its album", "1", "The Trooper (Piece of Mind)", "", us,
+         entradas({{"The Trooper (Piece of Mind)", false}, {"The Trooper (Live After Death)", true}}),
+         entradas({{"The Trooper (Piece of Mind)", true}, {"The Trooper (Live After Death)", false}})},
+        {"equal to nothing", "1", "", "", us, entradas({{"", false}, {" ()", true}, {"Sul", true}}),
+         entradas({{"", true}, {" ()", false}, {"Sul", false}})},
         {"contains, case aside", "3", "or", "", us, entradas({{"Norte", false}, {"Sorocaba", false}, {"Sul", true}}),
          entradas({{"Norte", true}, {"Sorocaba", true}, {"Sul", false}})},
         {"contains nothing", "3", "", "", us, entradas({{"Sul", false}, {"", true}}), entradas({{"Sul", true}, {"", false}})},
@@ -247,7 +257,8 @@ TEST_F(PainelFiltrosRapidosTest, ThePaneListsEachDimensionCaptionOnceAndTheItems
     escolher(pane->cboDimensao(), QStringLiteral("Região do cliente"));
     EXPECT_EQ(itens(pane->lstItens()), QStringList({"Centro-", "NORTE+"}));
 
-    // Operators: Between takes both texts and shows "e"; the others one; each change empties both.
+    // Operators: Between takes both texts and shows "e"; the others one; a change keeps the first text
+    // and empties the second unless it is Between's.
     const struct {
         const char* operador;
         bool segundo;
@@ -258,8 +269,8 @@ TEST_F(PainelFiltrosRapidosTest, ThePaneListsEachDimensionCaptionOnceAndTheItems
         pane->txtTexto1()->setText(QStringLiteral("x"));
         pane->txtTexto2()->setText(QStringLiteral("y"));
         escolher(pane->cboOperador1(), QString::fromUtf8(o.operador));
-        EXPECT_TRUE(pane->txtTexto1()->text().isEmpty());
-        EXPECT_TRUE(pane->txtTexto2()->text().isEmpty());
+        EXPECT_EQ(pane->txtTexto1()->text(), QStringLiteral("x"));
+        EXPECT_EQ(pane->txtTexto2()->text(), o.segundo ? QStringLiteral("y") : QString());
         EXPECT_EQ(pane->txtTexto2()->isEnabled(), o.segundo);
         EXPECT_EQ(pane->cboOperador2()->currentText(), QString::fromUtf8(o.e));
     }

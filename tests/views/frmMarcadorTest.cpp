@@ -164,8 +164,9 @@ TEST_F(PainelMarcadoresTest, DeleteAsksWithNoAsDefaultAndOnlyYesDeletes)
     EXPECT_EQ(marcadores().last().left(2), QStringLiteral("3 "));
 }
 
-// Whatever was clicked last, the measure list holds the data fields of the dashboard's views: those of
-// the view whose menu was opened last first, then the others' in window order, each once.
+// Whatever was clicked last, the measure list holds the data fields of the dashboard's views, by the
+// captions the views show: those of the view whose menu was opened last first, then the others' in
+// window order, each once.
 TEST_F(PainelMarcadoresTest, TheMeasureListHoldsTheDataFieldsOfTheDashboardsViews)
 {
     // A shows no Valor here, so that the order tells the views apart.
@@ -179,10 +180,10 @@ TEST_F(PainelMarcadoresTest, TheMeasureListHoldsTheDataFieldsOfTheDashboardsView
         std::function<IDashboardHost*()> janelaAtiva;
         QStringList medidas;
     } casos[] = {
-        {"a view", [&] { host->setControle(visao('E')); return host.get(); }, {"Valor", "Qtd", "Custo"}},
-        {"view A", [&] { host->setControle(visao('A')); return host.get(); }, {"Qtd", "Valor", "Custo"}},
-        {"a text", [&] { host->setControle(host->lblTexto(1)); return host.get(); }, {"Qtd", "Valor", "Custo"}},
-        {"no object menu yet", [&] { host->setControle(nullptr); return host.get(); }, {"Qtd", "Valor", "Custo"}},
+        {"a view", [&] { host->setControle(visao('E')); return host.get(); }, {"Valor", "Quantidade", "Custo"}},
+        {"view A", [&] { host->setControle(visao('A')); return host.get(); }, {"Quantidade", "Valor", "Custo"}},
+        {"a text", [&] { host->setControle(host->lblTexto(1)); return host.get(); }, {"Quantidade", "Valor", "Custo"}},
+        {"no object menu yet", [&] { host->setControle(nullptr); return host.get(); }, {"Quantidade", "Valor", "Custo"}},
         {"another dashboard without views", [&] { return &outro; }, {}},
         {"no dashboard", [] { return nullptr; }, {}},
     };
@@ -195,6 +196,31 @@ TEST_F(PainelMarcadoresTest, TheMeasureListHoldsTheDataFieldsOfTheDashboardsView
         EXPECT_EQ(medidas, c.medidas);
         EXPECT_TRUE(d.cboMedida()->currentText().isEmpty());
     }
+}
+
+// The list shows a measure as its view does, by its caption; the marker stores the field's name, and
+// shows its caption again when it is chosen.
+TEST_F(PainelMarcadoresTest, TheMeasureListShowsTheViewsCaptionAndTheMarkerStoresTheName)
+{
+    {
+        pivot::EventSuppressor quieto(ViewController::Cubo(visao('E')));
+        visao('E')->GetFieldbyName(QStringLiteral("Valor")).setCaption(QStringLiteral("Valor vendido"));
+    }
+    host->setControle(visao('E'));
+    frmMarcador d(host.get());
+    QStringList medidas;
+    for (int i = 0; i < d.cboMedida()->count(); ++i)
+        medidas << d.cboMedida()->itemText(i);
+    EXPECT_EQ(medidas, QStringList({"Valor vendido", "Quantidade", "Custo"}));
+    d.cboMedida()->setCurrentIndex(0);
+    d.txtNome()->setText(QStringLiteral("Vendas"));
+    d.txtVermelho()->setText(QStringLiteral("10"));
+    d.txtVerde()->setText(QStringLiteral("20"));
+    d.cmdSalvar()->click();
+    EXPECT_TRUE(caixas().isEmpty());
+    EXPECT_TRUE(marcadores().last().contains(QStringLiteral("Vendas|Valor|10|20|"))) << marcadores().last().toStdString();
+    d.cboMarcador()->setCurrentIndex(d.cboMarcador()->count() - 1);
+    EXPECT_EQ(d.cboMedida()->currentText(), QStringLiteral("Valor vendido"));
 }
 
 TEST_F(PainelMarcadoresTest, TheEditorsFieldsSelectTheirTextOnFocusAndTakeTheLanguagesCaptions)

@@ -569,47 +569,14 @@ private:
     std::vector<double> m_pos, m_neg;
 };
 
-// Cells of the area a label may claim; a label takes its cells, and no other label may take one of them.
-class LabelGrid {
+// A rectangle cut into square cells, and the cells under a box, clipped to it.
+class Cells {
 public:
-    explicit LabelGrid(const QRect& grid)
-        : m_grid(grid), m_w(grid.width() / Cell + 1), m_h(grid.height() / Cell + 1),
-          m_taken(static_cast<size_t>(m_w) * static_cast<size_t>(m_h), 0)
+    Cells(const QRect& grid, int cell)
+        : m_grid(grid), m_cell(cell), m_w(grid.width() / cell + 1), m_h(grid.height() / cell + 1)
     {
     }
-    // Whether none of the cells under the box is taken.
-    bool free(const QRectF& box) const
-    {
-        bool any = false;
-        forCells(box, [&](size_t i) { any = any || m_taken[i]; });
-        return !any;
-    }
-    // Takes the cells under the box, taken already or not.
-    void take(const QRectF& box)
-    {
-        forCells(box, [&](size_t i) { m_taken[i] = 1; });
-    }
-    // Takes the cells under the box unless one of them is taken already.
-    bool claim(const QRectF& box)
-    {
-        if (!inside(box) || !free(box))
-            return false;
-        take(box);
-        return true;
-    }
-
-private:
-    static constexpr int Cell = 4;
-    struct Span {
-        int x0, x1, y0, y1;
-    };
-    Span span(const QRectF& box) const
-    {
-        return {std::max(0, static_cast<int>((box.left() - m_grid.left()) / Cell)),
-                std::min(m_w - 1, static_cast<int>((box.right() - m_grid.left()) / Cell)),
-                std::max(0, static_cast<int>((box.top() - m_grid.top()) / Cell)),
-                std::min(m_h - 1, static_cast<int>((box.bottom() - m_grid.top()) / Cell))};
-    }
+    size_t count() const { return static_cast<size_t>(m_w) * static_cast<size_t>(m_h); }
     bool inside(const QRectF& box) const
     {
         const Span c = span(box);
@@ -624,9 +591,82 @@ private:
                 f(static_cast<size_t>(y) * m_w + x);
     }
 
+private:
+    struct Span {
+        int x0, x1, y0, y1;
+    };
+    Span span(const QRectF& box) const
+    {
+        return {std::max(0, static_cast<int>((box.left() - m_grid.left()) / m_cell)),
+                std::min(m_w - 1, static_cast<int>((box.right() - m_grid.left()) / m_cell)),
+                std::max(0, static_cast<int>((box.top() - m_grid.top()) / m_cell)),
+                std::min(m_h - 1, static_cast<int>((box.bottom() - m_grid.top()) / m_cell))};
+    }
+
     QRect m_grid;
-    int m_w, m_h;
+    int m_cell, m_w, m_h;
+};
+
+// Cells of the area a label may claim; a label takes its cells, and no other label may take one of them.
+class LabelGrid {
+public:
+    explicit LabelGrid(const QRect& grid)
+        : m_cells(grid, 4), m_taken(m_cells.count(), 0)
+    {
+    }
+    // Whether none of the cells under the box is taken.
+    bool free(const QRectF& box) const
+    {
+        bool any = false;
+        m_cells.forCells(box, [&](size_t i) { any = any || m_taken[i]; });
+        return !any;
+    }
+    // Takes the cells under the box, taken already or not.
+    void take(const QRectF& box)
+    {
+        m_cells.forCells(box, [&](size_t i) { m_taken[i] = 1; });
+    }
+    // Takes the cells under the box unless one of them is taken already.
+    bool claim(const QRectF& box)
+    {
+        if (!m_cells.inside(box) || !free(box))
+            return false;
+        take(box);
+        return true;
+    }
+
+private:
+    Cells m_cells;
     std::vector<unsigned char> m_taken;
+};
+
+// The bars that carry labels, filed by the cells they cover, so that asking whether a box crosses one reads
+// only the bars near the box, however many the chart draws.
+class BarGrid {
+public:
+    BarGrid(const QRect& grid, std::vector<QRectF> bars)
+        : m_cells(grid, 16), m_near(m_cells.count()), m_bars(std::move(bars))
+    {
+        for (size_t b = 0; b < m_bars.size(); ++b)
+            m_cells.forCells(m_bars[b], [&](size_t i) { m_near[i].push_back(static_cast<quint32>(b)); });
+    }
+    // Whether the box crosses a bar other than own.
+    bool crossesOtherThan(const QRectF& box, const QRectF& own) const
+    {
+        bool crosses = false;
+        m_cells.forCells(box, [&](size_t i) {
+            for (size_t k = 0; !crosses && k < m_near[i].size(); ++k) {
+                const QRectF& b = m_bars[m_near[i][k]];
+                crosses = b != own && b.intersects(box);
+            }
+        });
+        return crosses;
+    }
+
+private:
+    Cells m_cells;
+    std::vector<std::vector<quint32>> m_near;
+    std::vector<QRectF> m_bars;
 };
 
 // One drawing of a chart with axes: the measuring and the mapping of values to pixels, then one stage a layer.
@@ -700,6 +740,8 @@ struct Painter::Cartesian {
     std::vector<Place> placesOf(const Label& l, const QFontMetricsF& lm) const;
     // Where the mark of a value whose label found no place may stand, the preferred first.
     std::vector<Place> signsOf(const Label& l) const;
+    // The labelled bars: a label's box that crosses a bar other than its own would read as that bar's.
+    BarGrid labelledBars() const;
 
     Painter& pa;
     const ChartModel& m;
@@ -1400,11 +1442,15 @@ std::vector<Painter::Cartesian::Place> Painter::Cartesian::placesOf(const Label&
     std::vector<Place> places{{own, l.ground}};
     if (away.isNull())
         return places;
-    // Moved, and kept inside the chart: a step away from its point, to either side, to the other side of
-    // the point, then further away.
+    // Moved, and kept inside the chart and beside its point (a label that leaves its point's line reads
+    // as another point's): a step away from its point, to either side, to the other side of the point,
+    // then further away.
+    const bool across = l.align == 1 || l.align == 3;
     const auto within = [&](QRectF box) {
         box.moveLeft(std::clamp(box.left(), area.left(), std::max(area.left(), area.right() - box.width())));
-        if (area.contains(box))
+        const bool beside = across ? box.top() - 2 <= a.y() && a.y() <= box.bottom() + 2
+                                   : box.left() - 2 <= a.x() && a.x() <= box.right() + 2;
+        if (area.contains(box) && beside)
             places.push_back({box, l.ground});
     };
     within(own.translated(away));
@@ -1412,7 +1458,7 @@ std::vector<Painter::Cartesian::Place> Painter::Cartesian::placesOf(const Label&
     within(own.translated(-aside));
     if (l.flip > 0) {
         const QPointF back = away / std::hypot(away.x(), away.y());
-        within(own.translated(-back * (l.flip + (l.align == 1 || l.align == 3 ? w + 6 : h + 2))));
+        within(own.translated(-back * (l.flip + (across ? w + 6 : h + 2))));
     }
     for (int step = 2; step <= 3; ++step)
         within(own.translated(away * step));
@@ -1442,19 +1488,34 @@ std::vector<Painter::Cartesian::Place> Painter::Cartesian::signsOf(const Label& 
     case 4: signs.push_back(at(a + QPointF(0, r + 2), l.ground)); break;
     default: signs.push_back(at(a - QPointF(0, r + 2), l.ground)); break;
     }
-    // Where a written label covers that spot: just inside the end of the bar, or below a line's point.
+    // Where a written label or a goal line covers that spot: inside the bar, from its end towards its base
+    // (on a bar narrower than the mark too, which then spills over its sides), or below a line's point.
     const QRectF& b = l.bar;
-    if (!b.isEmpty() && b.width() >= 2 * r + 2 && b.height() >= 2 * r + 4) {
+    if (!b.isEmpty()) {
+        QPointF end;
+        QPointF inward;
         switch (l.align) {
-        case 1: signs.push_back(at(QPointF(b.right() - r - 2, b.center().y()), l.fill)); break;
-        case 3: signs.push_back(at(QPointF(b.left() + r + 2, b.center().y()), l.fill)); break;
-        case 4: signs.push_back(at(QPointF(b.center().x(), b.bottom() - r - 2), l.fill)); break;
-        default: signs.push_back(at(QPointF(b.center().x(), b.top() + r + 2), l.fill)); break;
+        case 1: end = QPointF(b.right(), b.center().y()); inward = QPointF(-1, 0); break;
+        case 3: end = QPointF(b.left(), b.center().y()); inward = QPointF(1, 0); break;
+        case 4: end = QPointF(b.center().x(), b.bottom()); inward = QPointF(0, -1); break;
+        default: end = QPointF(b.center().x(), b.top()); inward = QPointF(0, 1); break;
         }
+        const double length = l.align == 1 || l.align == 3 ? b.width() : b.height();
+        for (double d = r + 2; d + r + 2 <= length; d += 2 * r + 1)
+            signs.push_back(at(end + inward * d, l.fill));
     }
     if (l.flip > 0)
         signs.push_back(at(a + QPointF(0, l.flip + r + 2), l.ground));
     return signs;
+}
+
+BarGrid Painter::Cartesian::labelledBars() const
+{
+    std::vector<QRectF> bars;
+    for (const Label& l : labels)
+        if (!l.bar.isEmpty())
+            bars.push_back(l.bar);
+    return BarGrid(area.toAlignedRect(), std::move(bars));
 }
 
 void Painter::Cartesian::drawPointLabels()
@@ -1468,6 +1529,8 @@ void Painter::Cartesian::drawPointLabels()
     // No two labels overlap: a label whose place is taken moves away from its point, and one that finds no
     // place at all leaves a small mark, so no value goes unmentioned.
     LabelGrid grid(area.toAlignedRect());
+    // The texts themselves, without the gap a label keeps to the next: a mark may stand in that gap.
+    LabelGrid texts(area.toAlignedRect());
     // A goal line's text takes the first of its places that hides no point label (few lines, few labels near
     // them: measured one by one), then point labels give way to the texts and to the lines.
     std::vector<QRectF> lineBoxes;
@@ -1483,16 +1546,24 @@ void Painter::Cartesian::drawPointLabels()
             }
         }
         grid.claim(chosen.adjusted(-2, 0, 2, 0));
+        texts.take(chosen.adjusted(-2, 0, 2, 0));
         lineBoxes.push_back(chosen);
     }
-    for (const QRectF& band : lineBands)
+    for (const QRectF& band : lineBands) {
         grid.take(band);
+        texts.take(band);
+    }
+    const BarGrid bars = labelledBars();
     for (const Label& l : labels) {
         bool placed = false;
         for (const Place& place : placesOf(l, lm)) {
-            // The text's own lines: labels one line apart share no cell of the grid.
-            if (!grid.claim(place.box.adjusted(1, 2, -1, -2)))
+            // The text's own lines: labels one line apart share no cell of the grid. Side by side, a
+            // label keeps a clear gap to the next, so two numbers never read as one; nor does it lie
+            // across the next bar.
+            const QRectF claimed = place.box.adjusted(-2, 2, 2, -2);
+            if (!grid.free(claimed) || bars.crossesOtherThan(place.box, l.bar) || !grid.claim(claimed))
                 continue;
+            texts.take(place.box.adjusted(1, 2, -1, -2));
             p.setPen(place.ground.isValid() ? textOn(place.ground) : TextColor);
             p.drawText(place.box, Qt::AlignCenter, l.text);
             pa.addValueLabel(l.series, l.point, place.box, true);
@@ -1503,7 +1574,7 @@ void Painter::Cartesian::drawPointLabels()
             continue;
         // Marks may crowd one another, never a written label.
         for (const Place& sign : signsOf(l)) {
-            if (!grid.free(sign.box))
+            if (!texts.free(sign.box))
                 continue;
             p.setPen(QPen(sign.ground.isValid() ? sign.ground : QColor(Qt::white), 1));
             p.setBrush(sign.ground.isValid() ? textOn(sign.ground) : TextColor);
@@ -1676,6 +1747,22 @@ void Painter::drawPieLabels(std::vector<PieLabel>& labels, const QRectF& cell, d
     const double gap = h + 1;
     const double top = cell.top() + 1;
     const double bottom = cell.bottom() - 1 - h;
+    const size_t room = bottom >= top ? static_cast<size_t>((bottom - top) / gap) + 1 : 0;
+    // A side with more labels than its height holds gives the other side, while that has room, the
+    // labels of the slices nearest the top and bottom of the pie, whose leaders reach either side.
+    const double middle = (leftX + rightX) / 2;
+    for (const bool right : {false, true}) {
+        const auto count = [&](bool r) {
+            return static_cast<size_t>(std::count_if(labels.begin(), labels.end(), [&](const PieLabel& l) { return l.right == r; }));
+        };
+        while (count(right) > room && count(!right) < room) {
+            PieLabel* nearest = nullptr;
+            for (PieLabel& l : labels)
+                if (l.right == right && (!nearest || std::fabs(l.knee.x() - middle) < std::fabs(nearest->knee.x() - middle)))
+                    nearest = &l;
+            nearest->right = !right;
+        }
+    }
     for (const bool right : {false, true}) {
         std::vector<PieLabel*> side;
         for (PieLabel& l : labels)
@@ -1683,7 +1770,6 @@ void Painter::drawPieLabels(std::vector<PieLabel>& labels, const QRectF& cell, d
                 side.push_back(&l);
         std::sort(side.begin(), side.end(), [](const PieLabel* a, const PieLabel* b) { return a->y < b->y; });
         // As many as the height holds, the largest slices first.
-        const size_t room = bottom >= top ? static_cast<size_t>((bottom - top) / gap) + 1 : 0;
         if (side.size() > room) {
             std::vector<PieLabel*> bySize = side;
             std::stable_sort(bySize.begin(), bySize.end(), [](const PieLabel* a, const PieLabel* b) { return a->size > b->size; });
