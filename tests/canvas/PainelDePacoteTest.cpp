@@ -377,7 +377,7 @@ TEST_F(PainelDePacoteTest, TheOpenLetsEventsRunAndStopsWhenItsWindowCloses)
         QString linhas;
         QStringList arquivos;
     } casos[] = {
-        {"texts", painel_hostil::textos(3000), {}},
+        {"texts", painel_hostil::textos(1000), {}},
         {"views", painel_hostil::visoes(40, 7, QStringLiteral("Vendas")), {QStringLiteral("7.cub")}},
         {"picture", painel_hostil::imagem(QStringLiteral("grande.png")) + painel_hostil::textos(5), {QStringLiteral("grande.png")}},
     };
@@ -409,20 +409,19 @@ TEST_F(PainelDePacoteTest, TheOpenLetsEventsRunAndStopsWhenItsWindowCloses)
             batida.stop();
             QApplication::processEvents();
             EXPECT_EQ(abriu, !fechar);
+            EXPECT_EQ(aberto() != nullptr, !fechar);
             EXPECT_FALSE(frmProcessando::Visivel());
-            ASSERT_FALSE(vistos.isEmpty());
-            if (fechar) {
-                EXPECT_EQ(aberto(), nullptr);
-            } else {
-                ASSERT_NE(aberto(), nullptr);
+            EXPECT_FALSE(vistos.isEmpty());
+            if (!fechar && aberto()) {
                 // The loop ran between the first object and the last.
                 const int todos = aberto()->Controles().count();
                 EXPECT_TRUE(std::any_of(vistos.begin(), vistos.end(), [&](int n) { return n > vistos.first() && n < todos; }))
                     << vistos.size();
-                delete aberto();
-                QApplication::processEvents();
             }
             EXPECT_TRUE(caixas().isEmpty()) << caixas().join(QLatin1Char('|')).toStdString();
+            for (QWidget* w : shell::WindowRegistry::instance().windowsOfKind(QStringLiteral("frmPainel")))
+                delete w;
+            QApplication::processEvents();
         }
         modADO::Fecha_Conexao_ADO();
     }

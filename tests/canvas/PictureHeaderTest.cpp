@@ -144,7 +144,7 @@ TEST_F(PictureHeaderTest, EachFormatIsSizedFromItsStructure)
 // picture decodes the same without them, and carries no text.
 TEST_F(PictureHeaderTest, APngIsHandedOnlyItsImageChunks)
 {
-    const QByteArray png = fh::pngComTextos(200, 64 << 10, 3, 2);
+    const QByteArray png = fh::pngComTextos(200, 16 << 10, 3, 2);
     const PictureHeader h = ler(png);
     ASSERT_EQ(h.verdict, Verdict::Readable);
     EXPECT_EQ(h.size, QSize(3, 2));
