@@ -146,8 +146,12 @@ inline void abrir(benchmark::State& state, const QString& caminho, Aberturas& me
     QElapsedTimer relogio;
     relogio.start();
     Pulsacao pulsacao;
-    if (!ArquivoPacote::AbrirArquivo(caminho))
-        state.SkipWithError("the package was refused");
+    if (!ArquivoPacote::AbrirArquivo(caminho)) {
+        const auto caixas = servicos.requestsOf(QStringLiteral("messageBox"));
+        const QByteArray porque = "the package was refused: " + (caixas.isEmpty() ? QByteArray() : caixas.first().text.toUtf8());
+        state.SkipWithError(porque.constData());
+        return;
+    }
     medidas.nsPacote += relogio.nsecsElapsed();
     const bool aberto = frmPainel::AbrirPainel(QStringLiteral("Painel"), 1);
     QApplication::processEvents();
