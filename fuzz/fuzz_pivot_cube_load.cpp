@@ -33,9 +33,12 @@ std::vector<unsigned char> sealPayload(const std::uint8_t* data, std::size_t siz
     std::memcpy(out.data() + 8, &version, 2);
     std::memcpy(out.data() + 10, &flags, 2);
     std::memset(out.data() + 12, 7, 16);
-    std::vector<unsigned char> msg(16, 0);
+    // The label padded to 16 bytes, then the password; written in place (GCC 12 at -O2 takes an insert here for an
+    // out-of-bounds move).
+    const std::size_t senha = std::strlen(kPassword);
+    std::vector<unsigned char> msg(16 + senha, 0);
     std::memcpy(msg.data(), "lumetra-cube-v1", 15);
-    msg.insert(msg.end(), kPassword, kPassword + std::strlen(kPassword));
+    std::memcpy(msg.data() + 16, kPassword, senha);
     unsigned char key[32];
     crypto_generichash(key, 32, msg.data(), msg.size(), out.data() + 12, 16);
     crypto_secretstream_xchacha20poly1305_state st;
