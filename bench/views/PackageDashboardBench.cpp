@@ -6,81 +6,32 @@
 // - 50,000 texts, refused past Dashboard Object Limit (floors: one text, and 5,000 texts, the default limit);
 // - a view of 200,000 x 200,000 items under a chart (floor: the view alone);
 // - a view whose cube file the load refuses (floor: the same view with a readable cube).
-// Counters: "open ms" (package and dashboard open to the shown window's first paint: the window answers
-// from then on), "package ms" (its package open alone), "peak MB" (the process's resident peak during the open) and "growth MB" (that peak over
-// what was resident before it). Targets: open under 5000 ms and peak under 400 MB, near the floor.
+// Counters: those of OficinaPacotes.h ("open ms" to the shown window's first paint, "package ms", "peak MB",
+// "growth MB", "longest gap ms", "opened", "messages"). Targets: open under 5000 ms and peak under 400 MB, near the
+// floor.
 // Run each case alone for the peak (--benchmark_filter), since a case leaves the allocator's pools behind.
 
 #include "canvas/FigurasTeste.h"
-#include "common/MemoriaDoProcesso.h"
+#include "common/PainelHostil.h"
 #include "canvas/frmPainel.h"
 #include "core/modSistema.h"
 #include "pivot/PivotCube.h"
-#include "platform/ProgramFolder.h"
-#include "platform/ScriptedServices.h"
-#include "platform/ZipArchive.h"
 #include "platform/ado/Connection.h"
-#include "repository/ArquivoPacote.h"
-#include "repository/modADO.h"
-#include "ui/WindowRegistry.h"
+#include "OficinaPacotes.h"
 #include "PacoteBenchmark.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
-#include <functional>
 #include <map>
 #include <stdexcept>
 
 namespace {
 
-const QString kSenhaPacote = QStringLiteral("Pk9#zX2!qa");
-
-QString oficina()
-{
-    static const QString pasta = [] {
-        const QString p = QDir(pacote_benchmark::pastaDoPrograma().path()).filePath(QStringLiteral("oficina"));
-        QDir().mkpath(p);
-        return p;
-    }();
-    return pasta;
-}
-
-QString naOficina(const QString& nome)
-{
-    return QDir(oficina()).filePath(nome);
-}
-
-// A package of dashboard 1 with the statements given and the workshop's files named.
-QString pacote(const QString& nome, const QString& linhas, const QStringList& arquivos = {})
-{
-    const QString repositorio = naOficina(QStringLiteral("Repository.dat"));
-    pacote_benchmark::construirRepositorio(
-        repositorio, QStringLiteral("INSERT INTO Paineis (ID_Painel, Nome, ID_Categoria, Cor, Exibir_Barras, "
-                                    "Barra_Horizontal, Barra_Vertical, Largura, Altura) "
-                                    "VALUES (1, 'Painel', 1, '16777215', 1, 0, 0, 15000, 9000);")
-            + linhas);
-    QStringList entradas{repositorio};
-    for (const QString& a : arquivos)
-        entradas << naOficina(a);
-    const QString destino = naOficina(nome);
-    QFile::remove(destino);
-    if (platform::ZipArchive::pack(destino, entradas, kSenhaPacote) != platform::ZipArchive::Ok)
-        throw std::runtime_error("the package could not be written");
-    return destino;
-}
-
-void gravarBytes(const QString& nome, const QByteArray& bytes)
-{
-    QFile f(naOficina(nome));
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        throw std::runtime_error("a file of the workshop could not be written");
-}
+using namespace oficina_pacotes;
 
 // A picture with some drawing on it, so that it is no trivial PNG.
 void gravarPng(const QString& nome, int lado)
@@ -107,16 +58,6 @@ QString imagens(int n, const QString& arquivo)
                       .arg((i / 6) * 3000)
                       .arg(arquivo);
     return linhas;
-}
-
-QString textos(int n)
-{
-    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                          "INSERT INTO Paineis_Objetos (ID_Painel, Nome, Posicao_X, Posicao_Y, Largura, Altura, Texto, "
-                          "Visivel, ID_Marcador, ID_Meta, ID_Painel_Objeto_Base, Cor, Fonte, Fonte_Tamanho) "
-                          "SELECT 1, 'lblTexto', (i % 100) * 150, (i / 100) * 150, 150, 150, 'Texto ' || i, 1, 1, 1, 0, "
-                          "'0', 'DejaVu Sans', 8 FROM n;")
-        .arg(n);
 }
 
 // A cube of `itens` row items by as many column items, one value on each diagonal cell.
@@ -172,19 +113,19 @@ QString pacoteDoCaso(const QString& caso)
         gravarPng(QStringLiteral("pequena.png"), 100);
         caminho = pacote(lum, imagens(16, QStringLiteral("pequena.png")), {QStringLiteral("pequena.png")});
     } else if (caso == QLatin1String("gif")) {
-        gravarBytes(QStringLiteral("tela.gif"), canvas_test::gifDeTela(5700, 5700));
+        gravar(QStringLiteral("tela.gif"), canvas_test::gifDeTela(5700, 5700));
         caminho = pacote(lum, imagens(8, QStringLiteral("tela.gif")), {QStringLiteral("tela.gif")});
     } else if (caso == QLatin1String("gif-floor")) {
-        gravarBytes(QStringLiteral("telinha.gif"), canvas_test::gifDeTela(100, 100));
+        gravar(QStringLiteral("telinha.gif"), canvas_test::gifDeTela(100, 100));
         caminho = pacote(lum, imagens(8, QStringLiteral("telinha.gif")), {QStringLiteral("telinha.gif")});
     } else if (caso.startsWith(QLatin1String("texts-"))) {
-        caminho = pacote(lum, textos(caso.mid(6).toInt()));
+        caminho = pacote(lum, painel_hostil::textos(caso.mid(6).toInt()));
     } else if (caso == QLatin1String("chart") || caso == QLatin1String("chart-floor")) {
         if (!QFile::exists(naOficina(QStringLiteral("2.cub"))))
             gravarCuboDiagonal(QStringLiteral("2.cub"), 200'000);
         caminho = pacote(lum, visao(2, caso == QLatin1String("chart")), {QStringLiteral("2.cub")});
     } else if (caso == QLatin1String("refused")) {
-        gravarBytes(QStringLiteral("3.cub"), QByteArray(1 << 20, 'x'));
+        gravar(QStringLiteral("3.cub"), QByteArray(1 << 20, 'x'));
         caminho = pacote(lum, visao(3, false), {QStringLiteral("3.cub")});
     } else if (caso == QLatin1String("refused-floor")) {
         gravarCuboDiagonal(QStringLiteral("4.cub"), 1000);
@@ -194,55 +135,22 @@ QString pacoteDoCaso(const QString& caso)
     return caminho;
 }
 
-void fecharPaineis()
-{
-    for (QWidget* w : shell::WindowRegistry::instance().windowsOfKind(QStringLiteral("frmPainel")))
-        delete w;
-    QApplication::processEvents();
-}
-
 // Opens the case's package and its dashboard, to the shown window's first paint.
-void abrir(benchmark::State& state, const QString& caso, bool abre)
+void abrirCaso(benchmark::State& state, const QString& caso, bool abre)
 {
-    platform::ScriptedServices servicos;
     const QString caminho = pacoteDoCaso(caso);
-    double picoMb = 0, crescimentoMb = 0;
-    qint64 ns = 0, nsPacote = 0;
-    int caixas = 0;
+    Aberturas medidas;
     for (auto _ : state) {
-        memoria_do_processo::zerarPicoDeMemoria();
-        const qint64 inicioKb = memoria_do_processo::kbDoProcesso("VmRSS:");
-        QElapsedTimer relogio;
-        relogio.start();
-        if (!ArquivoPacote::AbrirArquivo(caminho))
-            state.SkipWithError("the package was refused");
-        nsPacote += relogio.nsecsElapsed();
-        const bool aberto = frmPainel::AbrirPainel(QStringLiteral("Painel"), 1);
-        QApplication::processEvents();
-        QApplication::processEvents();
-        ns += relogio.nsecsElapsed();
-        const qint64 picoKb = memoria_do_processo::kbDoProcesso("VmHWM:");
-        picoMb = std::max(picoMb, double(picoKb) / 1024.0);
-        crescimentoMb = std::max(crescimentoMb, double(picoKb - inicioKb) / 1024.0);
-        if (aberto != abre)
+        abrir(state, caminho, medidas);
+        if (medidas.abertos != (abre ? medidas.vezes : 0))
             state.SkipWithError(abre ? "the dashboard was refused" : "the dashboard opened");
-        state.PauseTiming();
-        caixas = int(servicos.requestsOf(QStringLiteral("messageBox")).size());
-        servicos.requests.clear();
-        fecharPaineis();
-        modADO::Fecha_Conexao_ADO();
-        state.ResumeTiming();
     }
-    state.counters["open ms"] = double(ns) / double(state.iterations()) / 1e6;
-    state.counters["package ms"] = double(nsPacote) / double(state.iterations()) / 1e6;
-    state.counters["peak MB"] = picoMb;
-    state.counters["growth MB"] = crescimentoMb;
-    state.counters["messages"] = caixas;
+    medidas.relatar(state);
 }
 
 void registrar(const char* nome, const char* caso, bool abre)
 {
-    benchmark::RegisterBenchmark(nome, [caso = QString::fromLatin1(caso), abre](benchmark::State& s) { abrir(s, caso, abre); })
+    benchmark::RegisterBenchmark(nome, [caso = QString::fromLatin1(caso), abre](benchmark::State& s) { abrirCaso(s, caso, abre); })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(3);
@@ -253,11 +161,7 @@ void registrar(const char* nome, const char* caso, bool abre)
 int main(int argc, char** argv)
 {
     return pacote_benchmark::executar(argc, argv, [] {
-        modSistema::SenhaPacote = kSenhaPacote;
-        modSistema::SenhaCubo = QStringLiteral("senha-do-benchmark");
-        modSistema::PastaLocal = naOficina(QStringLiteral("Repository"));
-        ArquivoPacote::VersaoPrograma = QStringLiteral("1.0.0");
-        pacote_benchmark::construirRepositorio(platform::ProgramFolder::filePath(QStringLiteral("Repository.dat")), QString());
+        prepararPrograma();
         registrar("pictures/png-5700: 16 pictures of a 5700x5700 PNG", "png", true);
         registrar("pictures/floor: 16 pictures of a 100x100 PNG", "png-floor", true);
         registrar("pictures/gif-5700: 8 pictures of a 29-byte GIF, 5700x5700 screen", "gif", true);

@@ -10,9 +10,16 @@ struct LimitesPainel {
     static constexpr qint64 PixelsPadrao = 40'000'000;
     // "Dashboard Object Limit": the most objects a dashboard may hold to be opened.
     static constexpr qint64 ObjetosPadrao = 5'000;
+    // "Picture Time Limit", in milliseconds: how long one picture may take to decode; the pictures of one
+    // dashboard take at most twice that together.
+    static constexpr qint64 TempoImagemPadraoMs = 2'000;
 
     qint64 pixels = PixelsPadrao;
     qint64 objetos = ObjetosPadrao;
+    qint64 tempoImagemMs = TempoImagemPadraoMs;
+    // "Dashboard Memory Limit MB", in bytes: what the cubes of one dashboard's views may take together. 0 (the
+    // default) is what one cube file may take (Cube Memory Limit MB or its default).
+    qint64 memoria = 0;
 
     static LimitesPainel Configurados();
 };

@@ -5,46 +5,62 @@
 #include <QSize>
 #include <QString>
 
-// The pictures of one dashboard open. A picture file comes from a package, so only the image readers
-// of the formats a dashboard shows (PNG, JPEG, GIF and BMP) ever see it: the reader of each is asked in
-// turn whether the file is its format, and none of Qt's other readers is consulted. A file's size is read
-// from its header before anything is decoded; each file is decoded once and kept at each size it is
-// shown at, never larger than the file's own picture. Every pixel decoded or kept counts against one
-// budget: a picture that would pass it is not read.
+#include <functional>
+
+// The pictures of one dashboard open. A picture file comes from a package, so it is judged by its structure alone
+// (PictureHeader: its size, its scans and pieces, nothing decompressed) before anything of it is decoded, and only
+// the image reader of its format (PNG, JPEG, GIF or BMP) ever sees it, handed the pieces the picture is made of.
+// Each file is decoded once, off the window's thread and within a time limit (PictureDecoder), and kept at each
+// size it is shown at, never larger than the file's own picture. Every pixel decoded or kept counts against one
+// budget, and the decoding time of all the pictures against twice the time one may take: a picture that would pass
+// either is not read.
 class PictureCache {
 public:
-    enum class Result { Shown, Unreadable, OverBudget };
+    enum class Result {
+        Shown,
+        Unreadable,
+        OverBudget, // past the pixel budget
+        TooCostly,  // too much work to decode: too many scans or pieces, or past the time limit
+    };
     struct Picture {
         Result result = Result::Unreadable;
         // Fitted to the size asked for, its proportions kept; null unless Shown.
         QImage image;
-        // The size the file's picture has, as its header says (its orientation applied).
+        // The size the file's picture has (its orientation applied).
         QSize fileSize;
     };
 
-    explicit PictureCache(qint64 pixelBudget);
+    // How long one picture may take to decode by default, in milliseconds.
+    static constexpr qint64 TempoPadraoMs = 2000;
+
+    // yield runs while a picture decodes (the open's own), every few milliseconds; false gives the picture up.
+    explicit PictureCache(qint64 pixelBudget, qint64 timeLimitMs = TempoPadraoMs, std::function<bool()> yield = {});
 
     // The file's picture fitted into `shown` (device pixels).
     Picture Load(const QString& path, const QSize& shown);
     qint64 PixelsUsed() const { return m_used; }
 
     // One file read on its own, outside a dashboard open (a picture the user chose, a picture grown in
-    // design mode): fitted into `shown` when that is valid, else whole; null when it is no picture of those
-    // formats or larger than the image readers allow.
+    // design mode), judged and decoded as in an open but with no budget beyond what Qt's image readers allocate,
+    // waiting at most the default time: fitted into `shown` when that is valid, else whole; null when it is no
+    // picture of those formats, larger than the image readers allow or too costly to decode.
     static QImage Read(const QString& path, const QSize& shown = QSize());
     // `size` scaled to fit into `shown`, its proportions kept, never larger than itself.
     static QSize Fitted(const QSize& size, const QSize& shown);
 
 private:
     struct Decoded {
-        QImage image; // null: the file is no picture this cache can read
+        QImage image; // null: the file is not shown
         QSize size;
-        bool overBudget = false;
+        Result result = Result::Unreadable;
     };
     const Decoded& Decode(const QString& path);
 
     qint64 m_budget;
     qint64 m_used = 0;
+    qint64 m_timeLimitMs;
+    qint64 m_timeLeftMs;
+    std::function<bool()> m_yield;
     QHash<QString, Decoded> m_files;
     QHash<QString, Picture> m_shown;
 };

@@ -33,6 +33,7 @@
 #include "ui/modSistema.h"
 #include "views/CarregamentoVisao.h"
 #include "views/CubosRecusados.h"
+#include "views/MemoriaPainel.h"
 #include "views/Marcadores.h"
 #include "views/ViewController.h"
 #include "views/frmFiltrosRapidos.h"
@@ -41,6 +42,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -66,6 +68,9 @@ using namespace TiposObjeto;
 
 // Thickness of the scroll bars.
 constexpr int EspessuraBarra = 255;
+
+// The longest the open of a dashboard goes without letting the event loop run, in milliseconds.
+constexpr qint64 FatiaAberturaMs = 50;
 
 void posicionar(QWidget* w, int left, int top, int largura, int altura)
 {
@@ -814,14 +819,26 @@ bool frmPainel::CarregarObjetos(qint32 pID_Painel)
             platform::vbExclamation | platform::vbOKOnly, modSistema::ObterTexto(Texto::Atencao));
         return false;
     }
-    PictureCache imagens(limites.pixels);
+    // The open yields to the event loop at least every slice (a view yields by itself, a picture while it decodes),
+    // so that the program answers however many objects there are. The window may close meanwhile (the header's
+    // Open closes every dashboard): the walk then stops and touches nothing of it.
+    const QPointer<frmPainel> viva(this);
+    QElapsedTimer fatia;
+    fatia.start();
+    const auto ceder = [&fatia, &viva] {
+        QCoreApplication::processEvents();
+        fatia.restart();
+        return !viva.isNull();
+    };
+    PictureCache imagens(limites.pixels, limites.tempoImagemMs, ceder);
     // The texts of this dashboard share one budget for what their variables bring in.
     const EscopoVariaveis variaveis;
     CubosRecusados recusados;
+    MemoriaPainel memoria(limites.memoria);
     for (; !linhas->isEOF(); linhas->MoveNext()) {
         const QString tipo = linhas->value(QStringLiteral("Nome")).toString();
         if (tipo == kVisao)
-            CarregamentoVisao::Carregar(*this, m_visoes->Propagacao(), *linhas, recusados);
+            CarregamentoVisao::Carregar(*this, m_visoes->Propagacao(), *linhas, recusados, memoria);
         else if (tipo == kTexto)
             CarregarTexto(*linhas);
         else if (tipo == kTextoLigacao)
@@ -833,11 +850,15 @@ bool frmPainel::CarregarObjetos(qint32 pID_Painel)
         else if (tipo == kGrafico)
             CarregarGrafico(*linhas);
         // Any other kind is skipped.
+        if (viva && fatia.elapsed() >= FatiaAberturaMs)
+            ceder();
+        if (!viva)
+            return false;
     }
     if (!recusados.Vazio())
         platform::Services::instance().messageBox(recusados.Mensagem(), platform::vbExclamation | platform::vbOKOnly,
                                                   modSistema::ObterTexto(Texto::Atencao));
-    return true;
+    return !viva.isNull();
 }
 
 void frmPainel::LigarEventosVisao(pivotcontrol::Quadrixtended* visao)
@@ -959,16 +980,21 @@ void frmPainel::CarregarTextoLigacao(const platform::ado::Recordset& linha)
 
 void frmPainel::CarregarImagem(const platform::ado::Recordset& linha, PictureCache& imagens)
 {
-    auto* imagem = static_cast<PictureControl*>(CarregarElemento(kImagem));
+    const QPointer<PictureControl> imagem = static_cast<PictureControl*>(CarregarElemento(kImagem));
     PosicionarDaLinha(imagem, linha);
     const QString nome = linha.value(QStringLiteral("Nome_Imagem")).toString();
     const QString arquivo = ArquivoTemp::Caminho(nome);
     if (!arquivo.isEmpty()) {
         const PictureCache::Picture figura = imagens.Load(arquivo, imagem->ShownSize());
+        // The window closed while the picture decoded: the picture went with it.
+        if (!imagem)
+            return;
         if (figura.result == PictureCache::Result::Shown)
             imagem->setPicture(figura.image, arquivo, figura.fileSize);
         else if (figura.result == PictureCache::Result::OverBudget)
             imagem->setNote(nome + QLatin1Char('\n') + modSistema::ObterTexto(Texto::ImagemNaoExibidaLimitePixels));
+        else if (figura.result == PictureCache::Result::TooCostly)
+            imagem->setNote(nome + QLatin1Char('\n') + modSistema::ObterTexto(Texto::ImagemNaoExibidaDecodificacao));
     }
     imagem->raise();
     const bool visivel = linha.value(QStringLiteral("Visivel")).toBool();

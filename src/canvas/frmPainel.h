@@ -65,7 +65,10 @@ public:
     // one element of its kind's array and one registry slot each. Rows of an unknown kind are
     // skipped. Nothing is written to the repository. A dashboard of more objects than Lumetra.ini's
     // Dashboard Object Limit builds nothing and says how many it holds: false. The pictures share the
-    // open's pixel budget (PictureCache); cube files that would not load are named once, at the end.
+    // open's pixel budget and decoding time (PictureCache), the views its memory limit (MemoriaPainel);
+    // cube files that would not load and views left out are named once, at the end. The walk yields to
+    // the event loop at least every 50 ms; false, touching nothing more of the window, when the window
+    // was closed meanwhile.
     bool CarregarObjetos(qint32 pID_Painel);
 
     QWidget* Janela() override { return this; }
@@ -191,7 +194,8 @@ private:
 
     void CarregarTexto(const platform::ado::Recordset& linha);
     void CarregarTextoLigacao(const platform::ado::Recordset& linha);
-    // The picture comes from the open's cache, within its pixel budget.
+    // The picture comes from the open's cache, within its budgets; it may yield while it decodes, after which
+    // nothing of the window is touched when the window is gone.
     void CarregarImagem(const platform::ado::Recordset& linha, PictureCache& imagens);
     void CarregarForma(const platform::ado::Recordset& linha);
     void CarregarGrafico(const platform::ado::Recordset& linha);

@@ -12,12 +12,14 @@
 #include "views/CuboVisao.h"
 #include "views/CubosRecusados.h"
 #include "views/FilterPropagation.h"
+#include "views/MemoriaPainel.h"
 #include "views/Marcadores.h"
 #include "views/RestauracaoVisao.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSignalBlocker>
 
 void CarregamentoVisao::Preparar(pivotcontrol::Quadrixtended* visao)
@@ -55,19 +57,27 @@ void CarregamentoVisao::Preparar(pivotcontrol::Quadrixtended* visao)
 
 pivotcontrol::Quadrixtended* CarregamentoVisao::Carregar(IDashboardRegistry& janela, FilterPropagation& propagacao,
                                                          const platform::ado::Recordset& linha,
-                                                         CubosRecusados& recusados)
+                                                         CubosRecusados& recusados, MemoriaPainel& memoria)
 {
-    auto* visao = static_cast<pivotcontrol::Quadrixtended*>(janela.CarregarElemento(TiposObjeto::kVisao));
+    const QPointer<pivotcontrol::Quadrixtended> visao =
+        static_cast<pivotcontrol::Quadrixtended*>(janela.CarregarElemento(TiposObjeto::kVisao));
     janela.LigarEventosVisao(visao);
     visao->setPassword(modSistema::SenhaCubo);
     const qint32 idObjeto = linha.value(QStringLiteral("ID_Painel_Objeto")).toInt();
-    const QString cubo = QDir(modSistema::PastaTemporaria())
-                             .filePath(QString::number(linha.value(QStringLiteral("ID_Fonte_Dados")).toInt()) +
-                                       QStringLiteral(".cub"));
-    // A cube file that is missing, or that the grid refuses, leaves the view without fields; a refusal
-    // is said when the open is over.
-    if (QFileInfo(cubo).isFile() && !visao->Load(cubo))
-        recusados.Anotar(cubo, CuboVisao::Cubo(visao)->lastLoadStatus());
+    const qint32 idFonte = linha.value(QStringLiteral("ID_Fonte_Dados")).toInt();
+    const QString cubo = QDir(modSistema::PastaTemporaria()).filePath(QString::number(idFonte) + QStringLiteral(".cub"));
+    // A cube file that is missing, that the grid refuses or that the open's views cannot afford together leaves
+    // the view without fields; a refusal is said when the open is over.
+    if (QFileInfo(cubo).isFile()) {
+        if (!memoria.Reservar(cubo)) {
+            recusados.AnotarVisao(idObjeto, idFonte);
+        } else {
+            const bool carregou = visao->Load(cubo);
+            memoria.Carregado(cubo, *CuboVisao::Cubo(visao), carregou);
+            if (!carregou)
+                recusados.Anotar(cubo, CuboVisao::Cubo(visao)->lastLoadStatus());
+        }
+    }
     visao->setAutoDataRefresh(true);
     // Until the view is built its cube raises nothing, not even the empty-result error a stored
     // filter that leaves no data would bring.
@@ -80,6 +90,9 @@ pivotcontrol::Quadrixtended* CarregamentoVisao::Carregar(IDashboardRegistry& jan
             RestauracaoVisao::RestaurarLayout(visao->Fields(), *layout);
     }
     QCoreApplication::processEvents();
+    // The window closed while events ran: its view went with it, and nothing of it is left to touch.
+    if (!visao)
+        return nullptr;
 
     janela.PosicionarDaLinha(visao, linha);
     visao->setAllowFiltering(false);
@@ -121,9 +134,12 @@ pivotcontrol::Quadrixtended* CarregamentoVisao::Carregar(IDashboardRegistry& jan
             }
         }
     }
+    const bool visivel = slot.Visivel;
     QCoreApplication::processEvents();
+    if (!visao)
+        return nullptr;
     visao->CollapseAll();
-    visao->setVisible(slot.Visivel);
+    visao->setVisible(visivel);
     return visao;
 }
 

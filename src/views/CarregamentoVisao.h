@@ -3,6 +3,7 @@
 class CubosRecusados;
 class FilterPropagation;
 class IDashboardRegistry;
+class MemoriaPainel;
 
 namespace pivotcontrol {
 class Quadrixtended;
@@ -19,10 +20,14 @@ public:
     // Printing, fonts and the date-part templates of a new view.
     static void Preparar(pivotcontrol::Quadrixtended* visao);
     // Loads the next view element of the dashboard from the row, connected, placed and in its slot. A cube file
-    // that is missing leaves the view without fields; one the grid refuses does too, and is noted in recusados
-    // to be said when the open is over. The item states of the restored fields pass through propagacao.
+    // that is missing leaves the view without fields; one the grid refuses does too, and so does one whose load
+    // would pass what the open's views may take together (memoria): both are noted in recusados to be said when the
+    // open is over. The item states of the restored fields pass through propagacao. The load yields to the event
+    // loop twice; null when the view (and so the window it belongs to) was gone after a yield, and nothing of the
+    // window is touched then.
     static pivotcontrol::Quadrixtended* Carregar(IDashboardRegistry& janela, FilterPropagation& propagacao,
-                                                 const platform::ado::Recordset& linha, CubosRecusados& recusados);
+                                                 const platform::ado::Recordset& linha, CubosRecusados& recusados,
+                                                 MemoriaPainel& memoria);
 
 private:
     // Per row, column and page field the stored item states become the propagation's and are applied.

@@ -1,8 +1,12 @@
 #include "views/CubosRecusados.h"
 
 #include "core/modSistema.h"
+#include "platform/ado/Recordset.h"
+#include "repository/clsFonte_Dados.h"
 
 #include <QFileInfo>
+#include <QHash>
+#include <QLocale>
 
 using LoadStatus = pivot::PivotCube::LoadStatus;
 
@@ -31,10 +35,39 @@ Texto CubosRecusados::Causa(LoadStatus situacao)
     return Texto::CuboDanificado;
 }
 
+void CubosRecusados::AnotarVisao(qint32 idObjeto, qint32 idFonte)
+{
+    m_visoes.append({idObjeto, idFonte});
+}
+
 QString CubosRecusados::Mensagem() const
 {
-    QString texto = modSistema::ObterTexto(Texto::FalhaCarregarCubos);
-    for (const auto& [nome, situacao] : m_cubos)
-        texto += QStringLiteral("\n\n") + nome + QStringLiteral(": ") + modSistema::ObterTexto(Causa(situacao));
+    QString texto;
+    if (!m_cubos.isEmpty()) {
+        texto = modSistema::ObterTexto(Texto::FalhaCarregarCubos);
+        for (const auto& [nome, situacao] : m_cubos)
+            texto += QStringLiteral("\n\n") + nome + QStringLiteral(": ") + modSistema::ObterTexto(Causa(situacao));
+    }
+    if (!m_visoes.isEmpty())
+        texto += (texto.isEmpty() ? QString() : QStringLiteral("\n\n")) + MensagemVisoes();
+    return texto;
+}
+
+QString CubosRecusados::MensagemVisoes() const
+{
+    // The data sources' names, read once, only for a message that names views.
+    QHash<qint32, QString> fontes;
+    if (auto lista = clsFonte_Dados::instance().Listar())
+        for (; !lista->isEOF(); lista->MoveNext())
+            fontes.insert(lista->value(QStringLiteral("ID_Fonte_Dados")).toInt(), lista->value(QStringLiteral("Nome")).toString());
+    const QLocale local;
+    QString texto = modSistema::ObterTexto(Texto::VisoesAcimaMemoriaPainel);
+    for (qsizetype i = 0; i < m_visoes.size() && i < VisoesNomeadas; ++i) {
+        const auto& [objeto, fonte] = m_visoes[i];
+        texto += QLatin1Char('\n') + fontes.value(fonte, QString::number(fonte) + QStringLiteral(".cub")) + QStringLiteral(" (")
+            + modSistema::ObterTexto(Texto::RotuloVisao) + QLatin1Char(' ') + local.toString(objeto) + QLatin1Char(')');
+    }
+    if (m_visoes.size() > VisoesNomeadas)
+        texto += QLatin1Char('\n') + modSistema::ObterTexto(Texto::MaisVisoes).arg(local.toString(m_visoes.size() - VisoesNomeadas));
     return texto;
 }

@@ -129,6 +129,9 @@ TEST_F(PainelGraficosJanelaTest, AQuickFilterThatEmptiesTheBaseViewEmptiesTheCha
     pane->chkSelecionar()->setChecked(false);
     pane->chkSelecionar_Click();
     pane->cmdAplicar()->click();
+    // The warning comes after its batching delay, however late a loaded machine runs the timer; a second one
+    // would come within as long again.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !servicos.requestsOf(QStringLiteral("messageBox")).isEmpty(); }, 10000));
     QTest::qWait(8 * AvisoPorLote::kEspera);
     ASSERT_EQ(servicos.requestsOf(QStringLiteral("messageBox")).size(), 1);
     EXPECT_EQ(servicos.requestsOf(QStringLiteral("messageBox")).first().text, modSistema::ObterTexto(Texto::SemResultadosFiltroSelecionado));

@@ -5,10 +5,13 @@
 // each refusal names its cause, and nothing outside Temp changes.
 
 #include "canvas/PictureControl.h"
+#include "canvas/PictureHeader.h"
 #include "canvas/FigurasTeste.h"
 #include "canvas/frmPainel.h"
 #include "charts/PreenchimentoGrafico.h"
 #include "charts/chartcontrol/ChartControl.h"
+#include "common/FigurasHostis.h"
+#include "common/PainelHostil.h"
 #include "common/RepositorioModelo.h"
 #include "common/TestMain.h"
 #include "core/modSistema.h"
@@ -22,16 +25,21 @@
 #include "repository/ArquivoPacote.h"
 #include "repository/modADO.h"
 #include "ui/WindowRegistry.h"
+#include "ui/frmProcessando.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -53,6 +61,8 @@ protected:
         modSistema::PastaLocal = QDir(testing_support::programFolder()).filePath(QStringLiteral("Repository"));
         ArquivoPacote::VersaoPrograma = QStringLiteral("1.0.0");
         testing_support::construirRepositorio(platform::ProgramFolder::filePath(QStringLiteral("Repository.dat")));
+        // The test build decodes many times slower than the program, and time is not what these tests judge.
+        modSistema::GravarIni(QStringLiteral("Picture Time Limit"), QStringLiteral("600000"));
         ASSERT_TRUE(oficina.isValid());
     }
     void TearDown() override
@@ -62,7 +72,7 @@ protected:
         QApplication::processEvents();
         modADO::Fecha_Conexao_ADO();
         modSistema::ArquivoAtual.clear();
-        for (const char* chave : {"Picture Pixel Limit", "Dashboard Object Limit"})
+        for (const char* chave : {"Picture Pixel Limit", "Dashboard Object Limit", "Picture Time Limit", "Dashboard Memory Limit MB"})
             modSistema::GravarIni(QString::fromLatin1(chave), QString());
         TwipsPerPixel::setOverride(0);
         modSistema::SenhaCubo.clear();
@@ -142,6 +152,13 @@ protected:
                           .arg(i * 1500)
                           .arg(arquivo);
         return linhas;
+    }
+
+    void gravarNaOficina(const QString& nome, const QByteArray& bytes) const
+    {
+        QFile f(naOficina(nome));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
     }
 
     platform::ScriptedServices services;
@@ -293,6 +310,121 @@ TEST_F(PainelDePacoteTest, AChartOverALargeViewAndACubeTheLoadRefuses)
     delete j;
     QApplication::processEvents();
     EXPECT_EQ(foraDoTemp(), antes);
+}
+
+// A PNG of 200 compressed texts and a progressive JPEG of more scans than allowed: the PNG shows, carrying no text
+// (the chunks were never expanded), the JPEG is never decoded and shows blank with its name and why.
+TEST_F(PainelDePacoteTest, APicturesTextsAreNotExpandedAndAJpegOfTooManyScansShowsBlank)
+{
+    gravarNaOficina(QStringLiteral("textos.png"), figuras_hostis::pngComTextos(200, 64 << 10, 100, 100));
+    gravarNaOficina(QStringLiteral("varreduras.jpg"), figuras_hostis::jpegProgressivo(800, 400, PictureHeader::ScanLimit + 1));
+    const QString caminho = pacote(QStringLiteral("figuras.lum"),
+                                   painel_hostil::imagem(QStringLiteral("textos.png"))
+                                       + painel_hostil::imagem(QStringLiteral("varreduras.jpg"), 1500),
+                                   {QStringLiteral("textos.png"), QStringLiteral("varreduras.jpg")});
+    ASSERT_TRUE(abrir(caminho));
+    frmPainel* j = aberto();
+    ASSERT_NE(j, nullptr);
+    const PictureControl* png = j->picImagem(1);
+    ASSERT_EQ(png->Picture().size(), QSize(100, 100));
+    EXPECT_TRUE(png->Picture().textKeys().isEmpty());
+    EXPECT_TRUE(png->ToolTipText().isEmpty());
+    const PictureControl* jpeg = j->picImagem(2);
+    EXPECT_TRUE(jpeg->Picture().isNull());
+    EXPECT_EQ(jpeg->ToolTipText(),
+              QStringLiteral("varreduras.jpg\n") + modSistema::ObterTexto(Texto::ImagemNaoExibidaDecodificacao));
+    EXPECT_TRUE(caixas().isEmpty());
+}
+
+// Views of one cube file count its data once and each view's own results; a second file whose load would pass
+// the dashboard's memory limit is not loaded: the dashboard opens, its views empty, and one message names them.
+TEST_F(PainelDePacoteTest, ViewsPastTheDashboardsMemoryLimitAreNotLoadedAndNamed)
+{
+    painel_hostil::gravarCubo(naOficina(QStringLiteral("5.cub")), kSenhaCubo, 20000);
+    painel_hostil::gravarCubo(naOficina(QStringLiteral("6.cub")), kSenhaCubo, 20000);
+    const QString caminho = pacote(QStringLiteral("memoria.lum"),
+                                   painel_hostil::visoes(12, 5, QStringLiteral("Vendas"))
+                                       + painel_hostil::visoes(2, 6, QStringLiteral("Metas"), 13),
+                                   {QStringLiteral("5.cub"), QStringLiteral("6.cub")});
+    // Room for the load of one file and what it then takes, not for the load of a second.
+    const quint64 carga = pivot::PivotCube::loadBudget(quint64(QFileInfo(naOficina(QStringLiteral("6.cub"))).size()));
+    modSistema::GravarIni(QStringLiteral("Dashboard Memory Limit MB"), QString::number((carga + (1 << 20) - 1) >> 20));
+    ASSERT_TRUE(abrir(caminho));
+    frmPainel* j = aberto();
+    ASSERT_NE(j, nullptr);
+    for (int i = 1; i <= 14; ++i) {
+        ASSERT_NE(j->cubCubo(i), nullptr) << i;
+        EXPECT_EQ(j->cubCubo(i)->Fields().Count() > 0, i <= 12) << i;
+    }
+    const QLocale local;
+    EXPECT_EQ(caixas(), QStringList{modSistema::ObterTexto(Texto::VisoesAcimaMemoriaPainel) + QStringLiteral("\nMetas (")
+                                    + modSistema::ObterTexto(Texto::RotuloVisao) + QStringLiteral(" 13)\nMetas (")
+                                    + modSistema::ObterTexto(Texto::RotuloVisao) + QStringLiteral(" 14)")});
+}
+
+// The open lets the event loop run while it builds the objects, however many there are, and a window closed in
+// the middle of it (as the header's Open closes every dashboard) stops it: nothing of the window is touched again,
+// the busy window goes and the dashboard is not opened. The texts never yield by themselves, the views do, the
+// picture while it decodes.
+TEST_F(PainelDePacoteTest, TheOpenLetsEventsRunAndStopsWhenItsWindowCloses)
+{
+    painel_hostil::gravarCubo(naOficina(QStringLiteral("7.cub")), kSenhaCubo, 2000);
+    QImage grande(3000, 3000, QImage::Format_RGB32);
+    grande.fill(Qt::darkCyan);
+    ASSERT_TRUE(grande.save(naOficina(QStringLiteral("grande.png")), "PNG"));
+    const struct {
+        const char* caso;
+        QString linhas;
+        QStringList arquivos;
+    } casos[] = {
+        {"texts", painel_hostil::textos(1000), {}},
+        {"views", painel_hostil::visoes(40, 7, QStringLiteral("Vendas")), {QStringLiteral("7.cub")}},
+        {"picture", painel_hostil::imagem(QStringLiteral("grande.png")) + painel_hostil::textos(5), {QStringLiteral("grande.png")}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QString caminho = pacote(QString::fromLatin1(c.caso) + QStringLiteral(".lum"), c.linhas, c.arquivos);
+        ASSERT_TRUE(ArquivoPacote::AbrirArquivo(caminho));
+        services.requests.clear();
+        for (const bool fechar : {false, true}) {
+            SCOPED_TRACE(fechar ? "closed while it opens" : "left to open");
+            // Each run of the event loop during the open notes how many controls the hidden window holds; the
+            // first is before the walk (the busy window's), the window then holds its templates and menus alone.
+            QList<int> vistos;
+            QTimer batida;
+            batida.setInterval(0);
+            QObject::connect(&batida, &QTimer::timeout, [&] {
+                const QList<QWidget*> janelas = shell::WindowRegistry::instance().windowsOfKind(QStringLiteral("frmPainel"));
+                if (janelas.isEmpty())
+                    return;
+                auto* j = static_cast<frmPainel*>(janelas.last());
+                vistos << j->Controles().count();
+                if (fechar && vistos.last() > vistos.first()) {
+                    j->close();
+                    delete j;
+                }
+            });
+            batida.start();
+            const bool abriu = frmPainel::AbrirPainel(QStringLiteral("Painel"), 1);
+            batida.stop();
+            QApplication::processEvents();
+            EXPECT_EQ(abriu, !fechar);
+            EXPECT_EQ(aberto() != nullptr, !fechar);
+            EXPECT_FALSE(frmProcessando::Visivel());
+            EXPECT_FALSE(vistos.isEmpty());
+            if (!fechar && aberto()) {
+                // The loop ran between the first object and the last.
+                const int todos = aberto()->Controles().count();
+                EXPECT_TRUE(std::any_of(vistos.begin(), vistos.end(), [&](int n) { return n > vistos.first() && n < todos; }))
+                    << vistos.size();
+            }
+            EXPECT_TRUE(caixas().isEmpty()) << caixas().join(QLatin1Char('|')).toStdString();
+            for (QWidget* w : shell::WindowRegistry::instance().windowsOfKind(QStringLiteral("frmPainel")))
+                delete w;
+            QApplication::processEvents();
+        }
+        modADO::Fecha_Conexao_ADO();
+    }
 }
 
 } // namespace

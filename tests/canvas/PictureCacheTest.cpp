@@ -4,6 +4,8 @@
 #include "canvas/LimitesPainel.h"
 #include "canvas/FigurasTeste.h"
 #include "canvas/PictureCache.h"
+#include "canvas/PictureHeader.h"
+#include "common/FigurasHostis.h"
 #include "common/TestMain.h"
 #include "common/TestPaths.h"
 #include "core/modSistema.h"
@@ -12,10 +14,14 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// The test build decodes many times slower than the program, and where time is not what a test judges it waits.
+constexpr qint64 kSemPressa = 600'000;
 
 class PictureCacheTest : public ::testing::Test {
 protected:
@@ -128,7 +134,7 @@ TEST_F(PictureCacheTest, APictureIsJudgedByTheSizeItsHeaderDeclares)
         PictureCache curta(c.pixels - 1);
         EXPECT_EQ(curta.Load(c.caminho, {100, 100}).result, PictureCache::Result::OverBudget);
         EXPECT_EQ(curta.PixelsUsed(), 0);
-        PictureCache justa(c.pixels + 100 * 100);
+        PictureCache justa(c.pixels + 100 * 100, kSemPressa);
         const PictureCache::Picture p = justa.Load(c.caminho, {100, 100});
         ASSERT_EQ(p.result, PictureCache::Result::Shown);
         EXPECT_LE(p.image.width(), 100);
@@ -137,36 +143,111 @@ TEST_F(PictureCacheTest, APictureIsJudgedByTheSizeItsHeaderDeclares)
     }
 }
 
-TEST(LimitesPainelTest, TheKeysOfLumetraIniOrTheirDefaults)
+// A PNG whose 200 compressed texts, colour profile and EXIF data would inflate to 12.5 MiB is judged and decoded
+// without them: its picture shows and carries no text, in an open and read on its own.
+TEST_F(PictureCacheTest, APicturesTextsAreNeverExpanded)
+{
+    const QString png = gravar(QStringLiteral("textos.png"), figuras_hostis::pngComTextos(200, 64 << 10, 3, 2));
+    PictureCache imagens(LimitesPainel::PixelsPadrao);
+    const PictureCache::Picture p = imagens.Load(png, {100, 100});
+    ASSERT_EQ(p.result, PictureCache::Result::Shown);
+    EXPECT_EQ(p.image.size(), QSize(3, 2));
+    EXPECT_EQ(p.image.pixel(1, 1), qRgb(10, 120, 200));
+    EXPECT_TRUE(p.image.textKeys().isEmpty());
+    const QImage sozinha = PictureCache::Read(png);
+    EXPECT_EQ(sozinha.size(), QSize(3, 2));
+    EXPECT_TRUE(sozinha.textKeys().isEmpty());
+}
+
+// A progressive JPEG of more scans than allowed is not decoded, whatever its size: it counts as too costly and
+// takes nothing of the budget; one of as many scans as allowed shows.
+TEST_F(PictureCacheTest, AJpegOfTooManyScansIsNotDecoded)
 {
     const struct {
-        const char* pixels;
-        const char* objetos;
-        qint64 esperadoPixels, esperadoObjetos;
+        const char* caso;
+        QSize tamanho;
+        int varreduras;
+        PictureCache::Result resultado;
     } casos[] = {
-        {nullptr, nullptr, LimitesPainel::PixelsPadrao, LimitesPainel::ObjetosPadrao},
-        {"12", "300", 12'000'000, 300},
-        {" 7 ", "1", 7'000'000, 1},
-        {"0", "0", LimitesPainel::PixelsPadrao, LimitesPainel::ObjetosPadrao},
-        {"-5", "-1", LimitesPainel::PixelsPadrao, LimitesPainel::ObjetosPadrao},
-        {"muitos", "1.000", LimitesPainel::PixelsPadrao, LimitesPainel::ObjetosPadrao},
-        {"2,5", "50000", LimitesPainel::PixelsPadrao, 50000},
-        {"99999999999999", "", LimitesPainel::PixelsPadrao, LimitesPainel::ObjetosPadrao},
+        {"past the limit", {2000, 1000}, PictureHeader::ScanLimit + 1, PictureCache::Result::TooCostly},
+        {"small, past the limit", {8, 8}, PictureHeader::ScanLimit + 1, PictureCache::Result::TooCostly},
+        {"at the limit", {64, 32}, PictureHeader::ScanLimit, PictureCache::Result::Shown},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QString jpeg = gravar(QStringLiteral("varreduras.jpg"),
+                                    figuras_hostis::jpegProgressivo(c.tamanho.width(), c.tamanho.height(), c.varreduras));
+        PictureCache imagens(LimitesPainel::PixelsPadrao);
+        const PictureCache::Picture p = imagens.Load(jpeg, {100, 100});
+        EXPECT_EQ(p.result, c.resultado);
+        EXPECT_EQ(imagens.PixelsUsed() > 0, c.resultado == PictureCache::Result::Shown);
+        EXPECT_EQ(PictureCache::Read(jpeg).isNull(), c.resultado != PictureCache::Result::Shown);
+    }
+}
+
+// A picture decodes off the calling thread, which runs its yield meanwhile. One past its time limit, or whose
+// caller's yield says it is no longer wanted, is given up and counts as too costly; the pictures of one open share
+// twice that time, so once it is spent the next one is not even tried.
+TEST_F(PictureCacheTest, APictureDecodesOffTheCallersThreadWithinItsTimeLimit)
+{
+    const QString grande = gravar(QStringLiteral("grande.png"), {3000, 3000}, "PNG");
+    const QString pequena = gravar(QStringLiteral("pequena.png"), {10, 10}, "PNG");
+    int cedidas = 0;
+    const Qt::HANDLE principal = QThread::currentThreadId();
+    PictureCache paciente(LimitesPainel::PixelsPadrao, kSemPressa, [&] {
+        EXPECT_EQ(QThread::currentThreadId(), principal);
+        ++cedidas;
+        return true;
+    });
+    EXPECT_EQ(paciente.Load(grande, {100, 100}).result, PictureCache::Result::Shown);
+    EXPECT_GT(cedidas, 0);
+
+    // A caller that no longer wants the picture gives it up at its first yield.
+    PictureCache desistente(LimitesPainel::PixelsPadrao, kSemPressa, [] { return false; });
+    EXPECT_EQ(desistente.Load(grande, {100, 100}).result, PictureCache::Result::TooCostly);
+
+    PictureCache apressada(LimitesPainel::PixelsPadrao, 0);
+    EXPECT_EQ(apressada.Load(grande, {100, 100}).result, PictureCache::Result::TooCostly);
+    // The open's time is spent: the next picture is not even tried.
+    EXPECT_EQ(apressada.Load(pequena, {100, 100}).result, PictureCache::Result::TooCostly);
+}
+
+TEST(LimitesPainelTest, TheKeysOfLumetraIniOrTheirDefaults)
+{
+    // Each case writes its text into the four keys: pixels (megapixels), objects, picture time (ms) and dashboard
+    // memory (MB).
+    const struct {
+        const char* texto;
+        qint64 pixels, objetos, tempoMs, memoria;
+    } casos[] = {
+        {nullptr, LimitesPainel::PixelsPadrao, LimitesPainel::ObjetosPadrao, LimitesPainel::TempoImagemPadraoMs, 0},
+        {"12", 12'000'000, 12, 12, qint64(12) << 20},
+        {" 7 ", 7'000'000, 7, 7, qint64(7) << 20},
+        {"0", LimitesPainel::PixelsPadrao, LimitesPainel::ObjetosPadrao, LimitesPainel::TempoImagemPadraoMs, 0},
+        {"-5", LimitesPainel::PixelsPadrao, LimitesPainel::ObjetosPadrao, LimitesPainel::TempoImagemPadraoMs, 0},
+        {"muitos", LimitesPainel::PixelsPadrao, LimitesPainel::ObjetosPadrao, LimitesPainel::TempoImagemPadraoMs, 0},
+        {"1.000", LimitesPainel::PixelsPadrao, LimitesPainel::ObjetosPadrao, LimitesPainel::TempoImagemPadraoMs, 0},
+        {"2,5", LimitesPainel::PixelsPadrao, LimitesPainel::ObjetosPadrao, LimitesPainel::TempoImagemPadraoMs, 0},
+        {"50000", 50'000'000'000, 50000, 50000, qint64(50000) << 20},
+        {"99999999999999", LimitesPainel::PixelsPadrao, 99999999999999, LimitesPainel::TempoImagemPadraoMs, 0},
+        {"", LimitesPainel::PixelsPadrao, LimitesPainel::ObjetosPadrao, LimitesPainel::TempoImagemPadraoMs, 0},
     };
     const QString ini = QDir(testing_support::programFolder()).filePath(modSistema::ArquivoIni);
     QFile arquivo(ini);
     const QByteArray antes = arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
     arquivo.close();
     for (const auto& c : casos) {
-        SCOPED_TRACE(c.pixels ? c.pixels : "absent");
+        SCOPED_TRACE(c.texto ? c.texto : "absent");
         QFile::remove(ini);
-        if (c.pixels)
-            modSistema::GravarIni(QStringLiteral("Picture Pixel Limit"), QString::fromLatin1(c.pixels));
-        if (c.objetos)
-            modSistema::GravarIni(QStringLiteral("Dashboard Object Limit"), QString::fromLatin1(c.objetos));
+        if (c.texto)
+            for (const char* chave : {"Picture Pixel Limit", "Dashboard Object Limit", "Picture Time Limit",
+                                      "Dashboard Memory Limit MB"})
+                modSistema::GravarIni(QString::fromLatin1(chave), QString::fromLatin1(c.texto));
         const LimitesPainel l = LimitesPainel::Configurados();
-        EXPECT_EQ(l.pixels, c.esperadoPixels);
-        EXPECT_EQ(l.objetos, c.esperadoObjetos);
+        EXPECT_EQ(l.pixels, c.pixels);
+        EXPECT_EQ(l.objetos, c.objetos);
+        EXPECT_EQ(l.tempoImagemMs, c.tempoMs);
+        EXPECT_EQ(l.memoria, c.memoria);
     }
     QFile::remove(ini);
     if (!antes.isEmpty() && arquivo.open(QIODevice::WriteOnly))

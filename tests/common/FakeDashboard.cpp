@@ -5,6 +5,7 @@
 #include "ui/TiposObjeto.h"
 #include "views/CarregamentoVisao.h"
 #include "views/CubosRecusados.h"
+#include "views/MemoriaPainel.h"
 #include "views/ViewController.h"
 #include "views/frmFiltrosRapidos.h"
 
@@ -24,11 +25,12 @@ FakeDashboard::~FakeDashboard() = default;
 CubosRecusados FakeDashboard::Abrir(qint32 idPainel)
 {
     CubosRecusados recusados;
+    MemoriaPainel memoria(0);
     auto linhas = clsPaineis_Objetos::instance().ListarPorID(idPainel);
     for (; linhas && !linhas->isEOF(); linhas->MoveNext()) {
         const QString tipo = linhas->value(QStringLiteral("Nome")).toString();
         if (tipo == TiposObjeto::kVisao)
-            CarregamentoVisao::Carregar(*this, m_visoes->Propagacao(), *linhas, recusados);
+            CarregamentoVisao::Carregar(*this, m_visoes->Propagacao(), *linhas, recusados, memoria);
         else if (tipo == TiposObjeto::kGrafico)
             m_graficos->CarregarGrafico(*linhas);
     }

@@ -1,0 +1,147 @@
+// Packages made to hurt, opened as the program opens them (the package open, then the dashboard tree's open of its
+// dashboard), each beside a floor: the same dashboard without what makes it hostile. The packages are built here
+// with the program's own zip and cipher from the builders the tests use (tests/common/FigurasHostis.h,
+// PainelHostil.h), so that a case added there can be opened here too:
+// - a 1 x 1 PNG carrying 200 compressed texts that inflate to 4 MiB each (floor: the PNG without them);
+// - an 8000 x 4000 progressive JPEG of 20,000 scans (floor: a baseline JPEG of that size);
+// - 4,985 views of one small cube, within the default object limit (floor: one view);
+// - 30 views of one 1-million-row cube of a million customers, under the default limit and under a limit of 400 MB
+//   (floor: one view).
+// Counters: "opened" (1 when the dashboard opened), "open ms" (package and dashboard open to the shown window's first
+// paint), "package ms" (the package open alone), "peak MB" (the process's resident peak during the open), "growth
+// MB" (that peak over what was resident before), "longest gap ms" (the longest time the event loop did not run from
+// the start of the open to the first paint: a timer asks every 5 ms), "views loaded" and "messages" (boxes shown).
+// Targets: each open under 5000 ms and 400 MB, the longest gap under 200 ms. Run each case alone for its peak
+// (--benchmark_filter), since a case leaves the allocator's pools behind.
+
+#include "bench_pivot_data.h"
+#include "common/FigurasHostis.h"
+#include "common/PainelHostil.h"
+
+#include "canvas/frmPainel.h"
+#include "core/modSistema.h"
+#include "pivot/CubeFile.h"
+#include "pivot/PivotCube.h"
+#include "pivotcontrol/Quadrixtended.h"
+#include "OficinaPacotes.h"
+#include "PacoteBenchmark.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <stdexcept>
+
+namespace {
+
+using namespace oficina_pacotes;
+
+QByteArray jpegComum(int largura, int altura)
+{
+    QImage figura(largura, altura, QImage::Format_RGB32);
+    figura.fill(qRgb(13, 165, 223));
+    QByteArray bytes;
+    QBuffer saida(&bytes);
+    saida.open(QIODevice::WriteOnly);
+    QImageWriter(&saida, "JPEG").write(figura);
+    return bytes;
+}
+
+// The 1-million-row cube of a million customers, as cube file `nome` of the workshop.
+void gravarCuboGrande(const QString& nome)
+{
+    pivot::PivotCube cubo;
+    const bench_pivot::Shape forma(bench_pivot::Kind::HighCardinality);
+    forma.declare(cubo);
+    forma.fill(cubo, 1'000'000);
+    cubo.setPassword(modSistema::SenhaCubo);
+    int opcoes = 3;
+    if (!cubo.Save(naOficina(nome), &opcoes))
+        throw std::runtime_error("the cube could not be written");
+}
+
+// Each package is built once, on the first run that asks for it.
+QString pacoteDoCaso(const QString& caso)
+{
+    static std::map<QString, QString> feitos;
+    if (const auto achado = feitos.find(caso); achado != feitos.end())
+        return achado->second;
+    const QString lum = caso + QStringLiteral(".lum");
+    const auto umaFigura = [&lum](const QString& arquivo, const QByteArray& bytes) {
+        gravar(arquivo, bytes);
+        return pacote(lum, painel_hostil::imagem(arquivo, 0, 6000), {arquivo});
+    };
+    QString caminho;
+    if (caso == QLatin1String("png-texts")) {
+        caminho = umaFigura(QStringLiteral("textos.png"), figuras_hostis::pngComTextos(200, 4 << 20));
+    } else if (caso == QLatin1String("png-floor")) {
+        caminho = umaFigura(QStringLiteral("simples.png"), figuras_hostis::pngComTextos(0, 0));
+    } else if (caso == QLatin1String("jpeg-scans")) {
+        caminho = umaFigura(QStringLiteral("varreduras.jpg"), figuras_hostis::jpegProgressivo(8000, 4000, 20'000));
+    } else if (caso == QLatin1String("jpeg-floor")) {
+        caminho = umaFigura(QStringLiteral("comum.jpg"), jpegComum(8000, 4000));
+    } else if (caso.startsWith(QLatin1String("views-small-"))) {
+        if (!QFile::exists(naOficina(QStringLiteral("1.cub"))))
+            painel_hostil::gravarCubo(naOficina(QStringLiteral("1.cub")), modSistema::SenhaCubo, 2000);
+        caminho = pacote(lum, painel_hostil::visoes(caso.mid(12).toInt(), 1, QStringLiteral("Vendas")), {QStringLiteral("1.cub")});
+    } else if (caso.startsWith(QLatin1String("views-large-"))) {
+        if (!QFile::exists(naOficina(QStringLiteral("2.cub"))))
+            gravarCuboGrande(QStringLiteral("2.cub"));
+        caminho = pacote(lum, painel_hostil::visoes(caso.mid(12).toInt(), 2, QStringLiteral("Clientes")), {QStringLiteral("2.cub")});
+    }
+    feitos[caso] = caminho;
+    return caminho;
+}
+
+int visoesCarregadas(frmPainel* janela)
+{
+    int n = 0;
+    for (int i = 1; janela && janela->cubCubo(i); ++i)
+        n += janela->cubCubo(i)->Fields().Count() > 0;
+    return n;
+}
+
+// limiteMb: Dashboard Memory Limit MB for the case, empty for its default.
+void abrirCaso(benchmark::State& state, const QString& caso, const QString& limiteMb)
+{
+    const QString caminho = pacoteDoCaso(caso);
+    modSistema::GravarIni(QStringLiteral("Dashboard Memory Limit MB"), limiteMb);
+    Aberturas medidas;
+    int visoes = 0;
+    for (auto _ : state) {
+        pivot::CubeFile::releaseRetained();
+        abrir(state, caminho, medidas, [&visoes](frmPainel* janela) { visoes = visoesCarregadas(janela); });
+    }
+    medidas.relatar(state);
+    state.counters["views loaded"] = visoes;
+    modSistema::GravarIni(QStringLiteral("Dashboard Memory Limit MB"), QString());
+}
+
+void registrar(const char* nome, const char* caso, const char* limiteMb = "")
+{
+    benchmark::RegisterBenchmark(nome, [caso = QString::fromLatin1(caso), limite = QString::fromLatin1(limiteMb)](
+                                           benchmark::State& s) { abrirCaso(s, caso, limite); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(2);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return pacote_benchmark::executar(argc, argv, [] {
+        prepararPrograma();
+        registrar("png/texts: a 1x1 PNG of 200 compressed texts of 4 MiB", "png-texts");
+        registrar("png/floor: the PNG without its texts", "png-floor");
+        registrar("jpeg/scans: an 8000x4000 progressive JPEG of 20,000 scans", "jpeg-scans");
+        registrar("jpeg/floor: an 8000x4000 baseline JPEG", "jpeg-floor");
+        registrar("views/4985: 4,985 views of a 2,000-row cube", "views-small-4985");
+        registrar("views/floor: one view of the 2,000-row cube", "views-small-1");
+        registrar("views/30-large: 30 views of a 1M-row cube of 1M customers", "views-large-30");
+        registrar("views/30-large-400MB: the same, Dashboard Memory Limit MB=400", "views-large-30", "400");
+        registrar("views/floor-large: one view of the 1M-row cube", "views-large-1");
+    });
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+// Dashboards made by hand the way another tool could make them, for the tests and the benchmarks of a dashboard's
+// open: the rows of many objects of one kind on dashboard 1, and a cube file of as many rows as asked. The rows
+// are SQL for the repository's template; the pictures are in FigurasHostis.h.
+
+#include "pivot/PivotCube.h"
+
+#include <QString>
+#include <QVariantList>
+
+#include <stdexcept>
+
+namespace painel_hostil {
+
+// n views of dashboard 1 over the data source `fonte` (added to Fonte_Dados as `nome`), object ids from `primeiro`
+// on, ten to a row of 1500 x 1500 twips places.
+inline QString visoes(int n, int fonte, const QString& nome, int primeiro = 1)
+{
+    return QStringLiteral("INSERT INTO Fonte_Dados (ID_Fonte_Dados, Nome, Ativo) VALUES (%1, '%2', 1);"
+                          "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %3) "
+                          "INSERT INTO Paineis_Objetos (ID_Painel_Objeto, ID_Painel, Nome, Posicao_X, Posicao_Y, Largura, "
+                          "Altura, ID_Fonte_Dados, Visivel, ID_Marcador, ID_Meta, ID_Painel_Objeto_Base, Aplicar_Filtros, Cor) "
+                          "SELECT %4 + i, 1, 'cubCubo', (i % 10) * 1500, (i / 10) * 1500, 1500, 1500, %1, 1, 1, 1, 0, 1, '0' "
+                          "FROM n;")
+        .arg(fonte)
+        .arg(nome)
+        .arg(n - 1)
+        .arg(primeiro);
+}
+
+// n texts of dashboard 1, a hundred to a row of 150 x 150 twips places.
+inline QString textos(int n)
+{
+    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                          "INSERT INTO Paineis_Objetos (ID_Painel, Nome, Posicao_X, Posicao_Y, Largura, Altura, Texto, "
+                          "Visivel, ID_Marcador, ID_Meta, ID_Painel_Objeto_Base, Cor, Fonte, Fonte_Tamanho) "
+                          "SELECT 1, 'lblTexto', (i % 100) * 150, (i / 100) * 150, 150, 150, 'Texto ' || i, 1, 1, 1, 0, "
+                          "'0', 'DejaVu Sans', 8 FROM n;")
+        .arg(n);
+}
+
+// A picture of dashboard 1 showing the file `arquivo` of the package, on a place of lado x lado twips.
+inline QString imagem(const QString& arquivo, int x = 0, int lado = 1500)
+{
+    return QStringLiteral("INSERT INTO Paineis_Objetos (ID_Painel, Nome, Posicao_X, Posicao_Y, Largura, Altura, "
+                          "Nome_Imagem, Visivel, ID_Marcador, ID_Meta, ID_Painel_Objeto_Base) "
+                          "VALUES (1, 'picImagem', %1, 0, %2, %2, '%3', 1, 1, 1, 0);")
+        .arg(x)
+        .arg(lado)
+        .arg(arquivo);
+}
+
+// A cube of `linhas` rows written to caminho under senha: a region of 10 items, a product of one item for each ten
+// rows and a month of 12 items down the rows, and a value.
+inline void gravarCubo(const QString& caminho, const QString& senha, int linhas)
+{
+    pivot::PivotCube cubo;
+    cubo.Fields().Add(QStringLiteral("Regiao"), QStringLiteral("Regiao"), pivot::RowArea).setVarName(QStringLiteral("Regiao"));
+    cubo.Fields().Add(QStringLiteral("Produto"), QStringLiteral("Produto"), pivot::RowArea).setVarName(QStringLiteral("Produto"));
+    cubo.Fields().Add(QStringLiteral("Mes"), QStringLiteral("Mes"), pivot::ColumnArea).setVarName(QStringLiteral("Mes"));
+    cubo.Fields().Add(QStringLiteral("Valor"), QStringLiteral("Valor"), pivot::DataArea).setVarName(QStringLiteral("Valor"));
+    QVariantList lote;
+    lote.reserve(linhas);
+    for (int i = 0; i < linhas; ++i)
+        lote << QVariant(QVariantList{QStringLiteral("R%1").arg(i % 10), QStringLiteral("P%1").arg(i / 10), i % 12 + 1, i % 97});
+    cubo.AddRowEx(lote);
+    cubo.setPassword(senha);
+    int opcoes = 3;
+    if (!cubo.Save(caminho, &opcoes))
+        throw std::runtime_error("the cube could not be written");
+}
+
+} // namespace painel_hostil
