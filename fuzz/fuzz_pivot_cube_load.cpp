@@ -33,9 +33,12 @@ std::vector<unsigned char> sealPayload(const std::uint8_t* data, std::size_t siz
     std::memcpy(out.data() + 8, &version, 2);
     std::memcpy(out.data() + 10, &flags, 2);
     std::memset(out.data() + 12, 7, 16);
-    std::vector<unsigned char> msg(16, 0);
+    // The key's input, sized once: the domain text with its terminating zero, then the password. (Appended to a
+    // vector of 16, the password trips GCC 12's -Warray-bounds on the inlined copy.)
+    const std::size_t passwordSize = std::strlen(kPassword);
+    std::vector<unsigned char> msg(16 + passwordSize, 0);
     std::memcpy(msg.data(), "lumetra-cube-v1", 15);
-    msg.insert(msg.end(), kPassword, kPassword + std::strlen(kPassword));
+    std::memcpy(msg.data() + 16, kPassword, passwordSize);
     unsigned char key[32];
     crypto_generichash(key, 32, msg.data(), msg.size(), out.data() + 12, 16);
     crypto_secretstream_xchacha20poly1305_state st;
