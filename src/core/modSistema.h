@@ -59,7 +59,7 @@ int VersaoMenor();
 int VersaoRevisao();
 QString VersaoPrograma();
 
-// The box that ends start-up: Texto::InstalePacoteAcessoDados for a missing component (430), else
+// The box that ends start-up: Texto::InstalePacoteAcessoDados for a missing component (error 430), else
 // the description under Texto::Erro and the number.
 void MostrarErroInicio(const platform::RuntimeError& erro);
 
@@ -68,14 +68,10 @@ QString LerIni(const QString& chave);
 // Writes key=value into the program's section, creating key, section or file; reports nothing.
 void GravarIni(const QString& chave, const QString& valor);
 
-// Text number n in the current language. Throws platform::RuntimeError when the number or the
-// language has no text (resource not found; a type mismatch for a negative number). Code names the
-// text it shows (the overload below); a number is for texts whose number is data, such as a table
-// of controls and their texts.
-QString ObterTexto(int n);
-// The named text in the current language; Texto comes from resources/texts.tsv, so a text the table
-// lacks does not compile.
-inline QString ObterTexto(Texto t) { return ObterTexto(static_cast<int>(t)); }
+// The named text in the current language, or in the one given (core::TextTable::Portugues, ::Ingles); Texto comes
+// from resources/texts.tsv, so a text the table lacks does not compile. Throws platform::RuntimeError (resource not
+// found) for a language the table does not hold.
+QString ObterTexto(Texto t, int idioma = Idioma);
 
 // Reads the five run-time secrets from Lumetra.secrets in the program folder into the
 // program-wide values. Throws platform::RuntimeError with a clear message (never a secret's value)
