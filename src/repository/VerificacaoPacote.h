@@ -6,6 +6,7 @@
 #include <lumetra/Texto.h>
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -89,9 +90,10 @@ public:
     // name it keeps, unless it is one the package keeps for its own files.
     static bool NomeDeCopia(const QString& nome);
 
-    // True when the open repository has exactly the template's schema; otherwise the difference
-    // found first goes to objeto (the schema object's type and name) and motivo.
-    static bool EsquemaConfere(platform::ado::Connection& repositorio, QString* objeto, QString* motivo);
+    // True when the open repository has exactly the schema of modelo (rows of EsquemaModelo::Linhas);
+    // otherwise the difference found first goes to objeto (the schema object's type and name) and motivo.
+    static bool EsquemaConfere(platform::ado::Connection& repositorio, const QStringList& modelo, QString* objeto,
+                               QString* motivo);
 
     // The refusal's message in the program's language: its text, then what the package was found to be.
     static QString Mensagem(const Resultado& resultado);
