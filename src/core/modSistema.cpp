@@ -146,6 +146,11 @@ QString ObterTexto(Texto t, int idioma)
     return core::TextTable::instance().text(idioma, static_cast<int>(t));
 }
 
+QString ObterTexto(int n)
+{
+    return core::TextTable::instance().text(Idioma, n);
+}
+
 void CarregarSegredos()
 {
     const auto secrets = platform::SecretsFile::load(platform::ProgramFolder::filePath(ArquivoSegredos),

@@ -72,6 +72,10 @@ void GravarIni(const QString& chave, const QString& valor);
 // from resources/texts.tsv, so a text the table lacks does not compile. Throws platform::RuntimeError (resource not
 // found) for a language the table does not hold.
 QString ObterTexto(Texto t, int idioma = Idioma);
+// Text number n in the current language, for the tests' tables of expected texts, which compare what the program
+// showed with a row of resources/texts.tsv. The program names every text it shows (the overload above); the
+// texts_names test refuses a number in src/. Throws platform::RuntimeError as core::TextTable::text does.
+QString ObterTexto(int n);
 
 // Reads the five run-time secrets from Lumetra.secrets in the program folder into the
 // program-wide values. Throws platform::RuntimeError with a clear message (never a secret's value)
