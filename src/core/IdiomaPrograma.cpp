@@ -1,7 +1,6 @@
 #include "core/IdiomaPrograma.h"
 
 #include "core/TextTable.h"
-#include "core/modSistema.h"
 
 #include <lumetra/Texto.h>
 
@@ -26,7 +25,7 @@ public:
                                                        {"Shortcut", Texto::Atalho},
                                                        {"Unknown", Texto::Desconhecido}};
         for (const auto& [ingles, texto] : textos)
-            m_textos.insert(QByteArray(ingles), modSistema::ObterTexto(texto, core::TextTable::Portugues));
+            m_textos.insert(QByteArray(ingles), core::TextTable::instance().text(core::TextTable::Portugues, texto));
     }
     QString translate(const char* contexto, const char* texto, const char*, int) const override
     {

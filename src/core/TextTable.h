@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QString>
 
+#include <lumetra/Texto.h>
+
 namespace core {
 
 // The bilingual text table compiled into the program. Code names the texts it shows (modSistema::ObterTexto with a
@@ -18,6 +20,8 @@ public:
     // The text of that number in that language. Throws platform::RuntimeError: resource not found when the table
     // has none, a type mismatch for a negative number.
     const QString& text(int idioma, int numero) const;
+    // The named text in that language (modSistema::ObterTexto gives it in the current one).
+    const QString& text(int idioma, Texto t) const { return text(idioma, static_cast<int>(t)); }
     // The string id of a text: the one place where the language and the number are put together.
     static qint64 id(int idioma, int numero);
 

@@ -141,11 +141,6 @@ void GravarIni(const QString& chave, const QString& valor)
     settingsFile().write(Secao, chave, valor);
 }
 
-QString ObterTexto(Texto t, int idioma)
-{
-    return core::TextTable::instance().text(idioma, static_cast<int>(t));
-}
-
 QString ObterTexto(int n)
 {
     return core::TextTable::instance().text(Idioma, n);

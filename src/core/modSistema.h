@@ -68,14 +68,14 @@ QString LerIni(const QString& chave);
 // Writes key=value into the program's section, creating key, section or file; reports nothing.
 void GravarIni(const QString& chave, const QString& valor);
 
-// The named text in the current language, or in the one given (core::TextTable::Portugues, ::Ingles); Texto comes
-// from resources/texts.tsv, so a text the table lacks does not compile. Throws platform::RuntimeError (resource not
-// found) for a language the table does not hold.
-QString ObterTexto(Texto t, int idioma = Idioma);
-// Text number n in the current language, for the tests' tables of expected texts, which compare what the program
-// showed with a row of resources/texts.tsv. The program names every text it shows (the overload above); the
-// texts_names test refuses a number in src/. Throws platform::RuntimeError as core::TextTable::text does.
+// Text number n in the current language (core::TextTable::text), for the tests' tables of expected
+// texts. The program names every text it shows (the overload below); texts_names refuses a number in
+// src/. Throws platform::RuntimeError when the number or the language has no text (resource not
+// found; a type mismatch for a negative number).
 QString ObterTexto(int n);
+// The named text in the current language; Texto comes from resources/texts.tsv, so a text the table
+// lacks does not compile.
+inline QString ObterTexto(Texto t) { return ObterTexto(static_cast<int>(t)); }
 
 // Reads the five run-time secrets from Lumetra.secrets in the program folder into the
 // program-wide values. Throws platform::RuntimeError with a clear message (never a secret's value)

@@ -64,9 +64,9 @@ TEST(ObterTexto, NamesFindTheirRowsText)
     for (const auto& c : cases) {
         LanguageScope scope(c.idioma);
         EXPECT_EQ(modSistema::ObterTexto(c.texto), QString::fromUtf8(c.expected)) << static_cast<int>(c.texto);
-        // A language given wins over the current one.
+        // The table by name, in a language given whatever the current one.
         LanguageScope outra(3 - c.idioma);
-        EXPECT_EQ(modSistema::ObterTexto(c.texto, c.idioma), QString::fromUtf8(c.expected)) << static_cast<int>(c.texto);
+        EXPECT_EQ(core::TextTable::instance().text(c.idioma, c.texto), QString::fromUtf8(c.expected)) << static_cast<int>(c.texto);
     }
 }
 
