@@ -316,8 +316,11 @@ endfunction()
 
 # One GoogleTest binary for a tests/<folder>, with the shared main. The tests find the source tree and the build
 # folder at run time (tests/common/TestPaths.h), so that no object holds this clone's path.
+# Every test carries the label `locale`, which scripts/test.sh runs again under its second locale, but those of the
+# suites named in ONE_LOCALE: suites that read or write no number, date, file or statement (hit tests, mouse and
+# keys, layout, threads), where a locale changes nothing.
 function(lumetra_test name)
-  cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LINK;ONE_LOCALE" ${ARGN})
   lumetra_sources(files ${CMAKE_CURRENT_SOURCE_DIR})
   list(FILTER files INCLUDE REGEX "\\.cpp$")
   if(NOT files)
@@ -333,6 +336,14 @@ function(lumetra_test name)
   lumetra_precompile(${name} TEST)
   # Listing a sanitized test binary's tests starts the whole program's libraries; on a loaded machine that
   # takes longer than the 5 s CMake allows by default, and a timed-out listing fails every test of the binary.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  set(discovery DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
+  set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  if(NOT ARG_ONE_LOCALE)
+    gtest_discover_tests(${name} ${discovery} PROPERTIES ${properties} LABELS locale)
+    return()
+  endif()
+  list(TRANSFORM ARG_ONE_LOCALE APPEND ".*")
+  list(JOIN ARG_ONE_LOCALE ":" once)
+  gtest_discover_tests(${name} ${discovery} TEST_FILTER "-${once}" PROPERTIES ${properties} LABELS locale)
+  gtest_discover_tests(${name} ${discovery} TEST_FILTER "${once}" PROPERTIES ${properties})
 endfunction()

@@ -33,10 +33,21 @@ set_target_properties(Lumetra ${program_libraries} PROPERTIES BUILD_WITH_INSTALL
 install(TARGETS Lumetra ${program_libraries} RUNTIME DESTINATION . LIBRARY DESTINATION .
         PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-# A file that its user changes once it is installed: written only into a folder that has none.
+# A file that its user changes once it is installed: written only into a folder that has none. The test build's own
+# folder has no user: the tests copy it as a fresh installation, so there it follows its source at every install.
 function(lumetra_install_once source name)
+  set(own_folder "")
+  if(LUMETRA_TESTS)
+    set(own_folder ${LUMETRA_DIST_DIR})
+  endif()
   install(CODE "
-    if(NOT EXISTS \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${name}\")
+    set(own FALSE)
+    if(NOT \"${own_folder}\" STREQUAL \"\" AND \"\$ENV{DESTDIR}\" STREQUAL \"\")
+      file(REAL_PATH \"\${CMAKE_INSTALL_PREFIX}\" prefix)
+      file(REAL_PATH \"${own_folder}\" own_folder)
+      string(COMPARE EQUAL \"\${prefix}\" \"\${own_folder}\" own)
+    endif()
+    if(own OR NOT EXISTS \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${name}\")
       file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}\" TYPE FILE RENAME \"${name}\" FILES \"${source}\")
     endif()")
 endfunction()

@@ -24,12 +24,20 @@ source "$root/scripts/servers.sh"
 source "$root/scripts/ftpserver.sh"
 cd "$BUILD_DIR"
 rc=0
-# Every test runs under C.UTF-8 and again under pt_BR.UTF-8, the locale of the program's users, where the C
-# library writes and reads numbers with a decimal comma: a number or a date that a file, a statement or the
-# screen takes from the wrong locale fails the second pass. LUMETRA_TEST_LOCALES chooses the passes.
-for locale in ${LUMETRA_TEST_LOCALES:-C.UTF-8 pt_BR.UTF-8}; do
-  echo "test.sh: the tests under $locale"
-  LC_ALL=$locale LANG=$locale ctest --output-on-failure -j "${JOBS:-$(nproc)}" "$@" || rc=$?
+# Every test runs under pt_BR.UTF-8, the locale of the program's users, where the C library writes and reads
+# numbers with a decimal comma and the system's QLocale is Portuguese; the tests labelled `locale` (those that read
+# or write numbers, dates, files or statements: tests/CMakeLists.txt, cmake/Lumetra.cmake) run again under
+# C.UTF-8, so that a number or a date that a file, a statement or the screen takes from the wrong locale fails one of
+# the passes. LUMETRA_TEST_LOCALES chooses the passes: the first runs every test, each further one the labelled.
+first=1
+for locale in ${LUMETRA_TEST_LOCALES:-pt_BR.UTF-8 C.UTF-8}; do
+  label=()
+  if [ "$first" = 0 ]; then
+    label=(-L '^locale$')
+  fi
+  first=0
+  echo "test.sh: the tests under $locale${label:+ (those labelled locale)}"
+  LC_ALL=$locale LANG=$locale ctest --output-on-failure -j "${JOBS:-$(nproc)}" "${label[@]}" "$@" || rc=$?
 done
 echo "test.sh: wall time $((SECONDS / 60))m $((SECONDS % 60))s (build $((built / 60))m $((built % 60))s)"
 exit "$rc"

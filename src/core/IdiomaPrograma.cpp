@@ -13,9 +13,6 @@
 
 namespace {
 
-// String ids of the Portuguese texts start here (TextTable).
-constexpr qint64 PortuguesNaTabela = 1000;
-
 // Qt's catalogue lacks the texts of the file dialogs' type column ("Folder", "Drive", ...): the program's
 // table gives them. They are read when the language is applied, since the dialogs' file lister asks from
 // a thread of its own.
@@ -28,7 +25,7 @@ public:
                                                        {"Shortcut", Texto::Atalho},
                                                        {"Unknown", Texto::Desconhecido}};
         for (const auto& [ingles, texto] : textos)
-            m_textos.insert(QByteArray(ingles), core::TextTable::instance().text(PortuguesNaTabela + qint64(texto)));
+            m_textos.insert(QByteArray(ingles), core::TextTable::instance().text(core::TextTable::Portugues, texto));
     }
     QString translate(const char* contexto, const char* texto, const char*, int) const override
     {

@@ -30,18 +30,29 @@ QHash<qint64, QString> TextTable::parse(const QByteArray& data)
         const int n = cols.value(0).toInt(&ok);
         if (!ok || cols.size() != 4)
             continue;
-        texts.insert(1000 + n, QString::fromUtf8(cols[2]));
-        texts.insert(2000 + n, QString::fromUtf8(cols[3]));
+        texts.insert(id(Portugues, n), QString::fromUtf8(cols[2]));
+        texts.insert(id(Ingles, n), QString::fromUtf8(cols[3]));
     }
     return texts;
 }
 
-const QString& TextTable::text(qint64 id) const
+qint64 TextTable::id(int idioma, int numero)
 {
-    const auto it = m_texts.constFind(id);
+    if (numero < 0) {
+        throw platform::RuntimeError(platform::RuntimeError::TypeMismatch, QStringLiteral("Type mismatch"),
+                                     QStringLiteral("modSistema.ObterTexto"));
+    }
+    // Written out, not multiplied: a number of four digits makes an id of its own, found in no language.
+    return (QString::number(idioma) + QStringLiteral("%1").arg(numero, 3, 10, QLatin1Char('0'))).toLongLong();
+}
+
+const QString& TextTable::text(int idioma, int numero) const
+{
+    const qint64 chave = id(idioma, numero);
+    const auto it = m_texts.constFind(chave);
     if (it == m_texts.constEnd()) {
         throw platform::RuntimeError(platform::RuntimeError::ResourceNotFound,
-                                     QStringLiteral("Resource with identifier '%1' not found").arg(id),
+                                     QStringLiteral("Resource with identifier '%1' not found").arg(chave),
                                      QStringLiteral("modSistema.ObterTexto"));
     }
     return *it;

@@ -143,19 +143,7 @@ void GravarIni(const QString& chave, const QString& valor)
 
 QString ObterTexto(int n)
 {
-    // The id is the language written in decimal followed by the number in at least three digits.
-    if (n < 0) {
-        throw platform::RuntimeError(platform::RuntimeError::TypeMismatch, QStringLiteral("Type mismatch"),
-                                     QStringLiteral("modSistema.ObterTexto"));
-    }
-    const QString idText = QString::number(Idioma) + QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
-    bool ok = false;
-    const qint64 id = idText.toLongLong(&ok);
-    if (!ok) {
-        throw platform::RuntimeError(platform::RuntimeError::TypeMismatch, QStringLiteral("Type mismatch"),
-                                     QStringLiteral("modSistema.ObterTexto"));
-    }
-    return core::TextTable::instance().text(id);
+    return core::TextTable::instance().text(Idioma, n);
 }
 
 void CarregarSegredos()

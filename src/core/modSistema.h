@@ -59,7 +59,7 @@ int VersaoMenor();
 int VersaoRevisao();
 QString VersaoPrograma();
 
-// The box that ends start-up: Texto::InstalePacoteAcessoDados for a missing component (430), else
+// The box that ends start-up: Texto::InstalePacoteAcessoDados for a missing component (error 430), else
 // the description under Texto::Erro and the number.
 void MostrarErroInicio(const platform::RuntimeError& erro);
 
@@ -68,10 +68,10 @@ QString LerIni(const QString& chave);
 // Writes key=value into the program's section, creating key, section or file; reports nothing.
 void GravarIni(const QString& chave, const QString& valor);
 
-// Text number n in the current language. Throws platform::RuntimeError when the number or the
-// language has no text (resource not found; a type mismatch for a negative number). Code names the
-// text it shows (the overload below); a number is for texts whose number is data, such as a table
-// of controls and their texts.
+// Text number n in the current language (core::TextTable::text), for the tests' tables of expected
+// texts. The program names every text it shows (the overload below); texts_names refuses a number in
+// src/. Throws platform::RuntimeError when the number or the language has no text (resource not
+// found; a type mismatch for a negative number).
 QString ObterTexto(int n);
 // The named text in the current language; Texto comes from resources/texts.tsv, so a text the table
 // lacks does not compile.

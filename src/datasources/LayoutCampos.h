@@ -33,7 +33,7 @@ public:
 
     // Writes the field of a column placed in the list of that area code, with the list's
     // defaults; ordem is its place (the list's count before the drop plus 1). A calculated field
-    // is named by text 361. False when the repository refused the row.
+    // is named Texto::Calculado. False when the repository refused the row.
     static bool Incluir(qint32 idFonte, const QString& posicao, qint32 ordem, const QString& coluna, bool calculado);
     // The source's fields by area code, then place, then key.
     static QList<Item> Listar(qint32 idFonte);

@@ -18,8 +18,8 @@ public:
     frmAssistenteConexao(QWidget* dono, const AssistenteConexao::Dados& dados, const QString& original);
 
     // Runs the wizard on a connection box: a new text for an empty box, else the box's text
-    // edited. A box the wizard cannot read is left alone (text 329 for a provider it has no kind
-    // for). OK writes the box; Cancel leaves it. aberto keeps a second wizard from starting.
+    // edited. A box the wizard cannot read is left alone (Texto::ProvedorNaoInstaladoAssistente
+    // for a provider it has no kind for). OK writes the box; Cancel leaves it. aberto keeps a second wizard from starting.
     static void Executar(QLineEdit* caixa, bool& aberto, QWidget* dono);
 
     struct ResultadoTeste {

@@ -170,7 +170,7 @@ private:
     void Descarregar();
 
     // A source whose connection text this run cannot read: its stored text, which Save keeps
-    // while the box still shows text 442.
+    // while the box still shows Texto::InformeSenhaAdministrador.
     QString m_textoIlegivel;
     // Cube files of deleted sources, removed once the next Save has committed the deletions.
     QList<qint32> m_cubosExcluidos;

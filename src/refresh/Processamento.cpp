@@ -41,7 +41,7 @@ namespace {
 constexpr int E_FAIL = -2147467259;
 const QString kOrigem = QStringLiteral("frmProcessamento.Processar");
 
-// Stop was asked for: the run ends through its handler, which writes text 438.
+// Stop was asked for: the run ends through its handler, which writes Texto::ProcessamentoCancelado.
 struct Cancelamento {};
 
 // The regular visible files of a folder in name order, the way packages are packed and listed.

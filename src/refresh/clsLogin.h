@@ -21,7 +21,7 @@ public:
     QString Prefixo_Objetos;
 
     // Tries a connection with these credentials (the texts go to the server exactly as given). On
-    // success keeps the four texts and returns true; on failure shows text 302 with the client's
+    // success keeps the four texts and returns true; on failure shows Texto::FalhaConectarComInformacoes with the client's
     // reason, keeps the earlier values and returns false.
     bool Entrar(const QString& usuario, const QString& senha, const QString& servidor, const QString& pasta);
 

@@ -441,7 +441,8 @@ void frmProcessamento::cmdSalvar_Click()
         m_conexao->beginTransaction();
         salvo = id;
     } catch (const platform::RuntimeError& e) {
-        // A change the database refuses gets the refusal box (texts 352, 353, 351); any other
+        // A change the database refuses gets the refusal box (Texto::RegistroPodeJaExistir,
+        // Texto::ExcluaRegistrosDependentes, Texto::RotuloDescricaoErro); any other
         // failure is shown as it is rather than passed over as if the processing were saved.
         if (recusaDoBanco(e))
             MostrarRecusa(e);

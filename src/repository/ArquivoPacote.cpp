@@ -253,7 +253,7 @@ void ArquivoPacote::NomearPrimeiraArea()
     const QString sufixo = QStringLiteral(" 1");
     auto& categorias = clsCategorias::instance();
     categorias.ID_Categoria = 1;
-    if (!categorias.Consultar() || categorias.Nome != core::TextTable::instance().text(1066) + sufixo)
+    if (!categorias.Consultar() || categorias.Nome != core::TextTable::instance().text(core::TextTable::Portugues, Texto::AreaNegocio) + sufixo)
         return;
     categorias.Nome = modSistema::ObterTexto(Texto::AreaNegocio) + sufixo;
     categorias.Alterar();

@@ -33,16 +33,16 @@ public:
 
     // Opens the package at pArquivo, or asks for one when it is empty. True when it is open.
     // The package is unpacked and checked (PreparoPacote) before the open one is given up: False
-    // when cancelled, refused or from a newer program (text 437), and then the open package, its
-    // windows, its unsaved changes and Temp are as they were. A refusal names its cause: damaged or
-    // not made by this program (text 460, followed by what was found: the file, table or schema
-    // object it concerns), larger than the limits of Lumetra.ini allow (466), not enough free space
-    // where Temp lies (467), Temp cannot be written (468).
+    // when cancelled, refused or from a newer program (Texto::ArquivoVersaoMaisRecente), and then the open package, its
+    // windows, its unsaved changes and Temp are as they were. A refusal names its cause: damaged or not made by this
+    // program (Texto::FalhaAbrirPacoteDanificado, followed by the file, table or schema object it concerns), larger
+    // than Lumetra.ini's limits allow (Texto::FalhaAbrirPacoteGrandeDemais), not enough free space where Temp lies
+    // (Texto::FalhaAbrirPacoteSemEspaco), Temp cannot be written (Texto::FalhaAbrirPacoteTempSomenteLeitura).
     static bool AbrirArquivo(const QString& pArquivo = QString());
     // Writes the package to pArquivo, or to the target asked for when it is empty, all or nothing:
     // a failure keeps an earlier file as it was and shows the reason. A repository that Open would
-    // refuse (damaged, another schema, a value the program cannot read) is not written (text 911). The new file is on the disk
-    // before it replaces the old one, and temporary files that killed saves left beside the target
+    // refuse (damaged, another schema, a value the program cannot read) is not written
+    // (PacoteNaoSalvoRepositorioDanificado). The new file is on the disk before it replaces the old one, and temporary files that killed saves left beside the target
     // go. The connection is open again afterwards in any case. True when the package was written.
     static bool SalvarArquivo(const QString& pArquivo = QString());
     // A new package from the template Repository.dat of the program folder, with its first

@@ -28,9 +28,21 @@ AtualizacaoEsquema::AtualizacaoEsquema(int atual, QList<Passo> passos) : m_atual
 {
     if (atual < PrimeiraVersao || atual > VersaoMaxima || m_passos.size() != atual - PrimeiraVersao)
         throw std::invalid_argument("A schema version lacks its upgrade step, or has more than one.");
-    for (qsizetype i = 0; i < m_passos.size(); ++i)
+    for (qsizetype i = 0; i < m_passos.size(); ++i) {
         if (m_passos[i].de != PrimeiraVersao + i)
             throw std::invalid_argument("The schema upgrade steps are not one for each version, in order.");
+        if (m_passos[i].desfazer.trimmed().isEmpty())
+            throw std::invalid_argument("A schema upgrade step has no way back to the schema it starts from.");
+    }
+}
+
+QStringList AtualizacaoEsquema::Esquema(int versao) const
+{
+    QStringList desfazer;
+    for (auto passo = m_passos.crbegin(); passo != m_passos.crend(); ++passo)
+        if (passo->de >= versao)
+            desfazer << passo->desfazer;
+    return desfazer.isEmpty() ? EsquemaModelo::Modelo() : EsquemaModelo::ModeloApos(desfazer);
 }
 
 std::optional<int> AtualizacaoEsquema::VersaoDaMarca(int marca)

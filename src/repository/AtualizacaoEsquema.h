@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -20,10 +21,13 @@ public:
     // The statements that bring a repository of version de to version de + 1. The exact check that
     // follows compares each schema statement's text with the template's, blanks aside, so a step
     // leaves the text the template writes (ALTER TABLE ... ADD COLUMN appends ", column type" to the
-    // table's statement, right before its closing parenthesis).
+    // table's statement, right before its closing parenthesis). desfazer takes the template of version
+    // de + 1 back to version de: the schema a repository of an older version is checked against before
+    // any step runs on it.
     struct Passo {
         int de = 0;
         QString instrucoes;
+        QString desfazer;
     };
 
     static constexpr int PrimeiraVersao = 1;
@@ -34,7 +38,8 @@ public:
     static const AtualizacaoEsquema& Programa();
 
     // atual is the version the program reads; passos holds one step for each version from
-    // PrimeiraVersao to atual - 1, in that order. Throws std::invalid_argument otherwise.
+    // PrimeiraVersao to atual - 1, in that order, each with its way back. Throws std::invalid_argument
+    // otherwise.
     AtualizacaoEsquema(int atual, QList<Passo> passos);
 
     int Atual() const { return m_atual; }
@@ -44,6 +49,10 @@ public:
     static std::optional<int> VersaoDaMarca(int marca);
     // The header mark of the repository open on c.
     static int Marca(platform::ado::Connection& c);
+
+    // The schema of version versao (PrimeiraVersao to Atual) in the form of EsquemaModelo::Linhas: the
+    // template's, with the steps from versao on taken back. Throws platform::RuntimeError.
+    QStringList Esquema(int versao) const;
 
     // Brings the repository at caminho, of version versao (older than Atual), to the program's
     // version: every step from versao on and then the new mark, in one transaction, each statement

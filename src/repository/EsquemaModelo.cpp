@@ -48,6 +48,14 @@ const QStringList& EsquemaModelo::Modelo()
     return modelo;
 }
 
+QStringList EsquemaModelo::ModeloApos(const QStringList& instrucoes)
+{
+    const auto c = modeloEmMemoria();
+    for (const QString& instrucao : instrucoes)
+        c->executeScript(instrucao);
+    return Linhas(*c);
+}
+
 int EsquemaModelo::Marca()
 {
     static const int marca = AtualizacaoEsquema::Marca(*modeloEmMemoria());

@@ -20,6 +20,8 @@ public:
 
     // Every row of the template's schema table, SQLite's own rows included, in the form of Linhas.
     static const QStringList& Modelo();
+    // The rows of the template's schema once these statements have run on it, in order, in memory.
+    static QStringList ModeloApos(const QStringList& instrucoes);
     // Every row of the schema table of c as "type|name|table|statement" (blanks in the statement
     // collapsed, so that only a real difference counts), sorted.
     static QStringList Linhas(platform::ado::Connection& c);

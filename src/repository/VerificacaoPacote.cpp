@@ -142,7 +142,7 @@ QString objetoDanificado(platform::ado::Connection& c, const QString& achado)
 
 // The schema version of the repository at caminho, which lies alone in its folder, read before
 // anything else of it: a mark that is no version is damage, a newer version is refused, and an older
-// one is brought up to the program's there.
+// one is brought up to the program's there once its schema is found to be exactly its version's.
 Resultado conferirVersao(const QString& caminho, const VerificacaoPacote::Limites& limites, const AtualizacaoEsquema& esquema)
 {
     int marca = 0;
@@ -158,6 +158,13 @@ Resultado conferirVersao(const QString& caminho, const VerificacaoPacote::Limite
     if (*versao > esquema.Atual())
         return versaoMaisNova(*versao, esquema.Atual());
     if (*versao < esquema.Atual()) {
+        QString objeto, motivo;
+        try {
+            if (!VerificacaoPacote::EsquemaConfere(*abrirImutavel(caminho, limites), esquema.Esquema(*versao), &objeto, &motivo))
+                return danificado(Texto::CausaEsquemaDiferente, objeto, motivo);
+        } catch (const platform::RuntimeError& e) {
+            return danificado(Texto::CausaRepositorioIlegivel, QString(), e.description());
+        }
         try {
             esquema.Atualizar(caminho, *versao, limites.milissegundos);
         } catch (const platform::RuntimeError& e) {
@@ -173,7 +180,7 @@ Resultado lerRepositorio(const QString& caminho, const VerificacaoPacote::Limite
     try {
         const auto c = abrirImutavel(caminho, limites);
         QString objeto, motivo;
-        if (!VerificacaoPacote::EsquemaConfere(*c, &objeto, &motivo))
+        if (!VerificacaoPacote::EsquemaConfere(*c, EsquemaModelo::Modelo(), &objeto, &motivo))
             return danificado(Texto::CausaEsquemaDiferente, objeto, motivo);
         if (const auto falha = VerificacaoLinhas::Verificar(*c))
             return danificado(Texto::CausaValorIlegivel, falha->tabela, falha->tabela + QStringLiteral(": ") + falha->detalhe);
@@ -296,9 +303,9 @@ bool VerificacaoPacote::NomeDeCopia(const QString& nome)
     return platform::ZipArchive::isBareFileName(nome) && !nome.startsWith(QLatin1Char('.')) && !proprio.match(nome).hasMatch();
 }
 
-bool VerificacaoPacote::EsquemaConfere(platform::ado::Connection& repositorio, QString* objeto, QString* motivo)
+bool VerificacaoPacote::EsquemaConfere(platform::ado::Connection& repositorio, const QStringList& modelo, QString* objeto,
+                                       QString* motivo)
 {
-    const QStringList& modelo = EsquemaModelo::Modelo();
     const QStringList pacote = EsquemaModelo::Linhas(repositorio);
     // Rows are compared as they are, twins included: a name seen once in each is not enough.
     QStringList sobra, falta;

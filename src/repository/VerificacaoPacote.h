@@ -6,6 +6,7 @@
 #include <lumetra/Texto.h>
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -100,9 +101,10 @@ public:
     // integrity check, the schema and every row. None when it passes. Save runs it before packing.
     static std::optional<Resultado> VerificarRepositorio(const QString& caminho, const Limites& limites);
 
-    // True when the open repository has exactly the template's schema; otherwise the difference
-    // found first goes to objeto (the schema object's type and name) and motivo.
-    static bool EsquemaConfere(platform::ado::Connection& repositorio, QString* objeto, QString* motivo);
+    // True when the open repository has exactly the schema of modelo (rows of EsquemaModelo::Linhas);
+    // otherwise the difference found first goes to objeto (the schema object's type and name) and motivo.
+    static bool EsquemaConfere(platform::ado::Connection& repositorio, const QStringList& modelo, QString* objeto,
+                               QString* motivo);
 
     // The refusal's message in the program's language: its text, then what the package was found to be.
     static QString Mensagem(const Resultado& resultado);

@@ -66,7 +66,7 @@ platform::ado::RecordsetPtr clsPaineis::Listar()
                                            "Barra_Vertical, Exibir_Barras, Cor, Altura, Largura FROM Paineis"));
 }
 
-// Text 28, a blank and the first number from ProximoID on that no dashboard uses as its name.
+// Texto::Painel, a blank and the first number from ProximoID on that no dashboard uses as its name.
 QString clsPaineis::nomeDaCopia()
 {
     qint32 n = ProximoID();

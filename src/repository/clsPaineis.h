@@ -22,7 +22,7 @@ public:
     // True when a dashboard of that name exists, without regard to case; properties untouched.
     bool ConsultarPorNome(const QString& pNome);
     // Copies dashboard pID_Painel as a whole or not at all: False (and the repository as it was)
-    // when any step fails. The copy is named with text 28 and the first free number.
+    // when any step fails. The copy is named with Texto::Painel and the first free number.
     bool Duplicar(qint32 pID_Painel);
     // Business areas with their dashboards by area name, then dashboard name; an area without
     // dashboards gives one row whose dashboard columns are Null.

@@ -77,7 +77,7 @@ public:
     // (CancelarDownload) stops the download between chunks and is cleared. True only for the
     // whole body as announced; otherwise no file is left and cancelado tells whether Cancel ended it.
     static bool BaixarArquivo(const QString& endereco, const QString& arquivo, bool* cancelado = nullptr);
-    // The busy window's message: text 431 and the percentage in parentheses.
+    // The busy window's message: Texto::BaixandoAtualizacao and the percentage in parentheses.
     static void ExibirProgresso(const QString& percentual);
 
     // The update command of the start page's link: asks the service, offers a newer version,

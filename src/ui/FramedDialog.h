@@ -50,7 +50,7 @@ public:
     // Close: rejects the dialog unless the dialog says otherwise.
     virtual void cmdFechar_Click();
     // The error box of a failure: the description, after the frame's error text and a blank line
-    // when it has one, titled with text 266.
+    // when it has one, titled Texto::Erro.
     void MostrarErro(const platform::RuntimeError& erro) const;
 
     QWidget* shpTitulo() const { return m_shpTitulo; }

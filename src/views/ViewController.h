@@ -116,6 +116,6 @@ private:
     FilterPropagation m_propagacao;
     // Filter handlers running, nested ones included.
     int m_filtrosEmCurso = 0;
-    // Text 333 once for the views that one action leaves empty.
+    // Texto::SemResultadosFiltroSelecionado once for the views that one action leaves empty.
     AvisoPorLote m_semResultados;
 };

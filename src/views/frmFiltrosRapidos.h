@@ -39,7 +39,7 @@ public:
 
     // True when the dimension list holds the text, case aside.
     bool ExisteDimensao(const QString& pDimensao) const;
-    // Between needs both texts: a blank one is named (text 269) and gets the focus.
+    // Between needs both texts: a blank one is named (Texto::InformeTexto) and gets the focus.
     bool Validar();
     // The state of an item text in EstadoItens; "E" when the text has none.
     QString EstadoItem(const QString& texto) const;

@@ -4,13 +4,14 @@
 
 #include "canvas/PainelGraficosJanela.h"
 
+#include "common/EsperaAvisos.h"
+
 #include "canvas/frmPainel.h"
 #include "charts/chartcontrol/ChartControl.h"
 #include "core/modSistema.h"
 #include "pivotcontrol/Quadrixtended.h"
 #include "ui/WindowRegistry.h"
 #include "ui/frmProcessando.h"
-#include "views/AvisoPorLote.h"
 #include "views/frmFiltrosRapidos.h"
 
 #include <QAction>
@@ -19,7 +20,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QTest>
 
 namespace charts_test {
 namespace {
@@ -129,10 +129,7 @@ TEST_F(PainelGraficosJanelaTest, AQuickFilterThatEmptiesTheBaseViewEmptiesTheCha
     pane->chkSelecionar()->setChecked(false);
     pane->chkSelecionar_Click();
     pane->cmdAplicar()->click();
-    // The warning comes after its batching delay, however late a loaded machine runs the timer; a second one
-    // would come within as long again.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !servicos.requestsOf(QStringLiteral("messageBox")).isEmpty(); }, 10000));
-    QTest::qWait(8 * AvisoPorLote::kEspera);
+    ASSERT_TRUE(testing_support::EsperarAvisos([&] { return !servicos.requestsOf(QStringLiteral("messageBox")).isEmpty(); }));
     ASSERT_EQ(servicos.requestsOf(QStringLiteral("messageBox")).size(), 1);
     EXPECT_EQ(servicos.requestsOf(QStringLiteral("messageBox")).first().text, modSistema::ObterTexto(Texto::SemResultadosFiltroSelecionado));
     EXPECT_EQ(servicos.seriesNaCaixa, QList<int>{0});

@@ -1,3 +1,4 @@
+#include "core/TextTable.h"
 #include "core/modSistema.h"
 #include "platform/RuntimeError.h"
 
@@ -11,10 +12,10 @@ struct LanguageScope {
     int m_saved;
 };
 
+// The table by number, as its rows and the look-up's refusals are listed.
 QString text(int idioma, int n)
 {
-    LanguageScope scope(idioma);
-    return modSistema::ObterTexto(n);
+    return core::TextTable::instance().text(idioma, n);
 }
 
 TEST(ObterTexto, FindsTextsByLanguageAndNumber)
@@ -63,6 +64,9 @@ TEST(ObterTexto, NamesFindTheirRowsText)
     for (const auto& c : cases) {
         LanguageScope scope(c.idioma);
         EXPECT_EQ(modSistema::ObterTexto(c.texto), QString::fromUtf8(c.expected)) << static_cast<int>(c.texto);
+        // The table by name, in a language given whatever the current one.
+        LanguageScope outra(3 - c.idioma);
+        EXPECT_EQ(core::TextTable::instance().text(c.idioma, c.texto), QString::fromUtf8(c.expected)) << static_cast<int>(c.texto);
     }
 }
 

@@ -60,8 +60,9 @@ class Generator(unittest.TestCase):
 # A number straight in the call, or as an arm of a choice inside it: ObterTexto(12), ObterTexto(a ? 12 : b).
 BARE = re.compile(r'\bObterTexto\(\s*[0-9]|\bObterTexto\([^;]*?[?:]\s*[0-9]+\s*[:)]')
 INTEGER = r'(?:(?:unsigned|signed|short|long|int|qint\d+|quint\d+|std::optional<int>)\b[\s*&]*)+'
-# The argument of ObterTexto that is no name of the table: its last identifier (c.texto, *o.texto, textos[i++]).
-ARGUMENT = re.compile(r'\bObterTexto\(\s*(?!Texto::)([^()]*?)\)')
+# The text ObterTexto is given (its first argument; a second is the language) when it is no name of the table: its
+# last identifier (c.texto, *o.texto, textos[i++]).
+ARGUMENT = re.compile(r'\bObterTexto\(\s*(?!Texto::)([^(),]*?)\s*[,)]')
 LAST_NAME = re.compile(r'(\w+)\s*(?:\[[^\]]*\]\s*)?$')
 BINDING = re.compile(r'\[([\w\s,]+)\]\s*:\s*(\w+)')
 PAIR = re.compile(r'std::pair<\s*([^<>,]+?)\s*,\s*([^<>]+?)\s*>>?\s*(?:const\s*)?(\w+)')

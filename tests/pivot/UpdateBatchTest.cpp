@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 #include <stdexcept>
 
 using namespace pivot;
@@ -16,18 +17,20 @@ using namespace pivot;
 namespace {
 
 // Two regions on rows and a value: hiding one region is a filter change.
+Field addRegions(PivotCube& cube)
+{
+    const Field region = cube.Fields().Add("Region", "Region", RowArea);
+    cube.Fields().Add("Sales", "Sales", DataArea);
+    cube.setAutoDataRefresh(true);
+    cube.AddRow({"North", 1});
+    cube.AddRow({"South", 2});
+    cube.AddRow({"East", 3});
+    return region;
+}
+
 struct RegionCube {
     std::unique_ptr<PivotCube> cube = std::make_unique<PivotCube>();
-    Field region;
-    RegionCube()
-    {
-        region = cube->Fields().Add("Region", "Region", RowArea);
-        cube->Fields().Add("Sales", "Sales", DataArea);
-        cube->setAutoDataRefresh(true);
-        cube->AddRow({"North", 1});
-        cube->AddRow({"South", 2});
-        cube->AddRow({"East", 3});
-    }
+    Field region = addRegions(*cube);
     void hide(const char* name) const { region.DataItems().Item(QString::fromLatin1(name)).setVisible(false); }
 };
 
@@ -82,14 +85,31 @@ TEST(UpdateBatch, ReportsTheFailureOfTheCloseOnlyWhenNothingElseFailed)
     }
 }
 
-// No cube, or a cube that goes while the batch is open, is left alone (AddressSanitizer sees a close on a deleted one).
+// No cube is left alone, and so is a cube deleted while the batch is open: its close never reaches the cube that
+// took the deleted one's place in memory, whose own batch stays open until it closes it.
 TEST(UpdateBatch, ToleratesNoCubeAndACubeDeletedMeanwhile)
 {
     { const UpdateBatch batch(nullptr); }
-    RegionCube f;
+    struct Release {
+        void operator()(void* p) const { ::operator delete(p); }
+    };
+    const std::unique_ptr<void, Release> storage(::operator new(sizeof(PivotCube)));
+    PivotCube* successor = nullptr;
+    std::unique_ptr<QSignalSpy> filters;
     {
-        const UpdateBatch batch(f.cube.get());
-        f.hide("North");
-        f.cube.reset();
+        auto* deleted = new (storage.get()) PivotCube;
+        const UpdateBatch batch(deleted);
+        deleted->~PivotCube();
+        successor = new (storage.get()) PivotCube;
+        ASSERT_EQ(static_cast<void*>(successor), static_cast<void*>(deleted));
+        const Field region = addRegions(*successor);
+        filters = std::make_unique<QSignalSpy>(successor, &PivotCube::Filter);
+        successor->beginUpdate();
+        region.DataItems().Item(QStringLiteral("North")).setVisible(false);
     }
+    EXPECT_EQ(filters->count(), 0) << "the batch closed the successor's";
+    successor->endUpdate();
+    EXPECT_EQ(filters->count(), 1);
+    filters.reset();
+    successor->~PivotCube();
 }

@@ -88,8 +88,10 @@ const AtualizacaoEsquema& historiaInventada()
                                "  Valor TEXT,\n"
                                "  Ind_Gerado BOOLEAN,\n"
                                "  Atualizacao DATETIME\n"
-                               ");")},
-            {2, QStringLiteral("CREATE INDEX Paineis_Objetos_Base ON Paineis_Objetos (ID_Painel_Objeto_Base);")}});
+                               ");"),
+             QStringLiteral("DROP TABLE Variaveis;")},
+            {2, QStringLiteral("CREATE INDEX Paineis_Objetos_Base ON Paineis_Objetos (ID_Painel_Objeto_Base);"),
+             QStringLiteral("DROP INDEX Paineis_Objetos_Base;")}});
     return historia;
 }
 
@@ -248,8 +250,9 @@ TEST(SchemaVersionMark, AMarkIsAVersionOnlyWithinWhatAProgramWrites)
 // template's mark always has the steps that reach it.
 TEST(SchemaVersionMark, AHistoryHoldsOneStepForEachOlderVersion)
 {
-    const Passo p1{1, QStringLiteral("SELECT 1;")};
-    const Passo p2{2, QStringLiteral("SELECT 2;")};
+    const Passo p1{1, QStringLiteral("SELECT 1;"), QStringLiteral("SELECT -1;")};
+    const Passo p2{2, QStringLiteral("SELECT 2;"), QStringLiteral("SELECT -2;")};
+    const Passo semVolta{2, QStringLiteral("SELECT 2;"), QStringLiteral(" ")};
     const struct {
         const char* nome;
         int atual;
@@ -261,6 +264,7 @@ TEST(SchemaVersionMark, AHistoryHoldsOneStepForEachOlderVersion)
         {"a step missing", 3, {p1}, false},
         {"a step too many", 2, {p1, p2}, false},
         {"steps out of order", 3, {p2, p1}, false},
+        {"a step without its way back", 3, {p1, semVolta}, false},
         {"no version", 0, {}, false},
         {"beyond the last version", AtualizacaoEsquema::VersaoMaxima + 1, {}, false},
     };
@@ -296,7 +300,7 @@ TEST_F(SchemaVersionTest, TodaysPackagesReadAsTheCurrentVersionUnchanged)
 
 // Each older version of the made-up history is brought up to the current schema, one step per version
 // from its own, keeping its rows, and then passes the exact check; a repository whose schema is not that
-// of its mark is refused as damaged, and a failed step changes nothing.
+// of its mark is refused as damaged before any step runs on it, and a failed step changes nothing.
 TEST_F(SchemaVersionTest, OlderVersionsAreUpgradedStepByStepAndThenCheckedExactly)
 {
     const struct {
@@ -310,8 +314,8 @@ TEST_F(SchemaVersionTest, OlderVersionsAreUpgradedStepByStepAndThenCheckedExactl
         {"the first version marked", kVersao1, 1, std::nullopt, ""},
         {"the second version", kVersao2, 2, std::nullopt, ""},
         {"the current version", "", 3, std::nullopt, ""},
-        {"marked first, with the second's table", kVersao2, 1, Texto::CausaAtualizacaoEstrutura, "1"},
-        {"marked first, with the third's index: the second step fails", "DROP TABLE Variaveis;", 1, Texto::CausaAtualizacaoEstrutura, "1"},
+        {"marked first, with the second's table", kVersao2, 1, Texto::CausaEsquemaDiferente, "index sqlite_autoindex_Variaveis_1"},
+        {"marked first, with the third's index", "DROP TABLE Variaveis;", 1, Texto::CausaEsquemaDiferente, "index Paineis_Objetos_Base"},
         {"marked second, without its table", kVersao1, 2, Texto::CausaEsquemaDiferente, "index sqlite_autoindex_Variaveis_1"},
     };
     const QString modelo = pasta.filePath(QStringLiteral("modelo.dat"));
@@ -328,9 +332,7 @@ TEST_F(SchemaVersionTest, OlderVersionsAreUpgradedStepByStepAndThenCheckedExactl
                 EXPECT_EQ(r.recusa, Recusa::Danificado);
                 EXPECT_EQ(r.causa, c.causa) << r.detalhe.toStdString();
                 EXPECT_EQ(r.objeto, QString::fromLatin1(c.objeto));
-                if (c.causa == Texto::CausaAtualizacaoEstrutura) {
-                    EXPECT_EQ(digesto(repositorio()), antes);
-                }
+                EXPECT_EQ(digesto(repositorio()), antes);
                 continue;
             }
             EXPECT_EQ(r.recusa, Recusa::Nenhuma) << r.detalhe.toStdString();
@@ -341,6 +343,22 @@ TEST_F(SchemaVersionTest, OlderVersionsAreUpgradedStepByStepAndThenCheckedExactl
         }
     }
     QLocale::setDefault(QLocale::c());
+}
+
+// A step that fails on what the rows hold, on a schema that is its version's, is refused as a failed upgrade and
+// changes nothing.
+TEST_F(SchemaVersionTest, AFailedStepChangesNothing)
+{
+    // SetUp's dashboard already holds number 1.
+    const AtualizacaoEsquema falha(
+        2, {{1, QStringLiteral("INSERT INTO Paineis (ID_Painel, Nome) VALUES (1, 'outro');"), QStringLiteral("SELECT 1;")}});
+    marcar(1);
+    const QByteArray antes = digesto(repositorio());
+    const VerificacaoPacote::Resultado r = verificarCom(falha);
+    EXPECT_EQ(r.recusa, Recusa::Danificado);
+    EXPECT_EQ(r.causa, Texto::CausaAtualizacaoEstrutura) << r.detalhe.toStdString();
+    EXPECT_EQ(r.objeto, QStringLiteral("1"));
+    EXPECT_EQ(digesto(repositorio()), antes);
 }
 
 // A repository of a newer schema is refused as such, its message naming both versions in each

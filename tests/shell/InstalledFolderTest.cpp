@@ -104,6 +104,27 @@ TEST(InstalledFolder, HoldsWhatTheProgramReadsThere)
     EXPECT_EQ(contents(installed(kDefaultSettings)), contents(testing_support::sourcePath(QStringLiteral("resources/Lumetra.ini"))));
 }
 
+// The build's own folder has no user: the files an installation keeps for its user there follow resources/ at every
+// build, so that the tests, which copy it, never start from settings or a system database of an earlier tree.
+// (Not an InstalledFolder check: installed_xvfb.sh changes those files in an installation of its own.)
+TEST(BuildProgramFolder, FollowsResourcesAtEveryBuild)
+{
+    const QString folder = testing_support::buildPath(QStringLiteral("dist"));
+    const struct {
+        QString installed;
+        QString source;
+    } files[] = {
+        {modSistema::ArquivoIni, testing_support::sourcePath(QStringLiteral("resources/Lumetra.ini"))},
+        {modBancoSistema::ArquivoBancoSistema, testing_support::buildPath(QStringLiteral("databases/Lumetra.dat"))},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.installed.toStdString());
+        const QByteArray source = contents(f.source);
+        ASSERT_FALSE(source.isEmpty());
+        EXPECT_EQ(contents(QDir(folder).filePath(f.installed)), source);
+    }
+}
+
 TEST_F(InstalledFolderCopy, TheProgramStartsThereInItsSkin)
 {
     ASSERT_EQ(modSistema::Main([]() -> QWidget* { return nullptr; }), modSistema::ResultadoInicio::Executando);

@@ -1,17 +1,17 @@
 #include "views/PainelVendas.h"
 
+#include "common/EsperaAvisos.h"
+
 #include "core/modSistema.h"
 #include "pivot/PivotError.h"
 #include "pivotcontrol/Quadrixtended.h"
 #include "pivotgrid/PivotGrid.h"
 #include "platform/Services.h"
-#include "views/AvisoPorLote.h"
 #include "views/ViewController.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDeadlineTimer>
 #include <QMenu>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -308,11 +308,8 @@ TEST_F(PainelVendasTest, ALeftClickOnAnEmptyViewTellsAMissingSourceFromAnEmptyFi
     // reaches the window once, as text 333, and the grid adds no message of its own.
     for (const char* regiao : {"Norte", "Nordeste", "Sul", "Leste"})
         mostrar(visao('C'), "Regiao", regiao, false);
-    // The grid's check, then the window's warning after it: waited for as long as a loaded machine takes, and
-    // then a while longer, in which no second warning may come.
-    for (QDeadlineTimer prazo(10000); caixas().isEmpty() && !prazo.hasExpired();)
-        QTest::qWait(AvisoPorLote::kEspera);
-    QTest::qWait(8 * AvisoPorLote::kEspera);
+    // The grid's check, then the window's warning after it; no second one.
+    ASSERT_TRUE(testing_support::EsperarAvisos([&] { return !caixas().isEmpty(); }));
     ASSERT_EQ(caixas().size(), 1);
     EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(Texto::SemResultadosFiltroSelecionado));
     services.requests.clear();

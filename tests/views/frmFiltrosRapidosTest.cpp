@@ -1,6 +1,7 @@
 #include "core/modSistema.h"
 #include "views/frmFiltrosRapidos.h"
 
+#include "common/EsperaAvisos.h"
 #include "common/TestPaths.h"
 
 #include <QApplication>
@@ -71,7 +72,6 @@ TEST(QuickFilterPane, TheSelectAllBoxSitsOnTheWhiteOfThePane)
 
 #include "pivot/PivotCube.h"
 #include "pivotcontrol/Quadrixtended.h"
-#include "views/AvisoPorLote.h"
 #include "views/FiltroRapido.h"
 #include "views/ViewController.h"
 
@@ -79,7 +79,6 @@ TEST(QuickFilterPane, TheSelectAllBoxSitsOnTheWhiteOfThePane)
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QSignalSpy>
-#include <QTest>
 #include <QTextDocument>
 
 namespace views_test {
@@ -440,7 +439,7 @@ TEST_F(PainelFiltrosRapidosTest, AnApplyThatEmptiesSeveralViewsSaysSoOnce)
         for (char v : {'A', 'B'})
             EXPECT_EQ(visao(v)->RowCount() == 0, !p.marcados) << v;
         // The views' checks, and the warning after them.
-        QTest::qWait(8 * AvisoPorLote::kEspera);
+        ASSERT_TRUE(testing_support::EsperarAvisos([&] { return caixas().size() >= p.caixas; }));
         ASSERT_EQ(caixas().size(), p.caixas);
         if (p.caixas) {
             EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(Texto::SemResultadosFiltroSelecionado));
