@@ -23,7 +23,7 @@ class QTabWidget;
 class RotuloLigacao;
 class frmFonteDadosConfig;
 
-namespace platform::oledb {
+namespace sources {
 class Connection;
 }
 
@@ -149,7 +149,7 @@ private:
     void SelecionarTipo(int indice);
     void SelecionarAba(int indice);
     bool TabelaListada(const QString& nome) const;
-    platform::oledb::Connection& ConexaoOrigem();
+    sources::Connection& ConexaoOrigem();
     QString AreaDa(const QListWidget* lista) const;
     QListWidget* ListaDeNome(const QString& nome) const;
     void ComecarTransacao();
@@ -174,7 +174,7 @@ private:
     // When the running build began, for the rate it shows.
     QElapsedTimer m_inicioCarga;
     bool m_assistenteAberto = false;
-    std::unique_ptr<platform::oledb::Connection> m_conexaoOrigem;
+    std::unique_ptr<sources::Connection> m_conexaoOrigem;
     QStringList m_tabelasListadas;
 
     // Reorder state shared by the four layout lists.
