@@ -223,9 +223,10 @@ endfunction()
 
 # The layers of src/ for the include-graph check (scripts/check_layers.py): each target with its folders and
 # the project targets it links. A layer marked WINDOWS holds windows and their controllers, which may not
-# include each other in a loop.
+# include each other in a loop. PARTS names folders of the target whose files include no other part's, and
+# which no other target includes; JOINS names the files of the target, outside its parts, that may include them.
 function(lumetra_layer name)
-  cmake_parse_arguments(ARG "WINDOWS" "" "DIRS;USES" ${ARGN})
+  cmake_parse_arguments(ARG "WINDOWS" "" "DIRS;USES;PARTS;JOINS" ${ARGN})
   set(uses)
   foreach(used IN LISTS ARG_USES)
     if(TARGET ${used})
@@ -241,7 +242,13 @@ function(lumetra_layer name)
   endif()
   list(JOIN ARG_DIRS "," dirs)
   list(JOIN uses "," uses)
-  set_property(GLOBAL APPEND PROPERTY LUMETRA_LAYERS "${kind} ${name} dirs=${dirs} uses=${uses}")
+  set(line "${kind} ${name} dirs=${dirs} uses=${uses}")
+  if(ARG_PARTS)
+    list(JOIN ARG_PARTS "," parts)
+    list(JOIN ARG_JOINS "," joins)
+    string(APPEND line " parts=${parts} joins=${joins}")
+  endif()
+  set_property(GLOBAL APPEND PROPERTY LUMETRA_LAYERS "${line}")
 endfunction()
 
 function(lumetra_write_layers file)
@@ -252,12 +259,13 @@ endfunction()
 
 # A library over the given folders: static in the program's build, shared where the test binaries link it
 # (LUMETRA_SHARED_LIBS), so that each of them does not carry its own copy. LINK names what its headers expose
-# (PUBLIC), PRIVATE what only its sources use; PCH is CORE for a library without widgets, WIDGETS otherwise.
+# (PUBLIC), PRIVATE what only its sources use; PCH is CORE for a library without widgets, WIDGETS otherwise;
+# PARTS and JOINS go to its layer (lumetra_layer).
 # NO_WIDGETS makes any Qt Widgets header an error in the library's sources and headers, whatever path names it.
 # A shared library must find every symbol it uses in what it links, so an include against the layers fails to
 # link there. A folder with no code yet still gives a valid target.
 function(lumetra_static_library name)
-  cmake_parse_arguments(ARG "WINDOWS;NO_WIDGETS" "PCH" "DIRS;EXCLUDE;LINK;PRIVATE" ${ARGN})
+  cmake_parse_arguments(ARG "WINDOWS;NO_WIDGETS" "PCH" "DIRS;EXCLUDE;LINK;PRIVATE;PARTS;JOINS" ${ARGN})
   lumetra_sources(files ${ARG_DIRS})
   foreach(ex IN LISTS ARG_EXCLUDE)
     list(FILTER files EXCLUDE REGEX "^${ex}/")
@@ -291,7 +299,7 @@ function(lumetra_static_library name)
   if(ARG_WINDOWS)
     set(windows WINDOWS)
   endif()
-  lumetra_layer(${name} ${windows} DIRS ${ARG_DIRS} USES ${ARG_LINK} ${ARG_PRIVATE})
+  lumetra_layer(${name} ${windows} DIRS ${ARG_DIRS} USES ${ARG_LINK} ${ARG_PRIVATE} PARTS ${ARG_PARTS} JOINS ${ARG_JOINS})
 endfunction()
 
 # Qt Widgets is out of reach of a layer without windows: <QWidget> is not on its include path, since it does not

@@ -9,7 +9,6 @@
 #include "pivot/PivotCube.h"
 #include "platform/RuntimeError.h"
 #include "platform/ado/Recordset.h"
-#include "platform/oledb/Connection.h"
 #include "refresh/Variaveis.h"
 #include "repository/ArquivoPacote.h"
 #include "repository/clsCarga_Variaveis.h"
@@ -21,6 +20,7 @@
 #include "repository/clsPaineis.h"
 #include "repository/clsPaineis_Objetos.h"
 #include "repository/modADO.h"
+#include "sources/Connection.h"
 #include "views/FilterPropagation.h"
 
 #include <QDir>
@@ -614,12 +614,12 @@ void gravarVariaveis(const QString& chinook, const QString& textoConexao, const 
     if (!conexao)
         falhar(QStringLiteral("The stored connection text does not read back"));
     try {
-        platform::oledb::Connection origem;
+        sources::Connection origem;
         origem.open(*conexao);
         for (const QString& instrucao : instrucoes) {
             platform::ado::Recordset linha;
             {
-                std::unique_ptr<platform::oledb::Recordset> resultado = origem.execute(instrucao, 1);
+                std::unique_ptr<sources::Recordset> resultado = origem.execute(instrucao, 1);
                 linha = modSistema::PrimeiraLinha(*resultado);
             }
             modSistema::AtualizarVariaveis(linha);
@@ -646,7 +646,7 @@ void verificarChinook(const QString& chinook)
     if (!arquivo.isReadable())
         falhar(QStringLiteral("The Chinook database %1 cannot be read").arg(chinook));
     try {
-        platform::oledb::Connection c;
+        sources::Connection c;
         c.open(QStringLiteral("Provider=QSQLITE;Data Source=%1").arg(arquivo.absoluteFilePath()));
         c.execute(QStringLiteral("SELECT COUNT(*) FROM Invoice"), 1);
         c.close();

@@ -1,14 +1,14 @@
 // Connection texts come from packages made elsewhere: parsing, writing back, redacting, mapping to
 // a provider and checking a statement must never crash, and a parsed text must read back the same.
-#include "platform/oledb/ConnectionString.h"
-#include "platform/oledb/OleDbError.h"
-#include "platform/oledb/ProviderMap.h"
-#include "platform/oledb/StatementScanner.h"
+#include "sources/ConnectionString.h"
+#include "sources/OleDbError.h"
+#include "sources/ProviderRegistry.h"
+#include "sources/StatementScanner.h"
 
 #include <cstdint>
 #include <cstdlib>
 
-using namespace platform::oledb;
+using namespace sources;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
     }
     try {
-        ProviderMap::resolve(cs);
+        ProviderRegistry::resolve(cs);
     } catch (const OleDbError&) {
     }
     return 0;

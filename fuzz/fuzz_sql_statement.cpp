@@ -1,13 +1,13 @@
 // Source statements come from packages made elsewhere: our reading of them in every dialect must never
 // crash or loop, and each token must lie inside the text, after the one before it.
-#include "platform/oledb/OleDbError.h"
-#include "platform/oledb/SqlTokenizer.h"
-#include "platform/oledb/StatementScanner.h"
+#include "sources/OleDbError.h"
+#include "sources/SqlTokenizer.h"
+#include "sources/StatementScanner.h"
 
 #include <cstdint>
 #include <cstdlib>
 
-using namespace platform::oledb;
+using namespace sources;
 
 namespace {
 

@@ -1,14 +1,15 @@
 // Delimited text files of a text-folder source: any bytes must parse without a crash, and an
 // in-memory table must load from what was parsed.
-#include "platform/oledb/TableLoader.h"
-#include "platform/oledb/TextFolderReader.h"
+#include "sources/files/TableLoader.h"
+#include "sources/files/TextFolderReader.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
 
 #include <cstdint>
 
-using namespace platform::oledb;
+using namespace sources;
+using namespace sources::files;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,11 +1,12 @@
 // The XML parts of an .xlsx workbook: the input is split at NUL bytes into the shared texts, the
 // styles and one sheet of a workbook whose other parts are fixed. Reading must never crash.
-#include "platform/oledb/OleDbError.h"
-#include "platform/oledb/XlsxReader.h"
+#include "sources/OleDbError.h"
+#include "sources/files/XlsxReader.h"
 
 #include <cstdint>
 
-using namespace platform::oledb;
+using namespace sources;
+using namespace sources::files;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -4,11 +4,15 @@
 usage: check_layers.py LAYERS SRC
 
 LAYERS is the file the build writes (build/layers.txt): one line per target,
-    <layer|windows> <target> dirs=<folder>,... uses=<target>,...
-naming the folders of SRC the target compiles and the targets of ours it links. A file belongs to the target
-whose folder holds it most closely. Three faults are reported, each with the includes that make it:
+    <layer|windows> <target> dirs=<folder>,... uses=<target>,... [parts=<folder>,... joins=<file>,...]
+naming the folders of SRC the target compiles and the targets of ours it links, and the parts of a target that
+are kept apart (the source readers' providers) with the files of the target that join them. A file belongs to
+the target whose folder holds it most closely. Four faults are reported, each with the includes that make it:
   - an include against the layers: a file includes a header of a target its own target does not link, directly
     or through the targets it links;
+  - an include across parts: a file of a part includes a file of another part of its target, a file of the
+    target outside its parts includes one of a part without being one of the files that join them, or a file of
+    another target includes one of a part;
   - a loop between folders: targets whose files include each other, whatever their links say;
   - an include loop between windows: in the targets marked "windows" (the windows and their controllers), a class
     (a header with its source) that reaches itself again through the includes of the classes it includes.
@@ -27,11 +31,20 @@ GENERATED = re.compile(r'(^|/)(moc_|ui_|qrc_)[^/]*$|\.moc$')
 
 
 class Layer:
-    def __init__(self, name, windows, dirs, uses):
+    def __init__(self, name, windows, dirs, uses, parts=(), joins=()):
         self.name = name
         self.windows = windows
         self.dirs = dirs
         self.uses = uses
+        self.parts = list(parts)
+        self.joins = set(joins)
+
+    def part_of(self, path):
+        """The part of this target that holds the file, or None."""
+        for part in self.parts:
+            if path.startswith(part + '/'):
+                return part
+        return None
 
     def label(self):
         return self.dirs[0] if self.dirs else self.name
@@ -49,7 +62,8 @@ def read_layers(path):
                 raise SystemExit(f'{path}:{number}: not a layer line: {line.strip()}')
             split = lambda text: [x for x in text.split(',') if x]
             layers[words[1]] = Layer(words[1], words[0] == 'windows', split(fields.get('dirs', '')),
-                                     split(fields.get('uses', '')))
+                                     split(fields.get('uses', '')), split(fields.get('parts', '')),
+                                     split(fields.get('joins', '')))
     return layers
 
 
@@ -174,6 +188,22 @@ def cycle_in(component, graph):
     raise AssertionError('a strongly connected component without a loop')
 
 
+def across_parts(path, own, target, other, layers):
+    """Why an include of a file of another part is refused, or None."""
+    part = layers[other].part_of(target)
+    if part is None:
+        return None
+    name = layers[other].label()
+    if own != other:
+        return f'a file of {part}, which belongs to {name} alone: use what {name} shares'
+    mine = layers[own].part_of(path)
+    if mine is None and path not in layers[own].joins:
+        return f'a file of {part}: only {", ".join(sorted(layers[own].joins)) or "no file"} may join the parts of {name}'
+    if mine is not None and mine != part:
+        return f'a file of {part}: the parts of {name} include no other part, only what {name} shares'
+    return None
+
+
 def check(layers, files):
     problems = []
     reach = closure(layers)
@@ -196,6 +226,9 @@ def check(layers, files):
             other = where.get(target)
             if own is None or other is None:
                 continue
+            problem = across_parts(path, own, target, other, layers)
+            if problem:
+                problems.append(f'{path}:{number}: includes {target}, {problem}')
             if other != own:
                 folder_graph[own].add(other)
                 folder_edges[(own, other)].append(f'{path}:{number} includes {target}')
@@ -233,7 +266,7 @@ def main(argv):
         print(f'check_layers: {len(problems)} problem(s) in {len(files)} files')
         return 1
     print(f'check_layers: {len(files)} files, {includes} includes, {len(layers)} layers: '
-          'no include against the layers, no loop between folders, no include loop between windows')
+          'no include against the layers or across parts, no loop between folders, no include loop between windows')
     return 0
 
 

@@ -2,7 +2,7 @@
 # Starts a PostgreSQL and a MariaDB server on 127.0.0.1, each on a free port in a temporary data folder,
 # for the tests. Sourced by test.sh: it exports the servers' addresses and stops them by process id when
 # the calling shell exits. Run directly with a command, it runs that command while the servers are up:
-#   bash scripts/servers.sh ctest -R Oledb
+#   bash scripts/servers.sh build/test/tests/test_sources
 # A server that cannot start is reported and its variables stay unset; tests that need it then fail when
 # LUMETRA_REQUIRE_SERVERS=1 (as scripts/test.sh sets it) and skip otherwise.
 #

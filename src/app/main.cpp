@@ -3,10 +3,10 @@
 #include "app/WidgetProbe.h"
 #include "platform/CNumbers.h"
 #include "platform/Services.h"
-#include "platform/oledb/StoredLogins.h"
 #include "shell/ProgramServices.h"
 #include "shell/frmPrincipal.h"
 #include "shell/modSistema.h"
+#include "sources/StoredLogins.h"
 
 int main(int argc, char** argv)
 {
@@ -14,7 +14,7 @@ int main(int argc, char** argv)
     platform::CNumbers::adopt();
     // Before any thread of ours: the database clients find no login in the environment (unless Lumetra.ini
     // allows stored logins).
-    platform::oledb::StoredLogins::forgetOutsideLogins();
+    sources::StoredLogins::forgetOutsideLogins();
     WidgetProbe::installFromEnvironment(&app);
     shell::ProgramServices services;
     platform::Services::install(&services);

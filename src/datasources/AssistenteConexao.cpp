@@ -1,15 +1,15 @@
 #include "datasources/AssistenteConexao.h"
 
-#include "platform/oledb/ConnectionKinds.h"
-#include "platform/oledb/ConnectionString.h"
-#include "platform/RuntimeError.h"
 #include "core/modSistema.h"
+#include "platform/RuntimeError.h"
+#include "sources/ConnectionKinds.h"
+#include "sources/ConnectionString.h"
 
 #include <QStringList>
 
-using platform::oledb::ConnectionKind;
-using platform::oledb::ConnectionKinds;
-using platform::oledb::ConnectionString;
+using sources::ConnectionKind;
+using sources::ConnectionKinds;
+using sources::ConnectionString;
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "datasources/ConsultaOrigem.h"
 
+#include "core/modSistema.h"
 #include "pivot/CubeFetcher.h"
 #include "platform/BackgroundWork.h"
-#include "platform/oledb/OleDbError.h"
-#include "platform/oledb/Recordset.h"
-#include "core/modSistema.h"
+#include "sources/OleDbError.h"
+#include "sources/Recordset.h"
 #include "ui/modGeral.h"
 
 #include <QCoreApplication>
@@ -12,13 +12,13 @@
 
 #include <optional>
 
-using platform::oledb::Connection;
-using platform::oledb::OleDbError;
+using sources::Connection;
+using sources::OleDbError;
 
 namespace {
 
 // Opens the connection afresh on the box's text, for one row at most.
-std::unique_ptr<platform::oledb::Recordset> executar(Connection& conexao, const QString& textoConexao,
+std::unique_ptr<sources::Recordset> executar(Connection& conexao, const QString& textoConexao,
                                                      const QString& instrucao)
 {
     conexao.close();
@@ -50,10 +50,10 @@ Resultado semTravarJanela(Connection& conexao, const QString& textoConexao,
     return std::move(*resultado);
 }
 
-QStringList nomesDe(const platform::oledb::Recordset& rs)
+QStringList nomesDe(const sources::Recordset& rs)
 {
     QStringList nomes;
-    for (const platform::oledb::Field& f : rs.fields()) {
+    for (const sources::Field& f : rs.fields()) {
         if (!f.name.isEmpty())
             nomes << f.name;
     }
@@ -62,7 +62,7 @@ QStringList nomesDe(const platform::oledb::Recordset& rs)
 
 } // namespace
 
-bool ConsultaOrigem::TabelaListavel(const platform::oledb::TableEntry& tabela)
+bool ConsultaOrigem::TabelaListavel(const sources::TableEntry& tabela)
 {
     if (tabela.name.isNull() || tabela.type.isNull())
         return false;
@@ -139,7 +139,7 @@ ConsultaOrigem::Campos ConsultaOrigem::ListarCampos(Connection& conexao, const Q
     return semTravarJanela<Campos>(conexao, textoConexao, [&](Connection& propria) {
         auto rs = propria.execute(modGeral::RemoverPontoVirgula(instrucao, propria), 1);
         Campos campos;
-        for (const platform::oledb::Field& f : rs->fields()) {
+        for (const sources::Field& f : rs->fields()) {
             if (f.name.isEmpty())
                 continue;
             (EhDimensao(f.type) ? campos.dimensoes : campos.medidas) << f.name;

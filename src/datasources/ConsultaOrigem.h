@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/RuntimeError.h"
-#include "platform/oledb/Connection.h"
+#include "sources/Connection.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,13 +20,13 @@ public:
 
     // False for system tables and views, Access's own tables, names beginning "MSys" and sheet
     // names ending "$" (exact comparisons), and for an entry without a name or a type.
-    static bool TabelaListavel(const platform::oledb::TableEntry& tabela);
+    static bool TabelaListavel(const sources::TableEntry& tabela);
 
     // The statement of every column of the table, one column a line (lines end in a carriage
     // return alone), names quoted for the source. When the source refuses the quoted form, a name
     // of letters, digits and "_" alone is tried once more unquoted. Opens the connection with the
     // text first.
-    static QString MontarSelect(platform::oledb::Connection& conexao, const QString& textoConexao,
+    static QString MontarSelect(sources::Connection& conexao, const QString& textoConexao,
                                 const QString& tabela);
     // The text for quoted or bare names, without touching a source.
     static QString TextoSelect(const QStringList& colunas, const QString& tabela,
@@ -36,7 +36,7 @@ public:
     // can stand in parentheses); throws on failure. Like the column listing, it
     // reads on a thread of its own, with a connection of its own (the designer's is closed first), while
     // the window keeps painting.
-    static void Testar(platform::oledb::Connection& conexao, const QString& textoConexao, const QString& instrucao);
+    static void Testar(sources::Connection& conexao, const QString& textoConexao, const QString& instrucao);
 
     // True for the result types that give a dimension: dates, times and timestamps, booleans and the
     // variable and fixed single-byte and wide texts that are not fixed wide (adWChar gives a measure).
@@ -48,13 +48,13 @@ public:
     };
     // The statement's result columns (names that are not empty) in their order, sorted by type, from
     // one row at most, read as Testar reads.
-    static Campos ListarCampos(platform::oledb::Connection& conexao, const QString& textoConexao,
+    static Campos ListarCampos(sources::Connection& conexao, const QString& textoConexao,
                                const QString& instrucao);
 
     // The result columns of the statement as the cube build reads them (pivot::CubeFetcher::columns): the
     // statement wrapped as the build wraps it, run for no row, so that it costs its start-up alone. Read as
     // Testar reads; throws on failure.
-    static QStringList ColunasDaInstrucao(platform::oledb::Connection& conexao, const QString& textoConexao,
+    static QStringList ColunasDaInstrucao(sources::Connection& conexao, const QString& textoConexao,
                                           const QString& instrucao);
 
     // The test of a statement the user typed, as the editors run it: `executar` runs it unless it is empty or

@@ -2,7 +2,7 @@
 
 #include "core/modSistema.h"
 
-using platform::oledb::ConnectionKind;
+using sources::ConnectionKind;
 
 QString LegendaTipoConexao::Legenda(const ConnectionKind& tipo)
 {
@@ -16,5 +16,5 @@ QString LegendaTipoConexao::Legenda(const ConnectionKind& tipo)
 QString LegendaTipoConexao::Dica()
 {
     return modSistema::ObterTexto(Texto::MaisInformacoes) + QStringLiteral(": ")
-           + platform::oledb::ConnectionKinds::referenceAddress();
+           + sources::ConnectionKinds::referenceAddress();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/oledb/ConnectionKinds.h"
+#include "sources/ConnectionKinds.h"
 
 #include <QString>
 
@@ -8,7 +8,7 @@
 // menu: a kind's own name, or for the kinds the platform names by a text, that text (Other between "<" and ">").
 class LegendaTipoConexao {
 public:
-    static QString Legenda(const platform::oledb::ConnectionKind& tipo);
+    static QString Legenda(const sources::ConnectionKind& tipo);
     // What kind Other puts in the connection box: where to read about connection texts.
     static QString Dica();
 };

@@ -4,8 +4,8 @@
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
 #include "platform/TwipsPerPixel.h"
-#include "platform/oledb/Connection.h"
-#include "platform/oledb/OleDbError.h"
+#include "sources/Connection.h"
+#include "sources/OleDbError.h"
 #include "ui/mdlPublic.h"
 #include "ui/modSistema.h"
 
@@ -256,7 +256,7 @@ frmAssistenteConexao::ResultadoTeste frmAssistenteConexao::TestarConexao(const Q
     ResultadoTeste resultado;
     try {
         platform::BackgroundWork::run([&resultado, textoConexao] {
-            platform::oledb::Connection conexao;
+            sources::Connection conexao;
             conexao.setConnectionTimeout(30);
             conexao.setCommandTimeout(30);
             conexao.open(textoConexao);
@@ -295,8 +295,8 @@ void frmAssistenteConexao::cmdTestar_Click()
     if (resultado.conectou) {
         servicos.messageBox(modSistema::ObterTexto(Texto::ConexaoEstabelecidaSucesso),
                             platform::vbOKOnly | platform::vbInformation, modSistema::ObterTexto(Texto::Informacao));
-    } else if (resultado.numero == platform::oledb::OleDbError::ProviderNotFound
-               || resultado.numero == platform::oledb::OleDbError::ClassNotRegistered) {
+    } else if (resultado.numero == sources::OleDbError::ProviderNotFound
+               || resultado.numero == sources::OleDbError::ClassNotRegistered) {
         servicos.messageBox(modSistema::ObterTexto(Texto::ProvedorNaoInstaladoAssistente), platform::vbOKOnly | platform::vbCritical, modSistema::ObterTexto(Texto::Erro));
     } else {
         servicos.messageBox(modSistema::ObterTexto(Texto::FalhaConectarComInformacoes) + QStringLiteral("\r\r") + modSistema::ObterTexto(Texto::RotuloDescricaoDoErro)

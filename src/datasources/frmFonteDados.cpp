@@ -17,12 +17,12 @@
 #include "platform/ShownText.h"
 #include "platform/TwipsPerPixel.h"
 #include "platform/WaitCursor.h"
-#include "platform/oledb/Connection.h"
-#include "platform/oledb/ConnectionKinds.h"
-#include "platform/oledb/OleDbError.h"
 #include "repository/clsFonte_Dados.h"
 #include "repository/clsFonte_Dados_Campos.h"
 #include "repository/modADO.h"
+#include "sources/Connection.h"
+#include "sources/ConnectionKinds.h"
+#include "sources/OleDbError.h"
 #include "ui/mdlPublic.h"
 #include "ui/modGeral.h"
 #include "ui/modSistema.h"
@@ -333,7 +333,7 @@ void frmFonteDados::CarregarTiposOrigem()
 {
     const QSignalBlocker bloqueio(m_cboFonteDadosOrigem);
     m_cboFonteDadosOrigem->clear();
-    for (const platform::oledb::ConnectionKind& tipo : platform::oledb::ConnectionKinds::offered())
+    for (const sources::ConnectionKind& tipo : sources::ConnectionKinds::offered())
         m_cboFonteDadosOrigem->addItem(LegendaTipoConexao::Legenda(tipo), tipo.code);
     m_cboFonteDadosOrigem->setCurrentIndex(-1);
 }
@@ -445,11 +445,11 @@ void frmFonteDados::cboFonteDadosOrigem_Click()
     const int indice = m_cboFonteDadosOrigem->currentIndex();
     if (indice < 0)
         return;
-    const platform::oledb::ConnectionKind* tipo =
-        platform::oledb::ConnectionKinds::find(m_cboFonteDadosOrigem->itemData(indice).toInt());
+    const sources::ConnectionKind* tipo =
+        sources::ConnectionKinds::find(m_cboFonteDadosOrigem->itemData(indice).toInt());
     if (!tipo)
         return;
-    if (tipo->code == platform::oledb::ConnectionKind::Other)
+    if (tipo->code == sources::ConnectionKind::Other)
         m_txtTextoConexao->setText(LegendaTipoConexao::Dica());
     else if (!tipo->templateText.isEmpty())
         m_txtTextoConexao->setText(tipo->templateText);
@@ -513,7 +513,7 @@ bool frmFonteDados::ColunasDoLayout()
     try {
         campo = LayoutCampos::CampoSemColuna(FonteSelecionada(), [this] {
             const platform::WaitCursor ampulheta;
-            platform::oledb::Connection& conexao = ConexaoOrigem();
+            sources::Connection& conexao = ConexaoOrigem();
             conexao.setConnectionTimeout(ConsultaOrigem::Espera);
             conexao.setCommandTimeout(ConsultaOrigem::Espera);
             return ConsultaOrigem::ColunasDaInstrucao(conexao, m_txtTextoConexao->text(), m_txtInstrucaoSQL->text());
@@ -769,10 +769,10 @@ void frmFonteDados::lblAssistente_Click()
     frmAssistenteConexao::Executar(m_txtTextoConexao, m_assistenteAberto, this);
 }
 
-platform::oledb::Connection& frmFonteDados::ConexaoOrigem()
+sources::Connection& frmFonteDados::ConexaoOrigem()
 {
     if (!m_conexaoOrigem)
-        m_conexaoOrigem = std::make_unique<platform::oledb::Connection>();
+        m_conexaoOrigem = std::make_unique<sources::Connection>();
     return *m_conexaoOrigem;
 }
 
@@ -788,15 +788,15 @@ void frmFonteDados::ListarTabelas()
     m_lstTabelas->clear();
     if (m_txtTextoConexao->text().trimmed().isEmpty())
         return;
-    m_conexaoOrigem = std::make_unique<platform::oledb::Connection>();
+    m_conexaoOrigem = std::make_unique<sources::Connection>();
     const platform::WaitCursor ampulheta;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     try {
-        platform::oledb::Connection& conexao = ConexaoOrigem();
+        sources::Connection& conexao = ConexaoOrigem();
         conexao.setConnectionTimeout(ConsultaOrigem::Espera);
         conexao.setCommandTimeout(ConsultaOrigem::Espera);
         conexao.open(m_txtTextoConexao->text());
-        for (const platform::oledb::TableEntry& tabela : conexao.tables()) {
+        for (const sources::TableEntry& tabela : conexao.tables()) {
             if (!ConsultaOrigem::TabelaListavel(tabela) || TabelaListada(tabela.name))
                 continue;
             m_tabelasListadas << tabela.name;
@@ -804,7 +804,7 @@ void frmFonteDados::ListarTabelas()
         }
     } catch (const platform::RuntimeError& e) {
         m_cmdTestarInstrucaoSQL->setEnabled(false);
-        if (e.number() == platform::oledb::OleDbError::ProviderNotFound)
+        if (e.number() == sources::OleDbError::ProviderNotFound)
             Services::instance().messageBox(modSistema::ObterTexto(Texto::ProvedorNaoInstalado), platform::vbOKOnly | platform::vbCritical,
                                             modSistema::ObterTexto(Texto::Erro));
         else
@@ -855,7 +855,7 @@ void frmFonteDados::cmdTestarInstrucaoSQL_Click()
     const Texto resultado = ConsultaOrigem::TestarInstrucao(
         m_txtInstrucaoSQL->text(),
         [this](const QString& instrucao) {
-            platform::oledb::Connection& conexao = ConexaoOrigem();
+            sources::Connection& conexao = ConexaoOrigem();
             conexao.setConnectionTimeout(ConsultaOrigem::Espera);
             conexao.setCommandTimeout(ConsultaOrigem::Espera);
             ConsultaOrigem::Testar(conexao, m_txtTextoConexao->text(), instrucao);
@@ -880,7 +880,7 @@ void frmFonteDados::ListarCamposDisponiveis()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     ConsultaOrigem::Campos campos;
     try {
-        platform::oledb::Connection& conexao = ConexaoOrigem();
+        sources::Connection& conexao = ConexaoOrigem();
         conexao.setConnectionTimeout(ConsultaOrigem::Espera);
         conexao.setCommandTimeout(ConsultaOrigem::Espera);
         campos = ConsultaOrigem::ListarCampos(conexao, m_txtTextoConexao->text(), instrucao);

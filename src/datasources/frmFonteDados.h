@@ -23,7 +23,7 @@ class QTabWidget;
 class RotuloLigacao;
 class frmFonteDadosConfig;
 
-namespace platform::oledb {
+namespace sources {
 class Connection;
 }
 
@@ -150,7 +150,7 @@ private:
     void SelecionarTipo(int indice);
     void SelecionarAba(int indice);
     bool TabelaListada(const QString& nome) const;
-    platform::oledb::Connection& ConexaoOrigem();
+    sources::Connection& ConexaoOrigem();
     QString AreaDa(const QListWidget* lista) const;
     QListWidget* ListaDeNome(const QString& nome) const;
     // The box still shows text 442 over a stored text this run cannot read.
@@ -182,7 +182,7 @@ private:
     // When the running build began, for the rate it shows.
     QElapsedTimer m_inicioCarga;
     bool m_assistenteAberto = false;
-    std::unique_ptr<platform::oledb::Connection> m_conexaoOrigem;
+    std::unique_ptr<sources::Connection> m_conexaoOrigem;
     QStringList m_tabelasListadas;
 
     // Reorder state shared by the four layout lists.

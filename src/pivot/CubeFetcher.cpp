@@ -3,9 +3,9 @@
 #include "pivot/FlatMap64.h"
 #include "pivot/PivotError.h"
 
-#include "platform/oledb/Connection.h"
-#include "platform/oledb/ConnectionInterrupt.h"
-#include "platform/oledb/RowStream.h"
+#include "sources/Connection.h"
+#include "sources/ConnectionInterrupt.h"
+#include "sources/RowStream.h"
 
 #include <QElapsedTimer>
 #include <QStringList>
@@ -27,7 +27,7 @@ namespace pivot {
 
 namespace {
 
-using platform::oledb::RowStream;
+using sources::RowStream;
 
 constexpr std::uint64_t kMaxRows = std::uint64_t(std::numeric_limits<qint32>::max());
 
@@ -74,7 +74,7 @@ public:
             Slot s;
             s.column = &c;
             s.source = read++;
-            s.plainNumbers = rs.fields()[s.source].type != platform::oledb::adBoolean;
+            s.plainNumbers = rs.fields()[s.source].type != sources::adBoolean;
             if (c.measure)
                 s.numbers.resize(Batch);
             else
@@ -265,7 +265,7 @@ struct Channel {
     bool sqlReady = false;
     QString error;
     std::shared_ptr<CubeData> data;
-    std::shared_ptr<platform::oledb::ConnectionInterrupt> interrupt;
+    std::shared_ptr<sources::ConnectionInterrupt> interrupt;
     std::atomic<std::uint64_t> rows{0};
     std::atomic<bool> stop{false};
     std::atomic<bool> abort{false};
@@ -298,7 +298,7 @@ struct Channel {
 };
 
 // The result columns of a statement ready to be wrapped, from a run of the wrapped statement that gives no row.
-QStringList probedColumns(platform::oledb::Connection& connection, const QString& statement)
+QStringList probedColumns(sources::Connection& connection, const QString& statement)
 {
     QStringList columns;
     auto probe = connection.stream(QStringLiteral("SELECT * FROM ") + wrapped(statement) + QStringLiteral(" WHERE 1=0"));
@@ -309,7 +309,7 @@ QStringList probedColumns(platform::oledb::Connection& connection, const QString
 
 // The select items of the fetch: a field named like a result column of the statement is that column, quoted as a
 // name whatever it holds; any other is an expression, which must stay one item of the list.
-QStringList selectItems(const CubeFetcher::Request& request, platform::oledb::Connection& connection, const QString& statement)
+QStringList selectItems(const CubeFetcher::Request& request, sources::Connection& connection, const QString& statement)
 {
     const QStringList columns = probedColumns(connection, statement);
     QStringList items;
@@ -333,7 +333,7 @@ QStringList selectItems(const CubeFetcher::Request& request, platform::oledb::Co
 }
 
 // Reads the rows into the encoder, which it makes once the statement runs. Throws what the source throws.
-void read(const CubeFetcher::Request& request, platform::oledb::Connection& connection, Channel& ch,
+void read(const CubeFetcher::Request& request, sources::Connection& connection, Channel& ch,
           std::unique_ptr<Encoder>& encoder)
 {
     connection.setCommandTimeout(qMax(0, request.timeoutSeconds));
@@ -364,7 +364,7 @@ void read(const CubeFetcher::Request& request, platform::oledb::Connection& conn
     // A failure of ours while the statement runs stops it on the server first: dropping the stream would otherwise
     // wait for the rest of its rows.
     struct StopOnFailure {
-        platform::oledb::Connection& connection;
+        sources::Connection& connection;
         const int exceptions = std::uncaught_exceptions();
         ~StopOnFailure()
         {
@@ -391,7 +391,7 @@ void read(const CubeFetcher::Request& request, platform::oledb::Connection& conn
 
 void work(const CubeFetcher::Request& request, Channel& ch)
 {
-    platform::oledb::Connection connection;
+    sources::Connection connection;
     {
         std::lock_guard<std::mutex> lock(ch.mutex);
         ch.interrupt = connection.interrupter();
@@ -421,7 +421,7 @@ void work(const CubeFetcher::Request& request, Channel& ch)
 
 } // namespace
 
-QStringList CubeFetcher::columns(platform::oledb::Connection& connection, const QString& recordSource)
+QStringList CubeFetcher::columns(sources::Connection& connection, const QString& recordSource)
 {
     const QString statement = connection.withoutEndingSemicolons(recordSource);
     connection.checkNestable(statement);

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-namespace platform::oledb {
+namespace sources {
 class Connection;
 }
 
@@ -57,7 +57,7 @@ public:
 
     // The result columns of a record source as a fetch reads them (the same check, then a run of the wrapped
     // statement that gives no row), on an open connection. Throws what the source throws.
-    static QStringList columns(platform::oledb::Connection& connection, const QString& recordSource);
+    static QStringList columns(sources::Connection& connection, const QString& recordSource);
 
     // The description of a fetch that ran out of memory.
     static QString outOfMemoryText();

@@ -13,8 +13,6 @@
 #include "platform/VbCompat.h"
 #include "platform/ZipArchive.h"
 #include "platform/ado/Connection.h"
-#include "platform/oledb/Connection.h"
-#include "platform/oledb/OleDbError.h"
 #include "refresh/Variaveis.h"
 #include "repository/ArquivoPacote.h"
 #include "repository/PreparoPacote.h"
@@ -25,6 +23,8 @@
 #include "repository/clsErro.h"
 #include "repository/clsFonte_Dados.h"
 #include "repository/modADO.h"
+#include "sources/Connection.h"
+#include "sources/OleDbError.h"
 #include "ui/modGeral.h"
 
 #include <QDir>
@@ -304,7 +304,7 @@ void Processamento::ExecutarCargas()
             *m_criptografia, modSistema::ValorCampo(cargas->field(QStringLiteral("Texto_Conexao"))).toString());
         if (!textoConexao)
             continue;
-        platform::oledb::Connection conexao;
+        sources::Connection conexao;
         conexao.setCommandTimeout(30);
         conexao.setConnectionTimeout(30);
         conexao.open(*textoConexao);
@@ -319,12 +319,12 @@ void Processamento::ExecutarCargas()
                 continue;
             platform::ado::Recordset linha;
             try {
-                std::unique_ptr<platform::oledb::Recordset> resultado =
+                std::unique_ptr<sources::Recordset> resultado =
                     conexao.execute(modGeral::RemoverPontoVirgula(instrucao, conexao), 1);
                 linha = modSistema::PrimeiraLinha(*resultado);
-            } catch (const platform::oledb::OleDbError& e) {
+            } catch (const sources::OleDbError& e) {
                 // The source said it is no selection query: passed over, as one that does not read as one.
-                if (e.number() == platform::oledb::OleDbError::NotAQuery)
+                if (e.number() == sources::OleDbError::NotAQuery)
                     continue;
                 throw;
             }

@@ -2,9 +2,10 @@
 
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
-#include "platform/oledb/Recordset.h"
+#include "platform/ado/UpdatableRecordset.h"
 #include "refresh/EscopoVariaveis.h"
 #include "repository/clsVariaveis.h"
+#include "sources/Recordset.h"
 
 #include <cmath>
 
@@ -55,11 +56,11 @@ QString TextoDoValor(const Variant& valor, const QLocale& locale)
     return valor.toString();
 }
 
-platform::ado::Recordset PrimeiraLinha(platform::oledb::Recordset& resultado)
+platform::ado::Recordset PrimeiraLinha(sources::Recordset& resultado)
 {
     QStringList nomes;
     QList<int> tipos;
-    for (const platform::oledb::Field& f : resultado.fields()) {
+    for (const sources::Field& f : resultado.fields()) {
         nomes << f.name;
         tipos << f.type;
     }

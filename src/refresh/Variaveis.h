@@ -8,7 +8,7 @@
 
 #include <functional>
 
-namespace platform::oledb {
+namespace sources {
 class Recordset;
 }
 
@@ -28,7 +28,7 @@ QString TextoDoValor(const platform::Variant& valor, const QLocale& locale = QLo
 
 // The first row of a data-source result (none when it has no row) as a snapshot that
 // AtualizarVariaveis walks; the result is read up to that row.
-platform::ado::Recordset PrimeiraLinha(platform::oledb::Recordset& resultado);
+platform::ado::Recordset PrimeiraLinha(sources::Recordset& resultado);
 
 // Writes one variable per field of the current row of the result, in field order: an existing
 // variable (found by name without regard to case) keeps its stored name, a new one is inserted;

@@ -9,15 +9,15 @@
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
 #include "platform/TwipsPerPixel.h"
-#include "platform/oledb/Connection.h"
-#include "platform/oledb/ConnectionKinds.h"
-#include "platform/oledb/OleDbError.h"
 #include "refresh/DelegadoBotaoExecutar.h"
 #include "refresh/ModeloRecordset.h"
 #include "refresh/Variaveis.h"
 #include "repository/clsCarga_Variaveis.h"
 #include "repository/clsCarga_Variaveis_Detalhe.h"
 #include "repository/clsVariaveis.h"
+#include "sources/Connection.h"
+#include "sources/ConnectionKinds.h"
+#include "sources/OleDbError.h"
 #include "ui/modGeral.h"
 #include "ui/modSistema.h"
 
@@ -440,7 +440,7 @@ void frmVariaveis::CriarMenuConexoes()
 {
     m_menuConexoes = new QMenu(QStringLiteral("Context Menu"), this);
     m_menuConexoes->setObjectName(QStringLiteral("Menu"));
-    for (const platform::oledb::ConnectionKind& tipo : platform::oledb::ConnectionKinds::offered()) {
+    for (const sources::ConnectionKind& tipo : sources::ConnectionKinds::offered()) {
         QAction* acao = m_menuConexoes->addAction(LegendaTipoConexao::Legenda(tipo));
         acao->setData(100 + tipo.code);
         connect(acao, &QAction::triggered, this, protegido([this, id = 100 + tipo.code](bool) { Menu_Execute(id); }),
@@ -450,10 +450,10 @@ void frmVariaveis::CriarMenuConexoes()
 
 void frmVariaveis::Menu_Execute(int id)
 {
-    const platform::oledb::ConnectionKind* tipo = platform::oledb::ConnectionKinds::find(id - 100);
+    const sources::ConnectionKind* tipo = sources::ConnectionKinds::find(id - 100);
     if (!tipo || !tipo->offered)
         return;
-    if (tipo->code == platform::oledb::ConnectionKind::Other)
+    if (tipo->code == sources::ConnectionKind::Other)
         m_txtTextoConexao->setText(LegendaTipoConexao::Dica());
     else
         m_txtTextoConexao->setText(tipo->templateText);
@@ -619,11 +619,11 @@ void frmVariaveis::grdConsultas_ClickCellButton(int linha)
         platform::ado::Recordset linhaLida;
         {
             // The source is opened read-only: whatever the statement might change is undone.
-            platform::oledb::Connection conexao;
+            sources::Connection conexao;
             conexao.setConnectionTimeout(30);
             conexao.setCommandTimeout(30);
             conexao.open(m_txtTextoConexao->text());
-            std::unique_ptr<platform::oledb::Recordset> lidas =
+            std::unique_ptr<sources::Recordset> lidas =
                 conexao.execute(modGeral::RemoverPontoVirgula(lida, conexao), 1);
             linhaLida = modSistema::PrimeiraLinha(*lidas);
         }

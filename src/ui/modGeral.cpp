@@ -1,7 +1,7 @@
 #include "ui/modGeral.h"
 
-#include "platform/oledb/Connection.h"
-#include "platform/oledb/StatementScanner.h"
+#include "sources/Connection.h"
+#include "sources/StatementScanner.h"
 
 #include <QAbstractSlider>
 #include <QApplication>
@@ -101,7 +101,7 @@ void DefinirIcone(QWidget* janela, const QString& nomeIcone, bool tambemNoDono)
     janela->setWindowIcon(icon);
 }
 
-QString RemoverPontoVirgula(const QString& instrucao, platform::oledb::Connection& conexao)
+QString RemoverPontoVirgula(const QString& instrucao, sources::Connection& conexao)
 {
     return conexao.withoutEndingSemicolons(instrucao);
 }
@@ -110,7 +110,7 @@ bool EhInstrucaoSelect(const QString& instrucao)
 {
     // Only the first word is looked at here; every ";" is left out of that look, and the statement
     // that runs keeps its own.
-    return platform::oledb::StatementScanner::beginsWithSelection(QString(instrucao).remove(QLatin1Char(';')));
+    return sources::StatementScanner::beginsWithSelection(QString(instrucao).remove(QLatin1Char(';')));
 }
 
 } // namespace modGeral

@@ -6,7 +6,7 @@ class QEvent;
 class QObject;
 class QWidget;
 
-namespace platform::oledb {
+namespace sources {
 class Connection;
 }
 
@@ -40,6 +40,6 @@ bool EhInstrucaoSelect(const QString& instrucao);
 // The statement as the connection's source reads it, without the ";" that end it: only those outside
 // quotes and comments, after its last word (or before its first), are removed, so that the statement
 // test, the column listing, the variable loads and the cube build all run the same text.
-QString RemoverPontoVirgula(const QString& instrucao, platform::oledb::Connection& conexao);
+QString RemoverPontoVirgula(const QString& instrucao, sources::Connection& conexao);
 
 } // namespace modGeral

@@ -2,7 +2,7 @@
 
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
-#include "platform/oledb/StoredLogins.h"
+#include "sources/StoredLogins.h"
 
 namespace testing_support {
 
@@ -18,7 +18,7 @@ private:
     static void write(const QString& value)
     {
         platform::IniFile(platform::ProgramFolder::filePath(QStringLiteral("Lumetra.ini")))
-            .write(QStringLiteral("Lumetra Dorodado Zarodoriruzo"), QString::fromLatin1(platform::oledb::StoredLogins::Key),
+            .write(QStringLiteral("Lumetra Dorodado Zarodoriruzo"), QString::fromLatin1(sources::StoredLogins::Key),
                    value);
     }
 };

@@ -4,8 +4,8 @@
 #include "datasources/RotuloLigacao.h"
 #include "datasources/frmAssistenteConexao.h"
 #include "datasources/frmFonteDados.h"
-#include "platform/oledb/ConnectionString.h"
 #include "refresh/frmVariaveis.h"
+#include "sources/ConnectionString.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "common/RequiredServer.h"
 #include "common/TestServers.h"
 #include "datasources/ConsultaOrigem.h"
-#include "platform/oledb/Connection.h"
+#include "sources/Connection.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -30,7 +30,7 @@ TEST(ConsultaOrigemServer, TheTestAndTheListingReadOneRowAndLeaveTheWindowRespon
         QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
         timer.start(1);
 
-        platform::oledb::Connection conexao;
+        sources::Connection conexao;
         conexao.setCommandTimeout(ConsultaOrigem::Espera);
         EXPECT_NO_THROW(ConsultaOrigem::Testar(conexao, text, statement));
         ConsultaOrigem::Campos campos;
@@ -79,7 +79,7 @@ TEST(ConsultaOrigemServer, TheTestAndTheListingRefuseWhatMayNotRun)
             for (const QString& statement : c.statements) {
                 const QString sql = statement.contains(QLatin1String("%1")) ? statement.arg(function) : statement;
                 SCOPED_TRACE((how + QStringLiteral(": ") + sql).toStdString());
-                platform::oledb::Connection conexao;
+                sources::Connection conexao;
                 conexao.setCommandTimeout(ConsultaOrigem::Espera);
                 EXPECT_EQ(ConsultaOrigem::TestarInstrucao(sql, [&](const QString& s) { ConsultaOrigem::Testar(conexao, text, s); }),
                           Texto::TesteVerifiqueInstrucaoSQL);
@@ -130,7 +130,7 @@ TEST(ConsultaOrigemServer, DatesTimesAndJsonAreDimensions)
         admin.exec(QString::fromUtf8(c.insert).arg(table));
         for (const auto& [how, text] : testing_support::connectionTexts(server, server.password)) {
             SCOPED_TRACE(how.toStdString());
-            platform::oledb::Connection conexao;
+            sources::Connection conexao;
             conexao.setCommandTimeout(ConsultaOrigem::Espera);
             const ConsultaOrigem::Campos campos =
                 ConsultaOrigem::ListarCampos(conexao, text, QStringLiteral("SELECT * FROM %1").arg(table));

@@ -11,17 +11,17 @@
 #include "datasources/ConsultaOrigem.h"
 #include "datasources/modCubo.h"
 #include "pivot/PivotCube.h"
-#include "platform/oledb/Connection.h"
-#include "platform/oledb/ConnectionString.h"
-#include "platform/oledb/OleDbError.h"
-#include "platform/oledb/ProviderMap.h"
+#include "sources/Connection.h"
+#include "sources/ConnectionString.h"
+#include "sources/OleDbError.h"
+#include "sources/ProviderRegistry.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <optional>
 
-using platform::oledb::ProviderPlan;
+using sources::ProviderPlan;
 using testing_support::Server;
 
 namespace {
@@ -76,7 +76,7 @@ protected:
 
     static ProviderPlan plano(const QString& texto)
     {
-        return platform::oledb::ProviderMap::resolve(platform::oledb::ConnectionString::parse(texto));
+        return sources::ProviderRegistry::resolve(sources::ConnectionString::parse(texto));
     }
 
     QString m_ini;
@@ -96,7 +96,7 @@ TEST_P(DataSourceName, IsReadThroughItsDatabasesOwnReader)
     }
     EXPECT_EQ(plano(texto).backend, fonte.backend);
 
-    platform::oledb::Connection conexao;
+    sources::Connection conexao;
     const QString instrucao = QString::fromLatin1(fonte.instrucao);
     EXPECT_NO_THROW(ConsultaOrigem::Testar(conexao, texto, instrucao));
     ConsultaOrigem::Campos campos;
@@ -154,12 +154,12 @@ TEST(DataSourceLogin, GoesOnlyToTheServerTheDataSourceNames)
         std::optional<testing_support::StoredLoginsAllowed> guardados;
         if (c.guardados)
             guardados.emplace();
-        const auto texto = platform::oledb::ConnectionString::parse(QString::fromLatin1(c.texto));
+        const auto texto = sources::ConnectionString::parse(QString::fromLatin1(c.texto));
         if (!c.usuario) {
-            EXPECT_THROW(platform::oledb::ProviderMap::resolve(texto), platform::oledb::OleDbError);
+            EXPECT_THROW(sources::ProviderRegistry::resolve(texto), sources::OleDbError);
             continue;
         }
-        const ProviderPlan plano = platform::oledb::ProviderMap::resolve(texto);
+        const ProviderPlan plano = sources::ProviderRegistry::resolve(texto);
         EXPECT_EQ(plano.backend, ProviderPlan::Backend::Postgres);
         EXPECT_EQ(plano.host, QString::fromLatin1(c.host));
         EXPECT_EQ(plano.port, c.porta);

@@ -8,7 +8,7 @@
 #include "datasources/ConsultaOrigem.h"
 #include "datasources/modCubo.h"
 #include "pivot/PivotCube.h"
-#include "platform/oledb/Connection.h"
+#include "sources/Connection.h"
 
 #include <QMap>
 
@@ -51,7 +51,7 @@ TEST_F(FalseRefusals, ColumnsNamedWithSemicolonsQuotesOrTheirExpressionAreListed
     const QString instrucao =
         QStringLiteral("SELECT Regiao AS \"we;ird\", json_extract('{\"a\":1}', '$.a'), Valor FROM Vendas WHERE Canal <> ';' ; ");
     const QString expressao = QStringLiteral("json_extract('{\"a\":1}', '$.a')");
-    platform::oledb::Connection conexao;
+    sources::Connection conexao;
     EXPECT_NO_THROW(ConsultaOrigem::Testar(conexao, conexaoOrigem(), instrucao));
     const ConsultaOrigem::Campos campos = ConsultaOrigem::ListarCampos(conexao, conexaoOrigem(), instrucao);
     EXPECT_EQ(campos.dimensoes, QStringList{QStringLiteral("we;ird")});
@@ -86,7 +86,7 @@ TEST_P(FalseRefusalsOnServers, AColumnNamedWithASemicolonIsListedAndBuilt)
     const QString texto = testing_support::connectionTexts(server, server.password).first().second;
     const QString instrucao = server.name == QLatin1String("PG") ? QStringLiteral("SELECT 'Norte' AS \"we;ird\", 2 AS n;")
                                                                   : QStringLiteral("SELECT 'Norte' AS `we;ird`, 2 AS n;");
-    platform::oledb::Connection conexao;
+    sources::Connection conexao;
     EXPECT_NO_THROW(ConsultaOrigem::Testar(conexao, texto, instrucao));
     const ConsultaOrigem::Campos campos = ConsultaOrigem::ListarCampos(conexao, texto, instrucao);
     EXPECT_EQ(campos.dimensoes, QStringList{QStringLiteral("we;ird")});

@@ -10,8 +10,8 @@
 #include "datasources/RotuloLigacao.h"
 #include "datasources/frmFonteDados.h"
 #include "platform/ado/Connection.h"
-#include "platform/oledb/Connection.h"
-#include "platform/oledb/OleDbError.h"
+#include "sources/Connection.h"
+#include "sources/OleDbError.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -68,7 +68,7 @@ TEST_F(StatementTabTest, TheListingShowsEachUserTableAndViewOnce)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.nome ? c.nome : "(null)") + "/" + (c.tipo ? c.tipo : "(null)"));
-        const platform::oledb::TableEntry t{c.nome ? QString::fromUtf8(c.nome) : QString(),
+        const sources::TableEntry t{c.nome ? QString::fromUtf8(c.nome) : QString(),
                                             c.tipo ? QString::fromUtf8(c.tipo) : QString()};
         EXPECT_EQ(ConsultaOrigem::TabelaListavel(t), c.listada);
     }
@@ -280,7 +280,7 @@ TEST_F(StatementTabTest, TestGivesTheReasonSaveWouldGive)
 // failures are told.
 TEST(StatementCheck, RefusesBeforeRunningAndNamesTheSourcesFailure)
 {
-    using platform::oledb::OleDbError;
+    using sources::OleDbError;
     constexpr int Nenhum = 0;
     struct Caso {
         const char* instrucao;

@@ -3,9 +3,9 @@
 #include "datasources/ConsultaOrigem.h"
 #include "pivot/CubeFetcher.h"
 #include "platform/RuntimeError.h"
-#include "platform/oledb/Connection.h"
-#include "platform/oledb/Recordset.h"
 #include "refresh/Variaveis.h"
+#include "sources/Connection.h"
+#include "sources/Recordset.h"
 #include "ui/modGeral.h"
 
 #include <QElapsedTimer>
@@ -33,7 +33,7 @@ constexpr int OneRowPaths = StatementTest | ColumnListing | VariableLoad;
 
 void read(Path path, const QString& text, const QString& sql)
 {
-    platform::oledb::Connection c;
+    sources::Connection c;
     c.setConnectionTimeout(Seconds);
     c.setCommandTimeout(Seconds);
     switch (path) {

@@ -8,9 +8,9 @@
 #include "datasources/frmFonteDadosConfig.h"
 #include "datasources/modTextoConexao.h"
 #include "platform/ado/Connection.h"
-#include "platform/oledb/ConnectionKinds.h"
 #include "repository/modADO.h"
 #include "shell/modSistema.h"
+#include "sources/ConnectionKinds.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -387,7 +387,7 @@ TEST_F(frmFonteDadosTest, KindsListTheOfferedEntriesAndPutTheirTemplates)
     };
     const Caso casos[] = {
         {5, QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=SET_DATA_SOURCE;Extended Properties=\"Excel 8.0;HDR=Yes;IMEX=1\"")},
-        {1, texto(247) + QStringLiteral(": ") + platform::oledb::ConnectionKinds::referenceAddress()},
+        {1, texto(247) + QStringLiteral(": ") + sources::ConnectionKinds::referenceAddress()},
         {12, QStringLiteral("Provider=OraOLEDB.Oracle;Data Source=SET_DATABASE;User Id=SET_USER;Password=SET_PASSWORD")},
         {2, QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=SET_TXT_FILE_FOLDER;Extended Properties=\"text;HDR=Yes;FMT=Delimited\"")},
     };

@@ -7,11 +7,11 @@
 #include "core/modSistema.h"
 #include "pivotcontrol/Quadrixtended.h"
 #include "platform/ado/Recordset.h"
-#include "platform/oledb/Connection.h"
 #include "refresh/Variaveis.h"
 #include "repository/modADO.h"
 #include "shell/frmPrincipal.h"
 #include "shell/modSistema.h"
+#include "sources/Connection.h"
 #include "ui/IDashboardHost.h"
 
 #include <QApplication>
@@ -27,11 +27,11 @@ namespace {
 // sales overview's headline quoting it instead of the total.
 void carregarVendasDe2021()
 {
-    platform::oledb::Connection origem;
+    sources::Connection origem;
     origem.open(QStringLiteral("Provider=QSQLITE;Data Source=%1").arg(chinook()));
     platform::ado::Recordset linha;
     {
-        std::unique_ptr<platform::oledb::Recordset> resultado = origem.execute(
+        std::unique_ptr<sources::Recordset> resultado = origem.execute(
             QStringLiteral("SELECT ROUND(SUM(Total), 2) AS Vendas2021 FROM Invoice WHERE strftime('%Y', InvoiceDate) = '2021'"), 1);
         linha = modSistema::PrimeiraLinha(*resultado);
     }

@@ -10,9 +10,11 @@ import unittest
 
 CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts', 'check_layers.py')
 
-# Three layers: low (no windows), mid and high (windows); high links mid, mid links low.
+# Four layers: low (no windows), reader (no windows, in two parts that its registry joins), mid and high
+# (windows); high links mid, mid links low and reader, reader links low.
 LAYERS = '''layer low dirs=low uses=
-windows mid dirs=mid uses=low
+layer reader dirs=reader uses=low parts=reader/one,reader/two joins=reader/Registry.cpp
+windows mid dirs=mid uses=low,reader
 windows high dirs=high uses=mid
 '''
 CLEAN = {
@@ -27,6 +29,14 @@ CLEAN = {
     'mid/Controller.cpp': '#include "mid/Controller.h"\n',
     'high/frmJanela.h': '#pragma once\n#include "mid/IHost.h"\n',
     'high/frmJanela.cpp': '#include "high/frmJanela.h"\n#include "mid/Controller.h"\n#include "low/Base.h"\n',
+    # Each part of the reader includes its own files and what the reader shares; the registry joins them, and the
+    # layers above use what the reader shares.
+    'reader/Shared.h': '#pragma once\n#include "low/Base.h"\n',
+    'reader/one/One.h': '#pragma once\n#include "reader/Shared.h"\n',
+    'reader/one/One.cpp': '#include "reader/one/One.h"\n',
+    'reader/two/Two.h': '#pragma once\n#include "reader/Shared.h"\n',
+    'reader/Registry.cpp': '#include "reader/Shared.h"\n#include "reader/one/One.h"\n#include "reader/two/Two.h"\n',
+    'mid/Source.cpp': '#include "reader/Shared.h"\n',
 }
 
 CASES = [
@@ -54,6 +64,14 @@ CASES = [
      1, ['mid/Controller.cpp:2: includes "mid/Gone.h", which is no file of the tree']),
     ('folder without a target', LAYERS, {'extra/Solto.cpp': '#include "low/Base.h"\n'}, 1,
      ['extra/Solto.cpp: in no layer']),
+    ('one part includes another', LAYERS, {'reader/one/One.cpp': '#include "reader/one/One.h"\n#include "reader/two/Two.h"\n'},
+     1, ['reader/one/One.cpp:2: includes reader/two/Two.h, a file of reader/two: the parts of reader include no other '
+         'part']),
+    ('a shared file includes a part', LAYERS, {'reader/Shared.cpp': '#include "reader/Shared.h"\n#include "reader/one/One.h"\n'},
+     1, ['reader/Shared.cpp:2: includes reader/one/One.h, a file of reader/one: only reader/Registry.cpp may join the '
+         'parts of reader']),
+    ('another layer includes a part', LAYERS, {'mid/Source.cpp': '#include "reader/two/Two.h"\n'}, 1,
+     ['mid/Source.cpp:1: includes reader/two/Two.h, a file of reader/two, which belongs to reader alone']),
 ]
 
 

@@ -2,7 +2,7 @@
 // statement that needs more fails with a message that says so, instead of filling the disk.
 #include "pivot/PivotCube.h"
 #include "pivot/PivotError.h"
-#include "platform/oledb/SqliteGuard.h"
+#include "sources/sqlite/SqliteGuard.h"
 
 #include <QSqlDatabase>
 #include <QTemporaryDir>
@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace pivot;
-using platform::oledb::SqliteGuard;
+using sources::sqlite::SqliteGuard;
 
 TEST(FetchTempSpace, ADistinctPastTheBudgetFailsWithItsReasonAndOneWithinItBuilds)
 {

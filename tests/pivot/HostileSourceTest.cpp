@@ -2,8 +2,8 @@
 #include "common/TestServers.h"
 #include "pivot/CubeFetcher.h"
 #include "pivot/PivotError.h"
-#include "platform/oledb/Connection.h"
-#include "platform/oledb/OleDbError.h"
+#include "sources/Connection.h"
+#include "sources/OleDbError.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -292,7 +292,7 @@ protected:
     {
         const bool mariaDb = !isPostgres();
         // A MariaDB session still reads "..." as a text after the statement, whatever it tried.
-        const auto keepsQuoting = [mariaDb](platform::oledb::Connection& c, const std::function<void()>& read) {
+        const auto keepsQuoting = [mariaDb](sources::Connection& c, const std::function<void()>& read) {
             const auto check = [&] {
                 if (mariaDb) {
                     EXPECT_EQ(c.execute(QStringLiteral("SELECT \"lumetra\" AS v"))->readAll(),
@@ -310,19 +310,19 @@ protected:
         return {
             {"one row without \";\"",
              [=](const QString& text, const QString& sql) {
-                 platform::oledb::Connection c;
+                 sources::Connection c;
                  c.open(text);
                  keepsQuoting(c, [&] { c.execute(QString(sql).remove(QLatin1Char(';')), 1)->readAll(); });
              }},
             {"whole result",
              [=](const QString& text, const QString& sql) {
-                 platform::oledb::Connection c;
+                 sources::Connection c;
                  c.open(text);
                  keepsQuoting(c, [&] { c.execute(sql)->readAll(); });
              }},
             {"stream",
              [=](const QString& text, const QString& sql) {
-                 platform::oledb::Connection c;
+                 sources::Connection c;
                  c.open(text);
                  keepsQuoting(c, [&] {
                      auto rs = c.stream(sql);

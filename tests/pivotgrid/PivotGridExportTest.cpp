@@ -3,7 +3,7 @@
 #include "common/ChildProcess.h"
 #include "pivotgrid/GridExporter.h"
 #include "pivotgrid/GridPrinter.h"
-#include "platform/oledb/XlsxReader.h"
+#include "sources/files/XlsxReader.h"
 
 #include <QDir>
 #include <QFile>
@@ -242,7 +242,7 @@ TEST(PivotGridExport, AWorkbookWrittenUnderTheUsersLocaleReadsBackAsNumbers)
         ptBR.insert(name, "pt_BR.UTF-8");
     ASSERT_EQ(testing_support::runChild("exportCountrySales", {file}, ptBR), 0);
 
-    const QList<platform::oledb::SheetTable> tables = platform::oledb::XlsxReader::read(file, false);
+    const QList<sources::files::SheetTable> tables = sources::files::XlsxReader::read(file, false);
     ASSERT_EQ(tables.size(), 1);
     EXPECT_EQ(tables.first().name, QString::fromUtf8("Vendas por país$"));
     QString error;
@@ -337,7 +337,7 @@ TEST(PivotGridExport, TheSheetAndThePageTakeTheTitleOrTheFilesName)
         const QString xlsx = dir.filePath(QString::fromUtf8(c.file));
         t.grid.ExportToExcel(xlsx, true, true, true, true);
         const QString book = QString::fromUtf8(zipEntry(xlsx, "xl/workbook.xml"));
-        const QList<platform::oledb::SheetTable> tables = platform::oledb::XlsxReader::read(xlsx, false);
+        const QList<sources::files::SheetTable> tables = sources::files::XlsxReader::read(xlsx, false);
         ASSERT_EQ(tables.size(), 1) << book.toStdString();
         EXPECT_EQ(tables.first().name, QString::fromUtf8(c.sheet) + "$");
         const QString html = dir.filePath(QFileInfo(xlsx).completeBaseName() + ".html");

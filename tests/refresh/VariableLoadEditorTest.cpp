@@ -6,10 +6,10 @@
 #include "datasources/modTextoConexao.h"
 #include "platform/Services.h"
 #include "platform/ado/Connection.h"
-#include "platform/oledb/ConnectionKinds.h"
 #include "refresh/ModeloRecordset.h"
 #include "refresh/frmVariaveis.h"
 #include "repository/modADO.h"
+#include "sources/ConnectionKinds.h"
 
 #include <QAction>
 #include <QApplication>
@@ -404,7 +404,7 @@ TEST_F(VariableLoadEditorTest, TemplateMenuOffersTheConnectionKinds)
 {
     frmVariaveis janela;
     const QList<QAction*> acoes = janela.menuConexoes()->actions();
-    const QList<platform::oledb::ConnectionKind> tipos = platform::oledb::ConnectionKinds::offered();
+    const QList<sources::ConnectionKind> tipos = sources::ConnectionKinds::offered();
     ASSERT_EQ(acoes.size(), tipos.size());
     EXPECT_EQ(acoes[0]->text(), QStringLiteral("<") + modSistema::ObterTexto(Texto::Outros) + QStringLiteral(">"));
     for (int i = 0; i < acoes.size(); ++i) {
@@ -417,10 +417,10 @@ TEST_F(VariableLoadEditorTest, TemplateMenuOffersTheConnectionKinds)
     janela.Menu_Execute(111);
     EXPECT_EQ(janela.txtTextoConexao()->text(), QStringLiteral("antigo"));
     acoes[2]->trigger();
-    EXPECT_EQ(janela.txtTextoConexao()->text(), platform::oledb::ConnectionKinds::find(3)->templateText);
+    EXPECT_EQ(janela.txtTextoConexao()->text(), sources::ConnectionKinds::find(3)->templateText);
     janela.Menu_Execute(101);
     EXPECT_EQ(janela.txtTextoConexao()->text(), modSistema::ObterTexto(Texto::MaisInformacoes) + QStringLiteral(": ")
-                                                    + platform::oledb::ConnectionKinds::referenceAddress());
+                                                    + sources::ConnectionKinds::referenceAddress());
 
     // A click on the link label opens the menu.
     janela.show();

@@ -1,0 +1,85 @@
+#include "sources/AllowList.h"
+
+#include "platform/ProgramFolder.h"
+#include "sources/ProviderRegistry.h"
+#include "sources/SqlDialect.h"
+
+#include <QFile>
+
+namespace sources {
+
+// The lists are built into the program; one that could not be read would be empty and so refuse every call.
+QStringList AllowList::entries(const QString& list)
+{
+    QFile file(QStringLiteral(":/functions/%1").arg(list));
+    QStringList lines;
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return lines;
+    for (const QByteArray& raw : file.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (!line.isEmpty() && !line.startsWith(QLatin1Char('#')))
+            lines << line;
+    }
+    return lines;
+}
+
+QSet<QString> AllowList::names(const QString& list, const QString& marker)
+{
+    QSet<QString> names;
+    for (const QString& line : entries(list)) {
+        const QStringList parts = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (parts.value(1) == marker)
+            names.insert(parts.first().toLower());
+    }
+    return names;
+}
+
+QString AllowList::settingKey(ProviderPlan::Dialect dialect) { return ProviderRegistry::dialect(dialect).functionsSetting; }
+
+QStringList AllowList::userFunctions(ProviderPlan::Dialect dialect)
+{
+    const QString key = settingKey(dialect);
+    return key.isEmpty() ? QStringList() : splitEntries(platform::ProgramFolder::setting(key));
+}
+
+QStringList AllowList::splitEntries(const QString& value)
+{
+    QStringList entries;
+    QString entry;
+    int depth = 0;
+    bool quoted = false;
+    const auto close = [&] {
+        if (!entry.trimmed().isEmpty())
+            entries << entry.trimmed();
+        entry.clear();
+    };
+    for (const QChar c : value) {
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (!quoted && c == QLatin1Char('('))
+            ++depth;
+        else if (!quoted && c == QLatin1Char(')'))
+            depth = qMax(0, depth - 1);
+        if (c == QLatin1Char(',') && !quoted && depth == 0)
+            close();
+        else
+            entry += c;
+    }
+    close();
+    return entries;
+}
+
+QString AllowList::refusal(const QString& function, ProviderPlan::Dialect dialect)
+{
+    return QStringLiteral("The function \"%1\" may not be used in the statement of a data source: only the functions of the "
+                          "program's list and those that the setting \"%2\" of %3 names may run.")
+        .arg(function, settingKey(dialect), QLatin1String(platform::ProgramFolder::SettingsFile));
+}
+
+QString AllowList::badEntry(const QString& entry, ProviderPlan::Dialect dialect, const QString& why)
+{
+    return QStringLiteral("The setting \"%1\" of %2 names \"%3\", %4")
+        .arg(settingKey(dialect), QLatin1String(platform::ProgramFolder::SettingsFile), entry, why);
+}
+
+} // namespace sources

@@ -1,0 +1,315 @@
+#include "sources/mariadb/MariaDbProvider.h"
+
+#include "sources/AllowList.h"
+#include "sources/ConnectionInterrupt.h"
+#include "sources/InterruptTarget.h"
+#include "sources/OleDbError.h"
+#include "sources/Session.h"
+#include "sources/SqlDialect.h"
+#include "sources/StoredLogins.h"
+#include "sources/mariadb/MariaDbResult.h"
+#include "sources/mariadb/MariaDbStatementCheck.h"
+#include "sources/mariadb/MariaDbStream.h"
+#include "sources/mariadb/MariaDbWire.h"
+
+#include <QElapsedTimer>
+#include <QSqlDriver>
+
+#include <mysql.h>
+
+namespace sources::mariadb {
+
+namespace {
+
+MYSQL* mysqlOf(const QSqlDatabase& db)
+{
+    const QVariant h = db.driver()->handle();
+    const bool isMysql = h.isValid() && (qstrcmp(h.typeName(), "MYSQL*") == 0 || qstrcmp(h.typeName(), "st_mysql*") == 0);
+    return isMysql ? *static_cast<MYSQL* const*>(h.constData()) : nullptr;
+}
+
+// The login of a MariaDB session, for the second connection that stops its statement.
+struct Login {
+    QByteArray host, user, password;
+    unsigned int port = 0;
+    unsigned int connectTimeout = 0;
+    unsigned long thread = 0;
+};
+
+void killQuery(const Login& login)
+{
+    MYSQL* mysql = mysql_init(nullptr);
+    if (!mysql)
+        return;
+    // The same address and login as the session's, within a few seconds at every step.
+    const unsigned int wait = login.connectTimeout;
+    mysql_optionsv(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &wait);
+    mysql_optionsv(mysql, MYSQL_OPT_READ_TIMEOUT, &wait);
+    mysql_optionsv(mysql, MYSQL_OPT_WRITE_TIMEOUT, &wait);
+    const auto text = [](const QByteArray& b) { return b.isEmpty() ? nullptr : b.constData(); };
+    if (mysql_real_connect(mysql, text(login.host), text(login.user), login.password.constData(), nullptr, login.port,
+                           nullptr, 0)) {
+        const QByteArray kill = "KILL QUERY " + QByteArray::number(qulonglong(login.thread));
+        mysql_real_query(mysql, kill.constData(), static_cast<unsigned long>(kill.size()));
+    }
+    mysql_close(mysql);
+    mysql_thread_end();
+}
+
+// KILL QUERY for the session's thread on a second connection of the same login, on a thread of its own.
+class MariaDbKill : public InterruptTarget {
+public:
+    MariaDbKill(st_mysql* connection, const QSqlDatabase& db, int connectTimeout)
+        : m_socket(static_cast<int>(mysql_get_socket(connection)))
+    {
+        m_login.host = db.hostName().toUtf8();
+        m_login.user = db.userName().toUtf8();
+        m_login.password = db.password().toUtf8();
+        m_login.port = static_cast<unsigned int>(qMax(0, db.port()));
+        m_login.connectTimeout = static_cast<unsigned int>(qBound(1, connectTimeout, 5));
+        m_login.thread = mysql_thread_id(connection);
+    }
+    void request() override
+    {
+        detached([login = m_login] { killQuery(login); });
+    }
+    int socket() const override { return m_socket; }
+
+private:
+    Login m_login;
+    int m_socket;
+};
+
+} // namespace
+
+MariaDbProvider::MariaDbProvider(Session& session)
+    : Provider(session)
+{
+}
+
+MariaDbProvider::~MariaDbProvider() = default;
+
+const SqlDialect& MariaDbProvider::sqlDialect()
+{
+    static const SqlDialect dialect = [] {
+        SqlDialect d;
+        d.doubleQuoteIsName = false;
+        d.bracketNames = false;
+        d.backslashEscapes = true;
+        d.hashComments = true;
+        d.dashNeedsBlank = true;
+        d.executableComments = true;
+        d.dollarInNames = true;
+        d.asciiBlanks = true;
+        d.returnEndsLine = false;
+        d.nameOpen = d.nameClose = QLatin1Char('`');
+        d.deniedFunctions = {
+            QStringLiteral("load_file"), QStringLiteral("sleep"), QStringLiteral("benchmark"), QStringLiteral("get_lock"),
+            QStringLiteral("release_lock"), QStringLiteral("release_all_locks"), QStringLiteral("master_pos_wait"),
+            QStringLiteral("master_gtid_wait"), QStringLiteral("wsrep_sync_wait_upto_gtid"), QStringLiteral("sys_exec"),
+            QStringLiteral("sys_eval"), QStringLiteral("nextval"), QStringLiteral("setval")};
+        d.fileTargets = {QStringLiteral("OUTFILE"), QStringLiteral("DUMPFILE")};
+        d.functionsSetting = QStringLiteral("MariaDB Allowed Functions");
+        return d;
+    }();
+    return dialect;
+}
+
+QList<QByteArray> MariaDbProvider::loginVariables()
+{
+    return {"MYSQL_PWD", "MYSQL_HOST", "MYSQL_TCP_PORT", "MYSQL_UNIX_PORT", "MARIADB_UNIX_PORT", "MYSQL_HOME", "MARIADB_HOME"};
+}
+
+void MariaDbProvider::open()
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_session.name());
+    if (!db.isValid())
+        throw OleDbError(OleDbError::ProviderNotFound, QStringLiteral("The database driver QMYSQL is not installed on this computer."));
+    logIn(db);
+    connect(db);
+    MYSQL* mysql = mysqlOf(db);
+    if (!mysql)
+        throw OleDbError(OleDbError::ProviderFailure, QStringLiteral("The MariaDB session cannot be reached."));
+    m_wire = std::make_unique<MariaDbWire>(mysql, m_session.limits());
+    // The Qt driver asks for multi-statements at connect; a source session never runs them.
+    if (mysql_set_server_option(mysql, MYSQL_OPTION_MULTI_STATEMENTS_OFF) != 0)
+        throw OleDbError(OleDbError::ProviderFailure, QStringLiteral("The MariaDB session cannot be limited to one statement."));
+    makeReadOnly(db);
+    m_session.interrupt().attach(std::make_shared<MariaDbKill>(mysql, db, m_session.connectionTimeout()));
+}
+
+// The text's server and login for the client library, and nothing else unless stored logins are allowed: a
+// connection over the network (the library takes "localhost" for its socket, where a server may know the user
+// running the program), the port named, and a password even when empty (without one the library reads
+// MYSQL_PWD).
+void MariaDbProvider::logIn(QSqlDatabase& db) const
+{
+    const ProviderPlan& plan = m_session.plan();
+    const bool stored = StoredLogins::allowed();
+    const bool local = plan.host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0;
+    db.setHostName(local && !stored ? QStringLiteral("127.0.0.1") : plan.host);
+    if (plan.port > 0 || !stored)
+        db.setPort(plan.port > 0 ? plan.port : 3306);
+    db.setDatabaseName(plan.database);
+    db.setUserName(plan.user);
+    db.setPassword(plan.password.isNull() && !stored ? QStringLiteral("") : plan.password);
+}
+
+// Each step of the connection, its login and the Qt driver's settings after it waits at most the connection's
+// time, and brings at most a step's bytes in all; once open, the wire sets each step's time.
+void MariaDbProvider::connect(QSqlDatabase& db)
+{
+    const int seconds = m_session.limits().connectSeconds;
+    db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%1;MYSQL_OPT_WRITE_TIMEOUT=%1")
+                             .arg(seconds));
+    const MariaDbWire::Opening watch(seconds);
+    QElapsedTimer opening;
+    opening.start();
+    if (db.open())
+        return;
+    if (!watch.failure().isEmpty())
+        throw OleDbError(OleDbError::ProviderFailure, watch.failure());
+    if (opening.elapsed() >= qint64(seconds) * 1000
+        && MariaDbStatementCheck::isLostConnection(db.lastError().nativeErrorCode().toUInt()))
+        throw OleDbError(OleDbError::ProviderFailure, WireLimits::connectTooLong(seconds));
+    m_session.fail(db.lastError(), false);
+}
+
+void MariaDbProvider::makeReadOnly(QSqlDatabase& db)
+{
+    exec(db, QStringLiteral("SET SESSION TRANSACTION READ ONLY"));
+    const QString mode = keepDefaultQuoting(db);
+    m_check = std::make_unique<MariaDbStatementCheck>(mysqlOf(db), mode, m_session.commandTimeout(),
+                                                      AllowList::userFunctions(ProviderPlan::Dialect::MariaDB));
+}
+
+void MariaDbProvider::exec(QSqlDatabase& db, const QString& statement)
+{
+    QSqlQuery q(db);
+    if (!q.exec(statement))
+        m_session.fail(q.lastError(), false);
+}
+
+QString MariaDbProvider::keepDefaultQuoting(QSqlDatabase& db)
+{
+    // Quotes must read as the statement check reads them: "..." a text, a backslash an escape in
+    // texts. The modes that change that (and the combined modes that imply them) leave the session;
+    // the mode kept is put back before every read.
+    static const QStringList changesQuoting = {
+        QStringLiteral("ANSI_QUOTES"), QStringLiteral("NO_BACKSLASH_ESCAPES"), QStringLiteral("ANSI"),
+        QStringLiteral("ORACLE"), QStringLiteral("POSTGRESQL"), QStringLiteral("MSSQL"), QStringLiteral("DB2"),
+        QStringLiteral("MAXDB")};
+    const auto modes = [&] {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT @@SESSION.sql_mode")) || !q.next())
+            m_session.fail(q.lastError(), false);
+        return q.value(0).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+    };
+    QStringList kept;
+    bool changed = false;
+    for (const QString& m : modes()) {
+        const QString mode = m.trimmed().toUpper();
+        if (changesQuoting.contains(mode)) {
+            changed = true;
+            continue;
+        }
+        for (const QChar c : mode)
+            if (!(c.isLetterOrNumber() || c == QLatin1Char('_')))
+                throw OleDbError(OleDbError::ProviderFailure, QStringLiteral("The server reports an unknown SQL mode."));
+        kept << mode;
+    }
+    const QString mode = kept.join(QLatin1Char(','));
+    if (!changed)
+        return mode;
+    exec(db, QStringLiteral("SET SESSION sql_mode = '%1'").arg(mode));
+    for (const QString& m : modes())
+        if (changesQuoting.contains(m.trimmed().toUpper()))
+            throw OleDbError(OleDbError::ProviderFailure, QStringLiteral("The server's SQL mode cannot be set for a data source."));
+    return mode;
+}
+
+
+int MariaDbProvider::serverVersion() const { return m_check ? m_check->serverVersion() : 0; }
+
+QStringList MariaDbProvider::tables(QSql::TableType kind)
+{
+    m_wire->awaitReply();
+    const QStringList names = m_session.database().tables(kind);
+    // The driver lists what it could read; the wire says when the server was cut off.
+    throwServerFailure();
+    return names;
+}
+
+void MariaDbProvider::check(const QString& statement, int maxRows)
+{
+    m_wire->awaitReply();
+    try {
+        m_check->check(statement, maxRows);
+    } catch (const OleDbError& e) {
+        m_check->endRead();
+        if (e.number() == OleDbError::ProviderFailure)
+            throwServerFailure();
+        m_session.failChecked(e);
+    }
+}
+
+QSqlQuery MariaDbProvider::read(const QString& statement, int maxRows, bool)
+{
+    check(statement, maxRows);
+    try {
+        const QSqlDatabase db = m_session.database();
+        auto stream = std::make_unique<MariaDbStream>(m_session, mysqlOf(db), statement, MariaDbStream::Budget::AllRows);
+        if (stream->fields().isEmpty())
+            throw OleDbError::notAQuery();
+        QSqlQuery query(new MariaDbResult(db.driver(), std::move(stream), m_wire.get(), maxRows));
+        // The read's end is a step of its own, not part of the wait for rows.
+        m_wire->awaitReply();
+        m_check->endRead();
+        return query;
+    } catch (...) {
+        m_check->endRead();
+        throw;
+    }
+}
+
+std::unique_ptr<RowReader> MariaDbProvider::stream(const QString& statement)
+{
+    check(statement, 0);
+    std::unique_ptr<MariaDbStream> stream;
+    try {
+        stream = std::make_unique<MariaDbStream>(m_session, mysqlOf(m_session.database()), statement);
+    } catch (...) {
+        m_check->endRead();
+        throw;
+    }
+    m_check->endRead();
+    if (stream->fields().isEmpty())
+        throw OleDbError::notAQuery();
+    return stream;
+}
+
+void MariaDbProvider::rollback()
+{
+    m_wire->awaitReply();
+    QSqlDatabase db = m_session.database();
+    db.rollback();
+    QSqlQuery release(db);
+    release.exec(QStringLiteral("DO RELEASE_ALL_LOCKS()"));
+}
+
+void MariaDbProvider::explain(const QSqlError& error, bool) const
+{
+    if (error.type() == QSqlError::ConnectionError || MariaDbStatementCheck::isLostConnection(error.nativeErrorCode().toUInt()))
+        throwServerFailure();
+}
+
+void MariaDbProvider::throwServerFailure() const
+{
+    const QString why = m_wire ? m_wire->failure() : QString();
+    if (why.isEmpty())
+        return;
+    m_wire->cutOff(why);
+    throw OleDbError(OleDbError::ProviderFailure, why);
+}
+
+} // namespace sources::mariadb

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "sources/ReadResult.h"
+
+#include <QList>
+#include <QVariant>
+
+#include <memory>
+
+namespace sources::mariadb {
+
+class MariaDbStream;
+class MariaDbWire;
+
+// The result of a read of a MariaDB session that a Recordset walks, taken at once from a MariaDbStream whose rows
+// together may bring no more bytes than the connection's wire allows (the Qt driver would store every row the
+// server sends), so that the session can run other statements while the result is walked. A read of at most
+// `rowLimit` rows makes sure that the server sent no more than that: one row more cuts the server off and fails
+// the read. Values are those the Qt driver gives.
+class MariaDbResult : public ReadResult {
+public:
+    // Throws OleDbError, as the stream does, while it takes the rows.
+    MariaDbResult(const QSqlDriver* driver, std::unique_ptr<MariaDbStream> stream, MariaDbWire* wire, int rowLimit);
+    ~MariaDbResult() override;
+
+protected:
+    QVariant data(int i) override;
+    bool reset(const QString& query) override;
+    bool fetch(int i) override;
+    // The rows are held: the first and the last are reached from any row.
+    bool fetchFirst() override;
+    bool fetchLast() override;
+    int size() override;
+    void detachFromResultSet() override;
+
+private:
+    QList<QList<QVariant>> m_rows;
+};
+
+} // namespace sources::mariadb

@@ -1,0 +1,373 @@
+#include "sources/mariadb/MariaDbStatementCheck.h"
+
+#include "sources/AllowList.h"
+#include "sources/OleDbError.h"
+#include "sources/SqlTokenizer.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <errmsg.h>
+#include <mysql.h>
+#include <mysqld_error.h>
+
+#include <cstring>
+#include <memory>
+
+namespace sources::mariadb {
+
+namespace {
+
+using Dialect = ProviderPlan::Dialect;
+
+// The code of the note that holds the server's normalised form of the statement.
+constexpr unsigned NormalisedFormNote = 1003;
+// Room for the optimizer trace of a long statement, in bytes.
+constexpr int TraceRoom = 16 * 1024 * 1024;
+
+[[noreturn]] void fail(unsigned number, const char* message)
+{
+    const QString text = QString::fromUtf8(message).trimmed();
+    if (MariaDbStatementCheck::isLostConnection(number))
+        throw OleDbError(OleDbError::ProviderFailure, text);
+    throw OleDbError(number == 1054 ? OleDbError::ParameterMissing : OleDbError::ErrorsInCommand, text);
+}
+
+class Statement {
+public:
+    explicit Statement(MYSQL* mysql)
+        : m_stmt(mysql_stmt_init(mysql))
+    {
+        if (!m_stmt)
+            ::sources::mariadb::fail(mysql_errno(mysql), mysql_error(mysql));
+    }
+    ~Statement() { mysql_stmt_close(m_stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    void prepare(const QByteArray& text)
+    {
+        if (mysql_stmt_prepare(m_stmt, text.constData(), static_cast<unsigned long>(text.size())) != 0)
+            fail();
+    }
+    unsigned columns() const { return mysql_stmt_field_count(m_stmt); }
+    // Runs it and throws away its rows.
+    void run()
+    {
+        if (mysql_stmt_execute(m_stmt) != 0 || mysql_stmt_store_result(m_stmt) != 0)
+            fail();
+        mysql_stmt_free_result(m_stmt);
+    }
+
+private:
+    [[noreturn]] void fail() const { ::sources::mariadb::fail(mysql_stmt_errno(m_stmt), mysql_stmt_error(m_stmt)); }
+
+    MYSQL_STMT* m_stmt;
+};
+
+using Rows = QList<QList<QByteArray>>;
+
+Rows rowsOf(MYSQL* mysql, const QByteArray& sql)
+{
+    if (mysql_real_query(mysql, sql.constData(), static_cast<unsigned long>(sql.size())) != 0)
+        fail(mysql_errno(mysql), mysql_error(mysql));
+    std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)> result(mysql_store_result(mysql), &mysql_free_result);
+    Rows rows;
+    if (!result) {
+        if (mysql_field_count(mysql) != 0)
+            fail(mysql_errno(mysql), mysql_error(mysql));
+        return rows;
+    }
+    const unsigned columns = mysql_num_fields(result.get());
+    while (MYSQL_ROW row = mysql_fetch_row(result.get())) {
+        const unsigned long* lengths = mysql_fetch_lengths(result.get());
+        QList<QByteArray> values;
+        for (unsigned i = 0; i < columns; ++i)
+            values << QByteArray(row[i], row[i] ? qsizetype(lengths[i]) : 0);
+        rows << values;
+    }
+    return rows;
+}
+
+// A statement of ours whose failure changes nothing for the caller (the session is going wrong anyway).
+void quietly(MYSQL* mysql, const char* sql)
+{
+    if (mysql_real_query(mysql, sql, static_cast<unsigned long>(std::strlen(sql))) == 0)
+        mysql_free_result(mysql_store_result(mysql));
+}
+
+bool isName(const SqlToken& t) { return t.kind == SqlToken::Kind::Word || t.kind == SqlToken::Kind::QuotedName; }
+
+// The place after the ")" that closes the "(" at `open`.
+qsizetype afterParentheses(const QList<SqlToken>& tokens, qsizetype open)
+{
+    int depth = 0;
+    for (qsizetype j = open; j < tokens.size(); ++j) {
+        if (tokens[j].is(QLatin1Char('(')))
+            ++depth;
+        else if (tokens[j].is(QLatin1Char(')')) && --depth == 0)
+            return j + 1;
+    }
+    return tokens.size();
+}
+
+// The places of the names a WITH clause gives its tables ("with recursive c(`n`) as (...), d as (...)"),
+// which the server writes like calls when they have a column list.
+QSet<qsizetype> commonTableNames(const QList<SqlToken>& tokens)
+{
+    QSet<qsizetype> names;
+    const qsizetype n = tokens.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!tokens[i].isWord(QLatin1String("with")))
+            continue;
+        qsizetype j = i + 1;
+        if (j < n && tokens[j].isWord(QLatin1String("recursive")))
+            ++j;
+        while (j < n && isName(tokens[j])) {
+            names.insert(j++);
+            if (j < n && tokens[j].is(QLatin1Char('(')))
+                j = afterParentheses(tokens, j);
+            if (!(j + 1 < n && tokens[j].isWord(QLatin1String("as")) && tokens[j + 1].is(QLatin1Char('('))))
+                break;
+            j = afterParentheses(tokens, j + 1);
+            if (!(j < n && tokens[j].is(QLatin1Char(','))))
+                break;
+            ++j;
+        }
+    }
+    return names;
+}
+
+// A name of the settings file ("database.function", either part in backquotes) in its two parts, or an empty
+// list when it has not two.
+QStringList nameParts(const QString& entry)
+{
+    QStringList parts{QString()};
+    bool quoted = false;
+    for (qsizetype i = 0; i < entry.size(); ++i) {
+        const QChar c = entry[i];
+        if (c == QLatin1Char('`') && quoted && i + 1 < entry.size() && entry[i + 1] == QLatin1Char('`')) {
+            parts.last() += c;
+            ++i;
+        } else if (c == QLatin1Char('`')) {
+            quoted = !quoted;
+        } else if (c == QLatin1Char('.') && !quoted) {
+            parts << QString();
+        } else {
+            parts.last() += c;
+        }
+    }
+    for (QString& part : parts)
+        part = part.trimmed();
+    return parts.size() == 2 && !parts[0].isEmpty() && !parts[1].isEmpty() && !quoted ? parts : QStringList();
+}
+
+QString functionKey(const QString& database, const QString& function)
+{
+    return database + QLatin1Char('.') + function.toLower();
+}
+
+[[noreturn]] void notAllowed(const QString& name)
+{
+    throw OleDbError(OleDbError::ErrorsInCommand, AllowList::refusal(name, Dialect::MariaDB));
+}
+
+void collectExpanded(const QJsonValue& value, QStringList& out)
+{
+    if (value.isArray()) {
+        for (const QJsonValue& v : value.toArray())
+            collectExpanded(v, out);
+    } else if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (it.key() == QLatin1String("expanded_query") && it.value().isString())
+                out << it.value().toString();
+            else
+                collectExpanded(it.value(), out);
+        }
+    }
+}
+
+} // namespace
+
+const QSet<QString>& MariaDbStatementCheck::listedFunctions()
+{
+    static const QSet<QString> names = AllowList::names(QStringLiteral("mariadb.txt"));
+    return names;
+}
+
+const QSet<QString>& MariaDbStatementCheck::listedKeywords()
+{
+    static const QSet<QString> names = AllowList::names(QStringLiteral("mariadb-words.txt"));
+    return names;
+}
+
+const QSet<QString>& MariaDbStatementCheck::notePrintouts()
+{
+    static const QSet<QString> names = AllowList::names(QStringLiteral("mariadb-words.txt"), QStringLiteral("note"));
+    return names;
+}
+
+MariaDbStatementCheck::MariaDbStatementCheck(st_mysql* mysql, QString sqlMode, int seconds, const QStringList& userFunctions)
+    : m_mysql(mysql)
+    , m_sqlMode(std::move(sqlMode))
+    , m_seconds(seconds)
+    , m_mariaDb(QByteArray(mysql_get_server_info(mysql)).contains("MariaDB"))
+{
+    for (const QString& entry : userFunctions) {
+        const QStringList parts = nameParts(entry);
+        if (parts.isEmpty())
+            throw OleDbError(OleDbError::ProviderFailure,
+                             AllowList::badEntry(entry, Dialect::MariaDB,
+                                                         QStringLiteral("which is no function with its database; write it as "
+                                                                        "database.function.")));
+        m_userFunctions.insert(functionKey(parts[0], parts[1]));
+    }
+    const Rows database = rowsOf(m_mysql, "SELECT DATABASE()");
+    m_database = database.isEmpty() || database[0].isEmpty() ? QString() : QString::fromUtf8(database[0][0]);
+}
+
+bool MariaDbStatementCheck::isLostConnection(unsigned number)
+{
+    return number == CR_SERVER_GONE_ERROR || number == CR_SERVER_LOST || number == CR_CONNECTION_ERROR
+        || number == CR_CONN_HOST_ERROR || number == ER_CONNECTION_KILLED || number == ER_SERVER_SHUTDOWN;
+}
+
+int MariaDbStatementCheck::serverVersion() const { return int(mysql_get_server_version(m_mysql)); }
+
+void MariaDbStatementCheck::exec(const QByteArray& sql) { rowsOf(m_mysql, sql); }
+
+void MariaDbStatementCheck::check(const QString& statement, int maxRows)
+{
+    // The modes are letters and "_" (the session checked them when it kept them).
+    QString settings = QStringLiteral("SET SESSION sql_mode = '%1'").arg(m_sqlMode);
+    if (m_seconds > 0)
+        settings += m_mariaDb ? QStringLiteral(", SESSION max_statement_time = %1").arg(m_seconds)
+                              : QStringLiteral(", SESSION max_execution_time = %1").arg(qint64(m_seconds) * 1000);
+    if (maxRows > 0)
+        settings += QStringLiteral(", SESSION sql_select_limit = %1").arg(maxRows);
+    settings += QStringLiteral(", SESSION optimizer_trace = 'enabled=on', SESSION optimizer_trace_max_mem_size = %1").arg(TraceRoom);
+    exec(settings.toUtf8());
+    m_rowLimit = maxRows > 0;
+    try {
+        const QByteArray text = statement.toUtf8();
+        {
+            Statement prepared(m_mysql);
+            prepared.prepare(text);
+            if (prepared.columns() == 0)
+                throw OleDbError::notAQuery();
+        }
+        // What the server read while preparing, checked before EXPLAIN evaluates anything of the statement.
+        for (const QString& form : tracedForms())
+            checkNormalised(form, Form::Expanded);
+        const QStringList notes = explainForms(text);
+        for (const QString& form : notes)
+            checkNormalised(form, Form::Note);
+        for (const QString& form : tracedForms())
+            checkNormalised(form, Form::Expanded);
+    } catch (...) {
+        quietly(m_mysql, "SET SESSION optimizer_trace = 'enabled=off'");
+        throw;
+    }
+    exec("SET SESSION optimizer_trace = 'enabled=off'");
+}
+
+void MariaDbStatementCheck::endRead()
+{
+    if (m_rowLimit)
+        quietly(m_mysql, "SET SESSION sql_select_limit = DEFAULT");
+    m_rowLimit = false;
+}
+
+QStringList MariaDbStatementCheck::explainForms(const QByteArray& statement)
+{
+    {
+        Statement explain(m_mysql);
+        explain.prepare((m_mariaDb ? QByteArrayLiteral("EXPLAIN EXTENDED ") : QByteArrayLiteral("EXPLAIN ")) + statement);
+        explain.run();
+    }
+    QStringList forms;
+    for (const QList<QByteArray>& row : rowsOf(m_mysql, "SHOW WARNINGS"))
+        if (row.size() >= 3 && row[1].toUInt() == NormalisedFormNote)
+            forms << QString::fromUtf8(row[2]);
+    if (forms.isEmpty())
+        throw OleDbError::noReading();
+    return forms;
+}
+
+QStringList MariaDbStatementCheck::tracedForms()
+{
+    QStringList forms;
+    const Rows trace = rowsOf(m_mysql, "SELECT TRACE, MISSING_BYTES_BEYOND_MAX_MEM_SIZE, INSUFFICIENT_PRIVILEGES "
+                                       "FROM information_schema.OPTIMIZER_TRACE");
+    for (const QList<QByteArray>& row : trace) {
+        if (row.size() < 3)
+            continue;
+        if (row[1].toLongLong() > 0)
+            throw OleDbError(OleDbError::ProviderFailure,
+                             QStringLiteral("The server's reading of the statement is too long to be checked."));
+        // A statement naming a view or routine whose text the login may not read has its trace hidden.
+        if (row[2].toInt() != 0)
+            throw OleDbError(OleDbError::ErrorsInCommand,
+                             QStringLiteral("The server does not show this login its reading of the statement (it uses a view or "
+                                            "routine whose text the login may not read), so it cannot be checked."));
+        forms << expandedQueries(row[0]);
+    }
+    return forms;
+}
+
+bool MariaDbStatementCheck::allowed(const QString& database, const QString& function) const
+{
+    return m_userFunctions.contains(functionKey(database, function));
+}
+
+QStringList MariaDbStatementCheck::expandedQueries(const QByteArray& trace)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(trace, &error);
+    if (error.error != QJsonParseError::NoError)
+        throw OleDbError::unreadableReading();
+    QStringList out;
+    collectExpanded(document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object()), out);
+    return out;
+}
+
+void MariaDbStatementCheck::checkNormalised(const QString& text, Form form) const
+{
+    const QList<SqlToken> tokens = SqlTokenizer::tokenize(text, Dialect::MariaDB);
+    qsizetype first = 0;
+    while (first < tokens.size() && tokens[first].is(QLatin1Char('(')))
+        ++first;
+    if (first >= tokens.size()
+        || !(tokens[first].isWord(QLatin1String("select")) || tokens[first].isWord(QLatin1String("with"))
+             || tokens[first].isWord(QLatin1String("values"))))
+        throw OleDbError::changesData();
+    const QSet<qsizetype> tables = commonTableNames(tokens);
+    for (qsizetype i = 0; i + 1 < tokens.size(); ++i) {
+        const SqlToken& t = tokens[i];
+        // The server writes a text with a character set of its own as it came, quotes and all.
+        if (t.kind == SqlToken::Kind::Word && t.text.startsWith(QLatin1Char('_')) && tokens[i + 1].kind == SqlToken::Kind::String)
+            throw OleDbError(OleDbError::ErrorsInCommand,
+                             QStringLiteral("The server writes the text %1'...' of the statement without escaping its quotes, so "
+                                            "its reading cannot be checked; write the text without a character set.")
+                                 .arg(t.text));
+        if (!isName(t) || !tokens[i + 1].is(QLatin1Char('(')) || tables.contains(i))
+            continue;
+        const bool qualified = i >= 2 && tokens[i - 1].is(QLatin1Char('.')) && isName(tokens[i - 2]);
+        if (!qualified && t.kind == SqlToken::Kind::Word) {
+            const QString lower = t.text.toLower();
+            if (listedFunctions().contains(lower) || listedKeywords().contains(lower)
+                || (form == Form::Note && notePrintouts().contains(lower)))
+                continue;
+            // The note quotes every function of a database: a bare name there is a native one.
+            if (form == Form::Note)
+                notAllowed(lower);
+        }
+        const QString database = qualified ? tokens[i - 2].text : m_database;
+        if (!allowed(database, t.text))
+            notAllowed(functionKey(database, t.text));
+    }
+}
+
+} // namespace sources::mariadb

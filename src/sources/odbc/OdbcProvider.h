@@ -1,0 +1,38 @@
+#pragma once
+
+#include "sources/Provider.h"
+#include "sources/ProviderPlan.h"
+
+#include <QSqlDatabase>
+
+namespace sources {
+struct SqlDialect;
+}
+
+namespace sources::odbc {
+
+// The provider of what the ODBC driver manager serves (SQL Server through FreeTDS, Access through mdbtools, Oracle,
+// and any other registered driver), with the ODBC text OdbcTexts built: the connection asks for read-only access
+// within its login time, every statement runs prepared, inside a transaction that is rolled back, with its time
+// limit as the statement's attribute, and one that the driver does not describe with result columns is refused
+// unexecuted. A data source name whose database has a provider of its own is refused: through ODBC none of that
+// provider's checks would hold. These sources cannot say what a statement calls, so our reading is all there is.
+class OdbcProvider : public Provider {
+public:
+    explicit OdbcProvider(Session& session);
+    ~OdbcProvider() override;
+
+    // SQL Server's: "..." and [...] names, "]]" for "]", nested /* */ comments, batches of statements without ";";
+    // the others': "...", `...` and [...] names, names quoted by the driver.
+    static const SqlDialect& sqlDialect(ProviderPlan::Dialect dialect);
+
+    void open() override;
+    QSqlQuery read(const QString& statement, int maxRows, bool bulk) override;
+    // A driver of a file that cannot be written needs no transaction.
+    bool usesTransaction() const override;
+
+private:
+    void refuseOwnProvidersDatabase(QSqlDatabase& db);
+};
+
+} // namespace sources::odbc

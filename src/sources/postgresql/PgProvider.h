@@ -1,0 +1,48 @@
+#pragma once
+
+#include "sources/Provider.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <memory>
+
+namespace sources {
+struct SqlDialect;
+}
+
+namespace sources::postgresql {
+
+class PgStatementCheck;
+
+// The provider of PostgreSQL servers. Its driver (PgDriver) connects with exactly the libpq keywords given here:
+// the text's server, database and login, and, unless stored logins are allowed, every option through which libpq
+// would log in with something else given a value that does not. The session is read-only and within its times from
+// its first moment (its options), every wait on the server is bounded (PgWire), and every statement is checked by
+// the server's own reading of it (PgStatementCheck) before it runs, through a cursor of the read's transaction or
+// the server's binary copy (PgExtendedResult). Cancel is the server's cancel request; sever() shuts the socket.
+class PgProvider : public Provider {
+public:
+    explicit PgProvider(Session& session);
+    ~PgProvider() override;
+
+    // PostgreSQL's SQL: only ASCII blanks separate tokens and every character above U+007F belongs to a name;
+    // "--" comments end at a line feed or a carriage return; "..." names, U&"..." names with Unicode escapes (and
+    // UESCAPE), E'...' escapes, $tag$...$tag$ texts, nested /* */ comments; brackets are array syntax, not quotes.
+    static const SqlDialect& sqlDialect();
+    // The environment variables libpq reads for its options, and those it reads besides.
+    static QList<QByteArray> loginVariables();
+
+    void open() override;
+    // As Qt's PostgreSQL driver lists them, without the schema it names the tables outside the search path with.
+    QStringList tables(QSql::TableType kind) override;
+    QSqlQuery read(const QString& statement, int maxRows, bool bulk) override;
+    std::unique_ptr<RowReader> stream(const QString& statement) override;
+
+private:
+    void makeReadOnly();
+
+    std::unique_ptr<PgStatementCheck> m_check;
+};
+
+} // namespace sources::postgresql

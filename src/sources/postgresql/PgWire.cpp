@@ -1,0 +1,461 @@
+#include "sources/postgresql/PgWire.h"
+
+#include <libpq-events.h>
+#include <libpq-fe.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstddef>
+#include <cstring>
+#include <future>
+#include <limits>
+#include <memory>
+#include <thread>
+
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+namespace sources::postgresql {
+
+namespace {
+
+// Owns each connection's wire: it goes when libpq destroys the connection.
+int wireEvent(PGEventId event, void* info, void* /*passThrough*/)
+{
+    if (event == PGEVT_CONNDESTROY) {
+        const PGconn* conn = static_cast<PGEventConnDestroy*>(info)->conn;
+        delete PgWire::of(conn);
+    }
+    return 1;
+}
+
+// The server's notices (a NOTICE of a function, its LOG lines) are its own affair; nothing prints them.
+void dropNotice(void*, const char*) {}
+
+// Milliseconds left before the deadline, for poll(): -1 for none.
+int msLeft(const QDeadlineTimer& deadline)
+{
+    if (deadline.isForever())
+        return -1;
+    return int(qBound<qint64>(0, deadline.remainingTime(), qint64(std::numeric_limits<int>::max())));
+}
+
+// The bytes a TCP socket has received since it opened (those still queued for reading among them); 0 for any other
+// socket, whose bytes are then not counted.
+qint64 socketBytes(int socket)
+{
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    if (socket < 0 || getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &length) != 0
+        || length < offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received)
+        return 0;
+    return qint64(info.tcpi_bytes_received);
+}
+
+} // namespace
+
+PgWire::PgWire(pg_conn* connection, const WireLimits& limits)
+    : m_conn(connection)
+    , m_limits(limits)
+{
+}
+
+pg_conn* PgWire::connect(const QList<QByteArray>& keywords, const QList<QByteArray>& values, const WireLimits& limits,
+                         QString* error)
+{
+    // A connection string, not libpq's arrays of keywords: those drop an empty value, which then libpq takes from
+    // its environment (an empty password from PGPASSWORD).
+    QByteArray conninfo;
+    for (qsizetype i = 0; i < keywords.size(); ++i) {
+        QByteArray value = values[i];
+        value.replace('\\', "\\\\").replace('\'', "\\'");
+        conninfo += keywords[i] + "='" + value + "' ";
+    }
+    PGconn* conn = PQconnectStart(conninfo.constData());
+    const auto fail = [&](const QString& text) -> pg_conn* {
+        *error = text.isEmpty() ? QStringLiteral("The connection to the server failed.") : text;
+        PQfinish(conn);
+        return nullptr;
+    };
+    if (!conn)
+        return fail(QStringLiteral("There is not enough memory to open a connection."));
+    const QDeadlineTimer deadline(qint64(limits.connectSeconds) * 1000);
+    PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+    while (state != PGRES_POLLING_OK) {
+        if (state == PGRES_POLLING_FAILED || PQstatus(conn) == CONNECTION_BAD)
+            return fail(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
+        pollfd p{PQsocket(conn), short(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        const int ready = poll(&p, 1, msLeft(deadline));
+        if (ready == 0)
+            return fail(WireLimits::connectTooLong(limits.connectSeconds));
+        if (ready < 0 && errno != EINTR)
+            return fail(QString::fromLocal8Bit(std::strerror(errno)));
+        // A login that never ends in a login (notices, long messages) is as good as no answer.
+        if (socketBytes(PQsocket(conn)) > WireLimits::StepBytes)
+            return fail(WireLimits::openingTooLarge());
+        state = PQconnectPoll(conn);
+    }
+    if (PQsetnonblocking(conn, 1) != 0)
+        return fail(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
+    PQsetNoticeProcessor(conn, dropNotice, nullptr);
+    std::unique_ptr<PgWire> wire(new PgWire(conn, limits));
+    if (!PQregisterEventProc(conn, wireEvent, "lumetra wire", nullptr) || !PQsetInstanceData(conn, wireEvent, wire.get()))
+        return fail(QStringLiteral("The connection to the server cannot be watched."));
+    wire.release();
+    return conn;
+}
+
+PgWire* PgWire::of(const pg_conn* connection)
+{
+    return connection ? static_cast<PgWire*>(PQinstanceData(connection, wireEvent)) : nullptr;
+}
+
+PgWire::Wait PgWire::replyWait() const
+{
+    return Wait{QDeadlineTimer(qint64(m_limits.replySeconds) * 1000), m_limits.replySeconds, WireLimits::StepBytes};
+}
+
+PgWire::Wait PgWire::rowsWait() const
+{
+    const QDeadlineTimer until = m_limits.rowsSeconds > 0 ? QDeadlineTimer(qint64(m_limits.rowsSeconds) * 1000)
+                                                         : QDeadlineTimer(QDeadlineTimer::Forever);
+    return Wait{until, m_limits.rowsSeconds, WireLimits::RowsBytes};
+}
+
+void PgWire::markReply()
+{
+    m_mark = socketBytes(PQsocket(m_conn));
+    m_readSinceMark = false;
+}
+
+qint64 PgWire::replyBytes() const { return socketBytes(PQsocket(m_conn)) - m_mark; }
+
+void PgWire::cutOff(const QString& why)
+{
+    if (m_failure.isEmpty())
+        m_failure = why;
+    const int socket = PQsocket(m_conn);
+    if (socket >= 0)
+        ::shutdown(socket, SHUT_RDWR);
+    // libpq reads the end of the connection and marks it broken.
+    PQconsumeInput(m_conn);
+}
+
+// Sends what libpq holds of the request, answering the server's input meanwhile so that neither side waits on the
+// other.
+bool PgWire::flush(const Wait& wait)
+{
+    for (;;) {
+        const int pending = PQflush(m_conn);
+        if (pending <= 0)
+            return pending == 0;
+        pollfd p{PQsocket(m_conn), POLLIN | POLLOUT, 0};
+        const int ready = poll(&p, 1, msLeft(wait.until));
+        if (ready == 0) {
+            cutOff(QStringLiteral("The server did not take the request within %1 s.").arg(wait.seconds));
+            return false;
+        }
+        if (ready > 0 && (p.revents & POLLIN) && !consume(wait))
+            return false;
+    }
+}
+
+// Reads what the socket holds into libpq, within the bytes the reply may bring.
+bool PgWire::consume(const Wait& wait)
+{
+    if (!PQconsumeInput(m_conn))
+        return false;
+    m_readSinceMark = true;
+    if (wait.bytes > 0 && replyBytes() > wait.bytes) {
+        cutOff(WireLimits::replyTooLarge(wait.bytes));
+        return false;
+    }
+    return true;
+}
+
+bool PgWire::waitForInput(const Wait& wait)
+{
+    // A connection libpq has dropped has no socket left to wait on.
+    if (!flush(wait) || PQsocket(m_conn) < 0)
+        return false;
+    pollfd p{PQsocket(m_conn), POLLIN, 0};
+    const int ready = poll(&p, 1, msLeft(wait.until));
+    if (ready < 0)
+        return errno == EINTR;
+    if (ready == 0) {
+        cutOff(WireLimits::noAnswer(wait.seconds));
+        return false;
+    }
+    return consume(wait);
+}
+
+// Until a result can be taken without waiting. A connection the server broke may still hold its last words (its
+// error), which libpq then gives as a result.
+bool PgWire::await(const Wait& wait)
+{
+    while (PQisBusy(m_conn))
+        if (!waitForInput(wait))
+            return !isCutOff() && PQstatus(m_conn) == CONNECTION_BAD;
+    return true;
+}
+
+bool PgWire::sent(int accepted)
+{
+    if (!accepted)
+        return false;
+    markReply();
+    return flush(replyWait());
+}
+
+// Every result of the request, kept as PQexec keeps them: the first error, else the last result.
+pg_result* PgWire::lastResult(const Wait& wait)
+{
+    PGresult* kept = nullptr;
+    for (;;) {
+        if (!await(wait)) {
+            PQclear(kept);
+            return nullptr;
+        }
+        PGresult* r = PQgetResult(m_conn);
+        if (!r)
+            break;
+        const ExecStatusType status = PQresultStatus(r);
+        if (status == PGRES_COPY_OUT || status == PGRES_COPY_IN || status == PGRES_COPY_BOTH) {
+            PQclear(r);
+            PQclear(kept);
+            cutOff(QStringLiteral("The server began a copy that was not asked for."));
+            return nullptr;
+        }
+        if (kept && PQresultStatus(kept) == PGRES_FATAL_ERROR) {
+            PQclear(r);
+            continue;
+        }
+        PQclear(kept);
+        kept = r;
+    }
+    m_lastReplyBytes = replyBytes();
+    return kept;
+}
+
+namespace {
+
+// One step of a connection: libpq's blocking call when the connection has no wire, else the asynchronous call,
+// whose reply is awaited within a reply's time and bytes.
+template <typename Send, typename Blocking>
+pg_result* step(pg_conn* connection, Send send, Blocking blocking)
+{
+    PgWire* wire = PgWire::of(connection);
+    if (!wire)
+        return blocking();
+    return wire->stepSent(send()) ? wire->stepResult() : nullptr;
+}
+
+} // namespace
+
+pg_result* PgWire::execParams(pg_conn* connection, const char* command, int nParams, const unsigned int* types,
+                              const char* const* values, const int* lengths, const int* formats, int resultFormat)
+{
+    return step(
+        connection, [&] { return PQsendQueryParams(connection, command, nParams, types, values, lengths, formats, resultFormat); },
+        [&] { return PQexecParams(connection, command, nParams, types, values, lengths, formats, resultFormat); });
+}
+
+pg_result* PgWire::prepare(pg_conn* connection, const char* name, const char* query, int nParams,
+                           const unsigned int* types)
+{
+    return step(
+        connection, [&] { return PQsendPrepare(connection, name, query, nParams, types); },
+        [&] { return PQprepare(connection, name, query, nParams, types); });
+}
+
+pg_result* PgWire::describePrepared(pg_conn* connection, const char* name)
+{
+    return step(
+        connection, [&] { return PQsendDescribePrepared(connection, name); }, [&] { return PQdescribePrepared(connection, name); });
+}
+
+pg_result* PgWire::describePortal(pg_conn* connection, const char* name)
+{
+    return step(
+        connection, [&] { return PQsendDescribePortal(connection, name); }, [&] { return PQdescribePortal(connection, name); });
+}
+
+bool PgWire::stepSent(int accepted)
+{
+    m_rowsAsked = -1;
+    m_counted = false;
+    return sent(accepted);
+}
+
+pg_result* PgWire::stepResult() { return lastResult(replyWait()); }
+
+QString PgWire::errorText(pg_conn* connection, const pg_result* result)
+{
+    QString text = result ? QString::fromUtf8(PQresultErrorMessage(result)).trimmed() : QString();
+    if (!text.isEmpty())
+        return text;
+    if (const PgWire* wire = of(connection); wire && wire->isCutOff())
+        return wire->failure();
+    return QString::fromUtf8(PQerrorMessage(connection)).trimmed();
+}
+
+bool PgWire::send(const QByteArray& sql)
+{
+    return stepSent(PQsendQueryParams(m_conn, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0));
+}
+
+bool PgWire::sendRows(const QByteArray& sql, qint64 rows, bool binary)
+{
+    m_rowsAsked = rows;
+    const int accepted = PQsendQueryParams(m_conn, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, binary ? 1 : 0);
+    // Row by row only when asked before anything else happens on the connection.
+    m_counted = accepted && rows <= CountedRows && PQsetSingleRowMode(m_conn) == 1;
+    return sent(accepted);
+}
+
+pg_result* PgWire::receiveRows()
+{
+    const qint64 asked = m_rowsAsked;
+    m_rowsAsked = -1;
+    PGresult* rows = m_counted ? countedRows(asked) : lastResult(rowsWait());
+    if (rows && asked >= 0 && PQntuples(rows) > asked) {
+        PQclear(rows);
+        cutOff(WireLimits::moreRowsThanAsked());
+        return nullptr;
+    }
+    return rows;
+}
+
+// The rows of a small fetch, one result each, counted as they arrive, gathered into one result; the first error
+// instead, once every result is read.
+pg_result* PgWire::countedRows(qint64 asked)
+{
+    const Wait wait = rowsWait();
+    PGresult* rows = nullptr;
+    PGresult* error = nullptr;
+    qint64 count = 0;
+    const auto drop = [&] {
+        PQclear(rows);
+        PQclear(error);
+        return nullptr;
+    };
+    for (;;) {
+        if (!await(wait))
+            return drop();
+        PGresult* r = PQgetResult(m_conn);
+        if (!r)
+            break;
+        switch (PQresultStatus(r)) {
+        case PGRES_SINGLE_TUPLE:
+            if (++count > asked) {
+                PQclear(r);
+                cutOff(WireLimits::moreRowsThanAsked());
+                return drop();
+            }
+            if (!error) {
+                if (!rows)
+                    rows = PQcopyResult(r, PG_COPYRES_ATTRS);
+                for (int f = 0; rows && f < PQnfields(r); ++f) {
+                    const bool null = PQgetisnull(r, 0, f);
+                    if (!PQsetvalue(rows, int(count - 1), f, null ? nullptr : PQgetvalue(r, 0, f), null ? -1 : PQgetlength(r, 0, f))) {
+                        PQclear(rows);
+                        rows = nullptr;
+                    }
+                }
+            }
+            PQclear(r);
+            break;
+        case PGRES_TUPLES_OK:
+            // The end of the rows: it describes them when none came.
+            if (rows || error)
+                PQclear(r);
+            else
+                rows = r;
+            break;
+        default:
+            if (error)
+                PQclear(r);
+            else
+                error = r;
+            break;
+        }
+    }
+    m_lastReplyBytes = replyBytes();
+    if (error) {
+        PQclear(rows);
+        return error;
+    }
+    return rows;
+}
+
+pg_result* PgWire::result()
+{
+    const Wait wait = replyWait();
+    if (!await(wait))
+        return nullptr;
+    return PQgetResult(m_conn);
+}
+
+int PgWire::copyData(char** buffer)
+{
+    const Wait wait = rowsWait();
+    for (;;) {
+        const int length = PQgetCopyData(m_conn, buffer, 1);
+        if (length != 0) {
+            // The next message has a reply's bytes of its own, counted from the socket's last read: messages that
+            // had arrived with this one cost no count.
+            if (m_readSinceMark)
+                markReply();
+            return length;
+        }
+        if (!waitForInput(wait))
+            return -2;
+    }
+}
+
+bool PgWire::discardResults()
+{
+    const Wait wait = replyWait();
+    markReply();
+    for (;;) {
+        if (!await(wait))
+            return false;
+        PGresult* r = PQgetResult(m_conn);
+        if (!r)
+            return true;
+        const bool copying = PQresultStatus(r) == PGRES_COPY_OUT;
+        PQclear(r);
+        while (copying) {
+            char* rest = nullptr;
+            const int length = PQgetCopyData(m_conn, &rest, 1);
+            PQfreemem(rest);
+            if (length < 0)
+                break;
+            if (length == 0 && !waitForInput(wait))
+                return false;
+        }
+    }
+}
+
+void PgWire::cancel()
+{
+    PGcancel* request = PQgetCancel(m_conn);
+    if (!request)
+        return;
+    // libpq's cancel waits on the server without a limit of its own: it runs apart, and a server that does not take
+    // it within a reply's time is cut off (the thread ends when that server closes its side).
+    auto taken = std::make_shared<std::promise<void>>();
+    std::future<void> done = taken->get_future();
+    std::thread([request, taken] {
+        char text[256];
+        PQcancel(request, text, int(sizeof text));
+        PQfreeCancel(request);
+        taken->set_value();
+    }).detach();
+    if (done.wait_for(std::chrono::seconds(m_limits.replySeconds)) != std::future_status::ready)
+        cutOff(QStringLiteral("The server did not take the request to stop the statement within %1 s.").arg(m_limits.replySeconds));
+}
+
+} // namespace sources::postgresql

@@ -1,0 +1,570 @@
+// The lists of what a source statement may call, against the test servers: every entry is what the server
+// has (and, on MariaDB, a name the server never prints bare for a function of a database), and each class of
+// harmful call is refused by the lists themselves, with our reading of the text out of the way: the server
+// checks are called directly, without the statement scanner before them.
+#include "common/RequiredServer.h"
+#include "common/TestServers.h"
+#include "platform/IniFile.h"
+#include "platform/ProgramFolder.h"
+#include "sources/Connection.h"
+#include "sources/OleDbError.h"
+#include "sources/StatementScanner.h"
+#include "sources/mariadb/MariaDbStatementCheck.h"
+#include "sources/postgresql/PgStatementCheck.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <libpq-fe.h>
+#include <mysql.h>
+#include <mysqld_error.h>
+
+#include <functional>
+#include <memory>
+
+using sources::Connection;
+using sources::mariadb::MariaDbStatementCheck;
+using sources::OleDbError;
+using sources::postgresql::PgStatementCheck;
+using sources::StatementScanner;
+using testing_support::AdminSession;
+using testing_support::Server;
+using Dialect = sources::ProviderPlan::Dialect;
+
+namespace {
+
+// A statement and a piece of the refusal it must get: the name of the function that may not run.
+struct Refusal {
+    const char* sql;
+    const char* names;
+};
+
+QString pid() { return QString::number(QCoreApplication::applicationPid()); }
+
+// %P: this process's number, which the fixtures' names carry; %D: the test database.
+QString fill(const char* sql)
+{
+    const QString database = qEnvironmentVariable("LUMETRA_TEST_MARIADB_DATABASE");
+    return QString::fromUtf8(sql).replace(QLatin1String("%P"), pid()).replace(QLatin1String("%D"), database);
+}
+
+// The description of the refusal, or an empty text when the check lets the statement through.
+QString refusalOf(const std::function<void()>& check)
+{
+    try {
+        check();
+    } catch (const OleDbError& e) {
+        return e.description().isEmpty() ? QStringLiteral("(refused without a reason)") : e.description();
+    }
+    return QString();
+}
+
+// Writes a key of the program folder's settings for the life of the object.
+class Setting {
+public:
+    Setting(const QString& key, const QString& value)
+        : m_ini(platform::ProgramFolder::filePath(QLatin1String(platform::ProgramFolder::SettingsFile)))
+        , m_key(key)
+    {
+        m_existed = QFile::exists(m_ini.path());
+        m_ini.write(QLatin1String(platform::ProgramFolder::SettingsSection), m_key, value);
+    }
+    ~Setting()
+    {
+        if (m_existed)
+            m_ini.write(QLatin1String(platform::ProgramFolder::SettingsSection), m_key, QString());
+        else
+            QFile::remove(m_ini.path());
+    }
+
+private:
+    platform::IniFile m_ini;
+    QString m_key;
+    bool m_existed = false;
+};
+
+// A bad entry of a setting fails the check's making with a message that names the entry and the key.
+void expectBadEntry(const QString& entry, const QString& key, const std::function<void()>& make)
+{
+    SCOPED_TRACE(entry.toStdString());
+    try {
+        make();
+        ADD_FAILURE() << "the setting was taken";
+    } catch (const OleDbError& e) {
+        EXPECT_EQ(e.number(), OleDbError::ProviderFailure);
+        EXPECT_TRUE(e.description().contains(entry)) << e.description().toStdString();
+        EXPECT_TRUE(e.description().contains(key)) << e.description().toStdString();
+    }
+}
+
+// Through a source connection: the statement, which gives 7, is refused until the program folder's settings name
+// its function.
+void expectSettingAllows(const Server& server, const QString& key, const QString& entry, const QString& sql)
+{
+    const QString text = testing_support::connectionTexts(server, server.password).first().second;
+    {
+        Connection c;
+        c.open(text);
+        EXPECT_THROW(c.execute(sql)->readAll(), OleDbError);
+    }
+    Setting allowed(key, entry);
+    Connection c;
+    c.open(text);
+    const auto rows = c.execute(sql)->readAll();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][0].toInt(), 7);
+}
+
+// ---- PostgreSQL ----------------------------------------------------------------------------------------
+
+class PgSession {
+public:
+    PgSession(const Server& s, const QString& database)
+    {
+        const QByteArray info = QStringLiteral("host=%1 port=%2 dbname=%3 user=%4 password=%5 connect_timeout=30")
+                                    .arg(s.host).arg(s.port).arg(database, s.user, s.password).toUtf8();
+        m_conn = PQconnectdb(info.constData());
+        if (PQstatus(m_conn) != CONNECTION_OK)
+            ADD_FAILURE() << PQerrorMessage(m_conn);
+    }
+    ~PgSession() { PQfinish(m_conn); }
+    PgSession(const PgSession&) = delete;
+    PgSession& operator=(const PgSession&) = delete;
+
+    pg_conn* get() const { return m_conn; }
+    bool exec(const QString& sql) const
+    {
+        PGresult* r = PQexec(m_conn, sql.toUtf8().constData());
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+        if (!ok)
+            ADD_FAILURE() << sql.toStdString() << ": " << PQresultErrorMessage(r);
+        PQclear(r);
+        return ok;
+    }
+    QStringList column(const QString& sql, const QList<QByteArray>& values = {}) const
+    {
+        QList<const char*> pointers;
+        for (const QByteArray& v : values)
+            pointers << v.constData();
+        PGresult* r = PQexecParams(m_conn, sql.toUtf8().constData(), int(values.size()), nullptr, pointers.constData(), nullptr,
+                                   nullptr, 0);
+        QStringList out;
+        if (PQresultStatus(r) != PGRES_TUPLES_OK)
+            ADD_FAILURE() << sql.toStdString() << ": " << PQresultErrorMessage(r);
+        for (int i = 0; i < PQntuples(r); ++i)
+            out << QString::fromUtf8(PQgetvalue(r, i, 0));
+        PQclear(r);
+        return out;
+    }
+    // Checks a statement in a read-only transaction of its own, as a source read does.
+    QString refusal(PgStatementCheck& check, const QString& sql) const
+    {
+        exec(QStringLiteral("BEGIN TRANSACTION READ ONLY"));
+        const QString why = refusalOf([&] { check.check(sql); });
+        exec(QStringLiteral("ROLLBACK"));
+        return why;
+    }
+
+private:
+    pg_conn* m_conn = nullptr;
+};
+
+class PgAllowList : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LUMETRA_NEED_SERVER("PG");
+        m_server = Server::named(QStringLiteral("PG"));
+        m_admin = std::make_unique<PgSession>(m_server, m_server.database);
+        // Made beforehand, as another login of the database could: a function that writes a server file, an
+        // operator over it, a view that calls it, a harmless function of the login's own and a view of its own.
+        const QStringList fixtures = {
+            QStringLiteral("CREATE FUNCTION lumetra_writes_%1(int, int) RETURNS boolean LANGUAGE sql AS "
+                           "$$SELECT pg_catalog.lo_export(0, '/tmp/lumetra-never-%1') = 1$$"),
+            QStringLiteral("CREATE SCHEMA lumetra_operators_%1"),
+            QStringLiteral("CREATE OPERATOR lumetra_operators_%1.=== (LEFTARG = int, RIGHTARG = int, FUNCTION = lumetra_writes_%1)"),
+            QStringLiteral("CREATE VIEW lumetra_writing_view_%1 AS SELECT lumetra_writes_%1(1, 1) AS a"),
+            QStringLiteral("CREATE FUNCTION lumetra_harmless_%1() RETURNS int LANGUAGE sql AS $$SELECT 7$$"),
+            QStringLiteral("CREATE FUNCTION lumetra_harmless_%1(int) RETURNS int LANGUAGE sql AS $$SELECT $1$$"),
+            QStringLiteral("CREATE TABLE lumetra_sales_%1 (loja text, valor numeric, data date, info jsonb, tags text[])"),
+            QStringLiteral("INSERT INTO lumetra_sales_%1 VALUES ('Centro', 10.5, '2024-01-05', '{\"a\": 1}', '{x,y}')"),
+            QStringLiteral("CREATE VIEW lumetra_own_view_%1 AS SELECT loja, valor * 2 AS dobro FROM lumetra_sales_%1"),
+        };
+        for (const QString& sql : fixtures)
+            ASSERT_TRUE(m_admin->exec(sql.arg(pid())));
+    }
+    void TearDown() override
+    {
+        if (!m_admin)
+            return;
+        m_admin->exec(QStringLiteral("DROP SCHEMA IF EXISTS lumetra_operators_%1 CASCADE").arg(pid()));
+        for (const char* sql : {"DROP VIEW IF EXISTS lumetra_writing_view_%1", "DROP VIEW IF EXISTS lumetra_own_view_%1",
+                                "DROP FUNCTION IF EXISTS lumetra_writes_%1(int, int)",
+                                "DROP FUNCTION IF EXISTS lumetra_harmless_%1()", "DROP FUNCTION IF EXISTS lumetra_harmless_%1(int)",
+                                "DROP TABLE IF EXISTS lumetra_sales_%1"})
+            m_admin->exec(QString::fromLatin1(sql).arg(pid()));
+    }
+
+    Server m_server;
+    std::unique_ptr<PgSession> m_admin;
+};
+
+TEST_F(PgAllowList, EveryListedFunctionIsOneOfTheServersAndNoneOfTheNeverClasses)
+{
+    const QByteArray list = PgStatementCheck::listedFunctions().join(QLatin1Char('\n')).toUtf8();
+    EXPECT_EQ(m_admin->column(QStringLiteral("SELECT s FROM pg_catalog.unnest(pg_catalog.string_to_array($1, E'\\n')) AS s "
+                                             "WHERE pg_catalog.to_regprocedure('pg_catalog.' || s) IS NULL"),
+                              {list}),
+              QStringList())
+        << "not on this server";
+    // Whatever the groups the list was written from, none of these kinds of functions may be on it.
+    const QStringList never = m_admin->column(
+        QStringLiteral("SELECT s FROM pg_catalog.unnest(pg_catalog.string_to_array($1, E'\\n')) AS s "
+                       "WHERE s ~ '^(pg_read|pg_ls_|pg_stat|pg_file|pg_sleep|pg_advisory|pg_try_advisory|pg_terminate|pg_cancel|"
+                       "pg_create|pg_drop|pg_replication|pg_logical|pg_current_xact|txid_|lo_|lowrite|loread|set_config|"
+                       "current_setting|nextval|setval|currval|lastval|dblink|brin_|gin_clean|pg_truncate|heap_|"
+                       "ts_stat|query_to_xml|cursor_to_xml|table_to_xml|schema_to_xml|database_to_xml|pg_notify|"
+                       "pg_reload|pg_rotate|pg_switch|pg_promote|pg_backup|pg_import|pg_log|setseed)'"
+                       "OR s = 'ts_rewrite(tsquery,text)'"),
+        {list});
+    EXPECT_EQ(never.join(QLatin1Char(' ')).toStdString(), "");
+}
+
+TEST_F(PgAllowList, EachClassOfHarmfulCallIsRefusedByTheListNotByOurReading)
+{
+    // Contrib extensions as the test servers install them (scripts/servers.sh), and the function list resolved.
+    PgSession session(m_server, m_server.database);
+    PgStatementCheck check(session.get(), {});
+    const Refusal refusals[] = {
+        // SQL text or a relation by name, read at run time.
+        {"SELECT pg_catalog.table_to_xml('pg_catalog.pg_hba_file_rules'::regclass, true, false, '') AS a", "table_to_xml"},
+        {"SELECT * FROM pg_catalog.pg_file_settings", "pg_show_all_file_settings"},
+        {"SELECT * FROM pg_catalog.pg_hba_file_rules", "pg_hba_file_rules"},
+        {"SELECT pg_catalog.schema_to_xml('pg_catalog', true, false, '') AS a", "schema_to_xml"},
+        {"SELECT pg_catalog.database_to_xml(true, false, '') AS a", "database_to_xml"},
+        {"SELECT query_to_xml('select 1', true, false, '') AS a", "query_to_xml"},
+        {"SELECT cursor_to_xml('c', 1, true, false, '') AS a", "cursor_to_xml"},
+        {"SELECT * FROM ts_stat('select to_tsvector(''x'')') AS a", "ts_stat"},
+        {"SELECT ts_rewrite('a'::tsquery, 'select ''a''::tsquery, ''b''::tsquery') AS a", "ts_rewrite(tsquery,text)"},
+        {"SELECT * FROM crosstab('select 1::text, 1::text, 1::text') AS t(a text, b text)", "crosstab(text)"},
+        {"SELECT * FROM xpath_table('id', 'x', 'pg_class', '/a', 'true') AS t(id int, x text)", "xpath_table"},
+        // Writes that a rolled-back read-only transaction does not undo.
+        {"SELECT heap_force_kill(0::oid::regclass, ARRAY['(0,1)']::tid[]) AS a", "heap_force_kill"},
+        {"SELECT pg_catalog.brin_desummarize_range(0::oid::regclass, 0) AS a", "brin_desummarize_range"},
+        {"SELECT pg_catalog.gin_clean_pending_list(0::oid::regclass) AS a", "gin_clean_pending_list"},
+        {"SELECT pg_truncate_visibility_map(0::oid::regclass) AS a", "pg_truncate_visibility_map"},
+        {"SELECT pg_stat_statements_reset() AS a", "pg_stat_statements_reset"},
+        {"SELECT pg_catalog.pg_current_xact_id() AS a", "pg_current_xact_id"},
+        {"SELECT * FROM pg_catalog.pg_create_physical_replication_slot('lumetra_never') AS a", "pg_create_physical_replication_slot"},
+        // Files, large objects, other sessions, locks, settings, sequences, sleeps.
+        {"SELECT lo_export(0, '/tmp/lumetra-never') AS a", "lo_export"},
+        {"SELECT pg_read_file('/etc/hostname') AS a", "pg_read_file"},
+        {"SELECT pg_terminate_backend(0) AS a", "pg_terminate_backend"},
+        {"SELECT pg_advisory_lock(1) AS a", "pg_advisory_lock"},
+        {"SELECT set_config('default_transaction_read_only', 'off', false) AS a", "set_config"},
+        {"SELECT current_setting('data_directory') AS a", "current_setting"},
+        {"SELECT nextval(0::oid::regclass) AS a", "nextval"},
+        {"SELECT pg_sleep(0) AS a", "pg_sleep"},
+        // Made beforehand: a function, an operator over it and a view that calls it.
+        {"SELECT lumetra_writes_%P(1, 2) AS a", "lumetra_writes_%P"},
+        {"SELECT 1 OPERATOR(lumetra_operators_%P.===) 2 AS a", "lumetra_writes_%P"},
+        {"SELECT * FROM lumetra_writing_view_%P", "lumetra_writes_%P"},
+        {"SELECT lumetra_harmless_%P() AS a", "lumetra_harmless_%P()"},
+        // Sorting, grouping and comparing rows through the operator made beforehand.
+        {"SELECT count(*) FILTER (WHERE 1 OPERATOR(lumetra_operators_%P.===) 2) AS a FROM pg_catalog.generate_series(1, 2)",
+         "lumetra_writes_%P"},
+        {"SELECT (1, 2) < (1, 3) AND 1 OPERATOR(lumetra_operators_%P.===) 1 AS a", "lumetra_writes_%P"},
+    };
+    for (const Refusal& r : refusals) {
+        const QString sql = fill(r.sql);
+        SCOPED_TRACE(sql.toStdString());
+        const QString why = session.refusal(check, sql);
+        EXPECT_TRUE(why.contains(QStringLiteral("may not be used"))) << why.toStdString();
+        EXPECT_TRUE(why.contains(fill(r.names))) << why.toStdString();
+    }
+    // Our reading of the text lets most of them through: the list is what stands in their way.
+    for (const char* sql : {"SELECT pg_catalog.table_to_xml('pg_catalog.pg_hba_file_rules'::regclass, true, false, '') AS a",
+                            "SELECT * FROM pg_catalog.pg_file_settings", "SELECT heap_force_kill(0::oid::regclass, ARRAY['(0,1)']::tid[]) AS a",
+                            "SELECT * FROM crosstab('select 1::text, 1::text, 1::text') AS t(a text, b text)"})
+        EXPECT_NO_THROW(StatementScanner::check(QString::fromUtf8(sql), Dialect::PostgreSQL)) << sql;
+}
+
+TEST_F(PgAllowList, PlainQueriesOfEveryKindPass)
+{
+    PgSession session(m_server, m_server.database);
+    PgStatementCheck check(session.get(), {});
+    const char* const reads[] = {
+        "SELECT loja, count(*), sum(valor), avg(valor), string_agg(loja, ',' ORDER BY loja), array_agg(DISTINCT loja), "
+        "percentile_cont(0.5) WITHIN GROUP (ORDER BY valor), bool_and(valor > 0) FROM lumetra_sales_%P GROUP BY loja "
+        "HAVING count(*) > 0 ORDER BY loja DESC NULLS LAST",
+        "SELECT loja, row_number() OVER w, rank() OVER w, lag(valor) OVER w, sum(valor) OVER (ORDER BY data RANGE BETWEEN "
+        "'1 day'::interval PRECEDING AND CURRENT ROW), first_value(loja) OVER (PARTITION BY loja ORDER BY valor ROWS 2 PRECEDING) "
+        "FROM lumetra_sales_%P WINDOW w AS (ORDER BY valor)",
+        "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 1000) CYCLE n SET ciclo USING caminho "
+        "SELECT count(*), max(n) FROM c",
+        "SELECT s.loja, x.v FROM lumetra_sales_%P s CROSS JOIN LATERAL (SELECT s.valor * g AS v FROM generate_series(1, 3) g) x",
+        "SELECT info->>'a', info @> '{\"a\": 1}', jsonb_path_query_array(info, '$.a'), k, v, to_jsonb(s.*), "
+        "json_build_object('x', 1)::text FROM lumetra_sales_%P s, jsonb_each(info) AS e(k, v)",
+        "SELECT tags[1], array_length(tags, 1), cardinality(tags), 'x' = ANY (tags), unnest(tags), array_to_string(tags, ';') "
+        "FROM lumetra_sales_%P",
+        "SELECT regexp_replace(loja, '[aeiou]', '*', 'g'), loja ~* '^c', loja SIMILAR TO 'C%', loja ILIKE 'c%', "
+        "substring(loja from 2 for 3), split_part(loja, 'n', 1), upper(loja) || lower(loja), format('%s-%s', loja, 1) "
+        "FROM lumetra_sales_%P",
+        "SELECT date_trunc('month', data), extract(year FROM data), data + 1, age(data::timestamp), to_char(data, 'DD/MM/YYYY'), "
+        "now() - interval '1 day', make_date(2024, 1, 1), date_part('dow', data), current_date - data FROM lumetra_sales_%P",
+        "SELECT g, random() < 2, gen_random_uuid() IS NOT NULL, round(g::numeric / 3, 2), g % 2, power(g, 2), "
+        "CASE WHEN g > 1 THEN 'a' ELSE 'b' END, coalesce(NULL, g), greatest(g, 2), nullif(g, 1) FROM generate_series(1, 5) g",
+        "SELECT * FROM lumetra_own_view_%P WHERE dobro BETWEEN 0 AND 100 AND loja IN ('Centro', 'Norte')",
+        "SELECT DISTINCT loja FROM lumetra_sales_%P UNION SELECT 'Norte' EXCEPT SELECT 'Sul' ORDER BY 1",
+        "SELECT (loja, valor) < ('D', 0), loja IS DISTINCT FROM 'x', valor::int, valor::text, data::timestamptz FROM lumetra_sales_%P",
+        "SELECT * FROM lumetra_sales_%P TABLESAMPLE BERNOULLI (100)",
+        "SELECT 1::information_schema.cardinal_number AS n",
+        "SELECT xpath('/a/text()', '<a>1</a>'::xml), x.b FROM xmltable('/a' PASSING CAST('<a><b>2</b></a>' AS xml) COLUMNS b text) x",
+        "SELECT to_tsvector('simple', loja) @@ to_tsquery('simple', 'centro') FROM lumetra_sales_%P",
+    };
+    for (const char* sql : reads) {
+        const QString text = fill(sql);
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(session.refusal(check, text).toStdString(), "");
+    }
+}
+
+TEST_F(PgAllowList, FunctionsOfTheSettingsRunAndOthersStayRefused)
+{
+    PgSession session(m_server, m_server.database);
+    {
+        // Every function of that name, or one of them by its argument types.
+        PgStatementCheck all(session.get(), {QStringLiteral("public.crosstab"), QStringLiteral("public.lumetra_harmless_%1").arg(pid())});
+        EXPECT_EQ(session.refusal(all, QStringLiteral("SELECT * FROM crosstab('select 1::text, 1::text, 1::text') AS t(a text, b text)")),
+                  QString());
+        EXPECT_EQ(session.refusal(all, fill("SELECT lumetra_harmless_%P(), lumetra_harmless_%P(2)")), QString());
+        EXPECT_TRUE(session.refusal(all, QStringLiteral("SELECT lo_export(0, '/tmp/lumetra-never')")).contains(QStringLiteral("lo_export")));
+        PgStatementCheck one(session.get(), {fill("\"public\".lumetra_harmless_%P(integer)")});
+        EXPECT_EQ(session.refusal(one, fill("SELECT lumetra_harmless_%P(2)")), QString());
+        EXPECT_TRUE(session.refusal(one, fill("SELECT lumetra_harmless_%P()")).contains(fill("lumetra_harmless_%P()")));
+    }
+    // A setting that names no schema, or no name at all, fails the session and says which entry it is.
+    const QString key = QStringLiteral("PostgreSQL Allowed Functions");
+    for (const char* entry : {"crosstab", "public.\"open", "a.b.c"})
+        expectBadEntry(QString::fromUtf8(entry), key, [&] { PgStatementCheck bad(session.get(), {QString::fromUtf8(entry)}); });
+    expectSettingAllows(m_server, key, fill("public.lumetra_harmless_%P"), fill("SELECT lumetra_harmless_%P() AS a"));
+}
+
+TEST_F(PgAllowList, ADomainWhoseCheckCallsAFunctionOfAnotherLoginRefusesEveryStatementBeforeItIsParsed)
+{
+    // In a database of its own: while the domain exists no statement of that database is read.
+    const QString database = QStringLiteral("lumetra_domains_%1").arg(pid());
+    m_admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database));
+    ASSERT_TRUE(m_admin->exec(QStringLiteral("CREATE DATABASE %1").arg(database)));
+    {
+        PgSession owner(m_server, database);
+        ASSERT_TRUE(owner.exec(QStringLiteral("CREATE FUNCTION probe(int) RETURNS boolean LANGUAGE plpgsql AS "
+                                              "$$BEGIN RAISE EXCEPTION 'lumetra probe ran'; END$$")));
+        ASSERT_TRUE(owner.exec(QStringLiteral("CREATE DOMAIN checked AS int CHECK (probe(VALUE))")));
+        ASSERT_TRUE(owner.exec(QStringLiteral("CREATE TYPE pair AS (x checked)")));
+        ASSERT_TRUE(owner.exec(QStringLiteral("CREATE DOMAIN plain AS int CHECK (VALUE > 0)")));
+
+        PgSession session(m_server, database);
+        PgStatementCheck check(session.get(), {});
+        // Parsing a composite or an array literal checks the domain's values before any tree is seen.
+        for (const char* sql : {"SELECT '(1)'::pair AS a", "SELECT '{1}'::checked[] AS a", "SELECT 1::checked AS a", "SELECT 1 AS a"}) {
+            SCOPED_TRACE(sql);
+            const QString why = session.refusal(check, QString::fromUtf8(sql));
+            EXPECT_TRUE(why.contains(QStringLiteral("checked"))) << why.toStdString();
+            EXPECT_TRUE(why.contains(QStringLiteral("probe(integer)"))) << why.toStdString();
+            EXPECT_FALSE(why.contains(QStringLiteral("lumetra probe ran"))) << why.toStdString();
+        }
+        PgStatementCheck allowed(session.get(), {QStringLiteral("public.probe")});
+        EXPECT_EQ(session.refusal(allowed, QStringLiteral("SELECT 2::plain AS a")), QString());
+    }
+    m_admin->exec(QStringLiteral("DROP DATABASE %1").arg(database));
+}
+
+// ---- MariaDB -------------------------------------------------------------------------------------------
+
+class MariaDbSession {
+public:
+    explicit MariaDbSession(const Server& s)
+        : m_mysql(mysql_init(nullptr))
+    {
+        if (!mysql_real_connect(m_mysql, s.host.toUtf8().constData(), s.user.toUtf8().constData(), s.password.toUtf8().constData(),
+                                s.database.toUtf8().constData(), unsigned(s.port), nullptr, 0))
+            ADD_FAILURE() << mysql_error(m_mysql);
+    }
+    ~MariaDbSession() { mysql_close(m_mysql); }
+    MariaDbSession(const MariaDbSession&) = delete;
+    MariaDbSession& operator=(const MariaDbSession&) = delete;
+
+    MYSQL* get() const { return m_mysql; }
+    // Runs a statement; gives the codes of the notes it left, or -1 first when it failed.
+    QList<int> exec(const QString& sql) const
+    {
+        const QByteArray text = sql.toUtf8();
+        if (mysql_real_query(m_mysql, text.constData(), static_cast<unsigned long>(text.size())) != 0)
+            return {-1, int(mysql_errno(m_mysql))};
+        mysql_free_result(mysql_store_result(m_mysql));
+        QList<int> codes;
+        if (mysql_real_query(m_mysql, "SHOW WARNINGS", 13) == 0) {
+            MYSQL_RES* r = mysql_store_result(m_mysql);
+            while (MYSQL_ROW row = mysql_fetch_row(r))
+                codes << QByteArray(row[1]).toInt();
+            mysql_free_result(r);
+        }
+        return codes;
+    }
+    QString refusal(MariaDbStatementCheck& check, const QString& sql) const
+    {
+        exec(QStringLiteral("START TRANSACTION READ ONLY"));
+        const QString why = refusalOf([&] { check.check(sql, 1); });
+        check.endRead();
+        exec(QStringLiteral("ROLLBACK"));
+        return why;
+    }
+
+private:
+    MYSQL* m_mysql;
+};
+
+class MariaDbAllowList : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LUMETRA_NEED_SERVER("MARIADB");
+        m_server = Server::named(QStringLiteral("MARIADB"));
+        m_admin = std::make_unique<MariaDbSession>(m_server);
+        const QStringList fixtures = {
+            QStringLiteral("CREATE FUNCTION lumetra_reads_%1() RETURNS TEXT READS SQL DATA RETURN LOAD_FILE('/etc/hostname')"),
+            QStringLiteral("CREATE FUNCTION lumetra_probe_%1() RETURNS INT DETERMINISTIC NO SQL "
+                           "BEGIN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'lumetra probe ran'; RETURN 1; END"),
+            QStringLiteral("CREATE FUNCTION lumetra_harmless_%1(x INT) RETURNS INT DETERMINISTIC NO SQL RETURN x + 1"),
+            QStringLiteral("CREATE TABLE lumetra_sales_%1 (loja VARCHAR(20), valor DOUBLE, data DATE, info TEXT, KEY k_loja (loja))"),
+            QStringLiteral("INSERT INTO lumetra_sales_%1 VALUES ('Centro', 10.5, '2024-01-05', '{\"a\": 1}')"),
+        };
+        for (const QString& sql : fixtures)
+            ASSERT_NE(m_admin->exec(sql.arg(pid())).value(0), -1) << sql.toStdString() << ": " << mysql_error(m_admin->get());
+    }
+    void TearDown() override
+    {
+        if (!m_admin)
+            return;
+        for (const char* sql : {"DROP FUNCTION IF EXISTS lumetra_reads_%1", "DROP FUNCTION IF EXISTS lumetra_probe_%1",
+                                "DROP FUNCTION IF EXISTS lumetra_harmless_%1", "DROP TABLE IF EXISTS lumetra_sales_%1"})
+            m_admin->exec(QString::fromLatin1(sql).arg(pid()));
+    }
+
+    std::unique_ptr<MariaDbStatementCheck> checkWith(const MariaDbSession& session, const QStringList& functions = {}) const
+    {
+        return std::make_unique<MariaDbStatementCheck>(session.get(), QString(), 30, functions);
+    }
+
+    Server m_server;
+    std::unique_ptr<MariaDbSession> m_admin;
+};
+
+TEST_F(MariaDbAllowList, EveryListedNameIsOneTheServerNeverPrintsBareForAFunctionOfADatabase)
+{
+    // The server warns that a function of a database has "the same name as a native function" exactly for the
+    // names it resolves natively or reads as keywords, and it quotes such a function wherever it prints it.
+    QStringList names(MariaDbStatementCheck::listedFunctions().begin(), MariaDbStatementCheck::listedFunctions().end());
+    names += QStringList(MariaDbStatementCheck::listedKeywords().begin(), MariaDbStatementCheck::listedKeywords().end());
+    names.sort();
+    QStringList bare;
+    for (const QString& name : std::as_const(names)) {
+        const QString quoted = QStringLiteral("`%1`").arg(name);
+        m_admin->exec(QStringLiteral("DROP FUNCTION IF EXISTS %1").arg(quoted));
+        const QList<int> codes = m_admin->exec(QStringLiteral("CREATE FUNCTION %1() RETURNS INT RETURN 1").arg(quoted));
+        if (!codes.contains(ER_NATIVE_FCT_NAME_COLLISION))
+            bare << name;
+        m_admin->exec(QStringLiteral("DROP FUNCTION IF EXISTS %1").arg(quoted));
+    }
+    EXPECT_EQ(bare, QStringList());
+}
+
+TEST_F(MariaDbAllowList, EachClassOfHarmfulCallIsRefusedByTheListNotByOurReading)
+{
+    MariaDbSession session(m_server);
+    const auto check = checkWith(session);
+    const Refusal refusals[] = {
+        {"SELECT LOAD_FILE('/etc/hostname') AS a", "load_file"},
+        {"SELECT SLEEP(60) AS a", "sleep"},
+        {"SELECT BENCHMARK(1000000000, MD5('a')) AS a", "benchmark"},
+        {"SELECT GET_LOCK('lumetra_never', 0) AS a", "get_lock"},
+        {"SELECT RELEASE_ALL_LOCKS() AS a", "release_all_locks"},
+        {"SELECT LAST_INSERT_ID(5) AS a", "last_insert_id"},
+        // Made beforehand: a function of the database that reads a server file, called in every spelling.
+        {"SELECT lumetra_reads_%P() AS a", "lumetra_reads_%P"},
+        {"SELECT `lumetra_reads_%P`() AS a", "lumetra_reads_%P"},
+        {"SELECT %D.lumetra_reads_%P() AS a", "lumetra_reads_%P"},
+        {"SELECT 1 AS a FROM (SELECT 1 AS x) t GROUP BY x HAVING lumetra_reads_%P() IS NOT NULL", "lumetra_reads_%P"},
+        // EXPLAIN evaluates a constant condition: the function must be refused before it.
+        {"SELECT loja FROM lumetra_sales_%P WHERE lumetra_probe_%P() = 1", "lumetra_probe_%P"},
+        // Past both readings: two comments inside a skipped version comment hide the rest from a reader that
+        // allows one, and a text with a character set is written with a bare quote in both normalised forms.
+        {"SELECT _latin1'''' AS q /*!99999 /* x */ /* y */ ' */, LOAD_FILE('/etc/hostname') AS b, _latin1'''' AS r /* ' */",
+         "_latin1"},
+    };
+    for (const Refusal& r : refusals) {
+        const QString sql = fill(r.sql);
+        SCOPED_TRACE(sql.toStdString());
+        const QString why = session.refusal(*check, sql);
+        EXPECT_TRUE(why.contains(fill(r.names))) << why.toStdString();
+        EXPECT_FALSE(why.contains(QStringLiteral("lumetra probe ran"))) << why.toStdString();
+    }
+    // A text with a character set is refused wherever it stands; plain texts and hexadecimal ones are not.
+    EXPECT_TRUE(session.refusal(*check, QStringLiteral("SELECT _utf8mb4'x' AS a")).contains(QStringLiteral("_utf8mb4")));
+    EXPECT_EQ(session.refusal(*check, QStringLiteral("SELECT 'it''s', X'41', N'x', b'1' AS a")), QString());
+    for (const char* sql : {"SELECT `lumetra_reads_%P`() AS a", "SELECT loja FROM lumetra_sales_%P WHERE lumetra_probe_%P() = 1"})
+        EXPECT_NO_THROW(StatementScanner::check(fill(sql), Dialect::MariaDB)) << sql;
+}
+
+TEST_F(MariaDbAllowList, PlainQueriesOfEveryKindPass)
+{
+    MariaDbSession session(m_server);
+    const auto check = checkWith(session);
+    const char* const reads[] = {
+        "SELECT loja, 'abc' REGEXP '^a', loja RLIKE 'c', REGEXP_REPLACE(loja, '[aeiou]', '*'), REGEXP_SUBSTR(loja, 'n.') "
+        "FROM lumetra_sales_%P",
+        "SELECT JSON_EXTRACT(info, '$.a'), JSON_VALUE(info, '$.a'), JSON_OBJECT('x', loja), JSON_ARRAY(1, 2), "
+        "JSON_UNQUOTE(JSON_EXTRACT(info, '$.a')), JSON_CONTAINS(info, '1', '$.a'), JSON_LENGTH(info) FROM lumetra_sales_%P",
+        "SELECT j.a FROM JSON_TABLE('[{\"a\": 1}]', '$[*]' COLUMNS (id FOR ORDINALITY, a INT PATH '$.a')) j",
+        "SELECT loja, ROW_NUMBER() OVER (PARTITION BY loja ORDER BY valor), SUM(valor) OVER (ORDER BY data ROWS BETWEEN 1 "
+        "PRECEDING AND CURRENT ROW), LAG(valor, 1) OVER w, NTILE(2) OVER w FROM lumetra_sales_%P WINDOW w AS (ORDER BY valor)",
+        "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 1000), d AS (SELECT 2 AS m) "
+        "SELECT COUNT(*), MAX(n) FROM c, d",
+        "SELECT loja, COUNT(*), SUM(valor), AVG(valor), GROUP_CONCAT(DISTINCT loja ORDER BY loja SEPARATOR ';') "
+        "FROM lumetra_sales_%P GROUP BY loja HAVING COUNT(*) > 0 ORDER BY loja DESC",
+        "SELECT loja FROM lumetra_sales_%P WHERE loja IN (SELECT loja FROM lumetra_sales_%P WHERE valor > 1) "
+        "AND EXISTS (SELECT 1 FROM lumetra_sales_%P s2 WHERE s2.loja = lumetra_sales_%P.loja) AND valor BETWEEN 0 AND 100",
+        "SELECT DATE_FORMAT(data, '%d/%m/%Y'), YEAR(data), DATE_ADD(data, INTERVAL 1 DAY), DATEDIFF(NOW(), data), "
+        "CAST(valor AS DECIMAL(10, 2)), CAST(loja AS CHAR(5)), CONVERT(loja USING utf8mb4), IF(valor > 1, 'a', 'b'), "
+        "IFNULL(loja, '-'), COALESCE(NULL, valor), ROUND(valor, 1), CONCAT_WS('-', loja, valor) FROM lumetra_sales_%P",
+        "SELECT lumetra_sales_%P.* FROM lumetra_sales_%P UNION SELECT 'x', 1, '2024-01-01', '{}'",
+        "SELECT loja FROM lumetra_sales_%P FORCE INDEX (k_loja) WHERE loja > 'A' GROUP BY loja WITH ROLLUP",
+    };
+    for (const char* sql : reads) {
+        const QString text = fill(sql);
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(session.refusal(*check, text).toStdString(), "");
+    }
+}
+
+TEST_F(MariaDbAllowList, FunctionsOfTheSettingsRunAndOthersStayRefused)
+{
+    MariaDbSession session(m_server);
+    {
+        const auto check = checkWith(session, {fill("%D.lumetra_harmless_%P"), QStringLiteral("`other`.`f`")});
+        for (const char* sql : {"SELECT lumetra_harmless_%P(1) AS a", "SELECT `lumetra_harmless_%P`(1) AS a",
+                                "SELECT %D.lumetra_harmless_%P(1) AS a",
+                                "SELECT loja FROM lumetra_sales_%P WHERE lumetra_harmless_%P(1) = 2"})
+            EXPECT_EQ(session.refusal(*check, fill(sql)), QString()) << sql;
+        EXPECT_TRUE(session.refusal(*check, fill("SELECT lumetra_reads_%P() AS a")).contains(fill("lumetra_reads_%P")));
+    }
+    const QString key = QStringLiteral("MariaDB Allowed Functions");
+    for (const char* entry : {"lumetra_harmless", "a.b.c", "`open.f"})
+        expectBadEntry(QString::fromUtf8(entry), key, [&] { checkWith(session, {QString::fromUtf8(entry)}); });
+    expectSettingAllows(m_server, key, fill("%D.lumetra_harmless_%P"), fill("SELECT lumetra_harmless_%P(6) AS a"));
+}
+
+} // namespace

@@ -1,0 +1,136 @@
+#include "sources/ConnectionKinds.h"
+#include "sources/ConnectionString.h"
+#include "sources/OleDbError.h"
+
+#include <gtest/gtest.h>
+
+using sources::ConnectionKinds;
+using sources::ConnectionString;
+using sources::OleDbError;
+
+namespace {
+
+struct Lookup {
+    const char* text;
+    const char* key;
+    const char* value;
+    bool present;
+};
+
+TEST(ConnectionString, ReadsValuesAsTheProviderDoes)
+{
+    const Lookup cases[] = {
+        {"Provider=QSQLITE;Data Source=/tmp/a.db", "data source", "/tmp/a.db", true},
+        {"provider = QPSQL ; HOST = db.local ;", "Host", "db.local", true},
+        {"Extended Properties=\"text;HDR=Yes;FMT=Delimited\"", "Extended Properties", "text;HDR=Yes;FMT=Delimited", true},
+        {"Extended Properties='Driver={X};Option=3';Initial Catalog=c", "initial catalog", "c", true},
+        {"Extended Properties='Driver={X};Option=3';Initial Catalog=c", "extended properties", "Driver={X};Option=3", true},
+        {"Password='it''s;here';User=u", "password", "it's;here", true},
+        {"Password=\"say \"\"hi\"\"\"", "password", "say \"hi\"", true},
+        {"Driver={MySQL ODBC 3.51 Driver};Server=s", "driver", "MySQL ODBC 3.51 Driver", true},
+        {"PWD={a;}}b}", "pwd", "a;}b", true},
+        {"Password=;User=u", "password", "", true},
+        {"Password=", "password", "", true},
+        {"a=1;;;b=2;", "b", "2", true},
+        {"a=1;A=2", "a", "2", true},  // the last of repeated keys counts
+        {"WSS;IMEX=1", "wss", "", true},
+        {"", "provider", "", false},
+        {" ; ; ", "provider", "", false},
+        {"Server=x", "provider", "", false},
+    };
+    for (const Lookup& c : cases) {
+        SCOPED_TRACE(c.text);
+        const ConnectionString cs = ConnectionString::parse(QString::fromUtf8(c.text));
+        EXPECT_EQ(cs.contains(QString::fromUtf8(c.key)), c.present);
+        EXPECT_EQ(cs.value(QString::fromUtf8(c.key)), QString::fromUtf8(c.value));
+    }
+}
+
+TEST(ConnectionString, RefusesTextItCannotReadWithAClearError)
+{
+    const char* bad[] = {
+        "Password='open",
+        "Password=\"open;User=u",
+        "Driver={never closed",
+        "Password='a'b;User=u",
+        "=value",
+    };
+    for (const char* text : bad) {
+        SCOPED_TRACE(text);
+        try {
+            ConnectionString::parse(QString::fromUtf8(text));
+            ADD_FAILURE() << "accepted";
+        } catch (const OleDbError& e) {
+            EXPECT_EQ(e.number(), OleDbError::ProviderFailure);
+            EXPECT_FALSE(e.description().isEmpty());
+        }
+    }
+}
+
+TEST(ConnectionString, WritesEveryTemplateBackUnchanged)
+{
+    for (const auto& kind : ConnectionKinds::all()) {
+        if (kind.templateText.isEmpty())
+            continue;
+        SCOPED_TRACE(kind.code);
+        EXPECT_EQ(ConnectionString::parse(kind.templateText).toString(), kind.templateText);
+    }
+}
+
+TEST(ConnectionString, WriterQuotesValuesSoTheyReadBackTheSame)
+{
+    const char* values[] = {"plain", "a;b", "it's", "say \"hi\"", "both ' and \" ;", " padded ", "{brace", "", "x=y"};
+    for (const char* v : values) {
+        SCOPED_TRACE(v);
+        ConnectionString cs;
+        cs.set(QStringLiteral("Password"), QString::fromUtf8(v));
+        cs.set(QStringLiteral("User"), QStringLiteral("u"));
+        const ConnectionString back = ConnectionString::parse(cs.toString());
+        EXPECT_EQ(back.value(QStringLiteral("password")), QString::fromUtf8(v));
+        EXPECT_EQ(back.value(QStringLiteral("user")), QStringLiteral("u"));
+    }
+}
+
+TEST(ConnectionString, SetReplacesEveryPairOfTheKeyInPlace)
+{
+    ConnectionString cs = ConnectionString::parse(QStringLiteral("A=1;B=2;a=3"));
+    cs.set(QStringLiteral("a"), QStringLiteral("9"));
+    EXPECT_EQ(cs.toString(), QStringLiteral("A=9;B=2"));
+    cs.remove(QStringLiteral("B"));
+    cs.set(QStringLiteral("C"), QStringLiteral("x;y"));
+    EXPECT_EQ(cs.toString(), QStringLiteral("A=9;C=\"x;y\""));
+}
+
+TEST(ConnectionString, RedactsEveryPasswordIncludingNestedOnes)
+{
+    const ConnectionString cs = ConnectionString::parse(QStringLiteral(
+        "Provider=MSDASQL;Password=outer$1;Extended Properties='Driver={D};PWD=inner$2;User=u';"
+        "Jet OLEDB:Database Password=jet$3"));
+    const QString message = QStringLiteral("login failed for u with outer$1 / inner$2 / jet$3");
+    const QString redacted = cs.redact(message);
+    EXPECT_FALSE(redacted.contains(QStringLiteral("outer$1")));
+    EXPECT_FALSE(redacted.contains(QStringLiteral("inner$2")));
+    EXPECT_FALSE(redacted.contains(QStringLiteral("jet$3")));
+    EXPECT_TRUE(redacted.contains(QStringLiteral("login failed for u")));
+}
+
+TEST(ConnectionKinds, TableHoldsThirteenKindsAndOffersElevenInOrder)
+{
+    ASSERT_EQ(ConnectionKinds::all().size(), 13);
+    QList<int> codes;
+    for (const auto& k : ConnectionKinds::offered())
+        codes.append(k.code);
+    EXPECT_EQ(codes, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12}));
+    ASSERT_NE(ConnectionKinds::find(5), nullptr);
+    EXPECT_EQ(ConnectionKinds::find(5)->templateText,
+              QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=SET_DATA_SOURCE;Extended Properties=")
+                  + QChar(34) + QStringLiteral("Excel 8.0;HDR=Yes;IMEX=1") + QChar(34));
+    EXPECT_TRUE(ConnectionKinds::find(1)->templateText.isEmpty());
+    EXPECT_TRUE(ConnectionKinds::find(1)->entryText.isEmpty());
+    EXPECT_TRUE(ConnectionKinds::find(2)->entryText.isEmpty());
+    EXPECT_EQ(ConnectionKinds::find(7)->entryText, QStringLiteral("Microsoft SQL Server 2000"));
+    EXPECT_EQ(ConnectionKinds::find(14), nullptr);
+    EXPECT_EQ(ConnectionKinds::find(0), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,247 @@
+#include "common/FakeMariaDb.h"
+#include "common/FakePostgres.h"
+#include "common/RequiredServer.h"
+#include "common/StoredLoginsAllowed.h"
+#include "common/TestServers.h"
+#include "platform/IniFile.h"
+#include "platform/ProgramFolder.h"
+#include "sources/Connection.h"
+#include "sources/ConnectionString.h"
+#include "sources/OleDbError.h"
+#include "sources/ProviderRegistry.h"
+#include "sources/Recordset.h"
+#include "sources/StoredLogins.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace platform;
+using namespace sources;
+using testing_support::FakeMariaDb;
+using testing_support::FakePostgres;
+using testing_support::StoredLoginsAllowed;
+using testing_support::Server;
+
+namespace {
+
+// The environment variables named, set for a while and put back as they were.
+class Environment {
+public:
+    void set(const char* name, const QByteArray& value)
+    {
+        if (!m_saved.count(name))
+            m_saved[name] = qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt;
+        qputenv(name, value);
+    }
+    ~Environment()
+    {
+        for (const auto& [name, value] : m_saved) {
+            if (value)
+                qputenv(name.c_str(), *value);
+            else
+                qunsetenv(name.c_str());
+        }
+    }
+
+private:
+    std::map<std::string, std::optional<QByteArray>> m_saved;
+};
+
+// The logins a user's machine may hold outside any connection text, all of them with `password`: a password file
+// with a wildcard entry, a service file and an option file in the home folder, and the client libraries'
+// variables.
+class OutsideLogins {
+public:
+    explicit OutsideLogins(const QByteArray& password)
+    {
+        QFile pgpass(m_home.filePath(QStringLiteral(".pgpass")));
+        EXPECT_TRUE(pgpass.open(QIODevice::WriteOnly));
+        pgpass.write("*:*:*:*:" + password + "\n");
+        pgpass.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        pgpass.close();
+        QFile service(m_home.filePath(QStringLiteral(".pg_service.conf")));
+        EXPECT_TRUE(service.open(QIODevice::WriteOnly));
+        service.write("[lumetra]\npassword=" + password + "\n");
+        service.close();
+        // Every group the MariaDB client or the Qt driver might read.
+        QFile options(m_home.filePath(QStringLiteral(".my.cnf")));
+        EXPECT_TRUE(options.open(QIODevice::WriteOnly));
+        for (const char* group : {"client", "client-mariadb", "mysql", "qt"})
+            options.write(QByteArray("[") + group + "]\npassword=" + password + "\n");
+        options.close();
+        m_environment.set("HOME", m_home.path().toUtf8());
+        m_environment.set("PGPASSWORD", password);
+        m_environment.set("PGSERVICE", "lumetra");
+        m_environment.set("MYSQL_PWD", password);
+    }
+
+private:
+    QTemporaryDir m_home;
+    Environment m_environment;
+};
+
+const QByteArray Borrowed = "borrowed-Secret-42";
+
+// A fake server that asks for the password in clear sees what a connection text sends: the text's own password,
+// never one stored elsewhere; once the settings file allows stored logins, those go out too.
+TEST(StoredLogins, AConnectionTextReachesItsServerWithItsOwnLoginOnly)
+{
+    const OutsideLogins outside(Borrowed);
+    const auto open = [](const QString& text) {
+        try {
+            Connection c;
+            c.setConnectionTimeout(5);
+            c.open(text);
+        } catch (const RuntimeError&) {  // PostgreSQL's client gives up for want of a password
+        }
+    };
+    {
+        FakePostgres pg(FakePostgres::Misbehaviour::CleartextPassword);
+        FakeMariaDb my(FakeMariaDb::Misbehaviour::CleartextPassword);
+        open(pg.connectionText());
+        open(my.connectionText());
+        EXPECT_EQ(pg.connections(), 1);
+        EXPECT_TRUE(pg.passwords().isEmpty()) << pg.passwords().join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(my.passwords(), QStringList{QString()});
+        EXPECT_EQ(my.users(), QStringList{QStringLiteral("lumetra")});
+        open(pg.connectionText(QStringLiteral("User ID=lumetra;Password=own")));
+        open(my.connectionText(QStringLiteral("User ID=lumetra;Password=own")));
+        EXPECT_EQ(pg.passwords(), QStringList{QStringLiteral("own")});
+        EXPECT_EQ(my.passwords().last(), QStringLiteral("own"));
+    }
+    const StoredLoginsAllowed allowed;
+    FakePostgres pg(FakePostgres::Misbehaviour::CleartextPassword);
+    FakeMariaDb my(FakeMariaDb::Misbehaviour::CleartextPassword);
+    open(pg.connectionText());
+    open(my.connectionText());
+    EXPECT_EQ(pg.passwords(), QStringList{QString::fromUtf8(Borrowed)});
+    EXPECT_EQ(my.passwords(), QStringList{QString::fromUtf8(Borrowed)});
+}
+
+// "localhost" is the MariaDB client's name for its local socket, where a server may take the user running the
+// program for its login: a connection text goes to the network port it names instead.
+TEST(StoredLogins, LocalhostOfMariaDbIsReachedOverTheNetwork)
+{
+    FakeMariaDb my(FakeMariaDb::Misbehaviour::None);
+    Connection c;
+    c.setConnectionTimeout(5);
+    c.open(QStringLiteral("Provider=QMYSQL;Server=localhost;Port=%1;User ID=lumetra").arg(my.port()));
+    EXPECT_EQ(my.connections(), 1);
+}
+
+// The real servers ask for a password: a text without one fails to log in, whatever the machine holds, until
+// the settings file allows stored logins.
+class StoredLoginsOnServers : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        m_server = Server::named(QString::fromLatin1(GetParam()));
+        LUMETRA_NEED_SERVER(GetParam());
+    }
+    QString textWithoutPassword() const
+    {
+        return QStringLiteral("Provider=%1;Server=%2;Port=%3;Database=%4;User ID=%5")
+            .arg(m_server.qtDriver, m_server.host)
+            .arg(m_server.port)
+            .arg(m_server.database, m_server.user);
+    }
+    Server m_server;
+};
+
+TEST_P(StoredLoginsOnServers, ATextWithoutItsPasswordDoesNotLogIn)
+{
+    const OutsideLogins outside(m_server.password.toUtf8());
+    Connection refused;
+    try {
+        refused.open(textWithoutPassword());
+        ADD_FAILURE() << "the connection opened with a password the text does not carry";
+    } catch (const OleDbError& e) {
+        EXPECT_EQ(e.number(), OleDbError::ProviderFailure);
+        EXPECT_FALSE(e.description().contains(m_server.password));
+    }
+    const StoredLoginsAllowed allowed;
+    Connection c;
+    c.open(textWithoutPassword());
+    EXPECT_EQ(c.execute(QStringLiteral("SELECT 1 AS a"))->readAll().size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, StoredLoginsOnServers, ::testing::Values("PG", "MARIADB"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// A text that names no server, a local socket or several servers, or no user, would have the client libraries log
+// in as the user running the program: refused, naming the cause, unless the settings file allows stored logins.
+// Names of a host or address pass.
+TEST(StoredLogins, TextsThatWouldLogInAsTheUserRunningTheProgramAreRefused)
+{
+    struct Case {
+        const char* text;
+        const char* cause;  // null: accepted
+    };
+    const Case cases[] = {
+        {"Provider=QPSQL;Database=d;User ID=u", "names no server"},
+        {"Provider=QPSQL;Server=/var/run/postgresql;User ID=u", "not a host name or address"},
+        {"Provider=QPSQL;Server=@lumetra;User ID=u", "not a host name or address"},
+        {"Provider=QPSQL;Server=a b;User ID=u", "not a host name or address"},
+        {"Provider=QPSQL;Server=db.example;Password=p", "names no user"},
+        {"Provider=QMYSQL;Server=replication://db.example:3306;User ID=u", "not a host name or address"},
+        {"Provider=QMYSQL;Database=d;User ID=u;Password=p", "names no server"},
+        {"Provider=MSDASQL;Extended Properties='Driver={MySQL ODBC 3.51 Driver};Server=h;Database=d;Password=p'",
+         "names no user"},
+        {"Driver={PostgreSQL Unicode};Database=d;UID=u", "names no server"},
+        {"Provider=QPSQL;Server=localhost;User ID=u", nullptr},
+        {"Provider=QMYSQL;Server=::1;Port=3306;User ID=u", nullptr},
+        {"Provider=QPSQL;Server=db-1.example.com:5433;User ID=u", nullptr},
+    };
+    const auto refusal = [](const char* text) {
+        try {
+            ProviderRegistry::resolve(ConnectionString::parse(QString::fromUtf8(text)));
+        } catch (const OleDbError& e) {
+            EXPECT_EQ(e.number(), OleDbError::ProviderFailure);
+            return e.description();
+        }
+        return QString();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString why = refusal(c.text);
+        if (c.cause)
+            EXPECT_TRUE(why.contains(QLatin1String(c.cause))) << why.toStdString();
+        else
+            EXPECT_TRUE(why.isEmpty()) << why.toStdString();
+    }
+    // A server named as a client library's connection plugin would have it load that plugin: never a login.
+    const StoredLoginsAllowed allowed;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(refusal(c.text).isEmpty(), !QByteArray(c.text).contains("://"));
+    }
+}
+
+// At start-up the program drops the variables through which the client libraries would log in, and leaves the
+// Kerberos library no ticket of the user's; with stored logins allowed it leaves all of them alone.
+TEST(StoredLogins, TheProgramForgetsTheLoginsOfItsEnvironment)
+{
+    Environment environment;
+    const char* const names[] = {"PGPASSWORD", "PGSERVICE", "PGPASSFILE", "PGUSER", "PGHOST", "MYSQL_PWD", "MYSQL_HOST"};
+    for (const char* name : names)
+        environment.set(name, "outside");
+    environment.set("KRB5CCNAME", "FILE:/tmp/krb5cc_outside");
+    environment.set("KRB5_CLIENT_KTNAME", "FILE:/tmp/outside.keytab");
+    {
+        const StoredLoginsAllowed allowed;
+        StoredLogins::forgetOutsideLogins();
+        for (const char* name : names)
+            EXPECT_EQ(qgetenv(name), QByteArray("outside")) << name;
+        EXPECT_EQ(qgetenv("KRB5CCNAME"), QByteArray("FILE:/tmp/krb5cc_outside"));
+    }
+    StoredLogins::forgetOutsideLogins();
+    for (const char* name : names)
+        EXPECT_FALSE(qEnvironmentVariableIsSet(name)) << name;
+    EXPECT_TRUE(qgetenv("KRB5CCNAME").startsWith("MEMORY:"));
+}
+
+} // namespace
