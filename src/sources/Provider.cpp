@@ -48,6 +48,8 @@ void Provider::explain(const QSqlError&, bool) const {}
 
 bool Provider::isLostConnection(const QSqlError& error) const { return error.type() == QSqlError::ConnectionError; }
 
+QString Provider::driverText(const QSqlError& error) const { return error.driverText().trimmed(); }
+
 QSqlQuery Provider::prepared(const QString& statement) const
 {
     QSqlQuery query(m_session.database());

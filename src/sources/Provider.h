@@ -60,6 +60,8 @@ public:
     virtual void explain(const QSqlError& error, bool statement) const;
     // Whether a driver's error says that the connection failed, rather than the statement.
     virtual bool isLostConnection(const QSqlError& error) const;
+    // The driver's part of an error as the user reads it.
+    virtual QString driverText(const QSqlError& error) const;
 
 protected:
     // A query of the session's connection, forward only, prepared for the statement (its failure thrown).

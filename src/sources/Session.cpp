@@ -127,7 +127,7 @@ void Session::fail(const QSqlError& error, bool statement) const
         throw OleDbError(OleDbError::ProviderFailure, ConnectionInterrupt::stoppedText());
     m_provider->explain(error, statement);
     QString text = error.databaseText().trimmed();
-    const QString driverText = error.driverText().trimmed();
+    const QString driverText = m_provider->driverText(error);
     if (text.isEmpty())
         text = driverText;
     else if (!driverText.isEmpty() && !text.contains(driverText))

@@ -4,6 +4,7 @@
 #include "sources/OleDbError.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -172,6 +173,12 @@ TEST_P(ServerTest, ReadOnlySessionCannotBeSwitchedBackByAStatement)
     EXPECT_EQ(admin.count(QStringLiteral("SELECT count(*) FROM %1").arg(table)), 3);
 }
 
+// Qt's drivers start some of their texts with their own name, which means nothing to the user.
+QRegularExpression qtDriverName()
+{
+    return QRegularExpression(QStringLiteral("\\bQ(MYSQL|PSQL|ODBC)3?\\b"));
+}
+
 TEST_P(ServerTest, WrongPasswordAndUnknownHostGiveProviderFailureWithoutThePassword)
 {
     const QString wrong = QStringLiteral("Wr0ng-Pass-7731");
@@ -185,6 +192,7 @@ TEST_P(ServerTest, WrongPasswordAndUnknownHostGiveProviderFailureWithoutThePassw
             EXPECT_EQ(e.number(), OleDbError::ProviderFailure);
             EXPECT_FALSE(e.description().isEmpty());
             EXPECT_FALSE(e.description().contains(wrong)) << e.description().toStdString();
+            EXPECT_FALSE(e.description().contains(qtDriverName())) << e.description().toStdString();
         }
     }
     Server nowhere = m_server;
@@ -224,6 +232,7 @@ TEST_P(ServerTest, FaultyStatementsGiveTheStatementErrorNumbers)
                 ADD_FAILURE() << "ran";
             } catch (const OleDbError& e) {
                 EXPECT_EQ(e.number(), number) << e.description().toStdString();
+                EXPECT_FALSE(e.description().contains(qtDriverName())) << e.description().toStdString();
             }
         }
         // The connection stays usable after a failed statement.

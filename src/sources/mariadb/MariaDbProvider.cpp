@@ -303,6 +303,15 @@ void MariaDbProvider::explain(const QSqlError& error, bool) const
         throwServerFailure();
 }
 
+// Qt's driver starts its own texts with its name, which means nothing to the user.
+QString MariaDbProvider::driverText(const QSqlError& error) const
+{
+    QString text = error.driverText().trimmed();
+    if (text.startsWith(QLatin1String("QMYSQL: ")))
+        text.remove(0, 8);
+    return text;
+}
+
 void MariaDbProvider::throwServerFailure() const
 {
     const QString why = m_wire ? m_wire->failure() : QString();
