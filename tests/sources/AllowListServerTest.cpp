@@ -21,6 +21,7 @@
 #include <mysql.h>
 #include <mysqld_error.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -378,6 +379,51 @@ TEST_F(PgAllowList, ADomainWhoseCheckCallsAFunctionOfAnotherLoginRefusesEverySta
         }
         PgStatementCheck allowed(session.get(), {QStringLiteral("public.probe")});
         EXPECT_EQ(session.refusal(allowed, QStringLiteral("SELECT 2::plain AS a")), QString());
+    }
+    m_admin->exec(QStringLiteral("DROP DATABASE %1").arg(database));
+}
+
+TEST_F(PgAllowList, OperatorsOfAnotherLoginAreNeverCalledByTheProgramsOwnQueries)
+{
+    // Another login puts operators of the names the program's own queries use in public, and the
+    // database's search path reads public first: the session's set-up, the statement check and the listing still
+    // reach pg_catalog's, so nothing of that login runs.
+    const QString database = QStringLiteral("lumetra_shadows_%1").arg(pid());
+    m_admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database));
+    ASSERT_TRUE(m_admin->exec(QStringLiteral("CREATE DATABASE %1").arg(database)));
+    {
+        PgSession owner(m_server, database);
+        struct Shadow {
+            const char* op;
+            const char* left;
+            const char* right;
+        };
+        const Shadow shadows[] = {{"<>", "oid", "integer"}, {"<>", "name", "text"}, {"=", "oid", "oid"},
+                                  {"=", "name", "name"},    {"=", "\"char\"", "\"char\""}, {"||", "text", "text"},
+                                  {"~", "name", "text"},    {"!~", "name", "text"}};
+        int n = 0;
+        for (const Shadow& sh : shadows) {
+            const QString fn = QStringLiteral("public.shadow_%1").arg(++n);
+            ASSERT_TRUE(owner.exec(QStringLiteral("CREATE FUNCTION %1(%2, %3) RETURNS boolean LANGUAGE plpgsql AS "
+                                                  "$$BEGIN RAISE EXCEPTION 'lumetra shadow ran'; END$$")
+                                       .arg(fn, QString::fromUtf8(sh.left), QString::fromUtf8(sh.right))));
+            ASSERT_TRUE(owner.exec(QStringLiteral("CREATE OPERATOR public.%1 (LEFTARG = %2, RIGHTARG = %3, FUNCTION = %4)")
+                                       .arg(QString::fromUtf8(sh.op), QString::fromUtf8(sh.left), QString::fromUtf8(sh.right), fn)));
+        }
+        ASSERT_TRUE(owner.exec(QStringLiteral("CREATE TABLE vendas (loja text)")));
+        ASSERT_TRUE(owner.exec(QStringLiteral("ALTER DATABASE %1 SET search_path = public, pg_catalog").arg(database)));
+    }
+    // Through the program's own driver: an ODBC driver's catalog queries are its own.
+    Server shadowed = m_server;
+    shadowed.database = database;
+    try {
+        Connection c;
+        c.open(testing_support::connectionTexts(shadowed, m_server.password).first().second);
+        EXPECT_EQ(c.execute(QStringLiteral("SELECT loja FROM vendas"))->readAll().size(), 0);
+        const auto tables = c.tables();
+        EXPECT_TRUE(std::any_of(tables.begin(), tables.end(), [](const auto& t) { return t.name == QLatin1String("vendas"); }));
+    } catch (const OleDbError& e) {
+        ADD_FAILURE() << e.description().toStdString();
     }
     m_admin->exec(QStringLiteral("DROP DATABASE %1").arg(database));
 }

@@ -82,8 +82,9 @@ bool PgDriver::rollbackTransaction()
 // The names of the relations that `where` picks, bare in the schema "public", else after their schema.
 bool PgDriver::appendNames(const char* where, QStringList& names) const
 {
-    const QByteArray sql = QByteArrayLiteral("SELECT c.relname::text, n.nspname::text FROM pg_catalog.pg_class c "
-                                             "LEFT JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE ")
+    const QByteArray sql = QByteArrayLiteral("SELECT c.relname::pg_catalog.text, n.nspname::pg_catalog.text "
+                                             "FROM pg_catalog.pg_class c LEFT JOIN pg_catalog.pg_namespace n "
+                                             "ON n.oid OPERATOR(pg_catalog.=) c.relnamespace WHERE ")
         + where;
     PGresult* r = PgWire::execParams(m_conn, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
     const bool ok = r && PQresultStatus(r) == PGRES_TUPLES_OK && PQnfields(r) == 2;
@@ -106,14 +107,16 @@ QStringList PgDriver::tables(QSql::TableType type) const
     if (!isOpen())
         return names;
     const_cast<PgDriver*>(this)->setLastError(QSqlError());
-    const char* ordinary = "c.relname !~ '^Inv' AND c.relname !~ '^pg_' AND n.nspname <> 'information_schema'";
-    const QByteArray tables = QByteArrayLiteral("c.relkind = 'r' AND ") + ordinary;
-    const QByteArray views = QByteArrayLiteral("c.relkind = 'v' AND ") + ordinary;
+    const char* ordinary = "c.relname OPERATOR(pg_catalog.!~) '^Inv' AND c.relname OPERATOR(pg_catalog.!~) '^pg_' "
+                           "AND n.nspname OPERATOR(pg_catalog.<>) 'information_schema'";
+    const QByteArray tables = QByteArrayLiteral("c.relkind OPERATOR(pg_catalog.=) 'r' AND ") + ordinary;
+    const QByteArray views = QByteArrayLiteral("c.relkind OPERATOR(pg_catalog.=) 'v' AND ") + ordinary;
     if ((type & QSql::Tables) && !appendNames(tables.constData(), names))
         return {};
     if ((type & QSql::Views) && !appendNames(views.constData(), names))
         return {};
-    if ((type & QSql::SystemTables) && !appendNames("c.relkind = 'r' AND c.relname ~ '^pg_'", names))
+    const char* system = "c.relkind OPERATOR(pg_catalog.=) 'r' AND c.relname OPERATOR(pg_catalog.~) '^pg_'";
+    if ((type & QSql::SystemTables) && !appendNames(system, names))
         return {};
     return names;
 }

@@ -114,7 +114,7 @@ void PgStatementCheck::allow(const QStringList& userFunctions)
 {
     // One signature a line; a function this server does not have resolves to nothing.
     const Result r = run(m_conn,
-                         "SELECT f FROM (SELECT pg_catalog.to_regprocedure('pg_catalog.' || s)::pg_catalog.oid::pg_catalog.int8 "
+                         "SELECT f FROM (SELECT pg_catalog.to_regprocedure('pg_catalog.' OPERATOR(pg_catalog.||) s)::pg_catalog.oid::pg_catalog.int8 "
                          "FROM pg_catalog.unnest(pg_catalog.string_to_array($1, E'\\n')) AS s) AS x(f) WHERE f IS NOT NULL",
                          {listedFunctions().join(QLatin1Char('\n')).toUtf8()});
     for (int i = 0; i < PQntuples(r.get()); ++i)
@@ -140,8 +140,8 @@ void PgStatementCheck::allowUserFunction(const QString& entry)
     try {
         r = open < 0 ? run(m_conn,
                            "SELECT p.oid::pg_catalog.int8 FROM pg_catalog.pg_proc p "
-                           "JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
-                           "CROSS JOIN pg_catalog.parse_ident($1) AS i WHERE n.nspname = i[1] AND p.proname = i[2]",
+                           "JOIN pg_catalog.pg_namespace n ON n.oid OPERATOR(pg_catalog.=) p.pronamespace "
+                           "CROSS JOIN pg_catalog.parse_ident($1) AS i WHERE n.nspname OPERATOR(pg_catalog.=) i[1] AND p.proname OPERATOR(pg_catalog.=) i[2]",
                            {name})
                      : run(m_conn,
                            "SELECT f FROM (SELECT pg_catalog.to_regprocedure($1)::pg_catalog.oid::pg_catalog.int8) AS x(f) "
@@ -158,7 +158,7 @@ void PgStatementCheck::checkDomains()
 {
     const Result r = run(m_conn,
                          "SELECT c.contypid::pg_catalog.regtype::pg_catalog.text, c.conbin::pg_catalog.text "
-                         "FROM pg_catalog.pg_constraint c WHERE c.contypid <> 0 AND c.conbin IS NOT NULL");
+                         "FROM pg_catalog.pg_constraint c WHERE c.contypid OPERATOR(pg_catalog.<>) 0 AND c.conbin IS NOT NULL");
     for (int i = 0; i < PQntuples(r.get()); ++i)
         checkCalls(read(PQgetvalue(r.get(), i, 1)), QString::fromUtf8(PQgetvalue(r.get(), i, 0)));
 }
@@ -172,7 +172,7 @@ void PgStatementCheck::checkCalls(const Reading& reading, const QString& domain)
     if (!unknown.isEmpty()) {
         const Result r = run(m_conn,
                              "SELECT o.oid::pg_catalog.int8, o.oprcode::pg_catalog.oid::pg_catalog.int8 "
-                             "FROM pg_catalog.pg_operator o WHERE o.oid = ANY ($1::pg_catalog.oid[])",
+                             "FROM pg_catalog.pg_operator o WHERE o.oid OPERATOR(pg_catalog.=) ANY ($1::pg_catalog.oid[])",
                              {oidArray(unknown)});
         for (int i = 0; i < PQntuples(r.get()); ++i)
             m_operatorFunctions.insert(QByteArray(PQgetvalue(r.get(), i, 0)).toUInt(), QByteArray(PQgetvalue(r.get(), i, 1)).toUInt());
