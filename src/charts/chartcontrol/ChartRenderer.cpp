@@ -1142,7 +1142,8 @@ void Painter::Cartesian::drawBar(int s, int pt, double v, const QRectF& bar, dou
     p.setBrush(Qt::NoBrush);
     p.drawRect(bar);
     pa.addHit(shape.simplified(), s, pt);
-    if (!m.PointLabels())
+    // A bar thinner than a pixel has no room for a label or a mark of its own: either would lie on its neighbours.
+    if (!m.PointLabels() || (horizontal ? bar.height() : bar.width()) < 1)
         return;
     if (stacked)
         labels.push_back({s, pt, bar.center(), pa.pointText(s, v), 2, c});
