@@ -7,7 +7,7 @@
 // - 1,000 texts quoting one variable of 1 Mi characters (floor: 1,000 texts without a variable).
 // Counters: "opened" (1 when the package and its dashboard opened, 0 when the package was refused), "open ms"
 // (the package open and the dashboard's, to its window shown), "peak MB" (growth of the process's resident peak
-// during the open), "gap ms" (the longest time the window's event loop went without running a 10 ms timer,
+// during the open), "gap ms" (the longest time the window's event loop went without running a 5 ms timer,
 // during the open). Targets: open under 5000 ms, peak under 400 MB, gap under 200 ms.
 // Run each case alone for the peak (--benchmark_filter), since a case leaves the allocator's pools behind.
 
@@ -15,17 +15,16 @@
 #include "common/MemoriaDoProcesso.h"
 #include "common/PacotesHostis.h"
 #include "core/modSistema.h"
-#include "platform/ProgramFolder.h"
 #include "platform/ScriptedServices.h"
 #include "repository/ArquivoPacote.h"
 #include "repository/modADO.h"
 #include "ui/WindowRegistry.h"
+#include "views/OficinaPacotes.h"
 #include "views/PacoteBenchmark.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -33,52 +32,8 @@
 
 namespace {
 
-const QString kSenhaPacote = QStringLiteral("Pk9#zX2!qa");
-
-QString naOficina(const QString& nome)
-{
-    static const QString oficina = [] {
-        const QString p = QDir(pacote_benchmark::pastaDoPrograma().path()).filePath(QStringLiteral("oficina"));
-        QDir().mkpath(p);
-        return p;
-    }();
-    return QDir(oficina).filePath(nome);
-}
-
-// The longest time the event loop of this thread went without running a timer of 10 ms.
-class VigiaDoLaco {
-public:
-    VigiaDoLaco()
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { marcar(); });
-    }
-    void comecar()
-    {
-        m_relogio.start();
-        m_ultimo = 0;
-        m_maior = 0;
-        m_timer.start();
-    }
-    double terminarMs()
-    {
-        marcar();
-        m_timer.stop();
-        return double(m_maior) / 1e6;
-    }
-
-private:
-    void marcar()
-    {
-        const qint64 agora = m_relogio.nsecsElapsed();
-        m_maior = std::max(m_maior, agora - m_ultimo);
-        m_ultimo = agora;
-    }
-    QTimer m_timer;
-    QElapsedTimer m_relogio;
-    qint64 m_ultimo = 0;
-    qint64 m_maior = 0;
-};
+using oficina_pacotes::kSenhaPacote;
+using oficina_pacotes::naOficina;
 
 // A package of the template's repository with the rows given, and beside it the entries given.
 QString pacote(const QString& nome, const QByteArray& linhas, QList<pacotes_hostis::Entrada> outras = {},
@@ -145,7 +100,6 @@ void abrir(benchmark::State& state, const QString& caso, bool abre)
 {
     platform::ScriptedServices servicos;
     const QString caminho = pacoteDoCaso(caso);
-    VigiaDoLaco vigia;
     double picoMb = 0, lacunaMs = 0;
     qint64 ns = 0;
     bool aberto = false;
@@ -154,10 +108,10 @@ void abrir(benchmark::State& state, const QString& caso, bool abre)
         const qint64 inicioKb = memoria_do_processo::kbDoProcesso("VmRSS:");
         QElapsedTimer relogio;
         relogio.start();
-        vigia.comecar();
+        oficina_pacotes::Pulsacao pulsacao;
         aberto = ArquivoPacote::AbrirArquivo(caminho) && frmPainel::AbrirPainel(QStringLiteral("Painel"), 1);
         ns += relogio.nsecsElapsed();
-        lacunaMs = std::max(lacunaMs, vigia.terminarMs());
+        lacunaMs = std::max(lacunaMs, pulsacao.maiorMs());
         picoMb = std::max(picoMb, double(memoria_do_processo::kbDoProcesso("VmHWM:") - inicioKb) / 1024.0);
         if (aberto != abre)
             state.SkipWithError(abre ? "the package or its dashboard was refused" : "the hostile package opened");
@@ -187,10 +141,7 @@ void registrar(const char* nome, const char* caso, bool abre)
 int main(int argc, char** argv)
 {
     return pacote_benchmark::executar(argc, argv, [] {
-        modSistema::SenhaPacote = kSenhaPacote;
-        modSistema::PastaLocal = naOficina(QStringLiteral("Repository"));
-        ArquivoPacote::VersaoPrograma = QStringLiteral("1.0.0");
-        pacote_benchmark::construirRepositorio(platform::ProgramFolder::filePath(QStringLiteral("Repository.dat")), QString());
+        oficina_pacotes::prepararPrograma();
         registrar("index/page: an index page that is no page, refused", "index-page", false);
         registrar("index/empty: an index that finds no row, refused", "index-empty", false);
         registrar("floor: the same repository undamaged", "floor", true);
