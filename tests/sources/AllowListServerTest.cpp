@@ -738,5 +738,39 @@ TEST_F(MariaDbAllowList, LockingReadsAreRefusedBeforeTheyRun)
     }
 }
 
+// The program's own queries put no name of the session into their text: the listing of a database whose name holds a
+// quote (the login's grant on lumetra_test covers lumetra'test) gives its tables and views. A session whose
+// database is one of the server's own reads nothing, since its relations would need no database before them.
+TEST_F(MariaDbAllowList, TheProgramsOwnQueriesHoldNoNameOfTheSession)
+{
+    const QString database = QStringLiteral("lumetra'test");
+    for (const char* sql : {"DROP DATABASE IF EXISTS `lumetra'test`", "CREATE DATABASE `lumetra'test`",
+                            "CREATE TABLE `lumetra'test`.listed (a INT)", "CREATE VIEW `lumetra'test`.shown AS SELECT 1 AS a"})
+        ASSERT_NE(m_admin->exec(QString::fromUtf8(sql)).value(0), -1) << sql << ": " << mysql_error(m_admin->get());
+    Server quoted = m_server;
+    quoted.database = database;
+    {
+        Connection c;
+        c.open(testing_support::connectionTexts(quoted, quoted.password).first().second);
+        QStringList listed;
+        for (const sources::TableEntry& t : c.tables())
+            listed << t.type + QLatin1Char(' ') + t.name;
+        EXPECT_EQ(listed, QStringList({QStringLiteral("TABLE listed"), QStringLiteral("VIEW shown")}));
+    }
+    m_admin->exec(QStringLiteral("DROP DATABASE `lumetra'test`"));
+
+    Server catalog = m_server;
+    catalog.database = QStringLiteral("information_schema");
+    Connection c;
+    c.open(testing_support::connectionTexts(catalog, catalog.password).first().second);
+    try {
+        // A subquery the optimizer evaluates leaves the note; its relation stands without a database.
+        c.execute(QStringLiteral("SELECT 1 AS a FROM DUAL WHERE (SELECT INFO FROM PROCESSLIST LIMIT 1) IS NOT NULL"))->readAll();
+        ADD_FAILURE() << "the server's own database was read";
+    } catch (const OleDbError& e) {
+        EXPECT_TRUE(e.description().contains(QStringLiteral("information_schema"))) << e.description().toStdString();
+    }
+}
+
 } // namespace
 
