@@ -39,8 +39,10 @@ QString AllowList::settingKey(ProviderPlan::Dialect dialect) { return ProviderRe
 QStringList AllowList::userFunctions(ProviderPlan::Dialect dialect)
 {
     const QString key = settingKey(dialect);
-    return key.isEmpty() ? QStringList() : splitEntries(platform::ProgramFolder::setting(key));
+    return key.isEmpty() ? QStringList() : userEntries(key);
 }
+
+QStringList AllowList::userEntries(const QString& key) { return splitEntries(platform::ProgramFolder::setting(key)); }
 
 QStringList AllowList::splitEntries(const QString& value)
 {

@@ -25,6 +25,8 @@ public:
     static QString settingKey(ProviderPlan::Dialect dialect);
     // The functions the settings file allows for the dialect, as the user wrote them.
     static QStringList userFunctions(ProviderPlan::Dialect dialect);
+    // The entries of another key of the settings file (relations, server variables), as the user wrote them.
+    static QStringList userEntries(const QString& key);
     // A setting's value split at the commas outside parentheses and double quotes, each entry trimmed;
     // empty entries are left out.
     static QStringList splitEntries(const QString& value);

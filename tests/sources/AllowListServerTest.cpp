@@ -8,6 +8,7 @@
 #include "platform/ProgramFolder.h"
 #include "sources/Connection.h"
 #include "sources/OleDbError.h"
+#include "sources/Recordset.h"
 #include "sources/StatementScanner.h"
 #include "sources/mariadb/MariaDbStatementCheck.h"
 #include "sources/postgresql/PgStatementCheck.h"
@@ -500,9 +501,11 @@ protected:
             m_admin->exec(QString::fromLatin1(sql).arg(pid()));
     }
 
-    std::unique_ptr<MariaDbStatementCheck> checkWith(const MariaDbSession& session, const QStringList& functions = {}) const
+    std::unique_ptr<MariaDbStatementCheck> checkWith(const MariaDbSession& session, const QStringList& functions = {},
+                                                     const QStringList& relations = {}, const QStringList& variables = {}) const
     {
-        return std::make_unique<MariaDbStatementCheck>(session.get(), QString(), 30, functions);
+        return std::make_unique<MariaDbStatementCheck>(session.get(), QString(), 30,
+                                                       MariaDbStatementCheck::UserLists{functions, relations, variables});
     }
 
     Server m_server;
@@ -613,4 +616,161 @@ TEST_F(MariaDbAllowList, FunctionsOfTheSettingsRunAndOthersStayRefused)
     expectSettingAllows(m_server, key, fill("%D.lumetra_harmless_%P"), fill("SELECT lumetra_harmless_%P(6) AS a"));
 }
 
+TEST_F(MariaDbAllowList, EveryListedRelationAndVariableIsTheServersAndCanBeRead)
+{
+    MariaDbSession session(m_server);
+    const auto check = checkWith(session);
+    QStringList missing;
+    for (const QString& entry : MariaDbStatementCheck::listedRelations()) {
+        const QString sql = QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(entry);
+        if (m_admin->exec(sql).value(0) == -1)
+            missing << entry;
+        else
+            EXPECT_EQ(session.refusal(*check, sql), QString()) << entry.toStdString();
+    }
+    for (const QString& name : MariaDbStatementCheck::listedVariables()) {
+        const QString sql = QStringLiteral("SELECT @@%1 AS v, @@SESSION.%1 AS w").arg(name);
+        if (m_admin->exec(QStringLiteral("SELECT @@%1").arg(name)).value(0) == -1)
+            missing << name;
+        else if (m_admin->exec(QStringLiteral("SELECT @@SESSION.%1").arg(name)).value(0) == -1)
+            EXPECT_EQ(session.refusal(*check, QStringLiteral("SELECT @@%1 AS v").arg(name)), QString()) << name.toStdString();
+        else
+            EXPECT_EQ(session.refusal(*check, sql), QString()) << name.toStdString();
+    }
+    missing.sort();
+    EXPECT_EQ(missing, QStringList());
+}
+
+// The relations and variables that show the server's logins, settings and other sessions, however the statement
+// reaches them, refused with their names: all of them are readable by this login, which has no privilege beyond
+// its database.
+TEST_F(MariaDbAllowList, RelationsAndVariablesOffTheListsAreRefusedWithTheirNames)
+{
+    MariaDbSession session(m_server);
+    const auto check = checkWith(session);
+    const Refusal refusals[] = {
+        {"SELECT ID, INFO FROM information_schema.PROCESSLIST", "information_schema.processlist"},
+        {"SELECT p.INFO FROM INFORMATION_SCHEMA.`PROCESSLIST` AS p", "information_schema.processlist"},
+        {"SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_VARIABLES WHERE VARIABLE_NAME = 'DATADIR'",
+         "information_schema.global_variables"},
+        {"SELECT * FROM information_schema.SESSION_VARIABLES", "information_schema.session_variables"},
+        {"SELECT * FROM information_schema.USER_PRIVILEGES", "information_schema.user_privileges"},
+        {"SELECT ROUTINE_DEFINITION FROM information_schema.ROUTINES", "information_schema.routines"},
+        {"SELECT loja FROM lumetra_sales_%P WHERE loja IN (SELECT INFO FROM information_schema.PROCESSLIST)",
+         "information_schema.processlist"},
+        // A subquery the optimizer evaluates leaves the note; the trace still names it.
+        {"SELECT 1 AS a FROM lumetra_sales_%P WHERE (SELECT p.INFO FROM information_schema.PROCESSLIST p LIMIT 1) LIKE 'S%'",
+         "information_schema.processlist"},
+        // The same alias on a listed relation outside.
+        {"SELECT g.TABLE_NAME FROM information_schema.TABLES g WHERE (SELECT g.INFO FROM information_schema.PROCESSLIST g "
+         "LIMIT 1) LIKE 'S%'",
+         "information_schema.processlist"},
+        {"SELECT @@GLOBAL.datadir AS d", "@@datadir"},
+        {"SELECT @@datadir AS d", "@@datadir"},
+        {"SELECT @@global .  `datadir` AS d", "@@datadir"},
+        {"SELECT @@GLOBAL.secure_file_priv AS d", "@@secure_file_priv"},
+        {"SELECT 1 AS a FROM lumetra_sales_%P WHERE @@hostname LIKE 'a%'", "@@hostname"},
+        {"SELECT @@hot_cache.key_buffer_size AS k", "@@hot_cache.key_buffer_size"},
+    };
+    for (const Refusal& r : refusals) {
+        const QString sql = fill(r.sql);
+        SCOPED_TRACE(sql.toStdString());
+        const QString why = session.refusal(*check, sql);
+        EXPECT_TRUE(why.contains(fill(r.names), Qt::CaseInsensitive)) << why.toStdString();
+    }
+    // The server refuses the logins' table to this login by itself.
+    EXPECT_TRUE(session.refusal(*check, QStringLiteral("SELECT User, Priv FROM mysql.global_priv")).contains(QStringLiteral("global_priv")));
+    for (const char* sql : {"SELECT @@version AS v, @@SESSION.sql_mode AS m, @@GLOBAL.time_zone AS z, @@character_set_server AS c",
+                            "SELECT c.COLUMN_NAME, t.TABLE_NAME FROM information_schema.COLUMNS c JOIN information_schema.TABLES t "
+                            "ON t.TABLE_NAME = c.TABLE_NAME WHERE c.TABLE_SCHEMA = DATABASE()",
+                            "SELECT 1 AS a FROM lumetra_sales_%P WHERE (SELECT COUNT(*) FROM information_schema.COLUMNS c "
+                            "WHERE c.TABLE_NAME = 'x') = 0",
+                            "SELECT @x := 1 AS a, @`y` AS b"})
+        EXPECT_EQ(session.refusal(*check, fill(sql)), QString()) << sql;
+}
+
+TEST_F(MariaDbAllowList, RelationsAndVariablesOfTheSettingsCanBeRead)
+{
+    MariaDbSession session(m_server);
+    const auto check = checkWith(session, {}, {QStringLiteral("information_schema.`PROCESSLIST`")},
+                                 {QStringLiteral("@@datadir"), QStringLiteral("hostname")});
+    for (const char* sql : {"SELECT INFO FROM information_schema.PROCESSLIST", "SELECT @@GLOBAL.datadir AS d, @@hostname AS h"})
+        EXPECT_EQ(session.refusal(*check, QString::fromUtf8(sql)), QString()) << sql;
+    EXPECT_TRUE(session.refusal(*check, QStringLiteral("SELECT * FROM information_schema.GLOBAL_VARIABLES"))
+                    .contains(QStringLiteral("global_variables"), Qt::CaseInsensitive));
+    expectBadEntry(QStringLiteral("PROCESSLIST"), QLatin1String(MariaDbStatementCheck::RelationsSetting),
+                   [&] { checkWith(session, {}, {QStringLiteral("PROCESSLIST")}); });
+    expectSettingAllows(m_server, QLatin1String(MariaDbStatementCheck::VariablesSetting), QStringLiteral("port"),
+                        QStringLiteral("SELECT 7 AS a FROM information_schema.TABLES WHERE @@port > 0 LIMIT 1"));
+}
+
+TEST_F(MariaDbAllowList, LockingReadsAreRefusedBeforeTheyRun)
+{
+    MariaDbSession session(m_server);
+    const auto check = checkWith(session);
+    for (const char* sql : {"SELECT loja FROM lumetra_sales_%P FOR UPDATE", "SELECT loja FROM lumetra_sales_%P LOCK IN SHARE MODE",
+                            "SELECT loja FROM lumetra_sales_%P for update nowait",
+                            "SELECT loja FROM lumetra_sales_%P FOR UPDATE SKIP LOCKED",
+                            "SELECT loja FROM lumetra_sales_%P LOCK IN SHARE MODE WAIT 5",
+                            // Clauses that the server's normalised forms drop: in a subquery and in a merged table.
+                            "SELECT loja FROM lumetra_sales_%P WHERE EXISTS (SELECT 1 FROM lumetra_sales_%P LOCK IN SHARE MODE)",
+                            "SELECT * FROM (SELECT loja FROM lumetra_sales_%P FOR UPDATE) x",
+                            "SELECT loja FROM lumetra_sales_%P /*!50000 FOR UPDATE */"}) {
+        // The server itself refuses FOR UPDATE in the read-only transaction, but not LOCK IN SHARE MODE.
+        EXPECT_NE(session.refusal(*check, fill(sql)), QString()) << sql;
+    }
+    EXPECT_EQ(session.refusal(*check, fill("SELECT loja AS `for`, 'for update' AS `update` FROM lumetra_sales_%P")), QString());
+
+    // Through the program's connection: the read is refused, and another session changes the row without waiting
+    // for a lock (the server gives up after a second when one is held).
+    const QString text = testing_support::connectionTexts(m_server, m_server.password).first().second;
+    for (const char* sql : {"SELECT loja FROM lumetra_sales_%P WHERE loja = 'Centro' FOR UPDATE",
+                            "SELECT loja FROM lumetra_sales_%P WHERE loja = 'Centro' LOCK IN SHARE MODE"}) {
+        SCOPED_TRACE(sql);
+        Connection c;
+        c.open(text);
+        std::unique_ptr<sources::Recordset> rows;
+        EXPECT_THROW(rows = c.execute(fill(sql)), OleDbError);
+        MariaDbSession other(m_server);
+        other.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1"));
+        EXPECT_NE(other.exec(fill("UPDATE lumetra_sales_%P SET valor = valor + 1 WHERE loja = 'Centro'")).value(0), -1)
+            << mysql_error(other.get());
+    }
+}
+
+// The program's own queries put no name of the session into their text: the listing of a database whose name holds a
+// quote (the login's grant on lumetra_test covers lumetra'test) gives its tables and views. A session whose
+// database is one of the server's own reads nothing, since its relations would need no database before them.
+TEST_F(MariaDbAllowList, TheProgramsOwnQueriesHoldNoNameOfTheSession)
+{
+    const QString database = QStringLiteral("lumetra'test");
+    for (const char* sql : {"DROP DATABASE IF EXISTS `lumetra'test`", "CREATE DATABASE `lumetra'test`",
+                            "CREATE TABLE `lumetra'test`.listed (a INT)", "CREATE VIEW `lumetra'test`.shown AS SELECT 1 AS a"})
+        ASSERT_NE(m_admin->exec(QString::fromUtf8(sql)).value(0), -1) << sql << ": " << mysql_error(m_admin->get());
+    Server quoted = m_server;
+    quoted.database = database;
+    {
+        Connection c;
+        c.open(testing_support::connectionTexts(quoted, quoted.password).first().second);
+        QStringList listed;
+        for (const sources::TableEntry& t : c.tables())
+            listed << t.type + QLatin1Char(' ') + t.name;
+        EXPECT_EQ(listed, QStringList({QStringLiteral("TABLE listed"), QStringLiteral("VIEW shown")}));
+    }
+    m_admin->exec(QStringLiteral("DROP DATABASE `lumetra'test`"));
+
+    Server catalog = m_server;
+    catalog.database = QStringLiteral("information_schema");
+    Connection c;
+    c.open(testing_support::connectionTexts(catalog, catalog.password).first().second);
+    try {
+        // A subquery the optimizer evaluates leaves the note; its relation stands without a database.
+        c.execute(QStringLiteral("SELECT 1 AS a FROM DUAL WHERE (SELECT INFO FROM PROCESSLIST LIMIT 1) IS NOT NULL"))->readAll();
+        ADD_FAILURE() << "the server's own database was read";
+    } catch (const OleDbError& e) {
+        EXPECT_TRUE(e.description().contains(QStringLiteral("information_schema"))) << e.description().toStdString();
+    }
+}
+
 } // namespace
+

@@ -1,6 +1,5 @@
 #include "sources/mariadb/MariaDbProvider.h"
 
-#include "sources/AllowList.h"
 #include "sources/ConnectionInterrupt.h"
 #include "sources/InterruptTarget.h"
 #include "sources/OleDbError.h"
@@ -26,6 +25,13 @@ MYSQL* mysqlOf(const QSqlDatabase& db)
     const QVariant h = db.driver()->handle();
     const bool isMysql = h.isValid() && (qstrcmp(h.typeName(), "MYSQL*") == 0 || qstrcmp(h.typeName(), "st_mysql*") == 0);
     return isMysql ? *static_cast<MYSQL* const*>(h.constData()) : nullptr;
+}
+
+// RELEASE_ALL_LOCKS is native from MariaDB 10.5.2 and MySQL 5.7.5; before, the name is no native function.
+bool hasReleaseAllLocks(MYSQL* mysql)
+{
+    const unsigned long version = mysql_get_server_version(mysql);
+    return QByteArray(mysql_get_server_info(mysql)).contains("MariaDB") ? version >= 100502 : version >= 50705;
 }
 
 // The login of a MariaDB session, for the second connection that stops its statement.
@@ -180,7 +186,7 @@ void MariaDbProvider::makeReadOnly(QSqlDatabase& db)
     exec(db, QStringLiteral("SET SESSION TRANSACTION READ ONLY"));
     const QString mode = keepDefaultQuoting(db);
     m_check = std::make_unique<MariaDbStatementCheck>(mysqlOf(db), mode, m_session.commandTimeout(),
-                                                      AllowList::userFunctions(ProviderPlan::Dialect::MariaDB));
+                                                      MariaDbStatementCheck::userLists());
 }
 
 void MariaDbProvider::exec(QSqlDatabase& db, const QString& statement)
@@ -231,11 +237,24 @@ QString MariaDbProvider::keepDefaultQuoting(QSqlDatabase& db)
 
 int MariaDbProvider::serverVersion() const { return m_check ? m_check->serverVersion() : 0; }
 
+// The listing of the session's database, written here rather than by the Qt driver, which puts the database's
+// name into its query between quotes as it stands. DATABASE() is a keyword of the grammar, never a function of
+// a database.
 QStringList MariaDbProvider::tables(QSql::TableType kind)
 {
     m_wire->awaitReply();
-    const QStringList names = m_session.database().tables(kind);
-    // The driver lists what it could read; the wire says when the server was cut off.
+    QStringList names;
+    for (const auto& [type, tableType] : {std::pair{QSql::Tables, "BASE TABLE"}, std::pair{QSql::Views, "VIEW"}}) {
+        if (!(kind & type))
+            continue;
+        QSqlQuery q(m_session.database());
+        const bool read = q.exec(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = DATABASE() "
+                                                "AND table_type = '%1'")
+                                     .arg(QLatin1String(tableType)));
+        while (read && q.next())
+            names << q.value(0).toString();
+    }
+    // The listing gives what it could read; the wire says when the server was cut off.
     throwServerFailure();
     return names;
 }
@@ -293,6 +312,10 @@ void MariaDbProvider::rollback()
     m_wire->awaitReply();
     QSqlDatabase db = m_session.database();
     db.rollback();
+    // Where the name is no native function it would call a function of the session's database.
+    MYSQL* mysql = mysqlOf(db);
+    if (!mysql || !hasReleaseAllLocks(mysql))
+        return;
     QSqlQuery release(db);
     release.exec(QStringLiteral("DO RELEASE_ALL_LOCKS()"));
 }

@@ -1,5 +1,6 @@
 #include "sources/mariadb/MariaDbStatementCheck.h"
 
+#include "platform/ProgramFolder.h"
 #include "sources/AllowList.h"
 #include "sources/OleDbError.h"
 #include "sources/SqlTokenizer.h"
@@ -173,6 +174,43 @@ QString functionKey(const QString& database, const QString& function)
     throw OleDbError(OleDbError::ErrorsInCommand, AllowList::refusal(name, Dialect::MariaDB));
 }
 
+// The server's own databases, whose relations a statement reads only from the lists.
+bool isServerDatabase(const QString& database)
+{
+    static const QSet<QString> names = {QStringLiteral("mysql"), QStringLiteral("information_schema"),
+                                        QStringLiteral("performance_schema"), QStringLiteral("sys")};
+    return names.contains(database.toLower());
+}
+
+// The start of a qualified name "a.b..." (not a later part of one, nor the scope of a server variable).
+bool startsQualifiedName(const QList<SqlToken>& tokens, qsizetype i)
+{
+    return i + 2 < tokens.size() && isName(tokens[i]) && tokens[i + 1].is(QLatin1Char('.')) && isName(tokens[i + 2])
+        && !(i > 0 && (tokens[i - 1].is(QLatin1Char('.')) || tokens[i - 1].is(QLatin1Char('@'))));
+}
+
+bool wordsAt(const QList<SqlToken>& tokens, qsizetype i, std::initializer_list<QLatin1String> words)
+{
+    for (const QLatin1String word : words)
+        if (i >= tokens.size() || !tokens[i++].isWord(word))
+            return false;
+    return true;
+}
+
+// FOR UPDATE, FOR SHARE or LOCK IN SHARE MODE, whatever follows (NOWAIT, SKIP LOCKED, WAIT n).
+void refuseLocking(const QList<SqlToken>& tokens)
+{
+    for (qsizetype i = 0; i < tokens.size(); ++i)
+        if (wordsAt(tokens, i, {QLatin1String("for"), QLatin1String("update")})
+            || wordsAt(tokens, i, {QLatin1String("for"), QLatin1String("share")})
+            || wordsAt(tokens, i, {QLatin1String("lock"), QLatin1String("in"), QLatin1String("share"), QLatin1String("mode")}))
+            throw OleDbError(OleDbError::ErrorsInCommand,
+                             QStringLiteral("The statement of a data source may not lock the rows it reads (FOR UPDATE, LOCK "
+                                            "IN SHARE MODE): a read never holds back another session's changes."));
+}
+
+QString lowerKey(const QString& database, const QString& name) { return database.toLower() + QLatin1Char('.') + name.toLower(); }
+
 void collectExpanded(const QJsonValue& value, QStringList& out)
 {
     if (value.isArray()) {
@@ -203,19 +241,37 @@ const QSet<QString>& MariaDbStatementCheck::listedKeywords()
     return names;
 }
 
+const QSet<QString>& MariaDbStatementCheck::listedRelations()
+{
+    static const QSet<QString> names = AllowList::names(QStringLiteral("mariadb-relations.txt"));
+    return names;
+}
+
+const QSet<QString>& MariaDbStatementCheck::listedVariables()
+{
+    static const QSet<QString> names = AllowList::names(QStringLiteral("mariadb-variables.txt"));
+    return names;
+}
+
+MariaDbStatementCheck::UserLists MariaDbStatementCheck::userLists()
+{
+    return {AllowList::userFunctions(Dialect::MariaDB), AllowList::userEntries(QLatin1String(RelationsSetting)),
+            AllowList::userEntries(QLatin1String(VariablesSetting))};
+}
+
 const QSet<QString>& MariaDbStatementCheck::notePrintouts()
 {
     static const QSet<QString> names = AllowList::names(QStringLiteral("mariadb-words.txt"), QStringLiteral("note"));
     return names;
 }
 
-MariaDbStatementCheck::MariaDbStatementCheck(st_mysql* mysql, QString sqlMode, int seconds, const QStringList& userFunctions)
+MariaDbStatementCheck::MariaDbStatementCheck(st_mysql* mysql, QString sqlMode, int seconds, const UserLists& user)
     : m_mysql(mysql)
     , m_sqlMode(std::move(sqlMode))
     , m_seconds(seconds)
     , m_mariaDb(QByteArray(mysql_get_server_info(mysql)).contains("MariaDB"))
 {
-    for (const QString& entry : userFunctions) {
+    for (const QString& entry : user.functions) {
         const QStringList parts = nameParts(entry);
         if (parts.isEmpty())
             throw OleDbError(OleDbError::ProviderFailure,
@@ -224,6 +280,17 @@ MariaDbStatementCheck::MariaDbStatementCheck(st_mysql* mysql, QString sqlMode, i
                                                                         "database.function.")));
         m_userFunctions.insert(functionKey(parts[0], parts[1]));
     }
+    for (const QString& entry : user.relations) {
+        const QStringList parts = nameParts(entry);
+        if (parts.isEmpty())
+            throw OleDbError(OleDbError::ProviderFailure,
+                             QStringLiteral("The setting \"%1\" of %2 names \"%3\", which is no relation with its database; "
+                                            "write it as database.relation.")
+                                 .arg(QLatin1String(RelationsSetting), QLatin1String(platform::ProgramFolder::SettingsFile), entry));
+        m_userRelations.insert(lowerKey(parts[0], parts[1]));
+    }
+    for (const QString& entry : user.variables)
+        m_userVariables.insert(QString(entry).remove(QLatin1Char('@')).trimmed().toLower());
     const Rows database = rowsOf(m_mysql, "SELECT DATABASE()");
     m_database = database.isEmpty() || database[0].isEmpty() ? QString() : QString::fromUtf8(database[0][0]);
 }
@@ -258,14 +325,22 @@ void MariaDbStatementCheck::check(const QString& statement, int maxRows)
             if (prepared.columns() == 0)
                 throw OleDbError::notAQuery();
         }
+        checkStatementText(statement);
         // What the server read while preparing, checked before EXPLAIN evaluates anything of the statement.
-        for (const QString& form : tracedForms())
+        QStringList traced = tracedForms();
+        for (const QString& form : traced)
             checkNormalised(form, Form::Expanded);
         const QStringList notes = explainForms(text);
-        for (const QString& form : notes)
+        QSet<QString> noted;
+        for (const QString& form : notes) {
             checkNormalised(form, Form::Note);
-        for (const QString& form : tracedForms())
+            noted += relationsOfNote(form);
+        }
+        const QStringList explained = tracedForms();
+        for (const QString& form : explained)
             checkNormalised(form, Form::Expanded);
+        for (const QString& form : traced + explained)
+            checkTracedRelations(form, noted);
     } catch (...) {
         quietly(m_mysql, "SET SESSION optimizer_trace = 'enabled=off'");
         throw;
@@ -343,6 +418,8 @@ void MariaDbStatementCheck::checkNormalised(const QString& text, Form form) cons
         || !(tokens[first].isWord(QLatin1String("select")) || tokens[first].isWord(QLatin1String("with"))
              || tokens[first].isWord(QLatin1String("values"))))
         throw OleDbError::changesData();
+    refuseLocking(tokens);
+    checkVariables(tokens);
     const QSet<qsizetype> tables = commonTableNames(tokens);
     for (qsizetype i = 0; i + 1 < tokens.size(); ++i) {
         const SqlToken& t = tokens[i];
@@ -368,6 +445,120 @@ void MariaDbStatementCheck::checkNormalised(const QString& text, Form form) cons
         if (!allowed(database, t.text))
             notAllowed(functionKey(database, t.text));
     }
+}
+
+} // namespace sources::mariadb
+
+namespace sources::mariadb {
+
+void MariaDbStatementCheck::checkRelation(const QString& database, const QString& relation) const
+{
+    const QString key = lowerKey(database, relation);
+    if (!isServerDatabase(database) || listedRelations().contains(key) || m_userRelations.contains(key))
+        return;
+    throw OleDbError(OleDbError::ErrorsInCommand,
+                     QStringLiteral("The statement of a data source may not read \"%1.%2\": of the server's own databases (mysql, "
+                                    "information_schema, performance_schema, sys) only the relations of the program's list and "
+                                    "those that the setting \"%3\" of %4 names may be read.")
+                         .arg(database, relation, QLatin1String(RelationsSetting),
+                              QLatin1String(platform::ProgramFolder::SettingsFile)));
+}
+
+// @@name, @@GLOBAL.name, @@SESSION.name, @@LOCAL.name, and a structured one (@@cache.key_buffer_size), written
+// with blanks or quotes as the statement had them.
+void MariaDbStatementCheck::checkVariables(const QList<SqlToken>& tokens) const
+{
+    for (qsizetype i = 0; i + 2 < tokens.size(); ++i) {
+        if (!tokens[i].is(QLatin1Char('@')) || !tokens[i + 1].is(QLatin1Char('@')))
+            continue;
+        QStringList parts;
+        qsizetype j = i + 2;
+        while (j < tokens.size() && isName(tokens[j])) {
+            parts << tokens[j].text.toLower();
+            if (!(j + 2 < tokens.size() && tokens[j + 1].is(QLatin1Char('.')) && isName(tokens[j + 2])))
+                break;
+            j += 2;
+        }
+        static const QSet<QString> scopes = {QStringLiteral("global"), QStringLiteral("session"), QStringLiteral("local")};
+        if (parts.size() > 1 && scopes.contains(parts.first()))
+            parts.removeFirst();
+        const QString name = parts.join(QLatin1Char('.'));
+        if (!name.isEmpty() && (listedVariables().contains(name) || m_userVariables.contains(name)))
+            continue;
+        throw OleDbError(OleDbError::ErrorsInCommand,
+                         QStringLiteral("The statement of a data source may not read the server variable \"@@%1\": only the "
+                                        "variables of the program's list and those that the setting \"%2\" of %3 names may be "
+                                        "read.")
+                             .arg(name, QLatin1String(VariablesSetting), QLatin1String(platform::ProgramFolder::SettingsFile)));
+    }
+}
+
+QSet<QString> MariaDbStatementCheck::relationsOfNote(const QString& note) const
+{
+    const QList<SqlToken> tokens = SqlTokenizer::tokenize(note, Dialect::MariaDB);
+    QSet<QString> relations;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        if (!startsQualifiedName(tokens, i))
+            continue;
+        checkRelation(tokens[i].text, tokens[i + 2].text);
+        relations.insert(lowerKey(tokens[i].text, tokens[i + 2].text));
+        // "`db`.`relation` `alias`" in a FROM clause.
+        if (i + 3 < tokens.size() && tokens[i + 3].kind == SqlToken::Kind::QuotedName)
+            relations.insert(lowerKey(tokens[i].text, tokens[i + 3].text));
+    }
+    return relations;
+}
+
+// The trace writes a relation of another database bare in its FROM clause ("from global_priv g") and qualifies
+// its columns with the database and the alias ("`mysql`.g.Priv"). Each relation a FROM clause of the form gives
+// the alias must be allowed (a subquery may reuse the alias of a relation outside); an alias given by no FROM clause
+// is the relation's own name, or one the note accounts for.
+void MariaDbStatementCheck::checkTracedRelations(const QString& text, const QSet<QString>& noted) const
+{
+    static const QSet<QString> beforeRelation = {QStringLiteral("from"), QStringLiteral("join"), QStringLiteral("straight_join"),
+                                                 QStringLiteral("as"), QStringLiteral("lateral")};
+    const QList<SqlToken> tokens = SqlTokenizer::tokenize(text, Dialect::MariaDB);
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        if (!startsQualifiedName(tokens, i) || !isServerDatabase(tokens[i].text))
+            continue;
+        const QString& database = tokens[i].text;
+        const QString& alias = tokens[i + 2].text;
+        bool aliased = false;
+        for (qsizetype k = 1; k + 1 < tokens.size(); ++k) {
+            const SqlToken& relation = tokens[k];
+            if (isName(tokens[k + 1]) && tokens[k + 1].text.compare(alias, Qt::CaseInsensitive) == 0 && isName(relation)
+                && !tokens[k - 1].is(QLatin1Char('.')) && !(k + 2 < tokens.size() && tokens[k + 2].is(QLatin1Char('.')))
+                && !(relation.kind == SqlToken::Kind::Word && beforeRelation.contains(relation.text.toLower()))) {
+                checkRelation(database, relation.text);
+                aliased = true;
+            }
+        }
+        if (!aliased && !noted.contains(lowerKey(database, alias)))
+            checkRelation(database, alias);
+    }
+}
+
+} // namespace sources::mariadb
+
+namespace sources::mariadb {
+
+// The server's forms lose what the optimizer evaluated before it printed them (a subquery, a server variable,
+// the locking clause of a subquery or of a merged table), and its trace names relations without their database.
+// The statement's own words fill that in: a server variable, a relation named with its database and a locking
+// clause can be written no other way, and the server read the statement's quotes and comments as we do.
+void MariaDbStatementCheck::checkStatementText(const QString& statement) const
+{
+    if (isServerDatabase(m_database))
+        throw OleDbError(OleDbError::ErrorsInCommand,
+                         QStringLiteral("The data source reads the server's own database \"%1\": name a database of your own "
+                                        "in its connection text.")
+                             .arg(m_database));
+    const QList<SqlToken> tokens = SqlTokenizer::tokenize(statement, Dialect::MariaDB, serverVersion());
+    refuseLocking(tokens);
+    checkVariables(tokens);
+    for (qsizetype i = 0; i < tokens.size(); ++i)
+        if (startsQualifiedName(tokens, i) && !(i + 3 < tokens.size() && tokens[i + 3].is(QLatin1Char('('))))
+            checkRelation(tokens[i].text, tokens[i + 2].text);
 }
 
 } // namespace sources::mariadb

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sources/SqlTokenizer.h"
+
 #include <QByteArray>
 #include <QSet>
 #include <QString>
@@ -22,12 +24,30 @@ namespace sources::mariadb {
 // keywords (the lists below), a function of a database (quoted or qualified in the forms) only when the
 // settings file names it. A form that is no query is refused, and so is one that holds a text with a
 // character set of its own (_latin1'...'), which the server writes without escaping its quotes.
+// The same forms say what the statement reads of the server's own databases (mysql, information_schema,
+// performance_schema, sys) and which server variables: each must be on the program's lists or named by the
+// settings file. The note of EXPLAIN names every relation with its database; a subquery that the optimizer
+// evaluated leaves it, but the trace still qualifies its columns ("`mysql`.g.Priv"), with the table's
+// alias. A locking read (FOR UPDATE, LOCK IN SHARE MODE) is refused before EXPLAIN: the read-only
+// transaction lets it take row locks that hold other sessions' changes back, and the forms drop the clause
+// of a subquery, so the statement's own words are read for it too.
 class MariaDbStatementCheck {
 public:
+    // What the settings file allows beyond the program's lists, as the user wrote it.
+    struct UserLists {
+        QStringList functions;  // "database.function"
+        QStringList relations;  // "database.relation" of the server's own databases
+        QStringList variables;  // server variables, with or without "@@"
+    };
+    static constexpr const char* RelationsSetting = "MariaDB Allowed Relations";
+    static constexpr const char* VariablesSetting = "MariaDB Allowed Variables";
+    // What the settings file of the program folder allows.
+    static UserLists userLists();
+
     // sqlMode: the session's SQL mode without the modes that change quoting; seconds: the time limit
-    // of a statement (0 none); userFunctions: the functions of a database the settings file allows, as
-    // "database.function". Throws OleDbError (ProviderFailure) for an entry without its database.
-    MariaDbStatementCheck(st_mysql* mysql, QString sqlMode, int seconds, const QStringList& userFunctions);
+    // of a statement (0 none). Throws OleDbError (ProviderFailure) for a function or relation entry without
+    // its database.
+    MariaDbStatementCheck(st_mysql* mysql, QString sqlMode, int seconds, const UserLists& user);
 
     // MariaDB's native functions that a statement may call, in lower case.
     static const QSet<QString>& listedFunctions();
@@ -36,6 +56,10 @@ public:
     // What the server prints before "(" in the note of EXPLAIN EXTENDED alone (its own reading of a
     // condition), in lower case.
     static const QSet<QString>& notePrintouts();
+    // The relations of the server's own databases that a statement may read, as "database.relation", and
+    // the server variables, in lower case.
+    static const QSet<QString>& listedRelations();
+    static const QSet<QString>& listedVariables();
 
     // Puts the session's settings back, with at most maxRows rows for the next query (0: all), and
     // checks the statement. Throws OleDbError: NotAQuery, ErrorsInCommand or ParameterMissing (the
@@ -61,6 +85,17 @@ private:
     // Refuses a normalised form that is no query, calls a function that may not run or holds a text whose
     // quotes are in doubt.
     void checkNormalised(const QString& text, Form form) const;
+    // What the statement's own words say of locking, server variables and relations of the server's databases.
+    void checkStatementText(const QString& statement) const;
+    // Refuses a relation of the server's own databases or a server variable that is not allowed.
+    void checkRelation(const QString& database, const QString& relation) const;
+    void checkVariables(const QList<SqlToken>& tokens) const;
+    // The relations a note names (allowed ones only, as it refused the others), with their aliases, as
+    // "database.alias".
+    QSet<QString> relationsOfNote(const QString& note) const;
+    // Refuses a column of a trace form that belongs to a relation of the server's own databases the note
+    // does not account for.
+    void checkTracedRelations(const QString& text, const QSet<QString>& noted) const;
     void exec(const QByteArray& sql);
     // The "expanded_query" texts of the trace of the last statement; refused when the login may not see it.
     QStringList tracedForms();
@@ -74,6 +109,8 @@ private:
     bool m_rowLimit = false;
     QString m_database;              // of the session, where an unqualified function of a database lives
     QSet<QString> m_userFunctions;  // "database.function", the function in lower case
+    QSet<QString> m_userRelations;  // "database.relation" in lower case
+    QSet<QString> m_userVariables;  // in lower case, without "@@"
 };
 
 } // namespace sources::mariadb
