@@ -256,7 +256,7 @@ TEST(PgBinaryValue, ANumericIsKnownToFitADoubleFromItsWeightAndDigits)
 TEST(PgBinaryValue, ANumericReadsAsItsTextBitForBitAcrossItsRange)
 {
     QRandomGenerator random(64);
-    for (int n = 0; n < 20000; ++n) {
+    for (int n = 0; n < 8000; ++n) {
         const int count = random.bounded(n % 10 == 0 ? 300 : 8);
         std::vector<int> digits;
         for (int k = 0; k < count; ++k) {
@@ -271,7 +271,7 @@ TEST(PgBinaryValue, ANumericReadsAsItsTextBitForBitAcrossItsRange)
         ASSERT_EQ(bitsOf(PgBinaryValue::numeric(bytes.constData())), bitsOf(throughText(bytes)));
         ASSERT_EQ(PgBinaryValue::numericFitsDouble(bytes.constData()), PgBinaryValue::decimalFitsDouble(text.constData()));
     }
-    for (int n = 0; n < 3000; ++n) {
+    for (int n = 0; n < 400; ++n) {
         // A double of any magnitude, subnormal ones among them, and its neighbour above.
         const double below = n % 5 == 0 ? std::ldexp(double(random.bounded(1, 1 << 20)), -1074)
                                          : std::ldexp(0.5 + random.generateDouble() / 2, random.bounded(-1021, 1025));

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace sources::postgresql {
 
@@ -435,6 +436,9 @@ QVariant PgExtendedResult::data(int i)
     case V::Bytea: {
         size_t length = 0;
         unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(raw), &length);
+        // libpq gives no bytes only for want of memory: the value is not empty.
+        if (!bytes)
+            throw std::bad_alloc();
         const QByteArray value(reinterpret_cast<const char*>(bytes), qsizetype(length));
         PQfreemem(bytes);
         return value;
