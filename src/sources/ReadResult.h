@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlError>
 #include <QSqlRecord>
 #include <QSqlResult>
 
@@ -8,6 +9,12 @@ namespace sources {
 // What every result of a session's own reads shares (PgExtendedResult, MariaDbResult): a statement's rows,
 // walked by a Recordset or a RowStream, whose columns are known before the first row.
 class ReadResult : public QSqlResult {
+public:
+    // The failure of a read that could not get the memory it needed, which the session raises as the program's
+    // out-of-memory error (std::bad_alloc) rather than as the source's.
+    static QSqlError outOfMemory(const QString& what);
+    static bool isOutOfMemory(const QSqlError& error);
+
 protected:
     using QSqlResult::QSqlResult;
 

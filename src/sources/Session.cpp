@@ -4,10 +4,13 @@
 #include "sources/OleDbError.h"
 #include "sources/Provider.h"
 #include "sources/ProviderRegistry.h"
+#include "sources/ReadResult.h"
 #include "sources/RowReader.h"
 #include "sources/StatementScanner.h"
 
 #include <QAtomicInteger>
+
+#include <new>
 
 namespace sources {
 
@@ -125,6 +128,8 @@ void Session::fail(const QSqlError& error, bool statement) const
 {
     if (m_interrupt->interrupted())
         throw OleDbError(OleDbError::ProviderFailure, ConnectionInterrupt::stoppedText());
+    if (ReadResult::isOutOfMemory(error))
+        throw std::bad_alloc();
     m_provider->explain(error, statement);
     QString text = error.databaseText().trimmed();
     const QString driverText = m_provider->driverText(error);

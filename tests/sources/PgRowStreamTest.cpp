@@ -2,6 +2,7 @@
 #include "common/TestServers.h"
 #include "sources/Connection.h"
 #include "sources/OleDbError.h"
+#include "sources/postgresql/PgWire.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -10,6 +11,8 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <limits>
+#include <new>
 
 #include <gtest/gtest.h>
 
@@ -262,6 +265,89 @@ TEST(PgRowStream, AFailedOrLeftCopyLeavesTheSessionUsable)
     }
 }
 
+// Reads a statement whole, through a bulk stream or a recordset; the rows it read.
+qint64 readWhole(Connection& c, const QString& statement, bool stream)
+{
+    qint64 n = 0;
+    if (stream) {
+        auto rs = c.stream(statement);
+        while (rs->next())
+            ++n;
+    } else {
+        auto rs = c.execute(statement);
+        while (rs->next())
+            ++n;
+    }
+    return n;
+}
+
+// The three ways rows come: a bulk read's binary copy, a cursor's binary batches (a recordset), a cursor's text
+// batches (a column without binary form beside them).
+const struct ReadWay {
+    const char* name;
+    bool stream;
+    const char* extra;
+} readWays[] = {
+    {"copy", true, ""},
+    {"binary cursor", false, ""},
+    {"text cursor", true, ", INTERVAL '1 day' AS k"},
+    {"text recordset", false, ", INTERVAL '1 day' AS k"},
+};
+
+// A numeric that no double holds, beyond the largest or so near 0 that it would read as 0, refuses the read with
+// its column named, whichever way its rows come (a cube would otherwise hold an infinity or a false 0); the session
+// reads on.
+TEST(PgRowStream, ANumberNoDoubleHoldsRefusesTheReadNamingItsColumn)
+{
+    const Server server = Server::named(QStringLiteral("PG"));
+    LUMETRA_NEED_SERVER("PG");
+    const char* values[] = {"1e400", "-2e308", "1e-400", "-1e-330", "9e131071", "10::numeric ^ 309"};
+    Connection c;
+    opened(c, server);
+    for (const ReadWay& way : readWays) {
+        for (const char* value : values) {
+            SCOPED_TRACE(std::string(way.name) + " " + value);
+            const QString statement = QStringLiteral("SELECT g AS n, CASE WHEN g = 3 THEN %1 ELSE g END AS big_amount%2 "
+                                                     "FROM generate_series(1, 5) g")
+                                          .arg(QString::fromLatin1(value), QString::fromLatin1(way.extra));
+            try {
+                readWhole(c, statement, way.stream);
+                ADD_FAILURE() << "the read ended without an error";
+            } catch (const OleDbError& e) {
+                EXPECT_TRUE(e.description().contains(QStringLiteral("\"big_amount\""))) << e.description().toStdString();
+            }
+            EXPECT_EQ(readWhole(c, QStringLiteral("SELECT 1.5::numeric AS v%1").arg(QString::fromLatin1(way.extra)), way.stream), 1);
+        }
+    }
+}
+
+// Rows that cannot all be kept for want of memory fail the read as the program's lack of memory, never as fewer
+// rows; with the memory, the same read is whole.
+TEST(PgRowStream, RowsLeftUnkeptForWantOfMemoryFailTheRead)
+{
+    const Server server = Server::named(QStringLiteral("PG"));
+    LUMETRA_NEED_SERVER("PG");
+    struct Limit {
+        explicit Limit(qint64 bytes) { postgresql::PgWire::setGatheredBytesLimit(bytes); }
+        ~Limit() { postgresql::PgWire::setGatheredBytesLimit(std::numeric_limits<qint64>::max()); }
+    };
+    Connection c;
+    opened(c, server);
+    for (const ReadWay& way : readWays) {
+        // A copy is read row by row, with nothing gathered.
+        if (QByteArray(way.name) == "copy")
+            continue;
+        SCOPED_TRACE(way.name);
+        const QString statement = QStringLiteral("SELECT g AS i, repeat('x', 200) AS t%1 FROM generate_series(1, 50) g")
+                                      .arg(QString::fromLatin1(way.extra));
+        {
+            Limit limit(4096);
+            EXPECT_THROW(readWhole(c, statement, way.stream), std::bad_alloc);
+        }
+        EXPECT_EQ(readWhole(c, statement, way.stream), 50);
+    }
+}
+
 } // namespace
 
 namespace {
@@ -329,8 +415,8 @@ TEST(PgRowStream, BinaryValuesReadAsTheirTextsBitForBit)
     } columns[] = {
         {"numeric",
          {"0", "-0", "0.000", "-0.000", "1", "-1", "12.34", "0.1", "0.3", "123456789.123456789", "9007199254740993",
-          "9007199254740992.5", "1e22", "1e23", "-123e300", "1.7976931348623157e308", "1e400", "-1e400", "1e-300",
-          "1e-400", "4.9406564584124654e-324", "0.000000000000000000000000000001", "3.14159265358979323846264338327950288",
+          "9007199254740992.5", "1e22", "1e23", "-123e300", "1.7976931348623157e308", "1e-300", "4.9406564584124654e-324", "1e-320",
+          "5e-324", "0.000000000000000000000000000001", "3.14159265358979323846264338327950288",
           "NaN", "Infinity", "-Infinity", "99999999999999999999999999999999999999.99"}},
         {"numeric(12,2)", {"0", "-0.005", "1234567890.12", "-9999999999.99", "0.01", "0.005", "17.995"}},
         {"numeric(5,-2)", {"12345", "-99949", "50"}},

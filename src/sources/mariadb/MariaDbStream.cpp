@@ -2,6 +2,7 @@
 
 #include "sources/ColumnTypes.h"
 #include "sources/OleDbError.h"
+#include "sources/ReadResult.h"
 #include "sources/Session.h"
 #include "sources/mariadb/MariaDbStatementCheck.h"
 #include "sources/mariadb/MariaDbWire.h"
@@ -10,6 +11,7 @@
 #include <QDateTime>
 #include <QSqlError>
 
+#include <errmsg.h>
 #include <mysql.h>
 
 #include <algorithm>
@@ -110,10 +112,9 @@ MariaDbStream::MariaDbStream(const Session& session, st_mysql* mysql, const QStr
     , m_budget(budget)
     , m_stmt(mysql_stmt_init(mysql))
 {
+    // The client library fails to make a statement only for want of memory.
     if (!m_stmt)
-        m_session.fail(QSqlError(QStringLiteral("Unable to prepare statement"), QString::fromUtf8(mysql_error(mysql)),
-                                 QSqlError::StatementError, QString::number(mysql_errno(mysql))),
-                       true);
+        m_session.fail(ReadResult::outOfMemory(QStringLiteral("Unable to prepare statement")), true);
     try {
         const QByteArray text = statement.toUtf8();
         if (m_wire)
@@ -303,6 +304,8 @@ void MariaDbStream::fail(const char* what) const
     // A failure of the connection under a streamed read is the connection's, not the statement's.
     const bool own = mysql_stmt_errno(m_stmt) != 0;
     const unsigned number = own ? mysql_stmt_errno(m_stmt) : mysql_errno(m_mysql);
+    if (number == CR_OUT_OF_MEMORY)
+        m_session.fail(ReadResult::outOfMemory(QString::fromLatin1(what)), true);
     m_session.fail(QSqlError(QString::fromLatin1(what), QString::fromUtf8(own ? mysql_stmt_error(m_stmt) : mysql_error(m_mysql)),
                              MariaDbStatementCheck::isLostConnection(number) ? QSqlError::ConnectionError : QSqlError::StatementError,
                              QString::number(number)),

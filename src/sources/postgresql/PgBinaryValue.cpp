@@ -1,6 +1,7 @@
 #include "sources/postgresql/PgBinaryValue.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -41,6 +42,68 @@ struct NumericHeader {
 NumericHeader numericHeader(const char* data)
 {
     return {word(data, 0), int(PgBinaryValue::integer(data + 2, 2)), word(data, 2), word(data, 3)};
+}
+
+// The shown part of a numeric's digit group k: the group cut at the shown decimals, its `width` digits (0 when none
+// is shown) ending at the power of ten `low`.
+struct ShownGroup {
+    int value, width, low;
+};
+
+ShownGroup shownGroup(const char* data, const NumericHeader& header, int k)
+{
+    static constexpr int Tens[] = {1, 10, 100, 1000, 10000};
+    const int groupLow = 4 * (header.weight - k);
+    const int cut = qBound(0, -header.scale - groupLow, 4);
+    return {word(data, 4 + k) / Tens[cut], 4 - cut, groupLow + cut};
+}
+
+// The powers of ten of a leading digit whose values a double surely holds, neither past its largest nor rounded to 0.
+constexpr int MaxDoubleTop = std::numeric_limits<double>::max_exponent10 - 1;
+constexpr int MinDoubleTop = -323;
+
+// Enough leading digits to round a decimal as all of them would: a double and every point halfway between two
+// neighbouring doubles are decimals of fewer digits, so the digits past these only tell whether the rest is 0.
+constexpr int KeptDigits = 800;
+
+// A numeric's double from its first KeptDigits shown digits, with a 1 after them when any later shown digit is
+// not 0: whatever its weight and scale, a reading of at most that many digits and an exponent.
+double leadingDigits(const char* data, const NumericHeader& header)
+{
+    char text[KeptDigits + 16];
+    int n = 0;
+    if (header.sign == Negative)
+        text[n++] = '-';
+    const int first = n;
+    int exponent = 0;   // the power of ten of the last digit kept
+    bool rest = false;  // a digit past the kept ones is not 0
+    for (int k = 0; k < header.count && !rest; ++k) {
+        const ShownGroup g = shownGroup(data, header, k);
+        if (g.width <= 0)
+            break;
+        char digits[4];
+        for (int j = 0, v = g.value; j < g.width; ++j, v /= 10)
+            digits[j] = char('0' + v % 10);
+        for (int j = g.width - 1; j >= 0; --j) {
+            if (n == first && digits[j] == '0')
+                continue;
+            if (n - first < KeptDigits) {
+                text[n++] = digits[j];
+                exponent = g.low + j;
+            } else if (digits[j] != '0') {
+                rest = true;
+            }
+        }
+    }
+    if (n == first)
+        return header.sign == Negative ? -0.0 : 0.0;
+    if (rest) {
+        text[n++] = '1';
+        --exponent;
+    }
+    text[n++] = 'e';
+    *std::to_chars(text + n, text + sizeof text - 1, exponent).ptr = '\0';
+    return PgBinaryValue::decimal(text);
 }
 
 } // namespace
@@ -120,11 +183,20 @@ double PgBinaryValue::decimal(const char* text)
     return strtod_l(text, nullptr, c);
 }
 
+bool PgBinaryValue::decimalFitsDouble(const char* text)
+{
+    const double v = decimal(text);
+    if (std::isinf(v))
+        return std::strchr(text, 'I') != nullptr;
+    return v != 0 || std::strpbrk(text, "123456789") == nullptr;
+}
+
 bool PgBinaryValue::isNumericNaN(const char* data) { return word(data, 2) == NotANumber; }
 
 double PgBinaryValue::numeric(const char* data)
 {
-    const auto [count, weight, sign, scale] = numericHeader(data);
+    const NumericHeader header = numericHeader(data);
+    const auto [count, weight, sign, scale] = header;
     switch (sign) {
     case NotANumber: return std::numeric_limits<double>::quiet_NaN();
     case PlusInfinity: return std::numeric_limits<double>::infinity();
@@ -132,7 +204,7 @@ double PgBinaryValue::numeric(const char* data)
     default: break;
     }
     // The shown digits as a whole number m times 10^e; when m and 10^e are both exact doubles, one division or
-    // product rounds as a correct reading of the text does. Otherwise the text is read.
+    // product rounds as a correct reading of the text does. Otherwise the leading digits are read.
     constexpr quint64 ExactLimit = quint64(1) << 53;
     quint64 m = 0;
     int e = 0;
@@ -158,7 +230,33 @@ double PgBinaryValue::numeric(const char* data)
         const double v = e < 0 ? double(m) / Powers[-e] : double(m) * Powers[e];
         return sign == Negative ? -v : v;
     }
-    return decimal(numericText(data).constData());
+    return leadingDigits(data, header);
+}
+
+bool PgBinaryValue::numericFitsDouble(const char* data)
+{
+    const NumericHeader header = numericHeader(data);
+    if (header.sign != Positive && header.sign != Negative)
+        return true;
+    // The power of ten of the first shown digit that is not 0 bounds the value from the header and that digit alone:
+    // only a value at the edge of the doubles' range is read to tell.
+    for (int k = 0; k < header.count; ++k) {
+        const ShownGroup g = shownGroup(data, header, k);
+        if (g.width <= 0)
+            break;
+        if (g.value == 0)
+            continue;
+        int top = g.low;
+        for (int v = g.value; v >= 10; v /= 10)
+            ++top;
+        if (top >= MinDoubleTop && top <= MaxDoubleTop)
+            return true;
+        if (top > MaxDoubleTop + 1 || top < MinDoubleTop - 1)
+            return false;
+        const double v = numeric(data);
+        return std::isfinite(v) && v != 0;
+    }
+    return true;
 }
 
 QByteArray PgBinaryValue::numericText(const char* data)

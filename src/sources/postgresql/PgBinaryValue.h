@@ -48,8 +48,16 @@ public:
 
     // A decimal text read by the C rules whatever the process's locale, rounded as the C library rounds.
     static double decimal(const char* text);
-    // A numeric's double, as its text form (digits up to its shown decimals) reads: NaN and the infinities too.
+    // Whether a numeric's text (the server's: NaN and the infinities spelt out) reads as a double of its own: not
+    // past the largest double, nor, when it is not 0, rounded to 0.
+    static bool decimalFitsDouble(const char* text);
+    // A numeric's double, as its text form (digits up to its shown decimals) reads: NaN and the infinities too. Its
+    // digits are read as whole numbers; past a double's exact reach only its first 800 shown digits are written out,
+    // with an exponent, so the work is bounded whatever its weight and scale.
     static double numeric(const char* data);
+    // decimalFitsDouble() of a numeric's binary form, told from its weight and first shown digit, reading its
+    // digits only at the very edges of the doubles' range.
+    static bool numericFitsDouble(const char* data);
     static bool isNumericNaN(const char* data);
     // The text the server writes for a numeric.
     static QByteArray numericText(const char* data);

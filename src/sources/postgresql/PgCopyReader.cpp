@@ -55,10 +55,10 @@ QString PgCopyReader::bare(const QString& statement)
     return statement.mid(from, tokens[last].position + tokens[last].length - from);
 }
 
-bool PgCopyReader::start(const QString& statement, const QList<unsigned int>& types)
+bool PgCopyReader::start(const QString& statement, const QList<PgStatementCheck::Column>& columns)
 {
-    m_types = types;
-    m_fields = QList<FieldView>(types.size());
+    m_columns = columns;
+    m_fields = QList<FieldView>(columns.size());
     if (!m_wire) {
         m_error = QSqlError(QStringLiteral("Unable to create query"), QStringLiteral("No connection."), QSqlError::ConnectionError);
         return false;
@@ -88,13 +88,13 @@ bool PgCopyReader::start(const QString& statement, const QList<unsigned int>& ty
         m_running = false;
         return false;
     }
-    const int columns = PQnfields(r);
+    const int copied = PQnfields(r);
     const bool binary = PQbinaryTuples(r) == 1;
     PQclear(r);
-    if (columns != m_types.size() || !binary)
+    if (copied != m_columns.size() || !binary)
         return fail(QStringLiteral("The server's copy of the statement has %1 columns where its description has %2.")
-                        .arg(columns)
-                        .arg(types.size()));
+                        .arg(copied)
+                        .arg(m_columns.size()));
     return true;
 }
 
@@ -156,10 +156,10 @@ bool PgCopyReader::readRow()
         m_at = m_end;
         return next();
     }
-    if (count != m_types.size())
+    if (count != m_columns.size())
         return fail(QStringLiteral("The server's copy of the statement has rows of %1 values where its description has %2 columns.")
                         .arg(count)
-                        .arg(m_types.size()));
+                        .arg(m_columns.size()));
     for (qsizetype i = 0; i < m_fields.size(); ++i) {
         if (m_end - m_at < 4)
             return fail(malformed);
@@ -167,10 +167,13 @@ bool PgCopyReader::readRow()
         m_at += 4;
         if (length > m_end - m_at || length < -1)
             return fail(malformed);
-        if (length >= 0 && !PgBinaryValue::fits(m_types[i], m_at, length))
+        const unsigned int type = m_columns[i].type;
+        if (length >= 0 && !PgBinaryValue::fits(type, m_at, length))
             return fail(QStringLiteral("The server's copy of the statement has a value of column %1 that does not fit "
                                        "its described type.")
                             .arg(i + 1));
+        if (length >= 0 && type == PgBinaryValue::Numeric && !PgBinaryValue::numericFitsDouble(m_at))
+            return fail(PgExtendedResult::numberBeyondDouble(m_columns[i].name));
         m_fields[i] = FieldView{m_at, length};
         if (length > 0)
             m_at += length;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sources/postgresql/PgStatementCheck.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QSqlError>
@@ -27,11 +29,11 @@ public:
     // last: the text that is checked and then run, alone or inside a copy.
     static QString bare(const QString& statement);
 
-    // Starts the copy of `statement` (bare, and checked as it is), whose columns the server described with these
-    // type numbers. False after a failure, which error() then tells.
-    bool start(const QString& statement, const QList<unsigned int>& types);
+    // Starts the copy of `statement` (bare, and checked as it is), whose columns the server described so. False
+    // after a failure, which error() then tells.
+    bool start(const QString& statement, const QList<PgStatementCheck::Column>& columns);
     // Moves to the next row; false at the end and after a failure (error() is then valid). A row whose field count
-    // or whose values do not have the form of the described types is a failure. Each row waits at most the time
+    // or whose values do not have the form of the described types is a failure, as is a numeric no double holds. Each row waits at most the time
     // and brings at most the bytes PgWire gives a reply of rows.
     bool next();
     const QSqlError& error() const { return m_error; }
@@ -55,7 +57,7 @@ private:
 
     pg_conn* m_conn;
     PgWire* m_wire;
-    QList<unsigned int> m_types; // the described columns' type numbers
+    QList<PgStatementCheck::Column> m_columns; // as described
     QList<FieldView> m_fields;
     char* m_message = nullptr;   // the copy message being read (libpq's), freed at the next one
     const char* m_at = nullptr;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace sources::postgresql {
 
@@ -111,6 +112,8 @@ pg_conn* PgExtendedResult::connectionOf(const QSqlDriver* driver)
 
 QSqlError PgExtendedResult::errorOf(pg_conn* connection, const QString& what, const pg_result* result)
 {
+    if (const PgWire* wire = PgWire::of(connection); !result && wire && wire->outOfMemory())
+        return outOfMemory(what);
     const QString text = PgWire::errorText(connection, result);
     const QString code = result ? QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QString();
     return QSqlError(what, text, QSqlError::StatementError, code);
@@ -208,11 +211,8 @@ bool PgExtendedResult::reset(const QString& query)
 // copy's rows must fit.
 bool PgExtendedResult::startCopy(const QString& query)
 {
-    QList<unsigned int> types;
-    for (const PgStatementCheck::Column& c : m_described)
-        types.append(c.type);
     m_copy = std::make_unique<PgCopyReader>(m_conn);
-    if (!m_copy->start(query, types)) {
+    if (!m_copy->start(query, m_described)) {
         setLastError(m_copy->error());
         m_copy.reset();
         return false;
@@ -284,13 +284,44 @@ bool PgExtendedResult::askNext()
 pg_result* PgExtendedResult::receive(const QString& what)
 {
     PGresult* r = m_wire->receiveRows();
-    if (r && PQresultStatus(r) == PGRES_TUPLES_OK && fitsColumns(r))
-        return r;
-    if (r && PQresultStatus(r) == PGRES_TUPLES_OK)
+    const bool rows = r && PQresultStatus(r) == PGRES_TUPLES_OK;
+    if (rows && fitsColumns(r)) {
+        const int beyond = columnBeyondDouble(r);
+        if (beyond < 0)
+            return r;
+        setLastError(QSqlError(what, numberBeyondDouble(QString::fromUtf8(PQfname(r, beyond))), QSqlError::StatementError));
+        PQclear(r);
+        return nullptr;
+    }
+    if (rows)
         m_wire->cutOff(QStringLiteral("The server sent rows that do not fit the columns it described."));
     fail(what, r);
     PQclear(r);
     return nullptr;
+}
+
+// The first column of a batch with a numeric that no double holds, else -1.
+int PgExtendedResult::columnBeyondDouble(const pg_result* batch) const
+{
+    for (int c = 0; c < PQnfields(batch); ++c) {
+        if (PQftype(batch, c) != V::Numeric)
+            continue;
+        for (int r = 0; r < PQntuples(batch); ++r) {
+            if (PQgetisnull(batch, r, c))
+                continue;
+            const char* value = PQgetvalue(batch, r, c);
+            if (!(m_binary ? V::numericFitsDouble(value) : V::decimalFitsDouble(value)))
+                return c;
+        }
+    }
+    return -1;
+}
+
+QString PgExtendedResult::numberBeyondDouble(const QString& column)
+{
+    return QStringLiteral("Column \"%1\" holds a number that a cube's number cannot hold: beyond 1.8E+308, or "
+                          "nearer to 0 than 4.9E-324 without being 0.")
+        .arg(column);
 }
 
 // A batch has the columns of the first, in the form asked for, and every binary value the form of its type.
@@ -405,6 +436,9 @@ QVariant PgExtendedResult::data(int i)
     case V::Bytea: {
         size_t length = 0;
         unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(raw), &length);
+        // libpq gives no bytes only for want of memory: the value is not empty.
+        if (!bytes)
+            throw std::bad_alloc();
         const QByteArray value(reinterpret_cast<const char*>(bytes), qsizetype(length));
         PQfreemem(bytes);
         return value;

@@ -43,6 +43,8 @@ public:
     static pg_conn* connectionOf(const QSqlDriver* driver);
     // The error of a failed step: the server's message in `result`, else the connection's.
     static QSqlError errorOf(pg_conn* connection, const QString& what, const pg_result* result);
+    // Why a read fails whose column holds a numeric beyond a double's range, which a cube cannot hold.
+    static QString numberBeyondDouble(const QString& column);
     // The current row's value i: its kind, and in place, without a QVariant, a whole number, a double
     // or a text's UTF-8 bytes (valid until the next row). A Keyed value (a date, a time, a boolean) is known by
     // its binary form, key(), and converted through data().
@@ -73,6 +75,7 @@ private:
     bool askNext();
     pg_result* receive(const QString& what);
     bool fitsColumns(const pg_result* batch);
+    int columnBeyondDouble(const pg_result* batch) const;
     pg_result* run(const QByteArray& sql, const QString& what);
     void fail(const QString& what, pg_result* result);
 

@@ -3,6 +3,7 @@
 #include <libpq-events.h>
 #include <libpq-fe.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
@@ -284,6 +285,7 @@ pg_result* PgWire::describePortal(pg_conn* connection, const char* name)
 
 bool PgWire::stepSent(int accepted)
 {
+    m_outOfMemory = false;
     m_rowsAsked = -1;
     m_counted = false;
     return sent(accepted);
@@ -308,6 +310,7 @@ bool PgWire::send(const QByteArray& sql)
 
 bool PgWire::sendRows(const QByteArray& sql, qint64 rows, bool binary)
 {
+    m_outOfMemory = false;
     m_rowsAsked = rows;
     const int accepted = PQsendQueryParams(m_conn, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, binary ? 1 : 0);
     // Row by row only when asked before anything else happens on the connection.
@@ -328,14 +331,38 @@ pg_result* PgWire::receiveRows()
     return rows;
 }
 
+namespace {
+
+std::atomic<qint64> gatheredBytesLimit{std::numeric_limits<qint64>::max()};
+
+// Appends the single row of `row` to `rows` (created from it when null); false when memory runs out.
+bool gather(PGresult*& rows, const PGresult* row, int index)
+{
+    if (!rows)
+        rows = PQcopyResult(row, PG_COPYRES_ATTRS);
+    if (!rows)
+        return false;
+    for (int f = 0; f < PQnfields(row); ++f) {
+        const bool null = PQgetisnull(row, 0, f);
+        if (!PQsetvalue(rows, index, f, null ? nullptr : PQgetvalue(row, 0, f), null ? -1 : PQgetlength(row, 0, f)))
+            return false;
+    }
+    return qint64(PQresultMemorySize(rows)) <= gatheredBytesLimit.load();
+}
+
+} // namespace
+
+void PgWire::setGatheredBytesLimit(qint64 bytes) { gatheredBytesLimit.store(bytes); }
+
 // The rows of a small fetch, one result each, counted as they arrive, gathered into one result; the first error
-// instead, once every result is read.
+// instead, once every result is read. Rows that could not all be kept are no result: outOfMemory() tells.
 pg_result* PgWire::countedRows(qint64 asked)
 {
     const Wait wait = rowsWait();
     PGresult* rows = nullptr;
     PGresult* error = nullptr;
     qint64 count = 0;
+    bool kept = true;
     const auto drop = [&] {
         PQclear(rows);
         PQclear(error);
@@ -354,22 +381,16 @@ pg_result* PgWire::countedRows(qint64 asked)
                 cutOff(WireLimits::moreRowsThanAsked());
                 return drop();
             }
-            if (!error) {
-                if (!rows)
-                    rows = PQcopyResult(r, PG_COPYRES_ATTRS);
-                for (int f = 0; rows && f < PQnfields(r); ++f) {
-                    const bool null = PQgetisnull(r, 0, f);
-                    if (!PQsetvalue(rows, int(count - 1), f, null ? nullptr : PQgetvalue(r, 0, f), null ? -1 : PQgetlength(r, 0, f))) {
-                        PQclear(rows);
-                        rows = nullptr;
-                    }
-                }
+            if (!error && kept && !gather(rows, r, int(count - 1))) {
+                kept = false;
+                PQclear(rows);
+                rows = nullptr;
             }
             PQclear(r);
             break;
         case PGRES_TUPLES_OK:
             // The end of the rows: it describes them when none came.
-            if (rows || error)
+            if (rows || error || !kept)
                 PQclear(r);
             else
                 rows = r;
@@ -387,6 +408,7 @@ pg_result* PgWire::countedRows(qint64 asked)
         PQclear(rows);
         return error;
     }
+    m_outOfMemory = !kept;
     return rows;
 }
 

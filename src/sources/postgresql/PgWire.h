@@ -79,6 +79,11 @@ public:
     const QString& failure() const { return m_failure; }
     // The bytes the reply received last brought.
     qint64 lastReplyBytes() const { return m_lastReplyBytes; }
+    // Whether the rows received last could not be kept for want of memory.
+    bool outOfMemory() const { return m_outOfMemory; }
+    // The bytes the rows of a small fetch may take once gathered into one result, past which their gathering fails
+    // as when memory runs out: the machine's memory alone, unless a test lowers it to see that failure reported.
+    static void setGatheredBytesLimit(qint64 bytes);
 
 private:
     // One wait for the server: until when, the seconds that gives (for the message), and the bytes the reply may
@@ -111,6 +116,7 @@ private:
     qint64 m_lastReplyBytes = 0;
     qint64 m_rowsAsked = -1;    // the rows of the fetch sent last, -1 when it was no fetch
     bool m_counted = false;     // that fetch's rows arrive one result each
+    bool m_outOfMemory = false; // the rows received last could not be kept
 };
 
 } // namespace sources::postgresql
