@@ -28,7 +28,7 @@ using T = TipoItem;
 const ItemMenu ItensPainel[] = {
     {"mnuModoEdicao", Texto::ModoEdicao, T::Marcavel},
     {"mnuExibirBarras", Texto::ExibirBarrasRolagem, T::Marcavel},
-    {"mnuTelaCheia", Texto::TelaCheiaPainel, T::Item},
+    {"mnuTelaCheia", Texto::TelaCheiaPainel, T::Marcavel},
     {nullptr, {}, T::Separador},
     {"mnuCopiarImagem", Texto::CopiarImagemPainel, T::Item},
     {"mnuExportarImagem", Texto::ExportarImagemPainel, T::Item},
