@@ -376,13 +376,15 @@ void frmMenu::mnuAlterarNomePainel_Click()
     const QTreeWidgetItem* no = noSelecionado();
     if (!no)
         return;
+    // The key is read before the name is asked for: the tree may be built afresh meanwhile.
+    const QString chave = frmBarraLateral::Chave(no);
     // Window captions follow only a name the repository has taken, like the node.
     const auto nome = renomear(no, clsPaineis::instance(), &clsPaineis::ID_Painel, Texto::DigiteNovoNomePainel,
                                Texto::AlterarNomePainel, Texto::PainelJaCadastrado);
     if (!nome)
         return;
     if (shell::IMainWindow* principal = shell::IMainWindow::Instancia())
-        principal->AlterarTituloJanela(frmBarraLateral::Chave(no), *nome);
+        principal->AlterarTituloJanela(chave, *nome);
 }
 
 void frmMenu::mnuAlterarDescricaoPainel_Click()
