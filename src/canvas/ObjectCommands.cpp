@@ -15,6 +15,7 @@
 #include "repository/clsPaineis.h"
 #include "repository/clsPaineis_Objetos.h"
 #include "ui/IDashboardHost.h"
+#include "ui/MenusPainel.h"
 #include "ui/TiposObjeto.h"
 #include "ui/mdlPublic.h"
 #include "views/Marcadores.h"
@@ -208,9 +209,7 @@ void ObjectCommands::AbrirMenuObjeto(QWidget* controle, Texto textoTipo, bool co
         m_painel->Menu(QStringLiteral("mnuConfigurarMarcadores"))->setVisible(false);
         m_painel->Menu(QStringLiteral("mnu07"))->setVisible(false);
     }
-    const bool edicao = m_painel->EmModoEdicao();
-    for (const char* nome : {"mnuPropriedades", "mnuExcluir", "mnuPropriedadesGrafico"})
-        m_painel->Menu(QString::fromLatin1(nome))->setEnabled(edicao);
+    MenusPainel::HabilitarItensEdicao(*m_painel, m_painel->EmModoEdicao());
     QAction* tipo = m_painel->Menu(QStringLiteral("mnuTipoObjeto"));
     tipo->setText(modSistema::ObterTexto(textoTipo));
     m_painel->mnuObjeto()->popup(QCursor::pos(), tipo);

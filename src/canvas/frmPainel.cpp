@@ -26,6 +26,7 @@
 #include "repository/clsPaineis.h"
 #include "repository/clsPaineis_Objetos.h"
 #include "ui/IMainWindow.h"
+#include "ui/MenusPainel.h"
 #include "ui/WindowRegistry.h"
 #include "ui/frmProcessando.h"
 #include "ui/mdlPublic.h"
@@ -53,7 +54,6 @@
 #include <QTimer>
 
 #include <limits>
-#include <optional>
 
 
 using platform::TwipsPerPixel;
@@ -103,16 +103,6 @@ void ajustarAutoSize(QLabel* rotulo)
         rotulo->resize(rotulo->sizeHint());
 }
 
-// The items of the two popup menus, in menu order. A template ("Modelo") is element 0 of a menu
-// array, found by Menu() as "name(0)".
-enum class TipoItem { Item, Marcavel, Submenu, FimSubmenu, Separador, SeparadorLista, Modelo };
-struct ItemMenu {
-    const char* nome; // nullptr for a separator without a name
-    std::optional<Texto> texto; // none keeps the caption below
-    TipoItem tipo;
-    const char* legenda = nullptr; // a fixed caption, or what follows the text
-};
-
 } // namespace
 
 frmPainel::frmPainel()
@@ -127,14 +117,12 @@ frmPainel::frmPainel()
     setBackColor(0xFFFFFF);
     shell::WindowRegistry::instance().add(this, QStringLiteral("frmPainel"));
 
-    m_visoes = std::make_unique<ViewController>(*this);
+    CriarControladores();
     CriarModelos();
     CriarMenus();
-    m_visoes->Ligar();
+    LigarControladores();
     connect(Menu(QStringLiteral("mnuExibirGrafico")), &QAction::triggered, this, &frmPainel::mnuExibirGrafico_Click);
     connect(m_tmrPopUpMenu, &QTimer::timeout, this, &frmPainel::tmrPopUpMenu_Timer);
-    m_graficos = std::make_unique<ChartController>(*this);
-    m_graficos->Ligar();
     m_objetos = std::make_unique<ObjectCommands>(this);
 
     // The window's own initialisation: design mode, handles, the empty slot 0, the texts, the wheel hook.
@@ -257,168 +245,7 @@ void frmPainel::CriarModelos()
 
 void frmPainel::CriarMenus()
 {
-    using T = TipoItem;
-    static const ItemMenu painel[] = {
-        {"mnuModoEdicao", Texto::ModoEdicao, T::Marcavel},
-        {"mnuExibirBarras", Texto::ExibirBarrasRolagem, T::Marcavel},
-        {"mnuTelaCheia", Texto::TelaCheiaPainel, T::Item},
-        {nullptr, {}, T::Separador},
-        {"mnuCopiarImagem", Texto::CopiarImagemPainel, T::Item},
-        {"mnuExportarImagem", Texto::ExportarImagemPainel, T::Item},
-        {nullptr, {}, T::Separador},
-        {"mnuInserirVisao", Texto::InserirVisaoMultidimensional, T::Submenu},
-        {"mnuAdicionarFonteDados", Texto::AdicionarNovaFonteDados, T::Item},
-        {"mnu02", {}, T::SeparadorLista},
-        {"mnuOpcaoBases", {}, T::Modelo},
-        {nullptr, {}, T::FimSubmenu},
-        {"mnuInserirTexto", Texto::InserirTexto, T::Item},
-        {"mnuInserirTextoLigacao", Texto::InserirTextoLigacao, T::Item},
-        {"mnuInserirImagem", Texto::InserirImagem, T::Item},
-        {"mnuInserirForma", Texto::InserirForma, T::Item},
-        {nullptr, {}, T::Separador},
-        {"mnuPropriedadesPainel", Texto::Propriedades, T::Item},
-    };
-    static const ItemMenu objeto[] = {
-        {"mnuTipoObjeto", {}, T::Item},
-        {"mnu03", {}, T::Separador},
-        {"mnuAplicarFiltros", Texto::AplicarFiltrosOutrasVisoes, T::Marcavel},
-        {"mnuIgnorarFiltros", Texto::IgnorarFiltrosExternos, T::Marcavel},
-        {"mnu04", {}, T::Separador},
-        {"mnuRecolher", Texto::RecolherDimensoes, T::Item},
-        {"mnuExpandir", Texto::ExpandirDimensoes, T::Item},
-        {"mnu05", {}, T::Separador},
-        {"mnuOcultarTotais", Texto::OcultarTotaisGerais, T::Marcavel},
-        {"mnuInverter", Texto::InverterDimensoes, T::Item},
-        {"mnu06", {}, T::Separador},
-        {"mnuFiltro", Texto::FiltroAvancadoMenu, T::Item},
-        {"mnuLimparFiltros", Texto::LimparFiltros, T::Item},
-        {"mnuMarcador", Texto::AplicarMarcadorDesempenho, T::Submenu},
-        {"mnuConfigurarMarcadores", Texto::ConfigurarMarcadoresDesempenho, T::Item},
-        {"mnuNenhumMarcador", Texto::Nenhum, T::Item},
-        {"mnu07", {}, T::SeparadorLista},
-        {"mnuOpcaoMarcador", {}, T::Modelo},
-        {nullptr, {}, T::FimSubmenu},
-        {"mnu08", {}, T::Separador},
-        {"mnuExportar", Texto::ExportarVisaoMenu, T::Item},
-        {"mnuImprimir", Texto::ImprimirVisao, T::Item},
-        {"mnuExibirGrafico", Texto::ExibirGraficoCelulasSelecionadas, T::Item},
-        {"mnu09", {}, T::Separador},
-        {"mnuConverterGrafico", Texto::ConverterGraficoInterativo, T::Item},
-        {"mnu11", {}, T::Separador},
-        {"mnuPropriedades", Texto::Propriedades, T::Item},
-        {"mnu12", {}, T::Separador},
-        {"mnuTipo", Texto::TipoGrafico, T::Submenu},
-        {"mnuArea", Texto::Area, T::Marcavel},
-        {"mnuBarras", Texto::Barras, T::Marcavel},
-        {"mnuBarrasEmpilhadas", Texto::BarrasEmpilhadas, T::Marcavel},
-        {"mnuBarrasHorizontais", Texto::BarrasHorizontais, T::Marcavel},
-        {"mnuDispersao", Texto::Dispersao, T::Marcavel},
-        {"mnuLinhas", Texto::Linhas, T::Marcavel},
-        {"mnuPiramide", Texto::Piramide, T::Marcavel},
-        {"mnuPizza", Texto::Pizza, T::Marcavel},
-        {"mnuRosca", Texto::Rosca, T::Marcavel},
-        {nullptr, {}, T::FimSubmenu},
-        {"mnuPaleta", Texto::PaletaCores, T::Submenu},
-        {"mnuPaleta1", Texto::Paleta, T::Marcavel, " 1"},
-        {"mnuPaleta2", Texto::Paleta, T::Marcavel, " 2"},
-        {"mnuPaleta3", Texto::Paleta, T::Marcavel, " 3"},
-        {"mnuPaleta4", Texto::Paleta, T::Marcavel, " 4"},
-        {"mnuPaleta5", Texto::Paleta, T::Marcavel, " 5"},
-        {"mnuPaleta6", Texto::Paleta, T::Marcavel, " 6"},
-        {"mnuPaleta7", Texto::Paleta, T::Marcavel, " 7"},
-        {"mnuPaleta8", Texto::Paleta, T::Marcavel, " 8"},
-        {"mnuPaleta9", Texto::Paleta, T::Marcavel, " 9"},
-        {"mnuPaleta10", Texto::Paleta, T::Marcavel, " 10"},
-        {nullptr, {}, T::FimSubmenu},
-        {"mnu3D", {}, T::Marcavel, "3D"},
-        {"mnuGradiente", Texto::Gradiente, T::Marcavel},
-        {"mnuLegenda", Texto::Legenda, T::Marcavel},
-        {"mnu13", {}, T::Separador},
-        {"mnuInteracao", Texto::ComInteracao, T::Marcavel},
-        {"mnuNumeroMaximo", Texto::NumeroMaximoItens, T::Item, "..."},
-        {"mnu18", {}, T::Separador},
-        {"mnuLinhaMeta", Texto::AplicarLinhaMeta, T::Submenu},
-        {"mnuNenhumaLinhaMeta", Texto::Nenhuma, T::Item},
-        {"mnu14", {}, T::SeparadorLista},
-        {"mnuOpcaoLinhaMeta", {}, T::Modelo},
-        {nullptr, {}, T::FimSubmenu},
-        {"mnuExibirGrade", Texto::ExibirGrade, T::Marcavel},
-        {"mnuExibirEtiquetas", Texto::ExibirValores, T::Marcavel},
-        {"mnu15", {}, T::Separador},
-        {"mnuEixoX", Texto::EixoX, T::Submenu},
-        {"mnuExibirLinhasX", Texto::ExibirLinhas, T::Marcavel},
-        {"mnuEtiquetaHorizontal", Texto::EtiquetaHorizontal, T::Marcavel},
-        {nullptr, {}, T::FimSubmenu},
-        {"mnuEixoY", Texto::EixoY, T::Submenu},
-        {"mnuExibirLinhasY", Texto::ExibirLinhas, T::Marcavel},
-        {nullptr, {}, T::FimSubmenu},
-        {"mnu16", {}, T::Separador},
-        {"mnuCopiar", Texto::CopiarGrafico, T::Item},
-        {"mnuExportarGrafico", Texto::ExportarGraficoMenu, T::Item},
-        {"mnu17", {}, T::Separador},
-        {"mnuPropriedadesGrafico", Texto::Propriedades, T::Item},
-        {"mnu20", {}, T::Separador},
-        {"mnuExcluir", Texto::Excluir, T::Item},
-    };
-
-    auto montar = [this](QMenu* raiz, const char* nomeRaiz, const auto& itens) {
-        raiz->setObjectName(QString::fromLatin1(nomeRaiz));
-        Registrar(raiz->objectName(), -1, raiz->menuAction(), true);
-        m_itensMenu.insert(raiz->objectName(), raiz->menuAction());
-        QList<QMenu*> pilha{raiz};
-        for (const ItemMenu& item : itens) {
-            QMenu* atual = pilha.last();
-            const QString nome = item.nome ? QString::fromLatin1(item.nome) : QString();
-            QAction* acao = nullptr;
-            switch (item.tipo) {
-            case TipoItem::FimSubmenu:
-                pilha.removeLast();
-                continue;
-            case TipoItem::Submenu: {
-                QMenu* sub = atual->addMenu(QString());
-                sub->setObjectName(nome);
-                acao = sub->menuAction();
-                pilha.append(sub);
-                break;
-            }
-            case TipoItem::Separador:
-            case TipoItem::SeparadorLista:
-                acao = atual->addSeparator();
-                // A separator before a list that may be empty stays hidden until the list is filled.
-                acao->setVisible(item.tipo == TipoItem::Separador);
-                break;
-            case TipoItem::Modelo:
-                acao = atual->addAction(QString());
-                acao->setVisible(false);
-                break;
-            case TipoItem::Item:
-            case TipoItem::Marcavel:
-                acao = atual->addAction(item.legenda && !item.texto ? QString::fromUtf8(item.legenda) : QString());
-                acao->setCheckable(item.tipo == TipoItem::Marcavel);
-                break;
-            }
-            if (nome.isEmpty())
-                continue;
-            acao->setObjectName(nome);
-            if (item.texto)
-                acao->setProperty("TextoIdioma", QVariant::fromValue(*item.texto));
-            acao->setProperty("SufixoIdioma", item.legenda && item.texto ? QString::fromUtf8(item.legenda) : QString());
-            const bool elemento = item.tipo == TipoItem::Modelo;
-            Registrar(nome, elemento ? 0 : -1, acao, true);
-            m_itensMenu.insert(elemento ? nome + QStringLiteral("(0)") : nome, acao);
-        }
-    };
-    m_mnuPainel = new QMenu(this);
-    montar(m_mnuPainel, "mnuPainel", painel);
-    m_mnuObjeto = new QMenu(this);
-    montar(m_mnuObjeto, "mnuObjeto", objeto);
-
-    QAction* tipoObjeto = Menu(QStringLiteral("mnuTipoObjeto"));
-    tipoObjeto->setEnabled(false);
-    m_mnuObjeto->setDefaultAction(tipoObjeto);
-    m_mnuPainel->setDefaultAction(Menu(QStringLiteral("mnuModoEdicao")));
-    for (const char* marcado : {"mnuGradiente", "mnuExibirEtiquetas", "mnuEtiquetaHorizontal"})
-        Menu(QString::fromLatin1(marcado))->setChecked(true);
+    m_menus = std::make_unique<MenusPainel>(this, m_controles);
 }
 
 void frmPainel::CriarAlcas()
@@ -428,11 +255,7 @@ void frmPainel::CriarAlcas()
 
 void frmPainel::AplicarIdioma()
 {
-    for (QAction* acao : std::as_const(m_itensMenu)) {
-        const QVariant texto = acao->property("TextoIdioma");
-        if (texto.isValid())
-            acao->setText(modSistema::ObterTexto(texto.value<Texto>()) + acao->property("SufixoIdioma").toString());
-    }
+    m_menus->AplicarIdioma();
     lblTexto(0)->setText(modSistema::ObterTexto(Texto::TextoPadraoCaixaTexto));
     lblTextoLigacao(0)->setText(modSistema::ObterTexto(Texto::TextoPadraoLigacao));
     ajustarAutoSize(lblTextoLigacao(0));
@@ -440,7 +263,17 @@ void frmPainel::AplicarIdioma()
 
 QAction* frmPainel::Menu(const QString& nome) const
 {
-    return m_itensMenu.value(nome, nullptr);
+    return m_menus->Item(nome);
+}
+
+QMenu* frmPainel::mnuPainel() const
+{
+    return m_menus->Painel();
+}
+
+QMenu* frmPainel::mnuObjeto() const
+{
+    return m_menus->Objeto();
 }
 
 PictureControl* frmPainel::picImagem(int indice) const
@@ -597,7 +430,6 @@ void frmPainel::mousePressEvent(QMouseEvent* event)
     }
 }
 
-void frmPainel::CarregarFiltrosRapidos() { frmFiltrosRapidos::Instancia()->CarregarFiltrosRapidos(this); }
 
 bool frmPainel::AbrirPainel(const QString& nome, qint32 idPainel, const std::function<void(IDashboardHost&)>& aoAbrir)
 {
@@ -777,7 +609,7 @@ void frmPainel::AbrirMenuPainel(const QPoint& ponto)
     m_pontoCliqueX = TwipsPerPixel::toTwipsX(ponto.x());
     m_pontoCliqueY = TwipsPerPixel::toTwipsY(ponto.y());
     RecarregarFontesDados();
-    m_mnuPainel->popup(mapToGlobal(ponto));
+    m_menus->Painel()->popup(mapToGlobal(ponto));
 }
 
 void frmPainel::RecarregarFontesDados()
@@ -837,9 +669,7 @@ bool frmPainel::CarregarObjetos(qint32 pID_Painel)
     MemoriaPainel memoria(limites.memoria);
     for (; !linhas->isEOF(); linhas->MoveNext()) {
         const QString tipo = linhas->value(QStringLiteral("Nome")).toString();
-        if (tipo == kVisao)
-            CarregamentoVisao::Carregar(*this, m_visoes->Propagacao(), *linhas, recusados, memoria);
-        else if (tipo == kTexto)
+        if (tipo == kTexto)
             CarregarTexto(*linhas);
         else if (tipo == kTextoLigacao)
             CarregarTextoLigacao(*linhas);
@@ -847,9 +677,8 @@ bool frmPainel::CarregarObjetos(qint32 pID_Painel)
             CarregarImagem(*linhas, imagens);
         else if (tipo == kForma)
             CarregarForma(*linhas);
-        else if (tipo == kGrafico)
-            CarregarGrafico(*linhas);
-        // Any other kind is skipped.
+        else
+            CarregarVisaoOuGrafico(*linhas, recusados, memoria);
         if (viva && fatia.elapsed() >= FatiaAberturaMs)
             ceder();
         if (!viva)
@@ -863,7 +692,7 @@ bool frmPainel::CarregarObjetos(qint32 pID_Painel)
 
 void frmPainel::LigarEventosVisao(pivotcontrol::Quadrixtended* visao)
 {
-    m_visoes->LigarEventos(visao);
+    ControladoresPainel::LigarEventosVisao(visao);
     // A press on the view's empty area moves it in design mode.
     m_desenho->LigarVisao(visao);
 }
@@ -873,46 +702,8 @@ void frmPainel::LigarEventosGrafico(charts::ChartControl* grafico)
     m_desenho->LigarGrafico(grafico);
 }
 
-// ---- pivot views: the members below hand over to the view controller
+QString frmPainel::EstadoItem(const QString& texto) const { return Visoes().Propagacao().EstadoItem(texto); }
 
-QString frmPainel::EstadoItem(const QString& texto) const { return m_visoes->Propagacao().EstadoItem(texto); }
-void frmPainel::setVisaoOrigemFiltro(qint32 pIndice) { m_visoes->Propagacao().setVisaoOrigemFiltro(pIndice); }
-void frmPainel::SincronizarCampos(int pIndice) { m_visoes->SincronizarCampos(pIndice); }
-void frmPainel::GravarItensSelecionados(int pIndice, qint32 pID_Painel_Objeto)
-{
-    m_visoes->GravarItensSelecionados(pIndice, pID_Painel_Objeto);
-}
-void frmPainel::AplicarFiltrosOutrasVisoes(int pIndice) { m_visoes->AplicarFiltrosOutrasVisoes(pIndice); }
-void frmPainel::OcultarTotaisGerais(pivotcontrol::Quadrixtended* pVisao, bool pMostrar)
-{
-    m_visoes->OcultarTotaisGerais(pVisao, pMostrar);
-}
-void frmPainel::ExpandCollapseCube(int pIndice, bool pExpandir) { m_visoes->ExpandCollapseCube(pIndice, pExpandir); }
-void frmPainel::CarregarOpcoesMarcador(qint32 pID_Marcador) { m_visoes->CarregarOpcoesMarcador(pID_Marcador); }
-int frmPainel::PegarNumeroItens(int pControleTag, const QString& pDimensao) const
-{
-    return m_visoes->PegarNumeroItens(pControleTag, pDimensao);
-}
-QString frmPainel::PegarCaptionItem(int pControleTag, const QString& pDimensao, int pIndice) const
-{
-    return m_visoes->PegarCaptionItem(pControleTag, pDimensao, pIndice);
-}
-bool frmPainel::PegarCheckItem(int pControleTag, const QString& pDimensao, int pIndice) const
-{
-    return m_visoes->PegarCheckItem(pControleTag, pDimensao, pIndice);
-}
-void frmPainel::PassarCheck(int pControleTag, const QString& pDimensao, int pIndice, bool pMarcado)
-{
-    m_visoes->PassarCheck(pControleTag, pDimensao, pIndice, pMarcado);
-}
-
-// ---- charts: the members below hand over to the chart controller
-
-void frmPainel::PreencherGrafico(qint32 pID_Painel_Objeto_Base, qint32 pID_Painel_Objeto_Grafico)
-{
-    m_graficos->PreencherGrafico(pID_Painel_Objeto_Base, pID_Painel_Objeto_Grafico);
-}
-void frmPainel::CarregarGrafico(const platform::ado::Recordset& linha) { m_graficos->CarregarGrafico(linha); }
 void frmPainel::mnuExibirGrafico_Click() { m_tmrPopUpMenu->start(); }
 void frmPainel::tmrPopUpMenu_Timer()
 {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "canvas/CRect.h"
+#include "canvas/ControladoresPainel.h"
 #include "ui/IDashboardHost.h"
 #include "ui/ObjectSlots.h"
 
-#include <QHash>
 #include <QPoint>
 #include <QPointer>
 #include <QWidget>
@@ -17,12 +17,11 @@ class QAction;
 class QMenu;
 class QScrollBar;
 class QTimer;
-class ChartController;
 class DesignController;
+class MenusPainel;
 class ObjectCommands;
 class PictureCache;
 class PictureControl;
-class ViewController;
 
 namespace charts {
 class ChartControl;
@@ -43,9 +42,9 @@ class Recordset;
 // ones, templates, run-time elements and menu items) is listed in load order in Controles().
 //
 // The window is the host of its subsystems' controllers (design, object commands, views, charts):
-// it builds them, hands each the IDashboardHost it implements, and its members of the names the
-// dashboard's routines have hand over to them.
-class frmPainel : public QWidget, public IDashboardHost {
+// it builds them and hands each the IDashboardHost it implements; the hand-overs between the view and
+// chart controllers are ControladoresPainel's, the same for the test host of those controllers.
+class frmPainel : public QWidget, public ControladoresPainel<IDashboardHost> {
     Q_OBJECT
 public:
     frmPainel();
@@ -96,9 +95,6 @@ public:
     void mnuExportarImagem_Click();
     DesignController* Desenho() const { return m_desenho.get(); }
 
-    // Makes the quick-filter pane serve this window: emptied, then the captions of the dimension
-    // fields of this window's views, each once (handed to the pane).
-    void CarregarFiltrosRapidos() override;
     bool ProcessandoFiltroRapido() const override { return m_processandoFiltroRapido; }
     void setProcessandoFiltroRapido(bool processando) override { m_processandoFiltroRapido = processando; }
 
@@ -116,12 +112,11 @@ public:
     // Picture element i; null when not loaded.
     PictureControl* picImagem(int indice) const;
 
-    // Menu items by name (mnuModoEdicao, mnuOpcaoBases element i as "mnuOpcaoBases(i)", ...).
+    // Menu items by name (mnuModoEdicao, the template of mnuOpcaoBases as "mnuOpcaoBases(0)", ...); a name the
+    // menus do not have is run-time error 730 (MenusPainel::Item).
     QAction* Menu(const QString& nome) const override;
-    QMenu* mnuPainel() const { return m_mnuPainel; }
-    QMenu* mnuObjeto() const override { return m_mnuObjeto; }
-    QAction* mnuExibirBarras() const override { return Menu(QStringLiteral("mnuExibirBarras")); }
-    QAction* mnuModoEdicao() const override { return Menu(QStringLiteral("mnuModoEdicao")); }
+    QMenu* mnuPainel() const;
+    QMenu* mnuObjeto() const override;
     QScrollBar* HScroll1() const override { return m_hScroll; }
     QScrollBar* VScroll1() const override { return m_vScroll; }
     QWidget* picGrafico() const override { return m_picGrafico; }
@@ -133,32 +128,13 @@ public:
     QWidget* Controle() const override { return m_controle; }
     void setControle(QWidget* controle) override { m_controle = controle; }
 
-    // ---- pivot views: layout and hidden items, filters, view menu (handed to the view controller)
+    // ---- pivot views and charts (the hand-overs to their controllers are ControladoresPainel's)
     // The state of an item text in the view controller's item states: "S" shown, "N" hidden, "E" when
     // the text has no entry. Texts that differ only in case share one entry.
     QString EstadoItem(const QString& texto) const;
-    void setVisaoOrigemFiltro(qint32 pIndice) override;
-    // Rewrite the layout rows and the hidden-item rows of view element pIndice.
-    void SincronizarCampos(int pIndice) override;
-    void GravarItensSelecionados(int pIndice, qint32 pID_Painel_Objeto) override;
-    // Carries the item filter of view element pIndice to the other views.
-    void AplicarFiltrosOutrasVisoes(int pIndice) override;
-    void OcultarTotaisGerais(pivotcontrol::Quadrixtended* pVisao, bool pMostrar) override;
-    void ExpandCollapseCube(int pIndice, bool pExpandir) override;
-    // ---- charts (handed to the chart controller)
-    // Refills the chart built on a view from that view.
-    void PreencherGrafico(qint32 pID_Painel_Objeto_Base, qint32 pID_Painel_Objeto_Grafico) override;
-    ChartController* Graficos() const { return m_graficos.get(); }
     // The chart window of the view's selected cells, drawn by the timer once the menu has closed.
     void mnuExibirGrafico_Click();
     void tmrPopUpMenu_Timer();
-    // The marker entries of the object menu, the object's marker checked.
-    void CarregarOpcoesMarcador(qint32 pID_Marcador) override;
-    // ---- the advanced filter's item queries (handed to the view controller)
-    int PegarNumeroItens(int pControleTag, const QString& pDimensao) const override;
-    QString PegarCaptionItem(int pControleTag, const QString& pDimensao, int pIndice) const override;
-    bool PegarCheckItem(int pControleTag, const QString& pDimensao, int pIndice) const override;
-    void PassarCheck(int pControleTag, const QString& pDimensao, int pIndice, bool pMarcado) override;
 
     // Menu captions and the captions of the two text templates in the current language.
     void AplicarIdioma();
@@ -171,7 +147,7 @@ public:
     void Registrar(const QString& nome, int indice, QObject* controle, bool menu = false) override;
     void DescarregarItensMenu(const QString& matriz) override;
     void DefinirTag(QObject* controle, const QString& tag) override;
-    // Connects the handlers of a view's own events (clicks, pivots, filters) to this window.
+    // Connects the handlers of a view's own events (clicks, pivots, filters) to this window, and its drag.
     void LigarEventosVisao(pivotcontrol::Quadrixtended* visao) override;
     // A press on a chart moves it in design mode.
     void LigarEventosGrafico(charts::ChartControl* grafico) override;
@@ -198,13 +174,10 @@ private:
     // nothing of the window is touched when the window is gone.
     void CarregarImagem(const platform::ado::Recordset& linha, PictureCache& imagens);
     void CarregarForma(const platform::ado::Recordset& linha);
-    void CarregarGrafico(const platform::ado::Recordset& linha);
     static void DesfazerAbertura(QPointer<frmPainel>& janela, bool ocupado);
 
     ControlRegistry m_controles;
-    QHash<QString, QAction*> m_itensMenu;
-    QMenu* m_mnuPainel = nullptr;
-    QMenu* m_mnuObjeto = nullptr;
+    std::unique_ptr<MenusPainel> m_menus;
     QScrollBar* m_hScroll = nullptr;
     QScrollBar* m_vScroll = nullptr;
     QWidget* m_picGrafico = nullptr;
@@ -212,10 +185,6 @@ private:
 
     // State shared by the view, chart and drag code living in this window.
     ObjectSlots m_slots;
-    // The views' behaviour, with the filter chain and the item states of one field.
-    std::unique_ptr<ViewController> m_visoes;
-    // The charts' behaviour.
-    std::unique_ptr<ChartController> m_graficos;
     // Object menus, links, deleting and inserting.
     std::unique_ptr<ObjectCommands> m_objetos;
     qint32 m_pontoCliqueX = 0;

@@ -2,6 +2,7 @@
 
 #include "ui/TiposObjeto.h"
 #include "ui/IDashboardHost.h"
+#include "ui/MenusPainel.h"
 #include "charts/DetalheVisao.h"
 #include "charts/PreenchimentoGrafico.h"
 #include "charts/chartcontrol/ChartControl.h"
@@ -40,23 +41,6 @@ using TiposObjeto::kGrafico;
 const QString kOpcaoLinhaMeta = QStringLiteral("mnuOpcaoLinhaMeta");
 // White, the colour a converted chart is stored with.
 const QString kBranco = QStringLiteral("16777215");
-
-// The object menu of a chart: the view items it hides and the chart items it shows. The first item
-// and the separator below it stay as they are; the goal-line separator follows the goal lines.
-const char* const ItensOcultos[] = {
-    "mnuAplicarFiltros", "mnuIgnorarFiltros", "mnu04",      "mnuRecolher",       "mnuExpandir",
-    "mnu05",             "mnuOcultarTotais",  "mnuInverter", "mnu06",            "mnuFiltro",
-    "mnuLimparFiltros",  "mnuMarcador",       "mnuConfigurarMarcadores", "mnu07", "mnu08",
-    "mnuExportar",       "mnuImprimir",       "mnuExibirGrafico", "mnu09",        "mnuConverterGrafico",
-    "mnu11",             "mnuPropriedades",   "mnu12",
-};
-const char* const ItensMostrados[] = {
-    "mnuTipo",           "mnuPaleta",      "mnu3D",          "mnuGradiente", "mnuLegenda",
-    "mnu13",             "mnuInteracao",   "mnuNumeroMaximo", "mnu18",       "mnuLinhaMeta",
-    "mnuNenhumaLinhaMeta", "mnuExibirGrade", "mnuExibirEtiquetas", "mnu15",  "mnuEixoX",
-    "mnuEixoY",          "mnu16",          "mnuCopiar",      "mnuExportarGrafico", "mnu17",
-    "mnu20",             "mnuPropriedadesGrafico", "mnuExcluir",
-};
 
 // The type items by their Tipo_Grafico code (index + 1).
 const char* const ItensTipo[] = {
@@ -100,20 +84,6 @@ const Opcao Opcoes[] = {
          g.AxisY().setInterlaced(false);
      }},
 };
-
-// The common steps of a chart setting: the value into the chart's slot, then into its row (the
-// whole row read and written back; neither result is examined).
-template <typename T>
-void gravar(IDashboardHost& janela, qint32 id, T OpcoesObjeto::*campo, T valor)
-{
-    clsObjetos& slot = janela.PosicaoInicial(janela.IndicePosicaoInicial(id, false));
-    slot.*campo = valor;
-    auto& objeto = clsPaineis_Objetos::instance();
-    objeto.ID_Painel_Objeto = id;
-    objeto.Consultar();
-    objeto.*campo = slot.*campo;
-    objeto.Alterar();
-}
 
 // The look the stored defaults of a new chart give: bars, the first palette, gradient, values on the
 // points, horizontal labels, no grid, white, flat.
@@ -567,18 +537,13 @@ void ChartController::DetalharVisaoBase(int indice, const QString& rotulo, bool 
 void ChartController::AbrirMenu(ChartControl* grafico, const QPoint& onde)
 {
     m_janela.setControle(grafico);
-    for (const char* nome : ItensOcultos)
-        m_janela.Menu(QString::fromLatin1(nome))->setVisible(false);
-    for (const char* nome : ItensMostrados)
-        m_janela.Menu(QString::fromLatin1(nome))->setVisible(true);
+    MenusPainel::MostrarItensDe(m_janela.mnuObjeto(), MenusPainel::ItensObjeto::Grafico);
     // A goal line, the grid and the axes' menus belong to a chart with axes: a pie, doughnut or
     // pyramid offers none.
     const bool eixos = PreenchimentoGrafico::AceitaLinhaMeta(*grafico);
     for (const char* nome : {"mnuLinhaMeta", "mnuExibirGrade", "mnuEixoX", "mnuEixoY", "mnu16"})
         m_janela.Menu(QString::fromLatin1(nome))->setVisible(eixos);
-    const bool edicao = m_janela.EmModoEdicao();
-    for (const char* nome : {"mnuExcluir", "mnuPropriedadesGrafico", "mnuPropriedades"})
-        m_janela.Menu(QString::fromLatin1(nome))->setEnabled(edicao);
+    MenusPainel::HabilitarItensEdicao(m_janela, m_janela.EmModoEdicao());
     QAction* tipoObjeto = m_janela.Menu(QStringLiteral("mnuTipoObjeto"));
     tipoObjeto->setText(modSistema::ObterTexto(Texto::GraficoInterativo));
 
@@ -623,7 +588,7 @@ void ChartController::mnuTipo_Click(qint32 tipo)
         if (!grafico)
             return;
         const qint32 id = Id(grafico);
-        gravar(m_janela, id, &OpcoesObjeto::Tipo_Grafico, tipo);
+        m_janela.GravarOpcao(id, &OpcoesObjeto::Tipo_Grafico, tipo);
         PreenchimentoGrafico::AplicarTipo(*grafico, tipo);
         grafico->setChart3D(m_janela.Menu(QStringLiteral("mnu3D"))->isChecked());
         // After the type: the fill reads the Gallery to choose its layout and legend.
@@ -637,7 +602,7 @@ void ChartController::mnuPaleta_Click(qint32 paleta)
         ChartControl* grafico = GraficoDoMenu();
         if (!grafico)
             return;
-        gravar(m_janela, Id(grafico), &OpcoesObjeto::Paleta_Grafico, paleta);
+        m_janela.GravarOpcao(Id(grafico), &OpcoesObjeto::Paleta_Grafico, paleta);
         PreenchimentoGrafico::AplicarPaleta(*grafico, paleta);
     });
 }
@@ -651,7 +616,7 @@ void ChartController::MudarOpcao(const char* item, bool marcado)
         for (const Opcao& opcao : Opcoes) {
             if (qstrcmp(opcao.item, item) != 0)
                 continue;
-            gravar(m_janela, Id(grafico), opcao.campo, marcado);
+            m_janela.GravarOpcao(Id(grafico), opcao.campo, marcado);
             opcao.aplicar(*grafico, marcado);
         }
     });
@@ -689,7 +654,7 @@ void ChartController::mnuNumeroMaximo_Click()
         }
         if (limite < 0)
             return;
-        gravar(m_janela, id, &OpcoesObjeto::TopMaximo, limite);
+        m_janela.GravarOpcao(id, &OpcoesObjeto::TopMaximo, limite);
         PreencherGrafico(clsPaineis_Objetos::instance().ObterCuboVinculado(id), id);
     });
 }
@@ -700,7 +665,7 @@ void ChartController::mnuNenhumaLinhaMeta_Click()
         ChartControl* grafico = GraficoDoMenu();
         if (!grafico)
             return;
-        gravar(m_janela, Id(grafico), &OpcoesObjeto::ID_Meta, qint32(1));
+        m_janela.GravarOpcao(Id(grafico), &OpcoesObjeto::ID_Meta, 1);
         grafico->ConstantLines().Clear();
     });
 }
@@ -713,7 +678,7 @@ void ChartController::mnuOpcaoLinhaMeta_Click(int indice)
         if (!grafico || !item)
             return;
         const qint32 meta = platform::VbCompat::CLng(platform::Variant(m_janela.TagDe(item)), m_locale);
-        gravar(m_janela, Id(grafico), &OpcoesObjeto::ID_Meta, meta);
+        m_janela.GravarOpcao(Id(grafico), &OpcoesObjeto::ID_Meta, meta);
         PreenchimentoGrafico::DesenharLinhasMeta(*grafico, meta, m_locale);
     });
 }

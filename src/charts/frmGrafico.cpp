@@ -10,6 +10,7 @@
 #include "repository/clsMetas.h"
 #include "ui/IDashboardHost.h"
 #include "ui/IMainWindow.h"
+#include "ui/ImagemSvg.h"
 #include "ui/ProgramResources.h"
 #include "ui/WindowRegistry.h"
 #include "ui/mdlPublic.h"
@@ -23,10 +24,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QSizeGrip>
-#include <QSvgRenderer>
 #include <QWindow>
 
 #include <exception>
@@ -125,15 +124,6 @@ const std::pair<const char*, Texto> Legendas[] = {
     {"mnuCopiar", Texto::CopiarGrafico}, {"mnuExportar", Texto::ExportarGraficoMenu},
 };
 
-QPixmap emblema(QSize tamanho)
-{
-    QPixmap imagem(tamanho);
-    imagem.fill(Qt::transparent);
-    QPainter pintor(&imagem);
-    QSvgRenderer(QStringLiteral(":/icons/painel.svg")).render(&pintor);
-    return imagem;
-}
-
 } // namespace
 
 frmGrafico::frmGrafico(IDashboardHost* painel, QWidget* dono) : QWidget(dono, Qt::Tool | Qt::FramelessWindowHint)
@@ -184,7 +174,7 @@ void frmGrafico::CriarControles()
     m_picSubTitulo = new QLabel(this);
     m_picSubTitulo->setObjectName(QStringLiteral("picSubTitulo"));
     m_picSubTitulo->setGeometry(twips(120, 0, 960, 960));
-    m_picSubTitulo->setPixmap(emblema(m_picSubTitulo->size()));
+    m_picSubTitulo->setPixmap(ImagemSvg::Desenhar(QStringLiteral(":/icons/painel.svg"), m_picSubTitulo->size()));
 
     m_lblTitulo = new QLabel(this);
     m_lblTitulo->setObjectName(QStringLiteral("lblTitulo"));

@@ -5,7 +5,6 @@
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
-#include "platform/TwipsPerPixel.h"
 #include "platform/UserFile.h"
 #include "platform/VbCompat.h"
 #include "platform/ZipArchive.h"
@@ -282,17 +281,7 @@ bool ArquivoPacote::CriarArquivo()
     NomearPrimeiraArea();
 
     auto& paineis = clsPaineis::instance();
-    const QSize tela = platform::Services::instance().screenSize();
-    paineis.Nome = modSistema::ObterTexto(Texto::Painel) + QLatin1Char(' ') + QString::number(paineis.ProximoID());
-    paineis.Descricao.clear();
-    paineis.ID_Categoria = 1;
-    paineis.Barra_Horizontal = 0;
-    paineis.Barra_Vertical = 0;
-    paineis.Exibir_Barras = true;
-    paineis.Cor = QStringLiteral("16777215");
-    paineis.Altura = platform::TwipsPerPixel::toTwipsY(tela.height());
-    paineis.Largura = platform::TwipsPerPixel::toTwipsX(tela.width());
-    paineis.Incluir();
+    paineis.IncluirNovo(paineis.NomeNovo(), 1);
     return true;
 }
 

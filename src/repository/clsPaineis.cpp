@@ -1,6 +1,8 @@
 #include "repository/clsPaineis.h"
 
 #include "core/modSistema.h"
+#include "platform/Services.h"
+#include "platform/TwipsPerPixel.h"
 #include "platform/ado/TransactionScope.h"
 #include "repository/clsPaineis_Objetos.h"
 
@@ -45,6 +47,26 @@ platform::ado::RecordsetPtr clsPaineis::ListarCategoriaPainel()
 }
 
 qint32 clsPaineis::ProximoID() { return proximoID(); }
+QString clsPaineis::NomeNovo()
+{
+    return modSistema::ObterTexto(Texto::Painel) + QLatin1Char(' ') + QString::number(ProximoID());
+}
+
+bool clsPaineis::IncluirNovo(const QString& pNome, qint32 pID_Categoria)
+{
+    const QSize tela = platform::Services::instance().screenSize();
+    Nome = pNome;
+    Descricao.clear();
+    ID_Categoria = pID_Categoria;
+    Barra_Horizontal = 0;
+    Barra_Vertical = 0;
+    Exibir_Barras = true;
+    Cor = QStringLiteral("16777215");
+    Altura = platform::TwipsPerPixel::toTwipsY(tela.height());
+    Largura = platform::TwipsPerPixel::toTwipsX(tela.width());
+    return Incluir();
+}
+
 bool clsPaineis::Incluir() { return gravar("Incluir", sqlIncluir(), valores(false)); }
 bool clsPaineis::Excluir() { return gravar("Excluir", sqlExcluir(), {valorChave()}); }
 bool clsPaineis::Alterar() { return gravar("Alterar", sqlAlterar(), valores(true)); }

@@ -28,6 +28,11 @@ public:
     // dashboards gives one row whose dashboard columns are Null.
     platform::ado::RecordsetPtr ListarCategoriaPainel();
     qint32 ProximoID();
+    // The name offered for a new dashboard: Texto::Painel and the next dashboard number.
+    QString NomeNovo();
+    // Adds an empty dashboard of that name to area pID_Categoria as every new one starts: white, its scroll bars shown
+    // at their start, the size of the screen. False when the repository refused it.
+    bool IncluirNovo(const QString& pNome, qint32 pID_Categoria);
     bool Incluir();
     bool Excluir();
     bool Alterar();

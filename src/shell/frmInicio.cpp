@@ -13,6 +13,7 @@
 #include "shell/frmModoDesenvolvedor.h"
 #include "shell/modSistema.h"
 #include "ui/IMainWindow.h"
+#include "ui/ImagemSvg.h"
 #include "ui/ProgramResources.h"
 #include "ui/WindowRegistry.h"
 #include "ui/mdlPublic.h"
@@ -26,9 +27,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
-#include <QSvgRenderer>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -85,15 +84,6 @@ void pintarTexto(QLabel* rotulo, const QColor& cor)
     QPalette p = rotulo->palette();
     p.setColor(QPalette::WindowText, cor);
     rotulo->setPalette(p);
-}
-
-QPixmap desenhar(const QString& recurso, QSize tamanho)
-{
-    QPixmap pixmap(tamanho);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    QSvgRenderer(recurso).render(&painter);
-    return pixmap;
 }
 
 } // namespace
@@ -182,7 +172,7 @@ void frmInicio::criarOpcao(const QString& nome, const QString& figura, Texto tex
     o.pic = new QLabel(this);
     o.pic->setObjectName(QStringLiteral("pic") + nome);
     const QSize lado(pixelsX(LadoFigura), pixelsY(LadoFigura));
-    o.pic->setPixmap(desenhar(QStringLiteral(":/inicio/%1.svg").arg(figura), lado));
+    o.pic->setPixmap(ImagemSvg::Desenhar(QStringLiteral(":/inicio/%1.svg").arg(figura), lado));
     o.pic->resize(lado);
 
     for (QLabel* c : {o.shp, o.lbl, o.pic}) {

@@ -6,7 +6,6 @@
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
 #include "platform/ShownText.h"
-#include "platform/TwipsPerPixel.h"
 #include "refresh/frmVariaveis.h"
 #include "repository/clsCategorias.h"
 #include "repository/clsPaineis.h"
@@ -77,17 +76,24 @@ std::optional<QString> nomeLivre(T& entidade, Texto mensagem, Texto titulo, cons
     return nome;
 }
 
-// Writes the new name of the area or dashboard last read; its node follows only a name the
-// repository has taken. True when it did.
+// Asks for a new name of the area or dashboard of the node (read through its key member id), refuses one another
+// of its kind has, and writes it; the node follows only a name the repository has taken. That name, when it did.
 template <class T>
-bool renomear(T& entidade, const QString& chave, const QString& nome)
+std::optional<QString> renomear(const QTreeWidgetItem* no, T& entidade, qint32 T::*id, Texto mensagem, Texto titulo,
+                                Texto repetido)
 {
-    entidade.Nome = nome;
+    const QString chave = frmBarraLateral::Chave(no);
+    entidade.*id = frmBarraLateral::IdNo(no);
+    entidade.Consultar();
+    const auto nome = nomeLivre(entidade, mensagem, titulo, entidade.Nome, repetido);
+    if (!nome)
+        return std::nullopt;
+    entidade.Nome = *nome;
     if (!entidade.Alterar())
-        return false;
+        return std::nullopt;
     if (QTreeWidgetItem* atual = noAtual(chave))
-        atual->setText(0, nome);
-    return true;
+        atual->setText(0, *nome);
+    return nome;
 }
 
 bool confirmarExclusao(Texto pergunta, Texto titulo, const QString& nome)
@@ -305,16 +311,9 @@ void frmMenu::mnuNovaCategoria_Click()
 
 void frmMenu::mnuAlterarNomeCategoria_Click()
 {
-    const QTreeWidgetItem* no = noSelecionado();
-    if (!no)
-        return;
-    const QString chave = frmBarraLateral::Chave(no);
-    auto& areas = clsCategorias::instance();
-    areas.ID_Categoria = frmBarraLateral::IdNo(no);
-    areas.Consultar();
-    if (const auto nome = nomeLivre(areas, Texto::DigiteNovoNomeAreaNegocio, Texto::AlterarNomeAreaNegocio, areas.Nome,
-                                    Texto::AreaNegocioJaCadastrada))
-        renomear(areas, chave, *nome);
+    if (const QTreeWidgetItem* no = noSelecionado())
+        renomear(no, clsCategorias::instance(), &clsCategorias::ID_Categoria, Texto::DigiteNovoNomeAreaNegocio,
+                 Texto::AlterarNomeAreaNegocio, Texto::AreaNegocioJaCadastrada);
 }
 
 void frmMenu::mnuDeletarCategoria_Click()
@@ -342,22 +341,10 @@ void frmMenu::mnuNovoPainel_Click()
     const qint32 idCategoria = frmBarraLateral::IdNo(area);
     auto& paineis = clsPaineis::instance();
     const auto nome =
-        nomeLivre(paineis, Texto::DigiteNomePainel, Texto::NovoPainel,
-                  modSistema::ObterTexto(Texto::Painel) + QLatin1Char(' ') + QString::number(paineis.ProximoID()),
-                  Texto::PainelJaCadastrado);
+        nomeLivre(paineis, Texto::DigiteNomePainel, Texto::NovoPainel, paineis.NomeNovo(), Texto::PainelJaCadastrado);
     if (!nome)
         return;
-    const QSize tela = platform::Services::instance().screenSize();
-    paineis.Nome = *nome;
-    paineis.Descricao.clear();
-    paineis.ID_Categoria = idCategoria;
-    paineis.Barra_Horizontal = 0;
-    paineis.Barra_Vertical = 0;
-    paineis.Exibir_Barras = true;
-    paineis.Cor = QStringLiteral("16777215");
-    paineis.Altura = platform::TwipsPerPixel::toTwipsY(tela.height());
-    paineis.Largura = platform::TwipsPerPixel::toTwipsX(tela.width());
-    paineis.Incluir();
+    paineis.IncluirNovo(*nome, idCategoria);
     criarArvore();
 }
 
@@ -389,14 +376,12 @@ void frmMenu::mnuAlterarNomePainel_Click()
     const QTreeWidgetItem* no = noSelecionado();
     if (!no)
         return;
+    // The key is read before the name is asked for: the tree may be built afresh meanwhile.
     const QString chave = frmBarraLateral::Chave(no);
-    auto& paineis = clsPaineis::instance();
-    paineis.ID_Painel = frmBarraLateral::IdNo(no);
-    paineis.Consultar();
-    const auto nome =
-        nomeLivre(paineis, Texto::DigiteNovoNomePainel, Texto::AlterarNomePainel, paineis.Nome, Texto::PainelJaCadastrado);
     // Window captions follow only a name the repository has taken, like the node.
-    if (!nome || !renomear(paineis, chave, *nome))
+    const auto nome = renomear(no, clsPaineis::instance(), &clsPaineis::ID_Painel, Texto::DigiteNovoNomePainel,
+                               Texto::AlterarNomePainel, Texto::PainelJaCadastrado);
+    if (!nome)
         return;
     if (shell::IMainWindow* principal = shell::IMainWindow::Instancia())
         principal->AlterarTituloJanela(chave, *nome);

@@ -1,6 +1,7 @@
 #include "shell/frmModoDesenvolvedor.h"
 
 #include "ui/IMainWindow.h"
+#include "ui/ImagemSvg.h"
 #include "ui/modSistema.h"
 
 #include <QCheckBox>
@@ -34,7 +35,7 @@ frmModoDesenvolvedor::frmModoDesenvolvedor(QWidget* dono)
     m_picAjuda1 = new QLabel(this);
     m_picAjuda1->setObjectName(QStringLiteral("picAjuda1"));
     const QRect ajuda = twips(4320, 1620, 240, 240);
-    m_picAjuda1->setPixmap(drawPicture(QStringLiteral(":/inicio/dica.svg"), ajuda.size()));
+    m_picAjuda1->setPixmap(ImagemSvg::Desenhar(QStringLiteral(":/inicio/dica.svg"), ajuda.size()));
     m_picAjuda1->setGeometry(ajuda);
 
     m_chkExibirSenha = new QCheckBox(this);

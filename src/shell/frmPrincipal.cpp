@@ -17,6 +17,7 @@
 #include "shell/frmInicio.h"
 #include "shell/frmMenu.h"
 #include "shell/frmSobre.h"
+#include "ui/ImagemSvg.h"
 #include "ui/ProgramResources.h"
 #include "ui/WindowRegistry.h"
 #include "ui/frmProcessando.h"
@@ -35,10 +36,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
-#include <QPainter>
 #include <QScreen>
 #include <QShortcut>
-#include <QSvgRenderer>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
@@ -59,20 +58,11 @@ QRect twips(int left, int top, int width, int height)
                  TwipsPerPixel::toPixelsY(height));
 }
 
-QPixmap desenhar(const QString& recurso, QSize tamanho)
-{
-    QPixmap pixmap(tamanho);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    QSvgRenderer(recurso).render(&painter);
-    return pixmap;
-}
-
 QIcon icone(const QString& nome)
 {
     QIcon resultado;
     for (const int lado : {32, 64})
-        resultado.addPixmap(desenhar(QStringLiteral(":/icons/%1.svg").arg(nome), QSize(lado, lado)));
+        resultado.addPixmap(ImagemSvg::Desenhar(QStringLiteral(":/icons/%1.svg").arg(nome), QSize(lado, lado)));
     return resultado;
 }
 
@@ -134,12 +124,12 @@ frmPrincipal::frmPrincipal(QString linhaComando)
     m_picLogo = new QLabel(m_picCabecalho);
     m_picLogo->setObjectName(QStringLiteral("picLogo"));
     const QRect logo = twips(120, 120, 2655, 720);
-    m_picLogo->setPixmap(desenhar(QStringLiteral(":/icons/logo.svg"), logo.size()));
+    m_picLogo->setPixmap(ImagemSvg::Desenhar(QStringLiteral(":/icons/logo.svg"), logo.size()));
     m_picLogo->setGeometry(logo);
     m_picCurvas = new QLabel(m_picCabecalho);
     m_picCurvas->setObjectName(QStringLiteral("picCurvas"));
     const QRect curvas = twips(1800, 0, 1515, 1050);
-    m_picCurvas->setPixmap(desenhar(QStringLiteral(":/icons/curvas.svg"), curvas.size()));
+    m_picCurvas->setPixmap(ImagemSvg::Desenhar(QStringLiteral(":/icons/curvas.svg"), curvas.size()));
     m_picCurvas->setGeometry(curvas);
     m_picCurvas->setAttribute(Qt::WA_TransparentForMouseEvents);
 
@@ -303,8 +293,8 @@ void frmPrincipal::CriarArvore()
 {
     QTreeWidget* arvore = frmBarraLateral::Instancia()->tvwBarraLateral();
     arvore->clear();
-    const QIcon iconeArea(desenhar(QStringLiteral(":/icons/area.svg"), QSize(16, 16)));
-    const QIcon iconePainel(desenhar(QStringLiteral(":/icons/painel.svg"), QSize(16, 16)));
+    const QIcon iconeArea(ImagemSvg::Desenhar(QStringLiteral(":/icons/area.svg"), QSize(16, 16)));
+    const QIcon iconePainel(ImagemSvg::Desenhar(QStringLiteral(":/icons/painel.svg"), QSize(16, 16)));
 
     platform::ado::RecordsetPtr rs = clsPaineis::instance().ListarCategoriaPainel();
     if (!rs || !rs->isOpen())

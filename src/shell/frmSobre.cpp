@@ -3,6 +3,7 @@
 #include "platform/Services.h"
 #include "shell/frmInicio.h"
 #include "ui/IMainWindow.h"
+#include "ui/ImagemSvg.h"
 #include "ui/modSistema.h"
 
 #include <QLabel>
@@ -49,7 +50,7 @@ QLabel* frmSobre::figura(const QString& nome, const QString& recurso, const QRec
 {
     auto* l = new QLabel(this);
     l->setObjectName(nome);
-    l->setPixmap(drawPicture(recurso, lugar.size()));
+    l->setPixmap(ImagemSvg::Desenhar(recurso, lugar.size()));
     l->setGeometry(lugar);
     return l;
 }

@@ -4,13 +4,12 @@
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
 #include "platform/TwipsPerPixel.h"
+#include "ui/ImagemSvg.h"
 #include "ui/WindowRegistry.h"
 
 #include <QEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QPixmap>
-#include <QSvgRenderer>
 #include <QTimer>
 
 using platform::TwipsPerPixel;
@@ -52,14 +51,9 @@ frmSplash::frmSplash(std::function<QWidget*()> fabricaJanelaPrincipal)
 
     // The artwork is 6780 by 5280 twips; the window takes its size.
     const QRect art = twips(0, 0, 6780, 5280);
-    QPixmap pixmap(art.size());
-    pixmap.fill(Qt::white);
-    QPainter painter(&pixmap);
-    QSvgRenderer(QStringLiteral(":/splash.svg")).render(&painter);
-    painter.end();
     m_picSplash = new QLabel(this);
     m_picSplash->setObjectName(QStringLiteral("picSplash"));
-    m_picSplash->setPixmap(pixmap);
+    m_picSplash->setPixmap(ImagemSvg::Desenhar(QStringLiteral(":/splash.svg"), art.size(), Qt::white));
     m_picSplash->setGeometry(art);
 
     // The version sits on the dark band at the top right, the copyright lines below the artwork's rule.

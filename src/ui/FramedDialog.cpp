@@ -2,6 +2,7 @@
 
 #include "platform/Services.h"
 #include "platform/TwipsPerPixel.h"
+#include "ui/ImagemSvg.h"
 #include "ui/ProgramResources.h"
 #include "ui/WindowDragger.h"
 #include "ui/WindowRegistry.h"
@@ -15,7 +16,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
-#include <QSvgRenderer>
 
 using platform::TwipsPerPixel;
 
@@ -75,16 +75,6 @@ void FramedDialog::AjustarLinha(const QList<QWidget*>& linha, Qt::Edge fixa)
     }
 }
 
-QPixmap FramedDialog::drawPicture(const QString& resource, QSize size)
-{
-    QPixmap pixmap(size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    QSvgRenderer(resource).render(&painter);
-    painter.end();
-    return pixmap;
-}
-
 FramedDialog::FramedDialog(QWidget* owner, Frame frame)
     : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint)
     , m_frame(std::move(frame))
@@ -112,7 +102,7 @@ FramedDialog::FramedDialog(QWidget* owner, Frame frame)
     const QRect emblema = twips(120, 0, 960, 960);
     m_picSubTitulo->setGeometry(emblema);
     if (!m_frame.emblem.isEmpty())
-        m_picSubTitulo->setPixmap(drawPicture(m_frame.emblem, emblema.size()));
+        m_picSubTitulo->setPixmap(ImagemSvg::Desenhar(m_frame.emblem, emblema.size()));
 
     m_lblTitulo = new QLabel(this);
     m_lblTitulo->setObjectName(QStringLiteral("lblTitulo"));

@@ -127,8 +127,6 @@ protected:
     static void AjustarLinha(const QList<QWidget*>& linha, Qt::Edge fixa = Qt::LeftEdge);
     // A rectangle in twips, in pixels.
     static QRect twips(int left, int top, int width, int height);
-    // A picture resource drawn at that size on a transparent background.
-    static QPixmap drawPicture(const QString& resource, QSize size);
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 

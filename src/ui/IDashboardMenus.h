@@ -13,11 +13,12 @@ class IDashboardMenus {
 public:
     virtual ~IDashboardMenus() = default;
 
-    // Menu items by name (mnuModoEdicao, mnuOpcaoBases element i as "mnuOpcaoBases(i)", ...).
+    // Menu items by name (mnuModoEdicao, the template of mnuOpcaoBases as "mnuOpcaoBases(0)", ...); a name the
+    // menus do not have is run-time error 730 (MenusPainel::Item).
     virtual QAction* Menu(const QString& nome) const = 0;
     virtual QMenu* mnuObjeto() const = 0;
-    virtual QAction* mnuExibirBarras() const = 0;
-    virtual QAction* mnuModoEdicao() const = 0;
+    QAction* mnuExibirBarras() const { return Menu(QStringLiteral("mnuExibirBarras")); }
+    QAction* mnuModoEdicao() const { return Menu(QStringLiteral("mnuModoEdicao")); }
     virtual QScrollBar* HScroll1() const = 0;
     virtual QScrollBar* VScroll1() const = 0;
     virtual QWidget* picGrafico() const = 0;

@@ -3,6 +3,7 @@
 #include "platform/TwipsPerPixel.h"
 #include "ui/ObjectSlots.h"
 #include "platform/ado/Recordset.h"
+#include "repository/clsPaineis_Objetos.h"
 
 #include <QWidget>
 
@@ -23,6 +24,28 @@ clsObjetos& IDashboardRegistry::SlotDoControle(const QWidget* controle)
     slot.X_Inicial = platform::TwipsPerPixel::toTwipsX(controle->x());
     slot.Y_Inicial = platform::TwipsPerPixel::toTwipsY(controle->y());
     return slot;
+}
+
+namespace {
+
+template <typename T>
+void gravar(IDashboardRegistry& janela, qint32 id, T OpcoesObjeto::*campo, T valor)
+{
+    clsObjetos& slot = janela.PosicaoInicial(janela.IndicePosicaoInicial(id, false));
+    slot.*campo = valor;
+    auto& objeto = clsPaineis_Objetos::instance();
+    objeto.ID_Painel_Objeto = id;
+    objeto.Consultar();
+    objeto.*campo = slot.*campo;
+    objeto.Alterar();
+}
+
+} // namespace
+
+void IDashboardRegistry::GravarOpcao(qint32 id, bool OpcoesObjeto::*campo, bool valor) { gravar(*this, id, campo, valor); }
+void IDashboardRegistry::GravarOpcao(qint32 id, qint32 OpcoesObjeto::*campo, qint32 valor)
+{
+    gravar(*this, id, campo, valor);
 }
 
 int IDashboardRegistry::IndiceGeral(qint32 pID_Painel_Objeto) const

@@ -38,6 +38,10 @@ public:
     virtual const clsObjetos& PosicaoInicial(int indice) const = 0;
     // The slot of a loaded control, found by its tag, with the control's place as its start.
     clsObjetos& SlotDoControle(const QWidget* controle);
+    // A setting of object id from its menu: into its slot, then into its row (the whole row read and written back;
+    // neither result is examined).
+    void GravarOpcao(qint32 id, bool OpcoesObjeto::*campo, bool valor);
+    void GravarOpcao(qint32 id, qint32 OpcoesObjeto::*campo, qint32 valor);
 
     // ---- controls
     virtual const ControlRegistry& Controles() const = 0;

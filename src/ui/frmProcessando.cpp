@@ -1,6 +1,7 @@
 #include "ui/frmProcessando.h"
 
 #include "platform/TwipsPerPixel.h"
+#include "ui/ImagemSvg.h"
 #include "ui/ProgramResources.h"
 #include "ui/WindowDragger.h"
 #include "ui/WindowRegistry.h"
@@ -9,7 +10,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QSvgRenderer>
 
 using platform::TwipsPerPixel;
 
@@ -25,15 +25,6 @@ QPoint emPixels(int x, int y)
 QSize emPixels(QSize twips)
 {
     return QSize(TwipsPerPixel::toPixelsX(twips.width()), TwipsPerPixel::toPixelsY(twips.height()));
-}
-
-QPixmap desenhar(const QString& recurso, QSize tamanho)
-{
-    QPixmap pixmap(tamanho);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    QSvgRenderer(recurso).render(&painter);
-    return pixmap;
 }
 
 } // namespace
@@ -78,7 +69,7 @@ frmProcessando::frmProcessando(QWidget* dono)
     m_picAmpulheta = new QLabel(this);
     m_picAmpulheta->setObjectName(QStringLiteral("picAmpulheta"));
     const QSize arte = emPixels(QSize(1440, 1440));
-    m_picAmpulheta->setPixmap(desenhar(QStringLiteral(":/icons/ampulheta.svg"), arte));
+    m_picAmpulheta->setPixmap(ImagemSvg::Desenhar(QStringLiteral(":/icons/ampulheta.svg"), arte));
     m_picAmpulheta->setGeometry(QRect(emPixels(240, 240), arte));
 
     m_lblMensagem = new QLabel(this);

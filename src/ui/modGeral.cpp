@@ -2,6 +2,7 @@
 
 #include "sources/Connection.h"
 #include "sources/StatementScanner.h"
+#include "ui/ImagemSvg.h"
 
 #include <QAbstractSlider>
 #include <QApplication>
@@ -10,7 +11,6 @@
 #include <QIcon>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
 #include <QWheelEvent>
@@ -80,18 +80,12 @@ void RolarFormularioAtivo(int notches)
 
 void DefinirIcone(QWidget* janela, const QString& nomeIcone, bool tambemNoDono)
 {
-    QSvgRenderer renderer(QStringLiteral(":/icons/%1.svg").arg(nomeIcone));
-    if (!renderer.isValid())
+    const QString recurso = QStringLiteral(":/icons/%1.svg").arg(nomeIcone);
+    if (!QSvgRenderer(recurso).isValid())
         return;
     QIcon icon;
-    for (const int size : {16, 32, 48}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        renderer.render(&painter);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
+    for (const int size : {16, 32, 48})
+        icon.addPixmap(ImagemSvg::Desenhar(recurso, QSize(size, size)));
     if (tambemNoDono) {
         QWidget* owner = janela;
         while (owner->parentWidget())

@@ -10,6 +10,7 @@
 #include "repository/clsPaineis_Objetos.h"
 #include "repository/clsPaineis_Objetos_Config.h"
 #include "ui/IDashboardHost.h"
+#include "ui/MenusPainel.h"
 #include "ui/TiposObjeto.h"
 #include "ui/mdlPublic.h"
 #include "views/CuboVisao.h"
@@ -34,23 +35,6 @@ const QString kOpcaoMarcador = QStringLiteral("mnuOpcaoMarcador");
 
 // Key code of Delete.
 constexpr qint16 TeclaDelete = 46;
-
-// The view menu: the items of the object menu a view shows, and the chart items it hides. The
-// marker separator mnu07 follows the markers; Delete and the properties follow the mode.
-const char* const ItensDaVisao[] = {
-    "mnuTipoObjeto", "mnu03",     "mnuAplicarFiltros", "mnuIgnorarFiltros", "mnu04",
-    "mnuRecolher",   "mnuExpandir", "mnu05",           "mnuOcultarTotais",  "mnuInverter",
-    "mnu06",         "mnuFiltro", "mnuLimparFiltros",  "mnuMarcador",       "mnuConfigurarMarcadores",
-    "mnuNenhumMarcador", "mnu08", "mnuExportar",       "mnuImprimir",       "mnuExibirGrafico",
-    "mnu09",         "mnuConverterGrafico", "mnu11",   "mnuPropriedades",   "mnu12",
-    "mnuExcluir",
-};
-const char* const ItensDoGrafico[] = {
-    "mnuTipo",      "mnuPaleta",         "mnu3D",   "mnuGradiente", "mnuLegenda",  "mnu13",
-    "mnuInteracao", "mnuNumeroMaximo",   "mnu18",   "mnuLinhaMeta", "mnuExibirGrade", "mnuExibirEtiquetas",
-    "mnu15",        "mnuEixoX",          "mnuEixoY", "mnu16",       "mnuCopiar",   "mnuExportarGrafico",
-    "mnu17",        "mnuPropriedadesGrafico", "mnu20",
-};
 
 void avisar(Texto texto)
 {
@@ -267,15 +251,11 @@ void ViewController::MouseUp(int indice, pivot::MouseArgs* args)
 void ViewController::AbrirMenu(Quadrixtended* visao, const QPoint& onde)
 {
     m_janela.setControle(visao);
-    for (const char* nome : ItensDaVisao)
-        m_janela.Menu(QString::fromLatin1(nome))->setVisible(true);
-    for (const char* nome : ItensDoGrafico)
-        m_janela.Menu(QString::fromLatin1(nome))->setVisible(false);
+    // A view's items; the marker separator follows the markers, Delete and the properties the mode.
+    MenusPainel::MostrarItensDe(m_janela.mnuObjeto(), MenusPainel::ItensObjeto::Visao);
     const clsObjetos& slot = m_janela.PosicaoInicial(m_janela.IndicePosicaoInicial(Id(visao), false));
     CarregarOpcoesMarcador(slot.ID_Marcador);
-    const bool edicao = m_janela.EmModoEdicao();
-    for (const char* nome : {"mnuPropriedades", "mnuPropriedadesGrafico", "mnuExcluir"})
-        m_janela.Menu(QString::fromLatin1(nome))->setEnabled(edicao);
+    MenusPainel::HabilitarItensEdicao(m_janela, m_janela.EmModoEdicao());
     m_janela.Menu(QStringLiteral("mnuAplicarFiltros"))->setChecked(slot.Aplicar_Filtros);
     m_janela.Menu(QStringLiteral("mnuIgnorarFiltros"))->setChecked(slot.Ignorar_Filtros_Externos);
     m_janela.Menu(QStringLiteral("mnuOcultarTotais"))->setChecked(slot.Ocultar_Totais);
@@ -380,34 +360,16 @@ void ViewController::ExpandCollapseCube(int indice, bool expandir)
 void ViewController::mnuAplicarFiltros_Click(bool marcado)
 {
     Protegido(QStringLiteral("mnuAplicarFiltros_Click"), [&] {
-        Quadrixtended* visao = VisaoDoMenu();
-        if (!visao)
-            return;
-        const qint32 id = Id(visao);
-        clsObjetos& slot = m_janela.PosicaoInicial(m_janela.IndicePosicaoInicial(id, false));
-        slot.Aplicar_Filtros = marcado;
-        auto& objeto = clsPaineis_Objetos::instance();
-        objeto.ID_Painel_Objeto = id;
-        objeto.Consultar();
-        objeto.Aplicar_Filtros = slot.Aplicar_Filtros;
-        objeto.Alterar();
+        if (Quadrixtended* visao = VisaoDoMenu())
+            m_janela.GravarOpcao(Id(visao), &OpcoesObjeto::Aplicar_Filtros, marcado);
     });
 }
 
 void ViewController::mnuIgnorarFiltros_Click(bool marcado)
 {
     Protegido(QStringLiteral("mnuIgnorarFiltros_Click"), [&] {
-        Quadrixtended* visao = VisaoDoMenu();
-        if (!visao)
-            return;
-        const qint32 id = Id(visao);
-        clsObjetos& slot = m_janela.PosicaoInicial(m_janela.IndicePosicaoInicial(id, false));
-        slot.Ignorar_Filtros_Externos = marcado;
-        auto& objeto = clsPaineis_Objetos::instance();
-        objeto.ID_Painel_Objeto = id;
-        objeto.Consultar();
-        objeto.Ignorar_Filtros_Externos = slot.Ignorar_Filtros_Externos;
-        objeto.Alterar();
+        if (Quadrixtended* visao = VisaoDoMenu())
+            m_janela.GravarOpcao(Id(visao), &OpcoesObjeto::Ignorar_Filtros_Externos, marcado);
     });
 }
 

@@ -2,6 +2,7 @@
 #include "canvas/RepositorioTeste.h"
 #include "canvas/frmPainel.h"
 #include "charts/chartcontrol/ChartControl.h"
+#include "common/FakeDashboardHost.h"
 #include "core/modSistema.h"
 #include "platform/RuntimeError.h"
 #include "platform/ScriptedServices.h"
@@ -160,6 +161,53 @@ TEST_F(DashboardContainerTest, LanguageTextsReachEveryMenuItemAndBothTextTemplat
     EXPECT_EQ(janela->mnuPainel()->defaultAction(), janela->mnuModoEdicao());
     EXPECT_TRUE(janela->Menu(QStringLiteral("mnuGradiente"))->isChecked());
     EXPECT_FALSE(janela->Menu(QStringLiteral("mnuOpcaoBases(0)"))->isVisible());
+}
+
+// The test host of the controllers builds the window's two menus: every item the window has, in the same menu, of
+// the same kind and caption, and any other name refused by both alike, so that a misspelt item fails a test on the
+// test host as it fails the window.
+TEST_F(DashboardContainerTest, TheTestHostHasTheWindowsMenuItemsAndRefusesAnyOtherAlike)
+{
+    FakeDashboardHost host;
+    const auto itens = [](const IDashboardHost& h) {
+        QStringList lista;
+        const ControlRegistry& controles = h.Controles();
+        for (int i = 0; i < controles.count(); ++i) {
+            const ControlRegistry::Entry& e = controles.at(i);
+            if (!e.menu)
+                continue;
+            const QAction* acao = h.Menu(e.index == 0 ? e.name + QStringLiteral("(0)") : e.name);
+            const QObjectList menus = acao->associatedObjects();
+            lista << QStringLiteral("%1(%2) in %3: checkable %4, separator %5, submenu %6, \"%7\"")
+                         .arg(e.name)
+                         .arg(e.index)
+                         .arg(menus.isEmpty() ? QString() : menus.first()->objectName())
+                         .arg(int(acao->isCheckable()))
+                         .arg(int(acao->isSeparator()))
+                         .arg(int(acao->menu() != nullptr))
+                         .arg(acao->text());
+        }
+        return lista;
+    };
+    const QStringList daJanela = itens(*janela);
+    EXPECT_TRUE(daJanela.contains(QStringLiteral("mnuPaleta3(-1) in mnuPaleta: checkable 1, separator 0, submenu 0, "
+                                                 "\"Paleta 3\"")))
+        << daJanela.join(u'\n').toStdString();
+    EXPECT_EQ(itens(host), daJanela);
+
+    const IDashboardHost* hosts[] = {janela.data(), &host};
+    for (const IDashboardHost* h : hosts) {
+        for (const char* nome : {"mnuExcluirr", "mnuexcluir", "mnuOpcaoBases", "mnuOpcaoBases(1)", ""}) {
+            SCOPED_TRACE(std::string(h == &host ? "test host, " : "window, ") + nome);
+            try {
+                h->Menu(QString::fromLatin1(nome));
+                ADD_FAILURE() << "an item the window does not have was found";
+            } catch (const platform::RuntimeError& erro) {
+                EXPECT_EQ(erro.number(), 730);
+                EXPECT_EQ(erro.description(), QStringLiteral("Control '%1' not found").arg(QString::fromLatin1(nome)));
+            }
+        }
+    }
 }
 
 TEST_F(DashboardContainerTest, ClicksOnTheBareCanvasFocusTheVerticalBarWhenItShows)

@@ -5,6 +5,7 @@
 #include "platform/RuntimeError.h"
 #include "platform/TwipsPerPixel.h"
 #include "platform/ado/Recordset.h"
+#include "ui/MenusPainel.h"
 #include "ui/TiposObjeto.h"
 #include "views/CarregamentoVisao.h"
 
@@ -27,7 +28,6 @@ QString chave(int tag, const QString& dimensao)
 FakeDashboardHost::FakeDashboardHost() : m_janela(std::make_unique<QWidget>())
 {
     m_janela->resize(800, 600);
-    m_mnuObjeto = new QMenu(m_janela.get());
     m_hScroll = new QScrollBar(Qt::Horizontal, m_janela.get());
     m_vScroll = new QScrollBar(Qt::Vertical, m_janela.get());
     m_picGrafico = new QLabel(m_janela.get());
@@ -41,6 +41,8 @@ FakeDashboardHost::FakeDashboardHost() : m_janela(std::make_unique<QWidget>())
     for (QObject* modelo : {Elemento(kVisao, 0), Elemento(kTexto, 0), Elemento(kTextoLigacao, 0),
                             Elemento(kForma, 0), Elemento(kGrafico, 0), Elemento(kAlca, 0)})
         static_cast<QWidget*>(modelo)->hide();
+    m_menus = std::make_unique<MenusPainel>(m_janela.get(), m_controles);
+    m_menus->AplicarIdioma();
 }
 
 // The registry lets go of the controls before the widget that owns them is deleted.
@@ -154,15 +156,12 @@ void FakeDashboardHost::LigarEventosGrafico(charts::ChartControl* grafico)
 
 QAction* FakeDashboardHost::Menu(const QString& nome) const
 {
-    QAction*& acao = m_itensMenu[nome];
-    if (!acao) {
-        acao = m_mnuObjeto->addAction(nome);
-        // Every item carries a submenu, so that an item that is a submenu in the window finds its menu, and
-        // takes a check mark, so that an on/off item of the window keeps the one its command sets.
-        acao->setMenu(new QMenu(m_janela.get()));
-        acao->setCheckable(true);
-    }
-    return acao;
+    return m_menus->Item(nome);
+}
+
+QMenu* FakeDashboardHost::mnuObjeto() const
+{
+    return m_menus->Objeto();
 }
 
 void FakeDashboardHost::CarregarFiltrosRapidos()

@@ -11,11 +11,13 @@
 #include <functional>
 #include <memory>
 
+class MenusPainel;
 class QWidget;
 
 // A dashboard host without the dashboard window, for the tests of its controllers and dialogs: a plain
 // widget holds the controls a test places on it, the registry of controls and the object slots are the
-// real ones, menu items are made on demand in the object menu, and every hand-over to another controller
+// real ones, the two menus are the window's (MenusPainel: an item the window lacks is refused here as there), and
+// every hand-over to another controller
 // is written to Chamadas instead of being carried out. The item queries of the filter dialogs read and
 // write Itens.
 class FakeDashboardHost : public IDashboardHost {
@@ -66,9 +68,7 @@ public:
 
     // ---- menus and scroll bars
     QAction* Menu(const QString& nome) const override;
-    QMenu* mnuObjeto() const override { return m_mnuObjeto; }
-    QAction* mnuExibirBarras() const override { return Menu(QStringLiteral("mnuExibirBarras")); }
-    QAction* mnuModoEdicao() const override { return Menu(QStringLiteral("mnuModoEdicao")); }
+    QMenu* mnuObjeto() const override;
     QScrollBar* HScroll1() const override { return m_hScroll; }
     QScrollBar* VScroll1() const override { return m_vScroll; }
     QWidget* picGrafico() const override { return m_picGrafico; }
@@ -102,8 +102,7 @@ private:
     std::unique_ptr<QWidget> m_janela;
     ControlRegistry m_controles;
     ObjectSlots m_slots;
-    mutable QHash<QString, QAction*> m_itensMenu;
-    QMenu* m_mnuObjeto = nullptr;
+    std::unique_ptr<MenusPainel> m_menus;
     QScrollBar* m_hScroll = nullptr;
     QScrollBar* m_vScroll = nullptr;
     QWidget* m_picGrafico = nullptr;
