@@ -7,25 +7,11 @@
 #include "sources/Session.h"
 #include "sources/SqlDialect.h"
 #include "sources/StatementScanner.h"
-#include "sources/sqlite/SqliteProvider.h"
 
 #include <QSet>
 #include <QSqlDriver>
 
 namespace sources {
-
-namespace {
-
-// The plan of a text, with a database file read against the package's folder.
-ProviderPlan planOf(const ConnectionString& text, const QString& packageFolder)
-{
-    ProviderPlan plan = ProviderRegistry::resolve(text);
-    if (plan.backend == ProviderPlan::Backend::Sqlite)
-        plan.path = sqlite::SqliteProvider::databasePath(plan.path, packageFolder);
-    return plan;
-}
-
-} // namespace
 
 Connection::Connection()
     : m_interrupt(std::make_shared<ConnectionInterrupt>())
@@ -41,14 +27,14 @@ void Connection::open(const QString& connectionText)
     if (m_interrupt->interrupted())
         throw OleDbError(OleDbError::ProviderFailure, ConnectionInterrupt::stoppedText());
     const ConnectionString text = ConnectionString::parse(connectionText);
-    ProviderPlan plan = planOf(text, m_packageFolder);
+    ProviderPlan plan = ProviderRegistry::resolve(text, m_packageFolder);
     m_session = std::make_shared<Session>(std::move(plan), text, m_connectionTimeout, m_commandTimeout, m_interrupt);
 }
 
 QString Connection::databaseFile(const QString& connectionText, const QString& packageFolder)
 {
     try {
-        const ProviderPlan plan = planOf(ConnectionString::parse(connectionText), packageFolder);
+        const ProviderPlan plan = ProviderRegistry::resolve(ConnectionString::parse(connectionText), packageFolder);
         return plan.backend == ProviderPlan::Backend::Sqlite ? plan.path : QString();
     } catch (const OleDbError&) {
         return QString();
