@@ -184,7 +184,7 @@ void frmFonteDados::CriarControles()
     m_lblAssistente->setGeometry(twips(5415, 5040, 4200, 255));
     m_lblAssistente->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // The SQLite database file the connection text names, by its full path: what a relative path reads.
-    m_lblArquivoBanco = rotulo(p, QStringLiteral("lblArquivoBanco"), twips(360, 5340, 9255, 255));
+    m_lblArquivoBanco = rotulo(p, QStringLiteral("lblArquivoBanco"), twips(360, 5310, 9255, 240));
     m_lblArquivoBanco->setTextFormat(Qt::PlainText);
 
     p = paginas[1];

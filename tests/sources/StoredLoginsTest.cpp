@@ -320,9 +320,9 @@ TEST(StoredLogins, ADataSourcesLoginNeverReachesAServerTheTextAdds)
     FakePostgres own(FakePostgres::Misbehaviour::CleartextPassword);
     FakePostgres other(FakePostgres::Misbehaviour::CleartextPassword);
     DataSources sources;
-    sources.write(QStringLiteral("[acme_login]\nDriver = %1\nServername = 127.0.0.1\nPort = %2\nDatabase = d\n"
+    sources.write(QStringLiteral("[fake_login]\nDriver = %1\nServername = 127.0.0.1\nPort = %2\nDatabase = d\n"
                                  "Username = ana\nPassword = %3\n\n"
-                                 "[acme_open]\nDriver = %1\nServername = 127.0.0.1\nPort = %2\nDatabase = d\n")
+                                 "[fake_open]\nDriver = %1\nServername = 127.0.0.1\nPort = %2\nDatabase = d\n")
                       .arg(sources.unknownDriver())
                       .arg(own.port())
                       .arg(QString::fromUtf8(Borrowed)));
@@ -335,17 +335,17 @@ TEST(StoredLogins, ADataSourcesLoginNeverReachesAServerTheTextAdds)
         } catch (const RuntimeError&) {  // a refused text, or the fake is not the server the driver expects
         }
     };
-    const QString redirected = QStringLiteral("DSN=acme_login;Server=127.0.0.1;Port=%1").arg(other.port());
+    const QString redirected = QStringLiteral("DSN=fake_login;Server=127.0.0.1;Port=%1").arg(other.port());
     open(redirected);
-    open(QStringLiteral("DSN=acme_login"));
+    open(QStringLiteral("DSN=fake_login"));
     EXPECT_EQ(own.connections() + other.connections(), 0);
-    open(QStringLiteral("DSN=acme_open;UID=bia;PWD=own"));
+    open(QStringLiteral("DSN=fake_open;UID=bia;PWD=own"));
     EXPECT_EQ(own.passwords(), QStringList{QStringLiteral("own")});
     const StoredLoginsAllowed allowed;
     open(redirected);
     EXPECT_EQ(other.connections(), 0);
-    open(QStringLiteral("DSN=acme_login"));
-    EXPECT_EQ(own.passwords().last(), QString::fromUtf8(Borrowed));
+    open(QStringLiteral("DSN=fake_login"));
+    EXPECT_EQ(own.passwords(), (QStringList{QStringLiteral("own"), QString::fromUtf8(Borrowed)}));
 }
 
 // On the real servers, through the data source of the database's own driver: with stored logins allowed, its login
@@ -354,18 +354,20 @@ TEST_P(StoredLoginsOnServers, ADataSourcesLoginOpensOnlyItsOwnDatabase)
 {
     DataSources sources;
     const bool pg = m_server.name == QLatin1String("PG");
-    sources.write(QStringLiteral("[own_driver]\nDriver = %1\nServer = %2\nPort = %3\nDatabase = %4\nUID = %5\nPWD = %6\n")
+    // The driver manager keeps what it read of odbc.ini for a while, by section: each server's has its own name.
+    const QString name = QStringLiteral("own_driver_") + m_server.name;
+    sources.write(QStringLiteral("[%7]\nDriver = %1\nServer = %2\nPort = %3\nDatabase = %4\nUID = %5\nPWD = %6\n")
                       .arg(pg ? QStringLiteral("PostgreSQL Unicode") : QStringLiteral("MariaDB Unicode"), m_server.host)
                       .arg(m_server.port)
-                      .arg(m_server.database, m_server.user, m_server.password));
+                      .arg(m_server.database, m_server.user, m_server.password, name));
     const StoredLoginsAllowed allowed;
     Connection own;
-    own.open(QStringLiteral("DSN=own_driver"));
+    own.open(QStringLiteral("DSN=") + name);
     EXPECT_EQ(own.execute(QStringLiteral("SELECT 1 AS a"))->readAll().size(), 1);
     Connection other;
     const QString otherDatabase = pg ? QStringLiteral("postgres") : QStringLiteral("information_schema");
     try {
-        other.open(QStringLiteral("DSN=own_driver;UID=%1;Database=%2").arg(m_server.user, otherDatabase));
+        other.open(QStringLiteral("DSN=%1;UID=%2;Database=%3").arg(name, m_server.user, otherDatabase));
         ADD_FAILURE() << "the data source's login opened another database";
     } catch (const OleDbError& e) {
         EXPECT_FALSE(e.description().contains(m_server.password));

@@ -8,7 +8,6 @@
 #include <QRegularExpression>
 #include <QSet>
 
-
 namespace sources::odbc {
 
 namespace {
