@@ -37,12 +37,14 @@ Resultado semTravarJanela(Connection& conexao, const QString& textoConexao,
     conexao.close();
     const int esperaConexao = conexao.connectionTimeout();
     const int esperaInstrucao = conexao.commandTimeout();
+    const QString pastaPacote = conexao.packageFolder();
     std::optional<Resultado> resultado;
     platform::BackgroundWork::run(
         [&] {
             Connection propria;
             propria.setConnectionTimeout(esperaConexao);
             propria.setCommandTimeout(esperaInstrucao);
+            propria.setPackageFolder(pastaPacote);
             propria.open(textoConexao);
             resultado = leitura(propria);
         },

@@ -4,6 +4,7 @@
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
 #include "platform/TwipsPerPixel.h"
+#include "repository/ArquivoPacote.h"
 #include "sources/Connection.h"
 #include "sources/OleDbError.h"
 #include "ui/mdlPublic.h"
@@ -255,8 +256,9 @@ frmAssistenteConexao::ResultadoTeste frmAssistenteConexao::TestarConexao(const Q
 {
     ResultadoTeste resultado;
     try {
-        platform::BackgroundWork::run([&resultado, textoConexao] {
+        platform::BackgroundWork::run([&resultado, textoConexao, pasta = ArquivoPacote::PastaAtual()] {
             sources::Connection conexao;
+            conexao.setPackageFolder(pasta);
             conexao.setConnectionTimeout(30);
             conexao.setCommandTimeout(30);
             conexao.open(textoConexao);

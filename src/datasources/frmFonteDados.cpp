@@ -17,6 +17,7 @@
 #include "platform/ShownText.h"
 #include "platform/TwipsPerPixel.h"
 #include "platform/WaitCursor.h"
+#include "repository/ArquivoPacote.h"
 #include "repository/clsFonte_Dados.h"
 #include "repository/clsFonte_Dados_Campos.h"
 #include "repository/modADO.h"
@@ -182,6 +183,9 @@ void frmFonteDados::CriarControles()
     m_lblAssistente = new RotuloLigacao(QStringLiteral("lblAssistente"), p);
     m_lblAssistente->setGeometry(twips(5415, 5040, 4200, 255));
     m_lblAssistente->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The SQLite database file the connection text names, by its full path: what a relative path reads.
+    m_lblArquivoBanco = rotulo(p, QStringLiteral("lblArquivoBanco"), twips(360, 5310, 9255, 240));
+    m_lblArquivoBanco->setTextFormat(Qt::PlainText);
 
     p = paginas[1];
     m_lblTabelas = rotulo(p, QStringLiteral("lblTabelas"), twips(360, 240, 2295, 255));
@@ -233,6 +237,8 @@ void frmFonteDados::Conectar()
           [this](int) { cboFonteDadosMultidimensional_Click(); });
     ligar(m_cboFonteDadosOrigem, &QComboBox::currentIndexChanged, QStringLiteral("cboFonteDadosOrigem_Click"),
           [this](int) { cboFonteDadosOrigem_Click(); });
+    ligar(m_txtTextoConexao, &QLineEdit::textChanged, QStringLiteral("txtTextoConexao_Change"),
+          [this](const QString&) { ExibirArquivoBanco(); });
     ligar(m_chkImportar, &QCheckBox::toggled, QStringLiteral("chkImportar_Click"), [this](bool) { chkImportar_Click(); });
     ligar(m_chkExibirTextoConexao, &QCheckBox::toggled, QStringLiteral("chkExibirTextoConexao_Click"),
           [this](bool) { chkExibirTextoConexao_Click(); });
@@ -769,10 +775,24 @@ void frmFonteDados::lblAssistente_Click()
     frmAssistenteConexao::Executar(m_txtTextoConexao, m_assistenteAberto, this);
 }
 
+QString frmFonteDados::TextoArquivoBanco(const QString& textoConexao, const QString& pastaPacote)
+{
+    const QString arquivo = sources::Connection::databaseFile(textoConexao, pastaPacote);
+    return arquivo.isEmpty() ? QString()
+                             : modSistema::ObterTexto(Texto::ArquivoBancoDados) + QLatin1Char(' ')
+            + QDir::toNativeSeparators(arquivo);
+}
+
+void frmFonteDados::ExibirArquivoBanco()
+{
+    m_lblArquivoBanco->setText(TextoArquivoBanco(m_txtTextoConexao->text(), ArquivoPacote::PastaAtual()));
+}
+
 sources::Connection& frmFonteDados::ConexaoOrigem()
 {
     if (!m_conexaoOrigem)
         m_conexaoOrigem = std::make_unique<sources::Connection>();
+    m_conexaoOrigem->setPackageFolder(ArquivoPacote::PastaAtual());
     return *m_conexaoOrigem;
 }
 

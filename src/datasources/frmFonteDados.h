@@ -118,6 +118,10 @@ public:
     QLineEdit* txtTextoConexao() const { return m_txtTextoConexao; }
     QCheckBox* chkExibirTextoConexao() const { return m_chkExibirTextoConexao; }
     RotuloLigacao* lblAssistente() const { return m_lblAssistente; }
+    QLabel* lblArquivoBanco() const { return m_lblArquivoBanco; }
+    // What lblArquivoBanco shows for a connection text: text 860 and the full path of the SQLite database file it
+    // names, read against the package's folder; empty for a text of another kind or one that would be refused.
+    static QString TextoArquivoBanco(const QString& textoConexao, const QString& pastaPacote);
     ListaCampos* lstTabelas() const { return m_lstTabelas; }
     RotuloLigacao* lblCarregarLista() const { return m_lblCarregarLista; }
     EditorSql* txtInstrucaoSQL() const { return m_txtInstrucaoSQL; }
@@ -151,6 +155,7 @@ private:
     void SelecionarAba(int indice);
     bool TabelaListada(const QString& nome) const;
     sources::Connection& ConexaoOrigem();
+    void ExibirArquivoBanco();
     QString AreaDa(const QListWidget* lista) const;
     QListWidget* ListaDeNome(const QString& nome) const;
     // The box still shows text 442 over a stored text this run cannot read.
@@ -212,6 +217,7 @@ private:
     QLineEdit* m_txtTextoConexao = nullptr;
     QCheckBox* m_chkExibirTextoConexao = nullptr;
     RotuloLigacao* m_lblAssistente = nullptr;
+    QLabel* m_lblArquivoBanco = nullptr;
     QLabel* m_lblTabelas = nullptr;
     ListaCampos* m_lstTabelas = nullptr;
     RotuloLigacao* m_lblCarregarLista = nullptr;

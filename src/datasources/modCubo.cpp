@@ -7,6 +7,7 @@
 #include "platform/VbCompat.h"
 #include "core/ValorCampo.h"
 #include "repository/AreaCampo.h"
+#include "repository/ArquivoPacote.h"
 #include "repository/clsFonte_Dados.h"
 #include "repository/clsFonte_Dados_Campos.h"
 #include "core/modSistema.h"
@@ -79,6 +80,7 @@ void configurar(pivot::PivotCube& cubo, const clsFonte_Dados& fonte)
     // build that imports then fails at the fetch, one that does not still writes its file.
     cubo.setDCConnect(modTextoConexao::DecifrarTextoConexao(fonte.Texto_Conexao).value_or(QString()));
     cubo.setDCRecordSource(fonte.Instrucao_SQL);
+    cubo.setSourceFolder(ArquivoPacote::PastaAtual());
     cubo.setBorderStyle(0);
     cubo.setColStyle(0);
     cubo.setRowStyle(0);

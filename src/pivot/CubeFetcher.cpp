@@ -337,6 +337,7 @@ void read(const CubeFetcher::Request& request, sources::Connection& connection, 
           std::unique_ptr<Encoder>& encoder)
 {
     connection.setCommandTimeout(qMax(0, request.timeoutSeconds));
+    connection.setPackageFolder(request.packageFolder);
     connection.open(request.connectText);
     // The source's own dialect decides which ";" end the statement and what its quotes and comments hide.
     const QString statement = connection.withoutEndingSemicolons(request.recordSource);

@@ -35,6 +35,7 @@ public:
     };
     struct Request {
         QString connectText;
+        QString packageFolder;        // what a relative database file path is read against (Connection)
         QString recordSource;
         std::vector<Source> fields;   // one column per field, in this order
         int timeoutSeconds = 0;       // the whole fetch's time limit, 0 none: past it the fetch fails

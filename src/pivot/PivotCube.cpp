@@ -664,6 +664,7 @@ void PivotCube::fetchRows()
         emit FetchData();
     CubeFetcher::Request request;
     request.connectText = m_DCConnect;
+    request.packageFolder = m_sourceFolder;
     request.recordSource = m_DCRecordSource;
     request.timeoutSeconds = m_DCQueryTimeOut;
     request.notifyDelay = m_LoadProgressNotifyDelay;

@@ -99,6 +99,9 @@ public:
     void RecalcData();
     // Fetches every row from DCConnect and DCRecordSource (synchronous; progress by LoadProgress).
     void RefreshData();
+    // The folder that a relative database file path of DCConnect is read against: the folder of the package the
+    // cube belongs to (ours; not stored in the cube file). Empty: such a path is refused.
+    void setSourceFolder(const QString& folder) { m_sourceFolder = folder; }
     // Clock of the progress notices in milliseconds (ours; tests inject one). Empty: a monotonic clock.
     void setFetchClock(std::function<qint64()> clock) { m_fetchClock = std::move(clock); }
     // Rows of fact data held (ours).
@@ -277,6 +280,7 @@ private:
 
     bool m_autoDataRefresh = false;
     QString m_password;
+    QString m_sourceFolder;
     LoadStatus m_lastLoadStatus = LoadStatus::Ok;
     QString m_lastFetchError;
     QString m_formulaError;   // the last recompute's formula error, for RecalcData

@@ -223,6 +223,7 @@ void Processamento::ProcessarPar(const QString& origem, const QString& destino, 
         return;
     }
     preparo.Instalar();
+    m_pastaPacote = QFileInfo(origem).absolutePath();
 
     modADO::Fecha_Conexao_ADO();
     modADO::StringConexao = modADO::StringConexaoTemp();
@@ -276,6 +277,7 @@ void Processamento::AtualizarCubos()
         // Nobody watches the run: a source that does not give its rows within the limit fails it. Set after the
         // load, which takes the file's own setting.
         m_cubo->setDCQueryTimeOut(LimiteTempoCubo());
+        m_cubo->setSourceFolder(m_pastaPacote);
         // The window keeps painting while the rows come; a Stop cancels the fetch, and the
         // file then stays as it was.
         pivot::connectDirect(m_cubo.get(), &pivot::PivotCube::LoadProgress,
@@ -305,6 +307,7 @@ void Processamento::ExecutarCargas()
         if (!textoConexao)
             continue;
         sources::Connection conexao;
+        conexao.setPackageFolder(m_pastaPacote);
         conexao.setCommandTimeout(30);
         conexao.setConnectionTimeout(30);
         conexao.open(*textoConexao);

@@ -101,5 +101,6 @@ private:
     const Janela* m_janela = nullptr; // while a run is going
     QDateTime m_inicio;
     QString m_pacoteAtual;
+    QString m_pastaPacote;    // the folder of the package file being refreshed, for its sources' relative paths
     QString m_pacoteRecusado; // the last package of the run whose source was refused
 };

@@ -12,6 +12,7 @@
 #include "refresh/DelegadoBotaoExecutar.h"
 #include "refresh/ModeloRecordset.h"
 #include "refresh/Variaveis.h"
+#include "repository/ArquivoPacote.h"
 #include "repository/clsCarga_Variaveis.h"
 #include "repository/clsCarga_Variaveis_Detalhe.h"
 #include "repository/clsVariaveis.h"
@@ -620,6 +621,7 @@ void frmVariaveis::grdConsultas_ClickCellButton(int linha)
         {
             // The source is opened read-only: whatever the statement might change is undone.
             sources::Connection conexao;
+            conexao.setPackageFolder(ArquivoPacote::PastaAtual());
             conexao.setConnectionTimeout(30);
             conexao.setCommandTimeout(30);
             conexao.open(m_txtTextoConexao->text());

@@ -93,6 +93,14 @@ void mostrarErro(const QString& motivo)
 
 } // namespace
 
+QString ArquivoPacote::PastaAtual()
+{
+    const QString& arquivo = modSistema::ArquivoAtual;
+    if (arquivo.isEmpty() || arquivo == QLatin1String("NOVO"))
+        return QString();
+    return QFileInfo(arquivo).absolutePath();
+}
+
 QString ArquivoPacote::VersaoTexto()
 {
     return VersaoPrograma.isEmpty() ? modSistema::VersaoPrograma() : VersaoPrograma;

@@ -50,6 +50,9 @@ public:
     static bool CriarArquivo();
 
     static QString VersaoTexto();
+    // The folder of the package open, which its data sources' relative file paths are read against; empty when no
+    // package is open or the new one was never saved.
+    static QString PastaAtual();
 
     // Whether a window is at work on the open package now (a modal dialog, the busy window): the
     // main window's answer. Closing a package whose repository failed waits until none is.

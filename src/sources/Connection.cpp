@@ -27,8 +27,18 @@ void Connection::open(const QString& connectionText)
     if (m_interrupt->interrupted())
         throw OleDbError(OleDbError::ProviderFailure, ConnectionInterrupt::stoppedText());
     const ConnectionString text = ConnectionString::parse(connectionText);
-    ProviderPlan plan = ProviderRegistry::resolve(text);
+    ProviderPlan plan = ProviderRegistry::resolve(text, m_packageFolder);
     m_session = std::make_shared<Session>(std::move(plan), text, m_connectionTimeout, m_commandTimeout, m_interrupt);
+}
+
+QString Connection::databaseFile(const QString& connectionText, const QString& packageFolder)
+{
+    try {
+        const ProviderPlan plan = ProviderRegistry::resolve(ConnectionString::parse(connectionText), packageFolder);
+        return plan.backend == ProviderPlan::Backend::Sqlite ? plan.path : QString();
+    } catch (const OleDbError&) {
+        return QString();
+    }
 }
 
 void Connection::close() { m_session.reset(); }

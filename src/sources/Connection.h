@@ -36,7 +36,15 @@ public:
     int connectionTimeout() const { return m_connectionTimeout; }
     int commandTimeout() const { return m_commandTimeout; }
 
+    // The folder of the package the source belongs to: a relative database file path of a connection text is read
+    // against it, never against the working directory. Empty (the default): such a path is refused.
+    void setPackageFolder(const QString& folder) { m_packageFolder = folder; }
+    const QString& packageFolder() const { return m_packageFolder; }
+
     void open(const QString& connectionText);
+    // The full path of the SQLite database file a connection text names, read as open() reads it with the package
+    // folder given; empty for a text of another kind, or one that open() would refuse.
+    static QString databaseFile(const QString& connectionText, const QString& packageFolder);
     void close();
     bool isOpen() const { return m_session != nullptr; }
 
@@ -74,6 +82,7 @@ private:
     std::shared_ptr<Session> m_session;
     int m_connectionTimeout = 15;
     int m_commandTimeout = 30;
+    QString m_packageFolder;
 };
 
 } // namespace sources

@@ -97,6 +97,14 @@ ProviderPlan ProviderRegistry::resolve(const ConnectionString& cs)
     throw OleDbError::notInstalled(rawProvider);
 }
 
+ProviderPlan ProviderRegistry::resolve(const ConnectionString& cs, const QString& packageFolder)
+{
+    ProviderPlan plan = resolve(cs);
+    if (plan.backend == Backend::Sqlite)
+        plan.path = sqlite::SqliteProvider::databasePath(plan.path, packageFolder);
+    return plan;
+}
+
 std::unique_ptr<Provider> ProviderRegistry::create(const ProviderPlan& plan, Session& session)
 {
     switch (plan.backend) {

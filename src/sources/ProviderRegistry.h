@@ -27,6 +27,9 @@ public:
     // Throws OleDbError: ProviderNotFound for a provider this machine has not, ClassNotRegistered
     // for an ODBC driver that is not registered, ProviderFailure for a refused or unusable text.
     static ProviderPlan resolve(const ConnectionString& text);
+    // The same for a source of the package in packageFolder: a database file named by a relative path is read
+    // against that folder (SqliteProvider::databasePath).
+    static ProviderPlan resolve(const ConnectionString& text, const QString& packageFolder);
 
     // The provider of a plan for the session, not yet open. The files provider's readers read their file here,
     // before anything opens; the SQLite provider serves their tables. Throws OleDbError for a file that cannot be

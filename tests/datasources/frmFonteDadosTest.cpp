@@ -474,3 +474,34 @@ TEST_F(frmFonteDadosTest, ALinkClicksOnReleaseAndMovesItsWindowWhenDragged)
     EXPECT_EQ(cliques, 1);
     EXPECT_EQ(janela.pos(), antes + QPoint(40, 20));
 }
+
+// Under the connection text the designer shows the SQLite file a source reads, by its full path: a relative path
+// is read against the open package's folder, and a text of another kind, or one with nothing to read a relative
+// path against, shows nothing.
+TEST_F(frmFonteDadosTest, ShowsTheFullPathOfTheSqliteFileASourceReads)
+{
+    const QString antes = modSistema::ArquivoAtual;
+    const QString pasta = QDir(testing_support::programFolder()).filePath(QStringLiteral("pacotes"));
+    modSistema::ArquivoAtual = QDir(pasta).filePath(QStringLiteral("vendas.lum"));
+    frmFonteDados janela;
+    const struct {
+        QString texto;
+        QString mostrado;
+    } casos[] = {
+        {QStringLiteral("Provider=QSQLITE;Data Source=dados/../base.db"),
+         QStringLiteral("Arquivo do banco de dados: ") + QDir(pasta).filePath(QStringLiteral("base.db"))},
+        {QStringLiteral("Driver={SQLite3};Database=/srv/base.db"), QStringLiteral("Arquivo do banco de dados: /srv/base.db")},
+        {QStringLiteral("Provider=QPSQL;Server=h;User ID=u"), QString()},
+        {QStringLiteral("Provider=QSQLITE"), QString()},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.texto.toStdString());
+        janela.txtTextoConexao()->setText(caso.texto);
+        EXPECT_EQ(janela.lblArquivoBanco()->text(), caso.mostrado);
+    }
+    EXPECT_EQ(janela.lblArquivoBanco()->textFormat(), Qt::PlainText);
+    modSistema::ArquivoAtual = QStringLiteral("NOVO");
+    janela.txtTextoConexao()->setText(QStringLiteral("Provider=QSQLITE;Data Source=base.db"));
+    EXPECT_EQ(janela.lblArquivoBanco()->text(), QString());
+    modSistema::ArquivoAtual = antes;
+}

@@ -12,12 +12,14 @@
 #include "sources/Recordset.h"
 #include "sources/StoredLogins.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 using namespace platform;
 using namespace sources;
@@ -218,6 +220,157 @@ TEST(StoredLogins, TextsThatWouldLogInAsTheUserRunningTheProgramAreRefused)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(refusal(c.text).isEmpty(), !QByteArray(c.text).contains("://"));
+    }
+}
+
+// The user's odbc.ini, written by the test and named by ODBCINI while this lives, and a driver this program does
+// not know: a copy of PostgreSQL's ODBC driver under a name of no database.
+class DataSources {
+public:
+    DataSources()
+        : m_dir(QDir::tempPath() + QStringLiteral("/lumetra-odbc-XXXXXX"))
+    {
+        const QString unknown = m_dir.filePath(QStringLiteral("libacme.so"));
+        EXPECT_TRUE(QFile::copy(QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so"), unknown));
+        m_unknownDriver = unknown;
+        m_environment.set("ODBCINI", m_dir.filePath(QStringLiteral("odbc.ini")).toUtf8());
+    }
+    const QString& unknownDriver() const { return m_unknownDriver; }
+    // Entries of data sources: name, then "key = value" lines.
+    void write(const QString& entries)
+    {
+        QFile ini(m_dir.filePath(QStringLiteral("odbc.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(entries.toUtf8());
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_unknownDriver;
+    Environment m_environment;
+};
+
+QString dataSourceRefusal(const QString& text)
+{
+    try {
+        ProviderRegistry::resolve(ConnectionString::parse(text));
+    } catch (const OleDbError& e) {
+        EXPECT_EQ(e.number(), OleDbError::ProviderFailure);
+        return e.description();
+    }
+    return QString();
+}
+
+// A login stored with a data source goes only to the server and database the data source names, whatever its
+// driver: a text that adds a server, port or database of its own is refused before anything connects, and a data
+// source of a driver the program does not know lends its login to no text until the settings file allows stored
+// logins. A data source without a stored login takes whatever the text adds.
+TEST(StoredLogins, ADataSourcesLoginGoesOnlyToItsOwnServer)
+{
+    DataSources sources;
+    sources.write(QStringLiteral("[acme_login]\nDriver = %1\nServername = db.example\nPort = 5433\nDatabase = d\n"
+                                 "Username = ana\nPassword = %2\n\n"
+                                 "[acme_open]\nDriver = %1\nServername = db.example\nPort = 5433\nDatabase = d\n\n"
+                                 "[tds_login]\nDriver = FreeTDS\nServer = db.example\nPort = 1433\nDatabase = d\n"
+                                 "UID = ana\nPWD = %2\n")
+                      .arg(sources.unknownDriver(), QString::fromUtf8(Borrowed)));
+    struct Case {
+        bool allowed;
+        const char* text;
+        const char* cause;  // null: accepted
+    };
+    const Case cases[] = {
+        {false, "DSN=acme_login", "keeps a login (Username)"},
+        {false, "DSN=acme_login;UID=bia;PWD=own", "keeps a login"},
+        {false, "Provider=MSDASQL;Data Source=acme_login;User ID=bia;Password=own", "keeps a login"},
+        {true, "DSN=acme_login", nullptr},
+        {true, "DSN=acme_login;Database=d;Servername=db.example;UID=bia;PWD=own;APP=x", nullptr},
+        {true, "DSN=acme_login;Server=elsewhere.example;Port=5432", "adds \"Server\""},
+        {true, "DSN=acme_login;Servername=elsewhere.example", "adds \"Servername\""},
+        {true, "DSN=acme_login;Database=other", "adds \"Database\""},
+        {true, "DSN=acme_login;SSLMode=disable", "adds \"SSLMode\""},
+        {false, "DSN=acme_open;Server=elsewhere.example;UID=bia;PWD=own", nullptr},
+        {false, "DSN=tds_login;UID=bia;PWD=own", nullptr},
+        {false, "DSN=tds_login;Port=1434", "adds \"Port\""},
+        {false, "Provider=MSDASQL;Data Source=tds_login;Initial Catalog=other", "adds \"Database\""},
+        {false, "Provider=MSDASQL;Data Source=tds_login;Initial Catalog=", nullptr},
+        {true, "Driver={FreeTDS};DSN=tds_login;Server=elsewhere.example", "both a driver and a data source"},
+        {true, "DSN=nowhere", "is not set up"},
+        {true, "DSN=acme_open;Database=x.dsn", "\".dsn\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::optional<StoredLoginsAllowed> allowed;
+        if (c.allowed)
+            allowed.emplace();
+        const QString why = dataSourceRefusal(QString::fromUtf8(c.text));
+        if (c.cause)
+            EXPECT_TRUE(why.contains(QString::fromUtf8(c.cause))) << why.toStdString();
+        else
+            EXPECT_TRUE(why.isEmpty()) << why.toStdString();
+        EXPECT_FALSE(why.contains(QString::fromUtf8(Borrowed)));
+    }
+}
+
+// Through the driver manager, against a server that asks for the password in clear: the data source's stored login
+// reaches its own server once allowed and never the server a text adds; a data source without one reaches its
+// server with the text's login (the driver manager is given the text as written, not "DSN=DSN=...").
+TEST(StoredLogins, ADataSourcesLoginNeverReachesAServerTheTextAdds)
+{
+    FakePostgres own(FakePostgres::Misbehaviour::CleartextPassword);
+    FakePostgres other(FakePostgres::Misbehaviour::CleartextPassword);
+    DataSources sources;
+    sources.write(QStringLiteral("[fake_login]\nDriver = %1\nServername = 127.0.0.1\nPort = %2\nDatabase = d\n"
+                                 "Username = ana\nPassword = %3\n\n"
+                                 "[fake_open]\nDriver = %1\nServername = 127.0.0.1\nPort = %2\nDatabase = d\n")
+                      .arg(sources.unknownDriver())
+                      .arg(own.port())
+                      .arg(QString::fromUtf8(Borrowed)));
+    const auto open = [](const QString& text) {
+        try {
+            Connection c;
+            c.setConnectionTimeout(5);
+            c.open(text);
+            c.execute(QStringLiteral("SELECT v FROM lumetra_fake"));
+        } catch (const RuntimeError&) {  // a refused text, or the fake is not the server the driver expects
+        }
+    };
+    const QString redirected = QStringLiteral("DSN=fake_login;Server=127.0.0.1;Port=%1").arg(other.port());
+    open(redirected);
+    open(QStringLiteral("DSN=fake_login"));
+    EXPECT_EQ(own.connections() + other.connections(), 0);
+    open(QStringLiteral("DSN=fake_open;UID=bia;PWD=own"));
+    EXPECT_EQ(own.passwords(), QStringList{QStringLiteral("own")});
+    const StoredLoginsAllowed allowed;
+    open(redirected);
+    EXPECT_EQ(other.connections(), 0);
+    open(QStringLiteral("DSN=fake_login"));
+    EXPECT_EQ(own.passwords(), (QStringList{QStringLiteral("own"), QString::fromUtf8(Borrowed)}));
+}
+
+// On the real servers, through the data source of the database's own driver: with stored logins allowed, its login
+// opens a session where it names the server and database, and a text that adds another database gets no password.
+TEST_P(StoredLoginsOnServers, ADataSourcesLoginOpensOnlyItsOwnDatabase)
+{
+    DataSources sources;
+    const bool pg = m_server.name == QLatin1String("PG");
+    // The driver manager keeps what it read of odbc.ini for a while, by section: each server's has its own name.
+    const QString name = QStringLiteral("own_driver_") + m_server.name;
+    sources.write(QStringLiteral("[%7]\nDriver = %1\nServer = %2\nPort = %3\nDatabase = %4\nUID = %5\nPWD = %6\n")
+                      .arg(pg ? QStringLiteral("PostgreSQL Unicode") : QStringLiteral("MariaDB Unicode"), m_server.host)
+                      .arg(m_server.port)
+                      .arg(m_server.database, m_server.user, m_server.password, name));
+    const StoredLoginsAllowed allowed;
+    Connection own;
+    own.open(QStringLiteral("DSN=") + name);
+    EXPECT_EQ(own.execute(QStringLiteral("SELECT 1 AS a"))->readAll().size(), 1);
+    Connection other;
+    const QString otherDatabase = pg ? QStringLiteral("postgres") : QStringLiteral("information_schema");
+    try {
+        other.open(QStringLiteral("DSN=%1;UID=%2;Database=%3").arg(name, m_server.user, otherDatabase));
+        ADD_FAILURE() << "the data source's login opened another database";
+    } catch (const OleDbError& e) {
+        EXPECT_FALSE(e.description().contains(m_server.password));
     }
 }
 

@@ -47,6 +47,17 @@ SqlDialect sqlServer()
     return d;
 }
 
+// Qt's ODBC driver takes its database name for a whole connection text only when it holds "DRIVER=" or "SERVER=";
+// otherwise it puts "DSN=" in front. A text that names its data source first and neither of those loses its own
+// "DSN=", which Qt puts back, so that the driver manager gets the text as written.
+QString qtDatabaseName(const QString& text)
+{
+    const bool whole = text.contains(QLatin1String("DRIVER="), Qt::CaseInsensitive)
+        || text.contains(QLatin1String("SERVER="), Qt::CaseInsensitive);
+    const QLatin1String dsn("DSN=");
+    return !whole && text.startsWith(dsn, Qt::CaseInsensitive) ? text.mid(dsn.size()) : text;
+}
+
 } // namespace
 
 OdbcProvider::OdbcProvider(Session& session)
@@ -68,7 +79,7 @@ void OdbcProvider::open()
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_session.name());
     if (!db.isValid())
         throw OleDbError(OleDbError::ProviderNotFound, QStringLiteral("The database driver QODBC is not installed on this computer."));
-    db.setDatabaseName(m_session.plan().odbcText);
+    db.setDatabaseName(qtDatabaseName(m_session.plan().odbcText));
     QStringList options{QStringLiteral("SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY")};
     if (m_session.connectionTimeout() > 0)
         options << QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(m_session.connectionTimeout());

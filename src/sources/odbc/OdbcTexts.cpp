@@ -8,8 +8,6 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include <optional>
-
 namespace sources::odbc {
 
 namespace {
@@ -137,27 +135,129 @@ ProviderPlan nativePlan(const ConnectionString& odbc, Dialect dialect)
     return plan;
 }
 
+// Keys of a data source's entry known to hold no login: an entry with any other key may hold one (UID, PWD,
+// Password, a key file, a token...), whatever its driver calls it.
+const QSet<QString>& keysHoldingNoLogin()
+{
+    static const QSet<QString> keys = {
+        QStringLiteral("DRIVER"), QStringLiteral("DESCRIPTION"), QStringLiteral("SERVER"), QStringLiteral("SERVERNAME"),
+        QStringLiteral("HOST"), QStringLiteral("HOSTNAME"), QStringLiteral("PORT"), QStringLiteral("DATABASE"),
+        QStringLiteral("DB"), QStringLiteral("DBNAME"), QStringLiteral("DBQ"), QStringLiteral("ADDRESS"),
+        QStringLiteral("ADDR"), QStringLiteral("NETWORK ADDRESS"), QStringLiteral("TDS_VERSION"),
+        QStringLiteral("CHARSET"), QStringLiteral("CLIENTCHARSET"), QStringLiteral("LANGUAGE"), QStringLiteral("APP"),
+        QStringLiteral("WSID"), QStringLiteral("TIMEOUT"), QStringLiteral("READONLY"), QStringLiteral("SSLMODE"),
+    };
+    return keys;
+}
+
+// Keys a connection text may add to a data source whose stored login goes out: none of them names another
+// server, port or database, or changes how the login travels.
+const QSet<QString>& keysKeepingTheServer()
+{
+    static const QSet<QString> keys = {
+        QStringLiteral("DSN"), QStringLiteral("UID"), QStringLiteral("USER"), QStringLiteral("USERNAME"),
+        QStringLiteral("PWD"), QStringLiteral("PASSWORD"), QStringLiteral("DESCRIPTION"), QStringLiteral("APP"),
+        QStringLiteral("WSID"), QStringLiteral("LANGUAGE"), QStringLiteral("CHARSET"), QStringLiteral("CLIENTCHARSET"),
+        QStringLiteral("TIMEOUT"),
+    };
+    return keys;
+}
+
+// A data source's entry in odbc.ini, as the driver manager finds it.
+ConnectionString dataSourceEntry(const QString& name)
+{
+    ConnectionString entry;
+    for (const auto& [key, value] : OdbcDrivers::dataSource(name))
+        entry.set(key, value);
+    return entry;
+}
+
+// The key of the entry that may hold a login, or an empty text.
+QString loginKey(const ConnectionString& entry)
+{
+    for (const auto& p : entry.pairs())
+        if (!p.value.isEmpty() && !keysHoldingNoLogin().contains(p.key.toUpper()))
+            return p.key;
+    return QString();
+}
+
+// The first key the text adds to the data source that could take its login elsewhere: one off the list of keys
+// that keep the server, unless it repeats the data source's own value.
+QString redirectingKey(const ConnectionString& odbc, const ConnectionString& entry)
+{
+    for (const auto& p : odbc.pairs()) {
+        if (keysKeepingTheServer().contains(p.key.toUpper()))
+            continue;
+        if (!entry.contains(p.key) || entry.value(p.key).trimmed() != p.value.trimmed())
+            return p.key;
+    }
+    return QString();
+}
+
 // A data source name whose driver (odbc.ini, as the driver manager finds it) is that of PostgreSQL, MariaDB or
 // SQLite is read through that database's own reader, with the server, database and login the data source holds;
 // the connection text's own keys come over them, as the driver manager would take them. A login stored with the
 // data source is the user's, not the text's: it goes out only where stored logins are allowed, and then only to the
-// server the data source names (a text that names another server or port gets none of it).
-std::optional<ProviderPlan> dataSourcePlan(const ConnectionString& odbc)
+// server the data source names (a text that adds a server, port or database of its own gets none of it).
+ProviderPlan dataSourcePlan(const ConnectionString& odbc, ConnectionString entry, Dialect dialect)
 {
-    const QList<QPair<QString, QString>> entries = OdbcDrivers::dataSource(odbc.value(QStringLiteral("DSN")));
-    ConnectionString merged;
-    for (const auto& [key, value] : entries)
-        merged.set(key, value);
-    const Dialect dialect = dialectOfDataSourceDriver(merged.value(QStringLiteral("Driver")));
-    if (entries.isEmpty() || !(dialect == Dialect::PostgreSQL || dialect == Dialect::MariaDB || dialect == Dialect::SQLite))
-        return std::nullopt;
-    if (!StoredLogins::allowed() || odbc.containsAny({"Server", "Servername", "Host", "Port"}))
+    if (!StoredLogins::allowed() || !redirectingKey(odbc, entry).isEmpty())
         for (const char* key : {"UID", "User", "Username", "PWD", "Password"})
-            merged.remove(QString::fromLatin1(key));
+            entry.remove(QString::fromLatin1(key));
     for (const auto& p : odbc.pairs())
         if (p.key.compare(QLatin1String("DSN"), Qt::CaseInsensitive) != 0)
-            merged.set(p.key, p.value);
-    return nativePlan(merged, dialect);
+            entry.set(p.key, p.value);
+    return nativePlan(entry, dialect);
+}
+
+// A data source that the driver manager serves keeps its stored login in a file the driver reads for itself:
+// nothing can take the login out of the text, so a text that would send it where it does not belong is refused
+// before anything connects. That is a text adding a server, port or database of its own, and any text naming the
+// data source of a driver this program does not know, unless the settings file allows stored logins.
+void refuseLentLogin(const ConnectionString& odbc, const ConnectionString& entry, Dialect dialect)
+{
+    const QString name = odbc.value(QStringLiteral("DSN"));
+    const QString login = loginKey(entry);
+    if (login.isEmpty())
+        return;
+    if (dialect == Dialect::Other && !StoredLogins::allowed())
+        throw OleDbError::refused(
+            QStringLiteral("The data source \"%1\" keeps a login (%2) and its driver is not one this program knows; its "
+                           "stored login is used only where the program's settings file sets \"%3=1\".")
+                .arg(name, login, QString::fromLatin1(StoredLogins::Key)));
+    const QString added = redirectingKey(odbc, entry);
+    if (!added.isEmpty())
+        throw OleDbError::refused(QStringLiteral("The connection text adds \"%1\" to the data source \"%2\", whose "
+                                                 "stored login goes only to the server and database it names.")
+                                      .arg(added, name));
+}
+
+// The text with its data source name first, where the driver manager and Qt's ODBC driver look for it.
+ConnectionString dataSourceFirst(const ConnectionString& odbc)
+{
+    ConnectionString ordered;
+    ordered.set(QStringLiteral("DSN"), odbc.value(QStringLiteral("DSN")));
+    for (const auto& p : odbc.pairs())
+        ordered.set(p.key, p.value, p.quote);
+    return ordered;
+}
+
+// The plan of a text naming a data source, decided from its entry before anything connects.
+ProviderPlan planOfDataSource(const ConnectionString& odbc)
+{
+    const QString name = odbc.value(QStringLiteral("DSN"));
+    const ConnectionString entry = dataSourceEntry(name);
+    // The driver manager would read a data source it cannot find from the entry named "Default".
+    if (entry.isEmpty())
+        throw OleDbError::refused(QStringLiteral("The data source \"%1\" is not set up on this computer.").arg(name));
+    const Dialect dialect = dialectOfDataSourceDriver(entry.value(QStringLiteral("Driver")));
+    if (dialect == Dialect::PostgreSQL || dialect == Dialect::MariaDB || dialect == Dialect::SQLite)
+        return dataSourcePlan(odbc, entry, dialect);
+    refuseLentLogin(odbc, entry, dialect);
+    ProviderPlan plan;
+    plan.backend = Backend::Odbc;
+    plan.dialect = dialect;
+    return plan;
 }
 
 } // namespace
@@ -173,7 +273,15 @@ ProviderPlan OdbcTexts::plan(ConnectionString odbc)
         if (p.value.contains(QLatin1Char(';')) || p.value.contains(QLatin1Char('{')) || p.value.contains(QLatin1Char('}')))
             throw OleDbError::refused(QStringLiteral("The value of \"%1\" holds \";\" or braces, which ODBC drivers do not read alike.")
                        .arg(p.key));
+        // Qt's ODBC driver reads a text holding ".dsn" anywhere as the name of a data source file.
+        if (p.value.contains(QLatin1String(".dsn"), Qt::CaseInsensitive))
+            throw OleDbError::refused(QStringLiteral("The value of \"%1\" holds \".dsn\", which would name a data source file.")
+                                          .arg(p.key));
     }
+    // A driver reads the data source a text names beside it from odbc.ini, login included, whatever server the
+    // text adds.
+    if (odbc.contains(QStringLiteral("Driver")) && odbc.contains(QStringLiteral("DSN")))
+        throw OleDbError::refused(QStringLiteral("The connection text names both a driver and a data source."));
     ProviderPlan plan;
     plan.backend = Backend::Odbc;
     if (odbc.contains(QStringLiteral("Driver"))) {
@@ -191,8 +299,11 @@ ProviderPlan OdbcTexts::plan(ConnectionString odbc)
             odbc.set(QStringLiteral("Driver"), registered, QLatin1Char('{'));
     } else if (!odbc.contains(QStringLiteral("DSN"))) {
         throw OleDbError::refused(QStringLiteral("The connection text names no provider, driver or data source."));
-    } else if (std::optional<ProviderPlan> native = dataSourcePlan(odbc)) {
-        return *native;
+    } else {
+        plan = planOfDataSource(odbc);
+        if (plan.backend != Backend::Odbc)
+            return plan;
+        odbc = dataSourceFirst(odbc);
     }
     if (odbc.contains(QStringLiteral("Option"))) {
         bool ok = false;
@@ -256,7 +367,8 @@ ProviderPlan OdbcTexts::ofMsdasql(const ConnectionString& cs)
         odbc.set(QStringLiteral("UID"), cs.firstOf({"User ID", "UID"}));
     if (!odbc.containsAny({"PWD", "Password"}) && cs.containsAny({"Password", "PWD"}))
         odbc.set(QStringLiteral("PWD"), cs.firstOf({"Password", "PWD"}));
-    if (!odbc.containsAny({"Database", "DB"}) && cs.contains(QStringLiteral("Initial Catalog")))
+    // An empty catalog, as the templates leave it, names none: the data source's own database stays.
+    if (!odbc.containsAny({"Database", "DB"}) && !cs.value(QStringLiteral("Initial Catalog")).trimmed().isEmpty())
         odbc.set(QStringLiteral("Database"), cs.value(QStringLiteral("Initial Catalog")));
     return plan(odbc);
 }

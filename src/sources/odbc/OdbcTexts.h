@@ -12,7 +12,10 @@ namespace sources::odbc {
 // Only the keywords known to do nothing harmful pass, with values that every driver reads alike; a driver named by
 // its file, a DSN file, an option that allows several statements are refused. A text naming the driver of
 // PostgreSQL, MariaDB/MySQL or SQLite, or a data source name whose driver is theirs, is given to that database's own
-// provider, so that its checks hold whatever the text names. Each function throws OleDbError: ProviderNotFound for
+// provider, so that its checks hold whatever the text names. A login stored with a data source goes only to the
+// server and database the data source names, and that of a driver this program does not know only where the
+// settings file allows stored logins (StoredLogins); a text that would lend it elsewhere is refused before anything
+// connects. Each function throws OleDbError: ProviderNotFound for
 // a provider this machine has not, ClassNotRegistered for a driver that is not registered, ProviderFailure for a
 // refused text.
 class OdbcTexts {

@@ -9,6 +9,7 @@
 #include "sources/sqlite/SqliteDateFunctions.h"
 #include "sources/sqlite/SqliteRows.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlField>
@@ -69,6 +70,18 @@ const SqlDialect& SqliteProvider::sqlDialect()
         return d;
     }();
     return dialect;
+}
+
+QString SqliteProvider::databasePath(const QString& path, const QString& packageFolder)
+{
+    if (QDir::isAbsolutePath(path))
+        return QDir::cleanPath(path);
+    if (!QDir::isAbsolutePath(packageFolder))
+        throw OleDbError::refused(QStringLiteral("The database file \"%1\" is named by a relative path, which is read "
+                                                 "against the package's folder, and this package has no folder yet: "
+                                                 "save the package, or name the file by its full path.")
+                                      .arg(path));
+    return QDir::cleanPath(QDir(packageFolder).absoluteFilePath(path));
 }
 
 void SqliteProvider::open()

@@ -33,6 +33,10 @@ public:
     // SQLite's SQL: only ASCII blanks separate tokens; "..." `...` and [...] names, /* */ that does not nest and
     // runs to the end when it is not closed.
     static const SqlDialect& sqlDialect();
+    // The full path of a database file a connection text names: a relative path is read against the folder of the
+    // package the source belongs to, never the working directory (a launcher's is the user's home, where other
+    // programs keep their databases at known relative paths). Throws OleDbError when there is no such folder.
+    static QString databasePath(const QString& path, const QString& packageFolder);
 
     void open() override;
     QSqlQuery read(const QString& statement, int maxRows, bool bulk) override;
