@@ -392,7 +392,7 @@ TEST_F(PgAllowList, RelationsOfTheSystemsSchemasAreReadOnlyFromTheList)
     const Refusal refusals[] = {
         {"SELECT rolname, rolpassword FROM pg_catalog.pg_authid", "pg_catalog.pg_authid"},
         {"SELECT usename, passwd FROM pg_shadow", "pg_catalog.pg_shadow"},
-        {"SELECT rolname FROM pg_roles", "pg_catalog.pg_authid"},
+        {"SELECT rolname FROM pg_roles", "pg_catalog.pg_roles"},
         {"SELECT loid, data FROM pg_catalog.pg_largeobject", "pg_catalog.pg_largeobject"},
         {"SELECT * FROM pg_catalog.pg_statistic", "pg_catalog.pg_statistic"},
         {"SELECT * FROM pg_catalog.pg_statistic_ext_data", "pg_catalog.pg_statistic_ext_data"},

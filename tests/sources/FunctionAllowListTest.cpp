@@ -154,7 +154,7 @@ TEST(PgTreeReading, RelationsAndRowLocksAreRead)
          "{QUERY :commandType 1 :rowMarks <> :rtable ({RANGETBLENTRY :subquery {QUERY :commandType 1 :rowMarks "
          "({ROWMARKCLAUSE :rti 1 :strength 1 :waitPolicy 0 :pushedDown false})}})}",
          {}, true},
-        {"names in an escaped text are no fields", "{ALIAS :aliasname a\ :relid\ 1260 :colnames ("\:rowMarks\ \(")}", {},
+        {"names in an escaped text are no fields", "{ALIAS :aliasname a\\ :relid\\ 1260 :colnames (\"\\:rowMarks\\ \\(\")}", {},
          false},
     };
     for (const Case& c : cases) {

@@ -276,8 +276,9 @@ void PgStatementCheck::checkRelations(const Reading& reading)
                          "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid OPERATOR(pg_catalog.=) c.relnamespace "
                          "WHERE c.oid OPERATOR(pg_catalog.=) ANY ($1::pg_catalog.oid[]) "
                          "AND n.nspname OPERATOR(pg_catalog.=) ANY ('{pg_catalog,information_schema,pg_toast}'::pg_catalog.name[]) "
-                         "ORDER BY 1",
+                         "ORDER BY c.relkind OPERATOR(pg_catalog.<>) 'v', 1",
                          {oidArray(unknown)});
+    // A view the statement reads is named rather than what it is made of.
     if (PQntuples(r.get()) > 0)
         throw OleDbError(OleDbError::ErrorsInCommand,
                          AllowList::relationRefusal(QString::fromUtf8(PQgetvalue(r.get(), 0, 0)), ProviderPlan::Dialect::PostgreSQL));
