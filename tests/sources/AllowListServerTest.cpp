@@ -211,28 +211,31 @@ protected:
             m_admin->exec(QString::fromLatin1(sql).arg(pid()));
     }
 
+    // The entries of one of the program's lists for which the condition on s holds, as the server reads them.
+    QStringList entriesWhere(const QStringList& list, const QString& condition) const
+    {
+        return m_admin->column(QStringLiteral("SELECT s FROM pg_catalog.unnest(pg_catalog.string_to_array($1, E'\\n')) AS s WHERE ")
+                                   + condition,
+                               {list.join(QLatin1Char('\n')).toUtf8()});
+    }
+
     Server m_server;
     std::unique_ptr<PgSession> m_admin;
 };
 
 TEST_F(PgAllowList, EveryListedFunctionIsOneOfTheServersAndNoneOfTheNeverClasses)
 {
-    const QByteArray list = PgStatementCheck::listedFunctions().join(QLatin1Char('\n')).toUtf8();
-    EXPECT_EQ(m_admin->column(QStringLiteral("SELECT s FROM pg_catalog.unnest(pg_catalog.string_to_array($1, E'\\n')) AS s "
-                                             "WHERE pg_catalog.to_regprocedure('pg_catalog.' || s) IS NULL"),
-                              {list}),
-              QStringList())
+    const QStringList& list = PgStatementCheck::listedFunctions();
+    EXPECT_EQ(entriesWhere(list, QStringLiteral("pg_catalog.to_regprocedure('pg_catalog.' || s) IS NULL")), QStringList())
         << "not on this server";
     // Whatever the groups the list was written from, none of these kinds of functions may be on it.
-    const QStringList never = m_admin->column(
-        QStringLiteral("SELECT s FROM pg_catalog.unnest(pg_catalog.string_to_array($1, E'\\n')) AS s "
-                       "WHERE s ~ '^(pg_read|pg_ls_|pg_stat|pg_file|pg_sleep|pg_advisory|pg_try_advisory|pg_terminate|pg_cancel|"
+    const QStringList never = entriesWhere(list,
+        QStringLiteral("s ~ '^(pg_read|pg_ls_|pg_stat|pg_file|pg_sleep|pg_advisory|pg_try_advisory|pg_terminate|pg_cancel|"
                        "pg_create|pg_drop|pg_replication|pg_logical|pg_current_xact|txid_|lo_|lowrite|loread|set_config|"
                        "current_setting|nextval|setval|currval|lastval|dblink|brin_|gin_clean|pg_truncate|heap_|"
                        "ts_stat|query_to_xml|cursor_to_xml|table_to_xml|schema_to_xml|database_to_xml|pg_notify|"
                        "pg_reload|pg_rotate|pg_switch|pg_promote|pg_backup|pg_import|pg_log|setseed)'"
-                       "OR s = 'ts_rewrite(tsquery,text)'"),
-        {list});
+                       "OR s = 'ts_rewrite(tsquery,text)'"));
     EXPECT_EQ(never.join(QLatin1Char(' ')).toStdString(), "");
 }
 
@@ -358,22 +361,16 @@ TEST_F(PgAllowList, FunctionsOfTheSettingsRunAndOthersStayRefused)
 
 TEST_F(PgAllowList, EveryListedRelationIsOneOfTheServersAndNoneHoldsASecret)
 {
-    const QByteArray list = PgStatementCheck::listedRelations().join(QLatin1Char('\n')).toUtf8();
-    EXPECT_EQ(m_admin->column(QStringLiteral("SELECT s FROM pg_catalog.unnest(pg_catalog.string_to_array($1, E'\\n')) AS s "
-                                             "WHERE pg_catalog.to_regclass(s) IS NULL"),
-                              {list}),
-              QStringList())
-        << "not on this server";
+    const QStringList& list = PgStatementCheck::listedRelations();
+    EXPECT_EQ(entriesWhere(list, QStringLiteral("pg_catalog.to_regclass(s) IS NULL")), QStringList()) << "not on this server";
     // Whatever the server's version, none of these may be on it: hashes, large objects, sampled values, settings,
     // other logins' options and statements, the server's files.
-    const QStringList never = m_admin->column(
-        QStringLiteral("SELECT s FROM pg_catalog.unnest(pg_catalog.string_to_array($1, E'\\n')) AS s "
-                       "WHERE s ~ '\\.(pg_authid|pg_shadow|pg_user|pg_roles|pg_group|pg_largeobject|pg_statistic|pg_stats|"
+    const QStringList never = entriesWhere(list,
+        QStringLiteral("s ~ '\\.(pg_authid|pg_shadow|pg_user|pg_roles|pg_group|pg_largeobject|pg_statistic|pg_stats|"
                        "pg_statistic_ext_data|pg_db_role_setting|pg_user_mapping|pg_user_mappings|pg_subscription|pg_replication_.*|"
                        "pg_hba_file_rules|pg_file_settings|pg_ident_file_mappings|pg_settings|pg_stat_.*|pg_locks|"
                        "pg_foreign_server|pg_foreign_table|user_mappings|user_mapping_options|foreign_servers|"
-                       "foreign_server_options|foreign_table_options)$'"),
-        {list});
+                       "foreign_server_options|foreign_table_options)$'"));
     EXPECT_EQ(never.join(QLatin1Char(' ')).toStdString(), "");
     // And every one can be read: a listed view over a relation off the list would refuse every statement that reads it.
     PgSession session(m_server, m_server.database);
