@@ -42,9 +42,11 @@ QStringList AllowList::userFunctions(ProviderPlan::Dialect dialect)
     return key.isEmpty() ? QStringList() : splitEntries(platform::ProgramFolder::setting(key));
 }
 
+QString AllowList::relationsKey(ProviderPlan::Dialect dialect) { return ProviderRegistry::dialect(dialect).relationsSetting; }
+
 QStringList AllowList::userRelations(ProviderPlan::Dialect dialect)
 {
-    const QString key = ProviderRegistry::dialect(dialect).relationsSetting;
+    const QString key = relationsKey(dialect);
     return key.isEmpty() ? QStringList() : splitEntries(platform::ProgramFolder::setting(key));
 }
 
@@ -86,7 +88,7 @@ QString AllowList::relationRefusal(const QString& relation, ProviderPlan::Dialec
 {
     return QStringLiteral("The relation \"%1\" may not be read by the statement of a data source: of the system's schemas "
                           "only the relations of the program's list and those that the setting \"%2\" of %3 names may be read.")
-        .arg(relation, ProviderRegistry::dialect(dialect).relationsSetting, QLatin1String(platform::ProgramFolder::SettingsFile));
+        .arg(relation, relationsKey(dialect), QLatin1String(platform::ProgramFolder::SettingsFile));
 }
 
 QString AllowList::badEntry(const QString& entry, ProviderPlan::Dialect dialect, const QString& why)

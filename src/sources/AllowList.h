@@ -26,8 +26,10 @@ public:
     static QString settingKey(ProviderPlan::Dialect dialect);
     // The functions the settings file allows for the dialect, as the user wrote them.
     static QStringList userFunctions(ProviderPlan::Dialect dialect);
-    // The relations of the system schemas the settings file allows for the dialect (SqlDialect::relationsSetting),
-    // as the user wrote them.
+    // The settings key of the relations of the system's schemas (SqlDialect::relationsSetting); empty for a dialect
+    // without one.
+    static QString relationsKey(ProviderPlan::Dialect dialect);
+    // The relations of the system's schemas the settings file allows for the dialect, as the user wrote them.
     static QStringList userRelations(ProviderPlan::Dialect dialect);
     // A setting's value split at the commas outside parentheses and double quotes, each entry trimmed;
     // empty entries are left out.

@@ -2,8 +2,6 @@
 
 #include "sources/AllowList.h"
 #include "sources/OleDbError.h"
-#include "sources/ProviderRegistry.h"
-#include "sources/SqlDialect.h"
 #include "sources/postgresql/PgWire.h"
 
 #include <QRegularExpression>
@@ -69,8 +67,7 @@ QString functionName(pg_conn* conn, quint32 oid)
 
 QString settingKey(bool relation)
 {
-    return relation ? ProviderRegistry::dialect(ProviderPlan::Dialect::PostgreSQL).relationsSetting
-                    : AllowList::settingKey(ProviderPlan::Dialect::PostgreSQL);
+    return relation ? AllowList::relationsKey(ProviderPlan::Dialect::PostgreSQL) : AllowList::settingKey(ProviderPlan::Dialect::PostgreSQL);
 }
 
 // Refuses a settings entry whose name the server does not read as "schema.name".
