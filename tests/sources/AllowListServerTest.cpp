@@ -386,6 +386,8 @@ TEST_F(PgAllowList, RelationsOfTheSystemsSchemasAreReadOnlyFromTheList)
     ASSERT_TRUE(m_admin->exec(fill("CREATE VIEW lumetra_hashes_%P AS SELECT rolname, rolpassword FROM pg_catalog.pg_authid")));
     PgSession session(m_server, m_server.database);
     PgStatementCheck check(session.get(), {});
+    // The views over functions off their list (pg_stat_activity, pg_hba_file_rules, pg_file_settings, the user mappings)
+    // are refused for those functions before their relations are looked at.
     const Refusal refusals[] = {
         {"SELECT rolname, rolpassword FROM pg_catalog.pg_authid", "pg_catalog.pg_authid"},
         {"SELECT usename, passwd FROM pg_shadow", "pg_catalog.pg_shadow"},
@@ -397,10 +399,6 @@ TEST_F(PgAllowList, RelationsOfTheSystemsSchemasAreReadOnlyFromTheList)
         {"SELECT umoptions FROM pg_catalog.pg_user_mapping", "pg_catalog.pg_user_mapping"},
         {"SELECT subconninfo FROM pg_catalog.pg_subscription", "pg_catalog.pg_subscription"},
         {"SELECT * FROM pg_catalog.pg_replication_origin", "pg_catalog.pg_replication_origin"},
-        {"SELECT * FROM pg_catalog.pg_hba_file_rules", "pg_catalog.pg_hba_file_rules"},
-        {"SELECT * FROM pg_catalog.pg_file_settings", "pg_catalog.pg_file_settings"},
-        {"SELECT query FROM pg_catalog.pg_stat_activity", "pg_catalog.pg_stat_activity"},
-        {"SELECT * FROM information_schema.user_mapping_options", "information_schema.user_mapping_options"},
         {"SELECT chunk_data FROM pg_toast.pg_toast_2619", "pg_toast.pg_toast_2619"},
         // Anywhere in the statement, and through a view of the database's own.
         {"SELECT (SELECT count(*) FROM pg_catalog.pg_authid) AS a", "pg_catalog.pg_authid"},

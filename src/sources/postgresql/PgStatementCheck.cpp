@@ -333,8 +333,8 @@ QList<PgStatementCheck::Column> PgStatementCheck::check(const QString& statement
         throw OleDbError(OleDbError::ErrorsInCommand,
                          QStringLiteral("The statement locks the rows it reads (FOR UPDATE, FOR SHARE and their kin); the "
                                         "statement of a data source only reads."));
-    checkRelations(reading);
     checkCalls(reading, QString());
+    checkRelations(reading);
     usePath(m_statementPath);
     return columns;
 }
