@@ -372,12 +372,16 @@ TEST_F(PgAllowList, EveryListedRelationIsOneOfTheServersAndNoneHoldsASecret)
                        "pg_foreign_server|pg_foreign_table|user_mappings|user_mapping_options|foreign_servers|"
                        "foreign_server_options|foreign_table_options)$'"));
     EXPECT_EQ(never.join(QLatin1Char(' ')).toStdString(), "");
-    // And every one can be read: a listed view over a relation off the list would refuse every statement that reads it.
+    // And each can be read: with every function of the system's schemas allowed, no listed view is refused for a
+    // relation of its expansion off the list, which would refuse every statement that reads it.
+    const QStringList everyFunction = m_admin->column(QStringLiteral(
+        "SELECT DISTINCT n.nspname || '.' || quote_ident(p.proname) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+        "WHERE n.nspname IN ('pg_catalog', 'information_schema')"));
     PgSession session(m_server, m_server.database);
-    PgStatementCheck check(session.get(), {});
-    for (const QString& relation : PgStatementCheck::listedRelations()) {
-        const QString why = session.refusal(check, QStringLiteral("SELECT 1 AS a FROM %1").arg(relation));
-        EXPECT_FALSE(why.contains(QStringLiteral("may not be read"))) << why.toStdString();
+    PgStatementCheck check(session.get(), everyFunction);
+    for (const QString& relation : list) {
+        SCOPED_TRACE(relation.toStdString());
+        EXPECT_EQ(session.refusal(check, QStringLiteral("SELECT 1 AS a FROM %1").arg(relation)).toStdString(), "");
     }
 }
 
