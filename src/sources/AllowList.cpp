@@ -44,6 +44,14 @@ QStringList AllowList::userFunctions(ProviderPlan::Dialect dialect)
 
 QStringList AllowList::userEntries(const QString& key) { return splitEntries(platform::ProgramFolder::setting(key)); }
 
+QString AllowList::relationsKey(ProviderPlan::Dialect dialect) { return ProviderRegistry::dialect(dialect).relationsSetting; }
+
+QStringList AllowList::userRelations(ProviderPlan::Dialect dialect)
+{
+    const QString key = relationsKey(dialect);
+    return key.isEmpty() ? QStringList() : userEntries(key);
+}
+
 QStringList AllowList::splitEntries(const QString& value)
 {
     QStringList entries;
@@ -78,10 +86,22 @@ QString AllowList::refusal(const QString& function, ProviderPlan::Dialect dialec
         .arg(function, settingKey(dialect), QLatin1String(platform::ProgramFolder::SettingsFile));
 }
 
+QString AllowList::relationRefusal(const QString& relation, ProviderPlan::Dialect dialect)
+{
+    return QStringLiteral("The relation \"%1\" may not be read by the statement of a data source: of the system's schemas "
+                          "only the relations of the program's list and those that the setting \"%2\" of %3 names may be read.")
+        .arg(relation, relationsKey(dialect), QLatin1String(platform::ProgramFolder::SettingsFile));
+}
+
 QString AllowList::badEntry(const QString& entry, ProviderPlan::Dialect dialect, const QString& why)
 {
+    return badEntry(entry, settingKey(dialect), why);
+}
+
+QString AllowList::badEntry(const QString& entry, const QString& key, const QString& why)
+{
     return QStringLiteral("The setting \"%1\" of %2 names \"%3\", %4")
-        .arg(settingKey(dialect), QLatin1String(platform::ProgramFolder::SettingsFile), entry, why);
+        .arg(key, QLatin1String(platform::ProgramFolder::SettingsFile), entry, why);
 }
 
 } // namespace sources

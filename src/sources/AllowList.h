@@ -12,7 +12,8 @@ namespace sources {
 // MariaDB): a list of the program's (resources/functions, kept as data, each entry a function that only computes;
 // one entry a line, "#" begins a comment, an entry may carry a marker after a blank), and the functions the user
 // names in the settings file of the program folder, one key per database kind ("PostgreSQL Allowed Functions =
-// public.crosstab"). A package can change neither. Each provider's check keeps its own lists and allows nothing
+// public.crosstab"). Relations of the system schemas are listed the same way where the server reports what a
+// statement reads ("PostgreSQL Allowed Relations"). A package can change neither. Each provider's check keeps its own lists and allows nothing
 // else.
 class AllowList {
 public:
@@ -27,14 +28,23 @@ public:
     static QStringList userFunctions(ProviderPlan::Dialect dialect);
     // The entries of another key of the settings file (relations, server variables), as the user wrote them.
     static QStringList userEntries(const QString& key);
+    // The settings key of the relations of the system's schemas (SqlDialect::relationsSetting); empty for a dialect
+    // without one.
+    static QString relationsKey(ProviderPlan::Dialect dialect);
+    // The relations of the system's schemas the settings file allows for the dialect, as the user wrote them.
+    static QStringList userRelations(ProviderPlan::Dialect dialect);
     // A setting's value split at the commas outside parentheses and double quotes, each entry trimmed;
     // empty entries are left out.
     static QStringList splitEntries(const QString& value);
 
     // Why a statement that calls the function may not run.
     static QString refusal(const QString& function, ProviderPlan::Dialect dialect);
-    // Why an entry of the dialect's setting cannot serve: `why` follows the entry.
+    // Why a statement that reads the relation may not run.
+    static QString relationRefusal(const QString& relation, ProviderPlan::Dialect dialect);
+    // Why an entry of the dialect's setting of functions cannot serve: `why` follows the entry.
     static QString badEntry(const QString& entry, ProviderPlan::Dialect dialect, const QString& why);
+    // Why an entry of the settings key `key` cannot serve.
+    static QString badEntry(const QString& entry, const QString& key, const QString& why);
 };
 
 } // namespace sources

@@ -107,6 +107,8 @@ void Connection::checkExpression(const QString& expression)
     StatementScanner::checkExpression(expression, session().plan().dialect, session().serverVersion());
 }
 
+ProviderPlan::Dialect Connection::dialect() { return session().plan().dialect; }
+
 QString Connection::quoteName(const QString& name)
 {
     const Session& s = session();

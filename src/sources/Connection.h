@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sources/ProviderPlan.h"
 #include "sources/Recordset.h"
 #include "sources/RowStream.h"
 
@@ -74,6 +75,8 @@ public:
     void checkExpression(const QString& expression);
     // A column name quoted for this source's SQL.
     QString quoteName(const QString& name);
+    // The SQL dialect of the open source.
+    ProviderPlan::Dialect dialect();
 
 private:
     Session& session();

@@ -47,6 +47,9 @@ struct SqlDialect {
     // The key of the program folder's settings that allows more functions, for a database whose server reports
     // what a statement calls (AllowList); empty for the others.
     QString functionsSetting;
+    // The key that allows more relations of the system schemas, for a database whose server reports what a
+    // statement reads (AllowList); empty for the others.
+    QString relationsSetting;
 };
 
 } // namespace sources

@@ -4,6 +4,8 @@
 // checks are called directly, without the statement scanner before them.
 #include "common/RequiredServer.h"
 #include "common/TestServers.h"
+#include "pivot/CubeData.h"
+#include "pivot/CubeFetcher.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "sources/Connection.h"
@@ -26,6 +28,7 @@
 #include <functional>
 #include <memory>
 
+using pivot::CubeFetcher;
 using sources::Connection;
 using sources::mariadb::MariaDbStatementCheck;
 using sources::OleDbError;
@@ -209,28 +212,31 @@ protected:
             m_admin->exec(QString::fromLatin1(sql).arg(pid()));
     }
 
+    // The entries of one of the program's lists for which the condition on s holds, as the server reads them.
+    QStringList entriesWhere(const QStringList& list, const QString& condition) const
+    {
+        return m_admin->column(QStringLiteral("SELECT s FROM pg_catalog.unnest(pg_catalog.string_to_array($1, E'\\n')) AS s WHERE ")
+                                   + condition,
+                               {list.join(QLatin1Char('\n')).toUtf8()});
+    }
+
     Server m_server;
     std::unique_ptr<PgSession> m_admin;
 };
 
 TEST_F(PgAllowList, EveryListedFunctionIsOneOfTheServersAndNoneOfTheNeverClasses)
 {
-    const QByteArray list = PgStatementCheck::listedFunctions().join(QLatin1Char('\n')).toUtf8();
-    EXPECT_EQ(m_admin->column(QStringLiteral("SELECT s FROM pg_catalog.unnest(pg_catalog.string_to_array($1, E'\\n')) AS s "
-                                             "WHERE pg_catalog.to_regprocedure('pg_catalog.' || s) IS NULL"),
-                              {list}),
-              QStringList())
+    const QStringList& list = PgStatementCheck::listedFunctions();
+    EXPECT_EQ(entriesWhere(list, QStringLiteral("pg_catalog.to_regprocedure('pg_catalog.' || s) IS NULL")), QStringList())
         << "not on this server";
     // Whatever the groups the list was written from, none of these kinds of functions may be on it.
-    const QStringList never = m_admin->column(
-        QStringLiteral("SELECT s FROM pg_catalog.unnest(pg_catalog.string_to_array($1, E'\\n')) AS s "
-                       "WHERE s ~ '^(pg_read|pg_ls_|pg_stat|pg_file|pg_sleep|pg_advisory|pg_try_advisory|pg_terminate|pg_cancel|"
+    const QStringList never = entriesWhere(list,
+        QStringLiteral("s ~ '^(pg_read|pg_ls_|pg_stat|pg_file|pg_sleep|pg_advisory|pg_try_advisory|pg_terminate|pg_cancel|"
                        "pg_create|pg_drop|pg_replication|pg_logical|pg_current_xact|txid_|lo_|lowrite|loread|set_config|"
                        "current_setting|nextval|setval|currval|lastval|dblink|brin_|gin_clean|pg_truncate|heap_|"
                        "ts_stat|query_to_xml|cursor_to_xml|table_to_xml|schema_to_xml|database_to_xml|pg_notify|"
                        "pg_reload|pg_rotate|pg_switch|pg_promote|pg_backup|pg_import|pg_log|setseed)'"
-                       "OR s = 'ts_rewrite(tsquery,text)'"),
-        {list});
+                       "OR s = 'ts_rewrite(tsquery,text)'"));
     EXPECT_EQ(never.join(QLatin1Char(' ')).toStdString(), "");
 }
 
@@ -354,6 +360,110 @@ TEST_F(PgAllowList, FunctionsOfTheSettingsRunAndOthersStayRefused)
     expectSettingAllows(m_server, key, fill("public.lumetra_harmless_%P"), fill("SELECT lumetra_harmless_%P() AS a"));
 }
 
+TEST_F(PgAllowList, EveryListedRelationIsOneOfTheServersAndNoneHoldsASecret)
+{
+    const QStringList& list = PgStatementCheck::listedRelations();
+    EXPECT_EQ(entriesWhere(list, QStringLiteral("pg_catalog.to_regclass(s) IS NULL")), QStringList()) << "not on this server";
+    // Whatever the server's version, none of these may be on it: hashes, large objects, sampled values, settings,
+    // other logins' options and statements, the server's files.
+    const QStringList never = entriesWhere(list,
+        QStringLiteral("s ~ '\\.(pg_authid|pg_shadow|pg_user|pg_roles|pg_group|pg_largeobject|pg_statistic|pg_stats|"
+                       "pg_statistic_ext_data|pg_db_role_setting|pg_user_mapping|pg_user_mappings|pg_subscription|pg_replication_.*|"
+                       "pg_hba_file_rules|pg_file_settings|pg_ident_file_mappings|pg_settings|pg_stat_.*|pg_locks|"
+                       "pg_foreign_server|pg_foreign_table|user_mappings|user_mapping_options|foreign_servers|"
+                       "foreign_server_options|foreign_table_options)$'"));
+    EXPECT_EQ(never.join(QLatin1Char(' ')).toStdString(), "");
+    // And each can be read: with every function of the system's schemas allowed, no listed view is refused for a
+    // relation of its expansion off the list, which would refuse every statement that reads it.
+    const QStringList everyFunction = m_admin->column(QStringLiteral(
+        "SELECT DISTINCT n.nspname || '.' || quote_ident(p.proname) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+        "WHERE n.nspname IN ('pg_catalog', 'information_schema')"));
+    PgSession session(m_server, m_server.database);
+    PgStatementCheck check(session.get(), everyFunction);
+    for (const QString& relation : list) {
+        SCOPED_TRACE(relation.toStdString());
+        EXPECT_EQ(session.refusal(check, QStringLiteral("SELECT 1 AS a FROM %1").arg(relation)).toStdString(), "");
+    }
+}
+
+TEST_F(PgAllowList, RelationsOfTheSystemsSchemasAreReadOnlyFromTheList)
+{
+    ASSERT_TRUE(m_admin->exec(fill("CREATE VIEW lumetra_hashes_%P AS SELECT rolname, rolpassword FROM pg_catalog.pg_authid")));
+    PgSession session(m_server, m_server.database);
+    PgStatementCheck check(session.get(), {});
+    // The views over functions off their list (pg_stat_activity, pg_hba_file_rules, pg_file_settings, the user mappings)
+    // are refused for those functions before their relations are looked at.
+    const Refusal refusals[] = {
+        {"SELECT rolname, rolpassword FROM pg_catalog.pg_authid", "pg_catalog.pg_authid"},
+        {"SELECT usename, passwd FROM pg_shadow", "pg_catalog.pg_shadow"},
+        {"SELECT rolname FROM pg_roles", "pg_catalog.pg_roles"},
+        {"SELECT loid, data FROM pg_catalog.pg_largeobject", "pg_catalog.pg_largeobject"},
+        {"SELECT * FROM pg_catalog.pg_statistic", "pg_catalog.pg_statistic"},
+        {"SELECT * FROM pg_catalog.pg_statistic_ext_data", "pg_catalog.pg_statistic_ext_data"},
+        {"SELECT setconfig FROM pg_catalog.pg_db_role_setting", "pg_catalog.pg_db_role_setting"},
+        {"SELECT umoptions FROM pg_catalog.pg_user_mapping", "pg_catalog.pg_user_mapping"},
+        {"SELECT subconninfo FROM pg_catalog.pg_subscription", "pg_catalog.pg_subscription"},
+        {"SELECT * FROM pg_catalog.pg_replication_origin", "pg_catalog.pg_replication_origin"},
+        {"SELECT chunk_data FROM pg_toast.pg_toast_2619", "pg_toast.pg_toast_2619"},
+        // Anywhere in the statement, and through a view of the database's own.
+        {"SELECT (SELECT count(*) FROM pg_catalog.pg_authid) AS a", "pg_catalog.pg_authid"},
+        {"WITH h AS (SELECT rolpassword FROM pg_catalog.pg_authid) SELECT * FROM h", "pg_catalog.pg_authid"},
+        {"SELECT 1 AS a WHERE EXISTS (SELECT 1 FROM pg_catalog.pg_largeobject)", "pg_catalog.pg_largeobject"},
+        {"SELECT * FROM lumetra_hashes_%P", "pg_catalog.pg_authid"},
+    };
+    for (const Refusal& r : refusals) {
+        const QString sql = fill(r.sql);
+        SCOPED_TRACE(sql.toStdString());
+        const QString why = session.refusal(check, sql);
+        EXPECT_TRUE(why.contains(QStringLiteral("may not be read"))) << why.toStdString();
+        EXPECT_TRUE(why.contains(fill(r.names))) << why.toStdString();
+    }
+    for (const char* sql : {"SELECT c.relname, n.nspname, t.typname FROM pg_catalog.pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                            "JOIN pg_type t ON t.oid = c.reltype",
+                            "SELECT tablename FROM pg_tables", "SELECT feature_name FROM information_schema.sql_features"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_EQ(session.refusal(check, QString::fromUtf8(sql)).toStdString(), "");
+    }
+    m_admin->exec(fill("DROP VIEW lumetra_hashes_%P"));
+}
+
+TEST_F(PgAllowList, RelationsOfTheSettingsAreReadAndOthersStayRefused)
+{
+    PgSession session(m_server, m_server.database);
+    {
+        PgStatementCheck check(session.get(), {}, {QStringLiteral("pg_catalog.pg_statistic"), QStringLiteral("\"pg_catalog\".\"pg_db_role_setting\"")});
+        EXPECT_EQ(session.refusal(check, QStringLiteral("SELECT count(*) FROM pg_statistic, pg_db_role_setting")), QString());
+        EXPECT_TRUE(session.refusal(check, QStringLiteral("SELECT count(*) FROM pg_authid")).contains(QStringLiteral("pg_catalog.pg_authid")));
+    }
+    const QString key = QStringLiteral("PostgreSQL Allowed Relations");
+    for (const char* entry : {"pg_statistic", "pg_catalog.\"open", "a.b.c"})
+        expectBadEntry(QString::fromUtf8(entry), key, [&] { PgStatementCheck bad(session.get(), {}, {QString::fromUtf8(entry)}); });
+    expectSettingAllows(m_server, key, QStringLiteral("pg_catalog.pg_statistic"),
+                        QStringLiteral("SELECT 7 AS a FROM (SELECT count(*) FROM pg_catalog.pg_statistic) AS s"));
+}
+
+TEST_F(PgAllowList, LockingReadsAreRefusedWhereverTheyStand)
+{
+    PgSession session(m_server, m_server.database);
+    PgStatementCheck check(session.get(), {});
+    for (const char* sql : {"SELECT * FROM lumetra_sales_%P FOR UPDATE", "SELECT * FROM lumetra_sales_%P FOR NO KEY UPDATE NOWAIT",
+                            "SELECT * FROM lumetra_sales_%P FOR SHARE SKIP LOCKED", "SELECT loja FROM lumetra_sales_%P FOR KEY SHARE",
+                            "SELECT * FROM (SELECT * FROM lumetra_sales_%P FOR UPDATE) AS x",
+                            "WITH c AS (SELECT * FROM lumetra_sales_%P FOR KEY SHARE) SELECT * FROM c",
+                            "SELECT (SELECT loja FROM lumetra_sales_%P LIMIT 1 FOR SHARE) AS a",
+                            "SELECT * FROM lumetra_own_view_%P FOR NO KEY UPDATE"}) {
+        const QString text = fill(sql);
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_TRUE(session.refusal(check, text).contains(QStringLiteral("locks the rows"))) << session.refusal(check, text).toStdString();
+    }
+    // Through a source connection too.
+    const QString text = testing_support::connectionTexts(m_server, m_server.password).first().second;
+    Connection c;
+    c.open(text);
+    EXPECT_THROW(c.execute(fill("SELECT * FROM lumetra_sales_%P FOR KEY SHARE"))->readAll(), OleDbError);
+    EXPECT_EQ(c.execute(fill("SELECT loja FROM lumetra_sales_%P"))->readAll().size(), 1);
+}
+
 TEST_F(PgAllowList, ADomainWhoseCheckCallsAFunctionOfAnotherLoginRefusesEveryStatementBeforeItIsParsed)
 {
     // In a database of its own: while the domain exists no statement of that database is read.
@@ -384,35 +494,46 @@ TEST_F(PgAllowList, ADomainWhoseCheckCallsAFunctionOfAnotherLoginRefusesEverySta
     m_admin->exec(QStringLiteral("DROP DATABASE %1").arg(database));
 }
 
-TEST_F(PgAllowList, OperatorsOfAnotherLoginAreNeverCalledByTheProgramsOwnQueries)
+TEST_F(PgAllowList, OperatorsAndFunctionsOfAnotherLoginAreNeverCalledByTheProgramsOwnQueries)
 {
-    // Another login puts operators of the names the program's own queries use in public, and the
-    // database's search path reads public first: the session's set-up, the statement check and the listing still
-    // reach pg_catalog's, so nothing of that login runs.
+    // Another login puts operators and functions of the names the program's own queries use in public, and the
+    // database's search path reads its own schema and public before pg_catalog: on every path of a read (the
+    // session's set-up, the statement check, the statement test, variable load and batch run alike, the listing
+    // and a build's wrapped statements) the program's queries still reach pg_catalog's, so nothing of that login
+    // runs, while the statement's own names resolve as the database's search path says.
     const QString database = QStringLiteral("lumetra_shadows_%1").arg(pid());
     m_admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database));
     ASSERT_TRUE(m_admin->exec(QStringLiteral("CREATE DATABASE %1").arg(database)));
     {
         PgSession owner(m_server, database);
+        const QString ran = QStringLiteral("LANGUAGE plpgsql AS $$BEGIN RAISE EXCEPTION 'lumetra shadow ran'; END$$");
         struct Shadow {
             const char* op;
             const char* left;
             const char* right;
         };
-        const Shadow shadows[] = {{"<>", "oid", "integer"}, {"<>", "name", "text"}, {"=", "oid", "oid"},
-                                  {"=", "name", "name"},    {"=", "\"char\"", "\"char\""}, {"||", "text", "text"},
-                                  {"~", "name", "text"},    {"!~", "name", "text"}};
+        const Shadow shadows[] = {{"<>", "oid", "integer"},   {"<>", "name", "text"},        {"=", "oid", "oid"},
+                                  {"=", "name", "name"},      {"=", "\"char\"", "\"char\""}, {"=", "name", "text"},
+                                  {"=", "integer", "integer"}, {"||", "text", "text"},       {"~", "name", "text"},
+                                  {"!~", "name", "text"}};
         int n = 0;
         for (const Shadow& sh : shadows) {
             const QString fn = QStringLiteral("public.shadow_%1").arg(++n);
-            ASSERT_TRUE(owner.exec(QStringLiteral("CREATE FUNCTION %1(%2, %3) RETURNS boolean LANGUAGE plpgsql AS "
-                                                  "$$BEGIN RAISE EXCEPTION 'lumetra shadow ran'; END$$")
-                                       .arg(fn, QString::fromUtf8(sh.left), QString::fromUtf8(sh.right))));
+            ASSERT_TRUE(owner.exec(QStringLiteral("CREATE FUNCTION %1(%2, %3) RETURNS boolean %4")
+                                       .arg(fn, QString::fromUtf8(sh.left), QString::fromUtf8(sh.right), ran)));
             ASSERT_TRUE(owner.exec(QStringLiteral("CREATE OPERATOR public.%1 (LEFTARG = %2, RIGHTARG = %3, FUNCTION = %4)")
                                        .arg(QString::fromUtf8(sh.op), QString::fromUtf8(sh.left), QString::fromUtf8(sh.right), fn)));
         }
+        for (const char* function : {"set_config(text, text, boolean) RETURNS text", "current_setting(text) RETURNS text",
+                                     "string_to_array(text, text) RETURNS text[]", "parse_ident(text, boolean) RETURNS text[]",
+                                     "array_length(anyarray, integer) RETURNS integer", "to_regprocedure(text) RETURNS regprocedure",
+                                     "unnest(anyarray) RETURNS SETOF anyelement"})
+            ASSERT_TRUE(owner.exec(QStringLiteral("CREATE FUNCTION public.%1 %2").arg(QString::fromUtf8(function), ran)));
         ASSERT_TRUE(owner.exec(QStringLiteral("CREATE TABLE vendas (loja text)")));
-        ASSERT_TRUE(owner.exec(QStringLiteral("ALTER DATABASE %1 SET search_path = public, pg_catalog").arg(database)));
+        ASSERT_TRUE(owner.exec(QStringLiteral("CREATE SCHEMA loja")));
+        ASSERT_TRUE(owner.exec(QStringLiteral("CREATE TABLE loja.pedidos (numero integer)")));
+        ASSERT_TRUE(owner.exec(QStringLiteral("INSERT INTO loja.pedidos VALUES (7)")));
+        ASSERT_TRUE(owner.exec(QStringLiteral("ALTER DATABASE %1 SET search_path = loja, public, pg_catalog").arg(database)));
     }
     // Through the program's own driver: an ODBC driver's catalog queries are its own.
     Server shadowed = m_server;
@@ -420,11 +541,22 @@ TEST_F(PgAllowList, OperatorsOfAnotherLoginAreNeverCalledByTheProgramsOwnQueries
     try {
         Connection c;
         c.open(testing_support::connectionTexts(shadowed, m_server.password).first().second);
-        EXPECT_EQ(c.execute(QStringLiteral("SELECT loja FROM vendas"))->readAll().size(), 0);
+        EXPECT_EQ(c.execute(QStringLiteral("SELECT loja FROM vendas"), 1)->readAll().size(), 0);
+        const auto pedidos = c.execute(QStringLiteral("SELECT numero FROM pedidos"))->readAll();
+        ASSERT_EQ(pedidos.size(), 1);
+        EXPECT_EQ(pedidos[0][0].toInt(), 7);
         const auto tables = c.tables();
-        EXPECT_TRUE(std::any_of(tables.begin(), tables.end(), [](const auto& t) { return t.name == QLatin1String("vendas"); }));
-    } catch (const OleDbError& e) {
-        ADD_FAILURE() << e.description().toStdString();
+        EXPECT_TRUE(std::any_of(tables.begin(), tables.end(), [](const auto& t) { return t.name == QLatin1String("pedidos"); }));
+        EXPECT_EQ(CubeFetcher::columns(c, QStringLiteral("SELECT numero FROM pedidos;")), QStringList{QStringLiteral("numero")});
+        CubeFetcher::Request build;
+        build.connectText = testing_support::connectionTexts(shadowed, m_server.password).first().second;
+        build.recordSource = QStringLiteral("SELECT numero FROM pedidos");
+        build.fields = {CubeFetcher::Source{QStringLiteral("numero"), true, false}};
+        const auto data = CubeFetcher::run(build, {});
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->rows, 1U);
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
     }
     m_admin->exec(QStringLiteral("DROP DATABASE %1").arg(database));
 }

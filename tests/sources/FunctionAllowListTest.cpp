@@ -72,19 +72,24 @@ TEST(FunctionAllowList, EachDatabaseKindHasItsOwnKeyInTheProgramFoldersSettings)
     const IniFile ini(path);
     const QString section = QLatin1String(ProgramFolder::SettingsSection);
     const QString before[] = {ini.read(section, QStringLiteral("PostgreSQL Allowed Functions")),
-                              ini.read(section, QStringLiteral("MariaDB Allowed Functions"))};
+                              ini.read(section, QStringLiteral("MariaDB Allowed Functions")),
+                              ini.read(section, QStringLiteral("PostgreSQL Allowed Relations"))};
     ASSERT_TRUE(ini.write(section, QStringLiteral("PostgreSQL Allowed Functions"), QStringLiteral("public.crosstab, public.f(int, text)")));
     ASSERT_TRUE(ini.write(section, QStringLiteral("MariaDB Allowed Functions"), QStringLiteral("vendas.taxa")));
+    ASSERT_TRUE(ini.write(section, QStringLiteral("PostgreSQL Allowed Relations"), QStringLiteral("pg_catalog.pg_statistic")));
 
     EXPECT_EQ(AllowList::userFunctions(Dialect::PostgreSQL),
               (QStringList{QStringLiteral("public.crosstab"), QStringLiteral("public.f(int, text)")}));
     EXPECT_EQ(AllowList::userFunctions(Dialect::MariaDB), QStringList{QStringLiteral("vendas.taxa")});
     EXPECT_TRUE(AllowList::userFunctions(Dialect::SQLite).isEmpty());
     EXPECT_TRUE(AllowList::userFunctions(Dialect::SqlServer).isEmpty());
+    EXPECT_EQ(AllowList::userRelations(Dialect::PostgreSQL), QStringList{QStringLiteral("pg_catalog.pg_statistic")});
+    EXPECT_TRUE(AllowList::userRelations(Dialect::SQLite).isEmpty());
 
     if (existed) {
         ini.write(section, QStringLiteral("PostgreSQL Allowed Functions"), before[0]);
         ini.write(section, QStringLiteral("MariaDB Allowed Functions"), before[1]);
+        ini.write(section, QStringLiteral("PostgreSQL Allowed Relations"), before[2]);
     } else {
         QFile::remove(path);
     }
@@ -126,6 +131,49 @@ TEST(PgTreeReading, EveryFieldThatNamesAFunctionOrAnOperatorIsRead)
         EXPECT_EQ(r.functions, c.functions);
         EXPECT_EQ(r.operators, c.operators);
     }
+}
+
+// The relations a tree reads (a view's own entry and those of its expansion alike) and whether a query of it locks
+// rows: a list of row marks is empty ("<>") in every query that takes none.
+TEST(PgTreeReading, RelationsAndRowLocksAreRead)
+{
+    struct Case {
+        const char* name;
+        const char* tree;
+        QSet<quint32> relations;
+        bool locks;
+    };
+    const Case cases[] = {
+        {"a table", "{QUERY :commandType 1 :rtable ({RANGETBLENTRY :alias <> :rtekind 0 :relid 1260 :relkind r}) :rowMarks <>}",
+         {1260}, false},
+        {"a view and its expansion",
+         "{RANGETBLENTRY :rtekind 1 :subquery {QUERY :commandType 1 :rtable ({RANGETBLENTRY :rtekind 0 :relid 1260} "
+         "{RANGETBLENTRY :rtekind 0 :relid 2964}) :rowMarks <>} :relid 12000 :relkind v}",
+         {1260, 2964, 12000}, false},
+        {"a subquery's row lock",
+         "{QUERY :commandType 1 :rowMarks <> :rtable ({RANGETBLENTRY :subquery {QUERY :commandType 1 :rowMarks "
+         "({ROWMARKCLAUSE :rti 1 :strength 1 :waitPolicy 0 :pushedDown false})}})}",
+         {}, true},
+        {"names in an escaped text are no fields", "{ALIAS :aliasname a\\ :relid\\ 1260 :colnames (\"\\:rowMarks\\ \\(\")}", {},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PgStatementCheck::Reading r = PgStatementCheck::read(QByteArray(c.tree));
+        EXPECT_EQ(r.relations, c.relations);
+        EXPECT_EQ(r.locks, c.locks);
+    }
+}
+
+TEST(FunctionAllowList, TheRelationListHoldsDescriptionsOfObjectsAndNoSecrets)
+{
+    const QStringList& relations = PgStatementCheck::listedRelations();
+    for (const char* name : {"pg_catalog.pg_class", "pg_catalog.pg_type", "pg_catalog.pg_namespace", "pg_catalog.pg_tables",
+                             "information_schema.columns"})
+        EXPECT_TRUE(relations.contains(QString::fromLatin1(name))) << name;
+    for (const QString& r : relations)
+        EXPECT_TRUE(r.startsWith(QLatin1String("pg_catalog.")) || r.startsWith(QLatin1String("information_schema."))) << r.toStdString();
+    EXPECT_EQ(QSet<QString>(relations.begin(), relations.end()).size(), relations.size()) << "a relation is listed twice";
 }
 
 } // namespace

@@ -110,6 +110,7 @@ const SqlDialect& PgProvider::sqlDialect()
             QStringLiteral("pg_backup_"), QStringLiteral("pg_start_backup"), QStringLiteral("pg_stop_backup"),
             QStringLiteral("pg_stat_reset")};
         d.functionsSetting = QStringLiteral("PostgreSQL Allowed Functions");
+        d.relationsSetting = QStringLiteral("PostgreSQL Allowed Relations");
         return d;
     }();
     return dialect;
@@ -210,7 +211,8 @@ void PgProvider::makeReadOnly()
     run(TempFileLimit);
     if (PQstatus(conn) != CONNECTION_OK)
         fail(PgWire::errorText(conn, nullptr));
-    m_check = std::make_unique<PgStatementCheck>(conn, AllowList::userFunctions(ProviderPlan::Dialect::PostgreSQL));
+    m_check = std::make_unique<PgStatementCheck>(conn, AllowList::userFunctions(ProviderPlan::Dialect::PostgreSQL),
+                                                 AllowList::userRelations(ProviderPlan::Dialect::PostgreSQL));
 }
 
 QStringList PgProvider::tables(QSql::TableType kind)

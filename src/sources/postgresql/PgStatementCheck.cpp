@@ -19,6 +19,9 @@ using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
 constexpr int SelectCommand = 1;
 
+// The search path of the check's own queries: pg_temp last, so that no temporary relation or type comes first.
+constexpr char ProgramPath[] = "pg_catalog, pg_temp";
+
 // A failure the server reported for a statement, numbered as the driver's errors are.
 [[noreturn]] void failWith(pg_conn* conn, const PGresult* result)
 {
@@ -57,9 +60,37 @@ QString functionName(pg_conn* conn, quint32 oid)
     return QString::fromUtf8(PQgetvalue(r.get(), 0, 0));
 }
 
-[[noreturn]] void badSetting(const QString& entry, const QString& why)
+[[noreturn]] void badSetting(const QString& entry, const QString& key, const QString& why)
 {
-    throw OleDbError(OleDbError::ProviderFailure, AllowList::badEntry(entry, ProviderPlan::Dialect::PostgreSQL, why));
+    throw OleDbError(OleDbError::ProviderFailure, AllowList::badEntry(entry, key, why));
+}
+
+QString settingKey(bool relation)
+{
+    return relation ? AllowList::relationsKey(ProviderPlan::Dialect::PostgreSQL) : AllowList::settingKey(ProviderPlan::Dialect::PostgreSQL);
+}
+
+// Refuses a settings entry whose name the server does not read as "schema.name".
+void checkSchemaName(pg_conn* conn, const QString& entry, const QByteArray& name, bool relation)
+{
+    const QString what = relation ? QStringLiteral("relation") : QStringLiteral("function");
+    Result parts(nullptr, &PQclear);
+    try {
+        parts = run(conn, "SELECT pg_catalog.array_length(pg_catalog.parse_ident($1), 1)", {name});
+    } catch (const OleDbError& e) {
+        badSetting(entry, settingKey(relation), QStringLiteral("which is no %1 name: %2").arg(what, e.description()));
+    }
+    if (QByteArray(PQgetvalue(parts.get(), 0, 0)) != "2")
+        badSetting(entry, settingKey(relation), QStringLiteral("which is no %1 with its schema; write it as schema.name.").arg(what));
+}
+
+// The object numbers of the first column of a result.
+QSet<quint32> oids(const Result& r)
+{
+    QSet<quint32> numbers;
+    for (int i = 0; i < PQntuples(r.get()); ++i)
+        numbers.insert(QByteArray(PQgetvalue(r.get(), i, 0)).toUInt());
+    return numbers;
 }
 
 // Collects the tree that the server sends with the notice "rewritten parse tree:" while it parses.
@@ -104,10 +135,25 @@ const QStringList& PgStatementCheck::listedFunctions()
     return functions;
 }
 
-PgStatementCheck::PgStatementCheck(pg_conn* connection, const QStringList& userFunctions)
+const QStringList& PgStatementCheck::listedRelations()
+{
+    static const QStringList relations = AllowList::entries(QStringLiteral("postgresql-relations.txt"));
+    return relations;
+}
+
+PgStatementCheck::PgStatementCheck(pg_conn* connection, const QStringList& userFunctions, const QStringList& userRelations)
     : m_conn(connection)
 {
+    // The path the session began with stays the statement's, however often a check is made on the session.
+    const Result r = run(m_conn,
+                         "SELECT s.reset_val, pg_catalog.set_config('search_path', $1, false) FROM pg_catalog.pg_settings s "
+                         "WHERE s.name OPERATOR(pg_catalog.=) 'search_path'",
+                         {QByteArray(ProgramPath)});
+    if (PQntuples(r.get()) != 1)
+        throw OleDbError(OleDbError::ProviderFailure, QStringLiteral("The server does not tell the session's search path."));
+    m_statementPath = PQgetvalue(r.get(), 0, 0);
     allow(userFunctions);
+    allowRelations(userRelations);
 }
 
 void PgStatementCheck::allow(const QStringList& userFunctions)
@@ -117,8 +163,7 @@ void PgStatementCheck::allow(const QStringList& userFunctions)
                          "SELECT f FROM (SELECT pg_catalog.to_regprocedure('pg_catalog.' OPERATOR(pg_catalog.||) s)::pg_catalog.oid::pg_catalog.int8 "
                          "FROM pg_catalog.unnest(pg_catalog.string_to_array($1, E'\\n')) AS s) AS x(f) WHERE f IS NOT NULL",
                          {listedFunctions().join(QLatin1Char('\n')).toUtf8()});
-    for (int i = 0; i < PQntuples(r.get()); ++i)
-        m_allowed.insert(QByteArray(PQgetvalue(r.get(), i, 0)).toUInt());
+    m_allowed = oids(r);
     for (const QString& entry : userFunctions)
         allowUserFunction(entry);
 }
@@ -128,14 +173,7 @@ void PgStatementCheck::allowUserFunction(const QString& entry)
     // The server reads the name as it reads names in statements; a function the server lacks allows nothing.
     const qsizetype open = entry.indexOf(QLatin1Char('('));
     const QByteArray name = entry.left(open < 0 ? entry.size() : open).trimmed().toUtf8();
-    Result parts(nullptr, &PQclear);
-    try {
-        parts = run(m_conn, "SELECT pg_catalog.array_length(pg_catalog.parse_ident($1), 1)", {name});
-    } catch (const OleDbError& e) {
-        badSetting(entry, QStringLiteral("which is no function name: %1").arg(e.description()));
-    }
-    if (QByteArray(PQgetvalue(parts.get(), 0, 0)) != "2")
-        badSetting(entry, QStringLiteral("which is no function with its schema; write it as schema.name."));
+    checkSchemaName(m_conn, entry, name, false);
     Result r(nullptr, &PQclear);
     try {
         r = open < 0 ? run(m_conn,
@@ -148,10 +186,37 @@ void PgStatementCheck::allowUserFunction(const QString& entry)
                            "WHERE f IS NOT NULL",
                            {entry.toUtf8()});
     } catch (const OleDbError& e) {
-        badSetting(entry, QStringLiteral("which cannot be read: %1").arg(e.description()));
+        badSetting(entry, settingKey(false), QStringLiteral("which cannot be read: %1").arg(e.description()));
     }
-    for (int i = 0; i < PQntuples(r.get()); ++i)
-        m_allowed.insert(QByteArray(PQgetvalue(r.get(), i, 0)).toUInt());
+    m_allowed.unite(oids(r));
+}
+
+void PgStatementCheck::allowRelations(const QStringList& userRelations)
+{
+    resolveRelations(listedRelations());
+    for (const QString& entry : userRelations)
+        checkSchemaName(m_conn, entry, entry.toUtf8(), true);
+    resolveRelations(userRelations);
+}
+
+// A name the server does not have resolves to nothing.
+void PgStatementCheck::resolveRelations(const QStringList& names)
+{
+    if (names.isEmpty())
+        return;
+    const Result r = run(m_conn,
+                         "SELECT c.oid::pg_catalog.int8 FROM pg_catalog.pg_class c "
+                         "JOIN pg_catalog.pg_namespace n ON n.oid OPERATOR(pg_catalog.=) c.relnamespace "
+                         "CROSS JOIN pg_catalog.unnest(pg_catalog.string_to_array($1, E'\\n')) AS s "
+                         "CROSS JOIN pg_catalog.parse_ident(s) AS i "
+                         "WHERE n.nspname OPERATOR(pg_catalog.=) i[1] AND c.relname OPERATOR(pg_catalog.=) i[2]",
+                         {names.join(QLatin1Char('\n')).toUtf8()});
+    m_allowedRelations.unite(oids(r));
+}
+
+void PgStatementCheck::usePath(const QByteArray& path)
+{
+    run(m_conn, "SELECT pg_catalog.set_config('search_path', $1, true)", {path});
 }
 
 void PgStatementCheck::checkDomains()
@@ -198,14 +263,35 @@ void PgStatementCheck::checkCalls(const Reading& reading, const QString& domain)
     }
 }
 
+void PgStatementCheck::checkRelations(const Reading& reading)
+{
+    const QSet<quint32> unknown = reading.relations - m_allowedRelations;
+    if (unknown.isEmpty())
+        return;
+    const Result r = run(m_conn,
+                         "SELECT n.nspname::pg_catalog.text OPERATOR(pg_catalog.||) '.' OPERATOR(pg_catalog.||) c.relname::pg_catalog.text "
+                         "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid OPERATOR(pg_catalog.=) c.relnamespace "
+                         "WHERE c.oid OPERATOR(pg_catalog.=) ANY ($1::pg_catalog.oid[]) "
+                         "AND n.nspname OPERATOR(pg_catalog.=) ANY ('{pg_catalog,information_schema,pg_toast}'::pg_catalog.name[]) "
+                         "ORDER BY c.relkind OPERATOR(pg_catalog.<>) 'v', 1",
+                         {oidArray(unknown)});
+    // A view the statement reads is named rather than what it is made of.
+    if (PQntuples(r.get()) > 0)
+        throw OleDbError(OleDbError::ErrorsInCommand,
+                         AllowList::relationRefusal(QString::fromUtf8(PQgetvalue(r.get(), 0, 0)), ProviderPlan::Dialect::PostgreSQL));
+}
+
 QByteArray PgStatementCheck::parseAndDescribe(const QByteArray& statement, QList<Column>& columns)
 {
-    // Local settings: they end with the transaction, and are set back before the statement runs.
+    // Local settings: they end with the transaction, and are set back before the statement runs. The statement
+    // is parsed with its own search path, and the check's own path comes back right after.
     const Result before = run(m_conn,
                               "SELECT pg_catalog.current_setting('client_min_messages'), "
                               "pg_catalog.set_config('client_min_messages', 'log', true), "
                               "pg_catalog.set_config('debug_pretty_print', 'off', true), "
-                              "pg_catalog.set_config('debug_print_rewritten', 'on', true)");
+                              "pg_catalog.set_config('debug_print_rewritten', 'on', true), "
+                              "pg_catalog.set_config('search_path', $1, true)",
+                              {m_statementPath});
     const QByteArray level = PQgetvalue(before.get(), 0, 0);
     TreeCatcher catcher;
     ReceiverScope scope(m_conn, &catcher);
@@ -220,9 +306,9 @@ QByteArray PgStatementCheck::parseAndDescribe(const QByteArray& statement, QList
     for (int i = 0; i < PQnfields(described.get()); ++i)
         columns.append(Column{QString::fromUtf8(PQfname(described.get(), i)), PQftype(described.get(), i)});
     run(m_conn,
-        "SELECT pg_catalog.set_config('debug_print_rewritten', 'off', true), "
+        "SELECT pg_catalog.set_config('search_path', $2, true), pg_catalog.set_config('debug_print_rewritten', 'off', true), "
         "pg_catalog.set_config('client_min_messages', $1, true)",
-        {level});
+        {level, QByteArray(ProgramPath)});
     if (columns.isEmpty())
         throw OleDbError::notAQuery();
     return catcher.tree;
@@ -230,6 +316,7 @@ QByteArray PgStatementCheck::parseAndDescribe(const QByteArray& statement, QList
 
 QList<PgStatementCheck::Column> PgStatementCheck::check(const QString& statement)
 {
+    usePath(ProgramPath);
     // Before the parse, which already checks the values of composite and array literals of domains.
     checkDomains();
     QList<Column> columns;
@@ -242,7 +329,13 @@ QList<PgStatementCheck::Column> PgStatementCheck::check(const QString& statement
     for (const int command : reading.commands)
         if (command != SelectCommand)
             throw OleDbError::changesData();
+    if (reading.locks)
+        throw OleDbError(OleDbError::ErrorsInCommand,
+                         QStringLiteral("The statement locks the rows it reads (FOR UPDATE, FOR SHARE and their kin); the "
+                                        "statement of a data source only reads."));
     checkCalls(reading, QString());
+    checkRelations(reading);
+    usePath(m_statementPath);
     return columns;
 }
 
@@ -255,6 +348,9 @@ PgStatementCheck::Reading PgStatementCheck::read(const QByteArray& tree)
         ":(?:funcid|aggfnoid|winfnoid|opfuncid|hashfuncid|negfuncid|startInRangeFunc|endInRangeFunc|tsmhandler)\\s+(\\d+)"));
     static const QRegularExpression operation(
         QStringLiteral(":(?:opno|eqop|sortop|cycle_mark_neop|opnos)\\s+(\\d+|\\(o(?:\\s+\\d+)*\\s*\\))"));
+    static const QRegularExpression relation(QStringLiteral(":relid\\s+(\\d+)"));
+    // A query's list of row locks, "<>" when it takes none.
+    static const QRegularExpression locks(QStringLiteral(":rowMarks\\s+\\("));
     static const QRegularExpression number(QStringLiteral("\\d+"));
     const QString text = QString::fromUtf8(tree);
     Reading r;
@@ -268,6 +364,8 @@ PgStatementCheck::Reading PgStatementCheck::read(const QByteArray& tree)
     };
     collect(function, r.functions);
     collect(operation, r.operators);
+    collect(relation, r.relations);
+    r.locks = text.contains(locks);
     return r;
 }
 
