@@ -129,7 +129,7 @@ TEST_P(CancelEveryPhase, EndsTheBuildAndLeavesNothingBehind)
         waiting = [file] { return openHere(file); };
     }
     if (server) {
-        request.connectText = server->connectionText();
+        request.connectText = server->connectionText(QStringLiteral("User ID=lumetra;Password=fake"));
         waiting = [server] { return server->stalls() > 0; };
     }
     request.recordSource = QStringLiteral("SELECT v FROM lumetra_fake");
