@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 namespace sources {
 
 // What stops an open session of one provider from another thread (ConnectionInterrupt holds it while the session
@@ -12,15 +10,13 @@ public:
     virtual ~InterruptTarget();
 
     // Any thread, under the interrupt's lock: asks the server to stop the session's statement, without waiting on
-    // the server (a request that talks to it runs detached()).
+    // the server. A request that talks to the server is sent once, however often this is called.
     virtual void request() = 0;
     // The session's socket, which ConnectionInterrupt::sever() shuts down; -1 when there is none.
     virtual int socket() const { return -1; }
-
-protected:
-    // Runs a request to a server on a thread of its own, so that a server that does not answer holds nobody;
-    // without a thread to spare the request is left out, and sever() is what remains.
-    static void detached(std::function<void()> request);
+    // The session's thread, once the target is detached: what request() started is over when this returns. It
+    // waits for the request at most the request's own time limit, then ends it.
+    virtual void settle() {}
 };
 
 } // namespace sources

@@ -19,6 +19,10 @@ QString FakeDatabase::connectionText(const QString& more) const
 
 int FakeDatabase::connections() const { return m_server->connections(); }
 
+int FakeDatabase::openConnections() const { return m_server->openConnections(); }
+
+int FakeDatabase::stalls() const { return m_server->stalls(); }
+
 QStringList FakeDatabase::users() const
 {
     std::lock_guard<std::mutex> lock(m_guard);

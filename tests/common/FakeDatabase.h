@@ -26,6 +26,9 @@ public:
     QString connectionText(const QString& more = QStringLiteral("User ID=lumetra")) const;
     // The connections the server took; the users and the passwords (in clear) clients sent it, in order.
     int connections() const;
+    // As FakeServer's: the connections whose client has not gone, and those the server began to hold.
+    int openConnections() const;
+    int stalls() const;
     QStringList users() const;
     QStringList passwords() const;
 

@@ -117,6 +117,10 @@ private:
         m_server.recordLogin(QString::fromUtf8(user), m_misbehaviour == Misbehaviour::CleartextPassword
                                                           ? QString::fromUtf8(answer)
                                                           : QString::fromLatin1(answer.toHex()));
+        if (m_misbehaviour == Misbehaviour::SilentAtPassword) {
+            m_c.ignoreEverything();
+            return false;
+        }
         return m_c.write(packet(okPacket()));
     }
 
@@ -151,6 +155,9 @@ private:
                 out = packet(row);
             return false;
         }
+        // A second connection's request to stop a session's statement.
+        if (upper.startsWith("KILL QUERY"))
+            m_server.requestStop();
         if (upper.startsWith("SELECT"))
             return textResult({"TRACE", "MISSING_BYTES_BEYOND_MAX_MEM_SIZE", "INSUFFICIENT_PRIVILEGES"}, {});
         return m_c.write(packet(okPacket()));

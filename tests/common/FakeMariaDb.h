@@ -22,6 +22,7 @@ public:
         TrickleRows,        // answers the run of the statement a byte at a time, with rows without end
         ShortDouble,        // sends the statement's DOUBLE value one byte long
         CleartextPassword,  // asks for the password in clear (mysql_clear_password), then logs the client in
+        SilentAtPassword,   // greets the client, takes its login, and answers nothing more
     };
 
     explicit FakeMariaDb(Misbehaviour misbehaviour);

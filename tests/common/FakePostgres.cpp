@@ -153,8 +153,11 @@ private:
                     return false;
                 continue;
             }
-            if (code == CancelRequest)
+            if (code == CancelRequest) {
                 m_server.requestStop();
+                if (m_misbehaviour == Misbehaviour::HoldsCancel)
+                    m_c.ignoreEverything();
+            }
             if (code == ProtocolVersion3)
                 m_user = startupParameter(body.mid(4), "user");
             return code == ProtocolVersion3;
@@ -163,7 +166,7 @@ private:
 
     bool login() override
     {
-        if (m_misbehaviour == Misbehaviour::CleartextPassword) {
+        if (m_misbehaviour == Misbehaviour::CleartextPassword || m_misbehaviour == Misbehaviour::SilentAtPassword) {
             if (!m_c.write(message('R', int32(3))))
                 return false;
             char type = 0;
@@ -171,6 +174,10 @@ private:
             if (!readMessage(type, body) || type != 'p')
                 return false;
             m_server.recordLogin(QString::fromUtf8(m_user), QString::fromUtf8(Body(body).text()));
+            if (m_misbehaviour == Misbehaviour::SilentAtPassword) {
+                m_c.ignoreEverything();
+                return false;
+            }
         }
         QByteArray out = message('R', int32(0));
         const QByteArrayList settings = {"server_version", "15.0",        "server_encoding", "UTF8",
@@ -373,7 +380,7 @@ private:
 
     bool sourceRows(qint64 count, bool binary)
     {
-        if (m_misbehaviour == Misbehaviour::SilentOnRows) {
+        if (m_misbehaviour == Misbehaviour::SilentOnRows || m_misbehaviour == Misbehaviour::HoldsCancel) {
             m_c.ignoreEverything();
             return false;
         }
@@ -399,7 +406,7 @@ private:
 
     bool copyOut()
     {
-        if (m_misbehaviour == Misbehaviour::SilentOnRows) {
+        if (m_misbehaviour == Misbehaviour::SilentOnRows || m_misbehaviour == Misbehaviour::HoldsCancel) {
             m_c.ignoreEverything();
             return false;
         }

@@ -22,6 +22,8 @@ public:
         TrickleRows,        // answers a fetch or a copy of the statement's rows a byte at a time, without end
         ShortFloat8,        // sends the statement's float8 value one byte long
         CleartextPassword,  // asks for the password in clear, then logs the client in
+        SilentAtPassword,   // asks for the password in clear, takes it, and answers nothing more
+        HoldsCancel,        // answers as SilentOnRows, and holds a request to stop the statement open, unanswered
     };
 
     explicit FakePostgres(Misbehaviour misbehaviour);

@@ -19,10 +19,18 @@ constexpr int SliceMs = 50;
 
 } // namespace
 
-FakeConnection::FakeConnection(int socket, const std::atomic<bool>& stopping)
+FakeConnection::FakeConnection(int socket, const std::atomic<bool>& stopping, std::atomic<int>& stalls)
     : m_socket(socket)
     , m_stopping(stopping)
+    , m_stalls(stalls)
 {
+}
+
+void FakeConnection::stall()
+{
+    if (!m_stalled)
+        ++m_stalls;
+    m_stalled = true;
 }
 
 bool FakeConnection::waitFor(short event)
@@ -76,6 +84,7 @@ bool FakeConnection::write(const QByteArray& bytes)
 
 bool FakeConnection::trickle(const QByteArray& bytes)
 {
+    stall();
     for (const char byte : bytes) {
         if (!write(QByteArray(1, byte)))
             return false;
@@ -90,6 +99,7 @@ bool FakeConnection::trickle(const QByteArray& bytes)
 
 void FakeConnection::ignoreEverything()
 {
+    stall();
     char sink[4096];
     while (waitFor(POLLIN) && ::recv(m_socket, sink, sizeof sink, 0) > 0) {
     }
@@ -138,13 +148,15 @@ void FakeServer::acceptLoop()
         if (client < 0)
             continue;
         ++m_accepted;
+        ++m_open;
         std::lock_guard<std::mutex> lock(m_guard);
         m_sockets.push_back(client);
         m_threads.emplace_back([this, client] {
-            FakeConnection connection(client, m_stopping);
+            FakeConnection connection(client, m_stopping, m_stalls);
             m_handler(connection);
             // The client sees the end of the conversation as soon as the handler is done with it.
             ::shutdown(client, SHUT_RDWR);
+            --m_open;
         });
     }
 }

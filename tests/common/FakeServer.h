@@ -14,7 +14,8 @@ namespace testing_support {
 // send all of theirs, each giving up (false) once the client has gone or the server stops.
 class FakeConnection {
 public:
-    FakeConnection(int socket, const std::atomic<bool>& stopping);
+    // stalls: counts the connections where the server began to hold its client (FakeServer::stalls()).
+    FakeConnection(int socket, const std::atomic<bool>& stopping, std::atomic<int>& stalls);
 
     bool read(char* into, std::size_t count);
     bool readBytes(QByteArray& into, std::size_t count);
@@ -29,9 +30,12 @@ public:
 
 private:
     bool waitFor(short event);
+    void stall();
 
     int m_socket;
     const std::atomic<bool>& m_stopping;
+    std::atomic<int>& m_stalls;
+    bool m_stalled = false;
 };
 
 // A server of our own on 127.0.0.1 for the tests: it listens on a free port and runs the handler on a thread of its
@@ -44,8 +48,12 @@ public:
     FakeServer& operator=(const FakeServer&) = delete;
 
     int port() const { return m_port; }
-    // The connections accepted so far.
+    // The connections accepted so far, and those whose handler still runs (the client has not gone).
     int connections() const { return m_accepted.load(); }
+    int openConnections() const { return m_open.load(); }
+    // The connections where the server began to hold its client: it answers nothing more (ignoreEverything()), or
+    // a byte at a time (trickle()). A test waits for this to act while a client waits.
+    int stalls() const { return m_stalls.load(); }
 
 private:
     void acceptLoop();
@@ -55,6 +63,8 @@ private:
     int m_port = 0;
     std::atomic<bool> m_stopping{false};
     std::atomic<int> m_accepted{0};
+    std::atomic<int> m_open{0};
+    std::atomic<int> m_stalls{0};
     std::mutex m_guard;
     std::vector<int> m_sockets;
     std::vector<std::thread> m_threads;

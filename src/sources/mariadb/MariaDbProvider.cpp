@@ -16,6 +16,9 @@
 
 #include <mysql.h>
 
+#include <system_error>
+#include <thread>
+
 namespace sources::mariadb {
 
 namespace {
@@ -38,52 +41,71 @@ bool hasReleaseAllLocks(MYSQL* mysql)
 struct Login {
     QByteArray host, user, password;
     unsigned int port = 0;
-    unsigned int connectTimeout = 0;
+    unsigned int seconds = 2;  // of the request as a whole
     unsigned long thread = 0;
 };
 
+// KILL QUERY for the session's thread on a second connection of the same login, each step and the whole
+// conversation within the request's time.
 void killQuery(const Login& login)
 {
     MYSQL* mysql = mysql_init(nullptr);
     if (!mysql)
         return;
-    // The same address and login as the session's, within a few seconds at every step.
-    const unsigned int wait = login.connectTimeout;
+    const unsigned int wait = login.seconds;
     mysql_optionsv(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &wait);
     mysql_optionsv(mysql, MYSQL_OPT_READ_TIMEOUT, &wait);
     mysql_optionsv(mysql, MYSQL_OPT_WRITE_TIMEOUT, &wait);
-    const auto text = [](const QByteArray& b) { return b.isEmpty() ? nullptr : b.constData(); };
-    if (mysql_real_connect(mysql, text(login.host), text(login.user), login.password.constData(), nullptr, login.port,
-                           nullptr, 0)) {
-        const QByteArray kill = "KILL QUERY " + QByteArray::number(qulonglong(login.thread));
-        mysql_real_query(mysql, kill.constData(), static_cast<unsigned long>(kill.size()));
+    {
+        const MariaDbWire::Opening watch{static_cast<int>(wait)};
+        const auto text = [](const QByteArray& b) { return b.isEmpty() ? nullptr : b.constData(); };
+        if (mysql_real_connect(mysql, text(login.host), text(login.user), login.password.constData(), nullptr,
+                               login.port, nullptr, 0)) {
+            const QByteArray kill = "KILL QUERY " + QByteArray::number(qulonglong(login.thread));
+            mysql_real_query(mysql, kill.constData(), static_cast<unsigned long>(kill.size()));
+        }
     }
     mysql_close(mysql);
     mysql_thread_end();
 }
 
-// KILL QUERY for the session's thread on a second connection of the same login, on a thread of its own.
+// The session's request to its server, one per stopped read, on a thread of its own that the session waits for
+// when it closes.
 class MariaDbKill : public InterruptTarget {
 public:
-    MariaDbKill(st_mysql* connection, const QSqlDatabase& db, int connectTimeout)
+    MariaDbKill(st_mysql* connection, const QSqlDatabase& db)
         : m_socket(static_cast<int>(mysql_get_socket(connection)))
     {
         m_login.host = db.hostName().toUtf8();
         m_login.user = db.userName().toUtf8();
         m_login.password = db.password().toUtf8();
         m_login.port = static_cast<unsigned int>(qMax(0, db.port()));
-        m_login.connectTimeout = static_cast<unsigned int>(qBound(1, connectTimeout, 5));
         m_login.thread = mysql_thread_id(connection);
     }
+    ~MariaDbKill() override { settle(); }
     void request() override
     {
-        detached([login = m_login] { killQuery(login); });
+        if (m_sent)
+            return;
+        m_sent = true;
+        try {
+            m_request = std::thread([login = m_login] { killQuery(login); });
+        } catch (const std::system_error&) {
+            // Without a thread to spare, sever() is what remains.
+        }
     }
     int socket() const override { return m_socket; }
+    void settle() override
+    {
+        if (m_request.joinable())
+            m_request.join();
+    }
 
 private:
     Login m_login;
     int m_socket;
+    bool m_sent = false;
+    std::thread m_request;
 };
 
 } // namespace
@@ -136,12 +158,13 @@ void MariaDbProvider::open()
     MYSQL* mysql = mysqlOf(db);
     if (!mysql)
         throw OleDbError(OleDbError::ProviderFailure, QStringLiteral("The MariaDB session cannot be reached."));
+    // The set-up's statements can be stopped as the source's can.
+    m_session.interrupt().attach(std::make_shared<MariaDbKill>(mysql, db));
     m_wire = std::make_unique<MariaDbWire>(mysql, m_session.limits());
     // The Qt driver asks for multi-statements at connect; a source session never runs them.
     if (mysql_set_server_option(mysql, MYSQL_OPTION_MULTI_STATEMENTS_OFF) != 0)
         throw OleDbError(OleDbError::ProviderFailure, QStringLiteral("The MariaDB session cannot be limited to one statement."));
     makeReadOnly(db);
-    m_session.interrupt().attach(std::make_shared<MariaDbKill>(mysql, db, m_session.connectionTimeout()));
 }
 
 // The text's server and login for the client library, and nothing else unless stored logins are allowed: a
@@ -168,7 +191,7 @@ void MariaDbProvider::connect(QSqlDatabase& db)
     const int seconds = m_session.limits().connectSeconds;
     db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%1;MYSQL_OPT_WRITE_TIMEOUT=%1")
                              .arg(seconds));
-    const MariaDbWire::Opening watch(seconds);
+    const MariaDbWire::Opening watch(seconds, &m_session.interrupt());
     QElapsedTimer opening;
     opening.start();
     if (db.open())

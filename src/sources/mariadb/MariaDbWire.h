@@ -7,6 +7,10 @@
 
 struct st_mysql;
 
+namespace sources {
+class ConnectionInterrupt;
+}
+
 namespace sources::mariadb {
 
 // The conversation with a MariaDB or MySQL server that the user may not trust, through the client library's
@@ -27,9 +31,10 @@ public:
 
     // While it lives, a connection this thread opens (before it has a wire) is held to `seconds` and a step's bytes
     // in all, its login and the Qt driver's settings after it: the library's own limits hold for each read alone.
+    // From the server's first word on, `interrupt` (if any) stops the opening: its socket is what it cuts off.
     class Opening {
     public:
-        explicit Opening(int seconds);
+        explicit Opening(int seconds, ConnectionInterrupt* interrupt = nullptr);
         ~Opening();
         Opening(const Opening&) = delete;
         Opening& operator=(const Opening&) = delete;
@@ -44,6 +49,8 @@ public:
         QElapsedTimer m_since;
         qint64 m_read = 0;
         QString m_failure;
+        ConnectionInterrupt* m_interrupt;
+        bool m_attached = false;
         Opening* m_outer;
     };
 

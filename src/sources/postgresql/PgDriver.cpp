@@ -12,10 +12,11 @@ Q_DECLARE_METATYPE(PGconn*)
 
 namespace sources::postgresql {
 
-PgDriver::PgDriver(QList<QByteArray> keywords, QList<QByteArray> values, const WireLimits& limits)
+PgDriver::PgDriver(QList<QByteArray> keywords, QList<QByteArray> values, const WireLimits& limits, int wake)
     : m_keywords(std::move(keywords))
     , m_values(std::move(values))
     , m_limits(limits)
+    , m_wake(wake)
 {
 }
 
@@ -37,7 +38,7 @@ bool PgDriver::open(const QString&, const QString&, const QString&, const QStrin
 {
     close();
     QString error;
-    m_conn = PgWire::connect(m_keywords, m_values, m_limits, &error);
+    m_conn = PgWire::connect(m_keywords, m_values, m_limits, m_wake, &error);
     if (!m_conn) {
         setLastError(QSqlError(QStringLiteral("Unable to connect"), error, QSqlError::ConnectionError));
         setOpenError(true);

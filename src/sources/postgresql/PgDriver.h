@@ -16,7 +16,8 @@ namespace sources::postgresql {
 // PgExtendedResult's; the transaction and the catalog list run through the wire too.
 class PgDriver : public QSqlDriver {
 public:
-    PgDriver(QList<QByteArray> keywords, QList<QByteArray> values, const WireLimits& limits);
+    // wake: a descriptor that polls readable once the session is interrupted (ConnectionInterrupt), -1 for none.
+    PgDriver(QList<QByteArray> keywords, QList<QByteArray> values, const WireLimits& limits, int wake);
     ~PgDriver() override;
 
     bool hasFeature(DriverFeature feature) const override;
@@ -41,6 +42,7 @@ private:
     QList<QByteArray> m_keywords;
     QList<QByteArray> m_values;
     WireLimits m_limits;
+    int m_wake;
     pg_conn* m_conn = nullptr;
 };
 

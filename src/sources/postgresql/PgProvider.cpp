@@ -8,6 +8,7 @@
 #include "sources/Session.h"
 #include "sources/SqlDialect.h"
 #include "sources/StoredLogins.h"
+#include "sources/postgresql/PgCancelRequest.h"
 #include "sources/postgresql/PgCopyReader.h"
 #include "sources/postgresql/PgDriver.h"
 #include "sources/postgresql/PgExtendedResult.h"
@@ -25,26 +26,21 @@ namespace {
 // The temporary files one statement may write on a PostgreSQL server, where the login may set it.
 constexpr const char* TempFileLimit = "SET temp_file_limit = '2GB'";
 
-// The server's cancel request, sent on a thread of its own.
+// The server's cancel request, one per stopped read, within its own time limit.
 class PgCancel : public InterruptTarget {
 public:
     explicit PgCancel(pg_conn* connection)
-        : m_cancel(PQgetCancel(connection), &PQfreeCancel)
+        : m_request(connection)
         , m_socket(PQsocket(connection))
     {
     }
-    bool valid() const { return m_cancel != nullptr; }
-    void request() override
-    {
-        detached([cancel = m_cancel] {
-            char error[256];
-            PQcancel(cancel.get(), error, int(sizeof error));
-        });
-    }
+    bool valid() const { return m_request.valid(); }
+    void request() override { m_request.send(); }
     int socket() const override { return m_socket; }
+    void settle() override { m_request.finish(); }
 
 private:
-    std::shared_ptr<PGcancel> m_cancel;
+    PgCancelRequest m_request;
     int m_socket;
 };
 
@@ -179,12 +175,14 @@ void PgProvider::open()
             PQconninfoFree(defaults);
         }
     }
-    QSqlDatabase db = QSqlDatabase::addDatabase(new PgDriver(keywords, values, m_session.limits()), m_session.name());
+    QSqlDatabase db = QSqlDatabase::addDatabase(
+        new PgDriver(keywords, values, m_session.limits(), m_session.interrupt().wakeDescriptor()), m_session.name());
     if (!db.open())
         m_session.fail(db.lastError(), false);
-    makeReadOnly();
+    // The set-up's statements can be stopped as the source's can.
     if (auto cancel = std::make_shared<PgCancel>(PgExtendedResult::connectionOf(db.driver())); cancel->valid())
         m_session.interrupt().attach(std::move(cancel));
+    makeReadOnly();
 }
 
 void PgProvider::makeReadOnly()

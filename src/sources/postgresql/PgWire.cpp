@@ -1,17 +1,17 @@
 #include "sources/postgresql/PgWire.h"
 
+#include "sources/ConnectionInterrupt.h"
+#include "sources/postgresql/PgCancelRequest.h"
+
 #include <libpq-events.h>
 #include <libpq-fe.h>
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstddef>
 #include <cstring>
-#include <future>
 #include <limits>
 #include <memory>
-#include <thread>
 
 #include <linux/tcp.h>
 #include <netinet/in.h>
@@ -55,16 +55,28 @@ qint64 socketBytes(int socket)
     return qint64(info.tcpi_bytes_received);
 }
 
+// Waits as poll() does for the socket's events, within the deadline; -2 once `wake` polls readable instead.
+int awaitSocket(int socket, short events, const QDeadlineTimer& deadline, int wake, short* revents)
+{
+    pollfd p[2] = {{socket, events, 0}, {wake, POLLIN, 0}};
+    const int ready = ::poll(p, wake >= 0 ? 2 : 1, msLeft(deadline));
+    if (ready > 0 && p[1].revents != 0)
+        return -2;
+    *revents = p[0].revents;
+    return ready;
+}
+
 } // namespace
 
-PgWire::PgWire(pg_conn* connection, const WireLimits& limits)
+PgWire::PgWire(pg_conn* connection, const WireLimits& limits, int wake)
     : m_conn(connection)
     , m_limits(limits)
+    , m_wake(wake)
 {
 }
 
 pg_conn* PgWire::connect(const QList<QByteArray>& keywords, const QList<QByteArray>& values, const WireLimits& limits,
-                         QString* error)
+                         int wake, QString* error)
 {
     // A connection string, not libpq's arrays of keywords: those drop an empty value, which then libpq takes from
     // its environment (an empty password from PGPASSWORD).
@@ -87,8 +99,11 @@ pg_conn* PgWire::connect(const QList<QByteArray>& keywords, const QList<QByteArr
     while (state != PGRES_POLLING_OK) {
         if (state == PGRES_POLLING_FAILED || PQstatus(conn) == CONNECTION_BAD)
             return fail(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
-        pollfd p{PQsocket(conn), short(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
-        const int ready = poll(&p, 1, msLeft(deadline));
+        short revents = 0;
+        const int ready = awaitSocket(PQsocket(conn), short(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), deadline,
+                                      wake, &revents);
+        if (ready == -2)
+            return fail(ConnectionInterrupt::stoppedText());
         if (ready == 0)
             return fail(WireLimits::connectTooLong(limits.connectSeconds));
         if (ready < 0 && errno != EINTR)
@@ -101,7 +116,7 @@ pg_conn* PgWire::connect(const QList<QByteArray>& keywords, const QList<QByteArr
     if (PQsetnonblocking(conn, 1) != 0)
         return fail(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
     PQsetNoticeProcessor(conn, dropNotice, nullptr);
-    std::unique_ptr<PgWire> wire(new PgWire(conn, limits));
+    std::unique_ptr<PgWire> wire(new PgWire(conn, limits, wake));
     if (!PQregisterEventProc(conn, wireEvent, "lumetra wire", nullptr) || !PQsetInstanceData(conn, wireEvent, wire.get()))
         return fail(QStringLiteral("The connection to the server cannot be watched."));
     wire.release();
@@ -144,6 +159,17 @@ void PgWire::cutOff(const QString& why)
     PQconsumeInput(m_conn);
 }
 
+// Waits for the socket's events within the wait's time: those that came, 0 when the time passed, -1 when poll()
+// failed, -2 when the session was interrupted, which cuts the server off.
+int PgWire::poll(short events, const Wait& wait)
+{
+    short revents = 0;
+    const int ready = awaitSocket(PQsocket(m_conn), events, wait.until, m_wake, &revents);
+    if (ready == -2)
+        cutOff(ConnectionInterrupt::stoppedText());
+    return ready > 0 ? revents : ready;
+}
+
 // Sends what libpq holds of the request, answering the server's input meanwhile so that neither side waits on the
 // other.
 bool PgWire::flush(const Wait& wait)
@@ -152,13 +178,14 @@ bool PgWire::flush(const Wait& wait)
         const int pending = PQflush(m_conn);
         if (pending <= 0)
             return pending == 0;
-        pollfd p{PQsocket(m_conn), POLLIN | POLLOUT, 0};
-        const int ready = poll(&p, 1, msLeft(wait.until));
+        const int ready = poll(POLLIN | POLLOUT, wait);
+        if (ready == -2)
+            return false;
         if (ready == 0) {
             cutOff(QStringLiteral("The server did not take the request within %1 s.").arg(wait.seconds));
             return false;
         }
-        if (ready > 0 && (p.revents & POLLIN) && !consume(wait))
+        if (ready > 0 && (ready & POLLIN) && !consume(wait))
             return false;
     }
 }
@@ -181,8 +208,9 @@ bool PgWire::waitForInput(const Wait& wait)
     // A connection libpq has dropped has no socket left to wait on.
     if (!flush(wait) || PQsocket(m_conn) < 0)
         return false;
-    pollfd p{PQsocket(m_conn), POLLIN, 0};
-    const int ready = poll(&p, 1, msLeft(wait.until));
+    const int ready = poll(POLLIN, wait);
+    if (ready == -2)
+        return false;
     if (ready < 0)
         return errno == EINTR;
     if (ready == 0) {
@@ -463,21 +491,11 @@ bool PgWire::discardResults()
 
 void PgWire::cancel()
 {
-    PGcancel* request = PQgetCancel(m_conn);
-    if (!request)
-        return;
-    // libpq's cancel waits on the server without a limit of its own: it runs apart, and a server that does not take
-    // it within a reply's time is cut off (the thread ends when that server closes its side).
-    auto taken = std::make_shared<std::promise<void>>();
-    std::future<void> done = taken->get_future();
-    std::thread([request, taken] {
-        char text[256];
-        PQcancel(request, text, int(sizeof text));
-        PQfreeCancel(request);
-        taken->set_value();
-    }).detach();
-    if (done.wait_for(std::chrono::seconds(m_limits.replySeconds)) != std::future_status::ready)
-        cutOff(QStringLiteral("The server did not take the request to stop the statement within %1 s.").arg(m_limits.replySeconds));
+    PgCancelRequest request(m_conn);
+    request.send();
+    if (request.valid() && !request.finish())
+        cutOff(QStringLiteral("The server did not take the request to stop the statement within %1 s.")
+                   .arg(PgCancelRequest::Seconds));
 }
 
 } // namespace sources::postgresql

@@ -30,10 +30,11 @@ public:
     PgWire& operator=(const PgWire&) = delete;
 
     // Opens a connection with these libpq keywords and values, each value kept as it is (an empty one too; a name
-    // standing for a connection text is not expanded), in non-blocking mode, giving it its wire. Null after a
-    // failure, which *error describes.
+    // standing for a connection text is not expanded), in non-blocking mode, giving it its wire. Every wait of the
+    // connection, and of its wire after, ends once `wake` polls readable (an interrupted session; -1 for none). Null
+    // after a failure, which *error describes.
     static pg_conn* connect(const QList<QByteArray>& keywords, const QList<QByteArray>& values, const WireLimits& limits,
-                            QString* error);
+                            int wake, QString* error);
     // The wire of a connection that connect() opened, else null.
     static PgWire* of(const pg_conn* connection);
 
@@ -64,8 +65,8 @@ public:
     // Reads and drops every result of the statement sent last; false when that could not end within a reply's
     // time and bytes (the server is then cut off).
     bool discardResults();
-    // Asks the server to stop the statement that runs, over a connection of its own, waiting at most a reply's
-    // time for it to take the request.
+    // Asks the server to stop the statement that runs, over a connection of its own, waiting at most the request's
+    // own time (PgCancelRequest) for it to take the request; a server that does not is cut off.
     void cancel();
 
     // A step that libpq took (its asynchronous call's result), and its reply: every result, kept as PQexec keeps
@@ -94,10 +95,11 @@ private:
         qint64 bytes = 0;
     };
 
-    PgWire(pg_conn* connection, const WireLimits& limits);
+    PgWire(pg_conn* connection, const WireLimits& limits, int wake);
 
     Wait replyWait() const;
     Wait rowsWait() const;
+    int poll(short events, const Wait& wait);
     bool flush(const Wait& wait);
     bool consume(const Wait& wait);
     bool waitForInput(const Wait& wait);
@@ -110,6 +112,7 @@ private:
 
     pg_conn* m_conn;
     WireLimits m_limits;
+    int m_wake;
     QString m_failure;
     qint64 m_mark = 0;          // the socket's received bytes when the reply awaited began
     bool m_readSinceMark = false;

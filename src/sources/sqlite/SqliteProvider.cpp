@@ -18,6 +18,8 @@
 
 #include <sqlite3.h>
 
+#include <poll.h>
+
 namespace sources::sqlite {
 
 namespace {
@@ -91,7 +93,24 @@ void SqliteProvider::open()
         openMemory(db);
     else
         openFile(db);
-    m_session.interrupt().attach(std::make_shared<SqliteInterrupt>(handle()));
+    attachInterrupt();
+}
+
+void SqliteProvider::attachInterrupt() { m_session.interrupt().attach(std::make_shared<SqliteInterrupt>(handle())); }
+
+int SqliteProvider::waitWhileBusy(void* provider, int count)
+{
+    auto* self = static_cast<SqliteProvider*>(provider);
+    const ConnectionInterrupt& interrupt = self->m_session.interrupt();
+    if (count == 0)
+        self->m_busySince.start();
+    const qint64 left = qint64(qMax(1, self->m_session.connectionTimeout())) * 1000 - self->m_busySince.elapsed();
+    if (left <= 0 || interrupt.interrupted())
+        return 0;
+    // The lock is tried again every few milliseconds; an interrupt ends the wait at once.
+    pollfd wake{interrupt.wakeDescriptor(), POLLIN, 0};
+    poll(&wake, 1, int(qMin<qint64>(left, 20)));
+    return interrupt.interrupted() ? 0 : 1;
 }
 
 void SqliteProvider::openFile(QSqlDatabase& db)
@@ -101,10 +120,11 @@ void SqliteProvider::openFile(QSqlDatabase& db)
     if (!file.isFile())
         throw OleDbError(OleDbError::ProviderFailure, QStringLiteral("The database file \"%1\" cannot be found.").arg(path));
     db.setDatabaseName(m_guard.uri(file.absoluteFilePath()));
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1")
-                             .arg(qMax(1, m_session.connectionTimeout()) * 1000));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
     if (!db.open())
         m_session.fail(db.lastError(), false);
+    sqlite3_busy_handler(handle(), &SqliteProvider::waitWhileBusy, this);
+    attachInterrupt();
     {
         QSqlQuery probe(db);
         if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))

@@ -3,6 +3,7 @@
 #include "sources/Provider.h"
 #include "sources/sqlite/SqliteGuard.h"
 
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 
 #include <functional>
@@ -54,12 +55,17 @@ private:
     void openFile(QSqlDatabase& db);
     void openMemory(QSqlDatabase& db);
     void makeReadOnly();
+    void attachInterrupt();
+    // SQLite's wait for a file that another connection holds locked: within the connection's time, and not past
+    // an interrupt.
+    static int waitWhileBusy(void* provider, int count);
     sqlite3* handle() const;
     // The statement compiled for SqliteRows to step; the caller finalizes it.
     sqlite3_stmt* prepare(const QString& statement);
 
     std::function<void(QSqlDatabase&)> m_fill;
     SqliteGuard m_guard;
+    QElapsedTimer m_busySince;
 };
 
 } // namespace sources::sqlite
