@@ -347,7 +347,9 @@ private:
         if (word == "SELECT" || word == "WITH") {
             if (isSource(sql))
                 return sourceRows(1, portal.binary);
-            if (sql.toUpper().contains(" FROM "))
+            // The settings view holds a row for every setting, the search path's among them; the fake's other
+            // relations are empty.
+            if (sql.toUpper().contains(" FROM ") && !sql.contains("pg_catalog.pg_settings"))
                 return complete("SELECT 0");
             QByteArray row = int16(selectColumns(sql));
             for (int i = 0; i < selectColumns(sql); ++i)
