@@ -26,13 +26,20 @@ ChildRoutine::ChildRoutine(const char* name, Main main) { routines()[name] = std
 std::unique_ptr<QProcess> startChild(const QString& name, const QStringList& arguments,
                                      const QProcessEnvironment& environment)
 {
+    return startChildUnder({}, name, arguments, environment);
+}
+
+std::unique_ptr<QProcess> startChildUnder(const QStringList& launcher, const QString& name,
+                                          const QStringList& arguments, const QProcessEnvironment& environment)
+{
     auto child = std::make_unique<QProcess>();
     QProcessEnvironment all = QProcessEnvironment::systemEnvironment();
     all.insert(environment);
     all.insert(QString::fromLatin1(kVariable), name);
     child->setProcessEnvironment(all);
     child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child->start(QCoreApplication::applicationFilePath(), arguments);
+    const QStringList command = launcher + QStringList{QCoreApplication::applicationFilePath()} + arguments;
+    child->start(command.constFirst(), command.mid(1));
     return child;
 }
 

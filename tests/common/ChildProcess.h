@@ -26,6 +26,12 @@ public:
 std::unique_ptr<QProcess> startChild(const QString& name, const QStringList& arguments = {},
                                      const QProcessEnvironment& environment = {});
 
+// The same, started through `launcher` (a program and its arguments, which ends by running the rest of its
+// command line), for a child that needs a setting of the system of its own.
+std::unique_ptr<QProcess> startChildUnder(const QStringList& launcher, const QString& name,
+                                          const QStringList& arguments = {},
+                                          const QProcessEnvironment& environment = {});
+
 // Runs the named routine in a child to its end: its exit code, or -1 when it crashed or ran past 120 s.
 int runChild(const QString& name, const QStringList& arguments = {}, const QProcessEnvironment& environment = {});
 

@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -18,6 +19,9 @@
 #include <iostream>
 #include <variant>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 using testing_support::FakeMariaDb;
@@ -31,17 +35,24 @@ using My = FakeMariaDb::Misbehaviour;
 // A SQLite file that another process holds locked for writing.
 struct LockedFile {};
 
+// A server whose name the system looks up at a name server that takes the query and never answers.
+struct SilentNameServer {
+    const char* provider;
+};
+
 // One phase of a build in which the user cancels it: a server that stops answering there (or a locked file), and
 // whether the server is asked to stop the session's statement (there is one from the session's set-up on).
 struct Phase {
     const char* name;
-    std::variant<Pg, My, LockedFile> source;
+    std::variant<Pg, My, LockedFile, SilentNameServer> source;
     bool stopAsked;
 };
 
 void PrintTo(const Phase& p, std::ostream* out) { *out << p.name; }
 
 const Phase kPhases[] = {
+    {"PgNameLookUp", SilentNameServer{"QPSQL"}, false},
+    {"MariaDbNameLookUp", SilentNameServer{"QMYSQL"}, false},
     {"PgConnect", Pg::SilentAtLogin, false},
     {"PgPassword", Pg::SilentAtPassword, false},
     {"PgSetUp", Pg::SilentAfterLogin, true},
@@ -69,6 +80,78 @@ const testing_support::ChildRoutine holdSqliteLock("holdSqliteLock", [](const QS
     return 0;
 });
 
+// The build of one column of lumetra_fake from the source named.
+pivot::CubeFetcher::Request buildOf(const QString& connectText)
+{
+    pivot::CubeFetcher::Request request;
+    request.connectText = connectText;
+    request.recordSource = QStringLiteral("SELECT v FROM lumetra_fake");
+    request.fields = {pivot::CubeFetcher::Source{QStringLiteral("v"), true, false}};
+    request.notifyDelay = 10;
+    return request;
+}
+
+// Runs the build and cancels it, as the designer's button does, once it waits where `waiting` tells: how long it
+// ran on after Cancel, -1 when it ended before.
+qint64 cancelWhenWaiting(const pivot::CubeFetcher::Request& request, const std::function<bool()>& waiting)
+{
+    QElapsedTimer sinceCancel;
+    pivot::CubeFetcher::Listener listener;
+    listener.progress = [&](qint32) {
+        if (!sinceCancel.isValid() && waiting())
+            sinceCancel.start();
+        return sinceCancel.isValid();
+    };
+    EXPECT_NO_THROW(pivot::CubeFetcher::run(request, listener));
+    return sinceCancel.isValid() ? sinceCancel.elapsed() : -1;
+}
+
+// In a network and a file system of its own: listens as the name server on
+// 127.0.0.1, builds from a source named by a host name, cancels once the look-up's query came, and writes how long
+// the build ran on after.
+const testing_support::ChildRoutine cancelNameLookUp("cancelNameLookUp", [](const QStringList& arguments) {
+    const int server = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(53);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (server < 0 || bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        return 2;
+    const qint64 ms = cancelWhenWaiting(
+        buildOf(QStringLiteral("Provider=%1;Server=lumetra-fake.test;Database=fake;User ID=lumetra;Password=fake")
+                    .arg(arguments.value(0))),
+        [server] {
+            char byte = 0;
+            return recv(server, &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0;
+        });
+    std::cout << ms << std::flush;
+    return ms < 0 ? 3 : 0;
+});
+
+// Runs cancelNameLookUp in a user namespace whose /etc/resolv.conf names 127.0.0.1 as its one name server, waiting
+// long for it: the build ran on after Cancel this long.
+qint64 cancelNameLookUpAlone(const char* provider)
+{
+    QTemporaryDir folder;
+    const QString resolver = folder.filePath(QStringLiteral("resolv.conf"));
+    QFile file(resolver);
+    if (!file.open(QIODevice::WriteOnly) || file.write("nameserver 127.0.0.1\noptions timeout:30 attempts:5\n") < 0)
+        return -1;
+    file.close();
+    const QStringList launcher = {
+        QStringLiteral("unshare"), QStringLiteral("-rmn"), QStringLiteral("sh"), QStringLiteral("-c"),
+        QStringLiteral("ip link set lo up && mount --bind \"$1\" /etc/resolv.conf && shift && exec \"$@\""),
+        QStringLiteral("sh"), resolver};
+    const std::unique_ptr<QProcess> child =
+        testing_support::startChildUnder(launcher, QStringLiteral("cancelNameLookUp"), {QString::fromLatin1(provider)});
+    const bool ended = child->waitForFinished(120000);
+    EXPECT_TRUE(ended && child->exitStatus() == QProcess::NormalExit && child->exitCode() == 0)
+        << "the child in a namespace of its own failed (" << child->exitCode() << "): unshare -rmn must be allowed";
+    bool read = false;
+    const qint64 ms = child->readAllStandardOutput().toLongLong(&read);
+    return read ? ms : -1;
+}
+
 // True while this process has the file open: a reader of it has begun.
 bool openHere(const QString& path)
 {
@@ -92,6 +175,17 @@ bool waitUntil(const std::function<bool()>& condition, int ms)
     return true;
 }
 
+// The build ran on `ms` after Cancel (-1: it ended before); true when it reached its phase.
+bool expectEndedSoon(const Phase& phase, qint64 ms)
+{
+    EXPECT_GE(ms, 0) << "the build ended before it reached its phase";
+    if (ms < 0)
+        return false;
+    std::cout << phase.name << ": the build ended " << ms << " ms after Cancel" << std::endl;
+    EXPECT_LT(ms, 5000);
+    return true;
+}
+
 class CancelEveryPhase : public ::testing::TestWithParam<Phase> {};
 
 // Cancel ends a build wherever it waits, with none of the old waits for the connection's or the statement's time
@@ -100,12 +194,16 @@ class CancelEveryPhase : public ::testing::TestWithParam<Phase> {};
 TEST_P(CancelEveryPhase, EndsTheBuildAndLeavesNothingBehind)
 {
     const Phase& phase = GetParam();
+    if (const auto* lookUp = std::get_if<SilentNameServer>(&phase.source)) {
+        expectEndedSoon(phase, cancelNameLookUpAlone(lookUp->provider));
+        return;
+    }
     std::unique_ptr<FakePostgres> pg;
     std::unique_ptr<FakeMariaDb> my;
     testing_support::FakeDatabase* server = nullptr;
     std::unique_ptr<QProcess> locker;
     QTemporaryDir folder;
-    pivot::CubeFetcher::Request request;
+    QString connectText;
     std::function<bool()> waiting;
     if (const auto* m = std::get_if<Pg>(&phase.source)) {
         server = (pg = std::make_unique<FakePostgres>(*m)).get();
@@ -125,29 +223,15 @@ TEST_P(CancelEveryPhase, EndsTheBuildAndLeavesNothingBehind)
         while (locker->bytesAvailable() == 0 && locker->waitForReadyRead(60000)) {
         }
         ASSERT_EQ(locker->readAllStandardOutput(), QByteArray("k"));
-        request.connectText = QStringLiteral("Provider=QSQLITE;Data Source=") + file;
+        connectText = QStringLiteral("Provider=QSQLITE;Data Source=") + file;
         waiting = [file] { return openHere(file); };
     }
     if (server) {
-        request.connectText = server->connectionText(QStringLiteral("User ID=lumetra;Password=fake"));
+        connectText = server->connectionText(QStringLiteral("User ID=lumetra;Password=fake"));
         waiting = [server] { return server->stalls() > 0; };
     }
-    request.recordSource = QStringLiteral("SELECT v FROM lumetra_fake");
-    request.fields = {pivot::CubeFetcher::Source{QStringLiteral("v"), true, false}};
-    request.notifyDelay = 10;
-
-    // Cancel, as the designer's button asks it, once the build waits in its phase.
-    QElapsedTimer sinceCancel;
-    pivot::CubeFetcher::Listener listener;
-    listener.progress = [&](qint32) {
-        if (!sinceCancel.isValid() && waiting())
-            sinceCancel.start();
-        return sinceCancel.isValid();
-    };
-    EXPECT_NO_THROW(pivot::CubeFetcher::run(request, listener));
-    ASSERT_TRUE(sinceCancel.isValid()) << "the build ended before it reached its phase";
-    std::cout << phase.name << ": the build ended " << sinceCancel.elapsed() << " ms after Cancel" << std::endl;
-    EXPECT_LT(sinceCancel.elapsed(), 5000);
+    if (!expectEndedSoon(phase, cancelWhenWaiting(buildOf(connectText), waiting)))
+        return;
 
     if (locker) {
         locker->kill();

@@ -211,6 +211,17 @@ TEST_P(ServerTest, WrongPasswordAndUnknownHostGiveProviderFailureWithoutThePassw
     }
 }
 
+// The program looks the server's name up itself and gives libpq each address beside the name: "localhost" reaches
+// the server as it did when libpq looked it up.
+TEST(ServerConnection, APostgreSqlServerNamedByItsHostNameIsReached)
+{
+    Server pg = Server::fromEnvironment(QStringLiteral("PG"), QStringLiteral("QPSQL"));
+    LUMETRA_NEED_SERVER("PG");
+    pg.host = QStringLiteral("localhost");
+    const QString text = testing_support::connectionTexts(pg, pg.password).constFirst().second;
+    EXPECT_EQ(query(text, QStringLiteral("SELECT 1")).size(), 1);
+}
+
 TEST_P(ServerTest, FaultyStatementsGiveTheStatementErrorNumbers)
 {
     AdminSession admin(m_server);

@@ -1,6 +1,7 @@
 #include "sources/mariadb/MariaDbProvider.h"
 
 #include "sources/ConnectionInterrupt.h"
+#include "sources/HostLookup.h"
 #include "sources/InterruptTarget.h"
 #include "sources/OleDbError.h"
 #include "sources/Session.h"
@@ -154,6 +155,7 @@ void MariaDbProvider::open()
     if (!db.isValid())
         throw OleDbError(OleDbError::ProviderNotFound, QStringLiteral("The database driver QMYSQL is not installed on this computer."));
     logIn(db);
+    resolveHost(db);
     connect(db);
     MYSQL* mysql = mysqlOf(db);
     if (!mysql)
@@ -182,6 +184,19 @@ void MariaDbProvider::logIn(QSqlDatabase& db) const
     db.setDatabaseName(plan.database);
     db.setUserName(plan.user);
     db.setPassword(plan.password.isNull() && !stored ? QStringLiteral("") : plan.password);
+}
+
+// A server named by its host name is looked up here, where Cancel ends the wait, and the library connects to its
+// first address: the session uses no TLS whose name check the address would change. "localhost" stays for the
+// library, which takes it for its socket.
+void MariaDbProvider::resolveHost(QSqlDatabase& db) const
+{
+    const QString host = db.hostName();
+    if (host.isEmpty() || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return;
+    const QStringList addresses = HostLookup::addresses(host, m_session.limits().connectSeconds, m_session.interrupt());
+    if (!addresses.isEmpty())
+        db.setHostName(addresses.constFirst());
 }
 
 // Each step of the connection, its login and the Qt driver's settings after it waits at most the connection's

@@ -54,6 +54,7 @@ public:
 
 private:
     void logIn(QSqlDatabase& db) const;
+    void resolveHost(QSqlDatabase& db) const;
     void connect(QSqlDatabase& db);
     void makeReadOnly(QSqlDatabase& db);
     QString keepDefaultQuoting(QSqlDatabase& db);

@@ -2,6 +2,7 @@
 
 #include "sources/AllowList.h"
 #include "sources/ConnectionInterrupt.h"
+#include "sources/HostLookup.h"
 #include "sources/InterruptTarget.h"
 #include "sources/OleDbError.h"
 #include "sources/QueryRows.h"
@@ -143,6 +144,7 @@ void PgProvider::open()
             set(keyword, value);
     };
     given("host", plan.host);
+    resolveHost(keywords, values);
     given("port", plan.port > 0 ? QString::number(plan.port) : stored ? QString() : QStringLiteral("5432"));
     given("user", plan.user);
     given("password", plan.password);
@@ -183,6 +185,24 @@ void PgProvider::open()
     if (auto cancel = std::make_shared<PgCancel>(PgExtendedResult::connectionOf(db.driver())); cancel->valid())
         m_session.interrupt().attach(std::move(cancel));
     makeReadOnly();
+}
+
+// A server named by a single host name is looked up here, where Cancel ends the wait, and libpq gets each of its
+// addresses beside the name, which the password file and TLS still check. A socket folder, an address or a list
+// of servers goes to libpq as it is.
+void PgProvider::resolveHost(QList<QByteArray>& keywords, QList<QByteArray>& values) const
+{
+    const QString host = m_session.plan().host;
+    if (host.isEmpty() || host.startsWith(QLatin1Char('/')) || host.startsWith(QLatin1Char('@'))
+        || host.contains(QLatin1Char(',')) || HostLookup::isNumeric(host))
+        return;
+    const QStringList addresses =
+        HostLookup::addresses(host, m_session.limits().connectSeconds, m_session.interrupt());
+    if (addresses.isEmpty())
+        return;
+    values[keywords.indexOf("host")] = QStringList(addresses.size(), host).join(QLatin1Char(',')).toUtf8();
+    keywords.append("hostaddr");
+    values.append(addresses.join(QLatin1Char(',')).toUtf8());
 }
 
 void PgProvider::makeReadOnly()

@@ -40,6 +40,7 @@ public:
     std::unique_ptr<RowReader> stream(const QString& statement) override;
 
 private:
+    void resolveHost(QList<QByteArray>& keywords, QList<QByteArray>& values) const;
     void makeReadOnly();
 
     std::unique_ptr<PgStatementCheck> m_check;
