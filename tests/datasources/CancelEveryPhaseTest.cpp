@@ -42,29 +42,33 @@ struct SilentNameServer {
 
 // One phase of a build in which the user cancels it: a server that stops answering there (or a locked file), and
 // whether the server is asked to stop the session's statement (there is one from the session's set-up on).
+// Whether the server is asked to stop a statement. A Cancel during the set-up may come while libpq still reads the
+// login's last answer, before there is a statement to stop; the connection is cut either way.
+enum class StopRequest { None, Sent, EitherWay };
+
 struct Phase {
     const char* name;
     std::variant<Pg, My, LockedFile, SilentNameServer> source;
-    bool stopAsked;
+    StopRequest stop;
 };
 
 void PrintTo(const Phase& p, std::ostream* out) { *out << p.name; }
 
 const Phase kPhases[] = {
-    {"PgNameLookUp", SilentNameServer{"QPSQL"}, false},
-    {"MariaDbNameLookUp", SilentNameServer{"QMYSQL"}, false},
-    {"PgConnect", Pg::SilentAtLogin, false},
-    {"PgPassword", Pg::SilentAtPassword, false},
-    {"PgSetUp", Pg::SilentAfterLogin, true},
-    {"PgStatement", Pg::SilentOnRows, true},
-    {"PgRows", Pg::TrickleRows, true},
+    {"PgNameLookUp", SilentNameServer{"QPSQL"}, StopRequest::None},
+    {"MariaDbNameLookUp", SilentNameServer{"QMYSQL"}, StopRequest::None},
+    {"PgConnect", Pg::SilentAtLogin, StopRequest::None},
+    {"PgPassword", Pg::SilentAtPassword, StopRequest::None},
+    {"PgSetUp", Pg::SilentAfterLogin, StopRequest::EitherWay},
+    {"PgStatement", Pg::SilentOnRows, StopRequest::Sent},
+    {"PgRows", Pg::TrickleRows, StopRequest::Sent},
     // The request to stop the statement gets no answer either: it ends with the build all the same.
-    {"PgStopRequestHeldOpen", Pg::HoldsCancel, true},
-    {"MariaDbPassword", My::SilentAtPassword, false},
-    {"MariaDbSetUp", My::SilentAfterLogin, false},
-    {"MariaDbStatement", My::SilentOnRows, true},
-    {"MariaDbRows", My::TrickleRows, true},
-    {"SqliteLockedFile", LockedFile{}, false},
+    {"PgStopRequestHeldOpen", Pg::HoldsCancel, StopRequest::Sent},
+    {"MariaDbPassword", My::SilentAtPassword, StopRequest::None},
+    {"MariaDbSetUp", My::SilentAfterLogin, StopRequest::None},
+    {"MariaDbStatement", My::SilentOnRows, StopRequest::Sent},
+    {"MariaDbRows", My::TrickleRows, StopRequest::Sent},
+    {"SqliteLockedFile", LockedFile{}, StopRequest::None},
 };
 
 // Holds the SQLite file named for writing, says "k", and waits to be killed.
@@ -238,10 +242,16 @@ TEST_P(CancelEveryPhase, EndsTheBuildAndLeavesNothingBehind)
         locker->waitForFinished(60000);
         return;
     }
+    // The stop request reaches the fake's own thread a moment after the build returns.
+    if (phase.stop == StopRequest::Sent) {
+        EXPECT_TRUE(waitUntil([server] { return server->takeStopRequest(); }, 20000)) << "the server was not asked to stop";
+    }
     // The session's connection and the one that asked to stop the statement are both closed.
     EXPECT_TRUE(waitUntil([server] { return server->openConnections() == 0; }, 20000))
         << server->openConnections() << " connections stay open";
-    EXPECT_EQ(server->takeStopRequest(), phase.stopAsked);
+    if (phase.stop == StopRequest::None) {
+        EXPECT_FALSE(server->takeStopRequest());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Phases, CancelEveryPhase, ::testing::ValuesIn(kPhases),
