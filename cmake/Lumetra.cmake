@@ -324,9 +324,9 @@ endfunction()
 
 # One GoogleTest binary for a tests/<folder>, with the shared main. The tests find the source tree and the build
 # folder at run time (tests/common/TestPaths.h), so that no object holds this clone's path.
-# Every test carries the label `locale`, which scripts/test.sh runs again under its second locale, but those of the
-# suites named in ONE_LOCALE: suites that read or write no number, date, file or statement (hit tests, mouse and
-# keys, layout, threads), where a locale changes nothing.
+# Every suite carries the label `locale`, which scripts/test.sh runs again under its second locale, but those named
+# in ONE_LOCALE: suites that read or write no number, date, file or statement (hit tests, mouse and keys, layout,
+# threads, the engine's arithmetic, the bounds and waits of a hostile server), where a locale changes nothing.
 function(lumetra_test name)
   cmake_parse_arguments(ARG "" "" "LINK;ONE_LOCALE" ${ARGN})
   lumetra_sources(files ${CMAKE_CURRENT_SOURCE_DIR})
@@ -342,16 +342,28 @@ function(lumetra_test name)
   target_link_libraries(${name} PRIVATE lumetra_testmain ${ARG_LINK})
   lumetra_unity(${name})
   lumetra_precompile(${name} TEST)
-  # Listing a sanitized test binary's tests starts the whole program's libraries; on a loaded machine that
-  # takes longer than the 5 s CMake allows by default, and a timed-out listing fails every test of the binary.
-  set(discovery DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
-  set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
-  if(NOT ARG_ONE_LOCALE)
-    gtest_discover_tests(${name} ${discovery} PROPERTIES ${properties} LABELS locale)
-    return()
-  endif()
-  list(TRANSFORM ARG_ONE_LOCALE APPEND ".*")
-  list(JOIN ARG_ONE_LOCALE ":" once)
-  gtest_discover_tests(${name} ${discovery} TEST_FILTER "-${once}" PROPERTIES ${properties} LABELS locale)
-  gtest_discover_tests(${name} ${discovery} TEST_FILTER "${once}" PROPERTIES ${properties})
+  lumetra_gtest_suites(${name} ${ARG_ONE_LOCALE})
+endfunction()
+
+# One ctest test per suite of a GoogleTest binary, each running its suite's cases in one process: starting a
+# sanitized binary that links the whole program takes about half a second of CPU, more than most cases. The suites
+# are listed when ctest starts and the binary is newer than the last listing (cmake/GTestSuites.cmake), as CMake's
+# gtest_discover_tests does in its PRE_TEST mode. A suite may take up to 20 minutes on a loaded 2-CPU machine.
+function(lumetra_gtest_suites target)
+  set(base ${CMAKE_CURRENT_BINARY_DIR}/${target})
+  file(GENERATE OUTPUT ${base}_suites_include.cmake CONTENT
+"set(exe [==[$<TARGET_FILE:${target}>]==])
+set(tests_file [==[${base}_suites.cmake]==])
+set(one_locale [==[${ARGN}]==])
+set(timeout 1200)
+if(NOT EXISTS \"\${tests_file}\" OR \"\${exe}\" IS_NEWER_THAN \"\${tests_file}\")
+  include([==[${CMAKE_SOURCE_DIR}/cmake/GTestSuites.cmake]==])
+endif()
+if(EXISTS \"\${tests_file}\")
+  include(\"\${tests_file}\")
+else()
+  add_test([==[${target}_listing]==] \"\${exe}\" --gtest_list_tests)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}_suites_include.cmake)
 endfunction()
