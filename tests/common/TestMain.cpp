@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace {
 std::unique_ptr<QTemporaryDir> g_home;
@@ -35,6 +37,27 @@ bool copyProgramFolder(const QString& from, const QString& to)
     }
     return true;
 }
+// ctest runs a suite's cases in one process; each case starts from the program folder as the build installed it,
+// whatever the cases before it wrote there (settings, the system database).
+class FreshProgramFolder : public ::testing::EmptyTestEventListener {
+public:
+    explicit FreshProgramFolder(QString installed)
+        : m_installed(std::move(installed))
+    {
+    }
+
+private:
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        QDir home(g_home->path());
+        if (!home.removeRecursively() || !QDir().mkpath(home.path()) || !copyProgramFolder(m_installed, home.path())) {
+            std::fprintf(stderr, "test main: the program folder cannot be laid out again at %s\n", qPrintable(home.path()));
+            std::abort();
+        }
+    }
+
+    QString m_installed;
+};
 } // namespace
 
 namespace testing_support {
@@ -67,6 +90,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     platform::CNumbers::adopt();
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshProgramFolder(installed));
     const int rc = RUN_ALL_TESTS();
     g_home.reset();
     return rc;
