@@ -5,6 +5,7 @@
 #include "common/TestPaths.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFile>
@@ -76,6 +77,7 @@ TEST(QuickFilterPane, TheSelectAllBoxSitsOnTheWhiteOfThePane)
 #include "views/ViewController.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QSignalSpy>
