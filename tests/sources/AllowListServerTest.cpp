@@ -921,6 +921,8 @@ protected:
             "CREATE ALGORITHM = TEMPTABLE VIEW lumetra_v_temp_%P AS SELECT INFO, COUNT(*) AS n FROM INFORMATION_SCHEMA.`PROCESSLIST` "
             "GROUP BY INFO",
             "CREATE VIEW lumetra_v_privileges_%P AS SELECT * FROM information_schema.USER_PRIVILEGES",
+            "CREATE VIEW lumetra_v_union_%P AS SELECT INFO FROM information_schema.PROCESSLIST UNION ALL SELECT 'x'",
+            "CREATE VIEW lumetra_v_sorted_%P AS SELECT ID, INFO FROM information_schema.PROCESSLIST ORDER BY ID LIMIT 5",
             "CREATE ALGORITHM = TEMPTABLE VIEW lumetra_v_file_%P AS SELECT LOAD_FILE('/etc/hostname') AS a",
             "CREATE ALGORITHM = TEMPTABLE VIEW lumetra_v_function_%P AS SELECT loja, lumetra_reads_%P() AS a FROM lumetra_sales_%P",
             "CREATE VIEW lumetra_v_outer_%P AS SELECT l.INFO FROM lumetra_sales_%P s JOIN lumetra_v_definer_%P l ON l.ID > 0",
@@ -937,8 +939,8 @@ protected:
     void TearDown() override
     {
         if (m_admin) {
-            for (const char* view : {"outer", "other", "list", "definer", "temp", "privileges", "file", "function", "sum", "own",
-                                     "tables"})
+            for (const char* view : {"outer", "other", "list", "definer", "temp", "privileges", "union", "sorted", "file",
+                                     "function", "sum", "own", "tables"})
                 m_admin->exec(fill("DROP VIEW IF EXISTS lumetra_v_%1_%P").arg(QLatin1String(view)));
             for (int i = 0; i <= DeepViews; ++i)
                 m_admin->exec(fill("DROP VIEW IF EXISTS lumetra_v_deep%1_%P").arg(i));
@@ -994,6 +996,16 @@ TEST_F(MariaDbViews, AViewIsRefusedForWhatItsBodyReaches)
          "%D.lumetra_v_list_%P", "information_schema.processlist"},
         {"SELECT loja FROM lumetra_sales_%P WHERE loja IN (SELECT a FROM lumetra_v_file_%P)", "%D.lumetra_v_file_%P",
          "load_file"},
+        {"SELECT INFO FROM lumetra_v_union_%P", "%D.lumetra_v_union_%P", "information_schema.processlist"},
+        {"SELECT INFO FROM lumetra_v_sorted_%P", "%D.lumetra_v_sorted_%P", "information_schema.processlist"},
+        {"WITH c AS (SELECT INFO FROM lumetra_v_definer_%P) SELECT INFO FROM c", "%D.lumetra_v_definer_%P",
+         "information_schema.processlist"},
+        {"SELECT (SELECT INFO FROM lumetra_v_sorted_%P LIMIT 1) AS x", "%D.lumetra_v_sorted_%P", "information_schema.processlist"},
+        {"SELECT 1 AS a FROM DUAL WHERE EXISTS (SELECT 1 FROM lumetra_v_temp_%P)", "%D.lumetra_v_temp_%P",
+         "information_schema.processlist"},
+        {"SELECT t.INFO FROM (SELECT * FROM lumetra_v_union_%P) t", "%D.lumetra_v_union_%P", "information_schema.processlist"},
+        {"SELECT loja FROM lumetra_sales_%P WHERE loja IN (SELECT INFO FROM lumetra_v_temp_%P)", "%D.lumetra_v_temp_%P",
+         "information_schema.processlist"},
     };
     for (const Case& c : cases) {
         const QString sql = other(c.sql);
