@@ -904,5 +904,173 @@ TEST_F(MariaDbAllowList, TheProgramsOwnQueriesHoldNoNameOfTheSession)
     }
 }
 
+// A view shows the server's forms only its name: what it reads is checked by the body the server keeps, through
+// views of views and views of the login's other databases, and the refusal names the view and what it reaches.
+class MariaDbViews : public MariaDbAllowList {
+protected:
+    void SetUp() override
+    {
+        MariaDbAllowList::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        const char* const fixtures[] = {
+            "CREATE SQL SECURITY INVOKER VIEW lumetra_v_list_%P AS SELECT ID, INFO FROM information_schema.PROCESSLIST",
+            // The note of EXPLAIN shows a merged view's body, a materialised one by its name alone.
+            "CREATE ALGORITHM = TEMPTABLE SQL SECURITY DEFINER VIEW lumetra_v_definer_%P AS "
+            "SELECT * FROM information_schema.PROCESSLIST",
+            "CREATE ALGORITHM = TEMPTABLE VIEW lumetra_v_temp_%P AS SELECT INFO, COUNT(*) AS n FROM INFORMATION_SCHEMA.`PROCESSLIST` "
+            "GROUP BY INFO",
+            "CREATE VIEW lumetra_v_privileges_%P AS SELECT * FROM information_schema.USER_PRIVILEGES",
+            "CREATE VIEW lumetra_v_union_%P AS SELECT INFO FROM information_schema.PROCESSLIST UNION ALL SELECT 'x'",
+            "CREATE VIEW lumetra_v_sorted_%P AS SELECT ID, INFO FROM information_schema.PROCESSLIST ORDER BY ID LIMIT 5",
+            "CREATE ALGORITHM = TEMPTABLE VIEW lumetra_v_file_%P AS SELECT LOAD_FILE('/etc/hostname') AS a",
+            "CREATE ALGORITHM = TEMPTABLE VIEW lumetra_v_function_%P AS SELECT loja, lumetra_reads_%P() AS a FROM lumetra_sales_%P",
+            "CREATE VIEW lumetra_v_outer_%P AS SELECT l.INFO FROM lumetra_sales_%P s JOIN lumetra_v_definer_%P l ON l.ID > 0",
+            // Views a source may read.
+            "CREATE VIEW lumetra_v_own_%P AS SELECT loja, valor * 2 AS dobro, 'it''s' AS texto, UPPER(loja) AS grande "
+            "FROM lumetra_sales_%P WHERE data > '2000-01-01'",
+            "CREATE ALGORITHM = TEMPTABLE VIEW lumetra_v_sum_%P AS SELECT loja, SUM(dobro) AS total FROM lumetra_v_own_%P GROUP BY loja",
+            "CREATE VIEW lumetra_v_tables_%P AS SELECT TABLE_NAME, TABLE_ROWS FROM information_schema.TABLES "
+            "WHERE TABLE_SCHEMA = DATABASE()",
+        };
+        for (const char* sql : fixtures)
+            ASSERT_NE(m_admin->exec(fill(sql)).value(0), -1) << sql << ": " << mysql_error(m_admin->get());
+    }
+    void TearDown() override
+    {
+        if (m_admin) {
+            for (const char* view : {"outer", "other", "list", "definer", "temp", "privileges", "union", "sorted", "file",
+                                     "function", "sum", "own", "tables"})
+                m_admin->exec(fill("DROP VIEW IF EXISTS lumetra_v_%1_%P").arg(QLatin1String(view)));
+            for (int i = 0; i <= DeepViews; ++i)
+                m_admin->exec(fill("DROP VIEW IF EXISTS lumetra_v_deep%1_%P").arg(i));
+            if (!m_other.isEmpty())
+                m_admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_other));
+        }
+        MariaDbAllowList::TearDown();
+    }
+    // Another database of the login (its grant on lumetra_test covers lumetra<c>test; each test has its own, as the
+    // tests run side by side), with a view over PROCESSLIST, a plain view and a view of the test database over the
+    // first.
+    void makeOtherDatabase(char c)
+    {
+        m_other = QStringLiteral("lumetra%1test").arg(QLatin1Char(c));
+        for (const char* sql : {"DROP DATABASE IF EXISTS %O", "CREATE DATABASE %O",
+                                "CREATE ALGORITHM = TEMPTABLE VIEW %O.shown AS SELECT INFO FROM information_schema.PROCESSLIST",
+                                "CREATE VIEW %O.plain AS SELECT 1 AS um", "CREATE VIEW lumetra_v_other_%P AS SELECT INFO FROM %O.shown"})
+            ASSERT_NE(m_admin->exec(other(sql)).value(0), -1) << sql << ": " << mysql_error(m_admin->get());
+    }
+    // fill(), and %O: the other database.
+    QString other(const char* sql) const { return fill(sql).replace(QLatin1String("%O"), m_other); }
+
+    QString m_other;
+
+    static constexpr int DeepViews = 17;
+};
+
+TEST_F(MariaDbViews, AViewIsRefusedForWhatItsBodyReaches)
+{
+    ASSERT_NO_FATAL_FAILURE(makeOtherDatabase('1'));
+    MariaDbSession session(m_server);
+    const auto check = checkWith(session);
+    // The statement, the view the refusal names and what that view reaches.
+    struct Case {
+        const char* sql;
+        const char* view;
+        const char* reaches;
+    };
+    const Case cases[] = {
+        {"SELECT * FROM lumetra_v_list_%P", "%D.lumetra_v_list_%P", "information_schema.processlist"},
+        {"SELECT INFO FROM `lumetra_v_definer_%P`", "%D.lumetra_v_definer_%P", "information_schema.processlist"},
+        {"SELECT n FROM %D.lumetra_v_temp_%P", "%D.lumetra_v_temp_%P", "information_schema.processlist"},
+        {"SELECT * FROM lumetra_v_privileges_%P", "%D.lumetra_v_privileges_%P", "information_schema.user_privileges"},
+        {"SELECT a FROM lumetra_v_file_%P", "%D.lumetra_v_file_%P", "load_file"},
+        {"SELECT loja FROM lumetra_v_function_%P", "%D.lumetra_v_function_%P", "lumetra_reads_%P"},
+        // Through a view of views, a view of another database and a view that only a subquery reads.
+        {"SELECT INFO FROM lumetra_v_outer_%P", "%D.lumetra_v_definer_%P\" (through \"%D.lumetra_v_outer_%P",
+         "information_schema.processlist"},
+        {"SELECT INFO FROM %O.shown", "%O.shown", "information_schema.processlist"},
+        {"SELECT INFO FROM lumetra_v_other_%P", "%O.shown\" (through \"%D.lumetra_v_other_%P",
+         "information_schema.processlist"},
+        {"SELECT loja FROM lumetra_sales_%P WHERE (SELECT INFO FROM lumetra_v_list_%P LIMIT 1) IS NULL",
+         "%D.lumetra_v_list_%P", "information_schema.processlist"},
+        {"SELECT loja FROM lumetra_sales_%P WHERE loja IN (SELECT a FROM lumetra_v_file_%P)", "%D.lumetra_v_file_%P",
+         "load_file"},
+        {"SELECT INFO FROM lumetra_v_union_%P", "%D.lumetra_v_union_%P", "information_schema.processlist"},
+        {"SELECT INFO FROM lumetra_v_sorted_%P", "%D.lumetra_v_sorted_%P", "information_schema.processlist"},
+        {"WITH c AS (SELECT INFO FROM lumetra_v_definer_%P) SELECT INFO FROM c", "%D.lumetra_v_definer_%P",
+         "information_schema.processlist"},
+        {"SELECT (SELECT INFO FROM lumetra_v_sorted_%P LIMIT 1) AS x", "%D.lumetra_v_sorted_%P", "information_schema.processlist"},
+        {"SELECT 1 AS a FROM DUAL WHERE EXISTS (SELECT 1 FROM lumetra_v_temp_%P)", "%D.lumetra_v_temp_%P",
+         "information_schema.processlist"},
+        {"SELECT t.INFO FROM (SELECT * FROM lumetra_v_union_%P) t", "%D.lumetra_v_union_%P", "information_schema.processlist"},
+        {"SELECT loja FROM lumetra_sales_%P WHERE loja IN (SELECT INFO FROM lumetra_v_temp_%P)", "%D.lumetra_v_temp_%P",
+         "information_schema.processlist"},
+    };
+    for (const Case& c : cases) {
+        const QString sql = other(c.sql);
+        SCOPED_TRACE(sql.toStdString());
+        const QString why = session.refusal(*check, sql);
+        EXPECT_TRUE(why.contains(QStringLiteral("\"%1\"").arg(other(c.view)))) << why.toStdString();
+        EXPECT_TRUE(why.contains(fill(c.reaches), Qt::CaseInsensitive)) << why.toStdString();
+    }
+    // The lists of the settings file hold for a view's body as for the statement.
+    const auto allowing = checkWith(session, {fill("%D.lumetra_reads_%P")}, {QStringLiteral("information_schema.PROCESSLIST")});
+    for (const char* sql : {"SELECT INFO FROM lumetra_v_outer_%P", "SELECT loja FROM lumetra_v_function_%P"})
+        EXPECT_EQ(session.refusal(*allowing, fill(sql)), QString()) << sql;
+    // A view cannot read a server variable: the server refuses to make one (its body is still checked for them).
+    EXPECT_EQ(m_admin->exec(fill("CREATE VIEW lumetra_v_datadir_%P AS SELECT @@GLOBAL.datadir AS d")),
+              QList<int>({-1, ER_VIEW_SELECT_VARIABLE}));
+}
+
+TEST_F(MariaDbViews, ViewsOverTheLoginsTablesAndListedRelationsAreRead)
+{
+    ASSERT_NO_FATAL_FAILURE(makeOtherDatabase('2'));
+    MariaDbSession session(m_server);
+    const auto check = checkWith(session);
+    for (const char* sql : {"SELECT loja, dobro, texto, grande FROM lumetra_v_own_%P",
+                            "SELECT s.loja, s.total FROM lumetra_v_sum_%P s JOIN lumetra_v_own_%P o ON o.loja = s.loja",
+                            "SELECT TABLE_NAME FROM %D.lumetra_v_tables_%P", "SELECT um FROM %O.plain",
+                            "SELECT loja FROM lumetra_sales_%P WHERE EXISTS (SELECT 1 FROM lumetra_v_sum_%P)"})
+        EXPECT_EQ(session.refusal(*check, other(sql)).toStdString(), "") << sql;
+    // And through the program's connection, rows and all.
+    Connection c;
+    c.open(testing_support::connectionTexts(m_server, m_server.password).first().second);
+    const auto rows = c.execute(fill("SELECT loja, total FROM lumetra_v_sum_%P"))->readAll();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][0].toString(), QStringLiteral("Centro"));
+}
+
+// Views within views are checked to a depth, and a view whose body the login may not see is refused by name.
+TEST_F(MariaDbViews, ViewsBeyondTheBoundsOrHiddenFromTheLoginAreRefused)
+{
+    ASSERT_NE(m_admin->exec(fill("CREATE VIEW lumetra_v_deep0_%P AS SELECT loja FROM lumetra_sales_%P")).value(0), -1);
+    for (int i = 1; i <= DeepViews; ++i)
+        ASSERT_NE(m_admin->exec(fill("CREATE VIEW lumetra_v_deep%1_%P AS SELECT loja FROM lumetra_v_deep%2_%P").arg(i).arg(i - 1))
+                      .value(0),
+                  -1);
+    MariaDbSession session(m_server);
+    const auto check = checkWith(session);
+    EXPECT_EQ(session.refusal(*check, fill("SELECT loja FROM lumetra_v_deep10_%P")), QString());
+    const QString why = session.refusal(*check, fill("SELECT loja FROM lumetra_v_deep%1_%P").arg(DeepViews));
+    EXPECT_TRUE(why.contains(QStringLiteral("views within views"))) << why.toStdString();
+
+    // A login that may read the view's rows but not its body.
+    const QString reader = qEnvironmentVariable("LUMETRA_TEST_MARIADB_READER_USER");
+    ASSERT_FALSE(reader.isEmpty()) << "scripts/servers.sh gives MariaDB a second login";
+    Server limited = m_server;
+    limited.user = reader;
+    limited.password = qEnvironmentVariable("LUMETRA_TEST_MARIADB_READER_PASSWORD");
+    MariaDbSession hidden(limited);
+    const auto hiddenCheck = checkWith(hidden);
+    for (const char* sql : {"SELECT loja FROM lumetra_v_own_%P", "SELECT loja FROM lumetra_sales_%P WHERE loja IN "
+                                                                  "(SELECT loja FROM lumetra_v_own_%P)"}) {
+        const QString refusal = hidden.refusal(*hiddenCheck, fill(sql));
+        EXPECT_TRUE(refusal.contains(fill("\"%D.lumetra_v_own_%P\""))) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(QStringLiteral("SHOW VIEW"))) << refusal.toStdString();
+    }
+    EXPECT_EQ(hidden.refusal(*hiddenCheck, fill("SELECT loja FROM lumetra_sales_%P")), QString());
+}
+
 } // namespace
 

@@ -26,6 +26,9 @@ using Dialect = ProviderPlan::Dialect;
 constexpr unsigned NormalisedFormNote = 1003;
 // Room for the optimizer trace of a long statement, in bytes.
 constexpr int TraceRoom = 16 * 1024 * 1024;
+// How deep views within views, and how many views, one statement may read: each costs a query of the catalog.
+constexpr int MaxViewDepth = 16;
+constexpr int MaxViews = 100;
 
 [[noreturn]] void fail(unsigned number, const char* message)
 {
@@ -326,21 +329,37 @@ void MariaDbStatementCheck::check(const QString& statement, int maxRows)
                 throw OleDbError::notAQuery();
         }
         checkStatementText(statement);
-        // What the server read while preparing, checked before EXPLAIN evaluates anything of the statement.
-        QStringList traced = tracedForms();
+        m_views.clear();
+        QSet<QString> views;
+        // What the server read while preparing, checked before EXPLAIN evaluates anything of the statement, and read
+        // before the catalog's queries about views replace the trace.
+        QStringList traced;
+        try {
+            traced = tracedForms();
+        } catch (const OleDbError&) {
+            // The server hides its trace when the login may not see a view's body: name the view.
+            checkViews({statement}, views);
+            throw;
+        }
+        // The views that the statement names, then those that only the server's forms name (should the words have
+        // been read otherwise), before EXPLAIN evaluates anything of them and before the forms, which show some
+        // views' bodies without naming the view.
+        checkViews({statement}, views);
+        checkViews(traced, views);
         for (const QString& form : traced)
-            checkNormalised(form, Form::Expanded);
+            checkNormalised(form, Form::Expanded, m_database);
         const QStringList notes = explainForms(text);
         QSet<QString> noted;
         for (const QString& form : notes) {
-            checkNormalised(form, Form::Note);
+            checkNormalised(form, Form::Note, m_database);
             noted += relationsOfNote(form);
         }
         const QStringList explained = tracedForms();
         for (const QString& form : explained)
-            checkNormalised(form, Form::Expanded);
+            checkNormalised(form, Form::Expanded, m_database);
         for (const QString& form : traced + explained)
             checkTracedRelations(form, noted);
+        checkViews(notes + explained, views);
     } catch (...) {
         quietly(m_mysql, "SET SESSION optimizer_trace = 'enabled=off'");
         throw;
@@ -408,7 +427,7 @@ QStringList MariaDbStatementCheck::expandedQueries(const QByteArray& trace)
     return out;
 }
 
-void MariaDbStatementCheck::checkNormalised(const QString& text, Form form) const
+void MariaDbStatementCheck::checkNormalised(const QString& text, Form form, const QString& database) const
 {
     const QList<SqlToken> tokens = SqlTokenizer::tokenize(text, Dialect::MariaDB);
     qsizetype first = 0;
@@ -437,13 +456,13 @@ void MariaDbStatementCheck::checkNormalised(const QString& text, Form form) cons
             if (listedFunctions().contains(lower) || listedKeywords().contains(lower)
                 || (form == Form::Note && notePrintouts().contains(lower)))
                 continue;
-            // The note quotes every function of a database: a bare name there is a native one.
-            if (form == Form::Note)
+            // The note and a view's body quote every function of a database: a bare name there is a native one.
+            if (form != Form::Expanded)
                 notAllowed(lower);
         }
-        const QString database = qualified ? tokens[i - 2].text : m_database;
-        if (!allowed(database, t.text))
-            notAllowed(functionKey(database, t.text));
+        const QString owner = qualified ? tokens[i - 2].text : database;
+        if (!allowed(owner, t.text))
+            notAllowed(functionKey(owner, t.text));
     }
 }
 
@@ -556,9 +575,121 @@ void MariaDbStatementCheck::checkStatementText(const QString& statement) const
     const QList<SqlToken> tokens = SqlTokenizer::tokenize(statement, Dialect::MariaDB, serverVersion());
     refuseLocking(tokens);
     checkVariables(tokens);
+    checkQualifiedRelations(tokens);
+}
+
+void MariaDbStatementCheck::checkQualifiedRelations(const QList<SqlToken>& tokens) const
+{
     for (qsizetype i = 0; i < tokens.size(); ++i)
         if (startsQualifiedName(tokens, i) && !(i + 3 < tokens.size() && tokens[i + 3].is(QLatin1Char('('))))
             checkRelation(tokens[i].text, tokens[i + 2].text);
+}
+
+} // namespace sources::mariadb
+
+namespace sources::mariadb {
+
+void MariaDbStatementCheck::checkViews(const QStringList& texts, QSet<QString>& checked)
+{
+    // A text to read for views, with the views through which the statement reaches it.
+    struct Reading {
+        QString text;
+        QStringList through;
+    };
+    QList<Reading> level;
+    for (const QString& text : texts)
+        level << Reading{text, {}};
+    while (!level.isEmpty()) {
+        QList<Reading> next;
+        for (const Reading& reading : std::as_const(level)) {
+            for (const View& view : viewsNamedIn(reading.text)) {
+                const QString key = lowerKey(view.database, view.name);
+                if (checked.contains(key))
+                    continue;
+                if (reading.through.size() >= MaxViewDepth || checked.size() >= MaxViews)
+                    throw OleDbError(OleDbError::ErrorsInCommand,
+                                     QStringLiteral("The statement reads more views, or views within views deeper, than the "
+                                                    "program checks (%1 views, %2 within each other), up to the view \"%3.%4\".")
+                                         .arg(MaxViews)
+                                         .arg(MaxViewDepth)
+                                         .arg(view.database, view.name));
+                checked.insert(key);
+                checkViewBody(view, reading.through);
+                next << Reading{view.body, reading.through + QStringList{view.database + QLatin1Char('.') + view.name}};
+            }
+        }
+        level = next;
+    }
+}
+
+// Every name of the text may be a view: of the session's database when it stands alone, of the database before it
+// when qualified. Each view whose name the text holds is taken, wherever the name stands (a column of the same name
+// costs a check, never a view left out).
+QList<MariaDbStatementCheck::View> MariaDbStatementCheck::viewsNamedIn(const QString& text)
+{
+    const QList<SqlToken> tokens = SqlTokenizer::tokenize(text, Dialect::MariaDB, serverVersion());
+    QSet<QString> names;
+    QStringList databases{m_database};
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        if (!isName(tokens[i]))
+            continue;
+        names.insert(tokens[i].text.toLower());
+        if (i + 1 < tokens.size() && tokens[i + 1].is(QLatin1Char('.')) && !databases.contains(tokens[i].text))
+            databases << tokens[i].text;
+    }
+    QList<View> views;
+    for (const QString& database : std::as_const(databases))
+        for (const View& view : viewsOf(database))
+            if (names.contains(view.name.toLower()))
+                views << view;
+    return views;
+}
+
+// The server's own databases are left out: what a statement reads of them is on the relations' list or refused.
+QList<MariaDbStatementCheck::View> MariaDbStatementCheck::viewsOf(const QString& database)
+{
+    if (database.isEmpty() || isServerDatabase(database))
+        return {};
+    const auto known = m_views.constFind(database);
+    if (known != m_views.constEnd())
+        return *known;
+    // The name goes in as hexadecimal digits: nothing of it can change the query, and the server looks in that one
+    // database (an expression around them would have it open every database's tables). The limit stands in for the
+    // session's row limit, which holds for every query until the statement has run. A server that keeps names in
+    // lower case is asked for that spelling too.
+    QList<View> views;
+    QStringList spellings{database};
+    if (database.toLower() != database)
+        spellings << database.toLower();
+    for (const QString& spelling : std::as_const(spellings)) {
+        const Rows rows = rowsOf(m_mysql, "SELECT TABLE_NAME, VIEW_DEFINITION FROM information_schema.VIEWS WHERE TABLE_SCHEMA = X'"
+                                              + spelling.toUtf8().toHex() + "' LIMIT 18446744073709551615");
+        for (const QList<QByteArray>& row : rows)
+            if (row.size() == 2)
+                views << View{spelling, QString::fromUtf8(row[0]), QString::fromUtf8(row[1])};
+    }
+    m_views.insert(database, views);
+    return views;
+}
+
+void MariaDbStatementCheck::checkViewBody(const View& view, const QStringList& through) const
+{
+    QString name = QStringLiteral("\"%1.%2\"").arg(view.database, view.name);
+    if (!through.isEmpty())
+        name += QStringLiteral(" (through \"%1\")").arg(through.join(QLatin1String("\", \"")));
+    if (view.body.trimmed().isEmpty())
+        throw OleDbError(OleDbError::ErrorsInCommand,
+                         QStringLiteral("The statement reads the view %1, whose body this login may not see, so what the view "
+                                        "reads cannot be checked: the login needs the SHOW VIEW privilege on it.")
+                             .arg(name));
+    try {
+        checkNormalised(view.body, Form::View, view.database);
+        checkQualifiedRelations(SqlTokenizer::tokenize(view.body, Dialect::MariaDB, serverVersion()));
+    } catch (const OleDbError& e) {
+        throw OleDbError(OleDbError::Number(e.number()),
+                         QStringLiteral("The statement reads the view %1, whose body a data source may not run: %2")
+                             .arg(name, e.description()));
+    }
 }
 
 } // namespace sources::mariadb

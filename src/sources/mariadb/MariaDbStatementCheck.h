@@ -3,6 +3,8 @@
 #include "sources/SqlTokenizer.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -31,6 +33,11 @@ namespace sources::mariadb {
 // alias. A locking read (FOR UPDATE, LOCK IN SHARE MODE) is refused before EXPLAIN: the read-only
 // transaction lets it take row locks that hold other sessions' changes back, and the forms drop the clause
 // of a subquery, so the statement's own words are read for it too.
+// The forms show a materialised view only by its name, whatever its body reads. So every view of the login's
+// databases that the statement or its forms name is checked too, and every view those views name, by the body the
+// server keeps (information_schema.VIEWS: the server's own print, which it parses again whenever the view is used,
+// every relation qualified and every function of a database quoted): the same lists hold for it. A view whose
+// body the login may not see cannot be checked and is refused.
 class MariaDbStatementCheck {
 public:
     // What the settings file allows beyond the program's lists, as the user wrote it.
@@ -80,15 +87,33 @@ public:
 
 private:
     // Where a normalised form comes from: the note of EXPLAIN quotes every function of a database, the
-    // trace's "expanded_query" quotes only names that are keywords or native functions.
-    enum class Form { Note, Expanded };
+    // trace's "expanded_query" quotes only names that are keywords or native functions, and the body of a view
+    // quotes every function of a database (qualified unless it is of the view's own database).
+    enum class Form { Note, Expanded, View };
     // Refuses a normalised form that is no query, calls a function that may not run or holds a text whose
-    // quotes are in doubt.
-    void checkNormalised(const QString& text, Form form) const;
+    // quotes are in doubt; an unqualified function of a database is one of `database`.
+    void checkNormalised(const QString& text, Form form, const QString& database) const;
+    // A view of the login's databases with the body the server keeps (empty when the login may not see it).
+    struct View {
+        QString database;
+        QString name;
+        QString body;
+    };
+    // Checks every view that the texts name, and the views their bodies name, each once per statement: `checked`
+    // holds those already checked, as "database.view" in lower case.
+    void checkViews(const QStringList& texts, QSet<QString>& checked);
+    // The views of the login's databases that a text names.
+    QList<View> viewsNamedIn(const QString& text);
+    QList<View> viewsOf(const QString& database);
+    // The body of a view, checked as a normalised form with the relations it names; the refusal names the view,
+    // and the views through which the statement reaches it.
+    void checkViewBody(const View& view, const QStringList& through) const;
     // What the statement's own words say of locking, server variables and relations of the server's databases.
     void checkStatementText(const QString& statement) const;
     // Refuses a relation of the server's own databases or a server variable that is not allowed.
     void checkRelation(const QString& database, const QString& relation) const;
+    // Refuses each relation named with its database ("db.relation", not a function) that checkRelation refuses.
+    void checkQualifiedRelations(const QList<SqlToken>& tokens) const;
     void checkVariables(const QList<SqlToken>& tokens) const;
     // The relations a note names (allowed ones only, as it refused the others), with their aliases, as
     // "database.alias".
@@ -108,6 +133,7 @@ private:
     bool m_mariaDb;
     bool m_rowLimit = false;
     QString m_database;              // of the session, where an unqualified function of a database lives
+    QHash<QString, QList<View>> m_views;  // of each database, read once for the statement being checked
     QSet<QString> m_userFunctions;  // "database.function", the function in lower case
     QSet<QString> m_userRelations;  // "database.relation" in lower case
     QSet<QString> m_userVariables;  // in lower case, without "@@"
