@@ -37,8 +37,10 @@ bool copyProgramFolder(const QString& from, const QString& to)
     }
     return true;
 }
-// ctest runs a suite's cases in one process; each case starts from the program folder as the build installed it,
-// whatever the cases before it wrote there (settings, the system database).
+
+// ctest runs a suite's cases in one process. Each case starts from the program folder as the suite's set-up left it
+// (SetUpTestSuite) on the folder the build installed, whatever the cases before it wrote there (settings, the system
+// database), as it would in a process of its own.
 class FreshProgramFolder : public ::testing::EmptyTestEventListener {
 public:
     explicit FreshProgramFolder(QString installed)
@@ -47,16 +49,38 @@ public:
     }
 
 private:
+    void OnTestSuiteStart(const ::testing::TestSuite&) override
+    {
+        layOut(m_installed);
+        m_suiteSetUp.reset();
+    }
+
     void OnTestStart(const ::testing::TestInfo&) override
     {
-        QDir home(g_home->path());
-        if (!home.removeRecursively() || !QDir().mkpath(home.path()) || !copyProgramFolder(m_installed, home.path())) {
-            std::fprintf(stderr, "test main: the program folder cannot be laid out again at %s\n", qPrintable(home.path()));
-            std::abort();
+        if (m_suiteSetUp) {
+            layOut(m_suiteSetUp->path());
+            return;
         }
+        m_suiteSetUp = std::make_unique<QTemporaryDir>();
+        if (!m_suiteSetUp->isValid() || !copyProgramFolder(g_home->path(), m_suiteSetUp->path()))
+            failed(m_suiteSetUp->path());
+    }
+
+    static void layOut(const QString& from)
+    {
+        QDir home(g_home->path());
+        if (!home.removeRecursively() || !QDir().mkpath(home.path()) || !copyProgramFolder(from, home.path()))
+            failed(home.path());
+    }
+
+    [[noreturn]] static void failed(const QString& path)
+    {
+        std::fprintf(stderr, "test main: the program folder cannot be laid out at %s\n", qPrintable(path));
+        std::abort();
     }
 
     QString m_installed;
+    std::unique_ptr<QTemporaryDir> m_suiteSetUp;
 };
 } // namespace
 
