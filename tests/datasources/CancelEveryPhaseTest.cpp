@@ -64,6 +64,7 @@ const Phase kPhases[] = {
     {"PgRows", Pg::TrickleRows, StopRequest::Sent},
     // The request to stop the statement gets no answer either: it ends with the build all the same.
     {"PgStopRequestHeldOpen", Pg::HoldsCancel, StopRequest::Sent},
+    {"MariaDbGreeting", My::SilentAtLogin, StopRequest::None},
     {"MariaDbPassword", My::SilentAtPassword, StopRequest::None},
     {"MariaDbSetUp", My::SilentAfterLogin, StopRequest::None},
     {"MariaDbStatement", My::SilentOnRows, StopRequest::Sent},

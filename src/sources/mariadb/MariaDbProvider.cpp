@@ -7,13 +7,13 @@
 #include "sources/Session.h"
 #include "sources/SqlDialect.h"
 #include "sources/StoredLogins.h"
+#include "sources/mariadb/MariaDbDriver.h"
 #include "sources/mariadb/MariaDbResult.h"
 #include "sources/mariadb/MariaDbStatementCheck.h"
 #include "sources/mariadb/MariaDbStream.h"
 #include "sources/mariadb/MariaDbWire.h"
 
 #include <QElapsedTimer>
-#include <QSqlDriver>
 
 #include <mysql.h>
 
@@ -24,12 +24,7 @@ namespace sources::mariadb {
 
 namespace {
 
-MYSQL* mysqlOf(const QSqlDatabase& db)
-{
-    const QVariant h = db.driver()->handle();
-    const bool isMysql = h.isValid() && (qstrcmp(h.typeName(), "MYSQL*") == 0 || qstrcmp(h.typeName(), "st_mysql*") == 0);
-    return isMysql ? *static_cast<MYSQL* const*>(h.constData()) : nullptr;
-}
+MYSQL* mysqlOf(const QSqlDatabase& db) { return MariaDbDriver::connectionOf(db.driver()); }
 
 // RELEASE_ALL_LOCKS is native from MariaDB 10.5.2 and MySQL 5.7.5; before, the name is no native function.
 bool hasReleaseAllLocks(MYSQL* mysql)
@@ -151,21 +146,15 @@ QList<QByteArray> MariaDbProvider::loginVariables()
 
 void MariaDbProvider::open()
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_session.name());
-    if (!db.isValid())
-        throw OleDbError(OleDbError::ProviderNotFound, QStringLiteral("The database driver QMYSQL is not installed on this computer."));
+    auto* driver = new MariaDbDriver(m_session.limits().connectSeconds, m_session.interrupt().wakeDescriptor());
+    QSqlDatabase db = QSqlDatabase::addDatabase(driver, m_session.name());
     logIn(db);
     resolveHost(db);
-    connect(db);
+    connect(db, *driver);
     MYSQL* mysql = mysqlOf(db);
-    if (!mysql)
-        throw OleDbError(OleDbError::ProviderFailure, QStringLiteral("The MariaDB session cannot be reached."));
     // The set-up's statements can be stopped as the source's can.
     m_session.interrupt().attach(std::make_shared<MariaDbKill>(mysql, db));
     m_wire = std::make_unique<MariaDbWire>(mysql, m_session.limits());
-    // The Qt driver asks for multi-statements at connect; a source session never runs them.
-    if (mysql_set_server_option(mysql, MYSQL_OPTION_MULTI_STATEMENTS_OFF) != 0)
-        throw OleDbError(OleDbError::ProviderFailure, QStringLiteral("The MariaDB session cannot be limited to one statement."));
     makeReadOnly(db);
 }
 
@@ -199,20 +188,19 @@ void MariaDbProvider::resolveHost(QSqlDatabase& db) const
         db.setHostName(addresses.constFirst());
 }
 
-// Each step of the connection, its login and the Qt driver's settings after it waits at most the connection's
-// time, and brings at most a step's bytes in all; once open, the wire sets each step's time.
-void MariaDbProvider::connect(QSqlDatabase& db)
+// The connection and its login wait at most the connection's time in all, Cancel ends them at once (the driver),
+// and they bring at most a step's bytes in all; once open, the wire sets each step's time.
+void MariaDbProvider::connect(QSqlDatabase& db, const MariaDbDriver& driver)
 {
     const int seconds = m_session.limits().connectSeconds;
-    db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%1;MYSQL_OPT_WRITE_TIMEOUT=%1")
-                             .arg(seconds));
-    const MariaDbWire::Opening watch(seconds, &m_session.interrupt());
+    const MariaDbWire::Opening watch(seconds);
     QElapsedTimer opening;
     opening.start();
     if (db.open())
         return;
-    if (!watch.failure().isEmpty())
-        throw OleDbError(OleDbError::ProviderFailure, watch.failure());
+    for (const QString& why : {driver.openingEnded(), watch.failure()})
+        if (!why.isEmpty())
+            throw OleDbError(OleDbError::ProviderFailure, why);
     if (opening.elapsed() >= qint64(seconds) * 1000
         && MariaDbStatementCheck::isLostConnection(db.lastError().nativeErrorCode().toUInt()))
         throw OleDbError(OleDbError::ProviderFailure, WireLimits::connectTooLong(seconds));
@@ -362,15 +350,6 @@ void MariaDbProvider::explain(const QSqlError& error, bool) const
 {
     if (error.type() == QSqlError::ConnectionError || MariaDbStatementCheck::isLostConnection(error.nativeErrorCode().toUInt()))
         throwServerFailure();
-}
-
-// Qt's driver starts its own texts with its name, which means nothing to the user.
-QString MariaDbProvider::driverText(const QSqlError& error) const
-{
-    QString text = error.driverText().trimmed();
-    if (text.startsWith(QLatin1String("QMYSQL: ")))
-        text.remove(0, 8);
-    return text;
 }
 
 void MariaDbProvider::throwServerFailure() const

@@ -14,15 +14,17 @@ struct SqlDialect;
 
 namespace sources::mariadb {
 
+class MariaDbDriver;
 class MariaDbStatementCheck;
 class MariaDbWire;
 
-// The provider of MariaDB and MySQL servers, through the Qt driver's connection and the client library. The session
-// logs in over the network with the text's login alone (unless stored logins are allowed), runs one statement at a
-// time, read-only, with the SQL mode that quotes as our reading does; every step's wait and bytes are bounded
-// (MariaDbWire), and every statement is checked by the server's own reading of it (MariaDbStatementCheck) before
-// its rows are streamed from the prepared statement (MariaDbStream). Cancel is KILL QUERY for the session's thread
-// on a second connection of the same login; sever() shuts the socket.
+// The provider of MariaDB and MySQL servers, through a Qt driver of its own (MariaDbDriver, whose opening Cancel
+// ends at once) and the client library. The session logs in over the network with the text's login alone (unless
+// stored logins are allowed), runs one statement at a time, read-only, with the SQL mode that quotes as our reading
+// does; every step's wait and bytes are bounded (MariaDbWire), and every statement is checked by the server's own
+// reading of it (MariaDbStatementCheck) before its rows are streamed from the prepared statement (MariaDbStream).
+// Once the session is open, Cancel is KILL QUERY for the session's thread on a second connection of the same login;
+// sever() shuts the socket.
 class MariaDbProvider : public Provider {
 public:
     explicit MariaDbProvider(Session& session);
@@ -50,12 +52,11 @@ public:
     // A server its wire cut off, or whose answer did not come in time, is that failure, whatever the client library
     // said; the server is cut off, so the rest of the session fails at once.
     void explain(const QSqlError& error, bool statement) const override;
-    QString driverText(const QSqlError& error) const override;
 
 private:
     void logIn(QSqlDatabase& db) const;
     void resolveHost(QSqlDatabase& db) const;
-    void connect(QSqlDatabase& db);
+    void connect(QSqlDatabase& db, const MariaDbDriver& driver);
     void makeReadOnly(QSqlDatabase& db);
     QString keepDefaultQuoting(QSqlDatabase& db);
     void exec(QSqlDatabase& db, const QString& statement);

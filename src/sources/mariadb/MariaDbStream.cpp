@@ -26,37 +26,6 @@ namespace {
 // The first room for a value read as bytes; a longer one is read again whole and its buffer grows to it.
 constexpr unsigned long FirstRoom = 4096;
 
-// The type the Qt driver gives a column of this description. It reads a bit column as text: its bytes. Only the
-// binary character set (63) makes bytes: a text of a binary collation (utf8mb4_bin, a JSON column) is text.
-QMetaType qtTypeOf(const MYSQL_FIELD& f)
-{
-    const bool isUnsigned = f.flags & UNSIGNED_FLAG;
-    switch (f.type) {
-    case MYSQL_TYPE_TINY: return QMetaType(isUnsigned ? QMetaType::UChar : QMetaType::Char);
-    case MYSQL_TYPE_SHORT: return QMetaType(isUnsigned ? QMetaType::UShort : QMetaType::Short);
-    case MYSQL_TYPE_LONG:
-    case MYSQL_TYPE_INT24: return QMetaType(isUnsigned ? QMetaType::UInt : QMetaType::Int);
-    case MYSQL_TYPE_YEAR: return QMetaType(QMetaType::Int);
-    case MYSQL_TYPE_LONGLONG: return QMetaType(isUnsigned ? QMetaType::ULongLong : QMetaType::LongLong);
-    case MYSQL_TYPE_FLOAT:
-    case MYSQL_TYPE_DOUBLE:
-    case MYSQL_TYPE_DECIMAL:
-    case MYSQL_TYPE_NEWDECIMAL: return QMetaType(QMetaType::Double);
-    case MYSQL_TYPE_DATE: return QMetaType(QMetaType::QDate);
-    case MYSQL_TYPE_DATETIME:
-    case MYSQL_TYPE_TIMESTAMP: return QMetaType(QMetaType::QDateTime);
-    case MYSQL_TYPE_STRING:
-    case MYSQL_TYPE_VAR_STRING:
-    case MYSQL_TYPE_BLOB:
-    case MYSQL_TYPE_TINY_BLOB:
-    case MYSQL_TYPE_MEDIUM_BLOB:
-    case MYSQL_TYPE_LONG_BLOB:
-    case MYSQL_TYPE_GEOMETRY:
-    case MYSQL_TYPE_JSON: return QMetaType(f.charsetnr == 63 ? QMetaType::QByteArray : QMetaType::QString);
-    default: return QMetaType(QMetaType::QString);
-    }
-}
-
 // The number a decimal or floating text spells, correctly rounded. A plain decimal of at most 15 digits takes one
 // division of two exact doubles, which rounds correctly; any other text goes through the full conversion.
 bool readNumber(const char* text, const char* end, double& out)
@@ -104,6 +73,37 @@ struct MariaDbStream::Column {
     bool realRead = false;   // the text of a number column is a number
     MYSQL_TIME time{};
 };
+
+// Qt's driver reads a bit column as text: its bytes. Only the binary character set (63) makes bytes: a text of a
+// binary collation (utf8mb4_bin, a JSON column) is text.
+QMetaType MariaDbStream::qtType(const MYSQL_FIELD& f)
+{
+    const bool isUnsigned = f.flags & UNSIGNED_FLAG;
+    switch (f.type) {
+    case MYSQL_TYPE_TINY: return QMetaType(isUnsigned ? QMetaType::UChar : QMetaType::Char);
+    case MYSQL_TYPE_SHORT: return QMetaType(isUnsigned ? QMetaType::UShort : QMetaType::Short);
+    case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_INT24: return QMetaType(isUnsigned ? QMetaType::UInt : QMetaType::Int);
+    case MYSQL_TYPE_YEAR: return QMetaType(QMetaType::Int);
+    case MYSQL_TYPE_LONGLONG: return QMetaType(isUnsigned ? QMetaType::ULongLong : QMetaType::LongLong);
+    case MYSQL_TYPE_FLOAT:
+    case MYSQL_TYPE_DOUBLE:
+    case MYSQL_TYPE_DECIMAL:
+    case MYSQL_TYPE_NEWDECIMAL: return QMetaType(QMetaType::Double);
+    case MYSQL_TYPE_DATE: return QMetaType(QMetaType::QDate);
+    case MYSQL_TYPE_DATETIME:
+    case MYSQL_TYPE_TIMESTAMP: return QMetaType(QMetaType::QDateTime);
+    case MYSQL_TYPE_STRING:
+    case MYSQL_TYPE_VAR_STRING:
+    case MYSQL_TYPE_BLOB:
+    case MYSQL_TYPE_TINY_BLOB:
+    case MYSQL_TYPE_MEDIUM_BLOB:
+    case MYSQL_TYPE_LONG_BLOB:
+    case MYSQL_TYPE_GEOMETRY:
+    case MYSQL_TYPE_JSON: return QMetaType(f.charsetnr == 63 ? QMetaType::QByteArray : QMetaType::QString);
+    default: return QMetaType(QMetaType::QString);
+    }
+}
 
 MariaDbStream::MariaDbStream(const Session& session, st_mysql* mysql, const QString& statement, Budget budget)
     : m_session(session)
@@ -155,7 +155,7 @@ void MariaDbStream::describe()
         const MYSQL_FIELD& f = *mysql_fetch_field_direct(meta.get(), i);
         Column& c = m_columns[i];
         MYSQL_BIND& b = m_binds[i];
-        c.type = qtTypeOf(f);
+        c.type = qtType(f);
         m_fields.append(Field{QString::fromUtf8(f.name), columntypes::ofMeta(c.type)});
         b.is_null = &c.isNull;
         b.length = &c.length;

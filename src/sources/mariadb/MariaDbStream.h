@@ -12,6 +12,7 @@
 
 struct st_mysql;
 struct st_mysql_bind;
+struct st_mysql_field;
 struct st_mysql_stmt;
 
 namespace sources {
@@ -48,6 +49,8 @@ public:
     // As the Qt driver gives it: its type for the column, a null of that type for NULL.
     QVariant value(int i) const override;
     QMetaType type(int i) const;
+    // The type the Qt driver gives a column of this description.
+    static QMetaType qtType(const st_mysql_field& f);
 
 private:
     enum class Kind { Integer, Real, Text, Bytes, Date, DateTime };

@@ -1,8 +1,5 @@
 #include "sources/mariadb/MariaDbWire.h"
 
-#include "sources/ConnectionInterrupt.h"
-#include "sources/InterruptTarget.h"
-
 #include <mysql.h>
 
 #include <ma_pvio.h>
@@ -23,21 +20,6 @@ constexpr char UserDataKey[] = "lumetra wire";
 // The connection this thread is opening, if any.
 thread_local MariaDbWire::Opening* t_opening = nullptr;
 
-// The socket of a connection being opened, which an interrupt shuts down; the session's own request to the server
-// comes once it is open.
-class OpeningSocket : public InterruptTarget {
-public:
-    explicit OpeningSocket(int socket)
-        : m_socket(socket)
-    {
-    }
-    void request() override {}
-    int socket() const override { return m_socket; }
-
-private:
-    int m_socket;
-};
-
 } // namespace
 
 MariaDbWire::MariaDbWire(st_mysql* mysql, const WireLimits& limits)
@@ -55,9 +37,8 @@ void MariaDbWire::hook()
     std::call_once(hooked, [] { ma_pvio_register_callback(1, &MariaDbWire::onRead); });
 }
 
-MariaDbWire::Opening::Opening(int seconds, ConnectionInterrupt* interrupt)
+MariaDbWire::Opening::Opening(int seconds)
     : m_seconds(seconds)
-    , m_interrupt(interrupt)
     , m_outer(t_opening)
 {
     hook();
@@ -65,26 +46,14 @@ MariaDbWire::Opening::Opening(int seconds, ConnectionInterrupt* interrupt)
     t_opening = this;
 }
 
-MariaDbWire::Opening::~Opening()
-{
-    t_opening = m_outer;
-    // The socket goes with a connection that failed; one that opened gets its session's own target.
-    if (m_attached)
-        m_interrupt->detach();
-}
+MariaDbWire::Opening::~Opening() { t_opening = m_outer; }
 
 void MariaDbWire::Opening::onRead(st_mysql* mysql, qint64 length)
 {
     if (!m_failure.isEmpty())
         return;
-    if (m_interrupt && !m_attached) {
-        m_attached = true;
-        m_interrupt->attach(std::make_shared<OpeningSocket>(int(mysql_get_socket(mysql))));
-    }
     m_read += length;
-    if (m_interrupt && m_interrupt->interrupted())
-        m_failure = ConnectionInterrupt::stoppedText();
-    else if (m_read > WireLimits::StepBytes)
+    if (m_read > WireLimits::StepBytes)
         m_failure = WireLimits::openingTooLarge();
     else if (m_since.elapsed() >= qint64(m_seconds) * 1000)
         m_failure = WireLimits::connectTooLong(m_seconds);

@@ -7,10 +7,6 @@
 
 struct st_mysql;
 
-namespace sources {
-class ConnectionInterrupt;
-}
-
 namespace sources::mariadb {
 
 // The conversation with a MariaDB or MySQL server that the user may not trust, through the client library's
@@ -30,11 +26,10 @@ public:
     static MariaDbWire* of(st_mysql* mysql);
 
     // While it lives, a connection this thread opens (before it has a wire) is held to `seconds` and a step's bytes
-    // in all, its login and the Qt driver's settings after it: the library's own limits hold for each read alone.
-    // From the server's first word on, `interrupt` (if any) stops the opening: its socket is what it cuts off.
+    // in all, its login and the settings after it: the library's own limits hold for each read alone.
     class Opening {
     public:
-        explicit Opening(int seconds, ConnectionInterrupt* interrupt = nullptr);
+        explicit Opening(int seconds);
         ~Opening();
         Opening(const Opening&) = delete;
         Opening& operator=(const Opening&) = delete;
@@ -49,8 +44,6 @@ public:
         QElapsedTimer m_since;
         qint64 m_read = 0;
         QString m_failure;
-        ConnectionInterrupt* m_interrupt;
-        bool m_attached = false;
         Opening* m_outer;
     };
 
