@@ -29,6 +29,9 @@ rc=0
 # or write numbers, dates, files or statements: tests/CMakeLists.txt, cmake/Lumetra.cmake) run again under
 # C.UTF-8, so that a number or a date that a file, a statement or the screen takes from the wrong locale fails one of
 # the passes. LUMETRA_TEST_LOCALES chooses the passes: the first runs every test, each further one the labelled.
+# Two tests more than JOBS run at once: a suite that waits on a server's silence or a time limit keeps its slot
+# while using no CPU.
+test_jobs=$(( ${JOBS:-$(nproc)} + 2 ))
 first=1
 for locale in ${LUMETRA_TEST_LOCALES:-pt_BR.UTF-8 C.UTF-8}; do
   label=()
@@ -37,7 +40,7 @@ for locale in ${LUMETRA_TEST_LOCALES:-pt_BR.UTF-8 C.UTF-8}; do
   fi
   first=0
   echo "test.sh: the tests under $locale${label:+ (those labelled locale)}"
-  LC_ALL=$locale LANG=$locale ctest --output-on-failure -j "${JOBS:-$(nproc)}" "${label[@]}" "$@" || rc=$?
+  LC_ALL=$locale LANG=$locale ctest --output-on-failure -j "$test_jobs" "${label[@]}" "$@" || rc=$?
 done
 echo "test.sh: wall time $((SECONDS / 60))m $((SECONDS % 60))s (build $((built / 60))m $((built % 60))s)"
 exit "$rc"
