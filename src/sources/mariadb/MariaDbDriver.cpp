@@ -140,9 +140,10 @@ int MariaDbDriver::wait(int waits, const QDeadlineTimer& deadline)
     do
         ready = ::poll(p, 2, int(qMin<qint64>(ms, std::numeric_limits<int>::max())));
     while (ready < 0 && errno == EINTR);
+    // The library's own time for a step is the connection's time too: a step that reaches it is late as well.
     if (p[1].revents != 0)
         m_ended = ConnectionInterrupt::stoppedText();
-    else if (deadline.hasExpired())
+    else if (ready == 0 || deadline.hasExpired())
         m_ended = WireLimits::connectTooLong(m_seconds);
     if (!m_ended.isEmpty() || ready <= 0)
         return MYSQL_WAIT_TIMEOUT;

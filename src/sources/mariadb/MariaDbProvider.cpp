@@ -13,7 +13,6 @@
 #include "sources/mariadb/MariaDbStream.h"
 #include "sources/mariadb/MariaDbWire.h"
 
-#include <QElapsedTimer>
 
 #include <mysql.h>
 
@@ -192,18 +191,12 @@ void MariaDbProvider::resolveHost(QSqlDatabase& db) const
 // and they bring at most a step's bytes in all; once open, the wire sets each step's time.
 void MariaDbProvider::connect(QSqlDatabase& db, const MariaDbDriver& driver)
 {
-    const int seconds = m_session.limits().connectSeconds;
-    const MariaDbWire::Opening watch(seconds);
-    QElapsedTimer opening;
-    opening.start();
+    const MariaDbWire::Opening watch(m_session.limits().connectSeconds);
     if (db.open())
         return;
     for (const QString& why : {driver.openingEnded(), watch.failure()})
         if (!why.isEmpty())
             throw OleDbError(OleDbError::ProviderFailure, why);
-    if (opening.elapsed() >= qint64(seconds) * 1000
-        && MariaDbStatementCheck::isLostConnection(db.lastError().nativeErrorCode().toUInt()))
-        throw OleDbError(OleDbError::ProviderFailure, WireLimits::connectTooLong(seconds));
     m_session.fail(db.lastError(), false);
 }
 
