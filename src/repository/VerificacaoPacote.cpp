@@ -110,13 +110,13 @@ std::optional<Resultado> conferirEntradas(const QDir& pasta, const VerificacaoPa
     return std::nullopt;
 }
 
-// The repository at caminho opened read-only and immutable, each statement within milissegundos.
-std::shared_ptr<platform::ado::Connection> abrirImutavel(const QString& caminho, int milissegundos)
+// The repository at caminho opened read-only and immutable, each statement within the time its size gives it.
+std::shared_ptr<platform::ado::Connection> abrirImutavel(const QString& caminho, const VerificacaoPacote::Limites& limites)
 {
     auto c = platform::ado::Connection::create();
     platform::ado::Connection::Options opcoes;
     opcoes.immutable = true;
-    opcoes.statementMilliseconds = milissegundos;
+    opcoes.statementMilliseconds = VerificacaoPacote::LimiteVerificacao(limites, QFileInfo(caminho).size());
     c->open(caminho, opcoes);
     return c;
 }
@@ -158,7 +158,7 @@ Resultado conferirVersao(const QString& caminho, const VerificacaoPacote::Limite
 {
     int marca = 0;
     try {
-        marca = AtualizacaoEsquema::Marca(*abrirImutavel(caminho, limites.milissegundos));
+        marca = AtualizacaoEsquema::Marca(*abrirImutavel(caminho, limites));
     } catch (const platform::RuntimeError& e) {
         return falhaDeLeitura(e, Texto::CausaRepositorioIlegivel);
     }
@@ -171,8 +171,7 @@ Resultado conferirVersao(const QString& caminho, const VerificacaoPacote::Limite
     if (*versao < esquema.Atual()) {
         QString objeto, motivo;
         try {
-            if (!VerificacaoPacote::EsquemaConfere(*abrirImutavel(caminho, limites.milissegundos), esquema.Esquema(*versao), &objeto,
-                                                   &motivo))
+            if (!VerificacaoPacote::EsquemaConfere(*abrirImutavel(caminho, limites), esquema.Esquema(*versao), &objeto, &motivo))
                 return danificado(Texto::CausaEsquemaDiferente, objeto, motivo);
         } catch (const platform::RuntimeError& e) {
             return falhaDeLeitura(e, Texto::CausaRepositorioIlegivel);
@@ -190,7 +189,7 @@ Resultado conferirVersao(const QString& caminho, const VerificacaoPacote::Limite
 Resultado lerRepositorio(const QString& caminho, const VerificacaoPacote::Limites& limites, VerificacaoPacote::Andamento* andamento)
 {
     try {
-        const auto c = abrirImutavel(caminho, limites.milissegundos);
+        const auto c = abrirImutavel(caminho, limites);
         QString objeto, motivo;
         if (!VerificacaoPacote::EsquemaConfere(*c, EsquemaModelo::Modelo(), &objeto, &motivo))
             return danificado(Texto::CausaEsquemaDiferente, objeto, motivo);
@@ -255,7 +254,7 @@ std::optional<VerificacaoPacote::Resultado> VerificacaoPacote::ConferirIntegrida
 {
     std::shared_ptr<platform::ado::Connection> c;
     try {
-        c = abrirImutavel(caminho, LimiteVerificacao(limites, QFileInfo(caminho).size()));
+        c = abrirImutavel(caminho, limites);
     } catch (const platform::RuntimeError& e) {
         return falhaDeLeitura(e, Texto::CausaRepositorioIlegivel);
     }

@@ -34,18 +34,17 @@ class Connection;
 // the package file. The repository must then have exactly the template's schema (every row of its
 // schema table, SQLite's own included), give its version record, and hold no value the program
 // could not read (VerificacaoLinhas), each statement (and each row of a table read) within a time
-// limit. The integrity check and a schema upgrade take as long as the repository is large: their limit
-// grows with its size (LimiteVerificacao), and a check that still runs out of time refuses the package as
-// too large to check in time, never as damaged.
+// limit. The check takes as long as the repository is large: each statement's limit grows with its size
+// (LimiteVerificacao), and a check that still runs out of time refuses the package as too large to check
+// in time, never as damaged.
 class VerificacaoPacote {
 public:
     struct Limites {
         qint64 totalMaximo = qint64(8) << 30;      // bytes, all entries together
         qint64 razaoMaxima = 200;                  // unpacked size over packed size, of each entry and of the whole
         qint64 margemLivre = qint64(256) << 20;    // bytes left free on Temp's file system
-        int milissegundos = 10000;                 // for every statement on the unpacked repository
-        // The integrity check and a schema upgrade may take a second more for each of these bytes of the repository.
-        qint64 bytesPorSegundo = qint64(4) << 20;
+        int milissegundos = 10000;                 // for every statement on the unpacked repository, and
+        qint64 bytesPorSegundo = qint64(4) << 20;  // a second more for each of these bytes of the repository
         // What loading one cube file may take: bytes at most (0: the engine's default) and how many
         // times the file's size (0: the engine's default).
         qint64 memoriaCubo = 0;
@@ -91,8 +90,9 @@ public:
     static Limites LimitesConfigurados();
     // What the limits ask of unpacking.
     static platform::ZipArchive::Limits LimitesArquivo(const Limites& limites);
-    // The time the integrity check and a schema upgrade of a repository of so many bytes may take, in
-    // milliseconds: the limits' milissegundos, and a second for each bytesPorSegundo.
+    // The time each statement of the check of a repository of so many bytes may take, its integrity check,
+    // a schema upgrade and the read of a table's rows, in milliseconds: the limits' milissegundos, and a
+    // second for each bytesPorSegundo.
     static int LimiteVerificacao(const Limites& limites, qint64 bytes);
 
     // Unpacks the package at pacote into pasta and checks it (VerificarPasta). pasta is the

@@ -232,10 +232,10 @@ TEST_F(PackageCheckTest, RowsKeepToWhatTheProgramReadsAndShows)
     QFile::remove(modelo);
 }
 
-// An honest repository is never called damaged for the time its check takes: the integrity check (and a schema
-// upgrade) may take ten seconds and one more for each 4 MiB of it, and a check that still runs out of time refuses
-// the package as too large to check in time, leaving the folder as it was. The check's work is counted as it goes:
-// the integrity check, then every row.
+// An honest repository is never called damaged for the time its check takes: each statement of the check (the
+// integrity check, a schema upgrade, the read of a table's rows) may take ten seconds and one more for each 4 MiB
+// of the repository, and a check that still runs out of time refuses the package as too large to check in time,
+// leaving the folder as it was. The check's work is counted as it goes: the integrity check, then every row.
 TEST_F(PackageCheckTest, ACheckPastItsTimeIsTooLargeToCheckInTimeNeverDamage)
 {
     alterar("INSERT INTO Paineis (ID_Painel, Nome, Descricao, ID_Categoria, Barra_Horizontal, Barra_Vertical, Exibir_Barras, "
@@ -260,6 +260,13 @@ TEST_F(PackageCheckTest, ACheckPastItsTimeIsTooLargeToCheckInTimeNeverDamage)
     EXPECT_EQ(demorada.recusa, Recusa::Demorada) << demorada.detalhe.toStdString();
     EXPECT_EQ(VerificacaoPacote::Mensagem(demorada), modSistema::ObterTexto(Texto::FalhaAbrirPacoteVerificacaoDemorada));
     EXPECT_EQ(retrato(QDir(pasta.path())), antes);
+
+    // The same base time, with a second for each KiB: every statement of the check, the row check's read of its
+    // 20,000 rows too, keeps to the time the repository's size gives it.
+    VerificacaoPacote::Limites pelaMedida = apertados;
+    pelaMedida.bytesPorSegundo = 1024;
+    const VerificacaoPacote::Resultado medida = VerificacaoPacote::VerificarPasta(pasta.path(), pelaMedida);
+    EXPECT_EQ(medida.recusa, Recusa::Nenhuma) << medida.detalhe.toStdString();
 
     const VerificacaoPacote::Limites padrao;
     EXPECT_EQ(VerificacaoPacote::LimiteVerificacao(padrao, 0), 10000);
