@@ -124,14 +124,22 @@ QString gravarPacote(const QString& destino)
     VerificacaoPacote::Andamento andamento;
     std::optional<VerificacaoPacote::Resultado> recusa;
     int resultado = platform::ZipArchive::WriteFailed;
+    bool substituido = false;
     foraDaJanela(
         Texto::SalvandoPacote,
         [&] {
             recusa = VerificacaoPacote::VerificarRepositorio(temp.filePath(kRepositorio), limites, &andamento);
             if (recusa && recusa->recusa == VerificacaoPacote::Recusa::Demorada)
                 recusa.reset();
-            if (!recusa)
-                resultado = ArquivoPacote::Compactar(pacote.path(), arquivos, senha, &andamento.arquivo);
+            if (recusa)
+                return;
+            resultado = ArquivoPacote::Compactar(pacote.path(), arquivos, senha, &andamento.arquivo);
+            // Put in the target's place here too: bringing a large file to the disk takes a while.
+            const QFileInfo escrito(pacote.path());
+            if (resultado == platform::ZipArchive::Ok && escrito.isFile() && escrito.size() > 0)
+                substituido = pacote.commit();
+            else if (resultado == platform::ZipArchive::Ok)
+                resultado = platform::ZipArchive::WriteFailed;
         },
         [&] { return andamento.Porcento(); });
 
@@ -142,10 +150,9 @@ QString gravarPacote(const QString& destino)
             motivo += CR + CR + achado;
         return motivo;
     }
-    const QFileInfo escrito(pacote.path());
-    if (resultado != platform::ZipArchive::Ok || !escrito.isFile() || escrito.size() == 0)
-        return platform::ZipArchive::describe(resultado == platform::ZipArchive::Ok ? platform::ZipArchive::WriteFailed : resultado);
-    if (!pacote.commit())
+    if (resultado != platform::ZipArchive::Ok)
+        return platform::ZipArchive::describe(resultado);
+    if (!substituido)
         return QStringLiteral("The package could not replace %1.").arg(destino);
     return QString();
 }
