@@ -1616,8 +1616,8 @@ void Painter::Cartesian::drawPointLabels()
     const QFontMetricsF lm(lf, p.device());
     p.setFont(lf);
     p.setPen(TextColor);
-    // No two labels overlap: a label whose place is taken moves away from its point, and one that finds no
-    // place at all leaves a small mark, so no value goes unmentioned.
+    // No two labels overlap: a label whose place is taken takes another at its own item, and one that finds no
+    // place there leaves a small mark, so no value goes unmentioned.
     LabelGrid grid(area.toAlignedRect(), 4);
     // The texts themselves, without the gap a label keeps to the next: a mark may stand in that gap.
     // Its cells are pixels: a mark beside a short bar fits between the texts of its neighbours.
