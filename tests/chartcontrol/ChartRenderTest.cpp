@@ -532,6 +532,49 @@ TEST(ChartRenderReadable, LabelsOfHundredsOfBarsStandAtTheirOwnBarsAndNeverRunTo
     esperarVaosEntreRotulos(r.hits);
 }
 
+// From a few items to many, standing and lying, one series or a few side by side, with numbers written the
+// Brazilian way and the plain way: each value is written or marked at its own bar, never beside a neighbour nor
+// across an axis, and the labels keep the order of their bars. Runs of equal values (a track's price five times
+// over) and a tall bar beside low ones are where labels used to slide onto the next bar or pile up above a group.
+TEST(ChartRenderReadable, EveryValueStandsAtItsOwnBarWhateverTheItemCountAndOrientation)
+{
+    const auto valores = [](int serie, int n) {
+        std::vector<double> v;
+        for (int i = 0; i < n; ++i)
+            v.push_back(i % 6 < 5 && n >= 30 ? 3.98 : (i == 1 ? 826.65 : 241.56 - 3.1 * i + 13.4 * serie + (i % 4) * 19.8));
+        return v;
+    };
+    const struct {
+        int series, pontos;
+        QSize tamanho;
+    } casos[] = {{1, 3, {420, 300}}, {1, 8, {420, 300}},  {1, 24, {480, 320}}, {1, 30, {480, 320}},
+                 {1, 60, {640, 360}}, {3, 5, {560, 360}}, {5, 3, {560, 360}},  {2, 20, {640, 360}}};
+    for (const char* local : {"pt_BR", "C"}) {
+        for (const int galeria : {Bars, HorizontalBars}) {
+            for (const auto& c : casos) {
+                SCOPED_TRACE(QStringLiteral("%1 %2 series of %3, %4").arg(galeria == Bars ? "bars" : "horizontal bars")
+                                 .arg(c.series).arg(c.pontos).arg(QString::fromLatin1(local)).toStdString());
+                ChartModel m;
+                readable(m, galeria, QStringLiteral("Default.Windows"));
+                m.setLegendBox(false);
+                m.setLocale(QLocale(QString::fromLatin1(local)));
+                std::vector<std::vector<double>> dados;
+                QStringList nomes;
+                for (int s = 0; s < c.series; ++s)
+                    dados.push_back(valores(s, c.pontos));
+                for (int p = 0; p < c.pontos; ++p)
+                    nomes << QStringLiteral("Item %1").arg(p + 1);
+                chart_test::fill(m, dados, nomes);
+                const Rendered r = render(m, c.tamanho);
+                const Rotulos l = rotulos(r.hits);
+                EXPECT_EQ(l.escritos.size() + l.marcados.size(), c.series * c.pontos);
+                EXPECT_GE(chart_test::esperarValoresNasSuasBarras(r.hits, c.series, c.pontos, galeria == HorizontalBars), 3);
+                esperarVaosEntreRotulos(r.hits);
+            }
+        }
+    }
+}
+
 // Two measures side by side in each group: each label stands at its own bar or point, keeping a clear gap to
 // the other and off the other bar; one that finds no place there is marked there. A goal line runs through no
 // label, marking a value whose label it leaves no place.

@@ -102,7 +102,8 @@ TEST_F(DemoChartsTest, EveryGenresValueStandsAtItsOwnBarOrIsMarkedThereInEitherL
     }
 }
 
-// The chart window of three countries by five years: five bars a group, each value at its own bar.
+// The chart window of three countries by five years: five bars a group, standing or lying, each value at its own
+// bar.
 TEST_F(DemoChartsTest, EachValueInTheChartWindowStandsAtItsOwnBarInEitherLanguage)
 {
     for (const int idioma : {1, 2}) {
@@ -124,7 +125,11 @@ TEST_F(DemoChartsTest, EachValueInTheChartWindowStandsAtItsOwnBarInEitherLanguag
         ChartControl& g = *frmGrafico::Instancia()->crtGrafico();
         ASSERT_EQ(g.NSeries(), 5);
         ASSERT_EQ(g.NValues(), 3);
-        EXPECT_GE(chart_test::esperarValoresNasSuasBarras(g.hitMap(), 5, 3), 3);
+        for (const auto& [galeria, horizontal] : {std::pair{int(charts::Bars), false}, std::pair{int(charts::HorizontalBars), true}}) {
+            SCOPED_TRACE(horizontal);
+            g.setGallery(galeria);
+            EXPECT_GE(chart_test::esperarValoresNasSuasBarras(g.hitMap(), 5, 3, horizontal), 3);
+        }
         delete frmGrafico::Instancia();
         fecharPacote();
     }
