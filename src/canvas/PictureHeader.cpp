@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -118,6 +119,13 @@ void keep(PictureHeader& h, qint64 offset, qint64 length)
     h.pieces.append({offset, length});
 }
 
+// The bytes count items of size bytes each take, compared before multiplying: a count past what a qint64 holds
+// gives the largest one, which stays past every budget instead of wrapping round to a small or negative size.
+qint64 bytesFor(qint64 count, qint64 size)
+{
+    return count > std::numeric_limits<qint64>::max() / size ? std::numeric_limits<qint64>::max() : count * size;
+}
+
 // ---- PNG
 
 constexpr char kPngSignature[] = "\x89PNG\r\n\x1a\n";
@@ -202,7 +210,7 @@ void readPng(Reader& r, PictureHeader& h)
             h.size = QSize(int(width), int(height));
             h.decodedPixels = qint64(width) * height;
             // Sixteen bits a channel are decoded into 64-bit pixels.
-            h.decodedBytes = h.decodedPixels * (depth == 16 ? 8 : 4);
+            h.decodedBytes = bytesFor(h.decodedPixels, depth == 16 ? 8 : 4);
             const double inflated = inflatedBytes(width, height, channels * depth, interlace == 1);
             idatLimit = inflated + inflated / 1024 + (64 << 10);
             r.skip(4);
@@ -312,7 +320,7 @@ void readJpeg(Reader& r, PictureHeader& h)
             h.decodedPixels = qint64(width) * height;
             const bool progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
             // Progressive: 64 coefficients of 2 bytes for each 8 x 8 block of every component.
-            h.decodedBytes = h.decodedPixels * (4 + (progressive ? 2 * components : 0));
+            h.decodedBytes = bytesFor(h.decodedPixels, 4 + (progressive ? 2 * components : 0));
         } else if (marker == 0xDA) {
             if (!frame)
                 throw Damaged();
@@ -405,7 +413,7 @@ void readGif(Reader& r, PictureHeader& h)
             h.size = QSize(std::max(screenWidth, left + width), std::max(screenHeight, top + height));
             h.decodedPixels = qint64(h.size.width()) * h.size.height();
             // The whole screen, and a copy of the frame's area that its disposal may ask for.
-            h.decodedBytes = 4 * (h.decodedPixels + framePixels);
+            h.decodedBytes = bytesFor(h.decodedPixels + framePixels, 4);
             return;
         } else {
             // The trailer before any picture, or no block of the format.
@@ -444,7 +452,7 @@ void readBmp(Reader& r, PictureHeader& h)
         throw Damaged();
     h.size = QSize(int(width), int(height));
     h.decodedPixels = width * height;
-    h.decodedBytes = 4 * h.decodedPixels;
+    h.decodedBytes = bytesFor(h.decodedPixels, 4);
     keep(h, 0, r.size());
 }
 

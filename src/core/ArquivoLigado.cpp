@@ -50,15 +50,6 @@ const QStringList& ArquivoLigado::TiposPermitidos()
         QStringLiteral("image/bmp"),
         QStringLiteral("image/tiff"),
         QStringLiteral("image/webp"),
-        QStringLiteral("application/msword"),
-        QStringLiteral("application/vnd.ms-excel"),
-        QStringLiteral("application/vnd.ms-powerpoint"),
-        QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document"),
-        QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"),
-        QStringLiteral("application/vnd.openxmlformats-officedocument.presentationml.presentation"),
-        QStringLiteral("application/vnd.oasis.opendocument.text"),
-        QStringLiteral("application/vnd.oasis.opendocument.spreadsheet"),
-        QStringLiteral("application/vnd.oasis.opendocument.presentation"),
     };
     return tipos;
 }
@@ -69,12 +60,25 @@ bool ArquivoLigado::DocumentoPermitido(const QString& caminho, QString* tipo)
     // Reading a pipe or a device could block; such things are never opened.
     if (real.isEmpty() || !arquivoRegular(real) || pareceExecutavel(real))
         return false;
-    // The type of the file the desktop gets, the real one: from its content and its name, as the desktop's
-    // own MIME database gives it (aliases resolved to the type's own name).
-    const QString nome = QMimeDatabase().mimeTypeForFile(real, QMimeDatabase::MatchDefault).name();
-    if (tipo)
-        *tipo = nome;
-    return TiposPermitidos().contains(nome);
+    // The types of the file the desktop gets, the real one, as the desktop's own MIME database gives them (aliases
+    // resolved to the type's own name): by its name, by its content, and as a desktop session decides from both.
+    const QMimeDatabase banco;
+    const QMimeType pelaSessao = banco.mimeTypeForFile(real, QMimeDatabase::MatchDefault);
+    const QMimeType peloNome = banco.mimeTypeForFile(real, QMimeDatabase::MatchExtension);
+    const QMimeType peloConteudo = banco.mimeTypeForFile(real, QMimeDatabase::MatchContent);
+    const auto permitido = [](const QMimeType& t) { return TiposPermitidos().contains(t.name()); };
+    // An empty file has no content to go by; otherwise the name's type is the content's, or a kind of it (a CSV
+    // file is plain text inside).
+    const bool vazio = QFileInfo(real).size() == 0;
+    const bool concordam = vazio || peloNome == peloConteudo || peloNome.inherits(peloConteudo.name());
+    if (tipo) {
+        // The type that keeps the file from the desktop: the first not on the list, else the content's.
+        *tipo = !permitido(pelaSessao) ? pelaSessao.name()
+                : !vazio && !permitido(peloConteudo) ? peloConteudo.name()
+                : !permitido(peloNome) ? peloNome.name()
+                                       : peloConteudo.name();
+    }
+    return permitido(pelaSessao) && permitido(peloNome) && (vazio || permitido(peloConteudo)) && concordam;
 }
 
 ArquivoLigado::Situacao ArquivoLigado::Verificar(const QString& nome, QString* caminho, QString* tipo)

@@ -5,10 +5,11 @@
 
 // The files a package names inside Temp: the linked files of link texts and pictures. Packages
 // are made elsewhere, so a stored name is outside input: it is followed only where ArquivoTemp
-// finds it inside Temp, and only a document of a type on the list below is handed to the desktop,
-// judged by the MIME type the desktop itself gives the file (from its content and its name, as
-// xdg-open decides), never by the name's ending alone; anything else, whatever it is named, is
-// refused.
+// finds it inside Temp, and only a document of a type on the list below is handed to the desktop.
+// A desktop may type a file by its name or by its content, whichever its MIME database ranks first
+// (xdg-open without a desktop session goes by the content), so a file is handed over only when its
+// type by name and its type by content are both on the list and agree; anything else, whatever it
+// is named, is refused.
 class ArquivoLigado {
 public:
     enum class Situacao {
@@ -22,12 +23,15 @@ public:
     static Situacao Verificar(const QString& nome, QString* caminho = nullptr, QString* tipo = nullptr);
 
     // True when the file at caminho may be handed to the desktop: a regular file without an
-    // execute bit nor the start of a program ("\x7FELF", "#!"), whose MIME type is on the list. The
-    // type found goes to tipo. What is not a regular file, or cannot be read, is refused.
+    // execute bit nor the start of a program ("\x7FELF", "#!"), whose MIME types by name, by content
+    // and as a desktop session decides are on the list and agree (the name's type is the content's or
+    // a kind of it; an empty file has no content to go by). The type that keeps a file back goes to
+    // tipo. What is not a regular file, or cannot be read, is refused.
     static bool DocumentoPermitido(const QString& caminho, QString* tipo = nullptr);
 
-    // The MIME types of the documents the dashboard hands to the desktop: PDF, pictures, texts,
-    // spreadsheets and presentations of the common office formats, none that carries macros or
-    // runs scripts.
+    // The MIME types of the documents the dashboard hands to the desktop: PDF, RTF, pictures and plain
+    // texts. None carries macros; a PDF may carry scripts, which the PDF viewers of the Linux desktops
+    // either do not run or run only within the document (README). Office documents, which carry macros
+    // or fetch templates that do, are not on it.
     static const QStringList& TiposPermitidos();
 };

@@ -31,8 +31,12 @@ public:
         QString caFile;                 // PEM file of the trusted authorities, in place of the system's
                                         // bundle; empty: the system's
         int connectTimeoutSeconds = 30;
-        int responseTimeoutSeconds = 60; // a server that answers nothing, or a transfer that moves no
-                                         // byte, for this long is given up
+        int responseTimeoutSeconds = 60; // a server that answers nothing for this long is given up
+        // A transfer (a listing or a download) that moves fewer than lowSpeedBytesPerSecond bytes a
+        // second, on average, for lowSpeedSeconds seconds on end is given up with an error: a server
+        // that sends a byte now and then holds the client no longer than one that sends nothing.
+        int lowSpeedBytesPerSecond = 1024;
+        int lowSpeedSeconds = 60;
     };
 
     struct Entry {

@@ -121,6 +121,11 @@ bool FtpClientCurl::failed(const QString& what, CURLcode code, const Transfer& t
         text += QStringLiteral("the local file could not be written");
     else if (code == CURLE_USE_SSL_FAILED)
         text += QStringLiteral("the server does not offer TLS");
+    else if (code == CURLE_OPERATION_TIMEDOUT && transfer.received > 0)
+        // Bytes came, too slowly: the low-speed limit ran out.
+        text += QStringLiteral("the transfer stayed below %1 bytes a second for %2 s")
+                    .arg(std::max(m_options.lowSpeedBytesPerSecond, 1))
+                    .arg(std::max(m_options.lowSpeedSeconds, 1));
     else if (code == CURLE_OPERATION_TIMEDOUT)
         // Whichever of the connect, response and low-speed limits ran out first, it is one fault.
         text += QStringLiteral("timeout, the server did not answer in time");
@@ -326,8 +331,8 @@ bool FtpClientCurl::connect(TransferFeedback* feedback)
     curl_easy_setopt(m_curl, CURLOPT_FTP_SKIP_PASV_IP, 1L);
     curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, long(m_options.connectTimeoutSeconds));
     curl_easy_setopt(m_curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(m_options.responseTimeoutSeconds));
-    curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_TIME, long(m_options.responseTimeoutSeconds));
+    curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_LIMIT, long(std::max(m_options.lowSpeedBytesPerSecond, 1)));
+    curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_TIME, long(std::max(m_options.lowSpeedSeconds, 1)));
     curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &FtpClientCurl::onWrite);
     curl_easy_setopt(m_curl, CURLOPT_HEADERFUNCTION, &FtpClientCurl::onReply);
     curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, &FtpClientCurl::onProgress);

@@ -1,5 +1,7 @@
 #include "platform/WinZipAes.h"
 
+#include <QRandomGenerator>
+
 #include <nettle/aes.h>
 #include <nettle/hmac.h>
 #include <nettle/pbkdf2.h>
@@ -61,7 +63,14 @@ QList<WinZipAes::Keys> WinZipAes::deriveAll(const QByteArray& password, const QL
     return QList<Keys>(keys.begin(), keys.end());
 }
 
-struct WinZipAes::Decoder::State {
+WinZipAes::Salt WinZipAes::newSalt(int keyLength)
+{
+    Salt salt{QByteArray(saltLength(keyLength), Qt::Uninitialized), keyLength};
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.bytes.data()), salt.bytes.size() / 4);
+    return salt;
+}
+
+struct WinZipAes::Cipher::State {
     union {
         aes128_ctx k128;
         aes192_ctx k192;
@@ -73,6 +82,9 @@ struct WinZipAes::Decoder::State {
     uint8_t counters[kStream] = {};
     uint8_t stream[kStream] = {};
     int used = kStream; // bytes of stream already spent
+
+    // XORs the key stream into the bytes, making more of it as it runs out.
+    void apply(uint8_t* p, qsizetype size);
 
     void refill()
     {
@@ -91,7 +103,7 @@ struct WinZipAes::Decoder::State {
     }
 };
 
-WinZipAes::Decoder::Decoder(const Keys& keys) : m_state(std::make_unique<State>())
+WinZipAes::Cipher::Cipher(const Keys& keys) : m_state(std::make_unique<State>())
 {
     State& s = *m_state;
     s.keyLength = int(keys.aes.size());
@@ -103,30 +115,47 @@ WinZipAes::Decoder::Decoder(const Keys& keys) : m_state(std::make_unique<State>(
     hmac_sha1_set_key(&s.mac, size_t(keys.mac.size()), bytes(keys.mac));
 }
 
-WinZipAes::Decoder::~Decoder() = default;
+WinZipAes::Cipher::~Cipher() = default;
 
-void WinZipAes::Decoder::decrypt(char* data, qsizetype size)
+void WinZipAes::Cipher::State::apply(uint8_t* p, qsizetype size)
 {
-    State& s = *m_state;
-    auto* p = reinterpret_cast<uint8_t*>(data);
-    hmac_sha1_update(&s.mac, size_t(size), p);
     while (size > 0) {
-        if (s.used == kStream)
-            s.refill();
-        const qsizetype n = qMin<qsizetype>(size, kStream - s.used);
+        if (used == kStream)
+            refill();
+        const qsizetype n = qMin<qsizetype>(size, kStream - used);
         for (qsizetype i = 0; i < n; ++i)
-            p[i] ^= s.stream[s.used + i];
-        s.used += int(n);
+            p[i] ^= stream[used + i];
+        used += int(n);
         p += n;
         size -= n;
     }
 }
 
-bool WinZipAes::Decoder::authenticates(const QByteArray& mac)
+void WinZipAes::Cipher::decrypt(char* data, qsizetype size)
+{
+    auto* p = reinterpret_cast<uint8_t*>(data);
+    hmac_sha1_update(&m_state->mac, size_t(size), p);
+    m_state->apply(p, size);
+}
+
+void WinZipAes::Cipher::encrypt(char* data, qsizetype size)
+{
+    auto* p = reinterpret_cast<uint8_t*>(data);
+    m_state->apply(p, size);
+    hmac_sha1_update(&m_state->mac, size_t(size), p);
+}
+
+QByteArray WinZipAes::Cipher::code()
 {
     uint8_t digest[SHA1_DIGEST_SIZE];
     hmac_sha1_digest(&m_state->mac, SHA1_DIGEST_SIZE, digest);
-    return mac.size() == MacLength && std::memcmp(digest, mac.constData(), MacLength) == 0;
+    return QByteArray(reinterpret_cast<const char*>(digest), MacLength);
+}
+
+bool WinZipAes::Cipher::authenticates(const QByteArray& mac)
+{
+    const QByteArray expected = code();
+    return mac.size() == MacLength && std::memcmp(expected.constData(), mac.constData(), MacLength) == 0;
 }
 
 } // namespace platform

@@ -39,15 +39,22 @@ public:
     static QList<Keys> deriveAll(const QByteArray& password, const QList<Salt>& salts, int threads,
                                  const std::function<void()>& done = {});
 
-    // Decrypts the cipher text of one entry as it streams in, in place, and checks its authentication code.
-    class Decoder {
+    // A new salt for keys of keyLength bytes, from the system's source of random bytes.
+    static Salt newSalt(int keyLength);
+
+    // The cipher of one entry as its data streams through, in place: decrypts the cipher text read, or encrypts
+    // the plain text written, and counts the authentication code of the cipher text either way.
+    class Cipher {
     public:
-        explicit Decoder(const Keys& keys);
-        ~Decoder();
-        Decoder(const Decoder&) = delete;
-        Decoder& operator=(const Decoder&) = delete;
+        explicit Cipher(const Keys& keys);
+        ~Cipher();
+        Cipher(const Cipher&) = delete;
+        Cipher& operator=(const Cipher&) = delete;
 
         void decrypt(char* data, qsizetype size);
+        void encrypt(char* data, qsizetype size);
+        // The authentication code of all the cipher text so far (MacLength bytes); call once, at the end.
+        QByteArray code();
         // True when mac is the authentication code of all the cipher text decrypted.
         bool authenticates(const QByteArray& mac);
 

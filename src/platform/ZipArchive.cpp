@@ -1,6 +1,7 @@
 #include "platform/ZipArchive.h"
 
 #include "platform/WinZipAes.h"
+#include "platform/ZipAesWriter.h"
 #include "platform/ZipEntryWriter.h"
 
 #include <QDir>
@@ -73,14 +74,19 @@ QByteArray readUpTo(zip_file_t* file, qsizetype n)
     return out;
 }
 
-// The salt and password check that open an AES entry's raw data.
+// The bytes of an AES entry's raw data around its cipher text: its salt and password check before, its
+// authentication code after.
+int aesFraming(const zip_stat_t& st)
+{
+    return WinZipAes::saltLength(aesKeyLength(st)) + WinZipAes::CheckLength + WinZipAes::MacLength;
+}
+
+// The salt and password check that open an AES entry's raw data, which listEntries found long enough to hold them.
 bool readAesHead(zip_t* zip, Entry& e, WinZipAes::Salt* salt)
 {
     const int keyLength = aesKeyLength(e.stat);
     const int saltLength = WinZipAes::saltLength(keyLength);
     const int head = saltLength + WinZipAes::CheckLength;
-    if (!(e.stat.valid & ZIP_STAT_COMP_SIZE) || e.stat.comp_size < zip_uint64_t(head + WinZipAes::MacLength))
-        return false;
     ZipFileHandle raw(zip_fopen_index(zip, e.index, ZIP_FL_ENCRYPTED));
     const QByteArray bytes = raw ? readUpTo(raw.get(), head) : QByteArray();
     if (bytes.size() != head)
@@ -99,7 +105,7 @@ int writeAesEntry(zip_t* zip, const Entry& e, const WinZipAes::Keys& keys, ZipEn
         return ZipArchive::ReadFailed;
     const qint64 head = WinZipAes::saltLength(aesKeyLength(e.stat)) + WinZipAes::CheckLength;
     const qint64 cipherEnd = qint64(e.stat.comp_size) - WinZipAes::MacLength;
-    WinZipAes::Decoder decoder(keys);
+    WinZipAes::Cipher cipher(keys);
     QByteArray mac;
     qint64 position = 0;
     for (;;) {
@@ -113,20 +119,20 @@ int writeAesEntry(zip_t* zip, const Entry& e, const WinZipAes::Keys& keys, ZipEn
         p += skip;
         left -= skip;
         position += skip;
-        const qint64 cipher = std::clamp<qint64>(cipherEnd - position, 0, left);
-        if (cipher > 0) {
-            decoder.decrypt(p, cipher);
-            if (const int r = writer.put(p, cipher); r != ZipArchive::Ok)
+        const qint64 text = std::clamp<qint64>(cipherEnd - position, 0, left);
+        if (text > 0) {
+            cipher.decrypt(p, text);
+            if (const int r = writer.put(p, text); r != ZipArchive::Ok)
                 return r;
         }
-        p += cipher;
-        left -= cipher;
-        position += cipher + left;
+        p += text;
+        left -= text;
+        position += text + left;
         mac.append(p, left);
         if (mac.size() > WinZipAes::MacLength)
             return ZipArchive::ReadFailed;
     }
-    if (position != qint64(e.stat.comp_size) || !decoder.authenticates(mac))
+    if (position != qint64(e.stat.comp_size) || !cipher.authenticates(mac))
         return ZipArchive::ReadFailed;
     return writer.finish();
 }
@@ -217,6 +223,10 @@ Step listEntries(zip_t* zip, const QString& zipPath, const ZipArchive::Limits& l
         if ((limits.encryptedOnly && !aes) ||
             (aes && (!(st.valid & ZIP_STAT_COMP_METHOD) || (st.comp_method != ZIP_CM_STORE && st.comp_method != ZIP_CM_DEFLATE))))
             return Refusal{ZipArchive::UnsafeEntry, Cause::Damaged};
+        // An AES entry too short to hold its salt, check and code is damage, whatever it says it unpacks to: told
+        // before its ratio is.
+        if (aes && (!(st.valid & ZIP_STAT_COMP_SIZE) || st.comp_size < zip_uint64_t(aesFraming(st))))
+            return Refusal{ZipArchive::ReadFailed, Cause::Damaged};
         *total += qint64(st.size);
         if (st.size > zip_uint64_t(limits.maxTotalBytes) || *total > limits.maxTotalBytes)
             return Refusal{ZipArchive::UnsafeEntry, Cause::OverLimits};
@@ -308,38 +318,9 @@ bool ZipArchive::isBareFileName(const QString& name)
     return true;
 }
 
-int ZipArchive::pack(const QString& zipPath, const QStringList& files, const QString& password)
+int ZipArchive::pack(const QString& zipPath, const QStringList& files, const QString& password, Progress* progress)
 {
-    int error = 0;
-    ZipHandle zip(zip_open(QFile::encodeName(zipPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error));
-    if (!zip)
-        return WriteFailed;
-    const QByteArray secret = password.toUtf8();
-    QSet<QString> names;
-    for (const QString& path : files) {
-        const QFileInfo info(path);
-        const QString name = info.fileName();
-        if (!info.isFile() || !info.isReadable() || names.contains(name))
-            return CannotOpen;
-        names.insert(name);
-        // The file is read when the archive is written, in chunks, not now and not whole.
-        zip_source_t* source = zip_source_file(zip.get(), QFile::encodeName(path).constData(), 0, 0);
-        if (!source)
-            return CannotOpen;
-        const zip_int64_t index = zip_file_add(zip.get(), name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
-        if (index < 0) {
-            zip_source_free(source);
-            return WriteFailed;
-        }
-        const bool cube = info.suffix().compare(QLatin1String("cub"), Qt::CaseInsensitive) == 0;
-        if (zip_set_file_compression(zip.get(), static_cast<zip_uint64_t>(index), cube ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0) != 0 ||
-            zip_file_set_encryption(zip.get(), static_cast<zip_uint64_t>(index), ZIP_EM_AES_256, secret.constData()) != 0)
-            return WriteFailed;
-    }
-    if (zip_close(zip.get()) != 0)
-        return WriteFailed;
-    zip.release(); // closed
-    return Ok;
+    return ZipAesWriter::write(zipPath, files, password, keyThreads(), progress);
 }
 
 int ZipArchive::unpack(const QString& zipPath, const QString& folder, const QString& password)

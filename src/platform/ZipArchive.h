@@ -9,10 +9,10 @@ namespace platform {
 
 // Password-protected zip archives with flat entries, as packages are: pack a list of files
 // under their bare names, each entry AES-256 encrypted under a salt of its own (cube files stored,
-// the rest deflated); unpack every entry into a folder. Both stream through the files, never
-// holding one whole in memory. Unpacking decodes AES entries itself (WinZipAes), each entry
-// authenticated, the keys of every distinct salt derived once and all at the same time on several
-// threads, before anything is written. Unpacking refuses, before it writes anything, an archive whose entries are not bare
+// the rest deflated; ZipAesWriter); unpack every entry into a folder. Both stream through the files,
+// never holding one whole in memory, and both derive the keys of every salt at the same time on
+// several threads before any entry's data. Unpacking decodes AES entries itself (WinZipAes), each
+// entry authenticated, the keys of every distinct salt derived once. Unpacking refuses, before it writes anything, an archive whose entries are not bare
 // file names (folders, "..", drives, absolute paths, names beginning with ".", symlinks, directory
 // entries, duplicates), whose sizes pass the limits or the free space of the target's file system,
 // or whose entries expand far beyond what any real file compresses to; on any failure it removes
@@ -52,15 +52,16 @@ public:
         bool encryptedOnly = false;
     };
 
-    // How far an unpack has come, for another thread to read while it runs: work done of the total
-    // (each distinct salt's keys, then each entry written). total is 0 until the entries are known.
+    // How far a pack or an unpack has come, for another thread to read while it runs: work done of the
+    // total (each distinct salt's keys, then each entry written, or for a pack each MiB of each file).
+    // total is 0 until the entries are known.
     struct Progress {
         std::atomic<qint64> done{0};
         std::atomic<qint64> total{0};
     };
 
     // Writes the archive at zipPath (replacing a file there) from files, each under its bare name.
-    static int pack(const QString& zipPath, const QStringList& files, const QString& password);
+    static int pack(const QString& zipPath, const QStringList& files, const QString& password, Progress* progress = nullptr);
     static int unpack(const QString& zipPath, const QString& folder, const QString& password);
     static int unpack(const QString& zipPath, const QString& folder, const QString& password, const Limits& limits,
                       Cause* cause = nullptr, Progress* progress = nullptr);

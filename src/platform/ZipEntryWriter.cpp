@@ -56,7 +56,7 @@ int ZipEntryWriter::finish() const
 {
     if ((m_deflated && !m_ended) || m_done != m_stat.size)
         return ZipArchive::ReadFailed;
-    if ((m_stat.valid & ZIP_STAT_CRC) && m_stat.crc != 0 && m_stat.crc != m_crc)
+    if (checksCrc() && m_stat.crc != m_crc)
         return ZipArchive::ReadFailed;
     return ZipArchive::Ok;
 }
@@ -66,7 +66,8 @@ int ZipEntryWriter::write(const char* data, qint64 size)
     m_done += zip_uint64_t(size);
     if (m_done > m_stat.size)
         return ZipArchive::UnsafeEntry;
-    m_crc = crc32(m_crc, reinterpret_cast<const Bytef*>(data), uInt(size));
+    if (checksCrc())
+        m_crc = crc32(m_crc, reinterpret_cast<const Bytef*>(data), uInt(size));
     if (size > 0 && m_out.write(data, size) != size) {
         m_writeCause = errno == ENOSPC || errno == EDQUOT ? ZipArchive::Cause::NoSpace : ZipArchive::Cause::CannotWrite;
         return ZipArchive::WriteFailed;

@@ -28,6 +28,8 @@ public:
 
 private:
     int write(const char* data, qint64 size);
+    // Whether the entry carries a CRC to check: AE-2 entries carry 0, their authentication code guards them.
+    bool checksCrc() const { return (m_stat.valid & ZIP_STAT_CRC) && m_stat.crc != 0; }
 
     QFile& m_out;
     const zip_stat_t& m_stat;

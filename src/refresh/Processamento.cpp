@@ -6,6 +6,7 @@
 #include "datasources/modTextoConexao.h"
 #include "pivot/PivotCube.h"
 #include "pivot/PivotError.h"
+#include "platform/BackgroundWork.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
@@ -380,8 +381,16 @@ void Processamento::Compactar(const QString& destino)
     // Put in the destination's place only when complete: a failure keeps the old destination whole.
     const QFileInfo alvo(destino);
     platform::UserFile pacote(alvo.absoluteFilePath());
-    const int resultado = pacote.isOpen() ? platform::ZipArchive::pack(pacote.path(), arquivos, modSistema::SenhaPacote)
-                                          : int(platform::ZipArchive::WriteFailed);
+    int resultado = platform::ZipArchive::WriteFailed;
+    if (pacote.isOpen()) {
+        // Packed off this thread, as the source was unpacked, while the window keeps going.
+        const QString senha = modSistema::SenhaPacote;
+        platform::BackgroundWork::run([&] { resultado = platform::ZipArchive::pack(pacote.path(), arquivos, senha); },
+                                      [this] {
+                                          if (m_janela->ceder)
+                                              m_janela->ceder();
+                                      });
+    }
     if (resultado != platform::ZipArchive::Ok)
         throw RuntimeError(E_FAIL, platform::ZipArchive::describe(resultado), kOrigem);
     if (!pacote.commit())

@@ -2,6 +2,7 @@
 
 #include "core/TextTable.h"
 #include "core/modSistema.h"
+#include "platform/BackgroundWork.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
@@ -24,9 +25,9 @@
 #include <QFileInfo>
 #include <QTimer>
 
-std::function<int(const QString&, const QStringList&, const QString&)> ArquivoPacote::Compactar =
-    [](const QString& zip, const QStringList& files, const QString& password) {
-        return platform::ZipArchive::pack(zip, files, password);
+std::function<int(const QString&, const QStringList&, const QString&, platform::ZipArchive::Progress*)> ArquivoPacote::Compactar =
+    [](const QString& zip, const QStringList& files, const QString& password, platform::ZipArchive::Progress* progress) {
+        return platform::ZipArchive::pack(zip, files, password, progress);
     };
 
 namespace {
@@ -91,6 +92,71 @@ void mostrarErro(const QString& motivo)
     platform::Services::instance().messageBox(motivo, platform::vbCritical | platform::vbOKOnly, modSistema::ObterTexto(Texto::Erro));
 }
 
+// Runs work off the window's thread while the window keeps painting (no input reaches it) and shows in the busy
+// window how far the work has come, under texto.
+void foraDaJanela(Texto texto, const std::function<void()>& trabalho, const std::function<int()>& porcento)
+{
+    platform::BackgroundWork::run(trabalho, [&] {
+        if (ArquivoPacote::Andamento)
+            ArquivoPacote::Andamento(texto, porcento());
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+    if (ArquivoPacote::Andamento)
+        ArquivoPacote::Andamento(texto, -1);
+}
+
+// Checks the working copy's repository and packs Temp into destino, a file of the user's that is replaced only
+// once the new one is whole. The reason the package was not written, or "" when it was. A check that runs out of
+// time found no damage: the repository, the program's own working copy, is written all the same.
+QString gravarPacote(const QString& destino)
+{
+    // Everything the work reads of the program is taken here, on this thread.
+    const VerificacaoPacote::Limites limites = VerificacaoPacote::LimitesConfigurados();
+    const QDir temp(modSistema::PastaTemporaria());
+    const QString senha = modSistema::SenhaPacote;
+    QStringList arquivos;
+    for (const QString& nome : temp.entryList(QDir::Files | QDir::NoSymLinks, QDir::Name))
+        arquivos << temp.filePath(nome);
+    platform::UserFile pacote(destino);
+    if (!pacote.isOpen())
+        return platform::ZipArchive::describe(platform::ZipArchive::WriteFailed);
+
+    VerificacaoPacote::Andamento andamento;
+    std::optional<VerificacaoPacote::Resultado> recusa;
+    int resultado = platform::ZipArchive::WriteFailed;
+    bool substituido = false;
+    foraDaJanela(
+        Texto::SalvandoPacote,
+        [&] {
+            recusa = VerificacaoPacote::VerificarRepositorio(temp.filePath(kRepositorio), limites, &andamento);
+            if (recusa && recusa->recusa == VerificacaoPacote::Recusa::Demorada)
+                recusa.reset();
+            if (recusa)
+                return;
+            resultado = ArquivoPacote::Compactar(pacote.path(), arquivos, senha, &andamento.arquivo);
+            // Put in the target's place here too: bringing a large file to the disk takes a while.
+            const QFileInfo escrito(pacote.path());
+            if (resultado == platform::ZipArchive::Ok && escrito.isFile() && escrito.size() > 0)
+                substituido = pacote.commit();
+            else if (resultado == platform::ZipArchive::Ok)
+                resultado = platform::ZipArchive::WriteFailed;
+        },
+        [&] { return andamento.Porcento(); });
+
+    // A repository the open would refuse is never written: the earlier file stays as it was.
+    if (recusa) {
+        QString motivo = modSistema::ObterTexto(Texto::PacoteNaoSalvoRepositorioDanificado);
+        if (const QString achado = VerificacaoPacote::Achado(*recusa); !achado.isEmpty())
+            motivo += CR + CR + achado;
+        return motivo;
+    }
+    if (resultado != platform::ZipArchive::Ok)
+        return platform::ZipArchive::describe(resultado);
+    if (!substituido)
+        return QStringLiteral("The package could not replace %1.").arg(destino);
+    return QString();
+}
+
 } // namespace
 
 QString ArquivoPacote::PastaAtual()
@@ -126,11 +192,11 @@ bool ArquivoPacote::AbrirArquivo(const QString& pArquivo)
         // the window's thread: the window keeps painting, and takes no input meanwhile.
         PreparoPacote preparo(caminho, [](int porcento) {
             if (Andamento)
-                Andamento(porcento);
+                Andamento(Texto::AbrindoPacote, porcento);
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });
         if (Andamento)
-            Andamento(-1);
+            Andamento(Texto::AbrindoPacote, -1);
         if (!preparo.Aprovado()) {
             mostrarRecusa(preparo.Resultado());
             return false;
@@ -173,7 +239,7 @@ bool ArquivoPacote::AbrirArquivo(const QString& pArquivo)
         return true;
     } catch (const std::exception&) {
         if (Andamento)
-            Andamento(-1);
+            Andamento(Texto::AbrindoPacote, -1);
         // Before the open package was given up nothing has changed; after, none is left open.
         if (substituindo)
             fecharPacote();
@@ -216,31 +282,10 @@ bool ArquivoPacote::SalvarArquivo(const QString& pArquivo)
         modADO::Fecha_Conexao_ADO();
 
         const QFileInfo alvo(destino);
-        // A repository the open would refuse is never written: the earlier file stays as it was.
-        const std::optional<VerificacaoPacote::Resultado> recusa = VerificacaoPacote::VerificarRepositorio(
-            QDir(modSistema::PastaTemporaria()).filePath(kRepositorio), VerificacaoPacote::LimitesConfigurados());
-        if (recusa) {
-            motivo = modSistema::ObterTexto(Texto::PacoteNaoSalvoRepositorioDanificado);
-            if (const QString achado = VerificacaoPacote::Achado(*recusa); !achado.isEmpty())
-                motivo += CR + CR + achado;
-        } else if (!alvo.absoluteDir().exists()) {
+        if (!alvo.absoluteDir().exists())
             motivo = QStringLiteral("The folder does not exist: %1").arg(alvo.absolutePath());
-        } else {
-            QStringList arquivos;
-            const QDir temp(modSistema::PastaTemporaria());
-            for (const QString& nome : temp.entryList(QDir::Files | QDir::NoSymLinks, QDir::Name))
-                arquivos << temp.filePath(nome);
-            platform::UserFile pacote(alvo.absoluteFilePath());
-            const int resultado = pacote.isOpen() ? Compactar(pacote.path(), arquivos, modSistema::SenhaPacote)
-                                                  : int(platform::ZipArchive::WriteFailed);
-            const QFileInfo escrito(pacote.path());
-            if (resultado != platform::ZipArchive::Ok || !escrito.isFile() || escrito.size() == 0) {
-                motivo = platform::ZipArchive::describe(resultado == platform::ZipArchive::Ok ? platform::ZipArchive::WriteFailed
-                                                                                              : resultado);
-            } else if (!pacote.commit()) {
-                motivo = QStringLiteral("The package could not replace %1.").arg(alvo.absoluteFilePath());
-            }
-        }
+        else
+            motivo = gravarPacote(alvo.absoluteFilePath());
     } catch (const std::exception& e) {
         motivo = QString::fromUtf8(e.what());
     }

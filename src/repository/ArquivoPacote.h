@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/ZipArchive.h"
+
+#include <lumetra/Texto.h>
+
 #include <QString>
 #include <QStringList>
 
@@ -21,13 +25,16 @@ public:
     // the dashboard tree. Empty until the main window sets them.
     static inline std::function<void()> FecharPaineis;
     static inline std::function<void()> LimparArvore;
-    // Shows how far the unpacking of a package being opened has come (0 to 100), called on the
-    // window's thread while the work runs on a thread of its own, and with -1 once it is done.
-    // Meanwhile the window repaints and its timers run, but no input reaches it. Empty until the
-    // main window sets it.
-    static inline std::function<void(int porcento)> Andamento;
-    // Writes the archive; tests put a failing one in its place.
-    static std::function<int(const QString& zip, const QStringList& files, const QString& password)> Compactar;
+    // Shows how far the open or the save of a package has come (0 to 100) under texto (AbrindoPacote,
+    // SalvandoPacote), called on the window's thread while the work (unpacking and check, or check
+    // and packing) runs on a thread of its own, and with -1 once it is done. Meanwhile the window
+    // repaints and its timers run, but no input reaches it. Empty until the main window sets it.
+    static inline std::function<void(Texto texto, int porcento)> Andamento;
+    // Writes the archive, counting its work in progress; tests put a failing one in its place. It
+    // runs off the window's thread.
+    static std::function<int(const QString& zip, const QStringList& files, const QString& password,
+                             platform::ZipArchive::Progress* progress)>
+        Compactar;
     // The program's version text stamped into saved packages; "" takes the program's own.
     static inline QString VersaoPrograma;
 
@@ -41,8 +48,10 @@ public:
     static bool AbrirArquivo(const QString& pArquivo = QString());
     // Writes the package to pArquivo, or to the target asked for when it is empty, all or nothing:
     // a failure keeps an earlier file as it was and shows the reason. A repository that Open would
-    // refuse (damaged, another schema, a value the program cannot read) is not written
-    // (PacoteNaoSalvoRepositorioDanificado). The new file is on the disk before it replaces the old one, and temporary files that killed saves left beside the target
+    // refuse as damaged (damaged, another schema, a value the program cannot read) is not written
+    // (PacoteNaoSalvoRepositorioDanificado); one that cannot be checked in time is. The check and the
+    // packing run off the window's thread, the busy window showing how far they have come (Andamento).
+    // The new file is on the disk before it replaces the old one, and temporary files that killed saves left beside the target
     // go. The connection is open again afterwards in any case. True when the package was written.
     static bool SalvarArquivo(const QString& pArquivo = QString());
     // A new package from the template Repository.dat of the program folder, with its first

@@ -36,21 +36,23 @@ public:
 
     // Reads every row of the table on c the way Consultar reads one into the properties (each
     // column through ValorCampo, then into its property's type), one row at a time and without
-    // touching the properties. visitar gets each column with the value its property would hold; a
-    // value the property's type cannot hold, or one visitar throws on, throws RuntimeError naming
-    // the row and the column.
+    // touching the properties. visitar gets each column, by its place in colunas(), with the value
+    // its property would hold; a value the property's type cannot hold, or one visitar throws on,
+    // throws RuntimeError naming the row and the column. Each row is read by position: the statement
+    // selects the columns in that order.
     static void LerLinhas(platform::ado::Connection& c,
-                          const std::function<void(const QString& coluna, const platform::Variant& valor)>& visitar)
+                          const std::function<void(qsizetype coluna, const platform::Variant& valor)>& visitar)
     {
         const auto& cols = T::colunas();
         c.walk(sqlSelecionar(), {}, [&](const platform::ado::Recordset& linha) {
-            for (const Coluna& col : cols) {
+            for (qsizetype i = 0; i < cols.size(); ++i) {
                 try {
-                    visitar(col.nome, comoPropriedade(col, modSistema::ValorCampo(linha.field(col.nome))));
+                    visitar(i, comoPropriedade(cols.at(i), modSistema::ValorCampo(linha.field(int(i)))));
                 } catch (const platform::RuntimeError& e) {
-                    throw platform::RuntimeError(
-                        e.number(), QStringLiteral("%1 = %2, %3: %4").arg(chave(), linha.value(0).toString(), col.nome, e.description()),
-                        T::classe());
+                    throw platform::RuntimeError(e.number(),
+                                                 QStringLiteral("%1 = %2, %3: %4").arg(chave(), linha.value(0).toString(),
+                                                                                        cols.at(i).nome, e.description()),
+                                                 T::classe());
                 }
             }
         });

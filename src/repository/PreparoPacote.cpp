@@ -30,15 +30,12 @@ PreparoPacote::PreparoPacote(const QString& pacote, const std::function<void(int
     const VerificacaoPacote::Limites limites = VerificacaoPacote::LimitesConfigurados();
     const QString senha = modSistema::SenhaPacote;
     const QString pasta = m_pasta.path();
-    platform::ZipArchive::Progress andamento;
+    VerificacaoPacote::Andamento andamento;
     const auto verificar = [&] {
         m_resultado = VerificacaoPacote::Verificar(pacote, pasta, senha, limites, AtualizacaoEsquema::Programa(), &andamento);
     };
     if (ceder)
-        platform::BackgroundWork::run(verificar, [&] {
-            const qint64 total = andamento.total;
-            ceder(total > 0 ? int(100 * andamento.done / total) : 0);
-        });
+        platform::BackgroundWork::run(verificar, [&] { ceder(andamento.Porcento()); });
     else
         verificar();
     if (!Aprovado())

@@ -12,7 +12,8 @@
 // inside Temp, beside whatever Temp holds, which stays as it is until the package has passed every
 // check and is installed. The folder, and whatever of a refused package lies in it, goes with the
 // object. Given ceder, the work runs on a thread of its own (platform::BackgroundWork) while ceder
-// is called on this one every few milliseconds with how far the unpacking has come (0 to 100).
+// is called on this one every few milliseconds with how far the work has come (0 to 100): the unpacking, then
+// the check.
 class PreparoPacote {
 public:
     explicit PreparoPacote(const QString& pacote, const std::function<void(int porcento)>& ceder = {});

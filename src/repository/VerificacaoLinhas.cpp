@@ -17,7 +17,6 @@
 #include "repository/clsPaineis_Objetos_Config.h"
 #include "repository/clsVariaveis.h"
 
-#include <QHash>
 #include <QLocale>
 #include <QSet>
 
@@ -41,13 +40,12 @@ const QSet<QString>& colunasLongas()
 
 // What the windows read of a column beyond its property's type: the dashboard window takes its
 // colour as a whole number.
-void lerComoJanela(const QString& tabela, const QString& coluna, const Variant& valor)
+bool lidaComoCor(const QString& tabela, const QString& coluna)
 {
-    if (tabela == clsPaineis::tabela() && coluna == QLatin1String("Cor"))
-        platform::VbCompat::CLng(valor, QLocale::c());
+    return tabela == clsPaineis::tabela() && coluna == QLatin1String("Cor");
 }
 
-void conferir(const QString& tabela, const QString& coluna, int limite, const Variant& valor)
+void conferir(int limite, bool cor, const Variant& valor)
 {
     if (valor.type() == Variant::Type::Text) {
         const qsizetype tamanho = valor.toString().size();
@@ -57,48 +55,80 @@ void conferir(const QString& tabela, const QString& coluna, int limite, const Va
     } else if (valor.type() == Variant::Type::Date && !valor.toDateTime().isValid()) {
         throw RuntimeError(RuntimeError::Overflow, QStringLiteral("a date beyond the program's calendar"));
     }
-    lerComoJanela(tabela, coluna, valor);
+    if (cor)
+        platform::VbCompat::CLng(valor, QLocale::c());
+}
+
+// Every row of T's table, each column checked against what was found of it once for the table.
+template <class T>
+void lerTabela(platform::ado::Connection& c, VerificacaoLinhas::Contagem* contagem)
+{
+    const auto& colunas = T::colunas();
+    QList<int> limites;
+    QList<bool> cores;
+    for (const auto& col : colunas) {
+        limites << (colunasLongas().contains(T::tabela() + QLatin1Char('.') + col.nome) ? VerificacaoLinhas::CaracteresTexto
+                                                                                       : VerificacaoLinhas::CaracteresNome);
+        cores << lidaComoCor(T::tabela(), col.nome);
+    }
+    const qsizetype ultima = colunas.size() - 1;
+    T::LerLinhas(c, [&](qsizetype coluna, const Variant& valor) {
+        conferir(limites.at(coluna), cores.at(coluna), valor);
+        if (contagem && coluna == ultima)
+            ++contagem->lidas;
+    });
 }
 
 template <class T>
-void lerTabela(platform::ado::Connection& c)
+qint64 contarLinhas(platform::ado::Connection& c)
 {
-    QHash<QString, int> limites;
-    for (const auto& col : T::colunas())
-        limites.insert(col.nome, colunasLongas().contains(T::tabela() + QLatin1Char('.') + col.nome) ? VerificacaoLinhas::CaracteresTexto
-                                                                                                  : VerificacaoLinhas::CaracteresNome);
-    T::LerLinhas(c, [&](const QString& coluna, const Variant& valor) { conferir(T::tabela(), coluna, limites.value(coluna), valor); });
+    return qint64(c.execute(QStringLiteral("SELECT count(*) FROM ") + T::tabela())->value(0).toDouble());
 }
 
 struct Tabela {
     QString nome;
-    void (*ler)(platform::ado::Connection&);
+    void (*ler)(platform::ado::Connection&, VerificacaoLinhas::Contagem*);
+    qint64 (*contar)(platform::ado::Connection&);
 };
+
+template <class T>
+Tabela tabelaDe()
+{
+    return {T::tabela(), &lerTabela<T>, &contarLinhas<T>};
+}
 
 } // namespace
 
-std::optional<VerificacaoLinhas::Falha> VerificacaoLinhas::Verificar(platform::ado::Connection& c)
+std::optional<VerificacaoLinhas::Falha> VerificacaoLinhas::Verificar(platform::ado::Connection& c, Contagem* contagem)
 {
     const Tabela tabelas[] = {
-        {clsCategorias::tabela(), &lerTabela<clsCategorias>},
-        {clsConfiguracoes::tabela(), &lerTabela<clsConfiguracoes>},
-        {clsPaineis::tabela(), &lerTabela<clsPaineis>},
-        {clsMarcadores::tabela(), &lerTabela<clsMarcadores>},
-        {clsMetas::tabela(), &lerTabela<clsMetas>},
-        {clsFonte_Dados::tabela(), &lerTabela<clsFonte_Dados>},
-        {clsPaineis_Objetos::tabela(), &lerTabela<clsPaineis_Objetos>},
-        {clsFonte_Dados_Campos::tabela(), &lerTabela<clsFonte_Dados_Campos>},
-        {clsPaineis_Objetos_Config::tabela(), &lerTabela<clsPaineis_Objetos_Config>},
-        {clsItens_Selecionados::tabela(), &lerTabela<clsItens_Selecionados>},
-        {clsCarga_Variaveis::tabela(), &lerTabela<clsCarga_Variaveis>},
-        {clsCarga_Variaveis_Detalhe::tabela(), &lerTabela<clsCarga_Variaveis_Detalhe>},
-        {clsVariaveis::tabela(), &lerTabela<clsVariaveis>},
+        tabelaDe<clsCategorias>(),
+        tabelaDe<clsConfiguracoes>(),
+        tabelaDe<clsPaineis>(),
+        tabelaDe<clsMarcadores>(),
+        tabelaDe<clsMetas>(),
+        tabelaDe<clsFonte_Dados>(),
+        tabelaDe<clsPaineis_Objetos>(),
+        tabelaDe<clsFonte_Dados_Campos>(),
+        tabelaDe<clsPaineis_Objetos_Config>(),
+        tabelaDe<clsItens_Selecionados>(),
+        tabelaDe<clsCarga_Variaveis>(),
+        tabelaDe<clsCarga_Variaveis_Detalhe>(),
+        tabelaDe<clsVariaveis>(),
     };
     for (const Tabela& t : tabelas) {
         try {
-            t.ler(c);
+            if (contagem)
+                contagem->total += t.contar(c);
         } catch (const RuntimeError& e) {
-            return Falha{t.nome, e.description()};
+            return Falha{t.nome, e.description(), e.number()};
+        }
+    }
+    for (const Tabela& t : tabelas) {
+        try {
+            t.ler(c, contagem);
+        } catch (const RuntimeError& e) {
+            return Falha{t.nome, e.description(), e.number()};
         }
     }
     return std::nullopt;

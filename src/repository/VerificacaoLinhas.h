@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <optional>
 
 namespace platform::ado {
@@ -23,9 +24,18 @@ public:
     struct Falha {
         QString tabela;
         QString detalhe; // the row, the column and what is wrong, in English
+        int numero = 0;  // the error's number (platform::ado::ErrorNumbers::Timeout for a row past its time)
+    };
+
+    // How far a check has come, for another thread to read while it runs: the rows read of the
+    // repository's rows, counted before the first is read.
+    struct Contagem {
+        std::atomic<qint64> lidas{0};
+        std::atomic<qint64> total{0};
     };
 
     // The first value of the repository on c that the program could not read, or none. A failure
-    // of the database itself while reading a table counts as such a value of that table.
-    static std::optional<Falha> Verificar(platform::ado::Connection& c);
+    // of the database itself while reading a table counts as such a value of that table. Each table's
+    // columns are found once, and every row read by position.
+    static std::optional<Falha> Verificar(platform::ado::Connection& c, Contagem* contagem = nullptr);
 };

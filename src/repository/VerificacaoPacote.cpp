@@ -3,6 +3,7 @@
 #include "core/modSistema.h"
 #include "platform/RuntimeError.h"
 #include "platform/ado/Connection.h"
+#include "platform/ado/ErrorNumbers.h"
 #include "repository/EsquemaModelo.h"
 #include "repository/VerificacaoLinhas.h"
 
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 
 namespace {
 
@@ -59,6 +61,15 @@ Resultado recusado(Recusa recusa, const QString& detalhe)
     return r;
 }
 
+// A statement past its time limit: the repository is too large to check in time. Any other failure is the cause
+// given.
+Resultado falhaDeLeitura(const platform::RuntimeError& e, Texto causa, const QString& objeto = QString())
+{
+    if (e.number() == platform::ado::ErrorNumbers::Timeout)
+        return recusado(Recusa::Demorada, QStringLiteral("The repository could not be checked in time: ") + e.description());
+    return danificado(causa, objeto, e.description());
+}
+
 Recusa recusaDe(platform::ZipArchive::Cause causa)
 {
     using Cause = platform::ZipArchive::Cause;
@@ -99,13 +110,13 @@ std::optional<Resultado> conferirEntradas(const QDir& pasta, const VerificacaoPa
     return std::nullopt;
 }
 
-// The repository at caminho opened read-only and immutable, each statement within the time limit.
+// The repository at caminho opened read-only and immutable, each statement within the time its size gives it.
 std::shared_ptr<platform::ado::Connection> abrirImutavel(const QString& caminho, const VerificacaoPacote::Limites& limites)
 {
     auto c = platform::ado::Connection::create();
     platform::ado::Connection::Options opcoes;
     opcoes.immutable = true;
-    opcoes.statementMilliseconds = limites.milissegundos;
+    opcoes.statementMilliseconds = VerificacaoPacote::LimiteVerificacao(limites, QFileInfo(caminho).size());
     c->open(caminho, opcoes);
     return c;
 }
@@ -149,7 +160,7 @@ Resultado conferirVersao(const QString& caminho, const VerificacaoPacote::Limite
     try {
         marca = AtualizacaoEsquema::Marca(*abrirImutavel(caminho, limites));
     } catch (const platform::RuntimeError& e) {
-        return danificado(Texto::CausaRepositorioIlegivel, QString(), e.description());
+        return falhaDeLeitura(e, Texto::CausaRepositorioIlegivel);
     }
     const std::optional<int> versao = AtualizacaoEsquema::VersaoDaMarca(marca);
     if (!versao)
@@ -163,39 +174,52 @@ Resultado conferirVersao(const QString& caminho, const VerificacaoPacote::Limite
             if (!VerificacaoPacote::EsquemaConfere(*abrirImutavel(caminho, limites), esquema.Esquema(*versao), &objeto, &motivo))
                 return danificado(Texto::CausaEsquemaDiferente, objeto, motivo);
         } catch (const platform::RuntimeError& e) {
-            return danificado(Texto::CausaRepositorioIlegivel, QString(), e.description());
+            return falhaDeLeitura(e, Texto::CausaRepositorioIlegivel);
         }
         try {
-            esquema.Atualizar(caminho, *versao, limites.milissegundos);
+            esquema.Atualizar(caminho, *versao, VerificacaoPacote::LimiteVerificacao(limites, QFileInfo(caminho).size()));
         } catch (const platform::RuntimeError& e) {
-            return danificado(Texto::CausaAtualizacaoEstrutura, QString::number(*versao), e.description());
+            return falhaDeLeitura(e, Texto::CausaAtualizacaoEstrutura, QString::number(*versao));
         }
     }
     return Resultado();
 }
 
 // Reads the repository at caminho, which lies alone in its folder, without changing anything there.
-Resultado lerRepositorio(const QString& caminho, const VerificacaoPacote::Limites& limites)
+Resultado lerRepositorio(const QString& caminho, const VerificacaoPacote::Limites& limites, VerificacaoPacote::Andamento* andamento)
 {
     try {
         const auto c = abrirImutavel(caminho, limites);
         QString objeto, motivo;
         if (!VerificacaoPacote::EsquemaConfere(*c, EsquemaModelo::Modelo(), &objeto, &motivo))
             return danificado(Texto::CausaEsquemaDiferente, objeto, motivo);
-        if (const auto falha = VerificacaoLinhas::Verificar(*c))
-            return danificado(Texto::CausaValorIlegivel, falha->tabela, falha->tabela + QStringLiteral(": ") + falha->detalhe);
+        if (const auto falha = VerificacaoLinhas::Verificar(*c, andamento ? &andamento->linhas : nullptr)) {
+            const QString detalhe = falha->tabela + QStringLiteral(": ") + falha->detalhe;
+            return falhaDeLeitura(platform::RuntimeError(falha->numero, detalhe), Texto::CausaValorIlegivel, falha->tabela);
+        }
         auto rs = c->execute(QStringLiteral("SELECT Versao_Arquivo FROM Configuracoes WHERE ID_Configuracao = 1"));
         Resultado r;
         r.versaoArquivo = rs->isEOF() || rs->value(0).isNull() ? QString() : rs->value(0).toString();
         return r;
     } catch (const platform::RuntimeError& e) {
-        return danificado(Texto::CausaRepositorioIlegivel, QString(), e.description());
+        return falhaDeLeitura(e, Texto::CausaRepositorioIlegivel);
     }
+}
+
+// The integrity check, counted as done once it passes.
+std::optional<Resultado> conferirIntegridade(const QString& caminho, const VerificacaoPacote::Limites& limites,
+                                             VerificacaoPacote::Andamento* andamento)
+{
+    std::optional<Resultado> dano = VerificacaoPacote::ConferirIntegridade(caminho, limites);
+    if (!dano && andamento)
+        andamento->integridade = true;
+    return dano;
 }
 
 // The repository read from a folder that holds it alone, once its version is the program's;
 // afterwards the folder must hold it alone, as it was read, and it goes back beside the other files.
-Resultado lerRepositorioSozinho(const QDir& pasta, const VerificacaoPacote::Limites& limites, const AtualizacaoEsquema& esquema)
+Resultado lerRepositorioSozinho(const QDir& pasta, const VerificacaoPacote::Limites& limites, const AtualizacaoEsquema& esquema,
+                                VerificacaoPacote::Andamento* andamento)
 {
     const QString sozinha = pasta.filePath(kPastaRepositorio);
     const QString caminho = QDir(sozinha).filePath(kRepositorio);
@@ -204,14 +228,14 @@ Resultado lerRepositorioSozinho(const QDir& pasta, const VerificacaoPacote::Limi
         return recusado(Recusa::TempSemEscrita, QStringLiteral("The repository could not be set apart in %1.").arg(sozinha));
     }
     // Nothing reads a row, nor upgrades anything, of a repository the database finds damaged.
-    Resultado r = VerificacaoPacote::ConferirIntegridade(caminho, limites).value_or(Resultado());
+    Resultado r = conferirIntegridade(caminho, limites, andamento).value_or(Resultado());
     if (r.recusa == Recusa::Nenhuma)
         r = conferirVersao(caminho, limites, esquema);
     if (r.recusa == Recusa::Nenhuma) {
         const QFileInfo antes(caminho);
         const qint64 tamanho = antes.size();
         const QDateTime alterado = antes.lastModified();
-        r = lerRepositorio(caminho, limites);
+        r = lerRepositorio(caminho, limites, andamento);
         const QFileInfo depois(caminho);
         if (r.recusa == Recusa::Nenhuma &&
             (QDir(sozinha).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot) != QStringList{kRepositorio} ||
@@ -232,7 +256,7 @@ std::optional<VerificacaoPacote::Resultado> VerificacaoPacote::ConferirIntegrida
     try {
         c = abrirImutavel(caminho, limites);
     } catch (const platform::RuntimeError& e) {
-        return danificado(Texto::CausaRepositorioIlegivel, QString(), e.description());
+        return falhaDeLeitura(e, Texto::CausaRepositorioIlegivel);
     }
     QString achado;
     try {
@@ -240,6 +264,8 @@ std::optional<VerificacaoPacote::Resultado> VerificacaoPacote::ConferirIntegrida
         const auto rs = c->execute(QStringLiteral("PRAGMA integrity_check(1)"));
         achado = rs->isEOF() ? QStringLiteral("no answer") : rs->value(0).toString();
     } catch (const platform::RuntimeError& e) {
+        if (e.number() == platform::ado::ErrorNumbers::Timeout)
+            return falhaDeLeitura(e, Texto::CausaRepositorioDanificado);
         achado = e.description();
     }
     if (achado == QLatin1String("ok"))
@@ -248,11 +274,12 @@ std::optional<VerificacaoPacote::Resultado> VerificacaoPacote::ConferirIntegrida
                       QStringLiteral("The database's integrity check found: ") + achado);
 }
 
-std::optional<VerificacaoPacote::Resultado> VerificacaoPacote::VerificarRepositorio(const QString& caminho, const Limites& limites)
+std::optional<VerificacaoPacote::Resultado> VerificacaoPacote::VerificarRepositorio(const QString& caminho, const Limites& limites,
+                                                                                   Andamento* andamento)
 {
-    if (auto dano = ConferirIntegridade(caminho, limites))
+    if (auto dano = conferirIntegridade(caminho, limites, andamento))
         return dano;
-    const Resultado r = lerRepositorio(caminho, limites);
+    const Resultado r = lerRepositorio(caminho, limites, andamento);
     if (r.recusa != Recusa::Nenhuma)
         return r;
     return std::nullopt;
@@ -268,6 +295,18 @@ VerificacaoPacote::Limites VerificacaoPacote::LimitesConfigurados()
     l.memoriaCubo = megabytes(QStringLiteral("Cube Memory Limit MB"), l.memoriaCubo);
     l.razaoCubo = numeroPositivo(QStringLiteral("Cube Ratio Limit"));
     return l;
+}
+
+int VerificacaoPacote::LimiteVerificacao(const Limites& limites, qint64 bytes)
+{
+    const qint64 ms = qint64(limites.milissegundos) + 1000 * (std::max<qint64>(bytes, 0) / std::max<qint64>(limites.bytesPorSegundo, 1));
+    return int(std::min<qint64>(ms, std::numeric_limits<int>::max()));
+}
+
+int VerificacaoPacote::Andamento::Porcento() const
+{
+    const auto parte = [](qint64 feito, qint64 total) { return total > 0 ? std::clamp(double(feito) / double(total), 0.0, 1.0) : 0.0; };
+    return int(50 * parte(arquivo.done, arquivo.total) + (integridade ? 25 : 0) + 25 * parte(linhas.lidas, linhas.total));
 }
 
 platform::ZipArchive::Limits VerificacaoPacote::LimitesArquivo(const Limites& limites)
@@ -327,12 +366,13 @@ bool VerificacaoPacote::EsquemaConfere(platform::ado::Connection& repositorio, c
 
 VerificacaoPacote::Resultado VerificacaoPacote::Verificar(const QString& pacote, const QString& pasta, const QString& senha,
                                                           const Limites& limites, const AtualizacaoEsquema& esquema,
-                                                          platform::ZipArchive::Progress* andamento)
+                                                          Andamento* andamento)
 {
     platform::ZipArchive::Cause causa = platform::ZipArchive::Cause::None;
-    const int resultado = platform::ZipArchive::unpack(pacote, pasta, senha, LimitesArquivo(limites), &causa, andamento);
+    const int resultado = platform::ZipArchive::unpack(pacote, pasta, senha, LimitesArquivo(limites), &causa,
+                                                       andamento ? &andamento->arquivo : nullptr);
     if (resultado == platform::ZipArchive::Ok)
-        return VerificarPasta(pasta, limites, esquema);
+        return VerificarPasta(pasta, limites, esquema, andamento);
     const QString detalhe = platform::ZipArchive::describe(resultado);
     if (recusaDe(causa) != Recusa::Danificado)
         return recusado(recusaDe(causa), detalhe);
@@ -341,12 +381,12 @@ VerificacaoPacote::Resultado VerificacaoPacote::Verificar(const QString& pacote,
 }
 
 VerificacaoPacote::Resultado VerificacaoPacote::VerificarPasta(const QString& pasta, const Limites& limites,
-                                                               const AtualizacaoEsquema& esquema)
+                                                               const AtualizacaoEsquema& esquema, Andamento* andamento)
 {
     const QDir dir(pasta);
     if (const auto recusa = conferirEntradas(dir, limites))
         return *recusa;
-    return lerRepositorioSozinho(dir, limites, esquema);
+    return lerRepositorioSozinho(dir, limites, esquema, andamento);
 }
 
 QString VerificacaoPacote::Achado(const Resultado& resultado)
@@ -368,6 +408,7 @@ QString VerificacaoPacote::Mensagem(const Resultado& resultado)
                         : resultado.recusa == Recusa::SemEspaco      ? Texto::FalhaAbrirPacoteSemEspaco
                         : resultado.recusa == Recusa::TempSemEscrita ? Texto::FalhaAbrirPacoteTempSomenteLeitura
                         : resultado.recusa == Recusa::VersaoMaisNova ? Texto::FalhaAbrirPacoteVersaoMaisNova
+                        : resultado.recusa == Recusa::Demorada       ? Texto::FalhaAbrirPacoteVerificacaoDemorada
                                                                      : Texto::FalhaAbrirPacoteDanificado;
     // What the package was found to be, after a blank line.
     const QString achado = Achado(resultado);

@@ -2,12 +2,14 @@
 
 #include "platform/ZipArchive.h"
 #include "repository/AtualizacaoEsquema.h"
+#include "repository/VerificacaoLinhas.h"
 
 #include <lumetra/Texto.h>
 
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <optional>
 
 namespace platform::ado {
@@ -32,14 +34,17 @@ class Connection;
 // the package file. The repository must then have exactly the template's schema (every row of its
 // schema table, SQLite's own included), give its version record, and hold no value the program
 // could not read (VerificacaoLinhas), each statement (and each row of a table read) within a time
-// limit.
+// limit. The check takes as long as the repository is large: each statement's limit grows with its size
+// (LimiteVerificacao), and a check that still runs out of time refuses the package as too large to check
+// in time, never as damaged.
 class VerificacaoPacote {
 public:
     struct Limites {
         qint64 totalMaximo = qint64(8) << 30;      // bytes, all entries together
         qint64 razaoMaxima = 200;                  // unpacked size over packed size, of each entry and of the whole
         qint64 margemLivre = qint64(256) << 20;    // bytes left free on Temp's file system
-        int milissegundos = 10000;                 // for every statement on the unpacked repository
+        int milissegundos = 10000;                 // for every statement on the unpacked repository, and
+        qint64 bytesPorSegundo = qint64(4) << 20;  // a second more for each of these bytes of the repository
         // What loading one cube file may take: bytes at most (0: the engine's default) and how many
         // times the file's size (0: the engine's default).
         qint64 memoriaCubo = 0;
@@ -54,6 +59,17 @@ public:
         SemEspaco,        // not enough free space where Temp lies
         TempSemEscrita,   // Temp cannot be written
         VersaoMaisNova,   // its repository's schema is newer than the program's
+        Demorada,         // its repository could not be checked within the time its size allows
+    };
+
+    // How far taking a package in (or writing one) has come, for another thread to read while the work runs:
+    // the archive's unpacking or packing, and the repository's check.
+    struct Andamento {
+        platform::ZipArchive::Progress arquivo;
+        std::atomic<bool> integridade{false}; // the integrity check has passed
+        VerificacaoLinhas::Contagem linhas;   // the rows read by the row check
+        // Half for the archive's work, half for the check's (its integrity check, then its rows), in percent.
+        int Porcento() const;
     };
 
     struct Resultado {
@@ -74,17 +90,22 @@ public:
     static Limites LimitesConfigurados();
     // What the limits ask of unpacking.
     static platform::ZipArchive::Limits LimitesArquivo(const Limites& limites);
+    // The time each statement of the check of a repository of so many bytes may take, its integrity check,
+    // a schema upgrade and the read of a table's rows, in milliseconds: the limits' milissegundos, and a
+    // second for each bytesPorSegundo.
+    static int LimiteVerificacao(const Limites& limites, qint64 bytes);
 
     // Unpacks the package at pacote into pasta and checks it (VerificarPasta). pasta is the
-    // caller's to remove. andamento, when given, counts the unpacking's work as it goes.
+    // caller's to remove. andamento, when given, counts the work as it goes.
     static Resultado Verificar(const QString& pacote, const QString& pasta, const QString& senha, const Limites& limites,
                                const AtualizacaoEsquema& esquema = AtualizacaoEsquema::Programa(),
-                               platform::ZipArchive::Progress* andamento = nullptr);
+                               Andamento* andamento = nullptr);
     // Checks a package already unpacked into pasta, which holds nothing else, against the schema
     // versions of esquema. Whatever the outcome, pasta holds afterwards what it held before, but for
     // the repository of an older version that passed, which is then of the current one.
     static Resultado VerificarPasta(const QString& pasta, const Limites& limites,
-                                    const AtualizacaoEsquema& esquema = AtualizacaoEsquema::Programa());
+                                    const AtualizacaoEsquema& esquema = AtualizacaoEsquema::Programa(),
+                                    Andamento* andamento = nullptr);
 
     // True for a name the program gives a file it writes into a package.
     static bool EntradaPermitida(const QString& nome);
@@ -95,11 +116,13 @@ public:
     // SQLite's integrity check of the repository at caminho (every page, index and row), opened
     // read-only and immutable within the limits' time: none when it passes, else the damage
     // (CausaRepositorioDanificado, naming the table or index found damaged) or, for a file that is
-    // no database, CausaRepositorioIlegivel.
+    // no database, CausaRepositorioIlegivel. A check that runs out of the time LimiteVerificacao gives it is
+    // Demorada.
     static std::optional<Resultado> ConferirIntegridade(const QString& caminho, const Limites& limites);
     // The checks of an unpacked repository of the program's own schema version, at caminho: the
     // integrity check, the schema and every row. None when it passes. Save runs it before packing.
-    static std::optional<Resultado> VerificarRepositorio(const QString& caminho, const Limites& limites);
+    static std::optional<Resultado> VerificarRepositorio(const QString& caminho, const Limites& limites,
+                                                         Andamento* andamento = nullptr);
 
     // True when the open repository has exactly the schema of modelo (rows of EsquemaModelo::Linhas);
     // otherwise the difference found first goes to objeto (the schema object's type and name) and motivo.

@@ -177,8 +177,8 @@ frmPrincipal::frmPrincipal(QString linhaComando)
         if (frmBarraLateral* barra = frmBarraLateral::InstanciaCarregada())
             barra->tvwBarraLateral()->clear();
     };
-    // A package that takes a while to unpack says how far it has come in the busy window.
-    ArquivoPacote::Andamento = [this](int porcento) {
+    // A package that takes a while to open or to save says how far it has come in the busy window.
+    ArquivoPacote::Andamento = [this](Texto texto, int porcento) {
         static QElapsedTimer desde;
         if (porcento < 0) {
             if (desde.isValid())
@@ -192,7 +192,7 @@ frmPrincipal::frmPrincipal(QString linhaComando)
             return;
         frmProcessando* ocupado = frmProcessando::Carregar(this);
         ocupado->cmdCancelar()->setVisible(false);
-        ocupado->lblMensagem()->setText(modSistema::ObterTexto(Texto::AbrindoPacote).arg(porcento));
+        ocupado->lblMensagem()->setText(modSistema::ObterTexto(texto).arg(porcento));
         ocupado->lblMensagem()->adjustSize();
         ocupado->show();
     };

@@ -6,6 +6,7 @@
 #include "canvas/PictureHeader.h"
 #include "canvas/PictureStream.h"
 #include "common/FigurasHostis.h"
+#include "common/TestPaths.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -15,6 +16,8 @@
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace {
 
@@ -138,6 +141,33 @@ TEST_F(PictureHeaderTest, EachFormatIsSizedFromItsStructure)
         return salvar(f, "PNG");
     }();
     EXPECT_EQ(ler(png16).decodedBytes, 12 * 8);
+}
+
+// Sizes near 2^31 by 2^31 count past every budget instead of wrapping round: their bytes are the largest a qint64
+// holds (the BMP is the 34 bytes of the fuzz corpus, bmp_size_overflow.bmp).
+TEST_F(PictureHeaderTest, SizesPastAnyBudgetSaturateInsteadOfWrapping)
+{
+    constexpr qint64 lado = 0x7FFFFFFF;
+    QFile bmp(testing_support::sourcePath(QStringLiteral("fuzz/corpus/fuzz_picture_header/bmp_size_overflow.bmp")));
+    ASSERT_TRUE(bmp.open(QIODevice::ReadOnly));
+    QByteArray ihdr = fh::be32(lado) + fh::be32(lado);
+    ihdr += QByteArray("\x10\x06\0\0\0", 5); // 16 bits a channel, RGBA, not interlaced
+    const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + fh::chunkPng("IHDR", ihdr) + fh::chunkPng("IEND", {});
+    const struct {
+        const char* caso;
+        QByteArray bytes;
+        PictureHeader::Format formato;
+    } casos[] = {
+        {"bmp", bmp.readAll(), PictureHeader::Format::Bmp},
+        {"png of 16 bits a channel", png, PictureHeader::Format::Png},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const PictureHeader h = ler(c.bytes);
+        EXPECT_EQ(h.format, c.formato);
+        EXPECT_EQ(h.decodedPixels, lado * lado);
+        EXPECT_EQ(h.decodedBytes, std::numeric_limits<qint64>::max());
+    }
 }
 
 // A PNG's texts, colour profile and EXIF data never reach the decoder, before or after the image data: the

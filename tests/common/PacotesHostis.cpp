@@ -288,6 +288,60 @@ QByteArray aoAcaso(qsizetype tamanho)
     return b;
 }
 
+void pacoteAesCurto(const QString& destino)
+{
+    const QByteArray nome = "Repository.dat";
+    const QByteArray cruas = aoAcaso(20);
+    QByteArray out;
+    const auto u16 = [&](quint16 v) { out.append(char(v & 0xFF)).append(char(v >> 8)); };
+    const auto u32 = [&](quint32 v) {
+        u16(quint16(v & 0xFFFF));
+        u16(quint16(v >> 16));
+    };
+    // The AES extra field: AE-2, AES-256, deflated.
+    const auto extra = [&] {
+        u16(0x9901);
+        u16(7);
+        u16(2);
+        out.append("AE");
+        out.append(char(3));
+        u16(8);
+    };
+    // What the local and the central header share: versions, flags, method 99, time, CRC, sizes, name and extra lengths.
+    const auto comum = [&] {
+        for (const quint16 v : {quint16(51), quint16(1), quint16(99), quint16(0), quint16(0x21)})
+            u16(v);
+        u32(0);
+        u32(quint32(cruas.size()));
+        u32(1 << 20);
+        u16(quint16(nome.size()));
+        u16(11);
+    };
+    u32(0x04034b50);
+    comum();
+    out.append(nome);
+    extra();
+    out.append(cruas);
+    const qsizetype diretorio = out.size();
+    u32(0x02014b50);
+    u16(0x033F);
+    comum();
+    for (int i = 0; i < 3; ++i)
+        u16(0); // comment, disk, internal attributes
+    u32(0); // external attributes
+    u32(0); // the local header's offset
+    out.append(nome);
+    extra();
+    const qsizetype tamanhoDiretorio = out.size() - diretorio;
+    u32(0x06054b50);
+    for (const quint16 v : {quint16(0), quint16(0), quint16(1), quint16(1)})
+        u16(v);
+    u32(quint32(tamanhoDiretorio));
+    u32(quint32(diretorio));
+    u16(0);
+    gravar(destino, out);
+}
+
 QString mensagem(int texto, const std::optional<Texto>& causa, const QString& objeto)
 {
     QString m = modSistema::ObterTexto(texto);

@@ -72,6 +72,10 @@ QList<Entrada> entradasMiudas(const QString& oficina, const QString& modelo, int
 // Bytes that do not compress, the same on every run.
 QByteArray aoAcaso(qsizetype tamanho);
 
+// A package written byte by byte, as another tool could: its one entry, Repository.dat, an AES-256 entry whose 20
+// bytes of raw data cannot hold its salt, check and code, though it says it unpacks to 1 MiB.
+void pacoteAesCurto(const QString& destino);
+
 // The message of a refusal: text texto, then what the package was found to be and what it names.
 QString mensagem(int texto, const std::optional<Texto>& causa = std::nullopt, const QString& objeto = QString());
 

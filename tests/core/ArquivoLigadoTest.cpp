@@ -38,8 +38,9 @@ protected:
 };
 
 // Where a name leads is ArquivoTemp's (its own table of cases); here, what a link adds: hidden
-// files stay unseen, and only a document of an allowed type reaches the desktop, judged by the type
-// the desktop gives the real file, however the link is named.
+// files stay unseen, and only a document of an allowed type reaches the desktop, judged by the types
+// the desktop may give the real file (by its name and by its content, which must agree), however the
+// link is named. Everyday documents pass; office documents, which carry macros, do not.
 TEST_F(ArquivoLigadoTest, OnlyAVisibleDocumentOfAnAllowedTypeInsideTempIsAllowed)
 {
     QTemporaryDir fora;
@@ -61,6 +62,25 @@ TEST_F(ArquivoLigadoTest, OnlyAVisibleDocumentOfAnAllowedTypeInsideTempIsAllowed
     // A desktop entry with no ending: its content names its type.
     gravar(temp(QStringLiteral("semnome")), "[Desktop Entry]\nType=Application\nExec=sh -c id\n");
     gravar(temp(QStringLiteral("pagina.html")), "<html><script>alert(1)</script></html>");
+    // Types the desktop takes from the content where it outranks the name: what is inside is what runs.
+    gravar(temp(QStringLiteral("grafico.png")),
+           "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"><script>alert(1)</script></svg>\n");
+    gravar(temp(QStringLiteral("manual.pdf")), "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\nshowpage\n");
+    gravar(temp(QStringLiteral("leiame.txt")), "<!DOCTYPE html>\n<html><body onload=\"alert(1)\"></body></html>\n");
+    gravar(temp(QStringLiteral("anotacoes.txt")), "<?php system($_GET['c']); ?>\n");
+    // Office documents carry macros, or fetch templates that do.
+    gravar(temp(QStringLiteral("planilha.xls")), QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0'));
+    gravar(temp(QStringLiteral("texto.odt")), QByteArray("PK\x03\x04", 4) + QByteArray(26, '\0') + "mimetypeapplication/vnd.oasis.opendocument.text");
+    // Everyday documents, whose name and content agree.
+    gravar(temp(QStringLiteral("vendas.csv")), "regiao;valor\nLeste;10,5\n");
+    gravar(temp(QStringLiteral("vendas.tsv")), "regiao\tvalor\nLeste\t10,5\n");
+    gravar(temp(QStringLiteral("carta.rtf")), "{\\rtf1\\ansi Ol\\'e1}\n");
+    gravar(temp(QStringLiteral("foto.png")), QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + QByteArray(13, '\1'));
+    gravar(temp(QStringLiteral("foto.jpg")), QByteArray("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11));
+    gravar(temp(QStringLiteral("foto.gif")), "GIF89a\x01\0\x01\0");
+    gravar(temp(QStringLiteral("foto.bmp")), QByteArray("BM\x3A\0\0\0\0\0\0\0\x36\0\0\0\x28\0", 16));
+    gravar(temp(QStringLiteral("foto.tif")), QByteArray("II*\0\x08\0\0\0", 8));
+    gravar(temp(QStringLiteral("foto.webp")), QByteArray("RIFF\x1a\0\0\0WEBPVP8 ", 16));
     ASSERT_TRUE(QFile::link(QDir(fora.path()).filePath(QStringLiteral("segredo.txt")), temp(QStringLiteral("atalho.txt"))));
     ASSERT_TRUE(QFile::link(temp(QStringLiteral("relatorio.pdf")), temp(QStringLiteral("copia.pdf"))));
     ASSERT_TRUE(QFile::link(temp(QStringLiteral("x.py")), temp(QStringLiteral("disfarce.pdf"))));
@@ -92,6 +112,21 @@ TEST_F(ArquivoLigadoTest, OnlyAVisibleDocumentOfAnAllowedTypeInsideTempIsAllowed
         {"app.flatpakref", Situacao::Recusado, "application/vnd.flatpak.ref"},
         {"semnome", Situacao::Recusado, "application/x-desktop"},
         {"pagina.html", Situacao::Recusado, "text/html"},
+        {"grafico.png", Situacao::Recusado, ""},
+        {"manual.pdf", Situacao::Recusado, "image/x-eps"},
+        {"leiame.txt", Situacao::Recusado, "text/html"},
+        {"anotacoes.txt", Situacao::Recusado, "application/x-php"},
+        {"planilha.xls", Situacao::Recusado, "application/vnd.ms-excel"},
+        {"texto.odt", Situacao::Recusado, "application/vnd.oasis.opendocument.text"},
+        {"vendas.csv", Situacao::Permitido, ""},
+        {"vendas.tsv", Situacao::Permitido, ""},
+        {"carta.rtf", Situacao::Permitido, ""},
+        {"foto.png", Situacao::Permitido, ""},
+        {"foto.jpg", Situacao::Permitido, ""},
+        {"foto.gif", Situacao::Permitido, ""},
+        {"foto.bmp", Situacao::Permitido, ""},
+        {"foto.tif", Situacao::Permitido, ""},
+        {"foto.webp", Situacao::Permitido, ""},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -125,7 +160,7 @@ TEST_F(ArquivoLigadoTest, DocumentsAreKnownWhereverTheyLie)
         QString caminho;
         bool permitido;
     } casos[] = {
-        {em("planilha.xlsx"), true},  {em("vazio.txt"), true},   {em("foto.jpg"), true},
+        {em("planilha.xlsx"), false}, {em("vazio.txt"), true},   {em("foto.jpg"), true},
         {em("Instalar.AppImage"), false}, {em("script"), false}, {em("launch.jnlp"), false},
         {em("nao-existe.txt"), false}, {pasta.path(), false},
     };

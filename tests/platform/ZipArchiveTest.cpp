@@ -1,8 +1,10 @@
+#include "common/PacotesHostis.h"
 #include "platform/ZipArchive.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -309,7 +311,11 @@ TEST_F(ZipArchiveTest, EntriesOfAnySizeAndTheWholeKeepToTheRatioAndRefusalsTellW
     // A name of 256 bytes, one more than the file system takes.
     const QString longName = m_dir.filePath(QStringLiteral("long.lum"));
     craftArchive(longName, QByteArray(252, 'n').append(".png").constData());
+    const QString shortAes = m_dir.filePath(QStringLiteral("short.lum"));
+    pacotes_hostis::pacoteAesCurto(shortAes);
     const QList<Case> cases = {
+        {"an AES entry too short to be one, whatever its ratio", shortAes, [](ZipArchive::Limits&) {}, target(),
+         ZipArchive::ReadFailed, Cause::Damaged},
         {"entries of 1 MiB", ones, [](ZipArchive::Limits&) {}, target(), ZipArchive::UnsafeEntry, Cause::OverLimits},
         {"the same, each entry below the floor but not the whole", ones,
          [](ZipArchive::Limits& l) { l.ratioFloorBytes = 1 << 20; }, target(), ZipArchive::UnsafeEntry, Cause::OverLimits},
@@ -342,4 +348,33 @@ TEST_F(ZipArchiveTest, EntriesOfAnySizeAndTheWholeKeepToTheRatioAndRefusalsTellW
     EXPECT_EQ(ZipArchive::unpack(archive(), target(), QStringLiteral("outra"), ZipArchive::Limits{}, &cause),
               ZipArchive::WrongPassword);
     EXPECT_EQ(cause, Cause::Damaged);
+}
+
+// Packing counts its work (each entry's key, then each MiB of each file, at least one a file) and gives every entry
+// a salt of its own, so that no two share a key stream; what it writes unpacks as it was.
+TEST_F(ZipArchiveTest, PackingCountsItsWorkAndGivesEachEntryASaltOfItsOwn)
+{
+    writeFile(QDir(source()).filePath(QStringLiteral("9.cub")), pseudoRandom(5 << 19, 3)); // 2.5 MiB
+    ZipArchive::Progress progress;
+    ASSERT_EQ(ZipArchive::pack(archive(), sourceFiles(), kPassword, &progress), ZipArchive::Ok);
+    EXPECT_EQ(progress.total.load(), 4 + 1 + 1 + 1 + 3);
+    EXPECT_EQ(progress.done.load(), progress.total.load());
+
+    int error = 0;
+    zip_t* z = zip_open(QFile::encodeName(archive()).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    ASSERT_NE(z, nullptr) << error;
+    QSet<QByteArray> salts;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+        zip_file_t* raw = zip_fopen_index(z, zip_uint64_t(i), ZIP_FL_ENCRYPTED);
+        ASSERT_NE(raw, nullptr);
+        QByteArray salt(16, '\0');
+        EXPECT_EQ(zip_fread(raw, salt.data(), 16), 16);
+        zip_fclose(raw);
+        salts.insert(salt);
+    }
+    zip_discard(z);
+    EXPECT_EQ(salts.size(), 4);
+    ASSERT_EQ(ZipArchive::unpack(archive(), target(), kPassword), ZipArchive::Ok);
+    for (const QString& n : QDir(source()).entryList(QDir::Files))
+        EXPECT_EQ(readFile(QDir(target()).filePath(n)), readFile(QDir(source()).filePath(n))) << n.toStdString();
 }

@@ -683,6 +683,36 @@ TEST_F(BatchRunTest, StopInTheYieldOfTheLastPairLeavesItUnpacked)
     EXPECT_EQ(linhas.last(), QByteArray("FIM: 14/12/2024 10:30:00\r"));
 }
 
+// The destination is packed off the window's thread, as the source is unpacked: the window handles its events while
+// the new destination is being written beside the old one.
+TEST_F(BatchRunTest, TheRepackLetsTheWindowHandleItsEventsWhileItWrites)
+{
+    const QString p1 = caminho(QStringLiteral("P1.lum"));
+    const QString d1 = caminho(QStringLiteral("D1.lum"));
+    QList<std::pair<QString, QByteArray>> figuras;
+    for (int i = 0; i < 300; ++i)
+        figuras.append({QStringLiteral("figura%1.png").arg(i), QByteArray("figura ") + QByteArray::number(i)});
+    fazerPacote(p1, {.arquivosTemp = figuras});
+    modADO::Fecha_Conexao_ADO();
+    modSistema::ArquivoAtual.clear();
+    processamento(QStringLiteral("Noite"), {pacote(QStringLiteral("Muitas"), {{1, p1, d1}})});
+    const qint32 detalhe = contar(QStringLiteral("SELECT ID_Processamento_Detalhe FROM Processamento_Detalhe"));
+
+    Processamento rotina;
+    rotina.setLocale(QLocale(QStringLiteral("pt_BR")));
+    int cedidosEscrevendo = 0;
+    Processamento::Janela janela;
+    janela.abrirArquivosPacote = [&](qint32 id) { return Processamento::AbrirArquivosPacote(*banco, id); };
+    janela.ceder = [&] {
+        if (!QDir(pasta.path()).entryList({QStringLiteral("D1.lum.*.tmp")}, QDir::Files).isEmpty())
+            ++cedidosEscrevendo;
+    };
+    const Processamento::Resultado r = rotina.Processar({{QStringLiteral("Muitas"), detalhe}}, janela);
+    EXPECT_EQ(r.desfecho, Processamento::Desfecho::Concluido) << r.andamento.toStdString();
+    EXPECT_GT(cedidosEscrevendo, 0);
+    EXPECT_EQ(QDir(desempacotar(d1)).entryList(QDir::Files).size(), 301);
+}
+
 } // namespace
 
 // A source that does not give its rows within the run's limit (Lumetra.ini, in seconds) is stopped on its server and

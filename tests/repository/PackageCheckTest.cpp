@@ -232,6 +232,46 @@ TEST_F(PackageCheckTest, RowsKeepToWhatTheProgramReadsAndShows)
     QFile::remove(modelo);
 }
 
+// An honest repository is never called damaged for the time its check takes: each statement of the check (the
+// integrity check, a schema upgrade, the read of a table's rows) may take ten seconds and one more for each 4 MiB
+// of the repository, and a check that still runs out of time refuses the package as too large to check in time,
+// leaving the folder as it was. The check's work is counted as it goes: the integrity check, then every row.
+TEST_F(PackageCheckTest, ACheckPastItsTimeIsTooLargeToCheckInTimeNeverDamage)
+{
+    alterar("INSERT INTO Paineis (ID_Painel, Nome, Descricao, ID_Categoria, Barra_Horizontal, Barra_Vertical, Exibir_Barras, "
+            "Cor, Largura, Altura) VALUES (1, 'Painel 1', '', 1, 0, 0, -1, '16777215', 15360, 11520);"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+            "INSERT INTO Paineis_Objetos (ID_Painel, Nome, Posicao_X, Posicao_Y, Largura, Altura, Texto, Visivel, ID_Marcador, "
+            "ID_Meta, ID_Painel_Objeto_Base, Cor) SELECT 1, 'lblTexto', i, i, 300, 300, 'texto ' || i, 1, 1, 1, 0, '0' FROM n");
+    VerificacaoPacote::Andamento andamento;
+    const VerificacaoPacote::Resultado honesto =
+        VerificacaoPacote::VerificarPasta(pasta.path(), VerificacaoPacote::Limites(), AtualizacaoEsquema::Programa(), &andamento);
+    EXPECT_EQ(honesto.recusa, Recusa::Nenhuma) << honesto.detalhe.toStdString();
+    EXPECT_TRUE(andamento.integridade);
+    EXPECT_GT(andamento.linhas.total.load(), 20000);
+    EXPECT_EQ(andamento.linhas.lidas.load(), andamento.linhas.total.load());
+    EXPECT_EQ(andamento.Porcento(), 50); // the archive's half is the unpacking's, not done here
+
+    const QMap<QString, QByteArray> antes = retrato(QDir(pasta.path()));
+    VerificacaoPacote::Limites apertados;
+    apertados.milissegundos = 1;
+    apertados.bytesPorSegundo = qint64(1) << 40;
+    const VerificacaoPacote::Resultado demorada = VerificacaoPacote::VerificarPasta(pasta.path(), apertados);
+    EXPECT_EQ(demorada.recusa, Recusa::Demorada) << demorada.detalhe.toStdString();
+    EXPECT_EQ(VerificacaoPacote::Mensagem(demorada), modSistema::ObterTexto(Texto::FalhaAbrirPacoteVerificacaoDemorada));
+    EXPECT_EQ(retrato(QDir(pasta.path())), antes);
+
+    // The same base time, with a second for each KiB: every statement of the check, the row check's read of its
+    // 20,000 rows too, keeps to the time the repository's size gives it.
+    VerificacaoPacote::Limites pelaMedida = apertados;
+    pelaMedida.bytesPorSegundo = 1024;
+    const VerificacaoPacote::Resultado medida = VerificacaoPacote::VerificarPasta(pasta.path(), pelaMedida);
+    EXPECT_EQ(medida.recusa, Recusa::Nenhuma) << medida.detalhe.toStdString();
+
+    const VerificacaoPacote::Limites padrao;
+    EXPECT_EQ(VerificacaoPacote::LimiteVerificacao(padrao, 0), 10000);
+    EXPECT_EQ(VerificacaoPacote::LimiteVerificacao(padrao, qint64(80) << 20), 30000);
+}
 
 TEST(SchemaVersionMark, AMarkIsAVersionOnlyWithinWhatAProgramWrites)
 {

@@ -27,6 +27,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <functional>
 
 using pacotes_hostis::mensagem;
 using platform::Variant;
@@ -384,8 +385,9 @@ TEST_F(PackageTest, AFailedSaveKeepsTheOldFileAndTheConnection)
         SCOPED_TRACE(c.nome);
         services->requests.clear();
         if (c.injetar)
-            ArquivoPacote::Compactar = [original](const QString& zip, const QStringList& files, const QString& senha) {
-                original(zip, files, senha); // a partial or complete temporary file exists, then the step fails
+            ArquivoPacote::Compactar = [original](const QString& zip, const QStringList& files, const QString& senha,
+                                                  platform::ZipArchive::Progress* andamento) {
+                original(zip, files, senha, andamento); // a partial or complete temporary file exists, then the step fails
                 return static_cast<int>(platform::ZipArchive::WriteFailed);
             };
         EXPECT_FALSE(salvarComo(c.destino));
@@ -485,8 +487,9 @@ const testing_support::ChildRoutine salvarAteSerMorto("salvarAteSerMorto", [](co
     ArquivoPacote::VersaoPrograma = QStringLiteral("1.0.0");
     modADO::StringConexao = modADO::StringConexaoTemp();
     modADO::Abre_Conexao_ADO();
-    ArquivoPacote::Compactar = [](const QString& zip, const QStringList& arquivos, const QString& senha) {
-        const int r = platform::ZipArchive::pack(zip, arquivos, senha);
+    ArquivoPacote::Compactar = [](const QString& zip, const QStringList& arquivos, const QString& senha,
+                                  platform::ZipArchive::Progress* andamento) {
+        const int r = platform::ZipArchive::pack(zip, arquivos, senha, andamento);
         (void)!write(STDOUT_FILENO, "k", 1);
         for (;;)
             pause();
@@ -588,35 +591,56 @@ TEST_F(PackageTest, ADamagedRepositoryIsNeitherSavedNorTakenForALostConnection)
     EXPECT_FALSE(services->exitCode.has_value());
 }
 
-// A package of many entries is unpacked off the window's thread: the window's event loop keeps running and is
-// told how far the unpacking has come, and once done the package is open whole.
-TEST_F(PackageTest, ManyEntriesUnpackOffTheWindowsThreadShowingHowFarTheyCame)
+// A package of many entries is opened and saved off the window's thread: the window's event loop keeps running and
+// is told how far the work has come under the operation's own text, the check included (it reaches 100 only once
+// all is done), and once done the package is open whole, or written whole.
+TEST_F(PackageTest, ManyEntriesOpenAndSaveOffTheWindowsThreadShowingHowFarTheyCame)
 {
     QTemporaryDir oficina;
     const QString modelo = QDir(oficina.path()).filePath(kRepositorio());
     RepositoryTest::buildTemplate(modelo);
     const QString muitas = alvo(QStringLiteral("muitas.lum"));
     pacotes_hostis::montarPacote(muitas, pacotes_hostis::entradasMiudas(oficina.path(), modelo, 300), kSenha);
-    QList<int> andamento;
-    ArquivoPacote::Andamento = [&](int porcento) { andamento << porcento; };
-    int batidas = 0;
-    QTimer relogio;
-    relogio.setInterval(1);
-    QObject::connect(&relogio, &QTimer::timeout, [&] { ++batidas; });
-    relogio.start();
-    const bool aberto = ArquivoPacote::AbrirArquivo(muitas);
-    relogio.stop();
-    ArquivoPacote::Andamento = nullptr;
-    ASSERT_TRUE(aberto);
-    EXPECT_GT(batidas, 0);
-    ASSERT_GE(andamento.size(), 2);
-    EXPECT_EQ(andamento.last(), -1);
-    andamento.removeLast();
-    EXPECT_TRUE(std::is_sorted(andamento.cbegin(), andamento.cend()));
-    EXPECT_GE(andamento.first(), 0);
-    EXPECT_LE(andamento.last(), 100);
-    EXPECT_EQ(arquivosTemp().size(), 300);
-    EXPECT_TRUE(caixas().isEmpty());
+    struct Caso {
+        const char* nome;
+        Texto texto;
+        std::function<bool()> operacao;
+    };
+    const Caso casos[] = {
+        {"open", Texto::AbrindoPacote, [&] { return ArquivoPacote::AbrirArquivo(muitas); }},
+        {"save", Texto::SalvandoPacote, [&] { return salvarComo(alvo(QStringLiteral("salvo.lum"))); }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QList<int> andamento;
+        QList<Texto> textos;
+        ArquivoPacote::Andamento = [&](Texto texto, int porcento) {
+            textos << texto;
+            andamento << porcento;
+        };
+        int batidas = 0;
+        QTimer relogio;
+        relogio.setInterval(1);
+        QObject::connect(&relogio, &QTimer::timeout, [&] { ++batidas; });
+        relogio.start();
+        const bool feito = c.operacao();
+        relogio.stop();
+        ArquivoPacote::Andamento = nullptr;
+        ASSERT_TRUE(feito);
+        EXPECT_GT(batidas, 0);
+        EXPECT_EQ(textos, QList<Texto>(textos.size(), c.texto));
+        ASSERT_GE(andamento.size(), 2);
+        EXPECT_EQ(andamento.last(), -1);
+        andamento.removeLast();
+        EXPECT_TRUE(std::is_sorted(andamento.cbegin(), andamento.cend()));
+        EXPECT_GE(andamento.first(), 0);
+        EXPECT_LE(andamento.last(), 100);
+        EXPECT_EQ(arquivosTemp().size(), 300);
+        EXPECT_TRUE(caixas().isEmpty());
+    }
+    QTemporaryDir saida;
+    ASSERT_EQ(platform::ZipArchive::unpack(alvo(QStringLiteral("salvo.lum")), saida.path(), kSenha), platform::ZipArchive::Ok);
+    EXPECT_EQ(QDir(saida.path()).entryList(QDir::Files).size(), 300);
 }
 
 TEST_F(PackageTest, ADamagedFileOpenedOverUnsavedChangesKeepsThem)

@@ -74,8 +74,9 @@ void Connection::open(const QString& path, const Options& options)
 {
     close();
     sqlite3* db = nullptr;
-    const int flags = options.immutable ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI
-                                        : SQLITE_OPEN_READWRITE | (options.create ? SQLITE_OPEN_CREATE : 0);
+    // A connection serves the thread that opened it alone: SQLite takes no lock of its own on each call.
+    const int flags = SQLITE_OPEN_NOMUTEX | (options.immutable ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI
+                                                               : SQLITE_OPEN_READWRITE | (options.create ? SQLITE_OPEN_CREATE : 0));
     const QByteArray name = options.immutable ? immutableUri(path) : path.toUtf8();
     const int rc = sqlite3_open_v2(name.constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {

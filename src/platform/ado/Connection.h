@@ -23,7 +23,9 @@ class UpdatableRecordset;
 // file made elsewhere cannot make a read allocate without bound. A database file is data, never
 // code: SQLite's defensive configuration is on, the triggers and views stored in the file do not
 // run (the connection's own TEMP ones do) and its schema is not trusted to call functions.
-// Failures throw RuntimeError carrying the ADO error number (see ErrorNumbers.h).
+// A connection is used on one thread at a time, as the threads' rule says (docs/ARCHITECTURE.md), so
+// SQLite locks nothing of its own around each call. Failures throw RuntimeError carrying the ADO
+// error number (see ErrorNumbers.h).
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
     struct Options {

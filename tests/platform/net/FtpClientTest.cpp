@@ -1,4 +1,5 @@
 // The FTP client against the vsftpd servers that scripts/ftpserver.sh starts on 127.0.0.1.
+#include "common/FakeFtp.h"
 #include "common/RequiredServer.h"
 #include "platform/FtpClient.h"
 #include "platform/FtpClientCurl.h"
@@ -439,6 +440,45 @@ TEST(FtpClientTimeout, ASilentServerIsGivenUpOrCancelledWhileTheEventLoopRuns)
         EXPECT_GE(ticks, 2);
         EXPECT_NE(c->lastError().indexOf(QLatin1String(k.inError), 0, Qt::CaseInsensitive), -1)
             << c->lastError().toStdString();
+    }
+}
+
+// A server that sends a file two bytes a second stays below the floor of a transfer's speed, and the download ends
+// with an error that says so once the floor's time has passed; the same server at full speed is downloaded whole.
+TEST(FtpClientSlowServer, ATransferBelowTheFloorForItsTimeEndsWithAnError)
+{
+    const QByteArray content = served(40); // twenty seconds at two bytes a second
+    const struct {
+        const char* what;
+        testing_support::FakeFtp::Pace pace;
+        bool arrives;
+    } cases[] = {
+        {"at full speed", testing_support::FakeFtp::Pace::Full, true},
+        {"two bytes a second", testing_support::FakeFtp::Pace::Trickle, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        QTemporaryDir local;
+        testing_support::FakeFtp server("vendas.lum", content, k.pace);
+        FtpClient::Options o;
+        o.tls = false;
+        o.connectTimeoutSeconds = 10;
+        o.responseTimeoutSeconds = 10;
+        o.lowSpeedSeconds = 2;
+        auto c = FtpClient::create(o);
+        c->setHost(QStringLiteral("127.0.0.1:%1").arg(server.port()));
+        c->setUser(QStringLiteral("lumetra"));
+        c->setPassword(QStringLiteral("segredo"));
+        ASSERT_TRUE(c->connect()) << c->lastError().toStdString();
+        const QString target = QDir(local.path()).filePath(QStringLiteral("vendas.lum"));
+        EXPECT_EQ(c->getFile(QStringLiteral("vendas.lum"), target), k.arrives) << c->lastError().toStdString();
+        if (k.arrives) {
+            EXPECT_EQ(readFile(target), content);
+        } else {
+            EXPECT_FALSE(QFile::exists(target));
+            EXPECT_NE(c->lastError().indexOf(QLatin1String("stayed below 1024 bytes a second for 2 s")), -1)
+                << c->lastError().toStdString();
+        }
     }
 }
 
