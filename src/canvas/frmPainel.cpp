@@ -485,6 +485,9 @@ bool frmPainel::AbrirPainel(const QString& nome, qint32 idPainel, const std::fun
         if (aoAbrir)
             definirMaximos();
         janela->ModoEdicao(modSistema::EdicaoNovoArquivo);
+        // The mode's refresh of the views lets events run, which may have closed the window.
+        if (!janela)
+            throw Desistencia();
         if (aoAbrir) {
             aoAbrir(*janela);
             // What the hook set off may have closed the window.
@@ -662,19 +665,20 @@ bool frmPainel::CarregarObjetos(qint32 pID_Painel)
         fatia.restart();
         return !viva.isNull();
     };
-    PictureCache imagens(limites.pixels, limites.tempoImagemMs, ceder);
-    // The texts of this dashboard share one budget for what their variables bring in.
-    const EscopoVariaveis variaveis;
-    CubosRecusados recusados;
+    // The views, charts and pictures of this dashboard share one memory budget.
     MemoriaPainel memoria(limites.memoria);
+    PictureCache imagens(limites.pixels, limites.tempoImagemMs, ceder, &memoria);
+    // The texts of this dashboard share one budget for the characters they show, tokens or not.
+    EscopoVariaveis textos;
+    CubosRecusados recusados;
     for (; !linhas->isEOF(); linhas->MoveNext()) {
         const QString tipo = linhas->value(QStringLiteral("Nome")).toString();
         if (tipo == kTexto)
-            CarregarTexto(*linhas);
+            CarregarTexto(*linhas, textos);
         else if (tipo == kTextoLigacao)
-            CarregarTextoLigacao(*linhas);
+            CarregarTextoLigacao(*linhas, textos);
         else if (tipo == kImagem)
-            CarregarImagem(*linhas, imagens);
+            CarregarImagem(*linhas, imagens, textos);
         else if (tipo == kForma)
             CarregarForma(*linhas);
         else
@@ -684,8 +688,13 @@ bool frmPainel::CarregarObjetos(qint32 pID_Painel)
         if (!viva)
             return false;
     }
-    if (!recusados.Vazio())
-        platform::Services::instance().messageBox(recusados.Mensagem(), platform::vbExclamation | platform::vbOKOnly,
+    // What the open left out or cut is said once, in one message.
+    QString aviso = recusados.Vazio() ? QString() : recusados.Mensagem();
+    if (textos.Esgotado())
+        aviso += (aviso.isEmpty() ? QString() : QStringLiteral("\n\n"))
+            + modSistema::ObterTexto(Texto::TextosCortadosLimitePainel).arg(QLocale().toString(qint64(textos.Orcamento())));
+    if (!aviso.isEmpty())
+        platform::Services::instance().messageBox(aviso, platform::vbExclamation | platform::vbOKOnly,
                                                   modSistema::ObterTexto(Texto::Atencao));
     return !viva.isNull();
 }
@@ -728,11 +737,20 @@ void aplicarFonte(QLabel* rotulo, const platform::ado::Recordset& linha)
 
 } // namespace
 
-void frmPainel::CarregarTexto(const platform::ado::Recordset& linha)
+QString frmPainel::TextoMostrado(const platform::ado::Recordset& linha, EscopoVariaveis& textos)
+{
+    // The text is read only as far as it may show; one that goes on past that shows cut.
+    const qsizetype leitura = textos.Leitura();
+    const QString lido =
+        clsPaineis_Objetos::instance().LerTexto(linha.value(QStringLiteral("ID_Painel_Objeto")).toInt(), leitura);
+    return textos.Substituir(lido, lido.size() >= leitura);
+}
+
+void frmPainel::CarregarTexto(const platform::ado::Recordset& linha, EscopoVariaveis& textos)
 {
     auto* rotulo = static_cast<QLabel*>(CarregarElemento(kTexto));
     PosicionarDaLinha(rotulo, linha);
-    rotulo->setText(modSistema::SubstituirVariaveis(linha.value(QStringLiteral("Texto")).toString()));
+    rotulo->setText(TextoMostrado(linha, textos));
     aplicarFonte(rotulo, linha);
     definirCor(rotulo, QPalette::WindowText, corDaLinha(linha.value(QStringLiteral("Cor")), corDe(rotulo, QPalette::WindowText)));
     rotulo->setAlignment(ObjetoPainel::AlinhamentoRotulo(linha.value(QStringLiteral("Alinhamento")).toInt()));
@@ -746,11 +764,11 @@ void frmPainel::CarregarTexto(const platform::ado::Recordset& linha)
     rotulo->setVisible(slot.Visivel);
 }
 
-void frmPainel::CarregarTextoLigacao(const platform::ado::Recordset& linha)
+void frmPainel::CarregarTextoLigacao(const platform::ado::Recordset& linha, EscopoVariaveis& textos)
 {
     auto* rotulo = static_cast<QLabel*>(CarregarElemento(kTextoLigacao));
     PosicionarDaLinha(rotulo, linha);
-    rotulo->setText(modSistema::SubstituirVariaveis(linha.value(QStringLiteral("Texto")).toString()));
+    rotulo->setText(TextoMostrado(linha, textos));
     aplicarFonte(rotulo, linha);
     definirCor(rotulo, QPalette::WindowText, corDaLinha(linha.value(QStringLiteral("Cor")), corDe(rotulo, QPalette::WindowText)));
     // The link cursor is for view mode; the mode switch gives it.
@@ -769,7 +787,7 @@ void frmPainel::CarregarTextoLigacao(const platform::ado::Recordset& linha)
     rotulo->setVisible(slot.Visivel);
 }
 
-void frmPainel::CarregarImagem(const platform::ado::Recordset& linha, PictureCache& imagens)
+void frmPainel::CarregarImagem(const platform::ado::Recordset& linha, PictureCache& imagens, EscopoVariaveis& textos)
 {
     const QPointer<PictureControl> imagem = static_cast<PictureControl*>(CarregarElemento(kImagem));
     PosicionarDaLinha(imagem, linha);
@@ -780,12 +798,18 @@ void frmPainel::CarregarImagem(const platform::ado::Recordset& linha, PictureCac
         // The window closed while the picture decoded: the picture went with it.
         if (!imagem)
             return;
+        // The note is a text the dashboard shows: it counts against the texts' budget.
+        const auto anotar = [&](Texto porque) {
+            imagem->setNote(textos.Mostrar(nome + QLatin1Char('\n') + modSistema::ObterTexto(porque)));
+        };
         if (figura.result == PictureCache::Result::Shown)
             imagem->setPicture(figura.image, arquivo, figura.fileSize);
         else if (figura.result == PictureCache::Result::OverBudget)
-            imagem->setNote(nome + QLatin1Char('\n') + modSistema::ObterTexto(Texto::ImagemNaoExibidaLimitePixels));
+            anotar(Texto::ImagemNaoExibidaLimitePixels);
         else if (figura.result == PictureCache::Result::TooCostly)
-            imagem->setNote(nome + QLatin1Char('\n') + modSistema::ObterTexto(Texto::ImagemNaoExibidaDecodificacao));
+            anotar(Texto::ImagemNaoExibidaDecodificacao);
+        else if (figura.result == PictureCache::Result::OverMemory)
+            anotar(Texto::ImagemNaoExibidaLimiteMemoria);
     }
     imagem->raise();
     const bool visivel = linha.value(QStringLiteral("Visivel")).toBool();

@@ -66,13 +66,14 @@ pivotcontrol::Quadrixtended* CarregamentoVisao::Carregar(IDashboardRegistry& jan
     const qint32 idObjeto = linha.value(QStringLiteral("ID_Painel_Objeto")).toInt();
     const qint32 idFonte = linha.value(QStringLiteral("ID_Fonte_Dados")).toInt();
     const QString cubo = QDir(modSistema::PastaTemporaria()).filePath(QString::number(idFonte) + QStringLiteral(".cub"));
-    // A cube file that is missing, that the grid refuses or that the open's views cannot afford together leaves
-    // the view without fields; a refusal is said when the open is over.
+    // A cube file that is missing, that the grid refuses or whose data the open's objects cannot afford together
+    // leaves the view without fields; a refusal is said when the open is over.
+    bool carregou = false;
     if (QFileInfo(cubo).isFile()) {
-        if (!memoria.Reservar(cubo)) {
+        if (!memoria.ReservarCubo(cubo)) {
             recusados.AnotarVisao(idObjeto, idFonte);
         } else {
-            const bool carregou = visao->Load(cubo);
+            carregou = visao->Load(cubo);
             memoria.Carregado(cubo, *CuboVisao::Cubo(visao), carregou);
             if (!carregou)
                 recusados.Anotar(cubo, CuboVisao::Cubo(visao)->lastLoadStatus());
@@ -88,6 +89,12 @@ pivotcontrol::Quadrixtended* CarregamentoVisao::Carregar(IDashboardRegistry& jan
         auto layout = clsPaineis_Objetos_Config::instance().ListarEx(idObjeto);
         if (layout)
             RestauracaoVisao::RestaurarLayout(visao->Fields(), *layout);
+        // Nothing has computed yet: with its layout in place, what its result may take must fit, or the view stays
+        // empty.
+        if (carregou && !memoria.AdmitirVisao(*CuboVisao::Cubo(visao))) {
+            visao->Fields().Clear();
+            recusados.AnotarVisao(idObjeto, idFonte);
+        }
     }
     QCoreApplication::processEvents();
     // The window closed while events ran: its view went with it, and nothing of it is left to touch.
