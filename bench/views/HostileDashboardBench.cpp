@@ -85,9 +85,10 @@ QString pacoteDoCaso(const QString& caso)
     } else if (caso == QLatin1String("jpeg-floor")) {
         caminho = umaFigura(QStringLiteral("comum.jpg"), jpegComum(8000, 4000));
     } else if (caso.startsWith(QLatin1String("views-small-"))) {
-        if (!QFile::exists(naOficina(QStringLiteral("1.cub"))))
-            painel_hostil::gravarCubo(naOficina(QStringLiteral("1.cub")), modSistema::SenhaCubo, 2000);
-        caminho = pacote(lum, painel_hostil::visoes(caso.mid(12).toInt(), 1, QStringLiteral("Vendas")), {QStringLiteral("1.cub")});
+        // Data source 1 is the repository's reserved row: the cube is source 3's.
+        if (!QFile::exists(naOficina(QStringLiteral("3.cub"))))
+            painel_hostil::gravarCubo(naOficina(QStringLiteral("3.cub")), modSistema::SenhaCubo, 2000);
+        caminho = pacote(lum, painel_hostil::visoes(caso.mid(12).toInt(), 3, QStringLiteral("Vendas")), {QStringLiteral("3.cub")});
     } else if (caso.startsWith(QLatin1String("views-large-"))) {
         if (!QFile::exists(naOficina(QStringLiteral("2.cub"))))
             gravarCuboGrande(QStringLiteral("2.cub"));

@@ -8,6 +8,7 @@
 #include "canvas/ObjetoPainel.h"
 #include "canvas/PictureCache.h"
 #include "canvas/PictureControl.h"
+#include "canvas/RotuloPainel.h"
 #include "charts/ChartController.h"
 #include "charts/chartcontrol/ChartControl.h"
 #include "charts/frmGrafico.h"
@@ -163,13 +164,13 @@ void frmPainel::CriarModelos()
     posicionar(visao, 240, 240, 2175, 1575);
     CarregamentoVisao::Preparar(visao);
 
-    auto* texto = new QLabel(this);
+    auto* texto = new RotuloPainel(this);
     posicionar(texto, 240, 3840, 885, 480);
     definirCor(texto, QPalette::WindowText, 0x808080);
     texto->setWordWrap(true);
     texto->setFont(QFont(QStringLiteral("Segoe UI"), 18));
 
-    auto* ligacao = new QLabel(this);
+    auto* ligacao = new RotuloPainel(this);
     posicionar(ligacao, 2280, 4440, 1665, 315);
     definirCor(ligacao, QPalette::WindowText, 0xD09208);
     ligacao->setProperty("AutoSize", true);
@@ -182,7 +183,7 @@ void frmPainel::CriarModelos()
     posicionar(imagem, 240, 4440, 1845, 1005);
     imagem->setBorderColor(12632256);
 
-    auto* forma = new QLabel(this);
+    auto* forma = new RotuloPainel(this);
     posicionar(forma, 840, 6000, 975, 975);
     forma->setAutoFillBackground(true);
     definirCor(forma, QPalette::Window, 0xC0C0C0);
@@ -289,7 +290,7 @@ QWidget* frmPainel::CarregarElemento(const QString& matriz)
     const int indice = m_controles.upperBound(matriz) + 1;
     QWidget* novo = nullptr;
     if (auto* rotulo = qobject_cast<QLabel*>(modelo)) {
-        auto* copia = new QLabel(this);
+        auto* copia = new RotuloPainel(this);
         copia->setTextFormat(rotulo->textFormat());
         copia->setText(rotulo->text());
         copia->setWordWrap(rotulo->wordWrap());

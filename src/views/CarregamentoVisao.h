@@ -30,6 +30,8 @@ public:
                                                  MemoriaPainel& memoria);
 
 private:
+    // The stored layout of a view as one text: views of one file with the same text may take the same memory.
+    static QString AssinaturaLayout(platform::ado::Recordset& linhas);
     // Per row, column and page field the stored item states become the propagation's and are applied.
     static void RestaurarItensOcultos(const IDashboardRegistry& janela, FilterPropagation& propagacao,
                                       pivotcontrol::Quadrixtended* visao);

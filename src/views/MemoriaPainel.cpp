@@ -192,7 +192,15 @@ void MemoriaPainel::Carregado(const QString& arquivo, const pivot::PivotCube& cu
     m_usada += qint64(cubo.dataMemoryBytes());
 }
 
-bool MemoriaPainel::AdmitirVisao(pivot::PivotCube& cubo)
+bool MemoriaPainel::AdmitirVisao(pivot::PivotCube& cubo, const QString& arquivo, const QString& layout)
 {
-    return Reservar(CustoVisao(cubo));
+    if (Reservar(CustoVisao(cubo)))
+        return true;
+    m_recusadas.insert(chave(arquivo) + QLatin1Char('\n') + layout);
+    return false;
+}
+
+bool MemoriaPainel::Recusada(const QString& arquivo, const QString& layout) const
+{
+    return m_recusadas.contains(chave(arquivo) + QLatin1Char('\n') + layout);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 namespace pivot {
@@ -34,8 +35,11 @@ public:
     // reservation becomes what the data takes.
     void Carregado(const QString& arquivo, const pivot::PivotCube& cubo, bool carregou);
     // Before the view computes, its layout in place: whether what the view may take fits (CustoVisao), reserved when
-    // it does.
-    bool AdmitirVisao(pivot::PivotCube& cubo);
+    // it does. layout: the view's stored layout as a text, which with the file decides what the view may take.
+    bool AdmitirVisao(pivot::PivotCube& cubo, const QString& arquivo, const QString& layout);
+    // Whether a view of this file and layout was refused already: one more would be too (nothing is given back during
+    // an open), so it needs no load.
+    bool Recusada(const QString& arquivo, const QString& layout) const;
 
     // What a view of the cube may take at most beside the file's data, with its layout as it stands: the control
     // itself, its fields' item lists, and what a computation of its result holds (the groups of its rows, both axes
@@ -54,4 +58,5 @@ private:
     qint64 m_limite;
     qint64 m_usada = 0;
     QHash<QString, Arquivo> m_arquivos;
+    QSet<QString> m_recusadas; // file and layout of each view refused
 };

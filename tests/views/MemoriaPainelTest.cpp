@@ -69,11 +69,15 @@ TEST(MemoriaPainelTest, ViewsOfOneFileCountItsDataOnceAndEachItsResult)
     const qint64 cabem = (carga - dados) / visao;
     for (qint64 i = 0; i < cabem; ++i) {
         ASSERT_TRUE(memoria.ReservarCubo(arquivo)) << i;
-        ASSERT_TRUE(memoria.AdmitirVisao(cubo)) << i;
+        ASSERT_TRUE(memoria.AdmitirVisao(cubo, arquivo, QString())) << i;
     }
     EXPECT_EQ(memoria.Usada(), dados + cabem * visao);
+    EXPECT_FALSE(memoria.Recusada(arquivo, QString()));
     EXPECT_TRUE(memoria.ReservarCubo(arquivo));
-    EXPECT_FALSE(memoria.AdmitirVisao(cubo));
+    EXPECT_FALSE(memoria.AdmitirVisao(cubo, arquivo, QString()));
+    // A view of that file and layout is refused from now on without being loaded; one of another layout is not.
+    EXPECT_TRUE(memoria.Recusada(arquivo, QString()));
+    EXPECT_FALSE(memoria.Recusada(arquivo, QStringLiteral("1L\t0\tRegiao\t")));
     // Another file (the same bytes elsewhere) needs a load of its own.
     EXPECT_FALSE(memoria.ReservarCubo(copia));
     EXPECT_EQ(memoria.Usada(), dados + cabem * visao);
