@@ -1,6 +1,6 @@
 // Texts and variables from packages made elsewhere: substituting never crashes, never makes a text longer
 // than its limit or spends more than its budget, asks each name once, reads no value further than a text
-// can take, and hands a text without "{" back as it is.
+// can take, and hands a text without "{" back as it is, or its start when it is cut, asking for no variable.
 //
 // Input: two bytes of budget (in units of 64 characters), then lines: "name=value" defines a variable,
 // "name*N=value" one whose value is value repeated N times (N up to 100,000), and every other line is a
@@ -74,16 +74,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const qsizetype antes = s.Restante();
         const qsizetype limite = qMin(SubstituicaoVariaveis::TextoMaximo, antes);
         maiorPedido = 0;
+        const qsizetype nomes = procurados.size();
         const QString saida = s.Substituir(texto);
-        if (!texto.contains(QLatin1Char('{'))) {
-            if (saida != texto || s.Restante() != antes)
-                std::abort();
-            continue;
-        }
         // What the budget lost is the text handed back, less the ellipsis of a cut one.
         const qsizetype gasto = antes - s.Restante();
         const bool cortado = saida.size() == gasto + 1 && saida.endsWith(QChar(0x2026));
         if (s.Restante() < 0 || gasto > limite || maiorPedido > limite + 1 || (saida.size() != gasto && !cortado))
+            std::abort();
+        if (!texto.contains(QLatin1Char('{'))
+            && (procurados.size() != nomes || maiorPedido != 0 || cortado == (texto.size() <= limite)
+                || !texto.startsWith(saida.left(gasto))))
             std::abort();
     }
     return 0;

@@ -6,7 +6,9 @@
 // - an 8000 x 4000 progressive JPEG of 20,000 scans (floor: a baseline JPEG of that size);
 // - 4,985 views of one small cube, within the default object limit (floor: one view);
 // - 30 views of one 1-million-row cube of a million customers, under the default limit and under a limit of 400 MB
-//   (floor: one view).
+//   (floor: one view), and 3 of them beside 40 MP of pictures under that limit;
+// - 4,985 views of the small cube under a limit of 400 MB;
+// - 100 texts and link texts of a million characters each, without a token (floor: 100 of 10 characters).
 // Counters: "opened" (1 when the dashboard opened), "open ms" (package and dashboard open to the shown window's first
 // paint), "package ms" (the package open alone), "peak MB" (the process's resident peak during the open), "growth
 // MB" (that peak over what was resident before), "longest gap ms" (the longest time the event loop did not run from
@@ -83,13 +85,34 @@ QString pacoteDoCaso(const QString& caso)
     } else if (caso == QLatin1String("jpeg-floor")) {
         caminho = umaFigura(QStringLiteral("comum.jpg"), jpegComum(8000, 4000));
     } else if (caso.startsWith(QLatin1String("views-small-"))) {
-        if (!QFile::exists(naOficina(QStringLiteral("1.cub"))))
-            painel_hostil::gravarCubo(naOficina(QStringLiteral("1.cub")), modSistema::SenhaCubo, 2000);
-        caminho = pacote(lum, painel_hostil::visoes(caso.mid(12).toInt(), 1, QStringLiteral("Vendas")), {QStringLiteral("1.cub")});
+        // Data source 1 is the repository's reserved row: the cube is source 3's.
+        if (!QFile::exists(naOficina(QStringLiteral("3.cub"))))
+            painel_hostil::gravarCubo(naOficina(QStringLiteral("3.cub")), modSistema::SenhaCubo, 2000);
+        caminho = pacote(lum, painel_hostil::visoes(caso.mid(12).toInt(), 3, QStringLiteral("Vendas")), {QStringLiteral("3.cub")});
     } else if (caso.startsWith(QLatin1String("views-large-"))) {
         if (!QFile::exists(naOficina(QStringLiteral("2.cub"))))
             gravarCuboGrande(QStringLiteral("2.cub"));
         caminho = pacote(lum, painel_hostil::visoes(caso.mid(12).toInt(), 2, QStringLiteral("Clientes")), {QStringLiteral("2.cub")});
+    } else if (caso == QLatin1String("views-pictures")) {
+        if (!QFile::exists(naOficina(QStringLiteral("2.cub"))))
+            gravarCuboGrande(QStringLiteral("2.cub"));
+        // Four pictures of 10 MP each, on places of 6000 x 6000 twips after the views.
+        QString linhas = painel_hostil::visoes(3, 2, QStringLiteral("Clientes"));
+        QStringList arquivos{QStringLiteral("2.cub")};
+        QImage figura(4000, 2500, QImage::Format_RGB32);
+        figura.fill(qRgb(13, 165, 223));
+        for (int i = 1; i <= 4; ++i) {
+            const QString nome = QStringLiteral("figura%1.png").arg(i);
+            if (!figura.save(naOficina(nome), "PNG"))
+                throw std::runtime_error("a picture of the workshop could not be written");
+            linhas += painel_hostil::imagem(nome, i * 6000, 6000);
+            arquivos << nome;
+        }
+        caminho = pacote(lum, linhas, arquivos);
+    } else if (caso == QLatin1String("texts-long")) {
+        caminho = pacote(lum, painel_hostil::textosLongos(100, 1 << 20));
+    } else if (caso == QLatin1String("texts-floor")) {
+        caminho = pacote(lum, painel_hostil::textosLongos(100, 10));
     }
     feitos[caso] = caminho;
     return caminho;
@@ -143,5 +166,10 @@ int main(int argc, char** argv)
         registrar("views/30-large: 30 views of a 1M-row cube of 1M customers", "views-large-30");
         registrar("views/30-large-400MB: the same, Dashboard Memory Limit MB=400", "views-large-30", "400");
         registrar("views/floor-large: one view of the 1M-row cube", "views-large-1");
+        registrar("views/3-large-pictures-400MB: 3 views of the 1M-row cube and 40 MP of pictures, limit 400 MB",
+                  "views-pictures", "400");
+        registrar("views/4985-400MB: 4,985 views of the 2,000-row cube, Dashboard Memory Limit MB=400", "views-small-4985", "400");
+        registrar("texts/100-long: 100 texts and link texts of 1 Mi characters, no token", "texts-long", "400");
+        registrar("texts/floor: 100 texts and link texts of 10 characters", "texts-floor", "400");
     });
 }

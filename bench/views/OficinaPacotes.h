@@ -6,6 +6,7 @@
 // and the tree's click do it, measured for its time, its memory and how long the event loop waited.
 
 #include "canvas/frmPainel.h"
+#include "ui/IDashboardHost.h"
 #include "common/MemoriaDoProcesso.h"
 #include "core/modSistema.h"
 #include "platform/ScriptedServices.h"
@@ -153,7 +154,10 @@ inline void abrir(benchmark::State& state, const QString& caminho, Aberturas& me
         return;
     }
     medidas.nsPacote += relogio.nsecsElapsed();
-    const bool aberto = frmPainel::AbrirPainel(QStringLiteral("Painel"), 1);
+    // Without a main window the dashboard shows on its own; it gets the size the main window's area would give it
+    // (a window left to size itself would take the size of all its objects).
+    const bool aberto = frmPainel::AbrirPainel(QStringLiteral("Painel"), 1,
+                                               [](IDashboardHost& painel) { painel.Janela()->resize(1280, 800); });
     QApplication::processEvents();
     QApplication::processEvents();
     medidas.ns += relogio.nsecsElapsed();

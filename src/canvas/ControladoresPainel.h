@@ -79,7 +79,8 @@ protected:
         m_graficos->Ligar();
     }
 
-    // Builds the view or chart of one row of the dashboard's objects; a row of any other kind is skipped.
+    // Builds the view or chart of one row of the dashboard's objects, within the open's memory; a row of any other
+    // kind is skipped.
     void CarregarVisaoOuGrafico(const platform::ado::Recordset& linha, CubosRecusados& recusados,
                                 MemoriaPainel& memoria)
     {
@@ -87,7 +88,7 @@ protected:
         if (tipo == TiposObjeto::kVisao)
             CarregamentoVisao::Carregar(*this, m_visoes->Propagacao(), linha, recusados, memoria);
         else if (tipo == TiposObjeto::kGrafico)
-            m_graficos->CarregarGrafico(linha);
+            m_graficos->CarregarGrafico(linha, memoria, recusados);
     }
 
 private:

@@ -20,8 +20,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -146,8 +148,19 @@ void DesignController::AplicarModo()
 {
     const bool edicao = m_modoEdicaoAtivo;
     const ControlRegistry& controles = m_painel->Controles();
+    // A view's refresh computes it: however many views there are, the event loop runs at least every slice. The
+    // window may close meanwhile, and nothing of it is touched then.
+    const QPointer<QWidget> janela(m_painel->Janela());
+    QElapsedTimer fatia;
+    fatia.start();
     // A view's refresh runs to its end before the next control; the list is read afresh each step.
     for (int i = 0; i < controles.count(); ++i) {
+        if (fatia.elapsed() >= FatiaMs) {
+            QCoreApplication::processEvents();
+            fatia.restart();
+            if (!janela)
+                return;
+        }
         const ControlRegistry::Entry& e = controles.at(i);
         auto* w = qobject_cast<QWidget*>(e.object.data());
         if (!w || e.menu)

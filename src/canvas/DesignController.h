@@ -56,8 +56,10 @@ public:
     bool ModoEdicaoAtivo() const { return m_modoEdicaoAtivo; }
     // Ends in the mode asked for, with every setting of that mode applied again.
     void ModoEdicao(bool pHabilitado);
-    // Toggles the mode and applies it to every control of the window, in load order.
+    // Toggles the mode and applies it to every control of the window, in load order, letting the event loop run at
+    // least every FatiaMs while views refresh; it stops, touching nothing more, when the window closes meanwhile.
     void mnuModoEdicao_Click();
+    static constexpr qint64 FatiaMs = 50;
 
     // ---- handles and drags
     void CriarAlcas();

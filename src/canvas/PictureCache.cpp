@@ -1,6 +1,7 @@
 #include "canvas/PictureCache.h"
 
 #include "canvas/PictureDecoder.h"
+#include "views/MemoriaPainel.h"
 
 #include <QImageReader>
 
@@ -28,8 +29,9 @@ QImage ajustar(const QImage& imagem, const QSize& mostrado)
 
 } // namespace
 
-PictureCache::PictureCache(qint64 pixelBudget, qint64 timeLimitMs, std::function<bool()> yield)
-    : m_budget(pixelBudget), m_timeLimitMs(timeLimitMs), m_timeLeftMs(2 * timeLimitMs), m_yield(std::move(yield))
+PictureCache::PictureCache(qint64 pixelBudget, qint64 timeLimitMs, std::function<bool()> yield, MemoriaPainel* memoria)
+    : m_budget(pixelBudget), m_timeLimitMs(timeLimitMs), m_timeLeftMs(2 * timeLimitMs), m_yield(std::move(yield)),
+      m_memoria(memoria)
 {
 }
 
@@ -60,9 +62,13 @@ const PictureCache::Decoded& PictureCache::Decode(const QString& path)
         return *m_files.insert(path, d);
     }
     const PictureDecoder::Result r =
-        PictureDecoder::Decode(path, m_budget - m_used, std::min(m_timeLimitMs, m_timeLeftMs), m_yield);
+        PictureDecoder::Decode(path, m_budget - m_used, std::min(m_timeLimitMs, m_timeLeftMs), m_yield,
+                               m_memoria ? m_memoria->Livre() : std::numeric_limits<qint64>::max());
     m_timeLeftMs -= r.elapsedMs;
     m_used += r.pixels;
+    // Within what was free when the decode started: it fits.
+    if (m_memoria)
+        m_memoria->Reservar(r.bytes);
     switch (r.status) {
     case Status::Decoded:
         d.result = Result::Shown;
@@ -70,6 +76,7 @@ const PictureCache::Decoded& PictureCache::Decode(const QString& path)
         d.size = r.image.size();
         break;
     case Status::OverBudget: d.result = Result::OverBudget; break;
+    case Status::OverMemory: d.result = Result::OverMemory; break;
     case Status::TooCostly: d.result = Result::TooCostly; break;
     case Status::Unreadable: break;
     }
@@ -88,10 +95,14 @@ PictureCache::Picture PictureCache::Load(const QString& path, const QSize& shown
     p.result = d.result;
     if (d.result == Result::Shown) {
         const QSize alvo = Fitted(d.image.size(), shown);
-        // The whole picture is the decoded one, already counted; a smaller one is kept beside it.
+        // The whole picture is the decoded one, already counted; a smaller one is kept beside it, scaled to at least
+        // four bytes a pixel.
         const qint64 novos = alvo == d.image.size() ? 0 : area(alvo);
+        const qint64 bytes = novos * std::max(4, d.image.depth() / 8);
         if (novos > m_budget - m_used) {
             p.result = Result::OverBudget;
+        } else if (m_memoria && !m_memoria->Reservar(bytes)) {
+            p.result = Result::OverMemory;
         } else {
             m_used += novos;
             p.image = ajustar(d.image, shown);

@@ -7,19 +7,22 @@
 
 #include <functional>
 
+class MemoriaPainel;
+
 // The pictures of one dashboard open. A picture file comes from a package, so it is judged by its structure alone
 // (PictureHeader: its size, its scans and pieces, nothing decompressed) before anything of it is decoded, and only
 // the image reader of its format (PNG, JPEG, GIF or BMP) ever sees it, handed the pieces the picture is made of.
 // Each file is decoded once, off the window's thread and within a time limit (PictureDecoder), and kept at each
 // size it is shown at, never larger than the file's own picture. Every pixel decoded or kept counts against one
-// budget, and the decoding time of all the pictures against twice the time one may take: a picture that would pass
-// either is not read.
+// budget, its bytes against the open's memory budget (MemoriaPainel) when it has one, and the decoding time of all
+// the pictures against twice the time one may take: a picture that would pass any is not read.
 class PictureCache {
 public:
     enum class Result {
         Shown,
         Unreadable,
         OverBudget, // past the pixel budget
+        OverMemory, // past the open's memory budget
         TooCostly,  // too much work to decode: too many scans or pieces, or past the time limit
     };
     struct Picture {
@@ -34,7 +37,10 @@ public:
     static constexpr qint64 TempoPadraoMs = 2000;
 
     // yield runs while a picture decodes (the open's own), every few milliseconds; false gives the picture up.
-    explicit PictureCache(qint64 pixelBudget, qint64 timeLimitMs = TempoPadraoMs, std::function<bool()> yield = {});
+    // memoria: the open's memory budget, which the bytes of the pictures share with its other objects; none: no
+    // budget but the pixels'.
+    explicit PictureCache(qint64 pixelBudget, qint64 timeLimitMs = TempoPadraoMs, std::function<bool()> yield = {},
+                          MemoriaPainel* memoria = nullptr);
 
     // The file's picture fitted into `shown` (device pixels).
     Picture Load(const QString& path, const QSize& shown);
@@ -61,6 +67,7 @@ private:
     qint64 m_timeLimitMs;
     qint64 m_timeLeftMs;
     std::function<bool()> m_yield;
+    MemoriaPainel* m_memoria;
     QHash<QString, Decoded> m_files;
     QHash<QString, Picture> m_shown;
 };

@@ -32,6 +32,7 @@ struct Tarefa {
     Result resultado;
     std::atomic<bool> cancelar{false};
     std::atomic<qint64> pixels{0};
+    std::atomic<qint64> bytes{0};
 };
 
 // Beyond what Qt's image readers allocate for one picture, they refuse it anyway.
@@ -41,7 +42,7 @@ bool acimaDoLeitor(qint64 bytes)
     return limiteMb > 0 && bytes > qint64(limiteMb) << 20;
 }
 
-Result decodificar(const QString& caminho, qint64 pixelsPermitidos, Tarefa& tarefa)
+Result decodificar(const QString& caminho, qint64 pixelsPermitidos, qint64 bytesPermitidos, Tarefa& tarefa)
 {
     Result r;
     PictureHeader cabecalho;
@@ -61,9 +62,15 @@ Result decodificar(const QString& caminho, qint64 pixelsPermitidos, Tarefa& tare
         r.status = Status::OverBudget;
         return r;
     }
+    if (cabecalho.decodedBytes > bytesPermitidos) {
+        r.status = Status::OverMemory;
+        return r;
+    }
     // What is decoded counts even when the file then turns out damaged.
     r.pixels = cabecalho.decodedPixels;
+    r.bytes = cabecalho.decodedBytes;
     tarefa.pixels = r.pixels;
+    tarefa.bytes = r.bytes;
     PictureStream pecas(caminho, cabecalho, &tarefa.cancelar);
     if (!pecas.open(QIODevice::ReadOnly))
         return r;
@@ -90,18 +97,19 @@ QThreadPool* pool()
 
 } // namespace
 
-Result PictureDecoder::Decode(const QString& path, qint64 pixelAllowance, qint64 limitMs, const std::function<bool()>& yield)
+Result PictureDecoder::Decode(const QString& path, qint64 pixelAllowance, qint64 limitMs, const std::function<bool()>& yield,
+                             qint64 byteAllowance)
 {
     QElapsedTimer relogio;
     relogio.start();
     auto tarefa = std::make_shared<Tarefa>();
     if (!QCoreApplication::instance()) {
-        Result r = decodificar(path, pixelAllowance, *tarefa);
+        Result r = decodificar(path, pixelAllowance, byteAllowance, *tarefa);
         r.elapsedMs = relogio.elapsed();
         return r;
     }
-    pool()->start([tarefa, path, pixelAllowance] {
-        Result r = tarefa->cancelar ? Result() : decodificar(path, pixelAllowance, *tarefa);
+    pool()->start([tarefa, path, pixelAllowance, byteAllowance] {
+        Result r = tarefa->cancelar ? Result() : decodificar(path, pixelAllowance, byteAllowance, *tarefa);
         const std::lock_guard<std::mutex> trava(tarefa->mutex);
         tarefa->resultado = std::move(r);
         tarefa->pronta = true;
@@ -126,6 +134,7 @@ Result PictureDecoder::Decode(const QString& path, qint64 pixelAllowance, qint64
     Result r;
     r.status = Status::TooCostly;
     r.pixels = tarefa->pixels;
+    r.bytes = tarefa->bytes;
     r.elapsedMs = relogio.elapsed();
     return r;
 }

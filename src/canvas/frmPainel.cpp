@@ -8,6 +8,7 @@
 #include "canvas/ObjetoPainel.h"
 #include "canvas/PictureCache.h"
 #include "canvas/PictureControl.h"
+#include "canvas/RotuloPainel.h"
 #include "charts/ChartController.h"
 #include "charts/chartcontrol/ChartControl.h"
 #include "charts/frmGrafico.h"
@@ -163,13 +164,13 @@ void frmPainel::CriarModelos()
     posicionar(visao, 240, 240, 2175, 1575);
     CarregamentoVisao::Preparar(visao);
 
-    auto* texto = new QLabel(this);
+    auto* texto = new RotuloPainel(this);
     posicionar(texto, 240, 3840, 885, 480);
     definirCor(texto, QPalette::WindowText, 0x808080);
     texto->setWordWrap(true);
     texto->setFont(QFont(QStringLiteral("Segoe UI"), 18));
 
-    auto* ligacao = new QLabel(this);
+    auto* ligacao = new RotuloPainel(this);
     posicionar(ligacao, 2280, 4440, 1665, 315);
     definirCor(ligacao, QPalette::WindowText, 0xD09208);
     ligacao->setProperty("AutoSize", true);
@@ -182,7 +183,7 @@ void frmPainel::CriarModelos()
     posicionar(imagem, 240, 4440, 1845, 1005);
     imagem->setBorderColor(12632256);
 
-    auto* forma = new QLabel(this);
+    auto* forma = new RotuloPainel(this);
     posicionar(forma, 840, 6000, 975, 975);
     forma->setAutoFillBackground(true);
     definirCor(forma, QPalette::Window, 0xC0C0C0);
@@ -289,7 +290,7 @@ QWidget* frmPainel::CarregarElemento(const QString& matriz)
     const int indice = m_controles.upperBound(matriz) + 1;
     QWidget* novo = nullptr;
     if (auto* rotulo = qobject_cast<QLabel*>(modelo)) {
-        auto* copia = new QLabel(this);
+        auto* copia = new RotuloPainel(this);
         copia->setTextFormat(rotulo->textFormat());
         copia->setText(rotulo->text());
         copia->setWordWrap(rotulo->wordWrap());
@@ -485,6 +486,9 @@ bool frmPainel::AbrirPainel(const QString& nome, qint32 idPainel, const std::fun
         if (aoAbrir)
             definirMaximos();
         janela->ModoEdicao(modSistema::EdicaoNovoArquivo);
+        // The mode's refresh of the views lets events run, which may have closed the window.
+        if (!janela)
+            throw Desistencia();
         if (aoAbrir) {
             aoAbrir(*janela);
             // What the hook set off may have closed the window.
@@ -662,19 +666,20 @@ bool frmPainel::CarregarObjetos(qint32 pID_Painel)
         fatia.restart();
         return !viva.isNull();
     };
-    PictureCache imagens(limites.pixels, limites.tempoImagemMs, ceder);
-    // The texts of this dashboard share one budget for what their variables bring in.
-    const EscopoVariaveis variaveis;
-    CubosRecusados recusados;
+    // The views, charts and pictures of this dashboard share one memory budget.
     MemoriaPainel memoria(limites.memoria);
+    PictureCache imagens(limites.pixels, limites.tempoImagemMs, ceder, &memoria);
+    // The texts of this dashboard share one budget for the characters they show, tokens or not.
+    EscopoVariaveis textos;
+    CubosRecusados recusados;
     for (; !linhas->isEOF(); linhas->MoveNext()) {
         const QString tipo = linhas->value(QStringLiteral("Nome")).toString();
         if (tipo == kTexto)
-            CarregarTexto(*linhas);
+            CarregarTexto(*linhas, textos);
         else if (tipo == kTextoLigacao)
-            CarregarTextoLigacao(*linhas);
+            CarregarTextoLigacao(*linhas, textos);
         else if (tipo == kImagem)
-            CarregarImagem(*linhas, imagens);
+            CarregarImagem(*linhas, imagens, textos);
         else if (tipo == kForma)
             CarregarForma(*linhas);
         else
@@ -684,8 +689,13 @@ bool frmPainel::CarregarObjetos(qint32 pID_Painel)
         if (!viva)
             return false;
     }
-    if (!recusados.Vazio())
-        platform::Services::instance().messageBox(recusados.Mensagem(), platform::vbExclamation | platform::vbOKOnly,
+    // What the open left out or cut is said once, in one message.
+    QString aviso = recusados.Vazio() ? QString() : recusados.Mensagem();
+    if (textos.Esgotado())
+        aviso += (aviso.isEmpty() ? QString() : QStringLiteral("\n\n"))
+            + modSistema::ObterTexto(Texto::TextosCortadosLimitePainel).arg(QLocale().toString(qint64(textos.Orcamento())));
+    if (!aviso.isEmpty())
+        platform::Services::instance().messageBox(aviso, platform::vbExclamation | platform::vbOKOnly,
                                                   modSistema::ObterTexto(Texto::Atencao));
     return !viva.isNull();
 }
@@ -728,11 +738,20 @@ void aplicarFonte(QLabel* rotulo, const platform::ado::Recordset& linha)
 
 } // namespace
 
-void frmPainel::CarregarTexto(const platform::ado::Recordset& linha)
+QString frmPainel::TextoMostrado(const platform::ado::Recordset& linha, EscopoVariaveis& textos)
+{
+    // The text is read only as far as it may show; one that goes on past that shows cut.
+    const qsizetype leitura = textos.Leitura();
+    const QString lido =
+        clsPaineis_Objetos::instance().LerTexto(linha.value(QStringLiteral("ID_Painel_Objeto")).toInt(), leitura);
+    return textos.Substituir(lido, lido.size() >= leitura);
+}
+
+void frmPainel::CarregarTexto(const platform::ado::Recordset& linha, EscopoVariaveis& textos)
 {
     auto* rotulo = static_cast<QLabel*>(CarregarElemento(kTexto));
     PosicionarDaLinha(rotulo, linha);
-    rotulo->setText(modSistema::SubstituirVariaveis(linha.value(QStringLiteral("Texto")).toString()));
+    rotulo->setText(TextoMostrado(linha, textos));
     aplicarFonte(rotulo, linha);
     definirCor(rotulo, QPalette::WindowText, corDaLinha(linha.value(QStringLiteral("Cor")), corDe(rotulo, QPalette::WindowText)));
     rotulo->setAlignment(ObjetoPainel::AlinhamentoRotulo(linha.value(QStringLiteral("Alinhamento")).toInt()));
@@ -746,11 +765,11 @@ void frmPainel::CarregarTexto(const platform::ado::Recordset& linha)
     rotulo->setVisible(slot.Visivel);
 }
 
-void frmPainel::CarregarTextoLigacao(const platform::ado::Recordset& linha)
+void frmPainel::CarregarTextoLigacao(const platform::ado::Recordset& linha, EscopoVariaveis& textos)
 {
     auto* rotulo = static_cast<QLabel*>(CarregarElemento(kTextoLigacao));
     PosicionarDaLinha(rotulo, linha);
-    rotulo->setText(modSistema::SubstituirVariaveis(linha.value(QStringLiteral("Texto")).toString()));
+    rotulo->setText(TextoMostrado(linha, textos));
     aplicarFonte(rotulo, linha);
     definirCor(rotulo, QPalette::WindowText, corDaLinha(linha.value(QStringLiteral("Cor")), corDe(rotulo, QPalette::WindowText)));
     // The link cursor is for view mode; the mode switch gives it.
@@ -769,7 +788,7 @@ void frmPainel::CarregarTextoLigacao(const platform::ado::Recordset& linha)
     rotulo->setVisible(slot.Visivel);
 }
 
-void frmPainel::CarregarImagem(const platform::ado::Recordset& linha, PictureCache& imagens)
+void frmPainel::CarregarImagem(const platform::ado::Recordset& linha, PictureCache& imagens, EscopoVariaveis& textos)
 {
     const QPointer<PictureControl> imagem = static_cast<PictureControl*>(CarregarElemento(kImagem));
     PosicionarDaLinha(imagem, linha);
@@ -780,12 +799,18 @@ void frmPainel::CarregarImagem(const platform::ado::Recordset& linha, PictureCac
         // The window closed while the picture decoded: the picture went with it.
         if (!imagem)
             return;
+        // The note is a text the dashboard shows: it counts against the texts' budget.
+        const auto anotar = [&](Texto porque) {
+            imagem->setNote(textos.Mostrar(nome + QLatin1Char('\n') + modSistema::ObterTexto(porque)));
+        };
         if (figura.result == PictureCache::Result::Shown)
             imagem->setPicture(figura.image, arquivo, figura.fileSize);
         else if (figura.result == PictureCache::Result::OverBudget)
-            imagem->setNote(nome + QLatin1Char('\n') + modSistema::ObterTexto(Texto::ImagemNaoExibidaLimitePixels));
+            anotar(Texto::ImagemNaoExibidaLimitePixels);
         else if (figura.result == PictureCache::Result::TooCostly)
-            imagem->setNote(nome + QLatin1Char('\n') + modSistema::ObterTexto(Texto::ImagemNaoExibidaDecodificacao));
+            anotar(Texto::ImagemNaoExibidaDecodificacao);
+        else if (figura.result == PictureCache::Result::OverMemory)
+            anotar(Texto::ImagemNaoExibidaLimiteMemoria);
     }
     imagem->raise();
     const bool visivel = linha.value(QStringLiteral("Visivel")).toBool();

@@ -18,6 +18,7 @@ class QMenu;
 class QScrollBar;
 class QTimer;
 class DesignController;
+class EscopoVariaveis;
 class MenusPainel;
 class ObjectCommands;
 class PictureCache;
@@ -64,8 +65,9 @@ public:
     // one element of its kind's array and one registry slot each. Rows of an unknown kind are
     // skipped. Nothing is written to the repository. A dashboard of more objects than Lumetra.ini's
     // Dashboard Object Limit builds nothing and says how many it holds: false. The pictures share the
-    // open's pixel budget and decoding time (PictureCache), the views its memory limit (MemoriaPainel);
-    // cube files that would not load and views left out are named once, at the end. The walk yields to
+    // open's pixel budget and decoding time (PictureCache), the views its memory limit (MemoriaPainel), the
+    // texts its text budget (EscopoVariaveis); cube files that would not load, views left out and texts cut for
+    // the budget are said once, in one message at the end. The walk yields to
     // the event loop at least every 50 ms; false, touching nothing more of the window, when the window
     // was closed meanwhile.
     bool CarregarObjetos(qint32 pID_Painel);
@@ -168,11 +170,13 @@ private:
     void AbrirMenuPainel(const QPoint& ponto);
     void RecarregarFontesDados();
 
-    void CarregarTexto(const platform::ado::Recordset& linha);
-    void CarregarTextoLigacao(const platform::ado::Recordset& linha);
+    // The caption of a text or link text, within the open's text budget.
+    static QString TextoMostrado(const platform::ado::Recordset& linha, EscopoVariaveis& textos);
+    void CarregarTexto(const platform::ado::Recordset& linha, EscopoVariaveis& textos);
+    void CarregarTextoLigacao(const platform::ado::Recordset& linha, EscopoVariaveis& textos);
     // The picture comes from the open's cache, within its budgets; it may yield while it decodes, after which
-    // nothing of the window is touched when the window is gone.
-    void CarregarImagem(const platform::ado::Recordset& linha, PictureCache& imagens);
+    // nothing of the window is touched when the window is gone. Its note counts against the text budget.
+    void CarregarImagem(const platform::ado::Recordset& linha, PictureCache& imagens, EscopoVariaveis& textos);
     void CarregarForma(const platform::ado::Recordset& linha);
     static void DesfazerAbertura(QPointer<frmPainel>& janela, bool ocupado);
 

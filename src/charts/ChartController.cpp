@@ -19,6 +19,8 @@
 #include "repository/clsPaineis_Objetos.h"
 #include "ui/mdlPublic.h"
 #include "ui/modSistema.h"
+#include "views/CubosRecusados.h"
+#include "views/MemoriaPainel.h"
 #include "views/TeclaMenu.h"
 #include "views/ViewController.h"
 
@@ -28,6 +30,8 @@
 #include <QMenu>
 #include <QPointer>
 #include <QScrollBar>
+
+#include <algorithm>
 
 using charts::ChartControl;
 using charts::ChartMouseArgs;
@@ -235,7 +239,8 @@ ChartControl* ChartController::NovoGrafico()
 
 // ---- loading and filling
 
-void ChartController::CarregarGrafico(const platform::ado::Recordset& linha)
+void ChartController::CarregarGrafico(const platform::ado::Recordset& linha, MemoriaPainel& memoria,
+                                      CubosRecusados& recusados)
 {
     ChartControl* grafico = NovoGrafico();
     m_janela.PosicionarDaLinha(grafico, linha);
@@ -278,7 +283,21 @@ void ChartController::CarregarGrafico(const platform::ado::Recordset& linha)
     const qint32 id = slot.ID;
     const QPointer<QWidget> janela(m_janela.Janela());
     const QPointer<ChartControl> vivo(grafico);
-    PreencherGrafico(slot.ID_Painel_Objeto_Base, id);
+    // The series the chart takes from its view, at most what its item limit draws of the view's cells, must fit in
+    // what the open may hold, or the chart draws nothing.
+    const int posicaoBase = m_janela.IndiceGeral(slot.ID_Painel_Objeto_Base);
+    auto* base = posicaoBase < 0 ? nullptr : qobject_cast<Quadrixtended*>(m_janela.Controles().at(posicaoBase).object.data());
+    const PreenchimentoGrafico::Tomada tomada = PreenchimentoGrafico::TomadaDoGrafico(slot.TopMaximo);
+    const qint64 linhas = base ? base->RowCount() : 0;
+    const qint64 colunas = base ? base->ColCount() : 0;
+    if (!janela || !vivo)
+        return;
+    const qint64 pontos = std::min(linhas * colunas, qint64(tomada.primeiro) * tomada.segundo);
+    const qint64 rotulos = std::min(linhas + colunas, qint64(tomada.primeiro) + tomada.segundo);
+    if (memoria.Reservar(MemoriaPainel::CustoGrafico(pontos, rotulos)))
+        PreencherGrafico(slot.ID_Painel_Objeto_Base, id);
+    else
+        recusados.AnotarGrafico(id);
     if (!janela || !vivo)
         return;
 

@@ -7,7 +7,9 @@
 #include <functional>
 
 class QAction;
+class CubosRecusados;
 class IDashboardHost;
+class MemoriaPainel;
 class clsObjetos;
 
 namespace charts {
@@ -38,8 +40,9 @@ public:
     void Ligar();
 
     // ---- routines of the window
-    // The chart branch of loading a dashboard: one element from a chart row, filled from its base view.
-    void CarregarGrafico(const platform::ado::Recordset& linha);
+    // The chart branch of loading a dashboard: one element from a chart row, filled from its base view when what its
+    // series may take fits in the open's memory (memoria); one that does not draws nothing and is noted in recusados.
+    void CarregarGrafico(const platform::ado::Recordset& linha, MemoriaPainel& memoria, CubosRecusados& recusados);
     // Rebuilds the chart idGrafico from the view idBase, then its legend and goal lines. A base view or
     // chart on no control of the window leaves the chart empty. The base view's totals step lets events
     // run: when window, chart or view is gone after it, nothing more is done. The view is asked only for

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 // Texts that come from a package, a cube or a source are shown as they stand. Qt reads a tooltip as rich
 // text whenever it looks like markup (Qt::mightBeRichText), and rich text loads what its tags name: a
@@ -9,9 +10,16 @@
 // shows such a text is given Qt::PlainText.
 namespace platform::ShownText {
 
-// The tooltip that shows text exactly: the text itself when Qt reads it as plain text (the empty text, no
-// tip, included); otherwise one paragraph that keeps its blanks and line breaks, every character of the
-// text escaped, so that the only tag is the paragraph's own.
+// The most characters a tip shows of its text, and the longest line it shows.
+constexpr qsizetype TipMaximo = 400;
+constexpr qsizetype LinhaMaxima = 80;
+
+// The tooltip that shows text as it stands, cut and wrapped as a tip must be to stay small beside the pointer:
+// at most TipMaximo characters (an ellipsis after them when the text is longer), a run of more than LinhaMaxima
+// characters without a blank broken by a line break. A text Qt reads as plain and whose lines fit is returned as
+// it is then (the empty text, no tip, included); otherwise one paragraph that keeps its blanks and line breaks,
+// wraps its lines at blanks as Qt wraps a tip (at about LinhaMaxima characters), and escapes every character of
+// the text, so that the only tag is the paragraph's own.
 QString tip(const QString& text);
 
 } // namespace platform::ShownText

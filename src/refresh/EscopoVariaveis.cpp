@@ -26,7 +26,7 @@ qsizetype EscopoVariaveis::OrcamentoConfigurado()
 }
 
 EscopoVariaveis::EscopoVariaveis(qsizetype orcamento)
-    : m_substituicao(fonteDoRepositorio(), orcamento), m_anterior(s_atual)
+    : m_orcamento(orcamento), m_substituicao(fonteDoRepositorio(), orcamento), m_anterior(s_atual)
 {
     s_atual = this;
 }

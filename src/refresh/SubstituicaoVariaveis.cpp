@@ -46,10 +46,18 @@ std::optional<QString> SubstituicaoVariaveis::valorDoToken(const QString& nome, 
     return lido.texto;
 }
 
-QString SubstituicaoVariaveis::Substituir(const QString& texto)
+QString SubstituicaoVariaveis::Mostrar(const QString& texto)
 {
-    if (!texto.contains(kAbre))
-        return texto;
+    return montar(texto, false, false);
+}
+
+QString SubstituicaoVariaveis::Substituir(const QString& texto, bool continua)
+{
+    return montar(texto, continua, true);
+}
+
+QString SubstituicaoVariaveis::montar(const QString& texto, bool continua, bool tokens)
+{
     const qsizetype limite = qMin(TextoMaximo, m_restante);
     QString saida;
     bool cortado = false;
@@ -67,7 +75,7 @@ QString SubstituicaoVariaveis::Substituir(const QString& texto)
     const QStringView todo(texto);
     qsizetype i = 0;
     while (i < todo.size()) {
-        const qsizetype abre = todo.indexOf(kAbre, i);
+        const qsizetype abre = tokens ? todo.indexOf(kAbre, i) : -1;
         if (abre < 0) {
             acrescentar(todo.mid(i));
             break;
@@ -92,7 +100,9 @@ QString SubstituicaoVariaveis::Substituir(const QString& texto)
         i = fim + 1;
     }
     m_restante -= saida.size();
-    if (cortado)
+    if (cortado || continua) {
+        m_esgotado = m_esgotado || limite < TextoMaximo;
         saida += kReticencias;
+    }
     return saida;
 }

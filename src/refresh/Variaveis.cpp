@@ -15,9 +15,7 @@ using platform::Variant;
 
 QString SubstituirVariaveis(QString texto)
 {
-    // Only a text with a token can change: the others (most texts of a dashboard) need no read.
-    if (!texto.contains(QLatin1Char('{')))
-        return texto;
+    // A text without a token reads no variable, but counts against the budget and is cut as the others.
     if (EscopoVariaveis* escopo = EscopoVariaveis::Atual())
         return escopo->Substituir(texto);
     EscopoVariaveis sozinho(SubstituicaoVariaveis::TextoMaximo);

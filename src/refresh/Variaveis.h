@@ -15,11 +15,11 @@ class Recordset;
 // Variables of the open package: named texts that dashboard texts quote as "{Nome}".
 namespace modSistema {
 
-// The text with every "{Nome}" of a known variable replaced by its value once, names compared
-// without regard to case (SubstituicaoVariaveis: a value is not searched for tokens again, and a
-// text is cut at 64 Ki characters), within the budget of the EscopoVariaveis living, if any.
-// Unknown tokens stay as they are. A text without "{" is returned without reading the variables; a
-// failure while reading them is thrown to the caller.
+// The text as it shows, with every "{Nome}" of a known variable replaced by its value once, names
+// compared without regard to case (SubstituicaoVariaveis: a value is not searched for tokens again,
+// and a text is cut at 64 Ki characters), within the budget of the EscopoVariaveis living, if any,
+// which counts every text, tokens or not. Unknown tokens stay as they are. A text without "{" reads
+// no variable; a failure while reading them is thrown to the caller.
 QString SubstituirVariaveis(QString texto);
 
 // A field value as the text a variable holds: text unchanged, numbers with the locale's decimal

@@ -1,5 +1,9 @@
 #include "repository/clsPaineis_Objetos.h"
 
+#include "platform/RuntimeError.h"
+
+#include <limits>
+
 using platform::Variant;
 
 clsPaineis_Objetos& clsPaineis_Objetos::instance()
@@ -65,8 +69,26 @@ const QList<clsPaineis_Objetos::Coluna>& clsPaineis_Objetos::colunas()
 
 platform::ado::RecordsetPtr clsPaineis_Objetos::ListarPorID(qint32 pID_Painel)
 {
-    return listar("ListarPorID", sqlSelecionar() + QStringLiteral(" WHERE ID_Painel = ? ORDER BY ID_Painel_Objeto"),
+    QStringList nomes;
+    for (const Coluna& c : colunas())
+        if (c.nome != QLatin1String("Texto"))
+            nomes << c.nome;
+    return listar("ListarPorID",
+                  QStringLiteral("SELECT %1 FROM Paineis_Objetos WHERE ID_Painel = ? ORDER BY ID_Painel_Objeto")
+                      .arg(nomes.join(QStringLiteral(", "))),
                   {Variant(pID_Painel)});
+}
+
+QString clsPaineis_Objetos::LerTexto(qint32 pID_Painel_Objeto, qsizetype maximo)
+{
+    const auto rs = listar("LerTexto", QStringLiteral("SELECT substr(Texto, 1, ?) FROM Paineis_Objetos WHERE ID_Painel_Objeto = ?"),
+                           {Variant(qint32(qBound(qsizetype(0), maximo, qsizetype(std::numeric_limits<qint32>::max())))),
+                            Variant(pID_Painel_Objeto)});
+    if (!rs)
+        throw platform::RuntimeError(91, QStringLiteral("The text could not be read."), QStringLiteral("clsPaineis_Objetos.LerTexto"));
+    const Variant valor = rs->isEOF() ? Variant() : rs->value(0);
+    rs->Close();
+    return valor.isNull() || valor.isEmpty() ? QString() : valor.toString();
 }
 
 platform::ado::RecordsetPtr clsPaineis_Objetos::ListarPorIDSemBase(qint32 pID_Painel)

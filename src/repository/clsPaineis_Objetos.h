@@ -29,8 +29,12 @@ public:
     QString Cor;
     bool Borda = false;
 
-    // Every object of a dashboard, ascending id.
+    // Every object of a dashboard, ascending id, without its Texto: a text may hold a million characters, and
+    // the dashboard's load reads each through LerTexto only as far as it may show.
     platform::ado::RecordsetPtr ListarPorID(qint32 pID_Painel);
+    // The first maximo characters of an object's Texto ("" for none, Null or no such row). A failed read was
+    // reported and throws run-time error 91.
+    QString LerTexto(qint32 pID_Painel_Objeto, qsizetype maximo);
     // The objects of a dashboard built on no other object (everything but charts), ascending id.
     platform::ado::RecordsetPtr ListarPorIDSemBase(qint32 pID_Painel);
     // The objects built on a view (its charts), ascending id.

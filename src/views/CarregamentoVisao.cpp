@@ -66,13 +66,16 @@ pivotcontrol::Quadrixtended* CarregamentoVisao::Carregar(IDashboardRegistry& jan
     const qint32 idObjeto = linha.value(QStringLiteral("ID_Painel_Objeto")).toInt();
     const qint32 idFonte = linha.value(QStringLiteral("ID_Fonte_Dados")).toInt();
     const QString cubo = QDir(modSistema::PastaTemporaria()).filePath(QString::number(idFonte) + QStringLiteral(".cub"));
-    // A cube file that is missing, that the grid refuses or that the open's views cannot afford together leaves
-    // the view without fields; a refusal is said when the open is over.
+    auto layout = clsPaineis_Objetos_Config::instance().ListarEx(idObjeto);
+    const QString assinatura = layout ? AssinaturaLayout(*layout) : QString();
+    // A cube file that is missing, that the grid refuses or whose data the open's objects cannot afford together
+    // leaves the view without fields; a refusal is said when the open is over.
+    bool carregou = false;
     if (QFileInfo(cubo).isFile()) {
-        if (!memoria.Reservar(cubo)) {
+        if (memoria.Recusada(cubo, assinatura) || !memoria.ReservarCubo(cubo)) {
             recusados.AnotarVisao(idObjeto, idFonte);
         } else {
-            const bool carregou = visao->Load(cubo);
+            carregou = visao->Load(cubo);
             memoria.Carregado(cubo, *CuboVisao::Cubo(visao), carregou);
             if (!carregou)
                 recusados.Anotar(cubo, CuboVisao::Cubo(visao)->lastLoadStatus());
@@ -85,9 +88,16 @@ pivotcontrol::Quadrixtended* CarregamentoVisao::Carregar(IDashboardRegistry& jan
     {
         // What the restore changes is the stored state itself: nothing may be stored back.
         const QSignalBlocker bloqueio(visao);
-        auto layout = clsPaineis_Objetos_Config::instance().ListarEx(idObjeto);
-        if (layout)
+        if (layout) {
+            layout->MoveFirst();
             RestauracaoVisao::RestaurarLayout(visao->Fields(), *layout);
+        }
+        // Nothing has computed yet: with its layout in place, what its result may take must fit, or the view stays
+        // empty.
+        if (carregou && !memoria.AdmitirVisao(*CuboVisao::Cubo(visao), cubo, assinatura)) {
+            visao->Fields().Clear();
+            recusados.AnotarVisao(idObjeto, idFonte);
+        }
     }
     QCoreApplication::processEvents();
     // The window closed while events ran: its view went with it, and nothing of it is left to touch.
@@ -141,6 +151,15 @@ pivotcontrol::Quadrixtended* CarregamentoVisao::Carregar(IDashboardRegistry& jan
     visao->CollapseAll();
     visao->setVisible(visivel);
     return visao;
+}
+
+QString CarregamentoVisao::AssinaturaLayout(platform::ado::Recordset& linhas)
+{
+    QString assinatura;
+    for (linhas.MoveFirst(); !linhas.isEOF(); linhas.MoveNext())
+        for (const char* coluna : {"Posicao", "Ordem", "VarName", "Visivel", "Ordenacao"})
+            assinatura += linhas.value(QString::fromLatin1(coluna)).toString() + QLatin1Char('\t');
+    return assinatura;
 }
 
 void CarregamentoVisao::RestaurarItensOcultos(const IDashboardRegistry& janela, FilterPropagation& propagacao,

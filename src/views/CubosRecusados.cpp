@@ -37,7 +37,12 @@ Texto CubosRecusados::Causa(LoadStatus situacao)
 
 void CubosRecusados::AnotarVisao(qint32 idObjeto, qint32 idFonte)
 {
-    m_visoes.append({idObjeto, idFonte});
+    m_objetos.append({idObjeto, idFonte});
+}
+
+void CubosRecusados::AnotarGrafico(qint32 idObjeto)
+{
+    m_objetos.append({idObjeto, 0});
 }
 
 QString CubosRecusados::Mensagem() const
@@ -48,7 +53,7 @@ QString CubosRecusados::Mensagem() const
         for (const auto& [nome, situacao] : m_cubos)
             texto += QStringLiteral("\n\n") + nome + QStringLiteral(": ") + modSistema::ObterTexto(Causa(situacao));
     }
-    if (!m_visoes.isEmpty())
+    if (!m_objetos.isEmpty())
         texto += (texto.isEmpty() ? QString() : QStringLiteral("\n\n")) + MensagemVisoes();
     return texto;
 }
@@ -61,13 +66,18 @@ QString CubosRecusados::MensagemVisoes() const
         for (; !lista->isEOF(); lista->MoveNext())
             fontes.insert(lista->value(QStringLiteral("ID_Fonte_Dados")).toInt(), lista->value(QStringLiteral("Nome")).toString());
     const QLocale local;
-    QString texto = modSistema::ObterTexto(Texto::VisoesAcimaMemoriaPainel);
-    for (qsizetype i = 0; i < m_visoes.size() && i < VisoesNomeadas; ++i) {
-        const auto& [objeto, fonte] = m_visoes[i];
-        texto += QLatin1Char('\n') + fontes.value(fonte, QString::number(fonte) + QStringLiteral(".cub")) + QStringLiteral(" (")
-            + modSistema::ObterTexto(Texto::RotuloVisao) + QLatin1Char(' ') + local.toString(objeto) + QLatin1Char(')');
+    QString texto = modSistema::ObterTexto(Texto::ObjetosAcimaMemoriaPainel);
+    for (qsizetype i = 0; i < m_objetos.size() && i < VisoesNomeadas; ++i) {
+        const Objeto& o = m_objetos[i];
+        if (o.fonte == 0) {
+            texto += QLatin1Char('\n') + modSistema::ObterTexto(Texto::RotuloGrafico) + QLatin1Char(' ') + local.toString(o.id);
+            continue;
+        }
+        texto += QLatin1Char('\n') + fontes.value(o.fonte, QString::number(o.fonte) + QStringLiteral(".cub"))
+            + QStringLiteral(" (") + modSistema::ObterTexto(Texto::RotuloVisao) + QLatin1Char(' ') + local.toString(o.id)
+            + QLatin1Char(')');
     }
-    if (m_visoes.size() > VisoesNomeadas)
-        texto += QLatin1Char('\n') + modSistema::ObterTexto(Texto::MaisVisoes).arg(local.toString(m_visoes.size() - VisoesNomeadas));
+    if (m_objetos.size() > VisoesNomeadas)
+        texto += QLatin1Char('\n') + modSistema::ObterTexto(Texto::MaisVisoes).arg(local.toString(m_objetos.size() - VisoesNomeadas));
     return texto;
 }

@@ -1,19 +1,73 @@
 #include "views/MemoriaPainel.h"
 
+#include "pivot/MeasureStates.h"
 #include "pivot/PivotCube.h"
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
-// A group's key code per dimension and its row count; a sum and a count per measure.
-constexpr qint64 BytesPorChave = 4;
-constexpr qint64 BytesPorMedida = 16;
+// What a view holds whatever its data: the control with its grid, scroll bars, fonts and helpers.
+constexpr double BytesControle = 96 * 1024;
+// Per item of each field: its hidden flag, its places in the shown or hidden list, in item order and in rank.
+constexpr double BytesPorItem = 16;
+// Per node of an axis: the node and its place among its parent's children, its item and total lines, its line
+// number, and the first slot and slot count of a row node.
+constexpr double BytesPorNo = 80;
+// Per cell: its row count and its column node.
+constexpr double BytesPorCelula = 8;
+// Per value of a cell: a data field's value, or a formula's operand.
+constexpr double BytesPorValor = 8;
+// The arrays of a result's cells are reserved ahead of the cells, by doubling.
+constexpr double FolgaCelulas = 2;
+// Per point of a chart: its value and X value, and the cell text it is read from while the chart is filled.
+constexpr double BytesPorPonto = 96;
+// Per item label of a chart as its view hands it over, the levels of the heading joined.
+constexpr double BytesPorRotulo = 256;
+// The most node pairs the engine lays out as one dense matrix of cells.
+constexpr double CelulasDensas = double(std::size_t(1) << 24);
 
 QString chave(const QString& arquivo)
 {
     const QString canonico = QFileInfo(arquivo).canonicalFilePath();
     return canonico.isEmpty() ? arquivo : canonico;
+}
+
+// The aggregate states of one measure a cell or group keeps: its sum (split in two parts when its units may pass
+// what a double adds exactly), its counts, and the least and greatest values or the deviations' terms when asked.
+double bytesEstados(int agregado)
+{
+    double bytes = 24;
+    if (agregado == pivot::Maximum || agregado == pivot::Minimum)
+        bytes += 16;
+    if (agregado >= pivot::StdDevSample && agregado <= pivot::VariancePopulation)
+        bytes += 16;
+    return bytes;
+}
+
+// The most nodes each level of an axis can have (level 0 the root): no more than the groups, nor than the item
+// paths of the levels down to it.
+template <typename ItensDe>
+std::vector<double> nosPorNivel(const pivot::FieldCollection& campos, double grupos, const ItensDe& itensDe)
+{
+    std::vector<double> nos{1};
+    double caminhos = 1;
+    for (int i = 0; i < campos.Count(); ++i) {
+        caminhos *= itensDe(campos.Item(i));
+        nos.push_back(std::min(grupos, caminhos));
+    }
+    return nos;
+}
+
+double soma(const std::vector<double>& v)
+{
+    double s = 0;
+    for (const double x : v)
+        s += x;
+    return s;
 }
 
 } // namespace
@@ -23,38 +77,130 @@ MemoriaPainel::MemoriaPainel(qint64 limite)
 {
 }
 
-qint64 MemoriaPainel::CustoVisao(const pivot::PivotCube& cubo)
+bool MemoriaPainel::Reservar(qint64 bytes)
 {
-    const pivot::CubeData* dados = cubo.factData();
-    if (!dados)
-        return 0;
-    qint64 porLinha = BytesPorChave;
-    for (const pivot::Column& c : dados->columns)
-        porLinha += c.measure ? BytesPorMedida : BytesPorChave;
-    return qint64(dados->rows) * porLinha;
+    if (bytes < 0 || bytes > Livre())
+        return false;
+    m_usada += bytes;
+    return true;
 }
 
-bool MemoriaPainel::Reservar(const QString& arquivo)
+qint64 MemoriaPainel::CustoVisao(pivot::PivotCube& cubo)
+{
+    const pivot::CubeData* dados = cubo.factData();
+    if (!dados || dados->rows == 0)
+        return qint64(BytesControle);
+    const pivot::FieldCollection todos = cubo.Fields();
+    double itens = 0;
+    // A field's column, or none (a formula's field has none).
+    const auto coluna = [dados](const pivot::Field& f) -> const pivot::Column* {
+        const std::size_t id = std::size_t(f.fieldId());
+        return id < dados->columns.size() ? &dados->columns[id] : nullptr;
+    };
+    const auto itensDe = [&coluna](const pivot::Field& f) {
+        const pivot::Column* c = coluna(f);
+        return c ? std::max<double>(1, c->dict.size()) : 1.0;
+    };
+    for (int i = 0; i < todos.Count(); ++i)
+        itens += itensDe(todos.Item(i));
+
+    // The measures a computation asks for: those of the shown data fields, every one when a shown field is a formula
+    // (its operands are measures of any field) or an axis is ranked by a data field.
+    const pivot::FieldCollection dadosCampos = cubo.DataFields();
+    double mostrados = 0;
+    bool todasMedidas = false;
+    for (int i = 0; i < dadosCampos.Count(); ++i) {
+        const pivot::Field f = dadosCampos.Item(i);
+        if (f.Visible()) {
+            ++mostrados;
+            todasMedidas = todasMedidas || f.Calculated();
+        }
+    }
+    const pivot::FieldCollection linhas = cubo.RowFields();
+    const pivot::FieldCollection colunas = cubo.ColFields();
+    for (const pivot::FieldCollection& eixo : {linhas, colunas})
+        for (int i = 0; i < eixo.Count(); ++i)
+            todasMedidas = todasMedidas || (eixo.Item(i).RankStyle() != 0 && eixo.Item(i).RankOn() >= 0);
+    double estados = 0;
+    double operandos = 0;
+    for (int i = 0; i < todos.Count(); ++i) {
+        const pivot::Field f = todos.Item(i);
+        const pivot::Column* c = coluna(f);
+        if (!c || !c->measure || f.Calculated())
+            continue;
+        if (todasMedidas || (f.Orientation() == pivot::DataArea && f.Visible())) {
+            estados += bytesEstados(f.AggregateFunc());
+            ++operandos;
+        }
+    }
+
+    // The finest groups: at most one per row, and no more than the key paths of every row and column level.
+    const double chaves = linhas.Count() + colunas.Count();
+    double caminhos = 1;
+    for (const pivot::FieldCollection& eixo : {linhas, colunas})
+        for (int i = 0; i < eixo.Count(); ++i)
+            caminhos *= itensDe(eixo.Item(i));
+    const double grupos = std::min(double(dados->rows), caminhos);
+    // The groups are kept for the next computation, and a filtered or merged copy of them may be kept beside.
+    const double bytesGrupos = 2 * grupos * (4 * chaves + 4 + estados);
+
+    // Both axes at every level, and the cells of the node pairs: a dense matrix of every pair when the pairs are few
+    // enough, else the pairs that hold rows, at most one per group and pair of levels.
+    const std::vector<double> nosLinha = nosPorNivel(linhas, grupos, itensDe);
+    const std::vector<double> nosColuna = nosPorNivel(colunas, grupos, itensDe);
+    const double pares = soma(nosLinha) * soma(nosColuna);
+    double esparsas = 0;
+    for (const double r : nosLinha)
+        for (const double c : nosColuna)
+            esparsas += std::min(grupos, r * c);
+    const double celulas = std::max(std::min(pares, CelulasDensas), std::min(pares, FolgaCelulas * esparsas));
+    const double porCelula =
+        BytesPorCelula + BytesPorValor * (mostrados + (todasMedidas ? operandos : 0)) + estados;
+
+    const double total = BytesControle + BytesPorItem * itens + bytesGrupos
+        + BytesPorNo * (soma(nosLinha) + soma(nosColuna)) + celulas * porCelula;
+    return total >= double(qint64(1) << 62) ? qint64(1) << 62 : qint64(total);
+}
+
+qint64 MemoriaPainel::CustoGrafico(qint64 pontos, qint64 rotulos)
+{
+    return qint64(BytesPorPonto * double(std::max<qint64>(pontos, 0)) + BytesPorRotulo * double(std::max<qint64>(rotulos, 0)));
+}
+
+bool MemoriaPainel::ReservarCubo(const QString& arquivo)
 {
     Arquivo& a = m_arquivos[chave(arquivo)];
-    const qint64 custo = a.porVisao >= 0 ? a.porVisao : qint64(pivot::PivotCube::loadBudget(quint64(QFileInfo(arquivo).size())));
-    if (custo > m_limite - m_usada)
+    if (a.carregado)
+        return true;
+    const qint64 carga = qint64(pivot::PivotCube::loadBudget(quint64(QFileInfo(arquivo).size())));
+    if (!Reservar(carga))
         return false;
-    m_usada += custo;
-    if (a.porVisao < 0)
-        a.reservado += custo;
+    a.reservado += carga;
     return true;
 }
 
 void MemoriaPainel::Carregado(const QString& arquivo, const pivot::PivotCube& cubo, bool carregou)
 {
     Arquivo& a = m_arquivos[chave(arquivo)];
-    if (a.porVisao >= 0 || a.reservado == 0)
+    if (a.carregado || a.reservado == 0)
         return;
     m_usada -= a.reservado;
     a.reservado = 0;
     if (!carregou)
         return;
-    a.porVisao = CustoVisao(cubo);
-    m_usada += qint64(cubo.dataMemoryBytes()) + a.porVisao;
+    a.carregado = true;
+    m_usada += qint64(cubo.dataMemoryBytes());
+}
+
+bool MemoriaPainel::AdmitirVisao(pivot::PivotCube& cubo, const QString& arquivo, const QString& layout)
+{
+    if (Reservar(CustoVisao(cubo)))
+        return true;
+    m_recusadas.insert(chave(arquivo) + QLatin1Char('\n') + layout);
+    return false;
+}
+
+bool MemoriaPainel::Recusada(const QString& arquivo, const QString& layout) const
+{
+    return m_recusadas.contains(chave(arquivo) + QLatin1Char('\n') + layout);
 }

@@ -26,6 +26,8 @@
 #include "repository/modADO.h"
 #include "ui/WindowRegistry.h"
 #include "ui/frmProcessando.h"
+#include "views/CuboVisao.h"
+#include "views/MemoriaPainel.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -34,6 +36,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -72,7 +75,8 @@ protected:
         QApplication::processEvents();
         modADO::Fecha_Conexao_ADO();
         modSistema::ArquivoAtual.clear();
-        for (const char* chave : {"Picture Pixel Limit", "Dashboard Object Limit", "Picture Time Limit", "Dashboard Memory Limit MB"})
+        for (const char* chave : {"Picture Pixel Limit", "Dashboard Object Limit", "Picture Time Limit", "Dashboard Memory Limit MB",
+                                  "Dashboard Variable Limit"})
             modSistema::GravarIni(QString::fromLatin1(chave), QString());
         TwipsPerPixel::setOverride(0);
         modSistema::SenhaCubo.clear();
@@ -343,8 +347,8 @@ TEST_F(PainelDePacoteTest, ViewsPastTheDashboardsMemoryLimitAreNotLoadedAndNamed
     painel_hostil::gravarCubo(naOficina(QStringLiteral("5.cub")), kSenhaCubo, 20000);
     painel_hostil::gravarCubo(naOficina(QStringLiteral("6.cub")), kSenhaCubo, 20000);
     const QString caminho = pacote(QStringLiteral("memoria.lum"),
-                                   painel_hostil::visoes(12, 5, QStringLiteral("Vendas"))
-                                       + painel_hostil::visoes(2, 6, QStringLiteral("Metas"), 13),
+                                   painel_hostil::visoes(2, 5, QStringLiteral("Vendas"))
+                                       + painel_hostil::visoes(2, 6, QStringLiteral("Metas"), 3),
                                    {QStringLiteral("5.cub"), QStringLiteral("6.cub")});
     // Room for the load of one file and what it then takes, not for the load of a second.
     const quint64 carga = pivot::PivotCube::loadBudget(quint64(QFileInfo(naOficina(QStringLiteral("6.cub"))).size()));
@@ -352,14 +356,114 @@ TEST_F(PainelDePacoteTest, ViewsPastTheDashboardsMemoryLimitAreNotLoadedAndNamed
     ASSERT_TRUE(abrir(caminho));
     frmPainel* j = aberto();
     ASSERT_NE(j, nullptr);
-    for (int i = 1; i <= 14; ++i) {
+    for (int i = 1; i <= 4; ++i) {
         ASSERT_NE(j->cubCubo(i), nullptr) << i;
-        EXPECT_EQ(j->cubCubo(i)->Fields().Count() > 0, i <= 12) << i;
+        EXPECT_EQ(j->cubCubo(i)->Fields().Count() > 0, i <= 2) << i;
     }
     const QLocale local;
-    EXPECT_EQ(caixas(), QStringList{modSistema::ObterTexto(Texto::VisoesAcimaMemoriaPainel) + QStringLiteral("\nMetas (")
-                                    + modSistema::ObterTexto(Texto::RotuloVisao) + QStringLiteral(" 13)\nMetas (")
-                                    + modSistema::ObterTexto(Texto::RotuloVisao) + QStringLiteral(" 14)")});
+    EXPECT_EQ(caixas(), QStringList{modSistema::ObterTexto(Texto::ObjetosAcimaMemoriaPainel) + QStringLiteral("\nMetas (")
+                                    + modSistema::ObterTexto(Texto::RotuloVisao) + QStringLiteral(" 3)\nMetas (")
+                                    + modSistema::ObterTexto(Texto::RotuloVisao) + QStringLiteral(" 4)")});
+}
+
+// Views whose results are large, two charts and a picture, under a memory limit that holds the cube's data and only a
+// few of those results: each view is admitted before it computes, with what its result may take, so the first views
+// show and the others stay empty; the picture and at least one chart, past what is left, draw nothing, and one
+// message names the views and charts left out; what the shown views may take stays within the limit.
+TEST_F(PainelDePacoteTest, ViewsChartsAndPicturesShareTheDashboardsMemoryLimit)
+{
+    painel_hostil::gravarCuboClientes(naOficina(QStringLiteral("9.cub")), kSenhaCubo, 20000, 5000);
+    QImage figura(3000, 3000, QImage::Format_RGB32);
+    figura.fill(Qt::darkCyan);
+    ASSERT_TRUE(figura.save(naOficina(QStringLiteral("grande.png")), "PNG"));
+    constexpr int kVisoes = 12;
+    const auto grafico = [](int id) {
+        return QStringLiteral("INSERT INTO Paineis_Objetos (ID_Painel_Objeto, ID_Painel, Nome, Posicao_X, Posicao_Y, Largura, "
+                              "Altura, Visivel, ID_Marcador, ID_Meta, ID_Painel_Objeto_Base, Tipo_Grafico, Paleta_Grafico, "
+                              "TopMaximo, Legenda, Cor) VALUES (%1, 1, 'crtGrafico', 0, 0, 6000, 4000, 1, 1, 1, 1, 2, 1, 0, 1, "
+                              "'16777215');")
+            .arg(id);
+    };
+    const QString caminho = pacote(QStringLiteral("resultados.lum"),
+                                   painel_hostil::visoes(kVisoes, 9, QStringLiteral("Clientes")) + grafico(20)
+                                       + painel_hostil::imagem(QStringLiteral("grande.png"), 0, 3000) + grafico(22),
+                                   {QStringLiteral("9.cub"), QStringLiteral("grande.png")});
+    modSistema::GravarIni(QStringLiteral("Dashboard Memory Limit MB"), QStringLiteral("64"));
+    ASSERT_TRUE(abrir(caminho));
+    frmPainel* j = aberto();
+    ASSERT_NE(j, nullptr);
+
+    int mostradas = 0;
+    qint64 custos = 0;
+    QStringList vazios;
+    for (int i = 1; i <= kVisoes; ++i) {
+        ASSERT_NE(j->cubCubo(i), nullptr) << i;
+        pivot::PivotCube* cubo = CuboVisao::Cubo(j->cubCubo(i));
+        if (cubo->Fields().Count() == 0) {
+            vazios << QStringLiteral("Clientes (") + modSistema::ObterTexto(Texto::RotuloVisao) + QLatin1Char(' ')
+                    + QString::number(i) + QLatin1Char(')');
+            continue;
+        }
+        // The views that show are the first ones.
+        EXPECT_EQ(mostradas, i - 1);
+        ++mostradas;
+        custos += MemoriaPainel::CustoVisao(*cubo);
+        if (i == 1)
+            custos += qint64(cubo->dataMemoryBytes());
+    }
+    EXPECT_GE(mostradas, 1);
+    EXPECT_LT(mostradas, kVisoes);
+    EXPECT_LE(custos, qint64(64) << 20);
+
+    const PictureControl* imagem = j->picImagem(1);
+    ASSERT_NE(imagem, nullptr);
+    EXPECT_TRUE(imagem->Picture().isNull());
+    EXPECT_EQ(imagem->ToolTipText(), QStringLiteral("grande.png\n") + modSistema::ObterTexto(Texto::ImagemNaoExibidaLimiteMemoria));
+    int graficosVazios = 0;
+    for (const auto& [indice, id] : {std::pair{1, 20}, std::pair{2, 22}}) {
+        ASSERT_NE(j->crtGrafico(indice), nullptr);
+        if (j->crtGrafico(indice)->NValues() == 0) {
+            ++graficosVazios;
+            vazios << modSistema::ObterTexto(Texto::RotuloGrafico) + QLatin1Char(' ') + QString::number(id);
+        }
+    }
+    EXPECT_GE(graficosVazios, 1);
+    EXPECT_EQ(caixas(), QStringList{modSistema::ObterTexto(Texto::ObjetosAcimaMemoriaPainel) + QLatin1Char('\n')
+                                    + vazios.join(QLatin1Char('\n'))});
+}
+
+// 20 texts and link texts of 80 Ki characters each, no token among them: each shows at most 64 Ki characters, all
+// of them together the dashboard's text budget, and the dashboard opens with the texts past it cut and says so once,
+// naming the limit.
+TEST_F(PainelDePacoteTest, PlainTextsShareTheDashboardsTextBudget)
+{
+    constexpr qsizetype kMaximo = 64 * 1024;
+    ASSERT_TRUE(ArquivoPacote::AbrirArquivo(pacote(QStringLiteral("textos-longos.lum"), painel_hostil::textosLongos(20, 80 * 1024))));
+    for (const qsizetype orcamento : {qsizetype(1) << 20, qsizetype(100'000)}) {
+        SCOPED_TRACE(orcamento);
+        modSistema::GravarIni(QStringLiteral("Dashboard Variable Limit"),
+                              orcamento == (1 << 20) ? QString() : QString::number(orcamento));
+        services.requests.clear();
+        ASSERT_TRUE(frmPainel::AbrirPainel(QStringLiteral("Painel"), 1));
+        frmPainel* j = aberto();
+        ASSERT_NE(j, nullptr);
+        qsizetype mostrados = 0;
+        for (int i = 1; i <= 10; ++i) {
+            for (const QLabel* rotulo : {static_cast<const QLabel*>(j->lblTexto(i)), static_cast<const QLabel*>(j->lblTextoLigacao(i))}) {
+                ASSERT_NE(rotulo, nullptr) << i;
+                const QString texto = rotulo->text();
+                ASSERT_LE(texto.size(), kMaximo + 1) << i;
+                EXPECT_TRUE(texto.endsWith(QChar(0x2026))) << i;
+                mostrados += texto.size() - 1;
+            }
+        }
+        EXPECT_EQ(j->lblTexto(1)->text().size(), qMin(orcamento, kMaximo) + 1);
+        EXPECT_EQ(j->lblTextoLigacao(10)->text(), QString(QChar(0x2026)));
+        EXPECT_EQ(mostrados, orcamento);
+        EXPECT_EQ(caixas(), QStringList{modSistema::ObterTexto(Texto::TextosCortadosLimitePainel).arg(QLocale().toString(orcamento))});
+        delete j;
+        QApplication::processEvents();
+    }
 }
 
 // The open lets the event loop run while it builds the objects, however many there are, and a window closed in

@@ -17,11 +17,13 @@
 #include "repository/modADO.h"
 #include "shell/frmBarraLateral.h"
 #include "shell/frmMenu.h"
+#include "platform/ShownText.h"
 #include "ui/IDashboardHost.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
@@ -254,6 +256,34 @@ TEST_F(TextoDePacoteTest, EveryPlaceShowsThePackagesTextsAsTheyStandAndReadsNoth
     for (QTreeWidgetItemIterator it(arvore); *it; ++it)
         EXPECT_EQ(testing_support::dica((*it)->toolTip(0)).recursos, QStringList());
     EXPECT_TRUE(services.requestsOf(QStringLiteral("messageBox")).isEmpty());
+}
+
+// A dashboard described in 30,000 characters: the tree's tooltip for it shows the start of the description, a few
+// hundred characters, in lines that fit beside the pointer.
+TEST_F(TextoDePacoteTest, ALongDescriptionShowsCutInATipThatFits)
+{
+    const QString longo = QStringLiteral("Vendas do trimestre na região ").repeated(1000);
+    const QString caminho = salvarPacote(QDir(oficina.path()).filePath(QStringLiteral("longo.lum")), [&] {
+        modADO::ExecutaComando(QStringLiteral("DELETE FROM Paineis"));
+        modADO::ExecutaComando(QStringLiteral("INSERT INTO Paineis (ID_Painel, Nome, Descricao, ID_Categoria, Barra_Horizontal, "
+                                              "Barra_Vertical, Exibir_Barras, Cor, Largura, Altura) "
+                                              "VALUES (1, 'Painel', ?, 1, 0, 0, 0, '16777215', 18000, 12000)"),
+                               {platform::Variant(longo)});
+    });
+    abrirJanela(caminho);
+    QTreeWidget* arvore = frmBarraLateral::Instancia()->tvwBarraLateral();
+    QTreeWidgetItem* no = frmBarraLateral::Instancia()->LocalizarNo(QStringLiteral("P1"));
+    ASSERT_NE(no, nullptr);
+    const QString mostrado = dicaEm(arvore->viewport(), arvore->visualItemRect(no).center()).texto;
+    EXPECT_LE(mostrado.size(), platform::ShownText::TipMaximo + platform::ShownText::TipMaximo / 4);
+    EXPECT_TRUE(mostrado.startsWith(QStringLiteral("Vendas do trimestre")));
+    EXPECT_TRUE(mostrado.endsWith(QChar(0x2026)));
+    const QWidget* dica = nullptr;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("QTipLabel") && w->isVisible())
+            dica = w;
+    ASSERT_NE(dica, nullptr);
+    EXPECT_LE(dica->width(), QFontMetrics(dica->font()).horizontalAdvance(QString(platform::ShownText::LinhaMaxima + 8, QLatin1Char('W'))));
 }
 
 // A picture past its bound shows its name, which the package gives, as it stands.

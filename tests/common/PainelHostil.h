@@ -40,6 +40,24 @@ inline QString textos(int n)
         .arg(n);
 }
 
+// n texts of dashboard 1 of `caracteres` characters each, no token among them, texts and link texts by turns, ten to
+// a row of 1500 x 450 twips places. Their characters are "x" but for one in sixteen at random, a "y": they pack
+// about 25 times smaller, as a package made elsewhere of such texts does, within what an open lets a package grow.
+inline QString textosLongos(int n, int caracteres)
+{
+    QString texto = QStringLiteral("hex(randomblob(%1))").arg((caracteres + 1) / 2);
+    for (const QChar digito : QStringLiteral("0123456789ABCDE"))
+        texto = QStringLiteral("replace(%1, '%2', 'x')").arg(texto, digito);
+    texto = QStringLiteral("substr(replace(%1, 'F', 'y'), 1, %2)").arg(texto).arg(caracteres);
+    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                          "INSERT INTO Paineis_Objetos (ID_Painel, Nome, Posicao_X, Posicao_Y, Largura, Altura, Texto, "
+                          "Visivel, ID_Marcador, ID_Meta, ID_Painel_Objeto_Base, Cor, Fonte, Fonte_Tamanho, ID_Painel_Ligacao) "
+                          "SELECT 1, CASE WHEN i % 2 = 0 THEN 'lblTexto' ELSE 'lblTextoLigacao' END, (i % 10) * 1500, "
+                          "(i / 10) * 450, 1500, 450, %2, 1, 1, 1, 0, '0', 'DejaVu Sans', 8, '' FROM n;")
+        .arg(n - 1)
+        .arg(texto);
+}
+
 // A picture of dashboard 1 showing the file `arquivo` of the package, on a place of lado x lado twips.
 inline QString imagem(const QString& arquivo, int x = 0, int lado = 1500)
 {
@@ -64,6 +82,33 @@ inline void gravarCubo(const QString& caminho, const QString& senha, int linhas)
     lote.reserve(linhas);
     for (int i = 0; i < linhas; ++i)
         lote << QVariant(QVariantList{QStringLiteral("R%1").arg(i % 10), QStringLiteral("P%1").arg(i / 10), i % 12 + 1, i % 97});
+    cubo.AddRowEx(lote);
+    cubo.setPassword(senha);
+    int opcoes = 3;
+    if (!cubo.Save(caminho, &opcoes))
+        throw std::runtime_error("the cube could not be written");
+}
+
+// A cube of `linhas` rows written to caminho under senha whose views have large results: a customer of `clientes`
+// items down the rows, a month of 12 items across, a product of 50 items and a region of 10 on the page, and a whole
+// and a decimal measure.
+inline void gravarCuboClientes(const QString& caminho, const QString& senha, int linhas, int clientes)
+{
+    pivot::PivotCube cubo;
+    const auto campo = [&cubo](const char* nome, int area) {
+        cubo.Fields().Add(QString::fromLatin1(nome), QString::fromLatin1(nome), area).setVarName(QString::fromLatin1(nome));
+    };
+    campo("Cliente", pivot::RowArea);
+    campo("Produto", pivot::PageArea);
+    campo("Regiao", pivot::PageArea);
+    campo("Mes", pivot::ColumnArea);
+    campo("Quantidade", pivot::DataArea);
+    campo("Valor", pivot::DataArea);
+    QVariantList lote;
+    lote.reserve(linhas);
+    for (int i = 0; i < linhas; ++i)
+        lote << QVariant(QVariantList{QStringLiteral("C%1").arg(i % clientes), QStringLiteral("P%1").arg(i % 50),
+                                      QStringLiteral("R%1").arg(i % 10), i % 12 + 1, i % 97, (i % 1000) / 100.0});
     cubo.AddRowEx(lote);
     cubo.setPassword(senha);
     int opcoes = 3;

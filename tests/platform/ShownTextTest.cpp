@@ -4,7 +4,9 @@
 #include "platform/RealServices.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QScreen>
 #include <QTimer>
 #include <QToolTip>
 #include <QWidget>
@@ -53,6 +55,60 @@ TEST(ShownText, ATipShowsItsTextAsItStands)
     QToolTip::showText(alvo.mapToGlobal(QPoint(1, 1)), tip(texto), &alvo);
     EXPECT_EQ(testing_support::dicaAtual(), literal(texto));
     QToolTip::hideText();
+}
+
+// A long text shows in a tip of a few hundred characters, cut with an ellipsis, in lines that fit beside the
+// pointer: a run without blanks is broken, words are wrapped, whatever the text holds and however long it is.
+TEST(ShownText, ALongTextShowsCutAndWrapped)
+{
+    using platform::ShownText::LinhaMaxima;
+    using platform::ShownText::TipMaximo;
+    const QString palavras = QStringLiteral("Vendas da região Sul no trimestre ").repeated(30'000);
+    const struct {
+        const char* nome;
+        QString texto;
+    } casos[] = {
+        {"one run of a million characters", QString(1 << 20, QLatin1Char('x'))},
+        {"a million characters of words", palavras},
+        {"a million characters of markup", QStringLiteral("<b>Norte</b>").repeated(90'000)},
+        {"pairs of surrogates", QString::fromUtf8("\xF0\x9F\x98\x80").repeated(50'000)},
+        {"a line of 81 characters", QString(LinhaMaxima + 1, QLatin1Char('y'))},
+    };
+    QWidget alvo;
+    alvo.show();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString mostrado = testing_support::dica(tip(c.texto)).texto;
+        EXPECT_TRUE(testing_support::dica(tip(c.texto)).recursos.isEmpty());
+        // What shows is the text's start, with nothing but line breaks added, and an ellipsis when it is cut.
+        QString semQuebras = mostrado;
+        semQuebras.remove(QLatin1Char('\n'));
+        const bool cortado = c.texto.size() > TipMaximo;
+        EXPECT_LE(semQuebras.size(), TipMaximo + 1);
+        EXPECT_EQ(semQuebras.endsWith(QChar(0x2026)), cortado);
+        if (cortado)
+            semQuebras.chop(1);
+        EXPECT_TRUE(c.texto.startsWith(semQuebras));
+        EXPECT_GE(semQuebras.size(), cortado ? TipMaximo - 1 : c.texto.size());
+        for (const QString& linha : mostrado.split(QLatin1Char('\n'))) {
+            if (!linha.contains(QLatin1Char(' '))) {
+                EXPECT_LE(linha.size(), LinhaMaxima + 1);
+            }
+            EXPECT_FALSE(!linha.isEmpty() && linha.back().isHighSurrogate());
+        }
+
+        // The tip Qt puts up is no wider than a line of the longest length, and no wider than the screen.
+        QToolTip::showText(alvo.mapToGlobal(QPoint(1, 1)), tip(c.texto), &alvo);
+        const QWidget* janela = nullptr;
+        for (const QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("QTipLabel") && w->isVisible())
+                janela = w;
+        ASSERT_NE(janela, nullptr);
+        EXPECT_LE(janela->width(), janela->screen()->availableGeometry().width());
+        EXPECT_LE(janela->width(), QFontMetrics(janela->font()).horizontalAdvance(QString(LinhaMaxima + 8, QLatin1Char('W'))));
+        EXPECT_LE(janela->height(), janela->screen()->availableGeometry().height());
+        QToolTip::hideText();
+    }
 }
 
 // The message and input boxes show their texts as they stand: a prompt may name an item of a cube.

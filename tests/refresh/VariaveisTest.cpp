@@ -90,6 +90,8 @@ TEST_F(SubstituicaoTest, AChainOfVariablesAndALongValueStayWithinTheLimits)
     run(QStringLiteral("INSERT INTO Variaveis (Nome, Valor, Ind_Gerado) VALUES ('Longa', ?, 0)"), {Variant(QString(limite * 3, QLatin1Char('x')))});
     const QString longa = modSistema::SubstituirVariaveis(QStringLiteral("<{Longa}>"));
     EXPECT_EQ(longa, QLatin1Char('<') + QString(limite - 1, QLatin1Char('x')) + reticencias);
+    // A text without a token is cut the same way.
+    EXPECT_EQ(modSistema::SubstituirVariaveis(QString(limite + 5, QLatin1Char('y'))), QString(limite, QLatin1Char('y')) + reticencias);
 
     // One dashboard: a budget of 200,000 characters takes three whole texts of 64 Ki and the start of a fourth;
     // the rest show the ellipsis alone.
@@ -105,8 +107,8 @@ TEST_F(SubstituicaoTest, AChainOfVariablesAndALongValueStayWithinTheLimits)
     EXPECT_EQ(textos.at(49), QString(reticencias));
     EXPECT_EQ(total, 200'000 + 50);
     EXPECT_EQ(painel.Restante(), 0);
-    // A text without a token costs nothing and is never cut.
-    EXPECT_EQ(modSistema::SubstituirVariaveis(QStringLiteral("sem variáveis")), QStringLiteral("sem variáveis"));
+    // A text without a token counts as the others: past the budget it shows the ellipsis alone.
+    EXPECT_EQ(modSistema::SubstituirVariaveis(QStringLiteral("sem variáveis")), QString(reticencias));
     EXPECT_TRUE(boxes().isEmpty());
 }
 

@@ -5,6 +5,7 @@
 #include "common/TestMain.h"
 #include "common/TestPaths.h"
 #include "platform/ProgramFolder.h"
+#include "platform/ShownText.h"
 #include "repository/ArquivoPacote.h"
 #include "repository/clsPaineis.h"
 #include "repository/modADO.h"
@@ -544,9 +545,10 @@ TEST_F(MainWindowTest, HeaderButtonsKeepTheirDistanceFromTheRightEdge)
     }
 }
 
-// A dashboard's tab is as wide as its name up to a bound; a longer name is elided there, whole in the
-// tab's tip, and leaves room for the other tabs, with or without the shipped skin; so is a new name.
-TEST_F(MainWindowTest, ALongDashboardNameIsElidedOnItsTabAndWholeInItsTip)
+// A dashboard's tab is as wide as its name up to a bound; a longer name is elided there, shown in the
+// tab's tip as every tip shows a text (ShownText::tip), and leaves room for the other tabs, with or
+// without the shipped skin; so is a new name.
+TEST_F(MainWindowTest, ALongDashboardNameIsElidedOnItsTabAndShownInItsTip)
 {
     frmPrincipal* j = abrirJanela(criarPacote());
     j->setWindowState(Qt::WindowNoState);
@@ -572,7 +574,7 @@ TEST_F(MainWindowTest, ALongDashboardNameIsElidedOnItsTabAndWholeInItsTip)
             const QRect aba = abas->tabRect(i);
             // Every tab shows on the bar.
             EXPECT_TRUE(abas->rect().contains(aba));
-            if (abas->tabToolTip(i) == longo) {
+            if (abas->tabToolTip(i) == platform::ShownText::tip(longo)) {
                 EXPECT_TRUE(abas->tabText(i).endsWith(QChar(0x2026)));
                 EXPECT_LT(aba.width(), abas->width() / 2);
                 EXPECT_LT(aba.width(), medida.horizontalAdvance(longo) / 4);
@@ -583,12 +585,12 @@ TEST_F(MainWindowTest, ALongDashboardNameIsElidedOnItsTabAndWholeInItsTip)
         }
     }
     qApp->setStyleSheet(QString());
-    EXPECT_EQ(abas->tabToolTip(1), longo);
+    EXPECT_EQ(abas->tabToolTip(1), platform::ShownText::tip(longo));
 
     // A new name is shortened as the first was; a short one shows whole.
     j->AlterarTituloJanela(QStringLiteral("P1"), longo + QStringLiteral("!"));
     j->AlterarTituloJanela(QStringLiteral("P2"), QStringLiteral("Resultado"));
-    EXPECT_EQ(abas->tabToolTip(0), longo + QStringLiteral("!"));
+    EXPECT_EQ(abas->tabToolTip(0), platform::ShownText::tip(longo + QStringLiteral("!")));
     EXPECT_LT(abas->tabRect(0).width(), abas->width() / 2);
     EXPECT_EQ(abas->tabText(1), QStringLiteral("Resultado"));
     EXPECT_EQ(abas->tabToolTip(1), QStringLiteral("Resultado"));
