@@ -2,6 +2,10 @@
 
 #include "sources/OleDbError.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
+
 namespace sources {
 
 namespace {
@@ -191,16 +195,16 @@ bool ConnectionString::isSecretKey(const QString& key)
         || k.endsWith(QLatin1String(":new database password"));
 }
 
-QList<QString> ConnectionString::secrets() const
+QList<ConnectionString::Pair> ConnectionString::secretPairs() const
 {
-    QList<QString> found;
+    QList<Pair> found;
     for (const Pair& p : m_pairs) {
         if (isSecretKey(p.key)) {
             if (!p.value.isEmpty())
-                found.append(p.value);
+                found.append(p);
         } else if (p.value.contains(QLatin1Char('='))) {
             try {
-                found.append(parse(p.value).secrets());
+                found.append(parse(p.value).secretPairs());
             } catch (const OleDbError&) {
                 // A value that is no connection text holds no nested secrets.
             }
@@ -209,23 +213,37 @@ QList<QString> ConnectionString::secrets() const
     return found;
 }
 
+QList<QString> ConnectionString::secrets() const
+{
+    QList<QString> values;
+    for (const Pair& p : secretPairs())
+        values.append(p.value);
+    return values;
+}
+
 QString ConnectionString::redact(const QString& text) const
 {
-    // Mark every occurrence of every secret in the original text, then mask each marked run once,
-    // so that masks never combine with their neighbours into a secret.
-    QList<bool> hidden(text.size(), false);
-    for (const QString& s : secrets()) {
-        for (qsizetype at = text.indexOf(s); at >= 0; at = text.indexOf(s, at + 1)) {
-            for (qsizetype k = at; k < at + s.size(); ++k)
-                hidden[k] = true;
+    QString result = text;
+    for (const Pair& p : secretPairs()) {
+        // The value as a connection text may write it: bare or quoted each way, and, nested in a quoted value of
+        // another text, with that value's quote doubled; the longest forms are tried first.
+        QStringList written = {p.value};
+        for (const QChar quote : {QLatin1Char('\''), QLatin1Char('"'), QLatin1Char('{')}) {
+            const QChar close = closingOf(quote);
+            written.append(quote + QString(p.value).replace(close, QString(2, close)) + close);
         }
-    }
-    QString result;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (!hidden[i])
-            result += text[i];
-        else if (i == 0 || !hidden[i - 1])
-            result += QStringLiteral("***");
+        QStringList forms;
+        for (const QString& form : std::as_const(written))
+            for (const QChar outer : {QChar(), QChar(u'\''), QChar(u'"'), QChar(u'}')})
+                forms.append(outer.isNull() ? form : QString(form).replace(outer, QString(2, outer)));
+        forms.removeDuplicates();
+        std::sort(forms.begin(), forms.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+        for (QString& form : forms)
+            form = QRegularExpression::escape(form);
+        const QRegularExpression field(QStringLiteral("(%1\\s*=\\s*)(?:%2)")
+                                           .arg(QRegularExpression::escape(p.key.trimmed()), forms.join(QLatin1Char('|'))),
+                                       QRegularExpression::CaseInsensitiveOption);
+        result.replace(field, QStringLiteral("\\1***"));
     }
     return result;
 }

@@ -18,6 +18,8 @@ Provider::Provider(Session& session)
 
 Provider::~Provider() = default;
 
+void Provider::setUp() {}
+
 int Provider::serverVersion() const { return 0; }
 
 QStringList Provider::tables(QSql::TableType kind) { return m_session.database().tables(kind); }

@@ -1,6 +1,7 @@
 #include "sources/ProviderRegistry.h"
 
 #include "sources/OleDbError.h"
+#include "sources/PackageFolder.h"
 #include "sources/StoredLogins.h"
 #include "sources/files/FileTexts.h"
 #include "sources/files/TableLoader.h"
@@ -100,8 +101,15 @@ ProviderPlan ProviderRegistry::resolve(const ConnectionString& cs)
 ProviderPlan ProviderRegistry::resolve(const ConnectionString& cs, const QString& packageFolder)
 {
     ProviderPlan plan = resolve(cs);
-    if (plan.backend == Backend::Sqlite)
-        plan.path = sqlite::SqliteProvider::databasePath(plan.path, packageFolder);
+    switch (plan.backend) {
+    case Backend::Sqlite:
+    case Backend::TextFolder:
+    case Backend::ExcelXls:
+    case Backend::ExcelXlsx: plan.path = PackageFolder::pathOf(plan.path, packageFolder); break;
+    case Backend::Odbc: odbc::OdbcTexts::readFilesIn(plan, packageFolder); break;
+    case Backend::Postgres:
+    case Backend::MariaDb: break;
+    }
     return plan;
 }
 
@@ -138,5 +146,7 @@ QList<QByteArray> ProviderRegistry::loginVariables()
 {
     return postgresql::PgProvider::loginVariables() + mariadb::MariaDbProvider::loginVariables();
 }
+
+QList<QByteArray> ProviderRegistry::loginFileVariables() { return postgresql::PgProvider::loginFileVariables(); }
 
 } // namespace sources

@@ -27,8 +27,8 @@ public:
     // Throws OleDbError: ProviderNotFound for a provider this machine has not, ClassNotRegistered
     // for an ODBC driver that is not registered, ProviderFailure for a refused or unusable text.
     static ProviderPlan resolve(const ConnectionString& text);
-    // The same for a source of the package in packageFolder: a database file named by a relative path is read
-    // against that folder (SqliteProvider::databasePath).
+    // The same for a source of the package in packageFolder: a file or folder named by a relative path (a database,
+    // a folder of text files, a workbook) is read against that folder (PackageFolder).
     static ProviderPlan resolve(const ConnectionString& text, const QString& packageFolder);
 
     // The provider of a plan for the session, not yet open. The files provider's readers read their file here,
@@ -42,6 +42,9 @@ public:
     // The environment variables through which the providers' client libraries would log in with what a connection
     // text does not carry (StoredLogins::forgetOutsideLogins).
     static QList<QByteArray> loginVariables();
+    // The environment variables that name the files from which a client library, whoever loads it, would read a
+    // login (StoredLogins::forgetOutsideLogins points them at no file).
+    static QList<QByteArray> loginFileVariables();
 };
 
 } // namespace sources

@@ -46,7 +46,9 @@ Session::Session(ProviderPlan plan, ConnectionString text, int connectionTimeout
 {
     try {
         m_provider = ProviderRegistry::create(m_plan, *this);
-        m_provider->open();
+        m_provider->connect();
+        m_interrupt->attach(m_provider->stopRequest());
+        m_provider->setUp();
     } catch (...) {
         m_interrupt->detach();
         QSqlDatabase::database(m_name, false).close();

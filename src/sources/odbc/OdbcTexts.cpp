@@ -1,6 +1,7 @@
 #include "sources/odbc/OdbcTexts.h"
 
 #include "sources/OleDbError.h"
+#include "sources/PackageFolder.h"
 #include "sources/StoredLogins.h"
 #include "sources/odbc/OdbcDrivers.h"
 
@@ -15,8 +16,10 @@ namespace {
 using Backend = ProviderPlan::Backend;
 using Dialect = ProviderPlan::Dialect;
 
-// The bit of the MySQL/MariaDB ODBC "Option" flags that lets one command text run several statements.
+// The bits of the MySQL/MariaDB ODBC "Option" flags that let one command text run several statements, and that have
+// the driver read the user's option files (~/.my.cnf), logins included.
 constexpr qulonglong kMultiStatementsOption = 1ULL << 26;
+constexpr qulonglong kOptionFilesOption = 1ULL << 16;
 
 // The ODBC keywords a connection text may use. Everything else is refused: driver options that
 // load code, run statements at connect, read or write local files or allow several statements.
@@ -87,17 +90,21 @@ Dialect dialectOfLibrary(const QString& library)
         return Dialect::MariaDB;
     if (file.contains(QLatin1String("sqlite")))
         return Dialect::SQLite;
+    if (file.contains(QLatin1String("tdsodbc")))
+        return Dialect::SqlServer;
+    if (file.contains(QLatin1String("mdbodbc")))
+        return Dialect::ReadOnlyFile;
     return Dialect::Other;
 }
 
-// The database behind a data source's driver, named as registered or by its library file.
-Dialect dialectOfDataSourceDriver(const QString& driver)
+// The database behind a driver, named as registered or by its library file: the library it registers decides
+// (whatever the name says, that is the code the driver manager loads), and its name where the library is none the
+// program knows.
+Dialect dialectOfRegisteredDriver(const QString& driver)
 {
-    const Dialect byName = dialectOfDriver(driver);
-    if (byName != Dialect::Other)
-        return byName;
     const QString library = OdbcDrivers::library(driver);
-    return dialectOfLibrary(library.isEmpty() ? driver : library);
+    const Dialect byLibrary = dialectOfLibrary(library.isEmpty() ? driver : library);
+    return byLibrary != Dialect::Other ? byLibrary : dialectOfDriver(driver);
 }
 
 // The plan of the database's own reader for an ODBC text naming the driver of PostgreSQL, MariaDB or
@@ -250,7 +257,7 @@ ProviderPlan planOfDataSource(const ConnectionString& odbc)
     // The driver manager would read a data source it cannot find from the entry named "Default".
     if (entry.isEmpty())
         throw OleDbError::refused(QStringLiteral("The data source \"%1\" is not set up on this computer.").arg(name));
-    const Dialect dialect = dialectOfDataSourceDriver(entry.value(QStringLiteral("Driver")));
+    const Dialect dialect = dialectOfRegisteredDriver(entry.value(QStringLiteral("Driver")));
     if (dialect == Dialect::PostgreSQL || dialect == Dialect::MariaDB || dialect == Dialect::SQLite)
         return dataSourcePlan(odbc, entry, dialect);
     refuseLentLogin(odbc, entry, dialect);
@@ -289,8 +296,8 @@ ProviderPlan OdbcTexts::plan(ConnectionString odbc)
         if (namesALibrary(named))
             throw OleDbError::refused(QStringLiteral("A driver must be named as registered, not by its file (\"%1\").").arg(named));
         const QString wanted = linuxDriverName(named);
-        plan.dialect = dialectOfDriver(wanted);
         const QString registered = OdbcDrivers::find(wanted);
+        plan.dialect = registered.isEmpty() ? dialectOfDriver(wanted) : dialectOfRegisteredDriver(registered);
         const bool native = plan.dialect == Dialect::PostgreSQL || plan.dialect == Dialect::MariaDB || plan.dialect == Dialect::SQLite;
         if (registered.isEmpty() && !native)
             throw OleDbError(OleDbError::ClassNotRegistered,
@@ -312,11 +319,26 @@ ProviderPlan OdbcTexts::plan(ConnectionString odbc)
             throw OleDbError::refused(QStringLiteral("The driver option \"%1\" is not a number.").arg(odbc.value(QStringLiteral("Option"))));
         if (flags & kMultiStatementsOption)
             throw OleDbError::refused(QStringLiteral("The driver option enables several statements in one command, which is not allowed."));
+        if (flags & kOptionFilesOption)
+            throw OleDbError::refused(QStringLiteral("The driver option reads the user's option files, whose logins a data source does not use."));
     }
     if (plan.dialect == Dialect::PostgreSQL || plan.dialect == Dialect::MariaDB || plan.dialect == Dialect::SQLite)
         return nativePlan(odbc, plan.dialect);
+    // The file a driver of files reads, as the text names it.
+    if (plan.dialect == Dialect::ReadOnlyFile)
+        plan.path = odbc.value(QStringLiteral("DBQ"));
     plan.odbcText = odbc.toString();
     return plan;
+}
+
+void OdbcTexts::readFilesIn(ProviderPlan& plan, const QString& packageFolder)
+{
+    if (plan.path.isEmpty())
+        return;
+    plan.path = PackageFolder::pathOf(plan.path, packageFolder);
+    ConnectionString odbc = ConnectionString::parse(plan.odbcText);
+    odbc.set(QStringLiteral("DBQ"), plan.path);
+    plan.odbcText = odbc.toString();
 }
 
 void OdbcTexts::refuseDsnFiles(const ConnectionString& cs)
@@ -399,6 +421,7 @@ ProviderPlan OdbcTexts::ofAccess(const QString& path, const QString& provider)
     ProviderPlan plan;
     plan.backend = ProviderPlan::Backend::Odbc;
     plan.dialect = ProviderPlan::Dialect::ReadOnlyFile;
+    plan.path = path;
     ConnectionString odbc;
     odbc.set(QStringLiteral("Driver"), mdb, QLatin1Char('{'));
     odbc.set(QStringLiteral("DBQ"), path);

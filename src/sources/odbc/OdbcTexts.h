@@ -32,6 +32,9 @@ public:
     static ProviderPlan ofOracle(const ConnectionString& text, const QString& provider);
     // An Access database (a Jet or ACE text without a format), read through mdbtools.
     static ProviderPlan ofAccess(const QString& path, const QString& provider);
+    // The database file a plan's driver reads (DBQ of a driver of files), by its full path for a source of the
+    // package in packageFolder (PackageFolder).
+    static void readFilesIn(ProviderPlan& plan, const QString& packageFolder);
 };
 
 } // namespace sources::odbc

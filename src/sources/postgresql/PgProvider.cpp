@@ -127,10 +127,12 @@ QList<QByteArray> PgProvider::loginVariables()
     return names;
 }
 
+QList<QByteArray> PgProvider::loginFileVariables() { return {"PGPASSFILE", "PGSERVICEFILE", "PGSYSCONFDIR"}; }
+
 // The libpq keywords of a session: the text's server, database and login, the session's settings and, unless
 // stored logins are allowed, every option through which libpq would log in with something else (a password file,
 // a service file, the environment, a certificate, GSSAPI) given a value that does not.
-void PgProvider::open()
+void PgProvider::connect()
 {
     const ProviderPlan& plan = m_session.plan();
     QList<QByteArray> keywords, values;
@@ -181,11 +183,16 @@ void PgProvider::open()
         new PgDriver(keywords, values, m_session.limits(), m_session.interrupt().wakeDescriptor()), m_session.name());
     if (!db.open())
         m_session.fail(db.lastError(), false);
-    // The set-up's statements can be stopped as the source's can.
-    if (auto cancel = std::make_shared<PgCancel>(PgExtendedResult::connectionOf(db.driver())); cancel->valid())
-        m_session.interrupt().attach(std::move(cancel));
-    makeReadOnly();
 }
+
+// The server's cancel request, from the session's set-up on.
+std::shared_ptr<InterruptTarget> PgProvider::stopRequest()
+{
+    auto cancel = std::make_shared<PgCancel>(PgExtendedResult::connectionOf(m_session.database().driver()));
+    return cancel->valid() ? cancel : nullptr;
+}
+
+void PgProvider::setUp() { makeReadOnly(); }
 
 // A server named by a single host name is looked up here, where Cancel ends the wait, and libpq gets each of its
 // addresses beside the name, which the password file and TLS still check. A socket folder, an address or a list

@@ -34,12 +34,11 @@ public:
     // SQLite's SQL: only ASCII blanks separate tokens; "..." `...` and [...] names, /* */ that does not nest and
     // runs to the end when it is not closed.
     static const SqlDialect& sqlDialect();
-    // The full path of a database file a connection text names: a relative path is read against the folder of the
-    // package the source belongs to, never the working directory (a launcher's is the user's home, where other
-    // programs keep their databases at known relative paths). Throws OleDbError when there is no such folder.
-    static QString databasePath(const QString& path, const QString& packageFolder);
 
-    void open() override;
+    void connect() override;
+    // sqlite3_interrupt, and the guard's progress handler, which stops a statement that it missed.
+    std::shared_ptr<InterruptTarget> stopRequest() override;
+    void setUp() override;
     QSqlQuery read(const QString& statement, int maxRows, bool bulk) override;
     std::unique_ptr<RowReader> stream(const QString& statement) override;
     QList<Field> fields(const QSqlQuery& query) const override;
@@ -55,7 +54,6 @@ private:
     void openFile(QSqlDatabase& db);
     void openMemory(QSqlDatabase& db);
     void makeReadOnly();
-    void attachInterrupt();
     // SQLite's wait for a file that another connection holds locked: within the connection's time, and not past
     // an interrupt.
     static int waitWhileBusy(void* provider, int count);
