@@ -364,12 +364,15 @@ TEST(StoredLogins, ADataSourcesLoginNeverReachesAServerTheTextAdds)
 }
 
 // As the program does: its start forgets the logins of its environment (StoredLogins::forgetOutsideLogins), then each
-// connection text given opens, or fails. A process of its own, so that the driver manager reads the drivers and data
-// sources the test registered afresh, rather than what it keeps of those it read before.
+// connection text given opens, or fails. Returns how many of the texts the driver manager serves. A process of its
+// own, so that the driver manager reads the drivers and data sources the test registered afresh, rather than what
+// it keeps of those it read before.
 const testing_support::ChildRoutine openEachAsTheProgram("openEachAsTheProgram", [](const QStringList& texts) {
     StoredLogins::forgetOutsideLogins();
+    int throughOdbc = 0;
     for (const QString& text : texts) {
         try {
+            throughOdbc += ProviderRegistry::resolve(ConnectionString::parse(text)).backend == ProviderPlan::Backend::Odbc;
             Connection c;
             c.setConnectionTimeout(5);
             c.open(text);
@@ -377,15 +380,15 @@ const testing_support::ChildRoutine openEachAsTheProgram("openEachAsTheProgram",
             std::cerr << e.description().toStdString() << std::endl;
         }
     }
-    return 0;
+    return throughOdbc;
 });
 
 // PostgreSQL's ODBC driver registered under a name of no database, and a copy of its library under a file name of
 // none, while the user's ~/.pgpass holds a password for every server: no text and no data source naming either
 // driver sends that password to the server it names, a fake that records what it is sent. The driver registered
-// with PostgreSQL's library is read by the native reader; the copy, which the program cannot recognise, runs a
-// libpq that the program's start has pointed at no password file. Where the settings file allows stored logins,
-// the password goes out.
+// with PostgreSQL's library is read by the native reader, a Driver= text as well as a data source; the copy, which
+// the program cannot recognise, runs a libpq that the program's start has pointed at no password file. Where the
+// settings file allows stored logins, the password goes out.
 TEST(StoredLogins, APasswordFileReachesNoServerThroughAnOdbcDriver)
 {
     const OutsideLogins outside(Borrowed);
@@ -403,10 +406,10 @@ TEST(StoredLogins, APasswordFileReachesNoServerThroughAnOdbcDriver)
                                QStringLiteral("DSN=acme_open;Username=alice")};
     {
         const StoredLoginsAllowed allowed;
-        EXPECT_EQ(testing_support::runChild(QStringLiteral("openEachAsTheProgram"), {texts.first()}), 0);
+        testing_support::runChild(QStringLiteral("openEachAsTheProgram"), {texts.first()});
         EXPECT_EQ(pg.passwords(), QStringList{QString::fromUtf8(Borrowed)});
     }
-    EXPECT_EQ(testing_support::runChild(QStringLiteral("openEachAsTheProgram"), texts), 0);
+    EXPECT_EQ(testing_support::runChild(QStringLiteral("openEachAsTheProgram"), texts), 2) << "read through ODBC";
     EXPECT_EQ(pg.connections(), 1 + texts.size()) << "a text did not reach the server";
     EXPECT_EQ(pg.passwords(), QStringList{QString::fromUtf8(Borrowed)}) << pg.passwords().join(QLatin1Char(',')).toStdString();
 }
