@@ -298,13 +298,11 @@ struct Channel {
 };
 
 // The result columns of a statement ready to be wrapped, from a run of the wrapped statement that gives no row.
-// PostgreSQL's condition calls no operator, which the database's search path could take from another schema.
 QStringList probedColumns(sources::Connection& connection, const QString& statement)
 {
     QStringList columns;
-    const bool postgres = connection.dialect() == sources::ProviderPlan::Dialect::PostgreSQL;
-    auto probe = connection.stream(QStringLiteral("SELECT * FROM ") + wrapped(statement)
-                                   + (postgres ? QStringLiteral(" WHERE false") : QStringLiteral(" WHERE 1=0")));
+    auto probe = connection.stream(QStringLiteral("SELECT * FROM ") + wrapped(statement) + QStringLiteral(" WHERE ")
+                                   + connection.noRowsCondition());
     for (const auto& f : probe->fields())
         columns << f.name;
     return columns;

@@ -108,6 +108,8 @@ void Connection::checkExpression(const QString& expression)
 
 ProviderPlan::Dialect Connection::dialect() { return session().plan().dialect; }
 
+QString Connection::noRowsCondition() { return ProviderRegistry::dialect(session().plan().dialect).noRows; }
+
 QString Connection::quoteName(const QString& name)
 {
     const Session& s = session();

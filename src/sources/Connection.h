@@ -77,6 +77,8 @@ public:
     void checkExpression(const QString& expression);
     // A column name quoted for this source's SQL.
     QString quoteName(const QString& name);
+    // A condition that holds for no row, in this source's SQL.
+    QString noRowsCondition();
     // The SQL dialect of the open source.
     ProviderPlan::Dialect dialect();
 

@@ -2,8 +2,6 @@
 
 #include "sources/OleDbError.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 
 namespace sources {
@@ -34,6 +32,52 @@ QString quoted(const QString& value, QChar quote)
     QString escaped = value;
     escaped.replace(close, QString(2, close));
     return quote + escaped + close;
+}
+
+// A password field where a message quotes it: from its key to the end of its value.
+struct QuotedField {
+    qsizetype start, valueStart, end;
+};
+
+// The ways a connection text may write a value: bare or quoted each way, and, nested in a quoted value of another
+// text, with that value's quote doubled; the longest first.
+QStringList writtenForms(const QString& value)
+{
+    QStringList written = {value};
+    for (const QChar quote : {QChar(u'\''), QChar(u'"'), QChar(u'{')}) {
+        const QChar close = closingOf(quote);
+        written.append(quote + QString(value).replace(close, QString(2, close)) + close);
+    }
+    QStringList forms;
+    for (const QString& form : std::as_const(written))
+        for (const QChar outer : {QChar(), QChar(u'\''), QChar(u'"'), QChar(u'}')})
+            forms.append(outer.isNull() ? form : QString(form).replace(outer, QString(2, outer)));
+    forms.removeDuplicates();
+    std::sort(forms.begin(), forms.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    return forms;
+}
+
+// Where text writes key (without regard to case), "=" and one of the forms of its value.
+QList<QuotedField> quotedFields(const QString& text, const QString& key, const QStringList& forms)
+{
+    QList<QuotedField> fields;
+    for (qsizetype at = text.indexOf(key, 0, Qt::CaseInsensitive); at >= 0; at = text.indexOf(key, at + 1, Qt::CaseInsensitive)) {
+        qsizetype i = at + key.size();
+        while (i < text.size() && text[i].isSpace())
+            ++i;
+        if (i >= text.size() || text[i] != QLatin1Char('='))
+            continue;
+        ++i;
+        while (i < text.size() && text[i].isSpace())
+            ++i;
+        for (const QString& form : forms) {
+            if (QStringView(text).mid(i).startsWith(form)) {
+                fields.append(QuotedField{at, i, i + form.size()});
+                break;
+            }
+        }
+    }
+    return fields;
 }
 
 } // namespace
@@ -173,6 +217,18 @@ void ConnectionString::set(const QString& key, const QString& value, QChar quote
         m_pairs.append(Pair{wanted, value, quote, true});
 }
 
+void ConnectionString::setFirst(std::initializer_list<const char*> keys, const QString& value)
+{
+    for (const char* key : keys) {
+        if (contains(QString::fromLatin1(key))) {
+            set(QString::fromLatin1(key), value);
+            return;
+        }
+    }
+    if (!value.isEmpty() && keys.size() > 0)
+        set(QString::fromLatin1(*keys.begin()), value);
+}
+
 void ConnectionString::remove(const QString& key)
 {
     const QString wanted = key.trimmed();
@@ -223,28 +279,24 @@ QList<QString> ConnectionString::secrets() const
 
 QString ConnectionString::redact(const QString& text) const
 {
-    QString result = text;
-    for (const Pair& p : secretPairs()) {
-        // The value as a connection text may write it: bare or quoted each way, and, nested in a quoted value of
-        // another text, with that value's quote doubled; the longest forms are tried first.
-        QStringList written = {p.value};
-        for (const QChar quote : {QLatin1Char('\''), QLatin1Char('"'), QLatin1Char('{')}) {
-            const QChar close = closingOf(quote);
-            written.append(quote + QString(p.value).replace(close, QString(2, close)) + close);
-        }
-        QStringList forms;
-        for (const QString& form : std::as_const(written))
-            for (const QChar outer : {QChar(), QChar(u'\''), QChar(u'"'), QChar(u'}')})
-                forms.append(outer.isNull() ? form : QString(form).replace(outer, QString(2, outer)));
-        forms.removeDuplicates();
-        std::sort(forms.begin(), forms.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
-        for (QString& form : forms)
-            form = QRegularExpression::escape(form);
-        const QRegularExpression field(QStringLiteral("(%1\\s*=\\s*)(?:%2)")
-                                           .arg(QRegularExpression::escape(p.key.trimmed()), forms.join(QLatin1Char('|'))),
-                                       QRegularExpression::CaseInsensitiveOption);
-        result.replace(field, QStringLiteral("\\1***"));
+    // Every password field of the text as the message may quote it, found in the message as it came; where fields
+    // overlap, the one that starts first, and then the longest, is masked, so that no mask is read again.
+    QList<QuotedField> found;
+    for (const Pair& p : secretPairs())
+        found += quotedFields(text, p.key.trimmed(), writtenForms(p.value));
+    std::sort(found.begin(), found.end(), [](const QuotedField& a, const QuotedField& b) {
+        return a.start != b.start ? a.start < b.start : a.end > b.end;
+    });
+    QString result;
+    qsizetype at = 0;
+    for (const QuotedField& f : std::as_const(found)) {
+        if (f.start < at)
+            continue;
+        result += QStringView(text).mid(at, f.valueStart - at);
+        result += QStringLiteral("***");
+        at = f.end;
     }
+    result += QStringView(text).mid(at);
     return result;
 }
 

@@ -34,6 +34,9 @@ public:
     // Replaces every pair named key by one pair at the place of the first, or appends it;
     // quote (', " or {) makes the writer quote the value that way.
     void set(const QString& key, const QString& value, QChar quote = QChar());
+    // Writes the value under the first of keys that the text holds; without one, under the first key when the value
+    // is not empty: a text that is edited keeps the keys it used.
+    void setFirst(std::initializer_list<const char*> keys, const QString& value);
     void remove(const QString& key);
 
     const QList<Pair>& pairs() const { return m_pairs; }

@@ -67,8 +67,9 @@ public:
     virtual void explain(const QSqlError& error, bool statement) const;
     // Whether a driver's error says that the connection failed, rather than the statement.
     virtual bool isLostConnection(const QSqlError& error) const;
-    // The driver's part of an error as the user reads it.
-    virtual QString driverText(const QSqlError& error) const;
+    // Whether a statement's error says that it names a column the source does not have (a parameter the caller
+    // must supply, as OLE DB reports it); by default no error does.
+    virtual bool isUnknownName(const QSqlError& error) const;
 
 protected:
     // A query of the session's connection, forward only, prepared for the statement (its failure thrown).

@@ -372,7 +372,7 @@ const testing_support::ChildRoutine openEachAsTheProgram("openEachAsTheProgram",
     int throughOdbc = 0;
     for (const QString& text : texts) {
         try {
-            throughOdbc += ProviderRegistry::resolve(ConnectionString::parse(text)).backend == ProviderPlan::Backend::Odbc;
+            throughOdbc += ProviderRegistry::resolve(ConnectionString::parse(text)).provider == QLatin1String("odbc");
             Connection c;
             c.setConnectionTimeout(5);
             c.open(text);

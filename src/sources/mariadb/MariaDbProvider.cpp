@@ -363,6 +363,8 @@ void MariaDbProvider::explain(const QSqlError& error, bool) const
         throwServerFailure();
 }
 
+bool MariaDbProvider::isUnknownName(const QSqlError& error) const { return error.nativeErrorCode() == QLatin1String("1054"); }
+
 void MariaDbProvider::throwServerFailure() const
 {
     const QString why = m_wire ? m_wire->failure() : QString();

@@ -55,6 +55,8 @@ public:
     // A server its wire cut off, or whose answer did not come in time, is that failure, whatever the client library
     // said; the server is cut off, so the rest of the session fails at once.
     void explain(const QSqlError& error, bool statement) const override;
+    // The server's error for an unknown column, 1054.
+    bool isUnknownName(const QSqlError& error) const override;
 
 private:
     void logIn(QSqlDatabase& db) const;

@@ -148,6 +148,8 @@ QSqlQuery OdbcProvider::read(const QString& statement, int, bool)
 
 bool OdbcProvider::usesTransaction() const { return m_session.plan().dialect != Dialect::ReadOnlyFile; }
 
+bool OdbcProvider::isUnknownName(const QSqlError& error) const { return error.nativeErrorCode() == QLatin1String("42S22"); }
+
 void OdbcProvider::stopStatements()
 {
     m_cancel->forget();

@@ -41,6 +41,8 @@ public:
     // A driver of a file that cannot be written needs no transaction.
     bool usesTransaction() const override;
     void stopStatements() override;
+    // ODBC's state for a column not found, 42S22.
+    bool isUnknownName(const QSqlError& error) const override;
 
 private:
     void refuseOwnProvidersDatabase(QSqlDatabase& db);

@@ -86,6 +86,7 @@ const SqlDialect& PgProvider::sqlDialect()
         d.asciiBlanks = true;
         d.asciiNumbers = true;
         d.nameOpen = d.nameClose = QLatin1Char('"');
+        d.noRows = QStringLiteral("false");
         // Server files and programs, large objects, other databases, other sessions, advisory locks, sleeps,
         // settings, sequence advances, server administration, and the helpers that run a query given as text.
         d.deniedFunctions = {
@@ -273,6 +274,8 @@ QSqlQuery PgProvider::read(const QString& statement, int maxRows, bool bulk)
         throw OleDbError::notAQuery();
     return query;
 }
+
+bool PgProvider::isUnknownName(const QSqlError& error) const { return error.nativeErrorCode() == QLatin1String("42703"); }
 
 std::unique_ptr<RowReader> PgProvider::stream(const QString& statement)
 {

@@ -43,6 +43,8 @@ public:
     // As Qt's PostgreSQL driver lists them, without the schema it names the tables outside the search path with.
     QStringList tables(QSql::TableType kind) override;
     QSqlQuery read(const QString& statement, int maxRows, bool bulk) override;
+    // The server's code for an undefined column, 42703.
+    bool isUnknownName(const QSqlError& error) const override;
     std::unique_ptr<RowReader> stream(const QString& statement) override;
 
 private:

@@ -234,4 +234,9 @@ void SqliteProvider::explain(const QSqlError&, bool statement) const
 
 bool SqliteProvider::isLostConnection(const QSqlError&) const { return false; }
 
+bool SqliteProvider::isUnknownName(const QSqlError& error) const
+{
+    return error.databaseText().contains(QLatin1String("no such column"), Qt::CaseInsensitive);
+}
+
 } // namespace sources::sqlite

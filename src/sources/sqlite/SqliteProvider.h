@@ -49,6 +49,8 @@ public:
     // The Qt SQLite driver calls every failed step a connection error; with no server behind it, a step fails for
     // what its statement does (a value too long, a division by text...).
     bool isLostConnection(const QSqlError& error) const override;
+    // SQLite says "no such column".
+    bool isUnknownName(const QSqlError& error) const override;
 
 private:
     void openFile(QSqlDatabase& db);
