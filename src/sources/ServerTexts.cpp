@@ -33,17 +33,31 @@ void ServerTexts::read(const ConnectionString& text, ProviderPlan& plan)
     StoredLogins::requireOwnLogin(plan);
 }
 
-void ServerTexts::readForm(const ConnectionString& text, ConnectionForm& form)
+ConnectionForm::Kind ServerTexts::formKind(const char* id, const QString& name)
 {
+    ConnectionForm::Kind server;
+    server.id = QString::fromLatin1(id);
+    server.name = name;
+    server.fields = ConnectionForm::Server | ConnectionForm::Port | ConnectionForm::Database | ConnectionForm::User
+        | ConnectionForm::Password;
+    return server;
+}
+
+bool ServerTexts::readForm(const char* kind, const ConnectionString& text, ConnectionForm& form)
+{
+    form.kind = QString::fromLatin1(kind);
     form.server = text.firstOf(ServerKeys);
     form.port = text.value(QStringLiteral("Port"));
     form.database = text.firstOf(DatabaseKeys);
     form.user = text.firstOf(UserKeys);
     form.password = text.firstOf(PasswordKeys);
+    return true;
 }
 
-void ServerTexts::writeForm(const ConnectionForm& form, ConnectionString& text)
+QString ServerTexts::writeForm(const ConnectionForm& form, ConnectionString text, const QString& provider)
 {
+    if (text.isEmpty())
+        text.set(QStringLiteral("Provider"), provider);
     text.setFirst(ServerKeys, form.server);
     if (form.port.trimmed().isEmpty())
         text.remove(QStringLiteral("Port"));
@@ -52,6 +66,7 @@ void ServerTexts::writeForm(const ConnectionForm& form, ConnectionString& text)
     text.setFirst(DatabaseKeys, form.database);
     text.setFirst(UserKeys, form.user);
     text.setFirst(PasswordKeys, form.password);
+    return text.toString();
 }
 
 } // namespace sources

@@ -16,11 +16,14 @@ public:
     // that would log in otherwise than over the network with its own login (StoredLogins::requireOwnLogin).
     static void read(const ConnectionString& text, ProviderPlan& plan);
 
-    // The form's server, port, database, user and password of a text.
-    static void readForm(const ConnectionString& text, ConnectionForm& form);
-    // The text with the form's values written under the keys it already uses (a value under the first key of its
-    // kind when the text has none), so that what the form does not show stays as it was.
-    static void writeForm(const ConnectionForm& form, ConnectionString& text);
+    // The wizard's kind of a database at a server: its server, port, database, user and password.
+    static ConnectionForm::Kind formKind(const char* id, const QString& name);
+    // The form of a text of the kind.
+    static bool readForm(const char* kind, const ConnectionString& text, ConnectionForm& form);
+    // The text of a form: text when it is edited, with the form's values under the keys it already uses (a value
+    // under the first key of its kind when the text has none), so that what the form does not show stays as it
+    // was; a new text names provider.
+    static QString writeForm(const ConnectionForm& form, ConnectionString text, const QString& provider);
 };
 
 } // namespace sources

@@ -1,3 +1,4 @@
+#include "common/OpenStandardInput.h"
 #include "platform/StandardInput.h"
 
 #include <gtest/gtest.h>
@@ -7,28 +8,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The process's standard input while this lives: the read end of a pipe whose write end stays open, as a terminal
-// or a launcher's pipe leaves it; the input it had comes back afterwards.
-class PipeOnStandardInput {
-public:
-    PipeOnStandardInput()
-        : m_saved(::dup(STDIN_FILENO))
-    {
-        EXPECT_EQ(::pipe2(m_pipe, O_CLOEXEC), 0);
-        EXPECT_EQ(::dup2(m_pipe[0], STDIN_FILENO), STDIN_FILENO);
-    }
-    ~PipeOnStandardInput()
-    {
-        ::dup2(m_saved, STDIN_FILENO);
-        for (const int fd : {m_saved, m_pipe[0], m_pipe[1]})
-            ::close(fd);
-    }
-
-private:
-    int m_saved;
-    int m_pipe[2] = {-1, -1};
-};
 
 struct stat statusOf(int fd)
 {
@@ -43,7 +22,7 @@ struct stat statusOf(int fd)
 // pointed it at the null device, a read ends at once with nothing.
 TEST(StandardInput, IsTheNullDevice)
 {
-    const PipeOnStandardInput pipe;
+    const testing_support::OpenStandardInput pipe;
     ASSERT_TRUE(S_ISFIFO(statusOf(STDIN_FILENO).st_mode));
     ASSERT_TRUE(platform::StandardInput::useNullDevice());
     struct stat null {};

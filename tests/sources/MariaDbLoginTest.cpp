@@ -1,5 +1,7 @@
 #include "common/ChildProcess.h"
 #include "common/FakeMariaDb.h"
+#include "common/OpenStandardInput.h"
+#include "common/WaitUntil.h"
 #include "sources/Connection.h"
 #include "sources/ConnectionInterrupt.h"
 #include "sources/HostLookup.h"
@@ -19,49 +21,16 @@
 #include <iostream>
 #include <thread>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 using sources::Connection;
 using sources::ConnectionInterrupt;
 using sources::OleDbError;
 using testing_support::FakeMariaDb;
+using testing_support::OpenStandardInput;
 
 namespace {
 
 using My = FakeMariaDb::Misbehaviour;
-
-// The process's standard input while this lives: the read end of a pipe whose write end stays open, as a terminal
-// or a launcher's pipe leaves it, where a client library that asked it would wait for ever. answer() sends it a
-// line, so that a test that failed ends all the same.
-class OpenStandardInput {
-public:
-    OpenStandardInput()
-        : m_saved(::dup(STDIN_FILENO))
-    {
-        EXPECT_EQ(::pipe2(m_pipe, O_CLOEXEC), 0);
-        EXPECT_EQ(::dup2(m_pipe[0], STDIN_FILENO), STDIN_FILENO);
-    }
-    ~OpenStandardInput()
-    {
-        answer();
-        ::dup2(m_saved, STDIN_FILENO);
-        for (const int fd : {m_saved, m_pipe[0]})
-            ::close(fd);
-    }
-    void answer()
-    {
-        if (m_pipe[1] < 0)
-            return;
-        (void)!::write(m_pipe[1], "\n", 1);
-        ::close(m_pipe[1]);
-        m_pipe[1] = -1;
-    }
-
-private:
-    int m_saved;
-    int m_pipe[2] = {-1, -1};
-};
 
 // Runs `work` on a thread of its own (a connection belongs to the thread that opens it) and waits for it at most
 // `ms`: false when it had not ended by then, after the standard input was answered so that it could.
@@ -162,8 +131,7 @@ TEST_P(MariaDbStopRequest, EndsWithin2sWhateverTheServerDoesWithIt)
     };
     const auto cancel = [&] {
         const std::shared_ptr<ConnectionInterrupt> interrupt = stopper.get();
-        for (int waited = 0; my.stalls() == 0 && waited < 10000; waited += 10)
-            QThread::msleep(10);
+        testing_support::waitUntil([&] { return my.stalls() > 0; }, 10000);
         sinceCancel.start();
         interrupt->interrupt();
         QThread::msleep(1000);

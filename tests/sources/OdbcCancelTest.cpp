@@ -1,12 +1,12 @@
 #include "common/FakeMariaDb.h"
 #include "common/RequiredServer.h"
 #include "common/TestServers.h"
+#include "common/WaitUntil.h"
 #include "sources/Connection.h"
 #include "sources/ConnectionInterrupt.h"
 #include "sources/OleDbError.h"
 #include "sources/odbc/OdbcCancel.h"
 
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -23,19 +23,9 @@ using sources::Connection;
 using sources::ConnectionInterrupt;
 using sources::OleDbError;
 using testing_support::FakeMariaDb;
+using testing_support::waitUntil;
 
 namespace {
-
-bool waitUntil(const std::function<bool()>& condition, int ms)
-{
-    const QDeadlineTimer deadline(ms);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(10);
-    }
-    return true;
-}
 
 // FreeTDS against a server that takes the connection and never says a word, which the driver waits on until its own
 // login time: Cancel ends the attempt within 2 s, and the attempt left behind closes its connection once the driver

@@ -19,27 +19,17 @@ ProviderPlan MariaDbTexts::plan(const ConnectionString& text, const QString&)
 
 QList<ConnectionForm::Kind> MariaDbTexts::formKinds()
 {
-    ConnectionForm::Kind server;
-    server.id = QString::fromLatin1(Name);
-    server.name = QStringLiteral("MariaDB / MySQL");
-    server.fields = ConnectionForm::Server | ConnectionForm::Port | ConnectionForm::Database | ConnectionForm::User
-        | ConnectionForm::Password;
-    return {server};
+    return {ServerTexts::formKind(Name, QStringLiteral("MariaDB / MySQL"))};
 }
 
 bool MariaDbTexts::readForm(const ConnectionString& text, ConnectionForm& form)
 {
-    form.kind = QString::fromLatin1(Name);
-    ServerTexts::readForm(text, form);
-    return true;
+    return ServerTexts::readForm(Name, text, form);
 }
 
 QString MariaDbTexts::writeForm(const ConnectionForm& form, ConnectionString text)
 {
-    if (text.isEmpty())
-        text.set(QStringLiteral("Provider"), QStringLiteral("QMARIADB"));
-    ServerTexts::writeForm(form, text);
-    return text.toString();
+    return ServerTexts::writeForm(form, std::move(text), QStringLiteral("QMARIADB"));
 }
 
 } // namespace sources::mariadb

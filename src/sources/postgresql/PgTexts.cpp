@@ -26,27 +26,17 @@ ProviderPlan PgTexts::plan(const ConnectionString& text, const QString&)
 
 QList<ConnectionForm::Kind> PgTexts::formKinds()
 {
-    ConnectionForm::Kind server;
-    server.id = QString::fromLatin1(Name);
-    server.name = QStringLiteral("PostgreSQL");
-    server.fields = ConnectionForm::Server | ConnectionForm::Port | ConnectionForm::Database | ConnectionForm::User
-        | ConnectionForm::Password;
-    return {server};
+    return {ServerTexts::formKind(Name, QStringLiteral("PostgreSQL"))};
 }
 
 bool PgTexts::readForm(const ConnectionString& text, ConnectionForm& form)
 {
-    form.kind = QString::fromLatin1(Name);
-    ServerTexts::readForm(text, form);
-    return true;
+    return ServerTexts::readForm(Name, text, form);
 }
 
 QString PgTexts::writeForm(const ConnectionForm& form, ConnectionString text)
 {
-    if (text.isEmpty())
-        text.set(QStringLiteral("Provider"), QStringLiteral("QPSQL"));
-    ServerTexts::writeForm(form, text);
-    return text.toString();
+    return ServerTexts::writeForm(form, std::move(text), QStringLiteral("QPSQL"));
 }
 
 } // namespace sources::postgresql
