@@ -113,6 +113,11 @@ TEST(ProviderMap, ReadsQtDriverTexts)
     EXPECT_EQ(pg.database, QStringLiteral("d"));
     EXPECT_EQ(pg.user, QStringLiteral("u"));
     EXPECT_EQ(pg.password, QStringLiteral("p"));
+    EXPECT_TRUE(pg.sslMode.isEmpty());
+    // The SSL mode is the PostgreSQL provider's own key, read from its native texts as from its ODBC driver's.
+    const QString login = QStringLiteral("Provider=QPSQL;Host=h;Database=d;User ID=u;Password=p;SSLMode=");
+    EXPECT_EQ(resolve(login + QStringLiteral("Verify-Full")).sslMode, QStringLiteral("verify-full"));
+    EXPECT_EQ(errorOf(login + QStringLiteral("sometimes")), OleDbError::ProviderFailure);
     const ProviderPlan maria = resolve(QStringLiteral("provider=qmariadb;host=h;port=3307;initial catalog=c;uid=u;pwd=p"));
     EXPECT_EQ(maria.provider, QStringLiteral("mariadb"));
     EXPECT_EQ(maria.port, 3307);
