@@ -532,7 +532,8 @@ DesignController::Barras DesignController::MedirBarras(const QPoint& fim, const 
     horizontal = sempre || fim.x() > visivel.width() - (vertical ? espessura.width() : 0);
     const int largura = visivel.width() - (vertical ? espessura.width() : 0);
     const int altura = visivel.height() - (horizontal ? espessura.height() : 0);
-    return {{std::max(0, fim.x() - largura), horizontal}, {std::max(0, fim.y() - altura), vertical}};
+    return {{std::max(0, fim.x() - largura), horizontal, std::max(1, largura)},
+            {std::max(0, fim.y() - altura), vertical, std::max(1, altura)}};
 }
 
 QPoint DesignController::FimDosObjetos() const
@@ -570,6 +571,8 @@ void DesignController::AjustarBarras()
         h->setMaximum(barras.horizontal.maximo);
         v->setMaximum(barras.vertical.maximo);
     }
+    h->setPageStep(barras.horizontal.pagina);
+    v->setPageStep(barras.vertical.pagina);
     h->setVisible(barras.horizontal.exibir);
     v->setVisible(barras.vertical.exibir);
     m_ajustandoBarras = false;

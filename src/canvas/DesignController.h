@@ -91,10 +91,12 @@ public:
     // client area of visivel twips, the bars being espessura thick (width: the vertical bar's, height:
     // the horizontal one's): a bar shows when it is always wanted (sempre) or when the objects reach
     // past the room the other bar leaves; its maximum is how far the objects reach past that room, so
-    // the range is the dashboard's own extent, whatever the window's size was before.
+    // the range is the dashboard's own extent, whatever the window's size was before. Its page is that
+    // room: the thumb is the share of the dashboard in view, and a click beside it moves a window's length.
     struct Barra {
         int maximo;
         bool exibir;
+        int pagina;
         bool operator==(const Barra&) const = default;
     };
     struct Barras {

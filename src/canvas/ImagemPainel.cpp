@@ -1,5 +1,6 @@
 #include "canvas/ImagemPainel.h"
 
+#include "core/PastaExportacao.h"
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
 #include "ui/IDashboardHost.h"
@@ -61,6 +62,7 @@ void ImagemPainel::Exportar(IDashboardHost* painel)
     platform::FileDialogRequest pedido;
     pedido.title = modSistema::ObterTexto(Texto::ExportarImagemPainel);
     pedido.filter = QStringLiteral("Portable Network Graphics (*.png)");
+    pedido.folder = PastaExportacao::Inicial();
     const QString arquivo = servicos.saveFileName(pedido);
     if (arquivo.isEmpty())
         return;
@@ -72,8 +74,10 @@ void ImagemPainel::Exportar(IDashboardHost* painel)
     } catch (const std::exception&) {
         gravado = false;
     }
-    if (gravado)
+    if (gravado) {
+        PastaExportacao::Lembrar(arquivo);
         servicos.messageBox(modSistema::ObterTexto(Texto::PainelExportadoSucesso), platform::vbInformation, modSistema::ObterTexto(Texto::Informacao));
-    else
+    } else {
         servicos.messageBox(modSistema::ObterTexto(Texto::FalhaExportarImagemPainel), platform::vbExclamation, modSistema::ObterTexto(Texto::Atencao));
+    }
 }

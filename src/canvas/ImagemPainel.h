@@ -14,8 +14,9 @@ public:
     static QImage CaptureForm(QWidget* janela);
     // Into the window's capture box, then onto the clipboard as an image.
     static void Copiar(IDashboardHost* painel);
-    // Asks for a file name (PNG offered; the format follows the name's ending) and writes the
-    // picture there; says whether it was written. A cancelled dialog does nothing.
+    // Asks for a file name, starting in the export folder (PNG offered; the format follows the name's
+    // ending), writes the picture there and says whether it was written; the folder of a file written is
+    // the next export's. A cancelled dialog does nothing.
     static void Exportar(IDashboardHost* painel);
 
 private:

@@ -328,6 +328,9 @@ void ChartController::PreencherGrafico(qint32 idBase, qint32 idGrafico)
         const PreenchimentoGrafico::Tomada tomada = PreenchimentoGrafico::TomadaDoGrafico(slot.TopMaximo);
         dados = visao->ExportToChartBounded(0, colunas - 1, 0, linhas - 1, tomada.primeiro, tomada.segundo);
     }
+    // Each item's colour follows its place among all the items of its field, so it is the same whatever is filtered,
+    // whenever the dashboard is opened.
+    grafico->model().setItemOrder(PreenchimentoGrafico::ItensDasCores(*visao));
     if (!PreenchimentoGrafico::PreencherDados(*grafico, dados, slot.TopMaximo, slot.FormatoMonetario, m_locale))
         return;
     PreenchimentoGrafico::AplicarLegenda(*grafico, slot.Legenda);

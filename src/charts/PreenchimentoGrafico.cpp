@@ -4,6 +4,7 @@
 #include "core/PastaExportacao.h"
 #include "core/modSistema.h"
 #include "pivot/FieldCollection.h"
+#include "pivot/ItemCollection.h"
 #include "pivotcontrol/DynamiCubeExports.h"
 #include "pivotcontrol/Quadrixtended.h"
 #include "platform/PictureSaver.h"
@@ -280,6 +281,24 @@ QString TituloDasSeries(const pivotcontrol::Quadrixtended& visao)
     return legendas.join(QStringLiteral(" - "));
 }
 
+QStringList ItensDasCores(const pivotcontrol::Quadrixtended& visao)
+{
+    const bool linhasPrimeiro =
+        pivotcontrol::DynamiCubeExports::RowsFirst(0, visao.ColCount() - 1, 0, visao.RowCount() - 1);
+    const pivot::FieldCollection campos = linhasPrimeiro ? visao.ColFields() : visao.RowFields();
+    if (campos.Count() == 0)
+        return {};
+    const pivot::ItemCollection itens = campos.ItemByPosition(0).DataItems();
+    const int n = itens.Count();
+    if (n > ItensCoresMaximos)
+        return {};
+    QStringList rotulos;
+    rotulos.reserve(n);
+    for (int i = 0; i < n; ++i)
+        rotulos << itens.Item(i).Caption();
+    return rotulos;
+}
+
 bool PreencherDados(ChartControl& grafico, const QVariant& dados, qint32 limite, bool& formatoMonetario,
                     const QLocale& locale)
 {
@@ -463,7 +482,8 @@ void Exportar(QWidget* janela, ChartControl& grafico)
                                        "Windows Metafile (*.wmf)");
         pedido.filterIndex = 1;
         pedido.folder = PastaExportacao::Inicial();
-        const QString arquivo = servicos.saveFileName(pedido);
+        // A bare name is written in the type chosen in the dialog.
+        const QString arquivo = pedido.withChosenSuffix(servicos.saveFileName(pedido));
         if (arquivo.isEmpty())
             return;
         // A name the export cannot honour, or a file that could not be written, is said: an older file of

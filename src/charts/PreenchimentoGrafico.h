@@ -89,6 +89,13 @@ struct Opcoes {
 // that side holds no field.
 QString TituloDasSeries(const pivotcontrol::Quadrixtended& visao);
 
+// The items a dashboard chart of the whole view colours, each by its place here: every item, shown or hidden, of
+// the outer field of the export array's second side (the rows, or the columns when the rows come first), in the
+// field's own order, so that an item's colour follows neither the filters nor the data. Empty when that side holds
+// no field, or a field of more items than a chart could ever tell apart (ItensCoresMaximos).
+inline constexpr qint32 ItensCoresMaximos = 1 << 16;
+QStringList ItensDasCores(const pivotcontrol::Quadrixtended& visao);
+
 // The layouts of PreencherDados without its reset: the data are cleared as the caller chose. Nothing
 // is drawn (Layout::Nenhum) when the array has no item on its first side.
 Layout DesenharDados(charts::ChartControl& grafico, const QVariant& dados, const Opcoes& opcoes,
@@ -129,8 +136,9 @@ QString LegendaClicada(const charts::ChartControl& grafico);
 // Copies a picture of the chart to the clipboard.
 bool Copiar(charts::ChartControl& grafico);
 // Asks for a file, starting in the folder of the last export, and writes the chart's picture there in the
-// type its name ends in (.png, .bmp, .wmf, .jpg, .gif or .tif), then says so. Cancel ends it silently; a name
-// without one of those endings, or a file that could not be written, is said.
+// type its name ends in (.png, .bmp, .wmf, .jpg, .gif or .tif; a name without an ending takes that of the type
+// chosen in the dialog), then says so. Cancel ends it silently; a name with another ending, or a file that
+// could not be written, is said.
 void Exportar(QWidget* janela, charts::ChartControl& grafico);
 
 } // namespace PreenchimentoGrafico

@@ -33,6 +33,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -597,26 +598,26 @@ bool frmFonteDados::Processar(qint32 idFonteDados)
     Services& servicos = Services::instance();
     const QDateTime inicio = servicos.now();
     m_inicioCarga.start();
-    const bool gerado = GerarCubo(idFonteDados);
+    QString motivo;
+    const bool gerado = GerarCubo(idFonteDados, &motivo);
     if (!viva)
         return false;
     m_lblAtualizacao->clear();
     clsFonte_Dados& fonte = clsFonte_Dados::instance();
-    if (gerado) {
-        // A cancelled build wrote no file: the source keeps its older cube and the stamp that goes with it.
-        if (!m_cancelarProcessamento) {
-            fonte.Atualizacao = fonte.Importar_Dados ? servicos.now() : kDataZero;
-            fonte.Alterar();
-        }
+    m_cmdCancelar->hide();
+    if (gerado && !m_cancelarProcessamento) {
+        fonte.Atualizacao = fonte.Importar_Dados ? servicos.now() : kDataZero;
+        fonte.Alterar();
         const QDateTime fim = servicos.now();
-        m_cmdCancelar->hide();
-        if (m_cancelarProcessamento)
-            servicos.messageBox(modCubo::TextoCancelado(QFile::exists(modCubo::CaminhoCubo(idFonteDados))),
-                                platform::vbOKOnly | platform::vbExclamation, modSistema::ObterTexto(Texto::Atencao));
-        else
-            servicos.messageBox(modSistema::ObterTexto(Texto::ProcessamentoConcluidoSucesso) + QStringLiteral("\r\r") + modSistema::ObterTexto(Texto::RotuloTempoProcessamento)
-                                    + QLatin1Char(' ') + modSistema::FormatarTempo(modCubo::SegundosDecorridos(inicio, fim)),
-                                platform::vbOKOnly | platform::vbInformation, modSistema::ObterTexto(Texto::Informacao));
+        servicos.messageBox(modSistema::ObterTexto(Texto::ProcessamentoConcluidoSucesso) + QStringLiteral("\r\r") + modSistema::ObterTexto(Texto::RotuloTempoProcessamento)
+                                + QLatin1Char(' ') + modSistema::FormatarTempo(modCubo::SegundosDecorridos(inicio, fim)),
+                            platform::vbOKOnly | platform::vbInformation, modSistema::ObterTexto(Texto::Informacao));
+    } else {
+        // A build that did not finish, failed or cancelled, wrote no file: the row stays saved, the source keeps its
+        // older cube and the stamp that goes with it, and the message says both.
+        const bool anterior = QFileInfo(modCubo::CaminhoCubo(idFonteDados)).isFile();
+        servicos.messageBox(gerado ? modCubo::TextoCancelado(anterior) : modCubo::TextoFalhou(motivo, anterior),
+                            platform::vbOKOnly | platform::vbExclamation, modSistema::ObterTexto(Texto::Atencao));
     }
     Bloquear(false);
     // The source is still selected: its stamp as the build left it.
@@ -662,7 +663,7 @@ void frmFonteDados::DisporRotuloProgresso()
                                                   : twips(0, 0, 0, LinhaAtualizacao.altura).height());
 }
 
-bool frmFonteDados::GerarCubo(qint32 idFonteDados)
+bool frmFonteDados::GerarCubo(qint32 idFonteDados, QString* motivo)
 {
     // The engine stays with the window until the next build; the build holds it too, so it
     // outlives the window should that go during a notice.
@@ -672,15 +673,9 @@ bool frmFonteDados::GerarCubo(qint32 idFonteDados)
         cubo->setFetchClock(m_relogioCarga);
     pivot::connectDirect(cubo.data(), &pivot::PivotCube::LoadProgress, this,
                          [this](qint32 registro, pivot::CancelFlag* cancelar) { Cubo_LoadProgress(registro, cancelar); });
-    const QPointer<frmFonteDados> viva(this);
     const auto falhou = [&](const platform::RuntimeError& erro) {
-        if (!viva)
-            return false;
-        m_lblAtualizacao->clear();
-        if (erro.number() == modCubo::FalhaFonte)
-            Avisar(Texto::VerifiqueFonteDadosValidaDisponivel, erro.description());
-        else
-            mdlPublic::ShowError(this, QStringLiteral("GerarCubo"), erro);
+        if (motivo)
+            *motivo = modCubo::MotivoDaFalha(erro);
         return false;
     };
     try {

@@ -60,9 +60,9 @@ public:
     // The key of the selected source; the new-source entry stands for the temporary source 1.
     qint32 FonteSelecionada() const;
     // Builds the source's cube file on a new engine, kept in Cubo until the next build or the
-    // window goes. True when the file was saved, also after a cancel; false after a failure, whose
-    // message it has shown.
-    bool GerarCubo(qint32 idFonteDados);
+    // window goes. True when the build ran to its end, also after a cancel; false after a failure, whose
+    // reason it leaves in motivo (empty when the repository's reporter has said it).
+    bool GerarCubo(qint32 idFonteDados, QString* motivo = nullptr);
     // The engine's progress notice during a build: lets a Click of Cancel run, then stops the
     // fetch when Cancel was clicked.
     void Cubo_LoadProgress(qint32 recordIndex, pivot::CancelFlag* cancelLoad);
@@ -176,7 +176,8 @@ private:
     // lblAtualizacao: text 241 and the time of the last complete build, "-" for none.
     void MostrarAtualizacao(const QDateTime& atualizacao);
     // Save's build of the row it has just committed: the locked window, the build, the stamp and
-    // the report. False when the window went meanwhile.
+    // the report. A build that does not finish, failed or cancelled, says so with its reason, and that the row
+    // stays saved beside the earlier cube (or none). False when the window went meanwhile.
     bool Processar(qint32 idFonteDados);
     // The building state: tabs, Save and Close off, Cancel shown beside Save.
     void Bloquear(bool bloquear);

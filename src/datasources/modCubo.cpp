@@ -1,5 +1,6 @@
 #include "datasources/modCubo.h"
 
+#include "datasources/ConsultaOrigem.h"
 #include "datasources/modTextoConexao.h"
 #include "pivot/PivotCube.h"
 #include "platform/BackgroundWork.h"
@@ -197,10 +198,27 @@ QString TextoEspera(qint64 milissegundos)
            + QStringLiteral(" s");
 }
 
+QString TextoNaoGerado(bool cuboAnterior)
+{
+    return modSistema::ObterTexto(Texto::FonteSalvaCuboNaoGerado) + QLatin1Char(' ')
+           + modSistema::ObterTexto(cuboAnterior ? Texto::CuboAnteriorMantido : Texto::NenhumCuboGravado);
+}
+
 QString TextoCancelado(bool cuboAnterior)
 {
-    return modSistema::ObterTexto(Texto::ProcessamentoCancelado) + QStringLiteral("\r\r")
-           + modSistema::ObterTexto(cuboAnterior ? Texto::CuboAnteriorMantido : Texto::NenhumCuboGravado);
+    return modSistema::ObterTexto(Texto::ProcessamentoCancelado) + QStringLiteral("\r\r") + TextoNaoGerado(cuboAnterior);
+}
+
+QString MotivoDaFalha(const platform::RuntimeError& erro)
+{
+    return ConsultaOrigem::ComMotivo(
+        modSistema::ObterTexto(erro.number() == FalhaFonte ? Texto::VerifiqueFonteDadosValidaDisponivel : Texto::FalhaGerarCubo),
+        erro.description());
+}
+
+QString TextoFalhou(const QString& motivo, bool cuboAnterior)
+{
+    return (motivo.isEmpty() ? QString() : motivo + QStringLiteral("\r\r")) + TextoNaoGerado(cuboAnterior);
 }
 
 QString TextoProgresso(qint64 registros, qint64 milissegundos)

@@ -8,6 +8,9 @@
 namespace pivot {
 class PivotCube;
 }
+namespace platform {
+class RuntimeError;
+}
 
 // The building of a data source's cube file Temp/<id>.cub, the file every view of the source loads:
 // a fresh engine is set up from the source's row and its field rows, fetches every row when the
@@ -46,8 +49,15 @@ QString TextoProgresso(qint64 registros, qint64 milissegundos);
 // What a running build shows until the first row comes: "Aguardando o primeiro registro... 12 s", the whole
 // seconds since the build began.
 QString TextoEspera(qint64 milissegundos);
-// What the designer says after a cancelled build: that it was cancelled, and that the source keeps its older cube
-// file or, when it had none, has no cube file yet.
+// What the designer says after a build that did not finish, whatever stopped it: the source's settings were saved
+// and its cube was not built; the source keeps its older cube file or, when it had none, has no cube file yet.
+QString TextoNaoGerado(bool cuboAnterior);
+// After a cancelled build: that it was cancelled, then TextoNaoGerado.
 QString TextoCancelado(bool cuboAnterior);
+// The reason a failed build gives: for a source that cannot be read, the request to check it, else that the cube
+// could not be built; then the failure's own description.
+QString MotivoDaFalha(const platform::RuntimeError& erro);
+// After a failed build: its reason (none when another message has given it), then TextoNaoGerado.
+QString TextoFalhou(const QString& motivo, bool cuboAnterior);
 
 } // namespace modCubo

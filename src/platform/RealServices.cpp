@@ -99,6 +99,14 @@ QString RealServices::saveFileName(const FileDialogRequest& request)
     const QStringList filters = dialog.nameFilters();
     if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
         dialog.selectNameFilter(filters.at(request.filterIndex - 1));
+    if (request.defaultSuffix.isEmpty()) {
+        // A bare name takes the type of the filter selected, before the dialog asks whether to replace a file.
+        const auto seguir = [&dialog, &request, &filters](const QString& filtro) {
+            dialog.setDefaultSuffix(request.suffixOfFilter(int(filters.indexOf(filtro)) + 1));
+        };
+        seguir(dialog.selectedNameFilter());
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, seguir);
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     request.filterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;

@@ -47,6 +47,13 @@ struct FileDialogRequest {
     // taken as it is when its folder exists (a relative one from the working folder); otherwise
     // only its last part is proposed, in the folder.
     QString startPath() const;
+    // The type a save takes from filter number `index` (counted from 1): the ending of its first pattern
+    // without the point ("png" for "Pictures (*.png *.jpg)"), "" when the pattern names none or there is
+    // no such filter.
+    QString suffixOfFilter(int index) const;
+    // A file name without an ending of its own, with the ending of the filter left selected; any other
+    // name as it is.
+    QString withChosenSuffix(const QString& file) const;
 };
 
 // Every interaction with the desktop goes through this seam, so that tests can answer dialogs

@@ -29,6 +29,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <cmath>
 #include <limits>
@@ -242,20 +243,36 @@ void Processamento::ProcessarPar(const QString& origem, const QString& destino, 
     modSistema::LimparPastaTemporaria();
 }
 
+void Processamento::RegistrarFonte(const QString& nome, std::optional<Texto> motivo)
+{
+    Registrar(3, ObterTexto(Texto::RegistroFonteDados) + QLatin1Char(' ') + nome + QStringLiteral(": ") + Carimbo()
+                     + (motivo ? QStringLiteral(" - ") + ObterTexto(*motivo) : QString()));
+}
+
 void Processamento::AtualizarCubos()
 {
     const QString temp = modSistema::PastaTemporaria();
+    QSet<qint32> comCubo;
     for (const QFileInfo& arquivo : arquivosDe(temp, {QStringLiteral("*.cub")})) {
         const qint32 id = platform::VbCompat::CLng(platform::Variant(modSistema::ObterNomeArquivo(arquivo.fileName(), true)),
                                                    m_locale);
+        comCubo.insert(id);
         auto& fonte = clsFonte_Dados::instance();
         fonte.ID_Fonte_Dados = id;
         fonte.Consultar();
-        if (!fonte.Ativo)
+        // A file of no source is no source left out: it goes into the destination as it is.
+        if (fonte.ID_Fonte_Dados != id)
             continue;
-        if (!modTextoConexao::DecifrarTextoConexao(*m_criptografia, fonte.Texto_Conexao))
+        // A source passed over says why, so that a run that ends well does not pass for its refresh.
+        if (!fonte.Ativo) {
+            RegistrarFonte(fonte.Nome, Texto::RegistroFonteInativa);
             continue;
-        Registrar(3, ObterTexto(Texto::RegistroFonteDados) + QLatin1Char(' ') + fonte.Nome + QStringLiteral(": ") + Carimbo());
+        }
+        if (!modTextoConexao::DecifrarTextoConexao(*m_criptografia, fonte.Texto_Conexao)) {
+            RegistrarFonte(fonte.Nome, Texto::RegistroFonteOutraSenha);
+            continue;
+        }
+        RegistrarFonte(fonte.Nome);
 
         m_cubo = std::make_unique<pivot::PivotCube>();
         m_cubo->setAutoDataRefresh(false);
@@ -292,6 +309,18 @@ void Processamento::AtualizarCubos()
         int opcao = 3;
         m_cubo->Save(caminho, &opcao);
     }
+    // The sources that have no cube file yet: nothing to refresh until the designer builds one.
+    platform::ado::RecordsetPtr fontes = clsFonte_Dados::instance().Listar();
+    if (!fontes)
+        throw RuntimeError(91, QStringLiteral("The data sources could not be read."), kOrigem);
+    for (; !fontes->isEOF(); fontes->MoveNext()) {
+        if (comCubo.contains(modSistema::ValorCampo(fontes->field(QStringLiteral("ID_Fonte_Dados"))).toInt()))
+            continue;
+        const bool ativa = modSistema::ValorCampo(fontes->field(QStringLiteral("Ativo"))).toBool();
+        RegistrarFonte(modSistema::ValorCampo(fontes->field(QStringLiteral("Nome"))).toString(),
+                       ativa ? Texto::RegistroFonteSemCubo : Texto::RegistroFonteInativa);
+    }
+    fontes->Close();
 }
 
 void Processamento::ExecutarCargas()

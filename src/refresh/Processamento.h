@@ -8,8 +8,11 @@
 #include <QLocale>
 #include <QString>
 
+#include <lumetra/Texto.h>
+
 #include <functional>
 #include <memory>
+#include <optional>
 
 class clsBlowfish;
 
@@ -23,7 +26,8 @@ class PivotCube;
 // The batch run: for every package of a processing and each of its source/destination pairs whose
 // source exists, it unpacks the source into Temp, opens the repository there, refreshes the cube
 // files of the active sources that import data, runs the active variable loads, stamps the file
-// version and packs Temp into the destination, writing Log.csv in the program folder as it goes.
+// version and packs Temp into the destination, writing Log.csv in the program folder as it goes: a line
+// for each source, a source passed over (inactive, of another developer, never built) with the reason.
 // It shows no message: a source package refused as the main window's Open refuses one is logged and
 // the run goes on with the next pair; every other failure ends the run through its one handler and
 // is written to the log. The processing window drives it; tests call it directly.
@@ -88,6 +92,8 @@ private:
     void ExecutarCargas();
     void Compactar(const QString& destino);
     void Registrar(int nivel, const QString& texto);
+    // The line of a data source: refreshed, or passed over for the reason given.
+    void RegistrarFonte(const QString& nome, std::optional<Texto> motivo = std::nullopt);
     // The ERRO and FIM lines of a run that a failure ends, when the log is open; then it is closed.
     void RegistrarErro(const QString& descricao);
     QString Carimbo() const;

@@ -199,6 +199,19 @@ bool FramedDialog::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
+void FramedDialog::keyPressEvent(QKeyEvent* event)
+{
+    const bool confirma = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    auto* botao = qobject_cast<QPushButton*>(focusWidget());
+    const bool semModificador = (event->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier)) == Qt::NoModifier;
+    if (confirma && semModificador && botao && botao->isVisible() && botao->isEnabled()) {
+        event->accept();
+        botao->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 QWidget* FramedDialog::activeWindow()
 {
     return QApplication::activeWindow();

@@ -128,6 +128,9 @@ protected:
     // A rectangle in twips, in pixels.
     static QRect twips(int left, int top, int width, int height);
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Return or Enter presses the button that has the focus, as Space does: the dialogs' buttons take no
+    // Return of their own, so that no button is pressed from another control.
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

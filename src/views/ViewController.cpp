@@ -1,5 +1,6 @@
 #include "views/ViewController.h"
 
+#include "core/PastaExportacao.h"
 #include "core/modSistema.h"
 #include "pivot/PivotCube.h"
 #include "pivot/PivotError.h"
@@ -439,8 +440,9 @@ void ViewController::mnuImprimir_Click()
         visao->setHeaderCaption(m_janela.Caption());
         visao->setFooterCaption(modSistema::ObterTexto(Texto::Pagina) + QStringLiteral(" &P ") + modSistema::ObterTexto(Texto::PaginaDe) +
                                 QStringLiteral(" &PP"));
-        // The print job, and the file a PDF printer proposes, are named after the dashboard.
-        visao->setPrinterJobName(m_janela.Caption());
+        // The print job, and the file a PDF printer proposes, are named after the dashboard, in a name any folder
+        // takes as it is.
+        visao->setPrinterJobName(PastaExportacao::NomeArquivo(m_janela.Caption()));
         visao->PrintPreview();
     } catch (const platform::RuntimeError& e) {
         // Only a missing printer is worth a word; any other failure ends the preview quietly.

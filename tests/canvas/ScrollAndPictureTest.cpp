@@ -13,6 +13,9 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 
@@ -73,7 +76,6 @@ TEST_F(ScrollAndPictureTest, EachBarPlacesTheVisibleObjectsAtTheirOriginLessItsV
         auto lugarDe = [&](const QWidget* w) { return (b.horizontal ? w->x() : w->y()) * 20; };
         EXPECT_FALSE(barra->hasTracking());
         EXPECT_EQ(barra->singleStep(), 500);
-        EXPECT_EQ(barra->pageStep(), 500);
 
         barra->setValue(500);
         EXPECT_EQ(lugarDe(visivel), b.origem - 500);
@@ -153,7 +155,7 @@ TEST_F(ScrollAndPictureTest, AStoredValuePastTheDashboardComesBackToItsEnd)
 }
 
 // Both bars measured together: a bar shows when wanted or when the objects reach past the room the
-// other bar leaves, and its range is how far they reach past that room.
+// other bar leaves, its range is how far they reach past that room, and its page is that room.
 TEST(MedirBarrasTest, EachBarShowsWhenWantedOrNeededAndReachesTheFarthestObject)
 {
     using Barras = DesignController::Barras;
@@ -165,15 +167,16 @@ TEST(MedirBarrasTest, EachBarShowsWhenWantedOrNeededAndReachesTheFarthestObject)
         bool sempre;
         Barras barras;
     } casos[] = {
-        {"fits", {9000, 6000}, false, {{0, false}, {0, false}}},
-        {"fits, always wanted", {9000, 6000}, true, {{0, true}, {0, true}}},
-        {"fits exactly", {12000, 9000}, false, {{0, false}, {0, false}}},
-        {"a little past the right edge", {12500, 6000}, false, {{500, true}, {0, false}}},
-        {"past the right edge, the horizontal bar pushes the bottom past", {12500, 8900}, false, {{755, true}, {140, true}}},
-        {"beyond twice the area", {40000, 6000}, false, {{28000, true}, {0, false}}},
-        {"past both edges", {40000, 40000}, false, {{28255, true}, {31240, true}}},
-        {"always wanted, past both edges", {40000, 40000}, true, {{28255, true}, {31240, true}}},
-        {"no object", {0, 0}, false, {{0, false}, {0, false}}},
+        {"fits", {9000, 6000}, false, {{0, false, 12000}, {0, false, 9000}}},
+        {"fits, always wanted", {9000, 6000}, true, {{0, true, 11745}, {0, true, 8760}}},
+        {"fits exactly", {12000, 9000}, false, {{0, false, 12000}, {0, false, 9000}}},
+        {"a little past the right edge", {12500, 6000}, false, {{500, true, 12000}, {0, false, 8760}}},
+        {"past the right edge, the horizontal bar pushes the bottom past", {12500, 8900}, false,
+         {{755, true, 11745}, {140, true, 8760}}},
+        {"beyond twice the area", {40000, 6000}, false, {{28000, true, 12000}, {0, false, 8760}}},
+        {"past both edges", {40000, 40000}, false, {{28255, true, 11745}, {31240, true, 8760}}},
+        {"always wanted, past both edges", {40000, 40000}, true, {{28255, true, 11745}, {31240, true, 8760}}},
+        {"no object", {0, 0}, false, {{0, false, 12000}, {0, false, 9000}}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -221,6 +224,58 @@ TEST_F(ScrollAndPictureTest, TheRangeFollowsTheWindowWhateverItsSizeWasBefore)
     EXPECT_EQ(barra->maximum(), 12000 - 700 * 15);
     barra->setValue(barra->maximum());
     EXPECT_EQ(objeto(forma)->geometry().right(), 699);
+}
+
+// Each bar's thumb is the share of the dashboard in view, whatever the window's size, and a click in the track
+// beside it moves a window's length, up to the dashboard's end.
+TEST_F(ScrollAndPictureTest, TheThumbIsTheShareInViewAndAClickBesideItMovesAPage)
+{
+    modADO::ExecutaComando(QStringLiteral("UPDATE Paineis SET Exibir_Barras = 0"));
+    // 12000 twips wide at 15 a pixel: 800 pixels, twice or four times the window.
+    incluir({QStringLiteral("shpForma"), {9000, 1500, 3000, 1500}});
+    abrir(QPoint(3, 43), QSize(400, 300));
+    janela->setCarregado(true);
+    desenho().AjustarBarras();
+    QScrollBar* barra = janela->HScroll1();
+    const auto polegar = [&] {
+        QStyleOptionSlider opcao;
+        opcao.initFrom(barra);
+        opcao.orientation = Qt::Horizontal;
+        opcao.minimum = barra->minimum();
+        opcao.maximum = barra->maximum();
+        opcao.pageStep = barra->pageStep();
+        opcao.singleStep = barra->singleStep();
+        opcao.sliderPosition = barra->sliderPosition();
+        opcao.sliderValue = barra->value();
+        opcao.subControls = QStyle::SC_All;
+        const QRect trilho = barra->style()->subControlRect(QStyle::CC_ScrollBar, &opcao, QStyle::SC_ScrollBarGroove, barra);
+        const QRect corpo = barra->style()->subControlRect(QStyle::CC_ScrollBar, &opcao, QStyle::SC_ScrollBarSlider, barra);
+        return std::pair{double(corpo.width()) / trilho.width(), corpo};
+    };
+    for (const int largura : {400, 200}) {
+        SCOPED_TRACE(largura);
+        janela->resize(largura, 300);
+        QApplication::processEvents();
+        ASSERT_TRUE(barra->isVisible());
+        barra->setValue(0);
+        const int sala = largura * 15;
+        EXPECT_EQ(barra->pageStep(), sala);
+        EXPECT_EQ(barra->maximum(), 12000 - sala);
+        EXPECT_NEAR(polegar().first, double(sala) / 12000, 0.05);
+
+        // A click in the track right of the thumb.
+        for (const int esperado : {sala, std::min(2 * sala, barra->maximum())}) {
+            const QPoint ponto(std::min(barra->width() - 20, polegar().second.right() + 6), barra->height() / 2);
+            QMouseEvent aperta(QEvent::MouseButtonPress, ponto, barra->mapToGlobal(ponto), Qt::LeftButton, Qt::LeftButton,
+                               Qt::NoModifier);
+            QApplication::sendEvent(barra, &aperta);
+            QMouseEvent solta(QEvent::MouseButtonRelease, ponto, barra->mapToGlobal(ponto), Qt::LeftButton, Qt::NoButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(barra, &solta);
+            EXPECT_EQ(barra->value(), esperado);
+            EXPECT_EQ(painel("Barra_Horizontal").toInt(), esperado);
+        }
+    }
 }
 
 // Whatever the stored choice, a bar shows while the dashboard reaches past the window in its direction,
@@ -442,6 +497,29 @@ TEST_F(ScrollAndPictureTest, ExportWritesByTheNamesEndingAndSaysWhenNothingWasWr
         EXPECT_EQ(leitor.format(), c.formato);
         EXPECT_EQ(leitor.size(), QSize(640, 480));
     }
+}
+
+// The picture's dialog starts where the other exports start, the folder of the last file exported (kept in
+// Lumetra.ini), and a picture written makes its folder the next export's; a name that wrote nothing does not.
+TEST_F(ScrollAndPictureTest, ExportStartsInTheExportFolderAndRemembersTheFolderOfAPictureWritten)
+{
+    incluir({QStringLiteral("shpForma"), {1500, 1500, 1500, 1500}});
+    abrir(QPoint(3, 43), QSize(320, 240));
+    QTemporaryDir primeira, segunda;
+    ASSERT_TRUE(primeira.isValid() && segunda.isValid());
+    const auto exportar = [&](const QString& arquivo) {
+        services.requests.clear();
+        services.fileAnswers.enqueue(arquivo);
+        janela->Menu(QStringLiteral("mnuExportarImagem"))->trigger();
+        const auto dialogos = services.requestsOf(QStringLiteral("saveFileName"));
+        return dialogos.isEmpty() ? QStringLiteral("no dialog") : dialogos.first().fileDialog.folder;
+    };
+    modSistema::GravarIni(QStringLiteral("Export Folder"), primeira.path());
+    EXPECT_EQ(exportar(segunda.filePath(QStringLiteral("painel.png"))), primeira.path());
+    EXPECT_TRUE(QFileInfo::exists(segunda.filePath(QStringLiteral("painel.png"))));
+    EXPECT_EQ(modSistema::LerIni(QStringLiteral("Export Folder")), segunda.path());
+    EXPECT_EQ(exportar(primeira.filePath(QStringLiteral("painel.webp"))), segunda.path());
+    EXPECT_EQ(exportar(QString()), segunda.path());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/Color.h"
 
 #include <QFontMetricsF>
+#include <QLineF>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -482,29 +483,13 @@ void esperarVaosEntreRotulos(const ChartHitMap& hits)
         }
 }
 
-// No written label lies across a bar other than its own, where it would read as that bar's.
-void esperarRotulosForaDeOutrasBarras(const ChartHitMap& hits, int series, int pontos)
-{
-    for (const ChartHitMap::ValueLabel& v : hits.valueLabels()) {
-        if (!v.written)
-            continue;
-        for (int s = 0; s < series; ++s)
-            for (int p = 0; p < pontos; ++p) {
-                if (s != v.series || p != v.point) {
-                    EXPECT_FALSE(hits.boundsOf(ChartHit{ChartHit::Point, s, p}).intersects(v.box))
-                        << v.series << "/" << v.point << " over " << s << "/" << p;
-                }
-            }
-    }
-}
-
 } // namespace
 
-// A pie of 24 slices labels every slice its height has room for, whichever side the slices lie on (the
-// smallest, side by side near the top, send their labels to the other side while it has room), and no two
-// labels touch. Without room for every label, the largest slices keep theirs, the third largest too, and
-// every other slice shows a mark where its label would start.
-TEST(ChartRenderReadable, APieLabelsWhatFitsAndMarksTheRest)
+// A pie of 24 slices labels the slices its height has room for, whichever side the slices lie on (the smallest,
+// side by side near the top, send their labels to the other side while it has room), the largest first; a label
+// whose leader would run back over the pie or cross another leader gives way, so no two leaders cross and no two
+// labels touch, and every slice without a label shows a mark where its label would start.
+TEST(ChartRenderReadable, APieLabelsWhatFitsWithLeadersThatNeverCrossAndMarksTheRest)
 {
     for (const int altura : {300, 150}) {
         SCOPED_TRACE(altura);
@@ -515,27 +500,17 @@ TEST(ChartRenderReadable, APieLabelsWhatFitsAndMarksTheRest)
         const Rotulos l = rotulos(r.hits);
         EXPECT_EQ(l.escritos.size() + l.marcados.size(), 24);
         esperarCadaValor(l, 1, 24);
-        std::vector<QRectF> escritos;
-        for (const ChartHitMap::ValueLabel& v : r.hits.valueLabels())
-            if (v.written)
-                escritos.push_back(v.box);
-        for (size_t i = 0; i < escritos.size(); ++i)
-            for (size_t j = i + 1; j < escritos.size(); ++j)
-                EXPECT_FALSE(escritos[i].intersects(escritos[j])) << i << " " << j;
-        if (altura == 300) {
-            EXPECT_EQ(l.escritos.size(), 24) << l.marcados.join(QLatin1Char(' ')).toStdString();
-            continue;
-        }
+        chart_test::esperarGuiasQueNaoSeCruzam(r.hits);
         for (int p = 0; p < 4; ++p)
             EXPECT_TRUE(l.escritos.contains(QStringLiteral("0/%1").arg(p))) << p;
-        EXPECT_FALSE(l.marcados.isEmpty());
+        EXPECT_GE(l.escritos.size(), altura == 300 ? 16 : 8) << l.marcados.join(QLatin1Char(' ')).toStdString();
     }
 }
 
-// Hundreds of bars: labels that find no place beside their bars leave marks, a written one stays by its
-// own bar within three lines of its end and off the other bars, and two labels side by side keep a clear
-// gap, so 21,19 and 2,40 never read as "21,192,40".
-TEST(ChartRenderReadable, LabelsOfHundredsOfBarsStayByTheirBarsAndNeverRunTogether)
+// Hundreds of bars: labels that find no place at their bars leave marks there, a written one stands at its own
+// bar's end and off the other bars, and two labels side by side keep a clear gap, so 21,19 and 2,40 never read
+// as "21,192,40".
+TEST(ChartRenderReadable, LabelsOfHundredsOfBarsStandAtTheirOwnBarsAndNeverRunTogether)
 {
     ChartModel m;
     readable(m, Bars, QStringLiteral("Default.Windows"));
@@ -550,29 +525,60 @@ TEST(ChartRenderReadable, LabelsOfHundredsOfBarsStayByTheirBarsAndNeverRunTogeth
     chart_test::fill(m, {valores}, nomes);
     const Rendered r = render(m, QSize(900, 420));
     const Rotulos l = rotulos(r.hits);
-    EXPECT_GT(l.escritos.size(), 20);
+    EXPECT_GE(l.escritos.size(), 15);
     EXPECT_FALSE(l.marcados.isEmpty());
     // A value whose label is skipped carries a mark instead.
-    esperarCadaValor(l, 1, 300);
-    const double linha = QFontMetricsF(m.PointLabelFont().toQFont()).height();
-    for (const ChartHitMap::ValueLabel& v : r.hits.valueLabels()) {
-        if (!v.written)
-            continue;
-        const QRectF barra = r.hits.boundsOf(ChartHit{ChartHit::Point, v.series, v.point});
-        // Over its bar, or a step aside touching it, and at most three lines above it.
-        EXPECT_LE(v.box.left() - 2, barra.center().x()) << v.point;
-        EXPECT_GE(v.box.right() + 2, barra.center().x()) << v.point;
-        EXPECT_GE(v.box.bottom(), barra.top() - 3.5 * linha) << v.point;
-    }
+    chart_test::esperarValoresNasSuasBarras(r.hits, 1, 300);
     esperarVaosEntreRotulos(r.hits);
-    esperarRotulosForaDeOutrasBarras(r.hits, 1, 300);
 }
 
-// Two measures side by side in each group: the second label moves away from the first where they
-// would meet, keeping a clear gap to it and off the other bar; one that finds no place beside its bar (the highest pair, with
-// no room above) is marked. A goal line runs through no label, marking a value whose label it leaves
-// no place.
-TEST(ChartRenderReadable, LabelsOfTwoMeasuresMoveApartAndStayOffTheGoalLine)
+// From a few items to many, standing and lying, one series or a few side by side, with numbers written the
+// Brazilian way and the plain way: each value is written or marked at its own bar, never beside a neighbour nor
+// across an axis, and the labels keep the order of their bars. Runs of equal values (a track's price five times
+// over) and a tall bar beside low ones are where labels used to slide onto the next bar or pile up above a group.
+TEST(ChartRenderReadable, EveryValueStandsAtItsOwnBarWhateverTheItemCountAndOrientation)
+{
+    const auto valores = [](int serie, int n) {
+        std::vector<double> v;
+        for (int i = 0; i < n; ++i)
+            v.push_back(i % 6 < 5 && n >= 30 ? 3.98 : (i == 1 ? 826.65 : 241.56 - 3.1 * i + 13.4 * serie + (i % 4) * 19.8));
+        return v;
+    };
+    const struct {
+        int series, pontos;
+        QSize tamanho;
+    } casos[] = {{1, 3, {420, 300}}, {1, 8, {420, 300}},  {1, 24, {480, 320}}, {1, 30, {480, 320}},
+                 {1, 60, {640, 360}}, {3, 5, {560, 360}}, {5, 3, {560, 360}},  {2, 20, {640, 360}}};
+    for (const char* local : {"pt_BR", "C"}) {
+        for (const int galeria : {Bars, HorizontalBars}) {
+            for (const auto& c : casos) {
+                SCOPED_TRACE(QStringLiteral("%1 %2 series of %3, %4").arg(galeria == Bars ? "bars" : "horizontal bars")
+                                 .arg(c.series).arg(c.pontos).arg(QString::fromLatin1(local)).toStdString());
+                ChartModel m;
+                readable(m, galeria, QStringLiteral("Default.Windows"));
+                m.setLegendBox(false);
+                m.setLocale(QLocale(QString::fromLatin1(local)));
+                std::vector<std::vector<double>> dados;
+                QStringList nomes;
+                for (int s = 0; s < c.series; ++s)
+                    dados.push_back(valores(s, c.pontos));
+                for (int p = 0; p < c.pontos; ++p)
+                    nomes << QStringLiteral("Item %1").arg(p + 1);
+                chart_test::fill(m, dados, nomes);
+                const Rendered r = render(m, c.tamanho);
+                const Rotulos l = rotulos(r.hits);
+                EXPECT_EQ(l.escritos.size() + l.marcados.size(), c.series * c.pontos);
+                EXPECT_GE(chart_test::esperarValoresNasSuasBarras(r.hits, c.series, c.pontos, galeria == HorizontalBars), 3);
+                esperarVaosEntreRotulos(r.hits);
+            }
+        }
+    }
+}
+
+// Two measures side by side in each group: each label stands at its own bar or point, keeping a clear gap to
+// the other and off the other bar; one that finds no place there is marked there. A goal line runs through no
+// label, marking a value whose label it leaves no place.
+TEST(ChartRenderReadable, LabelsOfTwoMeasuresStandAtTheirOwnItemsAndStayOffTheGoalLine)
 {
     const struct {
         const char* caso;
@@ -580,9 +586,9 @@ TEST(ChartRenderReadable, LabelsOfTwoMeasuresMoveApartAndStayOffTheGoalLine)
         bool meta;
         qsizetype escritos; // at least
     } casos[] = {
-        {"grouped bars", Bars, false, 11},
-        {"grouped bars under a goal line", Bars, true, 10},
-        {"lines", Lines, false, 12},
+        {"grouped bars", Bars, false, 6},
+        {"grouped bars under a goal line", Bars, true, 5},
+        {"lines", Lines, false, 8},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -603,8 +609,11 @@ TEST(ChartRenderReadable, LabelsOfTwoMeasuresMoveApartAndStayOffTheGoalLine)
         esperarCadaValor(l, 2, 6);
         EXPECT_GE(l.escritos.size(), c.escritos) << l.marcados.join(QLatin1Char(' ')).toStdString();
         esperarVaosEntreRotulos(r.hits);
-        if (c.gallery == Bars)
-            esperarRotulosForaDeOutrasBarras(r.hits, 2, 6);
+        if (c.gallery == Bars) {
+            chart_test::esperarValoresNasSuasBarras(r.hits, 2, 6);
+        } else {
+            chart_test::esperarValoresNosSeusPontosForaDasLinhas(r.hits, 2, 6);
+        }
         if (!c.meta)
             continue;
         EXPECT_TRUE(testing_support::matchesReference(r.image, "charts/labels-two-measures-goal-line"));
@@ -700,25 +709,27 @@ TEST(ChartRenderReadable, ValueLabelsAreLightOnDarkFillsAndDarkOnLightOnes)
 
 TEST(ChartRenderReadable, AGoalLineTextTakesAPlaceThatHidesNoPointLabel)
 {
-    // The last point stands on the goal: the text's first place, above the line's right end, is
+    // The last point stands just above the goal: the text's first place, above the line's right end, is
     // where that point's label goes.
     const auto draw = [](const QString& text) {
         ChartModel m;
         readable(m, Lines, QStringLiteral("Default.Windows"));
         m.setLegendBox(false);
-        chart_test::fill(m, {{20, 35, 50, 80}});
+        chart_test::fill(m, {{20, 35, 50, 72}});
         ChartConstantLine& line = m.ConstantLines().item(0);
-        line.setValue(80.0);
+        line.setValue(70.0);
         line.setColor(platform::Color::toVb(QColor(200, 0, 0)));
         line.setText(text);
         return render(m);
     };
     const Rendered plainLine = draw(QString());
     const Rendered captioned = draw(QStringLiteral("Meta de vendas"));
-    const QRectF point = plainLine.hits.boundsOf(ChartHit{ChartHit::Point, 0, 3});
-    ASSERT_FALSE(point.isEmpty());
-    // The label above the point: the same pixels with and without the caption.
-    const QRect label = QRectF(point.center() - QPointF(24, point.height() / 2 + 16), QSizeF(48, 14)).toAlignedRect();
+    // The point's label where it stands: the same pixels with and without the caption.
+    QRect label;
+    for (const ChartHitMap::ValueLabel& v : plainLine.hits.valueLabels())
+        if (v.point == 3 && v.written)
+            label = v.box.toAlignedRect();
+    ASSERT_FALSE(label.isEmpty());
     ASSERT_GT(chart_test::countInk(plainLine.image, label, Qt::white), 10);
     int differing = 0;
     for (int y = label.top(); y <= label.bottom(); ++y)

@@ -99,14 +99,15 @@ protected:
     QTemporaryDir pasta;
 };
 
-// The name's ending decides the type, whatever filter the dialog was left on; a name without a known ending,
-// or a file that could not be made, is said, and only a written file is reported as exported.
+// The name's ending decides the type, whatever filter the dialog was left on, and a bare name takes the type of
+// the filter chosen; a name with another ending, or a file that could not be made, is said (naming only the types
+// the dialog offers), and only a written file is reported as exported.
 TEST_F(ExportacaoGraficoTest, TheNamesEndingChoosesTheTypeAndWhatWasNotWrittenIsSaid)
 {
     QFile(pasta.filePath(QStringLiteral("arquivo"))).open(QIODevice::WriteOnly);
     const QByteArray png("\x89PNG", 4), jpeg("\xFF\xD8\xFF", 3), bmp("BM", 2), wmf("\xD7\xCD\xC6\x9A", 4);
-    const QString nomeDesconhecido = QStringLiteral("O gráfico não foi exportado: o nome do arquivo deve terminar em .png, "
-                                                    ".bmp, .wmf, .jpg, .gif ou .tif.");
+    const QString nomeDesconhecido =
+        QStringLiteral("O gráfico não foi exportado: o nome do arquivo deve terminar em .png, .bmp ou .wmf.");
     const QString naoGravado = QStringLiteral("Não foi possível gravar o gráfico neste arquivo.");
     const struct {
         const char* nome;
@@ -114,6 +115,7 @@ TEST_F(ExportacaoGraficoTest, TheNamesEndingChoosesTheTypeAndWhatWasNotWrittenIs
         QString arquivo; // "" cancels
         QByteArray formato;  // empty: nothing written
         QString aviso;       // the warning when nothing was written
+        QString escrito = {}; // the file written, when not the name given
     } casos[] = {
         {"PNG", 1, pasta.filePath(QStringLiteral("a.png")), png, {}},
         {"a JPEG name under the PNG filter", 1, pasta.filePath(QStringLiteral("a.jpg")), jpeg, {}},
@@ -122,7 +124,11 @@ TEST_F(ExportacaoGraficoTest, TheNamesEndingChoosesTheTypeAndWhatWasNotWrittenIs
         {"a PNG name under the WMF filter", 3, pasta.filePath(QStringLiteral("d.png")), png, {}},
         {"WMF", 3, pasta.filePath(QStringLiteral("a.wmf")), wmf, {}},
         {"BMP", 2, pasta.filePath(QStringLiteral("e.bmp")), bmp, {}},
-        {"no ending under the PNG filter", 1, pasta.filePath(QStringLiteral("a")), {}, nomeDesconhecido},
+        {"no ending under the PNG filter", 1, pasta.filePath(QStringLiteral("sem final")), png, {},
+         pasta.filePath(QStringLiteral("sem final.png"))},
+        {"no ending under the BMP filter", 2, pasta.filePath(QStringLiteral("b")), bmp, {}, pasta.filePath(QStringLiteral("b.bmp"))},
+        {"no ending under the WMF filter", 3, pasta.filePath(QStringLiteral("Vendas 2024")), wmf, {},
+         pasta.filePath(QStringLiteral("Vendas 2024.wmf"))},
         {"an unknown ending under the BMP filter", 2, pasta.filePath(QStringLiteral("a.txt")), {}, nomeDesconhecido},
         {"BMP where no file can be made", 2, pasta.filePath(QStringLiteral("arquivo/a.bmp")), {}, naoGravado},
         {"cancelled", 1, QString(), {}, {}},
@@ -157,7 +163,10 @@ TEST_F(ExportacaoGraficoTest, TheNamesEndingChoosesTheTypeAndWhatWasNotWrittenIs
             EXPECT_EQ(caixas.first().style & 0x70, platform::vbExclamation);
             continue;
         }
-        EXPECT_TRUE(inicio(c.arquivo).startsWith(c.formato));
+        EXPECT_TRUE(inicio(c.escrito.isEmpty() ? c.arquivo : c.escrito).startsWith(c.formato));
+        if (!c.escrito.isEmpty()) {
+            EXPECT_FALSE(QFileInfo::exists(c.arquivo));
+        }
         ASSERT_EQ(caixas.size(), 1);
         EXPECT_EQ(caixas.first().text, QStringLiteral("O gráfico foi exportado com sucesso."));
         EXPECT_EQ(caixas.first().title, QStringLiteral("Informação"));
@@ -181,7 +190,7 @@ TEST_F(ExportacaoGraficoTest, TheDialogStartsInTheFolderOfTheLastExport)
     modSistema::GravarIni(QStringLiteral("Export Folder"), QString());
     const QString inicial = exportar(pasta.filePath(QStringLiteral("a.png")));
     EXPECT_TRUE(QFileInfo(inicial).isDir()) << inicial.toStdString();
-    EXPECT_EQ(exportar(outra.filePath(QStringLiteral("sem final"))), pasta.path());
+    EXPECT_EQ(exportar(outra.filePath(QStringLiteral("final.txt"))), pasta.path());
     EXPECT_EQ(exportar(outra.filePath(QStringLiteral("b.wmf"))), pasta.path());
     EXPECT_EQ(exportar(QString()), outra.path());
 }

@@ -579,10 +579,13 @@ TEST_F(JanelaGraficoTest, CopyAndExport)
         int filtro;
         QByteArray inicio; // the file's first bytes, or empty when no file may be written
         int avisos;        // warnings that nothing was written
+        const char* escrito = nullptr; // the file written, when not the name given
     } casos[] = {
         {"a.jpg", 1, QByteArray("\xFF\xD8", 2), 0},
         {"b.png", 1, QByteArray("\x89PNG", 4), 0},
-        {"c", 1, QByteArray(), 1},
+        {"c", 1, QByteArray("\x89PNG", 4), 0, "c.png"},
+        {"f", 3, QByteArray("\xD7\xCD\xC6\x9A", 4), 0, "f.wmf"},
+        {"c.txt", 1, QByteArray(), 1},
         {"d.bmp", 2, QByteArray("BM", 2), 0},
         {"e.wmf", 1, QByteArray("\xD7\xCD\xC6\x9A", 4), 0},
         {"", 1, QByteArray(), 0},
@@ -597,7 +600,7 @@ TEST_F(JanelaGraficoTest, CopyAndExport)
         const auto pedidos = services.requestsOf(QStringLiteral("saveFileName"));
         ASSERT_EQ(pedidos.size(), 1);
         EXPECT_EQ(pedidos.first().fileDialog.title, QString::fromUtf8("Exportar gráfico"));
-        QFile arquivo(caminho);
+        QFile arquivo(c.escrito ? pasta.filePath(QString::fromLatin1(c.escrito)) : caminho);
         if (c.inicio.isEmpty()) {
             EXPECT_FALSE(!caminho.isEmpty() && arquivo.exists());
             EXPECT_EQ(caixas().size(), c.avisos);

@@ -459,8 +459,8 @@ TEST_F(GerarCuboTest, AFailedBuildSaysWhyAndLeavesTheStampAndTheOlderFile)
         {"missing file", QStringLiteral("SELECT * FROM Vendas"),
          QStringLiteral("Provider=QSQLITE;Data Source=%1/faltando.db").arg(testing_support::programFolder()), false, falhaFonte(),
          QString()},
-        {"folder in the file's place", QStringLiteral("SELECT * FROM Vendas"), QString(), true, QStringLiteral("Project: "),
-         QStringLiteral("Number: 75")},
+        {"folder in the file's place", QStringLiteral("SELECT * FROM Vendas"), QString(), true,
+         texto(989) + QStringLiteral("\r\r") + texto(449) + QStringLiteral("\r\r"), QStringLiteral("Path/File access error")},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -479,6 +479,10 @@ TEST_F(GerarCuboTest, AFailedBuildSaysWhyAndLeavesTheStampAndTheOlderFile)
             EXPECT_TRUE(caixas[0].text.startsWith(c.mensagem)) << caixas[0].text.toStdString();
             EXPECT_TRUE(caixas[0].text.contains(c.contem)) << caixas[0].text.toStdString();
             EXPECT_GT(caixas[0].text.size(), c.mensagem.size());
+            // The box ends saying that the source was saved and which cube it keeps.
+            EXPECT_TRUE(caixas[0].text.endsWith(QStringLiteral("\r\r") + modCubo::TextoNaoGerado(!c.pasta)))
+                << caixas[0].text.toStdString();
+            EXPECT_EQ(caixas[0].style, platform::vbOKOnly | platform::vbExclamation);
             esperarDesbloqueada(janela, id);
         }
         EXPECT_EQ(atualizacao(id), kGravada);
@@ -487,6 +491,42 @@ TEST_F(GerarCuboTest, AFailedBuildSaysWhyAndLeavesTheStampAndTheOlderFile)
         else
             EXPECT_EQ(conteudo(arquivoCubo(id)), QByteArray("cubo antigo"));
     }
+}
+
+// One rule for every build that does not finish: Save has stored the edited statement and connection, the source
+// keeps its earlier cube and stamp, or stays without a cube when it had none, and the one box says so, after the
+// reason of a failure or the word of a cancel. A source never built says that no cube was written.
+TEST_F(GerarCuboTest, ABuildThatDoesNotFinishSaysTheSourceWasSavedAndWhichCubeRemains)
+{
+    const qint32 construida = incluirFonte(QStringLiteral("Construída"), QStringLiteral("SELECT * FROM Vendas"), true, regiaoValor());
+    gravar(arquivoCubo(construida), "cubo completo");
+    const qint32 nova = incluirFonte(QStringLiteral("Nova"), QStringLiteral("SELECT * FROM Vendas"), true, regiaoValor());
+    frmFonteDados janela;
+    for (const auto& [id, anterior] : {std::pair{construida, true}, std::pair{nova, false}}) {
+        SCOPED_TRACE(anterior ? "built before" : "never built");
+        services->requests.clear();
+        selecionar(janela, id);
+        janela.txtInstrucaoSQL()->setText(QStringLiteral("SELECT Regiao, Valor, Nada FROM Vendas"));
+        janela.cmdSalvar()->click();
+        const auto caixas = services->requestsOf(QStringLiteral("messageBox"));
+        ASSERT_EQ(caixas.size(), 1);
+        EXPECT_TRUE(caixas[0].text.startsWith(falhaFonte())) << caixas[0].text.toStdString();
+        EXPECT_TRUE(caixas[0].text.endsWith(QStringLiteral("\r\r") + texto(988) + QLatin1Char(' ') + texto(anterior ? 960 : 961)))
+            << caixas[0].text.toStdString();
+        EXPECT_EQ(caixas[0].title, texto(267));
+        // What Save stored stays stored; the cube and its stamp are the earlier ones.
+        EXPECT_EQ(lerGravado(QStringLiteral("SELECT Instrucao_SQL FROM Fonte_Dados WHERE ID_Fonte_Dados = %1").arg(id)).toString(),
+                  QStringLiteral("SELECT Regiao, Valor, Nada FROM Vendas"));
+        EXPECT_EQ(atualizacao(id), kGravada);
+        if (anterior)
+            EXPECT_EQ(conteudo(arquivoCubo(id)), QByteArray("cubo completo"));
+        else
+            EXPECT_FALSE(QFile::exists(arquivoCubo(id)));
+        esperarDesbloqueada(janela, id);
+    }
+    // A cancel says the same after its own word.
+    EXPECT_EQ(modCubo::TextoCancelado(true), texto(438) + QStringLiteral("\r\r") + texto(988) + QLatin1Char(' ') + texto(960));
+    EXPECT_EQ(modCubo::TextoCancelado(false), texto(438) + QStringLiteral("\r\r") + texto(988) + QLatin1Char(' ') + texto(961));
 }
 
 TEST_F(GerarCuboTest, EscapeAndCloseDuringABuildAreRefused)

@@ -9,6 +9,7 @@
 #include "datasources/ListaCampos.h"
 #include "datasources/RotuloLigacao.h"
 #include "datasources/frmFonteDados.h"
+#include "datasources/modCubo.h"
 #include "platform/ado/Connection.h"
 #include "sources/Connection.h"
 #include "sources/OleDbError.h"
@@ -272,7 +273,8 @@ TEST_F(StatementTabTest, TestGivesTheReasonSaveWouldGive)
         EXPECT_EQ(caixas[0].style, platform::vbOKOnly | platform::vbExclamation);
         EXPECT_TRUE(caixas[1].text.startsWith(texto(328))) << caixas[1].text.toStdString();
         EXPECT_FALSE(motivo(caixas[0].text).isEmpty());
-        EXPECT_EQ(motivo(caixas[0].text), motivo(caixas[1].text));
+        // Save's box goes on to say that the source was saved, without a cube yet.
+        EXPECT_EQ(motivo(caixas[0].text) + QStringLiteral("\r\r") + modCubo::TextoNaoGerado(false), motivo(caixas[1].text));
     }
 }
 

@@ -349,28 +349,37 @@ TEST(modCuboProgresso, ARunningBuildShowsItsRowsAndRateInTheProgramsLanguage)
     QLocale::setDefault(QLocale::system());
 }
 
-TEST(modCuboProgresso, ABuildWaitingForItsFirstRowAndACancelledOneSayItInTheProgramsLanguage)
+// A build that does not finish, cancelled or failed, says the same after its own words: the source was saved, and
+// which cube it keeps.
+TEST(modCuboProgresso, ABuildWaitingForItsFirstRowAndOneThatDoesNotFinishSayItInTheProgramsLanguage)
 {
     const struct {
         int idioma;
         qint64 ms;
         const char* espera;
         bool cuboAnterior;
+        const char* naoGerado;
         const char* cancelado;
     } casos[] = {
         {1, 12999, "Aguardando o primeiro registro... 12 s", true,
-         "O processamento foi cancelado.\r\rO cubo anterior da fonte foi mantido: os painéis continuam a mostrar os dados "
-         "da última atualização completa."},
+         "As informações da fonte foram salvas, mas o seu cubo não foi gerado. O cubo anterior da fonte foi mantido: os "
+         "painéis continuam a mostrar os dados da última atualização completa.",
+         "O processamento foi cancelado."},
         {2, 3600000, "Waiting for the first row... 3,600 s", false,
-         "Processing has been canceled.\r\rNo cube was written for this source: the dashboards show it only after a "
-         "complete build."},
+         "The source's settings were saved, but its cube was not built. No cube was written for this source: the "
+         "dashboards show it only after a complete build.",
+         "Processing has been canceled."},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.idioma);
         modSistema::Idioma = c.idioma;
         IdiomaPrograma::Aplicar(c.idioma);
         EXPECT_EQ(modCubo::TextoEspera(c.ms), QString::fromUtf8(c.espera));
-        EXPECT_EQ(modCubo::TextoCancelado(c.cuboAnterior), QString::fromUtf8(c.cancelado));
+        const QString naoGerado = QString::fromUtf8(c.naoGerado);
+        EXPECT_EQ(modCubo::TextoNaoGerado(c.cuboAnterior), naoGerado);
+        EXPECT_EQ(modCubo::TextoCancelado(c.cuboAnterior), QString::fromUtf8(c.cancelado) + QStringLiteral("\r\r") + naoGerado);
+        EXPECT_EQ(modCubo::TextoFalhou(QStringLiteral("Motivo."), c.cuboAnterior), QStringLiteral("Motivo.\r\r") + naoGerado);
+        EXPECT_EQ(modCubo::TextoFalhou(QString(), c.cuboAnterior), naoGerado);
     }
     modSistema::Idioma = 1;
     QLocale::setDefault(QLocale::system());

@@ -92,13 +92,18 @@ QString chinook() { return QDir(repositorio()).filePath(QStringLiteral("Chinook.
 
 bool DemoTest::abrirPacote()
 {
-    principal = new frmPrincipal(QLatin1Char('"') + pacote() + QLatin1Char('"'));
+    return abrirPacote(pacote());
+}
+
+bool DemoTest::abrirPacote(const QString& arquivo)
+{
+    principal = new frmPrincipal(QLatin1Char('"') + arquivo + QLatin1Char('"'));
     principal->setWindowState(Qt::WindowNoState);
     principal->resize(1280, 800);
     principal->show();
     principal->Form_Activate();
     QApplication::processEvents();
-    return modSistema::ArquivoAtual == pacote();
+    return modSistema::ArquivoAtual == arquivo;
 }
 
 void DemoTest::fecharPacote()

@@ -39,9 +39,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Opens the package as the program does when started with it: a main window of 1280 by 800 over
-    // it, shown; true when the package is open.
+    // Opens the package (the demo, or the one named) as the program does when started with it: a main window of
+    // 1280 by 800 over it, shown; true when the package is open.
     bool abrirPacote();
+    bool abrirPacote(const QString& arquivo);
     // Closes the main window with its dashboards, and the package.
     void fecharPacote();
     // Opens a dashboard of the open package from its node of the tree; its window, or null.

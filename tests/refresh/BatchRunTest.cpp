@@ -220,6 +220,7 @@ TEST_F(BatchRunTest, EndToEndFromTheStartPage)
     for (int vez = 0; vez < 2; ++vez) {
         linha(";;ARQUIVO " + p1.toLatin1() + ": " + s);
         linha(";;;FONTE DE DADOS Vendas ativa: " + s);
+        linha(";;;FONTE DE DADOS Vendas inativa: " + s + " - n\xE3o atualizada: a fonte de dados est\xE1 inativa.");
         linha(";;;FONTE DE DADOS Sem importa\xE7\xE3o: " + s);
         for (const char* nome : {"Linhas", "Total", "Ultima", "Menor"})
             linha(";;;VARI\xC1VEL " + QByteArray(nome) + ": " + s);
@@ -227,6 +228,50 @@ TEST_F(BatchRunTest, EndToEndFromTheStartPage)
     linha("");
     linha("FIM: " + s);
     EXPECT_EQ(ler(logCsv()), esperado);
+}
+
+// Every source the run passes over has its line with the reason, in the cube files' order and then, for the sources
+// never built, in their names' order: an inactive one, one saved under another developer password, and one without a
+// cube file, which the run cannot refresh until the designer builds it. Their packages go on as they were.
+TEST_F(BatchRunTest, EverySourceLeftOutHasALineThatSaysWhy)
+{
+    const QString p1 = caminho(QStringLiteral("P1.lum"));
+    const QString d1 = caminho(QStringLiteral("D1.lum"));
+    Conteudo conteudo;
+    conteudo.fontes = {{QStringLiteral("Vendas"), true, true, {}},
+                       {QStringLiteral("Alheia"), true, true, QStringLiteral("outra senha")},
+                       {QStringLiteral("Parada"), false, true, {}},
+                       {.nome = QStringLiteral("Nunca processada"), .construida = false},
+                       {.nome = QStringLiteral("Antiga e parada"), .ativo = false, .construida = false}};
+    const PacoteFeito feito = fazerPacote(p1, conteudo);
+    umPacote(QStringLiteral("Diário"), {{1, p1, d1}});
+    frmProcessamento f;
+    executar(f, QStringLiteral("Noite"));
+    EXPECT_EQ(f.EstadoAtual(), frmProcessamento::Estado::Ocioso);
+    EXPECT_EQ(f.lblAndamento()->text(), kConcluido);
+
+    const QByteArray s = stamp().toLatin1();
+    const QList<QByteArray> esperadas = {
+        ";;;FONTE DE DADOS Vendas: " + s,
+        ";;;FONTE DE DADOS Alheia: " + s + " - n\xE3o atualizada: o texto de conex\xE3o foi gravado com outra senha de "
+                                           "desenvolvedor.",
+        ";;;FONTE DE DADOS Parada: " + s + " - n\xE3o atualizada: a fonte de dados est\xE1 inativa.",
+        ";;;FONTE DE DADOS Antiga e parada: " + s + " - n\xE3o atualizada: a fonte de dados est\xE1 inativa.",
+        ";;;FONTE DE DADOS Nunca processada: " + s + " - n\xE3o atualizada: a fonte ainda n\xE3o tem cubo (processe-a no "
+                                                     "designer de fontes de dados).",
+    };
+    QList<QByteArray> fontes;
+    for (QByteArray l : linhasLog())
+        if (l.startsWith(";;;FONTE"))
+            fontes << l.chopped(1);
+    EXPECT_EQ(fontes, esperadas);
+    // The destination holds the package with the refreshed cube and the others as they were.
+    const QDir aberto(desempacotar(d1));
+    EXPECT_FALSE(QFile::exists(aberto.filePath(QStringLiteral("%1.cub").arg(feito.ids[3]))));
+    for (const int i : {1, 2}) {
+        const QString nome = QStringLiteral("%1.cub").arg(feito.ids[i]);
+        EXPECT_EQ(ler(aberto.filePath(nome)), feito.cubos.value(nome));
+    }
 }
 
 TEST_F(BatchRunTest, TheScheduledMinuteStartsOneRunAndTicksDuringItDoNothing)

@@ -181,6 +181,8 @@ LoteTest::PacoteFeito LoteTest::fazerPacote(const QString& arquivo, const Conteu
         EXPECT_TRUE(fonte.Incluir());
         const qint32 id = fonte.ID_Fonte_Dados;
         feito.ids << id;
+        if (!f.construida)
+            continue;
 
         pivot::PivotCube cubo;
         cubo.setPassword(kSenhaCubo);

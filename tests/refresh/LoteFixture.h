@@ -55,8 +55,9 @@ protected:
         QString nome;
         bool ativo = true;
         bool importar = true;
-        QString senhaDesenvolvedor; // the password the stored connection text carries
+        QString senhaDesenvolvedor = {}; // the password the stored connection text carries
         QString instrucao = QString(); // the statement the cube file keeps for a refresh, when not the one it was built with
+        bool construida = true; // false: never built, no cube file
     };
     struct Conteudo {
         QList<Fonte> fontes = {};

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -173,6 +174,46 @@ TEST_F(ExportacaoTest, TheGroupBoxesDragTheDialog)
                           Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(parte, &solta);
         EXPECT_EQ(dialogo.pos(), antes + QPoint(25, 15));
+    }
+}
+
+// From the keyboard alone: Return or Enter presses the button that has the focus, as Space does, and nothing
+// else; on a check box it leaves the box and the dialog as they were.
+TEST_F(ExportacaoTest, ReturnOrEnterPressesTheFocusedButton)
+{
+    host->setControle(visao('A'));
+    const struct {
+        const char* caso;
+        int tecla;
+        Qt::KeyboardModifiers modificadores;
+        bool exportar; // the focus: Export, else Close
+        bool caixa;    // the focus on the totals box instead
+        bool pedeArquivo;
+        int resultado; // -1: the dialog is still open
+    } casos[] = {
+        {"Return on Export", Qt::Key_Return, Qt::NoModifier, true, false, true, QDialog::Accepted},
+        {"keypad Enter on Export", Qt::Key_Enter, Qt::KeypadModifier, true, false, true, QDialog::Accepted},
+        {"Return on Close", Qt::Key_Return, Qt::NoModifier, false, false, false, QDialog::Rejected},
+        {"Return on a check box", Qt::Key_Return, Qt::NoModifier, false, true, false, -1},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        services.requests.clear();
+        frmExportar dialogo(host.get());
+        dialogo.setResult(-1);
+        dialogo.show();
+        QApplication::processEvents();
+        QWidget* foco = c.caixa ? static_cast<QWidget*>(dialogo.chkTotais())
+                                : (c.exportar ? static_cast<QWidget*>(dialogo.cmdExportar()) : dialogo.cmdFechar());
+        foco->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(dialogo.focusWidget(), foco);
+        services.fileAnswers.enqueue(QString());
+        QKeyEvent tecla(QEvent::KeyPress, c.tecla, c.modificadores);
+        QApplication::sendEvent(foco, &tecla);
+        EXPECT_EQ(services.requestsOf(QStringLiteral("saveFileName")).size(), c.pedeArquivo ? 1 : 0);
+        EXPECT_EQ(dialogo.result(), c.resultado);
+        EXPECT_TRUE(dialogo.chkTotais()->isChecked());
+        services.fileAnswers.clear();
     }
 }
 

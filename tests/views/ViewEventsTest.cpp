@@ -395,5 +395,23 @@ TEST_F(PainelVendasTest, ThePrintPreviewIsLandscapeWithTheDashboardNameAndPageNu
     EXPECT_EQ(orientacao, QPageLayout::Landscape);
 }
 
+// A dashboard named like a path, or like markup, prints under a plain file name that any folder takes: the print
+// dialog proposes its file after the document's name (and quotes it when it refuses the file); the page header
+// keeps the name as it is.
+TEST_F(PainelVendasTest, PrintingProposesAPlainFileNameMadeFromTheDashboardsName)
+{
+    QString documento;
+    pivotgrid::PivotGrid::setPreviewRunner([&](QPrintPreviewDialog& d) { documento = d.printer()->docName(); });
+    Quadrixtended* a = visao('A');
+    host->caption = QStringLiteral("Vendas 2024/2025 <b style=\"color:red\">Sul</b>");
+    host->setControle(a);
+    host->Menu(QStringLiteral("mnuImprimir"))->trigger();
+    pivotgrid::PivotGrid::setPreviewRunner({});
+    EXPECT_EQ(documento, QStringLiteral("Vendas 2024-2025 -b style=-color-red--Sul--b-"));
+    EXPECT_EQ(a->PrinterJobName(), documento);
+    EXPECT_EQ(a->HeaderCaption(), host->caption);
+    EXPECT_TRUE(caixas().isEmpty());
+}
+
 } // namespace
 } // namespace views_test

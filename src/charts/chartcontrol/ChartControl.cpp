@@ -98,6 +98,12 @@ ChartHit ChartControl::hitAt(const QPoint& pos)
     return m_hits.hitTest(QPointF(pos) + QPointF(0.5, 0.5));
 }
 
+const ChartHitMap& ChartControl::hitMap()
+{
+    ensureHitMap();
+    return m_hits;
+}
+
 QString ChartControl::tipTextAt(const QPoint& pos)
 {
     if (!m_model.ShowTips())

@@ -128,6 +128,8 @@ public:
 
     // What lies under a position of the widget, as the last painting (or a fresh one) laid it out.
     ChartHit hitAt(const QPoint& pos);
+    // Where the chart as it is now draws its items, value labels and plot, in the widget's pixels.
+    const ChartHitMap& hitMap();
     // The tip shown at a position ("" beside the items); tips show only while ShowTips is on.
     QString tipTextAt(const QPoint& pos);
     // The item drawn highlighted now.

@@ -2,6 +2,7 @@
 
 #include <QPainterPath>
 #include <QPointF>
+#include <QPolygonF>
 #include <QRectF>
 
 #include <vector>
@@ -36,15 +37,19 @@ public:
     void addArea(const QRectF& rect);
 
     // A point's value as the chart shows it: its label written in `box`, or, when no place held the
-    // label, the small mark drawn there instead.
+    // label, the small mark drawn there instead; on a pie, the leader drawn from its slice to it.
     struct ValueLabel {
         int series = -1;
         int point = -1;
         QRectF box;
         bool written = false;
+        QPolygonF leader = {};
     };
     void addValueLabel(const ValueLabel& label);
     const std::vector<ValueLabel>& valueLabels() const { return m_labels; }
+    // The plot of a chart with axes, the rectangle its axes frame; empty on a chart without axes.
+    void setPlot(const QRectF& plot) { m_plot = plot; }
+    QRectF plot() const { return m_plot; }
 
     ChartHit hitTest(const QPointF& pos) const;
     int itemCount() const { return static_cast<int>(m_items.size()); }
@@ -59,6 +64,7 @@ private:
     std::vector<Item> m_items;
     std::vector<QRectF> m_areas;
     std::vector<ValueLabel> m_labels;
+    QRectF m_plot;
 };
 
 } // namespace charts

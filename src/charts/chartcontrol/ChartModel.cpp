@@ -429,7 +429,17 @@ const std::vector<int>& ChartModel::itemColorIndexes() const
     const int share = std::max(1, (n + colors - 1) / colors);
     std::vector<int> uses(static_cast<size_t>(colors), 0);
     m_itemColors.assign(static_cast<size_t>(n), -1);
+    // A listed item has the colour of its place in the list.
     for (int i = 0; i < n; ++i) {
+        const auto it = m_itemOrder.constFind(keys.at(i));
+        if (it != m_itemOrder.constEnd()) {
+            m_itemColors[static_cast<size_t>(i)] = *it % colors;
+            ++uses[static_cast<size_t>(*it % colors)];
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        if (m_itemColors[static_cast<size_t>(i)] >= 0)
+            continue;
         const auto it = m_colorMemory.constFind(keys.at(i));
         if (it != m_colorMemory.constEnd() && *it >= 0 && *it < colors && uses[static_cast<size_t>(*it)] < share) {
             m_itemColors[static_cast<size_t>(i)] = *it;
@@ -446,6 +456,18 @@ const std::vector<int>& ChartModel::itemColorIndexes() const
     }
     m_itemColorsRevision = m_revision;
     return m_itemColors;
+}
+
+void ChartModel::setItemOrder(const QStringList& labels)
+{
+    QHash<QString, int> order;
+    order.reserve(labels.size());
+    for (int i = 0; i < labels.size(); ++i)
+        order.insert(labels.at(i), i);
+    if (order == m_itemOrder)
+        return;
+    m_itemOrder = std::move(order);
+    touch();
 }
 
 QColor ChartModel::itemColor(int series, int point) const

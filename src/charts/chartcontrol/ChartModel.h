@@ -129,12 +129,18 @@ public:
     const ChartFont& PointLabelFont() const { return m_pointLabelFont; }
     // Colours go by point on a chart without axes or with multiple colours, else by series.
     bool colorsByPoint() const;
-    // The palette colour of the item a point belongs to (the point, or its series): the colour its item
+    // The palette colour of the item a point belongs to (the point, or its series): the colour of its place in
+    // the item order when setItemOrder lists it; else the colour its item
     // had in earlier data of this chart, found by the item's label, while the chart's items hold no more
     // of that colour than the others; a new item takes the colour fewest items hold, the first of them.
     // So an item keeps its colour across filters, and no two items share one while the palette has
     // colours left.
     QColor itemColor(int series, int point) const;
+    // The items the colours go by, in a fixed order whatever the data show of them (every item of the field the
+    // chart's items come from): an item whose label is listed takes the palette colour of its place in the list,
+    // so that it keeps its colour across filters and whenever the chart is drawn anew; an item not listed takes
+    // its colour as itemColor says. An empty list lists none.
+    void setItemOrder(const QStringList& labels);
     bool DataEditor() const { return m_dataEditor; }
     void setDataEditor(bool on);
     ChartBorder& BorderObject() { return m_border; }
@@ -254,7 +260,9 @@ private:
     QLocale m_locale;
     quint64 m_revision = 0;
 
-    // The colour number each item label last had in this chart, and the numbers of the data shown.
+    // The place of each listed item label, and the colour number each other item label last had in this chart, and
+    // the numbers of the data shown.
+    QHash<QString, int> m_itemOrder;
     mutable QHash<QString, int> m_colorMemory;
     mutable std::vector<int> m_itemColors;
     mutable quint64 m_itemColorsRevision = ~quint64(0);

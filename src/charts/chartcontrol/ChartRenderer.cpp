@@ -92,7 +92,14 @@ private:
         int series;
         int point;
     };
-    void drawPieLabels(std::vector<PieLabel>& labels, const QRectF& cell, double h, double leftX, double rightX);
+    // The pie the labels stand around: its centre, radii and depth.
+    struct PieShape {
+        QPointF centre;
+        double rx, ry, depth;
+        // Whether a point lies on the pie or the ring of leaders' first legs around it.
+        bool covers(const QPointF& q) const;
+    };
+    void drawPieLabels(std::vector<PieLabel>& labels, const QRectF& cell, double h, const PieShape& pie);
 
     // helpers
     bool hot(int s, int pt) const
@@ -116,10 +123,10 @@ private:
         if (hits)
             hits->addItem(path, ChartHit{ChartHit::Point, s, pt});
     }
-    void addValueLabel(int s, int pt, const QRectF& box, bool written)
+    void addValueLabel(int s, int pt, const QRectF& box, bool written, const QPolygonF& leader = {})
     {
         if (hits)
-            hits->addValueLabel({s, pt, box, written});
+            hits->addValueLabel({s, pt, box, written, leader});
     }
     void addArea(const QRectF& r)
     {
@@ -543,6 +550,23 @@ double widest(const ValueLabels& labels, const QFontMetricsF& fm)
     return w;
 }
 
+// Each two neighbouring points of a series' runs, an empty value (a point whose coordinates are NaN) ending a run.
+template <typename F>
+void forEachSegment(const std::vector<std::pair<int, QPointF>>& points, F&& f)
+{
+    const QPointF* prev = nullptr;
+    for (const auto& point : points) {
+        const QPointF& q = point.second;
+        if (std::isnan(q.x())) {
+            prev = nullptr;
+            continue;
+        }
+        if (prev)
+            f(*prev, q);
+        prev = &q;
+    }
+}
+
 // One-pixel lines on pixel centres stay sharp instead of smearing over two rows.
 double crisp(double v)
 {
@@ -610,8 +634,8 @@ private:
 // Cells of the area a label may claim; a label takes its cells, and no other label may take one of them.
 class LabelGrid {
 public:
-    explicit LabelGrid(const QRect& grid)
-        : m_cells(grid, 4), m_taken(m_cells.count(), 0)
+    LabelGrid(const QRect& grid, int cell)
+        : m_cells(grid, cell), m_taken(m_cells.count(), 0)
     {
     }
     // Whether none of the cells under the box is taken.
@@ -640,24 +664,29 @@ private:
     std::vector<unsigned char> m_taken;
 };
 
-// The bars that carry labels, filed by the cells they cover, so that asking whether a box crosses one reads
-// only the bars near the box, however many the chart draws.
-class BarGrid {
+// The shapes of the items drawn (bars, the markers of points), filed by the cells they cover, so that asking whether
+// a box crosses one reads only the items near the box, however many the chart draws.
+class ItemGrid {
 public:
-    BarGrid(const QRect& grid, std::vector<QRectF> bars)
-        : m_cells(grid, 16), m_near(m_cells.count()), m_bars(std::move(bars))
+    struct Shape {
+        QRectF box;
+        int series;
+        int point;
+    };
+    ItemGrid(const QRect& grid, std::vector<Shape> shapes)
+        : m_cells(grid, 16), m_near(m_cells.count()), m_shapes(std::move(shapes))
     {
-        for (size_t b = 0; b < m_bars.size(); ++b)
-            m_cells.forCells(m_bars[b], [&](size_t i) { m_near[i].push_back(static_cast<quint32>(b)); });
+        for (size_t i = 0; i < m_shapes.size(); ++i)
+            m_cells.forCells(m_shapes[i].box, [&](size_t c) { m_near[c].push_back(static_cast<quint32>(i)); });
     }
-    // Whether the box crosses a bar other than own.
-    bool crossesOtherThan(const QRectF& box, const QRectF& own) const
+    // Whether the box crosses the shape of an item other than point (s, pt).
+    bool crossesOtherThan(const QRectF& box, int s, int pt) const
     {
         bool crosses = false;
-        m_cells.forCells(box, [&](size_t i) {
-            for (size_t k = 0; !crosses && k < m_near[i].size(); ++k) {
-                const QRectF& b = m_bars[m_near[i][k]];
-                crosses = b != own && b.intersects(box);
+        m_cells.forCells(box, [&](size_t c) {
+            for (size_t k = 0; !crosses && k < m_near[c].size(); ++k) {
+                const Shape& o = m_shapes[m_near[c][k]];
+                crosses = (o.series != s || o.point != pt) && o.box.intersects(box);
             }
         });
         return crosses;
@@ -666,7 +695,56 @@ public:
 private:
     Cells m_cells;
     std::vector<std::vector<quint32>> m_near;
-    std::vector<QRectF> m_bars;
+    std::vector<Shape> m_shapes;
+};
+
+// The segments of the lines drawn, each with half its pen's width, filed the same way: a label kept off them reads
+// clear of the line.
+class SegmentGrid {
+public:
+    struct Segment {
+        QLineF line;
+        double half;
+    };
+    SegmentGrid(const QRect& grid, std::vector<Segment> segments)
+        : m_cells(grid, 16), m_near(m_cells.count()), m_segments(std::move(segments))
+    {
+        for (size_t i = 0; i < m_segments.size(); ++i) {
+            const Segment& g = m_segments[i];
+            const QRectF span =
+                QRectF(g.line.p1(), g.line.p2()).normalized().adjusted(-g.half, -g.half, g.half, g.half);
+            m_cells.forCells(span, [&](size_t c) { m_near[c].push_back(static_cast<quint32>(i)); });
+        }
+    }
+    bool crosses(const QRectF& box) const
+    {
+        bool crosses = false;
+        m_cells.forCells(box, [&](size_t c) {
+            for (size_t k = 0; !crosses && k < m_near[c].size(); ++k)
+                crosses = meets(m_segments[m_near[c][k]], box);
+        });
+        return crosses;
+    }
+
+private:
+    // Whether the segment, as thick as its pen, touches the box: an end inside it, or the line through one of its
+    // sides.
+    static bool meets(const Segment& g, const QRectF& box)
+    {
+        const QRectF r = box.adjusted(-g.half, -g.half, g.half, g.half);
+        if (r.contains(g.line.p1()) || r.contains(g.line.p2()))
+            return true;
+        const QLineF sides[] = {{r.topLeft(), r.topRight()}, {r.topRight(), r.bottomRight()},
+                                {r.bottomRight(), r.bottomLeft()}, {r.bottomLeft(), r.topLeft()}};
+        for (const QLineF& side : sides)
+            if (g.line.intersects(side, nullptr) == QLineF::BoundedIntersection)
+                return true;
+        return false;
+    }
+
+    Cells m_cells;
+    std::vector<std::vector<quint32>> m_near;
+    std::vector<Segment> m_segments;
 };
 
 // One drawing of a chart with axes: the measuring and the mapping of values to pixels, then one stage a layer.
@@ -735,13 +813,17 @@ struct Painter::Cartesian {
                          bool secondary);
     void drawCategoryLabels();
     void drawPointLabels();
-    // Where a label may stand, the preferred first: at its point, then moved away from the point by up
-    // to three of its sizes, to either side, to the other side of the point, inside the end of its bar.
+    // Where a label may stand, the preferred first, every place at its own item: touching the end of its bar or
+    // its point, centred on it or slid along the category axis as far as its middle stays on the item (the bar's
+    // breadth, the point's share of the axis); then on the other side of a line's point, beside a scatter
+    // point, inside the end of its bar. No place crosses an axis.
     std::vector<Place> placesOf(const Label& l, const QFontMetricsF& lm) const;
+    // Whether a box stays off the axes: right of the left one, above the bottom one, inside the chart elsewhere.
+    bool offTheAxes(const QRectF& box) const;
     // Where the mark of a value whose label found no place may stand, the preferred first.
     std::vector<Place> signsOf(const Label& l) const;
-    // The labelled bars: a label's box that crosses a bar other than its own would read as that bar's.
-    BarGrid labelledBars() const;
+    // The items drawn: a label's box that crosses a bar or a marker other than its own would read as that item's.
+    ItemGrid itemShapes() const;
 
     Painter& pa;
     const ChartModel& m;
@@ -776,6 +858,9 @@ struct Painter::Cartesian {
     std::vector<LineText> lineTexts;
     // The constant lines drawn, as the bands they cover: no point label is written over them.
     std::vector<QRectF> lineBands;
+    // The segments of the series drawn as lines, and the markers drawn on points: no label is written over them.
+    std::vector<SegmentGrid::Segment> segments;
+    std::vector<ItemGrid::Shape> markerShapes;
 };
 
 Painter::Cartesian::Cartesian(Painter& painter, const QRectF& r)
@@ -795,6 +880,8 @@ void Painter::drawCartesian(const QRectF& area)
         return;
     c.rescale();
     addArea(c.plot.adjusted(0, -c.depth, c.depth, 0));
+    if (hits)
+        hits->setPlot(c.plot);
     c.drawBackground();
     // Bands and gridlines of the value axis, then of the category axis.
     c.drawValueGrid();
@@ -1217,20 +1304,14 @@ void Painter::Cartesian::drawLinePath(int s, const QColor& c, const std::vector<
         const QPointF back = off * 0.6;
         p.setPen(QPen(c.darker(125), 0.6));
         p.setBrush(c.lighter(115));
-        const QPointF* prev = nullptr;
-        for (const auto& [pt, q] : points) {
-            if (std::isnan(q.x())) {
-                prev = nullptr;
-                continue;
-            }
-            if (prev)
-                p.drawPolygon(QPolygonF{*prev, q, q + back, *prev + back});
-            prev = &q;
-        }
+        forEachSegment(points,
+                       [&](const QPointF& a, const QPointF& b) { p.drawPolygon(QPolygonF{a, b, b + back, a + back}); });
     }
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
     p.drawPath(path);
+    const double half = pen.widthF() / 2 + 0.5;
+    forEachSegment(points, [&](const QPointF& a, const QPointF& b) { segments.push_back({QLineF(a, b), half}); });
 }
 
 void Painter::Cartesian::drawMarkers(int s, const QColor& c, const std::vector<std::pair<int, QPointF>>& points)
@@ -1247,6 +1328,7 @@ void Painter::Cartesian::drawMarkers(int s, const QColor& c, const std::vector<s
             p.setPen(QPen(Qt::white, 1.2));
             p.setBrush(isHot ? mc.lighter(120) : mc);
             p.drawEllipse(q, radius, radius);
+            markerShapes.push_back({QRectF(q - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius)), s, pt});
         }
         QPainterPath shape;
         shape.addEllipse(q, 7, 7);
@@ -1412,68 +1494,72 @@ std::vector<Painter::Cartesian::Place> Painter::Cartesian::placesOf(const Label&
     const double w = lm.horizontalAdvance(l.text) + 2;
     const double h = lm.height();
     const QPointF& a = l.anchor;
-    // Where the label stands at its point, the way it moves from there, and the way it steps aside.
+    // Where the label stands at its point.
     QRectF own;
-    QPointF away, aside;
     switch (l.align) {
-    case 1: // right of the point
-        own = QRectF(a.x() + 3, a.y() - h / 2, w, h);
-        away = QPointF(w + 4, 0);
-        aside = QPointF(0, h / 2 + 1);
-        break;
-    case 3: // left of it
-        own = QRectF(a.x() - w - 3, a.y() - h / 2, w, h);
-        away = QPointF(-w - 4, 0);
-        aside = QPointF(0, h / 2 + 1);
-        break;
-    case 2: // centred on it
-        own = QRectF(a.x() - w / 2, a.y() - h / 2, w, h);
-        break;
-    case 4: // below it
-        own = QRectF(a.x() - w / 2, a.y() + 1, w, h);
-        away = QPointF(0, h);
-        aside = QPointF(w / 2 + 1, 0);
-        break;
-    default: // above it
-        own = QRectF(a.x() - w / 2, a.y() - h - 1, w, h);
-        away = QPointF(0, -h);
-        aside = QPointF(w / 2 + 1, 0);
-        break;
+    case 1: own = QRectF(a.x() + 3, a.y() - h / 2, w, h); break;     // right of the point
+    case 3: own = QRectF(a.x() - w - 3, a.y() - h / 2, w, h); break; // left of it
+    case 2: own = QRectF(a.x() - w / 2, a.y() - h / 2, w, h); break; // centred on it
+    case 4: own = QRectF(a.x() - w / 2, a.y() + 1, w, h); break;     // below it
+    default: own = QRectF(a.x() - w / 2, a.y() - h - 1, w, h); break; // above it
     }
-    std::vector<Place> places{{own, l.ground}};
-    if (away.isNull())
-        return places;
-    // Moved, and kept inside the chart and beside its point (a label that leaves its point's line reads
-    // as another point's): a step away from its point, to either side, to the other side of the point,
-    // then further away.
-    const bool across = l.align == 1 || l.align == 3;
-    const auto within = [&](QRectF box) {
-        box.moveLeft(std::clamp(box.left(), area.left(), std::max(area.left(), area.right() - box.width())));
-        const bool beside = across ? box.top() - 2 <= a.y() && a.y() <= box.bottom() + 2
-                                   : box.left() - 2 <= a.x() && a.x() <= box.right() + 2;
-        if (area.contains(box) && beside)
-            places.push_back({box, l.ground});
+    std::vector<Place> places;
+    const auto add = [&](const QRectF& box, const QColor& ground) {
+        if (offTheAxes(box))
+            places.push_back({box, ground});
     };
-    within(own.translated(away));
-    within(own.translated(aside));
-    within(own.translated(-aside));
+    add(own, l.ground);
+    // A stacked segment holds its label in its middle or nowhere.
+    if (l.align == 2)
+        return places;
+    // Slid along the category axis, its middle still on its own item: a label beyond its item reads as the next one's.
+    const bool across = l.align == 1 || l.align == 3;
+    double reach = catW / 2;
+    if (!l.bar.isEmpty())
+        reach = (across ? l.bar.height() : l.bar.width()) / 2;
+    else if (scatter)
+        reach = w / 2;
+    const QPointF along = across ? QPointF(0, 1) : QPointF(1, 0);
+    const auto slides = [&](const QRectF& box, const QColor& ground) {
+        for (const double d : {reach / 2, reach})
+            if (d >= 1) {
+                add(box.translated(along * d), ground);
+                add(box.translated(-along * d), ground);
+            }
+    };
+    slides(own, l.ground);
+    // A point of a line or a scatter chart: under its marker, then, on a scatter chart, beside it.
     if (l.flip > 0) {
-        const QPointF back = away / std::hypot(away.x(), away.y());
-        within(own.translated(-back * (l.flip + (across ? w + 6 : h + 2))));
+        const QRectF below = own.translated(0, l.flip + h + 2);
+        add(below, l.ground);
+        slides(below, l.ground);
+        if (scatter) {
+            const QPointF centre = a + QPointF(0, l.flip / 2);
+            add(QRectF(centre.x() + l.flip / 2 + 2, centre.y() - h / 2, w, h), l.ground);
+            add(QRectF(centre.x() - l.flip / 2 - 2 - w, centre.y() - h / 2, w, h), l.ground);
+        }
     }
-    for (int step = 2; step <= 3; ++step)
-        within(own.translated(away * step));
     // Inside the end of its bar, when the bar is long enough to hold it.
     const QRectF& b = l.bar;
     if (!b.isEmpty() && b.width() >= w + 4 && b.height() >= h + 4) {
         switch (l.align) {
-        case 1: places.push_back({QRectF(b.right() - w - 2, own.top(), w, h), l.fill}); break;
-        case 3: places.push_back({QRectF(b.left() + 2, own.top(), w, h), l.fill}); break;
-        case 4: places.push_back({QRectF(own.left(), b.bottom() - h - 2, w, h), l.fill}); break;
-        default: places.push_back({QRectF(own.left(), b.top() + 2, w, h), l.fill}); break;
+        case 1: add(QRectF(b.right() - w - 2, own.top(), w, h), l.fill); break;
+        case 3: add(QRectF(b.left() + 2, own.top(), w, h), l.fill); break;
+        case 4: add(QRectF(own.left(), b.bottom() - h - 2, w, h), l.fill); break;
+        default: add(QRectF(own.left(), b.top() + 2, w, h), l.fill); break;
         }
     }
     return places;
+}
+
+bool Painter::Cartesian::offTheAxes(const QRectF& box) const
+{
+    // The axes' lines lie on the plot's left and bottom edges; a secondary axis has its labels beside the plot.
+    // Above the plot's area a label may take the margin that the chart's edge, or a title's gap, leaves free.
+    const double right = showY2 && !horizontal ? plot.right() : area.right();
+    const double top = showY2 && horizontal ? plot.top() - depth : area.top() - 7;
+    return box.left() >= plot.left() + 0.5 && box.bottom() <= plot.bottom() - 0.5 && box.right() <= right
+           && box.top() >= top;
 }
 
 std::vector<Painter::Cartesian::Place> Painter::Cartesian::signsOf(const Label& l) const
@@ -1504,19 +1590,22 @@ std::vector<Painter::Cartesian::Place> Painter::Cartesian::signsOf(const Label& 
         const double length = l.align == 1 || l.align == 3 ? b.width() : b.height();
         for (double d = r + 2; d + r + 2 <= length; d += 2 * r + 1)
             signs.push_back(at(end + inward * d, l.fill));
+        // A bar shorter than a mark holds one over its middle.
+        if (length < 2 * r + 4)
+            signs.push_back(at(b.center(), l.fill));
     }
     if (l.flip > 0)
         signs.push_back(at(a + QPointF(0, l.flip + r + 2), l.ground));
     return signs;
 }
 
-BarGrid Painter::Cartesian::labelledBars() const
+ItemGrid Painter::Cartesian::itemShapes() const
 {
-    std::vector<QRectF> bars;
+    std::vector<ItemGrid::Shape> shapes = markerShapes;
     for (const Label& l : labels)
         if (!l.bar.isEmpty())
-            bars.push_back(l.bar);
-    return BarGrid(area.toAlignedRect(), std::move(bars));
+            shapes.push_back({l.bar, l.series, l.point});
+    return ItemGrid(area.toAlignedRect(), std::move(shapes));
 }
 
 void Painter::Cartesian::drawPointLabels()
@@ -1527,20 +1616,41 @@ void Painter::Cartesian::drawPointLabels()
     const QFontMetricsF lm(lf, p.device());
     p.setFont(lf);
     p.setPen(TextColor);
-    // No two labels overlap: a label whose place is taken moves away from its point, and one that finds no
-    // place at all leaves a small mark, so no value goes unmentioned.
-    LabelGrid grid(area.toAlignedRect());
+    // No two labels overlap: a label whose place is taken takes another at its own item, and one that finds no
+    // place there leaves a small mark, so no value goes unmentioned.
+    LabelGrid grid(area.toAlignedRect(), 4);
     // The texts themselves, without the gap a label keeps to the next: a mark may stand in that gap.
-    LabelGrid texts(area.toAlignedRect());
-    // A goal line's text takes the first of its places that hides no point label (few lines, few labels near
-    // them: measured one by one), then point labels give way to the texts and to the lines.
+    // Its cells are pixels: a mark beside a short bar fits between the texts of its neighbours.
+    LabelGrid texts(area.toAlignedRect(), 1);
+    const ItemGrid items = itemShapes();
+    const SegmentGrid lines(area.toAlignedRect(), segments);
+    // Whether the drawing leaves a label that place, the other labels aside: it lies across no other bar or
+    // marker, no line of a series and no goal line.
+    const auto open = [&](const Label& l, const QRectF& box) {
+        return !items.crossesOtherThan(box, l.series, l.point) && !lines.crosses(box)
+               && std::none_of(lineBands.begin(), lineBands.end(),
+                               [&](const QRectF& band) { return band.intersects(box); });
+    };
+    // A goal line's text takes the first of its places that hides no point label where it would stand (few lines,
+    // few labels near them: measured one by one), then point labels give way to the texts and to the lines.
+    std::vector<QRectF> firstPlaces;
+    if (!lineTexts.empty())
+        for (const Label& l : labels) {
+            QRectF first;
+            for (const Place& place : placesOf(l, lm))
+                if (open(l, place.box)) {
+                    first = place.box;
+                    break;
+                }
+            firstPlaces.push_back(first);
+        }
     std::vector<QRectF> lineBoxes;
     for (const LineText& t : lineTexts) {
         QRectF chosen = t.places.front();
         for (const QRectF& place : t.places) {
             const QRectF padded = place.adjusted(-2, 0, 2, 0);
-            const bool hides = std::any_of(labels.begin(), labels.end(),
-                                           [&](const Label& l) { return placesOf(l, lm).front().box.intersects(padded); });
+            const bool hides = std::any_of(firstPlaces.begin(), firstPlaces.end(),
+                                           [&](const QRectF& first) { return !first.isNull() && first.intersects(padded); });
             if (!hides) {
                 chosen = place;
                 break;
@@ -1554,15 +1664,14 @@ void Painter::Cartesian::drawPointLabels()
         grid.take(band);
         texts.take(band);
     }
-    const BarGrid bars = labelledBars();
+    // In the order of their items: where not every label finds room, those written still run as their items do.
     for (const Label& l : labels) {
         bool placed = false;
         for (const Place& place : placesOf(l, lm)) {
             // The text's own lines: labels one line apart share no cell of the grid. Side by side, a
-            // label keeps a clear gap to the next, so two numbers never read as one; nor does it lie
-            // across the next bar.
+            // label keeps a clear gap to the next, so two numbers never read as one.
             const QRectF claimed = place.box.adjusted(-2, 2, 2, -2);
-            if (!grid.free(claimed) || bars.crossesOtherThan(place.box, l.bar) || !grid.claim(claimed))
+            if (!grid.free(claimed) || !open(l, place.box) || !grid.claim(claimed))
                 continue;
             texts.take(place.box.adjusted(1, 2, -1, -2));
             p.setPen(place.ground.isValid() ? textOn(place.ground) : TextColor);
@@ -1732,22 +1841,44 @@ void Painter::drawRadial(const QRectF& area, bool doughnut)
                     outside.push_back({edge, knee, cs >= 0, text, w, sl.color, knee.y(), m.value(s, sl.pt), s, sl.pt});
                 }
             }
-            drawPieLabels(outside, cell, lm.height(), centre.x() - rx - 18, centre.x() + rx + 18);
+            drawPieLabels(outside, cell, lm.height(), PieShape{centre, rx, ry, double(depth)});
         }
         addArea(cell);
     }
 }
 
-// Outside labels of a pie, each side in a column beside the pie (leftX and rightX, where the
-// leaders end): sorted by height, pushed apart so that no two touch, kept inside the cell, and
-// joined to their slice by a leader. When a side holds more labels than its height, the labels of
-// its largest slices stay, and each of the others keeps the start of its leader with a dot: a value
-// that is there without its text.
-void Painter::drawPieLabels(std::vector<PieLabel>& labels, const QRectF& cell, double h, double leftX, double rightX)
+bool Painter::PieShape::covers(const QPointF& q) const
+{
+    // The leaders' first legs run out to 10 pixels past the rim, where they bend; a later leg stays out of that
+    // ring, so it passes no other leader's bend on the way to its column.
+    const auto inside = [&](double dy) {
+        const double x = (q.x() - centre.x()) / (rx + 9);
+        const double y = (q.y() - centre.y() - dy) / (ry + 9);
+        return x * x + y * y < 1;
+    };
+    return inside(0) || (depth > 0 && inside(depth));
+}
+
+// Whether two segments cross or touch.
+bool segmentsMeet(const QLineF& a, const QLineF& b)
+{
+    return a.intersects(b, nullptr) == QLineF::BoundedIntersection;
+}
+
+// Outside labels of a pie, each side in a column beside the pie (where the leaders end): in the order of
+// their slices round the pie, pushed apart so that no two touch, kept inside the cell, and joined to their
+// slice by a leader that runs from the slice's rim out to a bend and on to its label. When a side holds more
+// labels than its height, the labels of its largest slices stay; while a leader of a side would run back
+// over the pie or cross another leader, the side gives up the label of its smallest slice, so no leader
+// crosses another. Each label given up keeps the start of its leader with a dot: a value that is there
+// without its text.
+void Painter::drawPieLabels(std::vector<PieLabel>& labels, const QRectF& cell, double h, const PieShape& pie)
 {
     const double gap = h + 1;
     const double top = cell.top() + 1;
     const double bottom = cell.bottom() - 1 - h;
+    const double leftX = pie.centre.x() - pie.rx - 18;
+    const double rightX = pie.centre.x() + pie.rx + 18;
     const size_t room = bottom >= top ? static_cast<size_t>((bottom - top) / gap) + 1 : 0;
     // A side with more labels than its height holds gives the other side, while that has room, the
     // labels of the slices nearest the top and bottom of the pie, whose leaders reach either side.
@@ -1764,53 +1895,124 @@ void Painter::drawPieLabels(std::vector<PieLabel>& labels, const QRectF& cell, d
             nearest->right = !right;
         }
     }
-    for (const bool right : {false, true}) {
-        std::vector<PieLabel*> side;
-        for (PieLabel& l : labels)
-            if (l.right == right)
-                side.push_back(&l);
-        std::sort(side.begin(), side.end(), [](const PieLabel* a, const PieLabel* b) { return a->y < b->y; });
-        // As many as the height holds, the largest slices first.
+    // Each column lists its labels in the slices' order round the pie, from the top down: the labels that crossed
+    // over the top first, then the side's own, then those that crossed under the bottom.
+    const auto round = [&](const PieLabel* l) {
+        // Clockwise from the top, in degrees.
+        double a = std::atan2(l->knee.x() - pie.centre.x(), pie.centre.y() - l->knee.y()) * 180 / std::numbers::pi;
+        if (a < 0)
+            a += 360;
+        return l->right ? (a > 270 ? a - 360 : a) : -(a < 90 ? a + 360 : a);
+    };
+    std::vector<PieLabel*> sides[2];
+    std::vector<const PieLabel*> dropped;
+    for (PieLabel& l : labels)
+        sides[l.right].push_back(&l);
+    // A side in the slices' order, with as many labels as its height holds, the largest slices first.
+    const auto arrange = [&](std::vector<PieLabel*>& side) {
+        std::sort(side.begin(), side.end(), [&](const PieLabel* a, const PieLabel* b) { return round(a) < round(b); });
         if (side.size() > room) {
             std::vector<PieLabel*> bySize = side;
             std::stable_sort(bySize.begin(), bySize.end(), [](const PieLabel* a, const PieLabel* b) { return a->size > b->size; });
-            for (size_t i = room; i < bySize.size(); ++i) {
-                const PieLabel* l = bySize[i];
-                p.setPen(QPen(l->color.darker(120), 1));
-                p.drawLine(l->edge, l->knee);
-                p.setBrush(l->color.darker(120));
-                p.drawEllipse(l->knee, 1.6, 1.6);
-                addValueLabel(l->series, l->point, QRectF(l->knee - QPointF(2, 2), QSizeF(4, 4)), false);
-            }
+            dropped.insert(dropped.end(), bySize.begin() + static_cast<std::ptrdiff_t>(room), bySize.end());
             bySize.resize(room);
             std::erase_if(side, [&](const PieLabel* l) { return std::find(bySize.begin(), bySize.end(), l) == bySize.end(); });
         }
+    };
+    for (std::vector<PieLabel*>& side : sides)
+        arrange(side);
+    const auto end = [&](const PieLabel* l) { return QPointF(l->right ? rightX : leftX, l->y + h / 2); };
+    for (;;) {
         // Down from the top, then up from the bottom: every label at least one line below the last.
-        double last = top - gap;
-        for (PieLabel* l : side) {
-            l->y = std::max(l->y - h / 2, last + gap);
-            last = l->y;
+        for (std::vector<PieLabel*>& side : sides) {
+            double last = top - gap;
+            for (PieLabel* l : side) {
+                l->y = std::max(l->knee.y() - h / 2, last + gap);
+                last = l->y;
+            }
+            double next = bottom + gap;
+            for (auto it = side.rbegin(); it != side.rend(); ++it) {
+                (*it)->y = std::min((*it)->y, next - gap);
+                next = (*it)->y;
+            }
         }
-        double next = bottom + gap;
-        for (auto it = side.rbegin(); it != side.rend(); ++it) {
-            (*it)->y = std::min((*it)->y, next - gap);
-            next = (*it)->y;
+        // The leaders' last legs: one that runs back over the pie, or crosses another, gives way.
+        std::vector<PieLabel*> shown = sides[0];
+        shown.insert(shown.end(), sides[1].begin(), sides[1].end());
+        // A side whose leaders meet gives up the label of its smallest slice, which makes room for the others. A label
+        // whose leader runs over the pie wherever the cell lets it stand goes back to its slice's side when it came
+        // from the other, else gives itself up.
+        bool crowded[2] = {false, false};
+        const auto consider = [&](const PieLabel* l) { crowded[l->right] = true; };
+        const auto runsOver = [&](const PieLabel* l, double y) {
+            const QLineF leg(l->knee, QPointF(l->right ? rightX : leftX, y + h / 2));
+            for (int k = 1; k < 16; ++k)
+                if (pie.covers(leg.pointAt(k / 16.0)))
+                    return true;
+            return false;
+        };
+        PieLabel* overPie = nullptr;
+        for (size_t i = 0; i < shown.size(); ++i) {
+            const QLineF leg(shown[i]->knee, end(shown[i]));
+            if (runsOver(shown[i], shown[i]->y)) {
+                if (!runsOver(shown[i], std::clamp(shown[i]->knee.y() - h / 2, top, std::max(top, bottom))))
+                    consider(shown[i]);
+                else if (!overPie || shown[i]->size < overPie->size)
+                    overPie = shown[i];
+            }
+            for (size_t j = i + 1; j < shown.size(); ++j)
+                if (segmentsMeet(leg, QLineF(shown[j]->knee, end(shown[j]))) || segmentsMeet(leg, QLineF(shown[j]->edge, shown[j]->knee))
+                    || segmentsMeet(QLineF(shown[i]->edge, shown[i]->knee), QLineF(shown[j]->knee, end(shown[j])))) {
+                    consider(shown[i]);
+                    consider(shown[j]);
+                }
+            // The start of a leader kept for a mark counts as a leader too.
+            for (const PieLabel* d : dropped)
+                if (segmentsMeet(leg, QLineF(d->edge, d->knee)))
+                    consider(shown[i]);
         }
+        if (overPie && (overPie->knee.x() >= pie.centre.x()) != overPie->right) {
+            std::erase(sides[overPie->right], overPie);
+            overPie->right = !overPie->right;
+            sides[overPie->right].push_back(overPie);
+            arrange(sides[overPie->right]);
+            continue;
+        }
+        PieLabel* yielding = overPie;
+        if (!yielding)
+            for (const bool right : {false, true})
+                for (PieLabel* l : sides[right])
+                    if (crowded[right] && (!yielding || l->size < yielding->size))
+                        yielding = l;
+        if (!yielding)
+            break;
+        dropped.push_back(yielding);
+        for (std::vector<PieLabel*>& side : sides)
+            std::erase(side, yielding);
+    }
+    for (const PieLabel* l : dropped) {
+        p.setPen(QPen(l->color.darker(120), 1));
+        p.drawLine(l->edge, l->knee);
+        p.setBrush(l->color.darker(120));
+        p.drawEllipse(l->knee, 1.6, 1.6);
+        addValueLabel(l->series, l->point, QRectF(l->knee - QPointF(2, 2), QSizeF(4, 4)), false, QPolygonF{l->edge, l->knee});
+    }
+    for (const std::vector<PieLabel*>& side : sides)
         for (const PieLabel* l : side) {
-            const QPointF end(right ? rightX : leftX, l->y + h / 2);
-            QRectF box = right ? QRectF(end.x() + 2, l->y, l->width, h) : QRectF(end.x() - l->width - 2, l->y, l->width, h);
+            const QPointF e = end(l);
+            QRectF box = l->right ? QRectF(e.x() + 2, l->y, l->width, h) : QRectF(e.x() - l->width - 2, l->y, l->width, h);
             // Inside the picture: a label that would cross the edge moves in along its line.
             if (box.right() > cell.right() - 1)
                 box.moveRight(cell.right() - 1);
             if (box.left() < cell.left() + 1)
                 box.moveLeft(cell.left() + 1);
+            const QPolygonF leader{l->edge, l->knee, e};
             p.setPen(QPen(l->color.darker(120), 1));
-            p.drawPolyline(QPolygonF{l->edge, l->knee, end});
+            p.drawPolyline(leader);
             p.setPen(TextColor);
             p.drawText(box, Qt::AlignCenter, l->text);
-            addValueLabel(l->series, l->point, box, true);
+            addValueLabel(l->series, l->point, box, true, leader);
         }
-    }
 }
 
 void Painter::drawPyramid(const QRectF& area)
