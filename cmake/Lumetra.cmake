@@ -225,8 +225,10 @@ endfunction()
 # the project targets it links. A layer marked WINDOWS holds windows and their controllers, which may not
 # include each other in a loop. PARTS names folders of the target whose files include no other part's, and
 # which no other target includes; JOINS names the files of the target, outside its parts, that may include them.
+# NAMES are words that only the parts and the REGISTRY files of the target may write in their code, in no other
+# file of it or of a target that links it.
 function(lumetra_layer name)
-  cmake_parse_arguments(ARG "WINDOWS" "" "DIRS;USES;PARTS;JOINS" ${ARGN})
+  cmake_parse_arguments(ARG "WINDOWS" "" "DIRS;USES;PARTS;JOINS;NAMES;REGISTRY" ${ARGN})
   set(uses)
   foreach(used IN LISTS ARG_USES)
     if(TARGET ${used})
@@ -248,6 +250,11 @@ function(lumetra_layer name)
     list(JOIN ARG_JOINS "," joins)
     string(APPEND line " parts=${parts} joins=${joins}")
   endif()
+  if(ARG_NAMES)
+    list(JOIN ARG_NAMES "," names)
+    list(JOIN ARG_REGISTRY "," registry)
+    string(APPEND line " names=${names} registry=${registry}")
+  endif()
   set_property(GLOBAL APPEND PROPERTY LUMETRA_LAYERS "${line}")
 endfunction()
 
@@ -265,7 +272,7 @@ endfunction()
 # A shared library must find every symbol it uses in what it links, so an include against the layers fails to
 # link there. A folder with no code yet still gives a valid target.
 function(lumetra_static_library name)
-  cmake_parse_arguments(ARG "WINDOWS;NO_WIDGETS" "PCH" "DIRS;EXCLUDE;LINK;PRIVATE;PARTS;JOINS" ${ARGN})
+  cmake_parse_arguments(ARG "WINDOWS;NO_WIDGETS" "PCH" "DIRS;EXCLUDE;LINK;PRIVATE;PARTS;JOINS;NAMES;REGISTRY" ${ARGN})
   lumetra_sources(files ${ARG_DIRS})
   foreach(ex IN LISTS ARG_EXCLUDE)
     list(FILTER files EXCLUDE REGEX "^${ex}/")
@@ -299,7 +306,8 @@ function(lumetra_static_library name)
   if(ARG_WINDOWS)
     set(windows WINDOWS)
   endif()
-  lumetra_layer(${name} ${windows} DIRS ${ARG_DIRS} USES ${ARG_LINK} ${ARG_PRIVATE} PARTS ${ARG_PARTS} JOINS ${ARG_JOINS})
+  lumetra_layer(${name} ${windows} DIRS ${ARG_DIRS} USES ${ARG_LINK} ${ARG_PRIVATE} PARTS ${ARG_PARTS} JOINS ${ARG_JOINS}
+                NAMES ${ARG_NAMES} REGISTRY ${ARG_REGISTRY})
 endfunction()
 
 # Qt Widgets is out of reach of a layer without windows: <QWidget> is not on its include path, since it does not

@@ -32,11 +32,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (again.pairs()[i].key != cs.pairs()[i].key || again.pairs()[i].value != cs.pairs()[i].value)
             std::abort();
     }
-    // A secret may only reappear where it is spelled by the mask itself.
-    const QString redacted = cs.redact(text);
-    for (const QString& secret : cs.secrets()) {
-        if (!secret.contains(QLatin1Char('*')) && redacted.contains(secret))
-            std::abort();
+    // The text shown redacted holds no password: read again, its password fields all hold the mask.
+    try {
+        for (const QString& secret : ConnectionString::parse(cs.redact(text)).secrets()) {
+            if (secret != QLatin1String("***"))
+                std::abort();
+        }
+    } catch (const OleDbError&) {
+        // Redacting only shortens values: what parsed before parses after.
+        std::abort();
     }
     try {
         ProviderRegistry::resolve(cs);

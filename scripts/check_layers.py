@@ -5,9 +5,11 @@ usage: check_layers.py LAYERS SRC
 
 LAYERS is the file the build writes (build/layers.txt): one line per target,
     <layer|windows> <target> dirs=<folder>,... uses=<target>,... [parts=<folder>,... joins=<file>,...]
-naming the folders of SRC the target compiles and the targets of ours it links, and the parts of a target that
-are kept apart (the source readers' providers) with the files of the target that join them. A file belongs to
-the target whose folder holds it most closely. Four faults are reported, each with the includes that make it:
+        [names=<word>,... registry=<file>,...]
+naming the folders of SRC the target compiles and the targets of ours it links, the parts of a target that are kept
+apart (the source readers' providers) with the files of the target that join them, and the words that only its
+parts and its registry files may write (the databases' and their drivers' names). A file belongs to the target
+whose folder holds it most closely. Five faults are reported, each with the includes or the line that make it:
   - an include against the layers: a file includes a header of a target its own target does not link, directly
     or through the targets it links;
   - an include across parts: a file of a part includes a file of another part of its target, a file of the
@@ -15,7 +17,10 @@ the target whose folder holds it most closely. Four faults are reported, each wi
     another target includes one of a part;
   - a loop between folders: targets whose files include each other, whatever their links say;
   - an include loop between windows: in the targets marked "windows" (the windows and their controllers), a class
-    (a header with its source) that reaches itself again through the includes of the classes it includes.
+    (a header with its source) that reaches itself again through the includes of the classes it includes;
+  - a name outside its parts: a file of a target with names, outside its parts and registry files, or a file of a
+    target that links it, whose code (an identifier or a text, without the case counting; comments and includes do
+    not count) holds one of its names.
 Every quoted include must name a file of SRC, from SRC or from the including file's folder. Exit status 1 when
 anything is reported, 0 otherwise.
 """
@@ -31,13 +36,15 @@ GENERATED = re.compile(r'(^|/)(moc_|ui_|qrc_)[^/]*$|\.moc$')
 
 
 class Layer:
-    def __init__(self, name, windows, dirs, uses, parts=(), joins=()):
+    def __init__(self, name, windows, dirs, uses, parts=(), joins=(), names=(), registry=()):
         self.name = name
         self.windows = windows
         self.dirs = dirs
         self.uses = uses
         self.parts = list(parts)
         self.joins = set(joins)
+        self.names = [n.lower() for n in names]
+        self.registry = set(registry)
 
     def part_of(self, path):
         """The part of this target that holds the file, or None."""
@@ -63,7 +70,8 @@ def read_layers(path):
             split = lambda text: [x for x in text.split(',') if x]
             layers[words[1]] = Layer(words[1], words[0] == 'windows', split(fields.get('dirs', '')),
                                      split(fields.get('uses', '')), split(fields.get('parts', '')),
-                                     split(fields.get('joins', '')))
+                                     split(fields.get('joins', '')), split(fields.get('names', '')),
+                                     split(fields.get('registry', '')))
     return layers
 
 
@@ -91,9 +99,41 @@ def layer_of(path, layers):
     return best
 
 
+def code_lines(text):
+    """The lines of a C++ source without its comments and its include lines: what its code writes, texts included."""
+    out, i, n = [], 0, len(text)
+    while i < n:
+        if text.startswith('//', i):
+            end = text.find('\n', i)
+            i = n if end < 0 else end
+        elif text.startswith('/*', i):
+            end = text.find('*/', i + 2)
+            # A comment keeps its line breaks, so that lines keep their numbers.
+            out.append('\n' * text.count('\n', i, n if end < 0 else end))
+            i = n if end < 0 else end + 2
+        elif text.startswith('R"', i) and (i == 0 or not (text[i - 1].isalnum() or text[i - 1] == '_')):
+            open_paren = text.find('(', i)
+            delimiter = text[i + 2:open_paren]
+            end = text.find(')' + delimiter + '"', open_paren)
+            end = n if end < 0 else end + len(delimiter) + 2
+            out.append(text[i:end])
+            i = end
+        elif text[i] == '"' or (text[i] == "'" and not (i > 0 and text[i - 1].isalnum())):
+            quote, j = text[i], i + 1
+            while j < n and text[j] != quote and text[j] != '\n':
+                j += 2 if text[j] == '\\' else 1
+            out.append(text[i:j + 1])
+            i = j + 1
+        else:
+            out.append(text[i])
+            i += 1
+    return ['' if INCLUDE.match(line) else line for line in ''.join(out).split('\n')]
+
+
 def read_tree(src):
-    """{file: [(line number, included file or None, text)]} for every .h and .cpp below src."""
-    files = {}
+    """{file: [(line number, included file or None, text)]} for every .h and .cpp below src, and
+    {file: [code line]}."""
+    files, code = {}, {}
     for root, dirs, names in os.walk(src):
         dirs.sort()
         for name in sorted(names):
@@ -101,22 +141,23 @@ def read_tree(src):
                 continue
             full = os.path.join(root, name)
             rel = os.path.relpath(full, src).replace(os.sep, '/')
-            includes = []
             with open(full, encoding='utf-8', errors='replace') as f:
-                for number, line in enumerate(f, 1):
-                    m = INCLUDE.match(line)
-                    if not m:
-                        continue
-                    text = m.group(1)
-                    target = None
-                    for base in ('', os.path.dirname(rel)):
-                        candidate = os.path.normpath(os.path.join(base, text)).replace(os.sep, '/')
-                        if os.path.isfile(os.path.join(src, candidate)):
-                            target = candidate
-                            break
-                    includes.append((number, target, text))
+                text = f.read()
+            code[rel] = code_lines(text)
+            includes = []
+            for number, line in enumerate(text.split('\n'), 1):
+                m = INCLUDE.match(line)
+                if not m:
+                    continue
+                target = None
+                for base in ('', os.path.dirname(rel)):
+                    candidate = os.path.normpath(os.path.join(base, m.group(1))).replace(os.sep, '/')
+                    if os.path.isfile(os.path.join(src, candidate)):
+                        target = candidate
+                        break
+                includes.append((number, target, m.group(1)))
             files[rel] = includes
-    return files
+    return files, code
 
 
 def unit(path):
@@ -204,7 +245,25 @@ def across_parts(path, own, target, other, layers):
     return None
 
 
-def check(layers, files):
+def names_outside(path, own, lines, layers, reach):
+    """The lines of a file that write a name that only the parts and registry files of a target may write."""
+    problems = []
+    for owner in sorted(layers):
+        layer = layers[owner]
+        if not layer.names or owner not in reach[own]:
+            continue
+        if owner == own and (layer.part_of(path) is not None or path in layer.registry):
+            continue
+        for number, line in enumerate(lines, 1):
+            lower = line.lower()
+            found = next((name for name in layer.names if name in lower), None)
+            if found:
+                problems.append(f'{path}:{number}: names "{found}", which only the parts and the registry of '
+                                f'{layer.label()} may name')
+    return problems
+
+
+def check(layers, files, code=None):
     problems = []
     reach = closure(layers)
     where = {path: layer_of(path, layers) for path in files}
@@ -240,6 +299,10 @@ def check(layers, files):
                 unit_graph[unit(path)].add(unit(target))
                 unit_edges[(unit(path), unit(target))].append(f'{path}:{number} includes {target}')
 
+    for path in sorted(code or {}):
+        if where.get(path) is not None:
+            problems.extend(names_outside(path, where[path], code[path], layers, reach))
+
     for component in strongly_connected(folder_graph):
         loop = cycle_in(component, folder_graph)
         steps = [f'{layers[a].label()} -> {layers[b].label()} ({folder_edges[(a, b)][0]})'
@@ -257,8 +320,8 @@ def main(argv):
         print(__doc__.strip().split('\n\n')[1], file=sys.stderr)
         return 2
     layers = read_layers(argv[1])
-    files = read_tree(argv[2])
-    problems = check(layers, files)
+    files, code = read_tree(argv[2])
+    problems = check(layers, files, code)
     for problem in problems:
         print(problem)
     includes = sum(len(v) for v in files.values())
@@ -266,7 +329,8 @@ def main(argv):
         print(f'check_layers: {len(problems)} problem(s) in {len(files)} files')
         return 1
     print(f'check_layers: {len(files)} files, {includes} includes, {len(layers)} layers: '
-          'no include against the layers or across parts, no loop between folders, no include loop between windows')
+          'no include against the layers or across parts, no loop between folders, no include loop between windows, '
+          'no name outside its parts')
     return 0
 
 

@@ -3,6 +3,7 @@
 #include "app/WidgetProbe.h"
 #include "platform/CNumbers.h"
 #include "platform/Services.h"
+#include "platform/StandardInput.h"
 #include "shell/ProgramServices.h"
 #include "shell/frmPrincipal.h"
 #include "shell/modSistema.h"
@@ -10,6 +11,9 @@
 
 int main(int argc, char** argv)
 {
+    // Before anything could read it: a library the program loads (a database client asking for a password) finds
+    // nothing to read there.
+    platform::StandardInput::useNullDevice();
     QApplication app(argc, argv);
     platform::CNumbers::adopt();
     // Before any thread of ours: the database clients find no login in the environment (unless Lumetra.ini

@@ -1,38 +1,27 @@
 #pragma once
 
-#include <QString>
+#include "sources/ConnectionForm.h"
 
-// The connection wizard without its window: the kinds it offers, the inputs each kind uses, how a
-// connection text is read into those inputs and written back from them (in the forms the
-// connection layer reads like typed texts), and which inputs a driver could not carry.
+#include <QString>
+#include <QStringList>
+
+// The connection wizard without its window: the kinds of source it offers and the inputs each uses, as the source
+// providers describe them; a connection text read into those inputs and written back from them by the provider of
+// its kind (in the forms the connection layer reads like typed texts); and which inputs a driver could not carry.
 class AssistenteConexao {
 public:
-    enum Tipo : int {
-        SQLite = 1,
-        PostgreSQL,
-        MariaDB,
-        SqlServer,
-        Oracle,
-        Access,
-        Excel,
-        PastaTexto,
-        OdbcDsn,
-    };
-    static constexpr int PrimeiroTipo = SQLite;
-    static constexpr int UltimoTipo = OdbcDsn;
-
     // The inputs of a kind, as bits.
     enum Campo : int {
-        Servidor = 1,  // the data source name for OdbcDsn
-        Porta = 2,
-        Banco = 4,
-        Usuario = 8,
-        Senha = 16,
-        Arquivo = 32,  // a folder for PastaTexto
+        Servidor = sources::ConnectionForm::Server,  // the data source name for a kind of ODBC data sources
+        Porta = sources::ConnectionForm::Port,
+        Banco = sources::ConnectionForm::Database,
+        Usuario = sources::ConnectionForm::User,
+        Senha = sources::ConnectionForm::Password,
+        Arquivo = sources::ConnectionForm::File,  // a folder for a kind of folders
     };
 
     struct Dados {
-        int tipo = SQLite;
+        QString tipo;  // the kind's id; empty for the first kind
         QString servidor;
         QString porta;
         QString banco;
@@ -47,8 +36,12 @@ public:
         Desconhecida, // a provider the wizard has no kind for
     };
 
-    static QString NomeTipo(int tipo);
-    static int CamposDe(int tipo);
+    // The ids of the kinds offered, in order.
+    static QStringList Tipos();
+    // A kind as its provider describes it; an empty one for an id of none.
+    static sources::ConnectionForm::Kind Tipo(const QString& tipo);
+    static QString NomeTipo(const QString& tipo);
+    static int CamposDe(const QString& tipo);
 
     static Leitura Ler(const QString& texto, Dados& dados);
     // The connection text of the inputs. When original is a text of the same kind, it is the

@@ -83,9 +83,9 @@ frmAssistenteConexao::frmAssistenteConexao(QWidget* dono, const AssistenteConexa
     m_cmdOK->setGeometry(twips(Largura - 3060, Altura - 840, 1335, 615));
     m_cmdOK->setAutoDefault(false);
 
-    for (int tipo = AssistenteConexao::PrimeiroTipo; tipo <= AssistenteConexao::UltimoTipo; ++tipo)
+    for (const QString& tipo : AssistenteConexao::Tipos())
         m_cboTipo->addItem(AssistenteConexao::NomeTipo(tipo), tipo);
-    m_cboTipo->setCurrentIndex(m_cboTipo->findData(dados.tipo));
+    m_cboTipo->setCurrentIndex(qMax(0, m_cboTipo->findData(dados.tipo)));
     m_txtServidor->setText(dados.servidor);
     m_txtPorta->setText(dados.porta);
     m_txtBanco->setText(dados.banco);
@@ -149,7 +149,7 @@ void frmAssistenteConexao::AplicarIdioma()
 AssistenteConexao::Dados frmAssistenteConexao::DadosInformados() const
 {
     AssistenteConexao::Dados dados;
-    dados.tipo = m_cboTipo->currentData().toInt();
+    dados.tipo = m_cboTipo->currentData().toString();
     const int campos = AssistenteConexao::CamposDe(dados.tipo);
     // Only the inputs of the kind count; the others keep what was typed for another kind.
     const auto valor = [campos](int campo, const QLineEdit* caixa) { return (campos & campo) ? caixa->text() : QString(); };
@@ -164,8 +164,8 @@ AssistenteConexao::Dados frmAssistenteConexao::DadosInformados() const
 
 void frmAssistenteConexao::cboTipo_Click()
 {
-    const int tipo = m_cboTipo->currentData().toInt();
-    const int campos = AssistenteConexao::CamposDe(tipo);
+    const sources::ConnectionForm::Kind tipo = AssistenteConexao::Tipo(m_cboTipo->currentData().toString());
+    const int campos = tipo.fields;
     const std::pair<int, std::pair<QLabel*, QWidget*>> controles[] = {
         {AssistenteConexao::Servidor, {m_lblServidor, m_txtServidor}},
         {AssistenteConexao::Porta, {m_lblPorta, m_txtPorta}},
@@ -179,8 +179,8 @@ void frmAssistenteConexao::cboTipo_Click()
         par.second->setEnabled(campos & campo);
     }
     m_cmdProcurar->setEnabled(campos & AssistenteConexao::Arquivo);
-    m_lblServidor->setText(tipo == AssistenteConexao::OdbcDsn ? QStringLiteral("DSN:") : modSistema::ObterTexto(Texto::RotuloServidor));
-    m_lblArquivo->setText(tipo == AssistenteConexao::PastaTexto ? modSistema::ObterTexto(Texto::RotuloPasta) : modSistema::ObterTexto(Texto::RotuloArquivo));
+    m_lblServidor->setText(tipo.serverIsDataSource ? QStringLiteral("DSN:") : modSistema::ObterTexto(Texto::RotuloServidor));
+    m_lblArquivo->setText(tipo.fileIsFolder ? modSistema::ObterTexto(Texto::RotuloPasta) : modSistema::ObterTexto(Texto::RotuloArquivo));
     DisporLegendas();
 }
 
@@ -208,21 +208,17 @@ void frmAssistenteConexao::DisporLegendas()
 
 void frmAssistenteConexao::cmdProcurar_Click()
 {
-    const int tipo = m_cboTipo->currentData().toInt();
+    const QString id = m_cboTipo->currentData().toString();
+    const sources::ConnectionForm::Kind tipo = AssistenteConexao::Tipo(id);
     Services& servicos = Services::instance();
     QString escolhido;
-    if (tipo == AssistenteConexao::PastaTexto) {
+    if (tipo.fileIsFolder) {
         escolhido = servicos.folderName(modSistema::ObterTexto(Texto::SelecionePasta), m_txtArquivo->text());
     } else {
         platform::FileDialogRequest pedido;
-        pedido.title = AssistenteConexao::NomeTipo(tipo);
+        pedido.title = AssistenteConexao::NomeTipo(id);
         pedido.fileName = m_txtArquivo->text();
-        if (tipo == AssistenteConexao::SQLite)
-            pedido.filter = QStringLiteral("SQLite (*.db *.sqlite *.sqlite3 *.dat)");
-        else if (tipo == AssistenteConexao::Access)
-            pedido.filter = QStringLiteral("Microsoft Access (*.mdb *.accdb)");
-        else
-            pedido.filter = QStringLiteral("Microsoft Excel (*.xls *.xlsx)");
+        pedido.filter = tipo.fileFilter;
         escolhido = servicos.openFileName(pedido);
     }
     if (!escolhido.isEmpty())

@@ -184,7 +184,7 @@ void frmFonteDados::CriarControles()
     m_lblAssistente = new RotuloLigacao(QStringLiteral("lblAssistente"), p);
     m_lblAssistente->setGeometry(twips(5415, 5040, 4200, 255));
     m_lblAssistente->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // The SQLite database file the connection text names, by its full path: what a relative path reads.
+    // The file or folder the connection text names, by its full path: what a relative path reads.
     m_lblArquivoBanco = rotulo(p, QStringLiteral("lblArquivoBanco"), twips(360, 5310, 9255, 240));
     m_lblArquivoBanco->setTextFormat(Qt::PlainText);
 
@@ -807,7 +807,7 @@ void frmFonteDados::lblAssistente_Click()
 
 QString frmFonteDados::TextoArquivoBanco(const QString& textoConexao, const QString& pastaPacote)
 {
-    const QString arquivo = sources::Connection::databaseFile(textoConexao, pastaPacote);
+    const QString arquivo = sources::Connection::sourceFile(textoConexao, pastaPacote);
     return arquivo.isEmpty() ? QString()
                              : modSistema::ObterTexto(Texto::ArquivoBancoDados) + QLatin1Char(' ')
             + QDir::toNativeSeparators(arquivo);

@@ -120,8 +120,9 @@ public:
     QCheckBox* chkExibirTextoConexao() const { return m_chkExibirTextoConexao; }
     RotuloLigacao* lblAssistente() const { return m_lblAssistente; }
     QLabel* lblArquivoBanco() const { return m_lblArquivoBanco; }
-    // What lblArquivoBanco shows for a connection text: text 860 and the full path of the SQLite database file it
-    // names, read against the package's folder; empty for a text of another kind or one that would be refused.
+    // What lblArquivoBanco shows for a connection text: text 860 and the full path of the file or folder it names
+    // (a database file, a folder of text files, a workbook), read against the package's folder; empty for a text of
+    // a server or one that would be refused.
     static QString TextoArquivoBanco(const QString& textoConexao, const QString& pastaPacote);
     ListaCampos* lstTabelas() const { return m_lstTabelas; }
     RotuloLigacao* lblCarregarLista() const { return m_lblCarregarLista; }

@@ -52,8 +52,8 @@ struct TextHash {
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
-// Encodes the rows of a stream into the columns of new fact data. Values of SQLite and PostgreSQL sources are
-// recognised by their raw form (a PostgreSQL date by its day number), so only a value not seen before in a column is converted and looked up by name.
+// Encodes the rows of a stream into the columns of new fact data. Values are recognised by the raw form the source's
+// reader gives them, so only a value not seen before in a column is converted and looked up by name.
 // Each column's codes and numbers are gathered for a batch of rows and appended to the column in one go.
 class Encoder {
 public:
@@ -298,13 +298,11 @@ struct Channel {
 };
 
 // The result columns of a statement ready to be wrapped, from a run of the wrapped statement that gives no row.
-// PostgreSQL's condition calls no operator, which the database's search path could take from another schema.
 QStringList probedColumns(sources::Connection& connection, const QString& statement)
 {
     QStringList columns;
-    const bool postgres = connection.dialect() == sources::ProviderPlan::Dialect::PostgreSQL;
-    auto probe = connection.stream(QStringLiteral("SELECT * FROM ") + wrapped(statement)
-                                   + (postgres ? QStringLiteral(" WHERE false") : QStringLiteral(" WHERE 1=0")));
+    auto probe = connection.stream(QStringLiteral("SELECT * FROM ") + wrapped(statement) + QStringLiteral(" WHERE ")
+                                   + connection.noRowsCondition());
     for (const auto& f : probe->fields())
         columns << f.name;
     return columns;

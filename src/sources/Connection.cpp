@@ -31,11 +31,10 @@ void Connection::open(const QString& connectionText)
     m_session = std::make_shared<Session>(std::move(plan), text, m_connectionTimeout, m_commandTimeout, m_interrupt);
 }
 
-QString Connection::databaseFile(const QString& connectionText, const QString& packageFolder)
+QString Connection::sourceFile(const QString& connectionText, const QString& packageFolder)
 {
     try {
-        const ProviderPlan plan = ProviderRegistry::resolve(ConnectionString::parse(connectionText), packageFolder);
-        return plan.backend == ProviderPlan::Backend::Sqlite ? plan.path : QString();
+        return ProviderRegistry::resolve(ConnectionString::parse(connectionText), packageFolder).path;
     } catch (const OleDbError&) {
         return QString();
     }
@@ -108,6 +107,8 @@ void Connection::checkExpression(const QString& expression)
 }
 
 ProviderPlan::Dialect Connection::dialect() { return session().plan().dialect; }
+
+QString Connection::noRowsCondition() { return ProviderRegistry::dialect(session().plan().dialect).noRows; }
 
 QString Connection::quoteName(const QString& name)
 {

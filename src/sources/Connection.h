@@ -37,15 +37,17 @@ public:
     int connectionTimeout() const { return m_connectionTimeout; }
     int commandTimeout() const { return m_commandTimeout; }
 
-    // The folder of the package the source belongs to: a relative database file path of a connection text is read
-    // against it, never against the working directory. Empty (the default): such a path is refused.
+    // The folder of the package the source belongs to: a relative path of a connection text (a database file, a
+    // folder of text files, a workbook) is read against it, never against the working directory. Empty (the
+    // default): such a path is refused.
     void setPackageFolder(const QString& folder) { m_packageFolder = folder; }
     const QString& packageFolder() const { return m_packageFolder; }
 
     void open(const QString& connectionText);
-    // The full path of the SQLite database file a connection text names, read as open() reads it with the package
-    // folder given; empty for a text of another kind, or one that open() would refuse.
-    static QString databaseFile(const QString& connectionText, const QString& packageFolder);
+    // The full path of the file or folder a connection text names (a SQLite or Access database, a folder of text
+    // files, a workbook), read as open() reads it with the package folder given; empty for a text of a server, or
+    // one that open() would refuse.
+    static QString sourceFile(const QString& connectionText, const QString& packageFolder);
     void close();
     bool isOpen() const { return m_session != nullptr; }
 
@@ -75,6 +77,8 @@ public:
     void checkExpression(const QString& expression);
     // A column name quoted for this source's SQL.
     QString quoteName(const QString& name);
+    // A condition that holds for no row, in this source's SQL.
+    QString noRowsCondition();
     // The SQL dialect of the open source.
     ProviderPlan::Dialect dialect();
 

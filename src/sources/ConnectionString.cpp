@@ -2,6 +2,8 @@
 
 #include "sources/OleDbError.h"
 
+#include <algorithm>
+
 namespace sources {
 
 namespace {
@@ -30,6 +32,52 @@ QString quoted(const QString& value, QChar quote)
     QString escaped = value;
     escaped.replace(close, QString(2, close));
     return quote + escaped + close;
+}
+
+// A password field where a message quotes it: from its key to the end of its value.
+struct QuotedField {
+    qsizetype start, valueStart, end;
+};
+
+// The ways a connection text may write a value: bare or quoted each way, and, nested in a quoted value of another
+// text, with that value's quote doubled; the longest first.
+QStringList writtenForms(const QString& value)
+{
+    QStringList written = {value};
+    for (const QChar quote : {QChar(u'\''), QChar(u'"'), QChar(u'{')}) {
+        const QChar close = closingOf(quote);
+        written.append(quote + QString(value).replace(close, QString(2, close)) + close);
+    }
+    QStringList forms;
+    for (const QString& form : std::as_const(written))
+        for (const QChar outer : {QChar(), QChar(u'\''), QChar(u'"'), QChar(u'}')})
+            forms.append(outer.isNull() ? form : QString(form).replace(outer, QString(2, outer)));
+    forms.removeDuplicates();
+    std::sort(forms.begin(), forms.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    return forms;
+}
+
+// Where text writes key (without regard to case), "=" and one of the forms of its value.
+QList<QuotedField> quotedFields(const QString& text, const QString& key, const QStringList& forms)
+{
+    QList<QuotedField> fields;
+    for (qsizetype at = text.indexOf(key, 0, Qt::CaseInsensitive); at >= 0; at = text.indexOf(key, at + 1, Qt::CaseInsensitive)) {
+        qsizetype i = at + key.size();
+        while (i < text.size() && text[i].isSpace())
+            ++i;
+        if (i >= text.size() || text[i] != QLatin1Char('='))
+            continue;
+        ++i;
+        while (i < text.size() && text[i].isSpace())
+            ++i;
+        for (const QString& form : forms) {
+            if (QStringView(text).mid(i).startsWith(form)) {
+                fields.append(QuotedField{at, i, i + form.size()});
+                break;
+            }
+        }
+    }
+    return fields;
 }
 
 } // namespace
@@ -169,6 +217,18 @@ void ConnectionString::set(const QString& key, const QString& value, QChar quote
         m_pairs.append(Pair{wanted, value, quote, true});
 }
 
+void ConnectionString::setFirst(std::initializer_list<const char*> keys, const QString& value)
+{
+    for (const char* key : keys) {
+        if (contains(QString::fromLatin1(key))) {
+            set(QString::fromLatin1(key), value);
+            return;
+        }
+    }
+    if (!value.isEmpty() && keys.size() > 0)
+        set(QString::fromLatin1(*keys.begin()), value);
+}
+
 void ConnectionString::remove(const QString& key)
 {
     const QString wanted = key.trimmed();
@@ -191,16 +251,16 @@ bool ConnectionString::isSecretKey(const QString& key)
         || k.endsWith(QLatin1String(":new database password"));
 }
 
-QList<QString> ConnectionString::secrets() const
+QList<ConnectionString::Pair> ConnectionString::secretPairs() const
 {
-    QList<QString> found;
+    QList<Pair> found;
     for (const Pair& p : m_pairs) {
         if (isSecretKey(p.key)) {
             if (!p.value.isEmpty())
-                found.append(p.value);
+                found.append(p);
         } else if (p.value.contains(QLatin1Char('='))) {
             try {
-                found.append(parse(p.value).secrets());
+                found.append(parse(p.value).secretPairs());
             } catch (const OleDbError&) {
                 // A value that is no connection text holds no nested secrets.
             }
@@ -209,24 +269,34 @@ QList<QString> ConnectionString::secrets() const
     return found;
 }
 
+QList<QString> ConnectionString::secrets() const
+{
+    QList<QString> values;
+    for (const Pair& p : secretPairs())
+        values.append(p.value);
+    return values;
+}
+
 QString ConnectionString::redact(const QString& text) const
 {
-    // Mark every occurrence of every secret in the original text, then mask each marked run once,
-    // so that masks never combine with their neighbours into a secret.
-    QList<bool> hidden(text.size(), false);
-    for (const QString& s : secrets()) {
-        for (qsizetype at = text.indexOf(s); at >= 0; at = text.indexOf(s, at + 1)) {
-            for (qsizetype k = at; k < at + s.size(); ++k)
-                hidden[k] = true;
-        }
-    }
+    // Every password field of the text as the message may quote it, found in the message as it came; where fields
+    // overlap, the one that starts first, and then the longest, is masked, so that no mask is read again.
+    QList<QuotedField> found;
+    for (const Pair& p : secretPairs())
+        found += quotedFields(text, p.key.trimmed(), writtenForms(p.value));
+    std::sort(found.begin(), found.end(), [](const QuotedField& a, const QuotedField& b) {
+        return a.start != b.start ? a.start < b.start : a.end > b.end;
+    });
     QString result;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (!hidden[i])
-            result += text[i];
-        else if (i == 0 || !hidden[i - 1])
-            result += QStringLiteral("***");
+    qsizetype at = 0;
+    for (const QuotedField& f : std::as_const(found)) {
+        if (f.start < at)
+            continue;
+        result += QStringView(text).mid(at, f.valueStart - at);
+        result += QStringLiteral("***");
+        at = f.end;
     }
+    result += QStringView(text).mid(at);
     return result;
 }
 

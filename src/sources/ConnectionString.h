@@ -34,6 +34,9 @@ public:
     // Replaces every pair named key by one pair at the place of the first, or appends it;
     // quote (', " or {) makes the writer quote the value that way.
     void set(const QString& key, const QString& value, QChar quote = QChar());
+    // Writes the value under the first of keys that the text holds; without one, under the first key when the value
+    // is not empty: a text that is edited keeps the keys it used.
+    void setFirst(std::initializer_list<const char*> keys, const QString& value);
     void remove(const QString& key);
 
     const QList<Pair>& pairs() const { return m_pairs; }
@@ -49,11 +52,15 @@ public:
     static bool isSecretKey(const QString& key);
     // Every secret value of this text and of any connection text nested in one of its values.
     QList<QString> secrets() const;
-    // text with every secret of this connection text replaced by "***".
+    // text with every password field of this connection text (and of those nested in it) written as "key=***": a
+    // message that quotes the connection text shows it without its passwords. The password's letters elsewhere in
+    // the message stay: masking them would garble the message and tell the password (PWD=on, "Unable to c***nect").
     QString redact(const QString& text) const;
 
 private:
     int indexOf(const QString& key) const;
+    // The pairs that hold a secret: this text's, and those of the connection texts nested in its values.
+    QList<Pair> secretPairs() const;
 
     QList<Pair> m_pairs;
 };

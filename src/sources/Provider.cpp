@@ -18,6 +18,8 @@ Provider::Provider(Session& session)
 
 Provider::~Provider() = default;
 
+void Provider::setUp() {}
+
 int Provider::serverVersion() const { return 0; }
 
 QStringList Provider::tables(QSql::TableType kind) { return m_session.database().tables(kind); }
@@ -48,7 +50,7 @@ void Provider::explain(const QSqlError&, bool) const {}
 
 bool Provider::isLostConnection(const QSqlError& error) const { return error.type() == QSqlError::ConnectionError; }
 
-QString Provider::driverText(const QSqlError& error) const { return error.driverText().trimmed(); }
+bool Provider::isUnknownName(const QSqlError&) const { return false; }
 
 QSqlQuery Provider::prepared(const QString& statement) const
 {

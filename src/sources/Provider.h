@@ -12,6 +12,7 @@
 
 namespace sources {
 
+class InterruptTarget;
 class RowReader;
 class Session;
 
@@ -28,9 +29,15 @@ public:
     Provider(const Provider&) = delete;
     Provider& operator=(const Provider&) = delete;
 
-    // Opens the session's connection (Session::name()), read-only before any statement of the source can run, and
-    // attaches what stops it to the session's interrupt. Throws OleDbError; the session then closes the connection.
-    virtual void open() = 0;
+    // Opens the session's connection (Session::name()), read-only before any statement of the source can run.
+    // Throws OleDbError; the session then closes the connection.
+    virtual void connect() = 0;
+    // How the open connection is stopped from another thread, which every provider says: its request to its server
+    // and the socket that a server ignoring it is cut off at. The session's interrupt holds it from the moment the
+    // connection is open (ConnectionInterrupt::attach).
+    virtual std::shared_ptr<InterruptTarget> stopRequest() = 0;
+    // Once the connection can be stopped: the session's settings and what its reads need. Throws OleDbError.
+    virtual void setUp();
 
     // The server's version where our reading of a statement depends on it (MariaDB), else 0.
     virtual int serverVersion() const;
@@ -60,8 +67,9 @@ public:
     virtual void explain(const QSqlError& error, bool statement) const;
     // Whether a driver's error says that the connection failed, rather than the statement.
     virtual bool isLostConnection(const QSqlError& error) const;
-    // The driver's part of an error as the user reads it.
-    virtual QString driverText(const QSqlError& error) const;
+    // Whether a statement's error says that it names a column the source does not have (a parameter the caller
+    // must supply, as OLE DB reports it); by default no error does.
+    virtual bool isUnknownName(const QSqlError& error) const;
 
 protected:
     // A query of the session's connection, forward only, prepared for the statement (its failure thrown).

@@ -1,57 +1,78 @@
 #include "sources/ProviderRegistry.h"
 
 #include "sources/OleDbError.h"
-#include "sources/StoredLogins.h"
 #include "sources/files/FileTexts.h"
 #include "sources/files/TableLoader.h"
-#include "sources/files/TextFolderReader.h"
-#include "sources/files/XlsReader.h"
-#include "sources/files/XlsxReader.h"
 #include "sources/mariadb/MariaDbProvider.h"
+#include "sources/mariadb/MariaDbTexts.h"
 #include "sources/odbc/OdbcProvider.h"
 #include "sources/odbc/OdbcTexts.h"
 #include "sources/postgresql/PgProvider.h"
+#include "sources/postgresql/PgTexts.h"
 #include "sources/sqlite/SqliteProvider.h"
+#include "sources/sqlite/SqliteTexts.h"
 
 namespace sources {
 
 namespace {
 
-using Backend = ProviderPlan::Backend;
-using Dialect = ProviderPlan::Dialect;
+// One provider's texts, as the registry finds them: the name it goes by, and its functions.
+struct Entry {
+    const char* name;
+    bool (*reads)(const QString& provider);
+    ProviderPlan (*plan)(const ConnectionString& text, const QString& packageFolder);
+    QList<ConnectionForm::Kind> (*formKinds)();
+    bool (*readForm)(const ConnectionString& text, ConnectionForm& form);
+    QString (*writeForm)(const ConnectionForm& form, ConnectionString text);
+};
 
-ProviderPlan sqlitePlan(const ConnectionString& cs)
+template <class Texts>
+constexpr Entry entryOf()
 {
-    ProviderPlan plan;
-    plan.backend = Backend::Sqlite;
-    plan.dialect = Dialect::SQLite;
-    plan.path = cs.firstOf({"Data Source", "Database"});
-    if (plan.path.trimmed().isEmpty())
-        throw OleDbError::refused(QStringLiteral("The connection text names no database file (Data Source)."));
-    return plan;
+    return {Texts::Name, &Texts::reads, &Texts::plan, &Texts::formKinds, &Texts::readForm, &Texts::writeForm};
 }
 
-// The Qt drivers' texts of PostgreSQL and MariaDB name their server, database and login alike.
-ProviderPlan serverPlan(Backend backend, const ConnectionString& cs)
+// In the order of the wizard's kinds.
+constexpr Entry Entries[] = {entryOf<sqlite::SqliteTexts>(), entryOf<postgresql::PgTexts>(),
+                             entryOf<mariadb::MariaDbTexts>(), entryOf<odbc::OdbcTexts>(), entryOf<files::FileTexts>()};
+
+// A text hands over to another provider at most this often: an ODBC text to a database's own, after a Jet text to
+// the ODBC provider.
+constexpr int HandOvers = 2;
+
+const Entry* named(const QString& name)
 {
-    ProviderPlan plan;
-    plan.backend = backend;
-    plan.dialect = backend == Backend::Postgres ? Dialect::PostgreSQL : Dialect::MariaDB;
-    ConnectionString::splitHostPort(cs.firstOf({"Server", "Host", "Data Source"}), plan.host, plan.port);
-    if (cs.contains(QStringLiteral("Port"))) {
-        bool ok = false;
-        plan.port = cs.value(QStringLiteral("Port")).toInt(&ok);
-        if (!ok || plan.port <= 0 || plan.port > 65535)
-            throw OleDbError::refused(QStringLiteral("The port \"%1\" is not valid.").arg(cs.value(QStringLiteral("Port"))));
-    }
-    plan.database = cs.firstOf({"Database", "Initial Catalog"});
-    plan.user = cs.firstOf({"User ID", "UID", "User", "User Name", "Username"});
-    plan.password = cs.firstOf({"Password", "PWD"});
-    StoredLogins::requireOwnLogin(plan);
-    return plan;
+    for (const Entry& e : Entries)
+        if (name == QLatin1String(e.name))
+            return &e;
+    return nullptr;
 }
 
-// The SQLite provider over an in-memory database that holds the tables a reader of the files provider read.
+// The provider that reads a text's Provider= (trimmed, in lower case).
+const Entry* reading(const QString& provider)
+{
+    for (const Entry& e : Entries)
+        if (e.reads(provider))
+            return &e;
+    return nullptr;
+}
+
+const Entry* ofKind(const QString& kind)
+{
+    for (const Entry& e : Entries)
+        for (const ConnectionForm::Kind& k : e.formKinds())
+            if (k.id == kind)
+                return &e;
+    return nullptr;
+}
+
+template <class Texts>
+bool serves(const ProviderPlan& plan)
+{
+    return plan.provider == QLatin1String(Texts::Name);
+}
+
+// The SQLite provider over an in-memory database that holds the tables the files provider read.
 std::unique_ptr<Provider> inMemory(Session& session, QList<files::SheetTable> tables)
 {
     return std::make_unique<sqlite::SqliteProvider>(
@@ -60,76 +81,50 @@ std::unique_ptr<Provider> inMemory(Session& session, QList<files::SheetTable> ta
 
 } // namespace
 
-ProviderPlan ProviderRegistry::resolve(const ConnectionString& cs)
-{
-    odbc::OdbcTexts::refuseDsnFiles(cs);
-    const QString rawProvider = cs.value(QStringLiteral("Provider")).trimmed();
-    const QString provider = rawProvider.toLower();
-
-    if (provider.isEmpty()) {
-        if (cs.containsAny({"Driver", "DSN"}))
-            return odbc::OdbcTexts::plan(cs);
-        throw OleDbError::refused(QStringLiteral("The connection text names no provider, driver or data source."));
-    }
-    if (provider == QLatin1String("qsqlite"))
-        return sqlitePlan(cs);
-    if (provider == QLatin1String("qpsql"))
-        return serverPlan(Backend::Postgres, cs);
-    if (provider == QLatin1String("qmysql") || provider == QLatin1String("qmariadb"))
-        return serverPlan(Backend::MariaDb, cs);
-    if (provider == QLatin1String("qodbc")) {
-        ConnectionString text = cs;
-        text.remove(QStringLiteral("Provider"));
-        return odbc::OdbcTexts::plan(text);
-    }
-    if (provider.startsWith(QLatin1String("msdasql")))
-        return odbc::OdbcTexts::ofMsdasql(cs);
-    if (provider.startsWith(QLatin1String("microsoft.jet.oledb")) || provider.startsWith(QLatin1String("microsoft.ace.oledb"))) {
-        if (std::optional<ProviderPlan> file = files::FileTexts::plan(cs))
-            return *file;
-        return odbc::OdbcTexts::ofAccess(cs.value(QStringLiteral("Data Source")), rawProvider);
-    }
-    if (provider.startsWith(QLatin1String("sqloledb")) || provider.startsWith(QLatin1String("sqlncli"))
-        || provider.startsWith(QLatin1String("msoledbsql")))
-        return odbc::OdbcTexts::ofSqlServer(cs, provider);
-    if (provider.startsWith(QLatin1String("oraoledb")) || provider.startsWith(QLatin1String("msdaora")))
-        return odbc::OdbcTexts::ofOracle(cs, rawProvider);
-    throw OleDbError::notInstalled(rawProvider);
-}
-
 ProviderPlan ProviderRegistry::resolve(const ConnectionString& cs, const QString& packageFolder)
 {
-    ProviderPlan plan = resolve(cs);
-    if (plan.backend == Backend::Sqlite)
-        plan.path = sqlite::SqliteProvider::databasePath(plan.path, packageFolder);
+    odbc::OdbcTexts::refuseDsnFiles(cs);
+    const QString provider = cs.value(QStringLiteral("Provider")).trimmed();
+    const Entry* entry = reading(provider.toLower());
+    if (!entry)
+        throw OleDbError::notInstalled(provider);
+    ProviderPlan plan = entry->plan(cs, packageFolder);
+    for (int i = 0; i < HandOvers && !plan.handOverTo.isEmpty(); ++i) {
+        entry = named(plan.handOverTo);
+        if (!entry)
+            throw OleDbError::notInstalled(plan.handOverTo);
+        plan = entry->plan(ConnectionString::parse(plan.handOverText), packageFolder);
+    }
+    if (!plan.handOverTo.isEmpty())
+        throw OleDbError::refused(QStringLiteral("The connection text names no provider that can read it."));
+    plan.provider = QString::fromLatin1(entry->name);
     return plan;
 }
 
 std::unique_ptr<Provider> ProviderRegistry::create(const ProviderPlan& plan, Session& session)
 {
-    switch (plan.backend) {
-    case Backend::Sqlite: return std::make_unique<sqlite::SqliteProvider>(session);
-    case Backend::Postgres: return std::make_unique<postgresql::PgProvider>(session);
-    case Backend::MariaDb: return std::make_unique<mariadb::MariaDbProvider>(session);
-    case Backend::Odbc: return std::make_unique<odbc::OdbcProvider>(session);
-    case Backend::TextFolder:
-        return inMemory(session, files::TextFolderReader::read(plan.path, plan.header, plan.textFormat, plan.characterSet));
-    case Backend::ExcelXls: return inMemory(session, files::XlsReader::read(plan.path, plan.header));
-    case Backend::ExcelXlsx: return inMemory(session, files::XlsxReader::read(plan.path, plan.header));
-    }
-    Q_UNREACHABLE();
-    return nullptr;
+    if (serves<sqlite::SqliteTexts>(plan))
+        return std::make_unique<sqlite::SqliteProvider>(session);
+    if (serves<postgresql::PgTexts>(plan))
+        return std::make_unique<postgresql::PgProvider>(session);
+    if (serves<mariadb::MariaDbTexts>(plan))
+        return std::make_unique<mariadb::MariaDbProvider>(session);
+    if (serves<odbc::OdbcTexts>(plan))
+        return std::make_unique<odbc::OdbcProvider>(session);
+    if (serves<files::FileTexts>(plan))
+        return inMemory(session, files::FileTexts::tables(plan));
+    throw OleDbError::notInstalled(plan.provider);
 }
 
 const SqlDialect& ProviderRegistry::dialect(ProviderPlan::Dialect dialect)
 {
     switch (dialect) {
-    case Dialect::SQLite: return sqlite::SqliteProvider::sqlDialect();
-    case Dialect::PostgreSQL: return postgresql::PgProvider::sqlDialect();
-    case Dialect::MariaDB: return mariadb::MariaDbProvider::sqlDialect();
-    case Dialect::SqlServer:
-    case Dialect::ReadOnlyFile:
-    case Dialect::Other: break;
+    case ProviderPlan::Dialect::SQLite: return sqlite::SqliteProvider::sqlDialect();
+    case ProviderPlan::Dialect::PostgreSQL: return postgresql::PgProvider::sqlDialect();
+    case ProviderPlan::Dialect::MariaDB: return mariadb::MariaDbProvider::sqlDialect();
+    case ProviderPlan::Dialect::SqlServer:
+    case ProviderPlan::Dialect::ReadOnlyFile:
+    case ProviderPlan::Dialect::Other: break;
     }
     return odbc::OdbcProvider::sqlDialect(dialect);
 }
@@ -137,6 +132,51 @@ const SqlDialect& ProviderRegistry::dialect(ProviderPlan::Dialect dialect)
 QList<QByteArray> ProviderRegistry::loginVariables()
 {
     return postgresql::PgProvider::loginVariables() + mariadb::MariaDbProvider::loginVariables();
+}
+
+QList<QByteArray> ProviderRegistry::loginFileVariables() { return postgresql::PgProvider::loginFileVariables(); }
+
+QList<ConnectionForm::Kind> ProviderRegistry::formKinds()
+{
+    QList<ConnectionForm::Kind> kinds;
+    for (const Entry& e : Entries)
+        kinds += e.formKinds();
+    return kinds;
+}
+
+std::optional<ConnectionForm::Kind> ProviderRegistry::formKind(const QString& id)
+{
+    for (const ConnectionForm::Kind& k : formKinds())
+        if (k.id == id)
+            return k;
+    return std::nullopt;
+}
+
+bool ProviderRegistry::readForm(const ConnectionString& text, ConnectionForm& form)
+{
+    const Entry* entry = reading(text.value(QStringLiteral("Provider")).trimmed().toLower());
+    ConnectionForm read;
+    if (!entry || !entry->readForm(text, read))
+        return false;
+    form = read;
+    return true;
+}
+
+QString ProviderRegistry::writeForm(const ConnectionForm& form, const QString& original)
+{
+    const Entry* entry = ofKind(form.kind);
+    if (!entry)
+        return QString();
+    ConnectionString edited;
+    ConnectionForm before;
+    try {
+        const ConnectionString text = ConnectionString::parse(original);
+        if (!original.isEmpty() && readForm(text, before) && before.kind == form.kind)
+            edited = text;
+    } catch (const OleDbError&) {
+        // A text that is none is no starting point.
+    }
+    return entry->writeForm(form, edited);
 }
 
 } // namespace sources

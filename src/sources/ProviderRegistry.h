@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sources/ConnectionForm.h"
 #include "sources/ConnectionString.h"
 #include "sources/ProviderPlan.h"
 
@@ -7,6 +8,7 @@
 #include <QList>
 
 #include <memory>
+#include <optional>
 
 namespace sources {
 
@@ -14,34 +16,40 @@ class Provider;
 class Session;
 struct SqlDialect;
 
-// The one place that knows every provider: which one serves a connection text, the provider of a session, the SQL
-// of each dialect, and what each client library would log in with. A new database gets a folder of its own below
-// src/sources, a Backend and a Dialect, and a line in each function here.
+// The one place that knows every provider, and finds each by name: the provider that reads a connection text (by
+// its Provider=), the one a text is handed over to or a plan names, the provider of a session, the SQL of each
+// dialect, what each client library would log in with, and the wizard's kinds of source. What a text means is its
+// provider's: each reads its own texts into its plan and writes them from the wizard's form. A new database gets a
+// folder of its own below src/sources with its provider and its texts, and a line in the table here.
 class ProviderRegistry {
 public:
-    // Maps a connection text of any connection kind to the provider that serves it on this machine. A text
-    // naming the ODBC driver of PostgreSQL, MariaDB/MySQL or SQLite is served by that database's own
-    // provider, so that its checks hold whatever the text names. Refuses what a connection text from
-    // elsewhere must not do: name a driver by its file, read or write DSN files, load code or read local
-    // files through driver options, allow several statements.
-    // Throws OleDbError: ProviderNotFound for a provider this machine has not, ClassNotRegistered
-    // for an ODBC driver that is not registered, ProviderFailure for a refused or unusable text.
-    static ProviderPlan resolve(const ConnectionString& text);
-    // The same for a source of the package in packageFolder: a database file named by a relative path is read
-    // against that folder (SqliteProvider::databasePath).
-    static ProviderPlan resolve(const ConnectionString& text, const QString& packageFolder);
+    // The plan of a connection text of any connection kind, made by the provider that reads it on this machine;
+    // a file named by a relative path is read against packageFolder (PackageFolder), and refused without one.
+    // Refuses, in a text of any provider, the keys that would have the driver manager read or write DSN files.
+    // Throws OleDbError: ProviderNotFound for a provider this machine has not, ClassNotRegistered for an ODBC driver
+    // that is not registered, ProviderFailure for a refused or unusable text.
+    static ProviderPlan resolve(const ConnectionString& text, const QString& packageFolder = QString());
 
-    // The provider of a plan for the session, not yet open. The files provider's readers read their file here,
-    // before anything opens; the SQLite provider serves their tables. Throws OleDbError for a file that cannot be
-    // read.
+    // The provider of a plan for the session, not yet open. Throws OleDbError for files that cannot be read.
     static std::unique_ptr<Provider> create(const ProviderPlan& plan, Session& session);
 
     // The SQL of a dialect, as its provider describes it.
     static const SqlDialect& dialect(ProviderPlan::Dialect dialect);
 
     // The environment variables through which the providers' client libraries would log in with what a connection
-    // text does not carry (StoredLogins::forgetOutsideLogins).
+    // text does not carry, and those that name the files they would read a login from (StoredLogins).
     static QList<QByteArray> loginVariables();
+    static QList<QByteArray> loginFileVariables();
+
+    // The kinds of source the connection wizard offers, in order, and one of them by its id.
+    static QList<ConnectionForm::Kind> formKinds();
+    static std::optional<ConnectionForm::Kind> formKind(const QString& id);
+    // The wizard's form of a text; false when the text's provider has no kind for it, or there is no such provider.
+    // Throws OleDbError for a text that is no connection text.
+    static bool readForm(const ConnectionString& text, ConnectionForm& form);
+    // The text of a form, written by the provider of its kind. original: the text being edited, the starting point
+    // when it is of the form's kind, so that what the form does not show stays as it was.
+    static QString writeForm(const ConnectionForm& form, const QString& original);
 };
 
 } // namespace sources

@@ -22,16 +22,6 @@ QString nextConnectionName()
     return QStringLiteral("lumetra-source-%1").arg(++counter);
 }
 
-// A name the source does not know, as PostgreSQL, MariaDB, ODBC and SQLite report it.
-bool isUnknownName(const QSqlError& error)
-{
-    const QString code = error.nativeErrorCode();
-    const QString text = error.databaseText();
-    return code == QLatin1String("42703") || code == QLatin1String("1054") || code == QLatin1String("42S22")
-        || text.contains(QLatin1String("no such column"), Qt::CaseInsensitive)
-        || text.contains(QLatin1String("Unknown column"), Qt::CaseInsensitive);
-}
-
 } // namespace
 
 Session::Session(ProviderPlan plan, ConnectionString text, int connectionTimeout, int commandTimeout,
@@ -46,7 +36,9 @@ Session::Session(ProviderPlan plan, ConnectionString text, int connectionTimeout
 {
     try {
         m_provider = ProviderRegistry::create(m_plan, *this);
-        m_provider->open();
+        m_provider->connect();
+        m_interrupt->attach(m_provider->stopRequest());
+        m_provider->setUp();
     } catch (...) {
         m_interrupt->detach();
         QSqlDatabase::database(m_name, false).close();
@@ -132,7 +124,7 @@ void Session::fail(const QSqlError& error, bool statement) const
         throw std::bad_alloc();
     m_provider->explain(error, statement);
     QString text = error.databaseText().trimmed();
-    const QString driverText = m_provider->driverText(error);
+    const QString driverText = error.driverText().trimmed();
     if (text.isEmpty())
         text = driverText;
     else if (!driverText.isEmpty() && !text.contains(driverText))
@@ -142,7 +134,7 @@ void Session::fail(const QSqlError& error, bool statement) const
     text = redact(text);
     if (!statement || m_provider->isLostConnection(error))
         throw OleDbError(OleDbError::ProviderFailure, text);
-    throw OleDbError(isUnknownName(error) ? OleDbError::ParameterMissing : OleDbError::ErrorsInCommand, text);
+    throw OleDbError(m_provider->isUnknownName(error) ? OleDbError::ParameterMissing : OleDbError::ErrorsInCommand, text);
 }
 
 } // namespace sources

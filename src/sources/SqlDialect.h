@@ -33,6 +33,9 @@ struct SqlDialect {
     // The quotes of a name in the program's own SQL; null: the driver's own quoting.
     QChar nameOpen;
     QChar nameClose;
+    // A condition of the program's own SQL that holds for no row, calling no operator where the database's search
+    // path could find another than the system's.
+    QString noRows = QStringLiteral("1=0");
 
     // The dialect's well-known functions that reach the server's files and programs, large objects, other
     // databases and sessions, locks, sleeps and waits, settings, sequences, and the helpers that run a query given

@@ -45,6 +45,10 @@ void StoredLogins::forgetOutsideLogins()
         return;
     for (const QByteArray& name : ProviderRegistry::loginVariables())
         qunsetenv(name.constData());
+    // Libraries the program does not drive itself (an ODBC driver's libpq) would fall back on the home folder's
+    // files: named files that do not exist, they find none.
+    for (const QByteArray& name : ProviderRegistry::loginFileVariables())
+        qputenv(name.constData(), NoFile);
     // Empty caches that live in this process alone: GSSAPI finds no ticket and no key to log in with.
     qputenv("KRB5CCNAME", "MEMORY:lumetra-no-tickets");
     qputenv("KRB5_CLIENT_KTNAME", "MEMORY:lumetra-no-keys");

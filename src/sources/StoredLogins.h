@@ -30,8 +30,10 @@ public:
 
     // Run once at start-up, before the program starts threads of its own: unless stored logins are allowed, takes
     // out of this process's environment every variable through which the providers' client libraries would log in
-    // (PGPASSWORD, PGSERVICE, MYSQL_PWD, ...: ProviderRegistry::loginVariables()), and points the Kerberos library
-    // at an empty ticket cache and keytab, so that no server can be logged into with the user's tickets.
+    // (PGPASSWORD, PGSERVICE, MYSQL_PWD, ...: ProviderRegistry::loginVariables()), points the variables that name
+    // password and service files (PGPASSFILE, PGSERVICEFILE, PGSYSCONFDIR) at no file, so that every libpq the
+    // process loads, an ODBC driver's too, reads neither ~/.pgpass nor a service file, and points the Kerberos
+    // library at an empty ticket cache and keytab, so that no server can be logged into with the user's tickets.
     static void forgetOutsideLogins();
 };
 

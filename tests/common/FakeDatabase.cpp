@@ -2,9 +2,9 @@
 
 namespace testing_support {
 
-FakeDatabase::FakeDatabase(QString provider, std::function<void(FakeConnection&)> conversation)
+FakeDatabase::FakeDatabase(QString provider, std::function<void(FakeConnection&)> conversation, const char* address)
     : m_provider(std::move(provider))
-    , m_server(std::make_unique<FakeServer>(std::move(conversation)))
+    , m_server(std::make_unique<FakeServer>(std::move(conversation), address))
 {
 }
 

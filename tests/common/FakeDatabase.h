@@ -41,8 +41,9 @@ public:
     bool takeStopRequest() { return m_stopAsked.exchange(false); }
 
 protected:
-    // `conversation` runs on each connection's thread, from the moment this is constructed.
-    FakeDatabase(QString provider, std::function<void(FakeConnection&)> conversation);
+    // `conversation` runs on each connection's thread, from the moment this is constructed; the server listens on
+    // `address` of the loopback.
+    FakeDatabase(QString provider, std::function<void(FakeConnection&)> conversation, const char* address = "127.0.0.1");
 
     // The conversation of each connection of `server`: a Conversation(connection, *server, misbehaviour).run().
     template <class Conversation, class Misbehaviour>

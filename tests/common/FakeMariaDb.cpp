@@ -1,11 +1,14 @@
 #include "common/FakeMariaDb.h"
 
+#include <QCryptographicHash>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QtEndian>
+
+#include <utility>
 
 
 namespace testing_support {
@@ -20,6 +23,9 @@ constexpr quint32 ClientMysql = 1, LongFlag = 4, ConnectWithDb = 8, Protocol41 =
                   PluginAuth = 1u << 19, LenencClientData = 1u << 21;
 constexpr quint32 Capabilities = ClientMysql | LongFlag | ConnectWithDb | Protocol41 | Transactions | SecureConnection
     | MultiStatements | MultiResults | PsMultiResults | PluginAuth | LenencClientData;
+
+// The server's half of every login: the native password's scramble, caching SHA-2's too.
+const QByteArray Scramble(20, 'x');
 
 constexpr int TypeDouble = 5;
 constexpr int TypeVarString = 253;
@@ -95,14 +101,31 @@ private:
         return little(quint64(payload.size()), 3) + char(m_sequence) + payload;
     }
 
+    // The plugin the server asks the client to switch to, with the data of its request; none when it takes the
+    // first answer.
+    std::pair<QByteArray, QByteArray> switchRequest() const
+    {
+        switch (m_misbehaviour) {
+        case Misbehaviour::CleartextPassword: return {"mysql_clear_password", {}};
+        // The question's first byte: a password (4), and the last question (1).
+        case Misbehaviour::DialogPassword: return {"dialog", QByteArray(1, char(4 | 1)) + "Password: "};
+        case Misbehaviour::DialogOnStopRequest:
+            return m_first ? std::pair<QByteArray, QByteArray>{} : std::pair<QByteArray, QByteArray>{"dialog", QByteArray(1, char(4 | 1)) + "Password: "};
+        case Misbehaviour::CachingSha2: return {"caching_sha2_password", Scramble + '\0'};
+        case Misbehaviour::Ed25519: return {"client_ed25519", QByteArray(32, 'n')};
+        default: return {};
+        }
+    }
+
     bool login() override
     {
-        const QByteArray plugin = m_misbehaviour == Misbehaviour::CleartextPassword ? "mysql_clear_password"
-                                                                                     : "mysql_native_password";
-        const QByteArray scramble(20, 'x');
-        const QByteArray greeting = char(10) + QByteArray("10.11.5-MariaDB-fake") + '\0' + little(7, 4) + scramble.left(8)
+        if (m_misbehaviour == Misbehaviour::SilentOnStopRequest && !m_first) {
+            m_c.ignoreEverything();
+            return false;
+        }
+        const QByteArray greeting = char(10) + QByteArray("10.11.5-MariaDB-fake") + '\0' + little(7, 4) + Scramble.left(8)
             + '\0' + little(Capabilities & 0xFFFF, 2) + char(45) + little(2, 2) + little(Capabilities >> 16, 2)
-            + char(21) + QByteArray(10, '\0') + scramble.mid(8) + '\0' + plugin + '\0';
+            + char(21) + QByteArray(10, '\0') + Scramble.mid(8) + '\0' + QByteArray("mysql_native_password") + '\0';
         m_sequence = 255;
         QByteArray reply;
         const bool greeted = m_misbehaviour == Misbehaviour::TrickleAtLogin ? m_c.trickle(packet(greeting))
@@ -116,15 +139,20 @@ private:
         // A length of one byte either way (a length-encoded one below 251 is that byte): the answers here are short.
         const qsizetype length = quint8(reply.at(at++));
         QByteArray answer = reply.mid(at, length);
-        while (answer.endsWith('\0'))
+        const auto [plugin, data] = switchRequest();
+        if (!plugin.isEmpty() && (!m_c.write(packet(char(0xFE) + plugin + '\0' + data)) || !readPacket(answer)))
+            return false;
+        const bool clear = plugin == "mysql_clear_password" || plugin == "dialog";
+        while (clear && answer.endsWith('\0'))
             answer.chop(1);
-        m_server.recordLogin(QString::fromUtf8(user), m_misbehaviour == Misbehaviour::CleartextPassword
-                                                          ? QString::fromUtf8(answer)
-                                                          : QString::fromLatin1(answer.toHex()));
+        m_server.recordLogin(QString::fromUtf8(user), clear ? QString::fromUtf8(answer) : QString::fromLatin1(answer.toHex()));
         if (m_misbehaviour == Misbehaviour::SilentAtPassword) {
             m_c.ignoreEverything();
             return false;
         }
+        // caching_sha2_password's fast login: the server knows the password's digest and needs nothing more.
+        if (plugin == "caching_sha2_password" && !m_c.write(packet(QByteArray("\x01\x03", 2))))
+            return false;
         return m_c.write(packet(okPacket()));
     }
 
@@ -182,6 +210,8 @@ private:
                 out = packet(row);
             return false;
         }
+        if (m_misbehaviour == Misbehaviour::EndsOnListing && upper.contains("INFORMATION_SCHEMA.TABLES"))
+            return false;
         // A second connection's request to stop a session's statement.
         if (upper.startsWith("KILL QUERY"))
             m_server.requestStop();
@@ -223,7 +253,8 @@ private:
             return m_c.write(packet(okPacket()));
         if (!isSource(sql))
             return m_c.write(packet(lenenc(1)) + packet(column("c", TypeVarString)) + packet(eofPacket()) + packet(eofPacket()));
-        if (m_misbehaviour == Misbehaviour::SilentOnRows) {
+        if (m_misbehaviour == Misbehaviour::SilentOnRows || m_misbehaviour == Misbehaviour::DialogOnStopRequest
+            || m_misbehaviour == Misbehaviour::SilentOnStopRequest) {
             m_c.ignoreEverything();
             return false;
         }
@@ -262,6 +293,8 @@ private:
         }
     }
 
+    // The server's first connection: later ones are requests to stop its statement.
+    const bool m_first = m_server.connections() <= 1;
     quint8 m_sequence = 0;
     quint32 m_lastStatement = 0;
     QHash<quint32, QByteArray> m_statements;
@@ -269,10 +302,23 @@ private:
 
 } // namespace
 
-FakeMariaDb::FakeMariaDb(Misbehaviour misbehaviour)
-    : FakeDatabase(QStringLiteral("QMYSQL"), conversations<Conversation>(this, misbehaviour))
+FakeMariaDb::FakeMariaDb(Misbehaviour misbehaviour, const char* address)
+    : FakeDatabase(QStringLiteral("QMYSQL"), conversations<Conversation>(this, misbehaviour), address)
 {
 }
 
+QString FakeMariaDb::nativeAnswer(const QString& password)
+{
+    if (password.isEmpty())
+        return QString();
+    // SHA1(password) xor SHA1(scramble + SHA1(SHA1(password))), as the client library computes it.
+    const auto sha1 = [](const QByteArray& b) { return QCryptographicHash::hash(b, QCryptographicHash::Sha1); };
+    const QByteArray once = sha1(password.toUtf8());
+    const QByteArray mask = sha1(Scramble + sha1(once));
+    QByteArray answer(once.size(), '\0');
+    for (qsizetype i = 0; i < once.size(); ++i)
+        answer[i] = char(once[i] ^ mask[i]);
+    return QString::fromLatin1(answer.toHex());
+}
 
 } // namespace testing_support

@@ -22,13 +22,27 @@ public:
         EndlessRows,        // answers the run of the statement with rows without end
         TrickleRows,        // answers the run of the statement a byte at a time, with rows without end
         ShortDouble,        // sends the statement's DOUBLE value one byte long
-        CleartextPassword,  // asks for the password in clear (mysql_clear_password), then logs the client in
         SilentAtPassword,   // greets the client, takes its login, and answers nothing more
+        // After the client's first answer, the server asks it to log in with another plugin, as it does for an
+        // account of that plugin, records the second answer (in clear for the first two) and logs the client in.
+        CleartextPassword,  // mysql_clear_password: the password in clear (PAM's exchange)
+        DialogPassword,     // dialog: a question whose answer is the password in clear (PAM's own client)
+        CachingSha2,        // caching_sha2_password, which the server then takes without asking for more
+        Ed25519,            // client_ed25519: a signature of the server's nonce
+        // The session's statement gets no answer (as SilentOnRows), and the connection that asks to stop it...
+        DialogOnStopRequest,  // ...is asked to log in with dialog (as DialogPassword)
+        SilentOnStopRequest,  // ...is never greeted
+        EndsOnListing,        // ends the session when asked for the list of tables
         NoTrace,            // answers the optimizer trace with no row
         UnreadableTrace,    // answers the optimizer trace with a text that is no trace
     };
 
-    explicit FakeMariaDb(Misbehaviour misbehaviour);
+    // The server listens on `address` of the loopback.
+    explicit FakeMariaDb(Misbehaviour misbehaviour, const char* address = "127.0.0.1");
+
+    // What this server records for a client that logs in with mysql_native_password and `password`: the answer to
+    // its scramble, in hexadecimal (empty for an empty password).
+    static QString nativeAnswer(const QString& password);
 };
 
 } // namespace testing_support

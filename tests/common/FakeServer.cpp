@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <stdexcept>
+#include <string>
 
 namespace testing_support {
 
@@ -105,17 +106,17 @@ void FakeConnection::ignoreEverything()
     }
 }
 
-FakeServer::FakeServer(std::function<void(FakeConnection&)> handler)
+FakeServer::FakeServer(std::function<void(FakeConnection&)> handler, const char* where)
     : m_handler(std::move(handler))
 {
     m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-        || ::listen(m_listener, 16) != 0 || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        throw std::runtime_error("the fake server cannot listen on 127.0.0.1");
+    if (m_listener < 0 || ::inet_pton(AF_INET, where, &address.sin_addr) != 1
+        || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(m_listener, 16) != 0
+        || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        throw std::runtime_error(std::string("the fake server cannot listen on ") + where);
     m_port = ntohs(address.sin_port);
     m_acceptor = std::thread([this] { acceptLoop(); });
 }

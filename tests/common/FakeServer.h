@@ -38,11 +38,12 @@ private:
     bool m_stalled = false;
 };
 
-// A server of our own on 127.0.0.1 for the tests: it listens on a free port and runs the handler on a thread of its
-// own for each connection. Everything stops with the object: the connections are shut down and the threads joined.
+// A server of our own on 127.0.0.1 (or another address of the loopback) for the tests: it listens on a free port
+// and runs the handler on a thread of its own for each connection. Everything stops with the object: the
+// connections are shut down and the threads joined.
 class FakeServer {
 public:
-    explicit FakeServer(std::function<void(FakeConnection&)> handler);
+    explicit FakeServer(std::function<void(FakeConnection&)> handler, const char* address = "127.0.0.1");
     ~FakeServer();
     FakeServer(const FakeServer&) = delete;
     FakeServer& operator=(const FakeServer&) = delete;

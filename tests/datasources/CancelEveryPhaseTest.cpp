@@ -1,9 +1,9 @@
 #include "common/ChildProcess.h"
 #include "common/FakeMariaDb.h"
 #include "common/FakePostgres.h"
+#include "common/WaitUntil.h"
 #include "pivot/CubeFetcher.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -11,7 +11,6 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +25,7 @@
 
 using testing_support::FakeMariaDb;
 using testing_support::FakePostgres;
+using testing_support::waitUntil;
 
 namespace {
 
@@ -166,18 +166,6 @@ bool openHere(const QString& path)
         if (link.symLinkTarget() == target)
             return true;
     return false;
-}
-
-// Waits until the condition holds, at most `ms`.
-bool waitUntil(const std::function<bool()>& condition, int ms)
-{
-    const QDeadlineTimer deadline(ms);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(10);
-    }
-    return true;
 }
 
 // The build ran on `ms` after Cancel (-1: it ended before); true when it reached its phase.

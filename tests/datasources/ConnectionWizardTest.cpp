@@ -18,11 +18,11 @@ using Dados = AssistenteConexao::Dados;
 
 namespace {
 
-Dados dados(int tipo, const char* servidor, const char* porta, const char* banco, const char* usuario, const char* senha,
+Dados dados(const char* tipo, const char* servidor, const char* porta, const char* banco, const char* usuario, const char* senha,
             const char* arquivo)
 {
     Dados d;
-    d.tipo = tipo;
+    d.tipo = QString::fromUtf8(tipo);
     d.servidor = QString::fromUtf8(servidor);
     d.porta = QString::fromUtf8(porta);
     d.banco = QString::fromUtf8(banco);
@@ -56,35 +56,34 @@ using ConnectionWizardTest = DesignerTest;
 
 TEST_F(ConnectionWizardTest, EachKindWritesItsConnectionTextAndReadsItBack)
 {
-    using A = AssistenteConexao;
     struct Caso {
         Dados entrada;
         QString texto;
     };
     const Caso casos[] = {
-        {dados(A::SQLite, "", "", "", "", "", "/d/v.db"), QStringLiteral("Provider=QSQLITE;Data Source=/d/v.db")},
-        {dados(A::PostgreSQL, "db", "5432", "vendas", "u", "p", ""),
+        {dados("sqlite", "", "", "", "", "", "/d/v.db"), QStringLiteral("Provider=QSQLITE;Data Source=/d/v.db")},
+        {dados("postgresql", "db", "5432", "vendas", "u", "p", ""),
          QStringLiteral("Provider=QPSQL;Server=db;Port=5432;Database=vendas;User ID=u;Password=p")},
-        {dados(A::MariaDB, "db", "", "vendas", "u", "p", ""),
+        {dados("mariadb", "db", "", "vendas", "u", "p", ""),
          QStringLiteral("Provider=QMARIADB;Server=db;Database=vendas;User ID=u;Password=p")},
-        {dados(A::SqlServer, "srv", "1433", "b", "sa", "x", ""),
+        {dados("sqlserver", "srv", "1433", "b", "sa", "x", ""),
          QStringLiteral("Provider=SQLNCLI10.1;Password=x;Persist Security Info=True;User ID=sa;Initial Catalog=b;Data Source=srv,1433")},
-        {dados(A::Oracle, "", "", "orcl", "u", "p", ""),
+        {dados("oracle", "", "", "orcl", "u", "p", ""),
          QStringLiteral("Provider=OraOLEDB.Oracle;Data Source=orcl;User Id=u;Password=p")},
-        {dados(A::Access, "", "", "", "", "s", "/d/a.mdb"),
+        {dados("access", "", "", "", "", "s", "/d/a.mdb"),
          QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/d/a.mdb;Jet OLEDB:Database Password=s")},
-        {dados(A::Access, "", "", "", "", "", "/d/a.accdb"),
+        {dados("access", "", "", "", "", "", "/d/a.accdb"),
          QStringLiteral("Provider=Microsoft.ACE.OLEDB.12.0;Data Source=/d/a.accdb;Jet OLEDB:Database Password=")},
-        {dados(A::Excel, "", "", "", "", "", "/d/p.XLS"),
+        {dados("excel", "", "", "", "", "", "/d/p.XLS"),
          QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/d/p.XLS;Extended Properties=\"Excel 8.0;HDR=Yes;IMEX=1\"")},
-        {dados(A::Excel, "", "", "", "", "", "/d/p.xlsx"),
+        {dados("excel", "", "", "", "", "", "/d/p.xlsx"),
          QStringLiteral("Provider=Microsoft.ACE.OLEDB.12.0;Data Source=/d/p.xlsx;Extended Properties=\"Excel 12.0 Xml;HDR=YES\"")},
-        {dados(A::PastaTexto, "", "", "", "", "", "/d/csv"),
+        {dados("text-folder", "", "", "", "", "", "/d/csv"),
          QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/d/csv;Extended Properties=\"text;HDR=Yes;FMT=Delimited\"")},
-        {dados(A::OdbcDsn, "vendas", "", "db", "u", "p", ""),
+        {dados("odbc-dsn", "vendas", "", "db", "u", "p", ""),
          QStringLiteral("Provider=MSDASQL;Password=p;Persist Security Info=True;User ID=u;Extended Properties='DSN=vendas';Initial Catalog=db")},
         // A password with ";" is quoted where the text carries it itself.
-        {dados(A::PostgreSQL, "db", "", "v", "u", "a;b", ""),
+        {dados("postgresql", "db", "", "v", "u", "a;b", ""),
          QStringLiteral("Provider=QPSQL;Server=db;Database=v;User ID=u;Password=\"a;b\"")},
     };
     for (const Caso& c : casos) {
@@ -131,7 +130,7 @@ TEST_F(ConnectionWizardTest, EditingKeepsWhatTheWizardDoesNotShow)
         // Another kind starts afresh.
         {QStringLiteral("Provider=QPSQL;Host=a;sslmode=require"),
          [](Dados& d) {
-             d.tipo = AssistenteConexao::SQLite;
+             d.tipo = QStringLiteral("sqlite");
              d.arquivo = QStringLiteral("/x.db");
          },
          QStringLiteral("Provider=QSQLITE;Data Source=/x.db")},
@@ -170,15 +169,15 @@ TEST_F(ConnectionWizardTest, ValuesAnOdbcDriverCannotCarryAreRefused)
         int campo;
     };
     const Caso casos[] = {
-        {dados(A::OdbcDsn, "vendas", "", "", "u", "a;b", ""), A::Senha},
-        {dados(A::OdbcDsn, "ven{das}", "", "", "u", "p", ""), A::Servidor},
-        {dados(A::SqlServer, "s", "", "b", "u}", "p", ""), A::Usuario},
-        {dados(A::Access, "", "", "", "", "", "/a;b.mdb"), A::Arquivo},
-        {dados(A::PostgreSQL, "s", "", "b", "u", "a;b{}", ""), 0},
-        {dados(A::SQLite, "", "", "", "", "", "/a;b.db"), 0},
+        {dados("odbc-dsn", "vendas", "", "", "u", "a;b", ""), A::Senha},
+        {dados("odbc-dsn", "ven{das}", "", "", "u", "p", ""), A::Servidor},
+        {dados("sqlserver", "s", "", "b", "u}", "p", ""), A::Usuario},
+        {dados("access", "", "", "", "", "", "/a;b.mdb"), A::Arquivo},
+        {dados("postgresql", "s", "", "b", "u", "a;b{}", ""), 0},
+        {dados("sqlite", "", "", "", "", "", "/a;b.db"), 0},
     };
     for (const Caso& c : casos)
-        EXPECT_EQ(AssistenteConexao::CampoRecusado(c.d), c.campo) << c.d.tipo;
+        EXPECT_EQ(AssistenteConexao::CampoRecusado(c.d), c.campo) << c.d.tipo.toStdString();
 
     frmAssistenteConexao janela(nullptr, Dados(), QString());
     preencher(janela, casos[0].d);
@@ -194,7 +193,6 @@ TEST_F(ConnectionWizardTest, ValuesAnOdbcDriverCannotCarryAreRefused)
 
 TEST_F(ConnectionWizardTest, TestConnectsOnAWorkerAndNamesTheFailure)
 {
-    using A = AssistenteConexao;
     struct Caso {
         Dados d;
         QString texto;
@@ -202,14 +200,14 @@ TEST_F(ConnectionWizardTest, TestConnectsOnAWorkerAndNamesTheFailure)
         int icone;
     };
     const Caso casos[] = {
-        {dados(A::SQLite, "", "", "", "", "", ""), QString(), 268, platform::vbInformation},
-        {dados(A::PostgreSQL, "127.0.0.1", "1", "x", "u", "p", ""), texto(302) + QStringLiteral("\r\r") + texto(449) + QStringLiteral("\r\r"),
+        {dados("sqlite", "", "", "", "", "", ""), QString(), 268, platform::vbInformation},
+        {dados("postgresql", "127.0.0.1", "1", "x", "u", "p", ""), texto(302) + QStringLiteral("\r\r") + texto(449) + QStringLiteral("\r\r"),
          267, platform::vbExclamation},
-        {dados(A::Oracle, "", "", "orcl", "u", "p", ""), texto(329), 266, platform::vbCritical},
+        {dados("oracle", "", "", "orcl", "u", "p", ""), texto(329), 266, platform::vbCritical},
     };
     for (Caso c : casos) {
-        SCOPED_TRACE(c.d.tipo);
-        if (c.d.tipo == A::SQLite)
+        SCOPED_TRACE(c.d.tipo.toStdString());
+        if (c.d.tipo == QLatin1String("sqlite"))
             c.d.arquivo = sourceFile;
         services->requests.clear();
         frmAssistenteConexao janela(nullptr, Dados(), QString());
@@ -234,21 +232,20 @@ TEST_F(ConnectionWizardTest, TheKindDecidesTheInputsAndBrowseAsksForAFileOrAFold
 {
     frmAssistenteConexao janela(nullptr, Dados(), QString());
     struct Caso {
-        int tipo;
+        const char* tipo;
         bool servidor, porta, banco, usuario, senha, arquivo;
         QString rotuloServidor;
         QString rotuloArquivo;
     };
-    using A = AssistenteConexao;
     const Caso casos[] = {
-        {A::SQLite, false, false, false, false, false, true, QStringLiteral("Servidor:"), QStringLiteral("Arquivo:")},
-        {A::SqlServer, true, true, true, true, true, false, QStringLiteral("Servidor:"), QStringLiteral("Arquivo:")},
-        {A::PastaTexto, false, false, false, false, false, true, QStringLiteral("Servidor:"), texto(400)},
-        {A::OdbcDsn, true, false, true, true, true, false, QStringLiteral("DSN:"), QStringLiteral("Arquivo:")},
+        {"sqlite", false, false, false, false, false, true, QStringLiteral("Servidor:"), QStringLiteral("Arquivo:")},
+        {"sqlserver", true, true, true, true, true, false, QStringLiteral("Servidor:"), QStringLiteral("Arquivo:")},
+        {"text-folder", false, false, false, false, false, true, QStringLiteral("Servidor:"), texto(400)},
+        {"odbc-dsn", true, false, true, true, true, false, QStringLiteral("DSN:"), QStringLiteral("Arquivo:")},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.tipo);
-        janela.cboTipo()->setCurrentIndex(janela.cboTipo()->findData(c.tipo));
+        janela.cboTipo()->setCurrentIndex(janela.cboTipo()->findData(QString::fromUtf8(c.tipo)));
         EXPECT_EQ(janela.txtServidor()->isEnabled(), c.servidor);
         EXPECT_EQ(janela.txtPorta()->isEnabled(), c.porta);
         EXPECT_EQ(janela.txtBanco()->isEnabled(), c.banco);
@@ -262,14 +259,14 @@ TEST_F(ConnectionWizardTest, TheKindDecidesTheInputsAndBrowseAsksForAFileOrAFold
     EXPECT_EQ(janela.txtSenha()->echoMode(), QLineEdit::Password);
     EXPECT_EQ(janela.cmdFechar()->text(), texto(250));
 
-    janela.cboTipo()->setCurrentIndex(janela.cboTipo()->findData(A::SQLite));
+    janela.cboTipo()->setCurrentIndex(janela.cboTipo()->findData(QStringLiteral("sqlite")));
     services->fileAnswers.enqueue(QStringLiteral("/escolhido.db"));
     janela.cmdProcurar()->click();
     EXPECT_EQ(janela.txtArquivo()->text(), QStringLiteral("/escolhido.db"));
     // Cancelled: the box keeps its path.
     janela.cmdProcurar()->click();
     EXPECT_EQ(janela.txtArquivo()->text(), QStringLiteral("/escolhido.db"));
-    janela.cboTipo()->setCurrentIndex(janela.cboTipo()->findData(A::PastaTexto));
+    janela.cboTipo()->setCurrentIndex(janela.cboTipo()->findData(QStringLiteral("text-folder")));
     services->fileAnswers.enqueue(QStringLiteral("/pasta"));
     janela.cmdProcurar()->click();
     EXPECT_EQ(janela.txtArquivo()->text(), QStringLiteral("/pasta"));

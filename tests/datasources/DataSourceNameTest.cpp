@@ -29,14 +29,14 @@ namespace {
 struct Fonte {
     const char* servidor;   // PG, MARIADB or SQLITE
     const char* dsn;
-    ProviderPlan::Backend backend;
+    const char* provider;
     const char* instrucao;  // Regiao and Valor, as the source writes them
 };
 
 const Fonte kFontes[] = {
-    {"PG", "lumetra_pg", ProviderPlan::Backend::Postgres, "SELECT 'Norte' AS \"Regiao\", 2.5 AS \"Valor\""},
-    {"MARIADB", "lumetra_maria", ProviderPlan::Backend::MariaDb, "SELECT 'Norte' AS Regiao, 2.5 AS Valor"},
-    {"SQLITE", "lumetra_sqlite", ProviderPlan::Backend::Sqlite, "SELECT Regiao, Valor FROM Vendas"},
+    {"PG", "lumetra_pg", "postgresql", "SELECT 'Norte' AS \"Regiao\", 2.5 AS \"Valor\""},
+    {"MARIADB", "lumetra_maria", "mariadb", "SELECT 'Norte' AS Regiao, 2.5 AS Valor"},
+    {"SQLITE", "lumetra_sqlite", "sqlite", "SELECT Regiao, Valor FROM Vendas"},
 };
 
 } // namespace
@@ -90,11 +90,11 @@ TEST_P(DataSourceName, IsReadThroughItsDatabasesOwnReader)
         LUMETRA_NEED_SERVER(fonte.servidor);
     // The data source gives the server and the database; the text carries its own login.
     QString texto = QStringLiteral("Provider=MSDASQL;Data Source=%1").arg(QString::fromLatin1(fonte.dsn));
-    if (fonte.backend != ProviderPlan::Backend::Sqlite) {
+    if (QLatin1String(fonte.provider) != QLatin1String("sqlite")) {
         const Server servidor = Server::named(QString::fromLatin1(fonte.servidor));
         texto += QStringLiteral(";User ID=%1;Password=%2").arg(servidor.user, servidor.password);
     }
-    EXPECT_EQ(plano(texto).backend, fonte.backend);
+    EXPECT_EQ(plano(texto).provider, QLatin1String(fonte.provider));
 
     sources::Connection conexao;
     const QString instrucao = QString::fromLatin1(fonte.instrucao);
@@ -112,7 +112,7 @@ TEST_P(DataSourceName, IsReadThroughItsDatabasesOwnReader)
                                    texto);
     pivot::PivotCube cubo;
     ASSERT_TRUE(modCubo::GerarCubo(id, cubo));
-    EXPECT_EQ(carregarCubo(id)->factRowCount(), fonte.backend == ProviderPlan::Backend::Sqlite ? 1000 : 1);
+    EXPECT_EQ(carregarCubo(id)->factRowCount(), QLatin1String(fonte.provider) == QLatin1String("sqlite") ? 1000 : 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DataSourceName, ::testing::ValuesIn(kFontes),
@@ -160,7 +160,7 @@ TEST(DataSourceLogin, GoesOnlyToTheServerTheDataSourceNames)
             continue;
         }
         const ProviderPlan plano = sources::ProviderRegistry::resolve(texto);
-        EXPECT_EQ(plano.backend, ProviderPlan::Backend::Postgres);
+        EXPECT_EQ(plano.provider, QStringLiteral("postgresql"));
         EXPECT_EQ(plano.host, QString::fromLatin1(c.host));
         EXPECT_EQ(plano.port, c.porta);
         EXPECT_EQ(plano.database, QStringLiteral("vendas"));

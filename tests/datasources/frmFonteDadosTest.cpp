@@ -475,10 +475,10 @@ TEST_F(frmFonteDadosTest, ALinkClicksOnReleaseAndMovesItsWindowWhenDragged)
     EXPECT_EQ(janela.pos(), antes + QPoint(40, 20));
 }
 
-// Under the connection text the designer shows the SQLite file a source reads, by its full path: a relative path
-// is read against the open package's folder, and a text of another kind, or one with nothing to read a relative
-// path against, shows nothing.
-TEST_F(frmFonteDadosTest, ShowsTheFullPathOfTheSqliteFileASourceReads)
+// Under the connection text the designer shows the file or folder a source reads (a SQLite database, a folder of
+// text files, a workbook), by its full path: a relative path is read against the open package's folder, and a text
+// of a server, or one with nothing to read a relative path against, shows nothing.
+TEST_F(frmFonteDadosTest, ShowsTheFullPathOfTheFileASourceReads)
 {
     const QString antes = modSistema::ArquivoAtual;
     const QString pasta = QDir(testing_support::programFolder()).filePath(QStringLiteral("pacotes"));
@@ -489,8 +489,13 @@ TEST_F(frmFonteDadosTest, ShowsTheFullPathOfTheSqliteFileASourceReads)
         QString mostrado;
     } casos[] = {
         {QStringLiteral("Provider=QSQLITE;Data Source=dados/../base.db"),
-         QStringLiteral("Arquivo do banco de dados: ") + QDir(pasta).filePath(QStringLiteral("base.db"))},
-        {QStringLiteral("Driver={SQLite3};Database=/srv/base.db"), QStringLiteral("Arquivo do banco de dados: /srv/base.db")},
+         QStringLiteral("Arquivo ou pasta da fonte de dados: ") + QDir(pasta).filePath(QStringLiteral("base.db"))},
+        {QStringLiteral("Driver={SQLite3};Database=/srv/base.db"),
+         QStringLiteral("Arquivo ou pasta da fonte de dados: /srv/base.db")},
+        {QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=.aws;Extended Properties=\"text;HDR=Yes\""),
+         QStringLiteral("Arquivo ou pasta da fonte de dados: ") + QDir(pasta).filePath(QStringLiteral(".aws"))},
+        {QStringLiteral("Provider=Microsoft.ACE.OLEDB.12.0;Data Source=planilhas/vendas.xlsx;Extended Properties=\"Excel 12.0 Xml\""),
+         QStringLiteral("Arquivo ou pasta da fonte de dados: ") + QDir(pasta).filePath(QStringLiteral("planilhas/vendas.xlsx"))},
         {QStringLiteral("Provider=QPSQL;Server=h;User ID=u"), QString()},
         {QStringLiteral("Provider=QSQLITE"), QString()},
     };

@@ -10,10 +10,10 @@ import unittest
 
 CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts', 'check_layers.py')
 
-# Four layers: low (no windows), reader (no windows, in two parts that its registry joins), mid and high
-# (windows); high links mid, mid links low and reader, reader links low.
+# Four layers: low (no windows), reader (no windows, in two parts that its registry joins, whose names only the parts
+# and its registry write), mid and high (windows); high links mid, mid links low and reader, reader links low.
 LAYERS = '''layer low dirs=low uses=
-layer reader dirs=reader uses=low parts=reader/one,reader/two joins=reader/Registry.cpp
+layer reader dirs=reader uses=low parts=reader/one,reader/two joins=reader/Registry.cpp names=alpha,beta.x registry=reader/Registry.cpp,reader/Plan.h
 windows mid dirs=mid uses=low,reader
 windows high dirs=high uses=mid
 '''
@@ -35,8 +35,14 @@ CLEAN = {
     'reader/one/One.h': '#pragma once\n#include "reader/Shared.h"\n',
     'reader/one/One.cpp': '#include "reader/one/One.h"\n',
     'reader/two/Two.h': '#pragma once\n#include "reader/Shared.h"\n',
-    'reader/Registry.cpp': '#include "reader/Shared.h"\n#include "reader/one/One.h"\n#include "reader/two/Two.h"\n',
+    'reader/Registry.cpp': '#include "reader/Shared.h"\n#include "reader/one/One.h"\n#include "reader/two/Two.h"\n'
+                           'const char* name = "Alpha";\n',
     'mid/Source.cpp': '#include "reader/Shared.h"\n',
+    # The names: in a part, in the registry, in comments, and in a layer that does not link the reader.
+    'reader/one/One.cpp': '#include "reader/one/One.h"\nconst char* provider = "ALPHA"; // alpha\n',
+    'reader/Plan.h': '#pragma once\nenum class Kind { Alpha, Beta };\n',
+    'low/Base.h': '#pragma once\n// Alpha and beta.x are no words of low: it links no reader.\nconst char* word = "alpha";\n',
+    'mid/Controller.h': '#pragma once\n#include "mid/IHost.h"\n/* the alpha provider\n   and beta.x */\nint count = 1\'000;\n',
 }
 
 CASES = [
@@ -72,6 +78,16 @@ CASES = [
          'parts of reader']),
     ('another layer includes a part', LAYERS, {'mid/Source.cpp': '#include "reader/two/Two.h"\n'}, 1,
      ['mid/Source.cpp:1: includes reader/two/Two.h, a file of reader/two, which belongs to reader alone']),
+    ('a layer above names a backend in a text', LAYERS,
+     {'mid/Source.cpp': '#include "reader/Shared.h"\n// reading\nauto text = QStringLiteral("Provider=ALPHA;x=1");\n'}, 1,
+     ['mid/Source.cpp:3: names "alpha", which only the parts and the registry of reader may name']),
+    ('a layer above names a backend in an identifier', LAYERS,
+     {'high/frmJanela.cpp': '#include "high/frmJanela.h"\n#include "mid/Controller.h"\n#include "low/Base.h"\n'
+                            'bool isBeta_X = kind == Kind::Beta.x;\n'}, 1,
+     ['high/frmJanela.cpp:4: names "beta.x", which only the parts and the registry of reader may name']),
+    ('a shared file of the reader names a backend', LAYERS,
+     {'reader/Shared.h': '#pragma once\n#include "low/Base.h"\nconst char* fallback = R"(alpha)";\n'}, 1,
+     ['reader/Shared.h:3: names "alpha"']),
 ]
 
 

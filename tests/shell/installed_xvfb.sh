@@ -23,9 +23,15 @@ install_and_check() {
 install_and_check
 
 start_xvfb 1280x800
-env -u LUMETRA_HOME QT_QPA_PLATFORM=xcb "$folder/Lumetra" "$folder/Repository/Demo.lum" >"$work/program.log" 2>&1 &
+# Started with an open pipe for its input, as a launcher may leave it: the program reads nothing there, nor lets a
+# library it loads wait on it; its input is the null device.
+mkfifo "$work/input"
+exec 9<>"$work/input"
+env -u LUMETRA_HOME QT_QPA_PLATFORM=xcb "$folder/Lumetra" "$folder/Repository/Demo.lum" <&9 >"$work/program.log" 2>&1 &
 program_pid=$!
 main_window
+[ "$(readlink "/proc/$program_pid/fd/0")" = /dev/null ] || fail "the program's input is $(readlink "/proc/$program_pid/fd/0")"
+exec 9<&-
 click_on item tvwBarraLateral "Visão geral de vendas"
 where widget frmPainel/cubCubo >/dev/null || exit 1
 stop_program

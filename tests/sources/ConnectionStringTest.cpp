@@ -101,17 +101,33 @@ TEST(ConnectionString, SetReplacesEveryPairOfTheKeyInPlace)
     EXPECT_EQ(cs.toString(), QStringLiteral("A=9;C=\"x;y\""));
 }
 
-TEST(ConnectionString, RedactsEveryPasswordIncludingNestedOnes)
+// A message that quotes the connection text shows it with every password field replaced, nested ones and quoted ones
+// too; the rest of the message stays as the driver wrote it, even where it holds the password's letters.
+TEST(ConnectionString, RedactsThePasswordFieldsOfTheText)
 {
-    const ConnectionString cs = ConnectionString::parse(QStringLiteral(
-        "Provider=MSDASQL;Password=outer$1;Extended Properties='Driver={D};PWD=inner$2;User=u';"
-        "Jet OLEDB:Database Password=jet$3"));
-    const QString message = QStringLiteral("login failed for u with outer$1 / inner$2 / jet$3");
-    const QString redacted = cs.redact(message);
-    EXPECT_FALSE(redacted.contains(QStringLiteral("outer$1")));
-    EXPECT_FALSE(redacted.contains(QStringLiteral("inner$2")));
-    EXPECT_FALSE(redacted.contains(QStringLiteral("jet$3")));
-    EXPECT_TRUE(redacted.contains(QStringLiteral("login failed for u")));
+    struct Case {
+        const char* text;
+        const char* message;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Driver={D};Server=s;PWD=on", "Unable to connect: Driver={D};Server=s;PWD=on;",
+         "Unable to connect: Driver={D};Server=s;PWD=***;"},
+        {"Provider=MSDASQL;Password=outer$1;Extended Properties='Driver={D};PWD=inner$2;User=u';"
+         "Jet OLEDB:Database Password=jet$3",
+         "login failed for u: Provider=MSDASQL;Password=outer$1;Extended Properties='Driver={D};PWD=inner$2;User=u';"
+         "Jet OLEDB:Database Password=jet$3",
+         "login failed for u: Provider=MSDASQL;Password=***;Extended Properties='Driver={D};PWD=***;User=u';"
+         "Jet OLEDB:Database Password=***"},
+        {"Driver={D};pwd = {a;b}}c}", "bad text DRIVER={D};PWD={a;b}}c}", "bad text DRIVER={D};PWD=***"},
+        {"Password=\"x y\";User ID=u", "Password = \"x y\" refused", "Password = *** refused"},
+        {"Password=;User ID=u", "no password for u", "no password for u"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ConnectionString::parse(QString::fromUtf8(c.text)).redact(QString::fromUtf8(c.message)),
+                  QString::fromUtf8(c.shown));
+    }
 }
 
 TEST(ConnectionKinds, TableHoldsThirteenKindsAndOffersElevenInOrder)

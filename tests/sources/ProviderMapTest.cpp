@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 using namespace sources;
-using Backend = ProviderPlan::Backend;
 using Dialect = ProviderPlan::Dialect;
 
 namespace {
@@ -38,24 +37,26 @@ TEST(ProviderMap, MapsEachKindToItsLinuxBackend)
 {
     struct Case {
         int kind;
-        Backend backend;
+        const char* provider;
+        const char* fileFormat;
         Dialect dialect;
     };
     const Case cases[] = {
-        {2, Backend::TextFolder, Dialect::SQLite},
-        {3, Backend::Odbc, Dialect::ReadOnlyFile},  // mdbtools, installed by scripts/deps.sh
-        {4, Backend::Odbc, Dialect::ReadOnlyFile},
-        {5, Backend::ExcelXls, Dialect::SQLite},
-        {6, Backend::ExcelXlsx, Dialect::SQLite},
-        {7, Backend::Odbc, Dialect::SqlServer},
-        {8, Backend::Odbc, Dialect::SqlServer},
-        {9, Backend::MariaDb, Dialect::MariaDB},  // the MySQL ODBC drivers: read by MariaDB's own reader
-        {10, Backend::MariaDb, Dialect::MariaDB},
+        {2, "files", "text", Dialect::SQLite},
+        {3, "odbc", "", Dialect::ReadOnlyFile},  // mdbtools, installed by scripts/deps.sh
+        {4, "odbc", "", Dialect::ReadOnlyFile},
+        {5, "files", "xls", Dialect::SQLite},
+        {6, "files", "xlsx", Dialect::SQLite},
+        {7, "odbc", "", Dialect::SqlServer},
+        {8, "odbc", "", Dialect::SqlServer},
+        {9, "mariadb", "", Dialect::MariaDB},  // the MySQL ODBC drivers: read by MariaDB's own reader
+        {10, "mariadb", "", Dialect::MariaDB},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         const ProviderPlan plan = resolve(withValues(ConnectionKinds::find(c.kind)->templateText));
-        EXPECT_EQ(plan.backend, c.backend);
+        EXPECT_EQ(plan.provider, QLatin1String(c.provider));
+        EXPECT_EQ(plan.fileFormat, QLatin1String(c.fileFormat));
         EXPECT_EQ(plan.dialect, c.dialect);
     }
 }
@@ -65,7 +66,7 @@ TEST(ProviderMap, MapsEachKindToItsLinuxBackend)
 TEST(ProviderMap, TheOdbcDriversOfOurOwnDatabasesGoToTheirReaders)
 {
     const ProviderPlan mysql = resolve(withValues(ConnectionKinds::find(10)->templateText));
-    EXPECT_EQ(mysql.backend, Backend::MariaDb);
+    EXPECT_EQ(mysql.provider, QStringLiteral("mariadb"));
     EXPECT_EQ(mysql.host, QStringLiteral("db.example"));
     EXPECT_EQ(mysql.password, QStringLiteral("s3cret"));  // from outside the extended properties
     EXPECT_EQ(mysql.user, QStringLiteral("ana"));
@@ -73,7 +74,7 @@ TEST(ProviderMap, TheOdbcDriversOfOurOwnDatabasesGoToTheirReaders)
 
     const ProviderPlan pg = resolve(QStringLiteral("Provider=MSDASQL;Extended Properties='Driver={PostgreSQL Unicode(x64)};"
                                                    "Servername=h;Port=5433;Database=d;UID=u;PWD=p;SSLMode=Require'"));
-    EXPECT_EQ(pg.backend, Backend::Postgres);
+    EXPECT_EQ(pg.provider, QStringLiteral("postgresql"));
     EXPECT_EQ(pg.host, QStringLiteral("h"));
     EXPECT_EQ(pg.port, 5433);
     EXPECT_EQ(pg.database, QStringLiteral("d"));
@@ -83,7 +84,7 @@ TEST(ProviderMap, TheOdbcDriversOfOurOwnDatabasesGoToTheirReaders)
     EXPECT_THROW(resolve(QStringLiteral("Driver={PostgreSQL Unicode};Server=h;SSLMode=require host=evil")), OleDbError);
 
     const ProviderPlan sqlite = resolve(QStringLiteral("Driver={SQLite3 ODBC Driver};Database=/tmp/x.db"));
-    EXPECT_EQ(sqlite.backend, Backend::Sqlite);
+    EXPECT_EQ(sqlite.provider, QStringLiteral("sqlite"));
     EXPECT_EQ(sqlite.path, QStringLiteral("/tmp/x.db"));
     EXPECT_THROW(resolve(QStringLiteral("Driver={SQLite3};NoCreat=1")), OleDbError);
 }
@@ -106,18 +107,23 @@ TEST(ProviderMap, BuildsTheOdbcTextForTheRegisteredDriver)
 TEST(ProviderMap, ReadsQtDriverTexts)
 {
     const ProviderPlan pg = resolve(QStringLiteral("Provider=QPSQL;Server=10.0.0.5:5433;Database=d;User ID=u;Password=p"));
-    EXPECT_EQ(pg.backend, Backend::Postgres);
+    EXPECT_EQ(pg.provider, QStringLiteral("postgresql"));
     EXPECT_EQ(pg.host, QStringLiteral("10.0.0.5"));
     EXPECT_EQ(pg.port, 5433);
     EXPECT_EQ(pg.database, QStringLiteral("d"));
     EXPECT_EQ(pg.user, QStringLiteral("u"));
     EXPECT_EQ(pg.password, QStringLiteral("p"));
+    EXPECT_TRUE(pg.sslMode.isEmpty());
+    // The SSL mode is the PostgreSQL provider's own key, read from its native texts as from its ODBC driver's.
+    const QString login = QStringLiteral("Provider=QPSQL;Host=h;Database=d;User ID=u;Password=p;SSLMode=");
+    EXPECT_EQ(resolve(login + QStringLiteral("Verify-Full")).sslMode, QStringLiteral("verify-full"));
+    EXPECT_EQ(errorOf(login + QStringLiteral("sometimes")), OleDbError::ProviderFailure);
     const ProviderPlan maria = resolve(QStringLiteral("provider=qmariadb;host=h;port=3307;initial catalog=c;uid=u;pwd=p"));
-    EXPECT_EQ(maria.backend, Backend::MariaDb);
+    EXPECT_EQ(maria.provider, QStringLiteral("mariadb"));
     EXPECT_EQ(maria.port, 3307);
     EXPECT_EQ(maria.database, QStringLiteral("c"));
     const ProviderPlan lite = resolve(QStringLiteral("Provider=QSQLITE;Data Source=/tmp/a.db"));
-    EXPECT_EQ(lite.backend, Backend::Sqlite);
+    EXPECT_EQ(lite.provider, QStringLiteral("sqlite"));
     EXPECT_EQ(lite.path, QStringLiteral("/tmp/a.db"));
     const ProviderPlan text = resolve(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/d;Extended Properties=\"text;HDR=No\""));
     EXPECT_FALSE(text.header);

@@ -1,3 +1,4 @@
+#include "common/ChildProcess.h"
 #include "common/FakeMariaDb.h"
 #include "common/FakePostgres.h"
 #include "common/RequiredServer.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <map>
 #include <optional>
 
@@ -88,8 +90,9 @@ private:
 
 const QByteArray Borrowed = "borrowed-Secret-42";
 
-// A fake server that asks for the password in clear sees what a connection text sends: the text's own password,
-// never one stored elsewhere; once the settings file allows stored logins, those go out too.
+// A fake server sees what a connection text sends (PostgreSQL's asks for the password in clear, MariaDB's records
+// the answer to its native scramble): the text's own password, never one stored elsewhere; once the settings file
+// allows stored logins, those go out too.
 TEST(StoredLogins, AConnectionTextReachesItsServerWithItsOwnLoginOnly)
 {
     const OutsideLogins outside(Borrowed);
@@ -103,7 +106,7 @@ TEST(StoredLogins, AConnectionTextReachesItsServerWithItsOwnLoginOnly)
     };
     {
         FakePostgres pg(FakePostgres::Misbehaviour::CleartextPassword);
-        FakeMariaDb my(FakeMariaDb::Misbehaviour::CleartextPassword);
+        FakeMariaDb my(FakeMariaDb::Misbehaviour::None);
         open(pg.connectionText());
         open(my.connectionText());
         EXPECT_EQ(pg.connections(), 1);
@@ -113,15 +116,15 @@ TEST(StoredLogins, AConnectionTextReachesItsServerWithItsOwnLoginOnly)
         open(pg.connectionText(QStringLiteral("User ID=lumetra;Password=own")));
         open(my.connectionText(QStringLiteral("User ID=lumetra;Password=own")));
         EXPECT_EQ(pg.passwords(), QStringList{QStringLiteral("own")});
-        EXPECT_EQ(my.passwords().last(), QStringLiteral("own"));
+        EXPECT_EQ(my.passwords().last(), FakeMariaDb::nativeAnswer(QStringLiteral("own")));
     }
     const StoredLoginsAllowed allowed;
     FakePostgres pg(FakePostgres::Misbehaviour::CleartextPassword);
-    FakeMariaDb my(FakeMariaDb::Misbehaviour::CleartextPassword);
+    FakeMariaDb my(FakeMariaDb::Misbehaviour::None);
     open(pg.connectionText());
     open(my.connectionText());
     EXPECT_EQ(pg.passwords(), QStringList{QString::fromUtf8(Borrowed)});
-    EXPECT_EQ(my.passwords(), QStringList{QString::fromUtf8(Borrowed)});
+    EXPECT_EQ(my.passwords(), QStringList{FakeMariaDb::nativeAnswer(QString::fromUtf8(Borrowed))});
 }
 
 // "localhost" is the MariaDB client's name for its local socket, where a server may take the user running the
@@ -243,6 +246,18 @@ public:
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write(entries.toUtf8());
     }
+    // The drivers the driver manager knows, while this lives: name and library file, and those alone (to a process
+    // started afterwards: one whose driver manager listed the drivers before keeps that list).
+    void registerDrivers(const QList<QPair<QString, QString>>& drivers)
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("system"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile ini(folder + QStringLiteral("/odbcinst.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        for (const auto& [name, library] : drivers)
+            ini.write(QStringLiteral("[%1]\nDriver = %2\n\n").arg(name, library).toUtf8());
+        m_environment.set("ODBCSYSINI", folder.toUtf8());
+    }
 
 private:
     QTemporaryDir m_dir;
@@ -348,6 +363,57 @@ TEST(StoredLogins, ADataSourcesLoginNeverReachesAServerTheTextAdds)
     EXPECT_EQ(own.passwords(), (QStringList{QStringLiteral("own"), QString::fromUtf8(Borrowed)}));
 }
 
+// As the program does: its start forgets the logins of its environment (StoredLogins::forgetOutsideLogins), then each
+// connection text given opens, or fails. Returns how many of the texts the driver manager serves. A process of its
+// own, so that the driver manager reads the drivers and data sources the test registered afresh, rather than what
+// it keeps of those it read before.
+const testing_support::ChildRoutine openEachAsTheProgram("openEachAsTheProgram", [](const QStringList& texts) {
+    StoredLogins::forgetOutsideLogins();
+    int throughOdbc = 0;
+    for (const QString& text : texts) {
+        try {
+            throughOdbc += ProviderRegistry::resolve(ConnectionString::parse(text)).provider == QLatin1String("odbc");
+            Connection c;
+            c.setConnectionTimeout(5);
+            c.open(text);
+        } catch (const RuntimeError& e) {  // the client gives up for want of a password
+            std::cerr << e.description().toStdString() << std::endl;
+        }
+    }
+    return throughOdbc;
+});
+
+// PostgreSQL's ODBC driver registered under a name of no database, and a copy of its library under a file name of
+// none, while the user's ~/.pgpass holds a password for every server: no text and no data source naming either
+// driver sends that password to the server it names, a fake that records what it is sent. The driver registered
+// with PostgreSQL's library is read by the native reader, a Driver= text as well as a data source; the copy, which
+// the program cannot recognise, runs a libpq that the program's start has pointed at no password file. Where the
+// settings file allows stored logins, the password goes out.
+TEST(StoredLogins, APasswordFileReachesNoServerThroughAnOdbcDriver)
+{
+    const OutsideLogins outside(Borrowed);
+    FakePostgres pg(FakePostgres::Misbehaviour::CleartextPassword);
+    DataSources sources;
+    sources.registerDrivers({{QStringLiteral("Corporate SQL"), QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so")},
+                             {QStringLiteral("Acme SQL"), sources.unknownDriver()}});
+    const QString server = QStringLiteral("Servername=127.0.0.1;Port=%1;Database=x").arg(pg.port());
+    sources.write(QStringLiteral("[corporate_open]\nDriver = Corporate SQL\n%1\n\n[acme_open]\nDriver = Acme SQL\n%1\n")
+                      .arg(QString(server).replace(QLatin1Char(';'), QLatin1Char('\n'))));
+    const QStringList texts = {QStringLiteral("Driver={Corporate SQL};%1;Username=alice").arg(server),
+                               QStringLiteral("DSN=corporate_open;Username=alice"),
+                               QStringLiteral("Provider=MSDASQL;Extended Properties='Driver={Corporate SQL};%1;UID=alice'").arg(server),
+                               QStringLiteral("Driver={Acme SQL};%1;Username=alice").arg(server),
+                               QStringLiteral("DSN=acme_open;Username=alice")};
+    {
+        const StoredLoginsAllowed allowed;
+        testing_support::runChild(QStringLiteral("openEachAsTheProgram"), {texts.first()});
+        EXPECT_EQ(pg.passwords(), QStringList{QString::fromUtf8(Borrowed)});
+    }
+    EXPECT_EQ(testing_support::runChild(QStringLiteral("openEachAsTheProgram"), texts), 2) << "read through ODBC";
+    EXPECT_EQ(pg.connections(), 1 + texts.size()) << "a text did not reach the server";
+    EXPECT_EQ(pg.passwords(), QStringList{QString::fromUtf8(Borrowed)}) << pg.passwords().join(QLatin1Char(',')).toStdString();
+}
+
 // On the real servers, through the data source of the database's own driver: with stored logins allowed, its login
 // opens a session where it names the server and database, and a text that adds another database gets no password.
 TEST_P(StoredLoginsOnServers, ADataSourcesLoginOpensOnlyItsOwnDatabase)
@@ -374,8 +440,9 @@ TEST_P(StoredLoginsOnServers, ADataSourcesLoginOpensOnlyItsOwnDatabase)
     }
 }
 
-// At start-up the program drops the variables through which the client libraries would log in, and leaves the
-// Kerberos library no ticket of the user's; with stored logins allowed it leaves all of them alone.
+// At start-up the program drops the variables through which the client libraries would log in, points those that
+// name a password or service file at no file, and leaves the Kerberos library no ticket of the user's; with stored
+// logins allowed it leaves all of them alone.
 TEST(StoredLogins, TheProgramForgetsTheLoginsOfItsEnvironment)
 {
     Environment environment;
@@ -384,6 +451,8 @@ TEST(StoredLogins, TheProgramForgetsTheLoginsOfItsEnvironment)
         environment.set(name, "outside");
     environment.set("KRB5CCNAME", "FILE:/tmp/krb5cc_outside");
     environment.set("KRB5_CLIENT_KTNAME", "FILE:/tmp/outside.keytab");
+    environment.set("PGSERVICEFILE", "outside");
+    environment.set("PGSYSCONFDIR", "outside");
     {
         const StoredLoginsAllowed allowed;
         StoredLogins::forgetOutsideLogins();
@@ -392,8 +461,14 @@ TEST(StoredLogins, TheProgramForgetsTheLoginsOfItsEnvironment)
         EXPECT_EQ(qgetenv("KRB5CCNAME"), QByteArray("FILE:/tmp/krb5cc_outside"));
     }
     StoredLogins::forgetOutsideLogins();
-    for (const char* name : names)
-        EXPECT_FALSE(qEnvironmentVariableIsSet(name)) << name;
+    for (const char* name : names) {
+        if (qstrcmp(name, "PGPASSFILE") != 0) {
+            EXPECT_FALSE(qEnvironmentVariableIsSet(name)) << name;
+        }
+    }
+    // The files of a login point at none, for the libraries that would read their own.
+    for (const char* name : {"PGPASSFILE", "PGSERVICEFILE", "PGSYSCONFDIR"})
+        EXPECT_EQ(qgetenv(name), QByteArray(StoredLogins::NoFile)) << name;
     EXPECT_TRUE(qgetenv("KRB5CCNAME").startsWith("MEMORY:"));
 }
 

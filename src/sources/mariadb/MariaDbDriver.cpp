@@ -4,6 +4,7 @@
 #include "sources/WireLimits.h"
 #include "sources/mariadb/MariaDbTextResult.h"
 
+#include <errmsg.h>
 #include <mysql.h>
 
 #include <cerrno>
@@ -37,13 +38,19 @@ int waitsOf(short revents, int waits)
         | ((revents & POLLPRI) ? MYSQL_WAIT_EXCEPT : 0);
 }
 
+// The whole seconds a step of the library may wait: the library counts in seconds, the connection in milliseconds.
+unsigned int secondsOf(int milliseconds) { return unsigned((qMax(1, milliseconds) + 999) / 1000); }
+
 } // namespace
 
-MariaDbDriver::MariaDbDriver(int seconds, int wake)
-    : m_seconds(seconds)
+MariaDbDriver::MariaDbDriver(int milliseconds, int wake)
+    : m_milliseconds(milliseconds)
     , m_wake(wake)
+    , m_deadline(milliseconds)
 {
 }
+
+const char* MariaDbDriver::allowedPlugins() { return "mysql_native_password,caching_sha2_password,client_ed25519"; }
 
 MariaDbDriver::~MariaDbDriver() { close(); }
 
@@ -95,44 +102,61 @@ bool MariaDbDriver::open(const QString& db, const QString& user, const QString& 
 bool MariaDbDriver::connect(const QString& db, const QString& user, const QString& password, const QString& host,
                             int port)
 {
-    const unsigned int seconds = unsigned(m_seconds);
+    const unsigned int seconds = secondsOf(m_milliseconds);
     const unsigned int noLocalFiles = 0;
     const std::size_t stack = ConnectStack;
     const bool set = mysql_optionsv(m_mysql, MYSQL_OPT_CONNECT_TIMEOUT, &seconds) == 0
         && mysql_optionsv(m_mysql, MYSQL_OPT_READ_TIMEOUT, &seconds) == 0
         && mysql_optionsv(m_mysql, MYSQL_OPT_WRITE_TIMEOUT, &seconds) == 0
         && mysql_optionsv(m_mysql, MYSQL_OPT_LOCAL_INFILE, &noLocalFiles) == 0
+        && mysql_optionsv(m_mysql, MARIADB_OPT_RESTRICTED_AUTH, allowedPlugins()) == 0
         && mysql_optionsv(m_mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4") == 0
         && mysql_optionsv(m_mysql, MYSQL_OPT_NONBLOCK, &stack) == 0;
     if (!set)
         return false;
     const QByteArray h = host.toUtf8(), u = user.toUtf8(), p = password.toUtf8(), d = db.toUtf8();
-    const QDeadlineTimer deadline(qint64(m_seconds) * 1000);
     MYSQL* connected = nullptr;
     finish(mysql_real_connect_start(&connected, m_mysql, textOrNull(h, host.isNull()), textOrNull(u, user.isNull()),
                                     textOrNull(p, password.isNull()), textOrNull(d, db.isNull()),
                                     port > -1 ? unsigned(port) : 0, nullptr, 0),
-           [&](int events) { return mysql_real_connect_cont(&connected, m_mysql, events); }, deadline);
-    if (connected != m_mysql)
+           [&](int events) { return mysql_real_connect_cont(&connected, m_mysql, events); });
+    if (connected != m_mysql) {
+        // The library's own text names the plugin from a buffer it has reused by then.
+        if (m_ended.isEmpty() && mysql_errno(m_mysql) == CR_PLUGIN_NOT_ALLOWED)
+            m_ended = QStringLiteral("The server asked for a login method that a data source does not use; a data "
+                                     "source logs in only with %1.")
+                          .arg(QString::fromLatin1(allowedPlugins()).replace(QLatin1Char(','), QStringLiteral(", ")));
         return false;
+    }
     // As Qt's driver does, the server is asked for the character set too, which sets the connection's collation.
     int failed = 0;
     finish(mysql_set_character_set_start(&failed, m_mysql, "utf8mb4"),
-           [&](int events) { return mysql_set_character_set_cont(&failed, m_mysql, events); }, deadline);
+           [&](int events) { return mysql_set_character_set_cont(&failed, m_mysql, events); });
     return failed == 0;
 }
 
-void MariaDbDriver::finish(int waits, const std::function<int(int)>& resume, const QDeadlineTimer& deadline)
+bool MariaDbDriver::killQuery(unsigned long thread)
+{
+    if (!isOpen())
+        return false;
+    const QByteArray kill = "KILL QUERY " + QByteArray::number(qulonglong(thread));
+    int failed = 0;
+    finish(mysql_real_query_start(&failed, m_mysql, kill.constData(), static_cast<unsigned long>(kill.size())),
+           [&](int events) { return mysql_real_query_cont(&failed, m_mysql, events); });
+    return failed == 0 && m_ended.isEmpty();
+}
+
+void MariaDbDriver::finish(int waits, const std::function<int(int)>& resume)
 {
     while (waits != 0)
-        waits = resume(wait(waits, deadline));
+        waits = resume(wait(waits));
 }
 
 // Waits for what the library waits for; once the session is interrupted or the connection's time has passed, tells
 // the library its wait timed out, which ends the opening.
-int MariaDbDriver::wait(int waits, const QDeadlineTimer& deadline)
+int MariaDbDriver::wait(int waits)
 {
-    qint64 ms = qMax<qint64>(0, deadline.remainingTime());
+    qint64 ms = qMax<qint64>(0, m_deadline.remainingTime());
     if (waits & MYSQL_WAIT_TIMEOUT)
         ms = qMin<qint64>(ms, mysql_get_timeout_value_ms(m_mysql));
     pollfd p[2] = {{int(mysql_get_socket(m_mysql)), eventsOf(waits), 0}, {m_wake, POLLIN, 0}};
@@ -143,8 +167,8 @@ int MariaDbDriver::wait(int waits, const QDeadlineTimer& deadline)
     // The library's own time for a step is the connection's time too: a step that reaches it is late as well.
     if (p[1].revents != 0)
         m_ended = ConnectionInterrupt::stoppedText();
-    else if (ready == 0 || deadline.hasExpired())
-        m_ended = WireLimits::connectTooLong(m_seconds);
+    else if (ready == 0 || m_deadline.hasExpired())
+        m_ended = WireLimits::connectTooLong(int(secondsOf(m_milliseconds)));
     if (!m_ended.isEmpty() || ready <= 0)
         return MYSQL_WAIT_TIMEOUT;
     return waitsOf(p[0].revents, waits);

@@ -14,6 +14,7 @@
 #include "sources/mariadb/MariaDbWire.h"
 
 
+#include <errmsg.h>
 #include <mysql.h>
 
 #include <system_error>
@@ -25,6 +26,14 @@ namespace {
 
 MYSQL* mysqlOf(const QSqlDatabase& db) { return MariaDbDriver::connectionOf(db.driver()); }
 
+// A failure to reach the server at an address at all (nothing listens there, no route), after which another of its
+// addresses may do.
+bool isUnreachable(const QSqlError& error)
+{
+    const uint code = error.nativeErrorCode().toUInt();
+    return code == CR_CONN_HOST_ERROR || code == CR_CONNECTION_ERROR || code == CR_UNKNOWN_HOST;
+}
+
 // RELEASE_ALL_LOCKS is native from MariaDB 10.5.2 and MySQL 5.7.5; before, the name is no native function.
 bool hasReleaseAllLocks(MYSQL* mysql)
 {
@@ -34,33 +43,25 @@ bool hasReleaseAllLocks(MYSQL* mysql)
 
 // The login of a MariaDB session, for the second connection that stops its statement.
 struct Login {
-    QByteArray host, user, password;
-    unsigned int port = 0;
-    unsigned int seconds = 2;  // of the request as a whole
+    QString host, user, password;
+    int port = 0;
     unsigned long thread = 0;
 };
 
-// KILL QUERY for the session's thread on a second connection of the same login, each step and the whole
-// conversation within the request's time.
+// The time of the request as a whole, from the moment it is sent: a server that ignores it holds a stopped read no
+// longer, so that the read ends within 2 s of its Cancel.
+constexpr int KillMilliseconds = 1500;
+
+// KILL QUERY for the session's thread on a second connection of the same login, opened and asked through the
+// driver, within the request's time, and within a step's bytes.
 void killQuery(const Login& login)
 {
-    MYSQL* mysql = mysql_init(nullptr);
-    if (!mysql)
-        return;
-    const unsigned int wait = login.seconds;
-    mysql_optionsv(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &wait);
-    mysql_optionsv(mysql, MYSQL_OPT_READ_TIMEOUT, &wait);
-    mysql_optionsv(mysql, MYSQL_OPT_WRITE_TIMEOUT, &wait);
     {
-        const MariaDbWire::Opening watch{static_cast<int>(wait)};
-        const auto text = [](const QByteArray& b) { return b.isEmpty() ? nullptr : b.constData(); };
-        if (mysql_real_connect(mysql, text(login.host), text(login.user), login.password.constData(), nullptr,
-                               login.port, nullptr, 0)) {
-            const QByteArray kill = "KILL QUERY " + QByteArray::number(qulonglong(login.thread));
-            mysql_real_query(mysql, kill.constData(), static_cast<unsigned long>(kill.size()));
-        }
+        MariaDbDriver driver(KillMilliseconds, -1);
+        const MariaDbWire::Opening watch{(KillMilliseconds + 999) / 1000};
+        if (driver.open(QString(), login.user, login.password, login.host, login.port, QString()))
+            driver.killQuery(login.thread);
     }
-    mysql_close(mysql);
     mysql_thread_end();
 }
 
@@ -71,10 +72,10 @@ public:
     MariaDbKill(st_mysql* connection, const QSqlDatabase& db)
         : m_socket(static_cast<int>(mysql_get_socket(connection)))
     {
-        m_login.host = db.hostName().toUtf8();
-        m_login.user = db.userName().toUtf8();
-        m_login.password = db.password().toUtf8();
-        m_login.port = static_cast<unsigned int>(qMax(0, db.port()));
+        m_login.host = db.hostName();
+        m_login.user = db.userName();
+        m_login.password = db.password();
+        m_login.port = db.port();
         m_login.thread = mysql_thread_id(connection);
     }
     ~MariaDbKill() override { settle(); }
@@ -143,17 +144,25 @@ QList<QByteArray> MariaDbProvider::loginVariables()
     return {"MYSQL_PWD", "MYSQL_HOST", "MYSQL_TCP_PORT", "MYSQL_UNIX_PORT", "MARIADB_UNIX_PORT", "MYSQL_HOME", "MARIADB_HOME"};
 }
 
-void MariaDbProvider::open()
+void MariaDbProvider::connect()
 {
-    auto* driver = new MariaDbDriver(m_session.limits().connectSeconds, m_session.interrupt().wakeDescriptor());
+    auto* driver = new MariaDbDriver(m_session.limits().connectSeconds * 1000, m_session.interrupt().wakeDescriptor());
     QSqlDatabase db = QSqlDatabase::addDatabase(driver, m_session.name());
     logIn(db);
-    resolveHost(db);
-    connect(db, *driver);
-    MYSQL* mysql = mysqlOf(db);
-    // The set-up's statements can be stopped as the source's can.
-    m_session.interrupt().attach(std::make_shared<MariaDbKill>(mysql, db));
-    m_wire = std::make_unique<MariaDbWire>(mysql, m_session.limits());
+    reachServer(db, *driver);
+    m_wire = std::make_unique<MariaDbWire>(mysqlOf(db), m_session.limits());
+}
+
+// KILL QUERY from a second connection, from the session's set-up on.
+std::shared_ptr<InterruptTarget> MariaDbProvider::stopRequest()
+{
+    const QSqlDatabase db = m_session.database();
+    return std::make_shared<MariaDbKill>(mysqlOf(db), db);
+}
+
+void MariaDbProvider::setUp()
+{
+    QSqlDatabase db = m_session.database();
     makeReadOnly(db);
 }
 
@@ -174,30 +183,35 @@ void MariaDbProvider::logIn(QSqlDatabase& db) const
     db.setPassword(plan.password.isNull() && !stored ? QStringLiteral("") : plan.password);
 }
 
-// A server named by its host name is looked up here, where Cancel ends the wait, and the library connects to its
-// first address: the session uses no TLS whose name check the address would change. "localhost" stays for the
-// library, which takes it for its socket.
-void MariaDbProvider::resolveHost(QSqlDatabase& db) const
+// A server named by its host name is looked up here, where Cancel ends the wait, and the library connects to each
+// of its addresses in turn: the session uses no TLS whose name check the address would change. "localhost" stays
+// for the library, which takes it for its socket.
+QStringList MariaDbProvider::addresses(const QString& host) const
 {
-    const QString host = db.hostName();
     if (host.isEmpty() || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return;
-    const QStringList addresses = HostLookup::addresses(host, m_session.limits().connectSeconds, m_session.interrupt());
-    if (!addresses.isEmpty())
-        db.setHostName(addresses.constFirst());
+        return {host};
+    const QStringList found = HostLookup::addresses(host, m_session.limits().connectSeconds, m_session.interrupt());
+    return found.isEmpty() ? QStringList{host} : found;
 }
 
-// The connection and its login wait at most the connection's time in all, Cancel ends them at once (the driver),
-// and they bring at most a step's bytes in all; once open, the wire sets each step's time.
-void MariaDbProvider::connect(QSqlDatabase& db, const MariaDbDriver& driver)
+// The connection and its login wait at most the connection's time in all, every address tried (the driver), Cancel
+// ends them at once, and they bring at most a step's bytes in all; once open, the wire sets each step's time. An
+// address that cannot be reached gives way to the next, as libpq's list of hosts does; a server reached that refuses
+// the login ends the connection there.
+void MariaDbProvider::reachServer(QSqlDatabase& db, const MariaDbDriver& driver)
 {
     const MariaDbWire::Opening watch(m_session.limits().connectSeconds);
-    if (db.open())
-        return;
-    for (const QString& why : {driver.openingEnded(), watch.failure()})
-        if (!why.isEmpty())
-            throw OleDbError(OleDbError::ProviderFailure, why);
-    m_session.fail(db.lastError(), false);
+    const QStringList tried = addresses(db.hostName());
+    for (const QString& address : tried) {
+        db.setHostName(address);
+        if (db.open())
+            return;
+        for (const QString& why : {driver.openingEnded(), watch.failure()})
+            if (!why.isEmpty())
+                throw OleDbError(OleDbError::ProviderFailure, why);
+        if (!isUnreachable(db.lastError()) || address == tried.constLast())
+            m_session.fail(db.lastError(), false);
+    }
 }
 
 void MariaDbProvider::makeReadOnly(QSqlDatabase& db)
@@ -272,9 +286,13 @@ QStringList MariaDbProvider::tables(QSql::TableType kind)
                                      .arg(QLatin1String(tableType)));
         while (read && q.next())
             names << q.value(0).toString();
+        // A listing that failed, or stopped before its last row, says why: the wire when it cut the server off,
+        // else the server or the library.
+        if (!read || q.lastError().isValid()) {
+            throwServerFailure();
+            m_session.fail(q.lastError(), false);
+        }
     }
-    // The listing gives what it could read; the wire says when the server was cut off.
-    throwServerFailure();
     return names;
 }
 
@@ -344,6 +362,8 @@ void MariaDbProvider::explain(const QSqlError& error, bool) const
     if (error.type() == QSqlError::ConnectionError || MariaDbStatementCheck::isLostConnection(error.nativeErrorCode().toUInt()))
         throwServerFailure();
 }
+
+bool MariaDbProvider::isUnknownName(const QSqlError& error) const { return error.nativeErrorCode() == QLatin1String("1054"); }
 
 void MariaDbProvider::throwServerFailure() const
 {

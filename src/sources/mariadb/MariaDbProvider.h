@@ -38,7 +38,10 @@ public:
     // The environment variables through which the client library would find a login or a server.
     static QList<QByteArray> loginVariables();
 
-    void open() override;
+    void connect() override;
+    std::shared_ptr<InterruptTarget> stopRequest() override;
+    // Read-only, with the SQL mode that quotes as our reading does.
+    void setUp() override;
     int serverVersion() const override;
     QStringList tables(QSql::TableType kind) override;
     // Takes the rows at once, within the bytes of one reply of rows, so that the row limit set for the read is put
@@ -52,11 +55,13 @@ public:
     // A server its wire cut off, or whose answer did not come in time, is that failure, whatever the client library
     // said; the server is cut off, so the rest of the session fails at once.
     void explain(const QSqlError& error, bool statement) const override;
+    // The server's error for an unknown column, 1054.
+    bool isUnknownName(const QSqlError& error) const override;
 
 private:
     void logIn(QSqlDatabase& db) const;
-    void resolveHost(QSqlDatabase& db) const;
-    void connect(QSqlDatabase& db, const MariaDbDriver& driver);
+    QStringList addresses(const QString& host) const;
+    void reachServer(QSqlDatabase& db, const MariaDbDriver& driver);
     void makeReadOnly(QSqlDatabase& db);
     QString keepDefaultQuoting(QSqlDatabase& db);
     void exec(QSqlDatabase& db, const QString& statement);

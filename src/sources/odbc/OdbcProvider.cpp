@@ -1,8 +1,11 @@
 #include "sources/odbc/OdbcProvider.h"
 
+#include "sources/ConnectionInterrupt.h"
 #include "sources/OleDbError.h"
 #include "sources/Session.h"
 #include "sources/SqlDialect.h"
+#include "sources/odbc/OdbcCancel.h"
+#include "sources/odbc/OdbcConnectAttempt.h"
 
 #include <QSqlDriver>
 #include <QSqlResult>
@@ -62,6 +65,7 @@ QString qtDatabaseName(const QString& text)
 
 OdbcProvider::OdbcProvider(Session& session)
     : Provider(session)
+    , m_cancel(std::make_shared<OdbcCancel>())
 {
 }
 
@@ -74,20 +78,28 @@ const SqlDialect& OdbcProvider::sqlDialect(ProviderPlan::Dialect dialect)
     return dialect == Dialect::SqlServer ? server : other;
 }
 
-void OdbcProvider::open()
+// The connection opens where Cancel and the connection's time can abandon it (OdbcConnectAttempt), within the
+// driver's own login time as well.
+void OdbcProvider::connect()
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_session.name());
-    if (!db.isValid())
-        throw OleDbError(OleDbError::ProviderNotFound, QStringLiteral("The database driver QODBC is not installed on this computer."));
-    db.setDatabaseName(qtDatabaseName(m_session.plan().odbcText));
     QStringList options{QStringLiteral("SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY")};
     if (m_session.connectionTimeout() > 0)
         options << QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(m_session.connectionTimeout());
-    db.setConnectOptions(options.join(QLatin1Char(';')));
-    if (!db.open())
-        m_session.fail(db.lastError(), false);
-    if (m_session.plan().dialect == Dialect::Other)
+    QSqlDriver* driver = OdbcConnectAttempt::open(qtDatabaseName(m_session.plan().odbcText), options.join(QLatin1Char(';')),
+                                                  m_session.limits().connectSeconds, m_session.interrupt());
+    QSqlDatabase db = QSqlDatabase::addDatabase(driver, m_session.name());
+    if (!db.isOpen())
+        m_session.fail(driver->lastError(), false);
+}
+
+std::shared_ptr<InterruptTarget> OdbcProvider::stopRequest() { return m_cancel; }
+
+void OdbcProvider::setUp()
+{
+    if (m_session.plan().dialect == Dialect::Other) {
+        QSqlDatabase db = m_session.database();
         refuseOwnProvidersDatabase(db);
+    }
 }
 
 // A data source name whose database the program reads through a provider of its own (PostgreSQL, MariaDB or
@@ -116,6 +128,10 @@ QSqlQuery OdbcProvider::read(const QString& statement, int, bool)
 {
     QSqlQuery query = prepared(statement);
     const SQLHANDLE stmt = odbcHandleOf(query.result() ? query.result()->handle() : QVariant());
+    // The statement's handle stays valid, for the driver's cancel, until the statements end.
+    m_running.append(query);
+    if (stmt && !m_cancel->run(stmt))
+        throw OleDbError(OleDbError::ProviderFailure, ConnectionInterrupt::stoppedText());
     // ODBC takes the time limit as an attribute of the statement handle, which exists once prepared.
     const int seconds = m_session.commandTimeout();
     if (stmt && seconds > 0)
@@ -131,5 +147,13 @@ QSqlQuery OdbcProvider::read(const QString& statement, int, bool)
 }
 
 bool OdbcProvider::usesTransaction() const { return m_session.plan().dialect != Dialect::ReadOnlyFile; }
+
+bool OdbcProvider::isUnknownName(const QSqlError& error) const { return error.nativeErrorCode() == QLatin1String("42S22"); }
+
+void OdbcProvider::stopStatements()
+{
+    m_cancel->forget();
+    m_running.clear();
+}
 
 } // namespace sources::odbc

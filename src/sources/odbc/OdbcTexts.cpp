@@ -1,6 +1,8 @@
 #include "sources/odbc/OdbcTexts.h"
 
+#include "sources/ConnectionKinds.h"
 #include "sources/OleDbError.h"
+#include "sources/PackageFolder.h"
 #include "sources/StoredLogins.h"
 #include "sources/odbc/OdbcDrivers.h"
 
@@ -12,11 +14,12 @@ namespace sources::odbc {
 
 namespace {
 
-using Backend = ProviderPlan::Backend;
 using Dialect = ProviderPlan::Dialect;
 
-// The bit of the MySQL/MariaDB ODBC "Option" flags that lets one command text run several statements.
+// The bits of the MySQL/MariaDB ODBC "Option" flags that let one command text run several statements, and that have
+// the driver read the user's option files (~/.my.cnf), logins included.
 constexpr qulonglong kMultiStatementsOption = 1ULL << 26;
+constexpr qulonglong kOptionFilesOption = 1ULL << 16;
 
 // The ODBC keywords a connection text may use. Everything else is refused: driver options that
 // load code, run statements at connect, read or write local files or allow several statements.
@@ -87,51 +90,43 @@ Dialect dialectOfLibrary(const QString& library)
         return Dialect::MariaDB;
     if (file.contains(QLatin1String("sqlite")))
         return Dialect::SQLite;
+    if (file.contains(QLatin1String("tdsodbc")))
+        return Dialect::SqlServer;
+    if (file.contains(QLatin1String("mdbodbc")))
+        return Dialect::ReadOnlyFile;
     return Dialect::Other;
 }
 
-// The database behind a data source's driver, named as registered or by its library file.
-Dialect dialectOfDataSourceDriver(const QString& driver)
+// The database behind a driver, named as registered or by its library file: the library it registers decides
+// (whatever the name says, that is the code the driver manager loads), and its name where the library is none the
+// program knows.
+Dialect dialectOfRegisteredDriver(const QString& driver)
 {
-    const Dialect byName = dialectOfDriver(driver);
-    if (byName != Dialect::Other)
-        return byName;
     const QString library = OdbcDrivers::library(driver);
-    return dialectOfLibrary(library.isEmpty() ? driver : library);
+    const Dialect byLibrary = dialectOfLibrary(library.isEmpty() ? driver : library);
+    return byLibrary != Dialect::Other ? byLibrary : dialectOfDriver(driver);
 }
 
-// The plan of the database's own reader for an ODBC text naming the driver of PostgreSQL, MariaDB or
-// SQLite, from the keywords those drivers take.
-ProviderPlan nativePlan(const ConnectionString& odbc, Dialect dialect)
+// The provider of a database with a reader of its own, by the name the registry knows it by.
+QString ownProviderOf(Dialect dialect)
+{
+    switch (dialect) {
+    case Dialect::PostgreSQL: return QStringLiteral("postgresql");
+    case Dialect::MariaDB: return QStringLiteral("mariadb");
+    case Dialect::SQLite: return QStringLiteral("sqlite");
+    default: return QString();
+    }
+}
+
+bool hasOwnProvider(Dialect dialect) { return !ownProviderOf(dialect).isEmpty(); }
+
+// An ODBC text naming the driver of PostgreSQL, MariaDB or SQLite, handed over to that database's own provider,
+// which reads the keywords those drivers take.
+ProviderPlan handedOver(const ConnectionString& odbc, Dialect dialect)
 {
     ProviderPlan plan;
-    plan.dialect = dialect;
-    if (dialect == Dialect::SQLite) {
-        plan.backend = Backend::Sqlite;
-        plan.path = odbc.firstOf({"Database", "DBQ"});
-        if (plan.path.trimmed().isEmpty())
-            throw OleDbError::refused(QStringLiteral("The connection text names no database file (Database)."));
-        return plan;
-    }
-    plan.backend = dialect == Dialect::PostgreSQL ? Backend::Postgres : Backend::MariaDb;
-    ConnectionString::splitHostPort(odbc.firstOf({"Server", "Servername", "Host"}), plan.host, plan.port);
-    if (odbc.contains(QStringLiteral("Port"))) {
-        bool ok = false;
-        plan.port = odbc.value(QStringLiteral("Port")).trimmed().toInt(&ok);
-        if (!ok || plan.port <= 0 || plan.port > 65535)
-            throw OleDbError::refused(QStringLiteral("The port \"%1\" is not valid.").arg(odbc.value(QStringLiteral("Port"))));
-    }
-    plan.database = odbc.firstOf({"Database", "DB"});
-    plan.user = odbc.firstOf({"UID", "User", "Username"});
-    plan.password = odbc.firstOf({"PWD", "Password"});
-    if (dialect == Dialect::PostgreSQL && odbc.contains(QStringLiteral("SSLMode"))) {
-        static const QStringList modes = {QStringLiteral("disable"), QStringLiteral("allow"), QStringLiteral("prefer"),
-                                          QStringLiteral("require"), QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
-        plan.sslMode = odbc.value(QStringLiteral("SSLMode")).trimmed().toLower();
-        if (!modes.contains(plan.sslMode))
-            throw OleDbError::refused(QStringLiteral("The SSL mode \"%1\" is not known.").arg(odbc.value(QStringLiteral("SSLMode"))));
-    }
-    StoredLogins::requireOwnLogin(plan);
+    plan.handOverTo = ownProviderOf(dialect);
+    plan.handOverText = odbc.toString();
     return plan;
 }
 
@@ -201,13 +196,26 @@ QString redirectingKey(const ConnectionString& odbc, const ConnectionString& ent
 // server the data source names (a text that adds a server, port or database of its own gets none of it).
 ProviderPlan dataSourcePlan(const ConnectionString& odbc, ConnectionString entry, Dialect dialect)
 {
+    // The keys that name one thing under several names: the text's value under one of them replaces the data
+    // source's under any.
+    static const QList<QStringList> synonyms = {
+        {QStringLiteral("SERVER"), QStringLiteral("SERVERNAME"), QStringLiteral("HOST")},
+        {QStringLiteral("DATABASE"), QStringLiteral("DB")},
+        {QStringLiteral("UID"), QStringLiteral("USER"), QStringLiteral("USERNAME")},
+        {QStringLiteral("PWD"), QStringLiteral("PASSWORD")}};
     if (!StoredLogins::allowed() || !redirectingKey(odbc, entry).isEmpty())
         for (const char* key : {"UID", "User", "Username", "PWD", "Password"})
             entry.remove(QString::fromLatin1(key));
-    for (const auto& p : odbc.pairs())
-        if (p.key.compare(QLatin1String("DSN"), Qt::CaseInsensitive) != 0)
-            entry.set(p.key, p.value);
-    return nativePlan(entry, dialect);
+    for (const auto& p : odbc.pairs()) {
+        if (p.key.compare(QLatin1String("DSN"), Qt::CaseInsensitive) == 0)
+            continue;
+        for (const QStringList& names : synonyms)
+            if (names.contains(p.key.trimmed().toUpper()))
+                for (const QString& name : names)
+                    entry.remove(name);
+        entry.set(p.key, p.value);
+    }
+    return handedOver(entry, dialect);
 }
 
 // A data source that the driver manager serves keeps its stored login in a file the driver reads for itself:
@@ -250,19 +258,27 @@ ProviderPlan planOfDataSource(const ConnectionString& odbc)
     // The driver manager would read a data source it cannot find from the entry named "Default".
     if (entry.isEmpty())
         throw OleDbError::refused(QStringLiteral("The data source \"%1\" is not set up on this computer.").arg(name));
-    const Dialect dialect = dialectOfDataSourceDriver(entry.value(QStringLiteral("Driver")));
-    if (dialect == Dialect::PostgreSQL || dialect == Dialect::MariaDB || dialect == Dialect::SQLite)
+    const Dialect dialect = dialectOfRegisteredDriver(entry.value(QStringLiteral("Driver")));
+    if (hasOwnProvider(dialect))
         return dataSourcePlan(odbc, entry, dialect);
     refuseLentLogin(odbc, entry, dialect);
     ProviderPlan plan;
-    plan.backend = Backend::Odbc;
     plan.dialect = dialect;
     return plan;
 }
 
-} // namespace
+// The file a driver of files reads, by its full path for a source of the package in packageFolder.
+void readFilesIn(ProviderPlan& plan, ConnectionString& odbc, const QString& packageFolder)
+{
+    const QString file = odbc.value(QStringLiteral("DBQ"));
+    if (plan.dialect != Dialect::ReadOnlyFile || file.isEmpty())
+        return;
+    plan.path = PackageFolder::pathOf(file, packageFolder);
+    odbc.set(QStringLiteral("DBQ"), plan.path);
+}
 
-ProviderPlan OdbcTexts::plan(ConnectionString odbc)
+// An ODBC text (Driver=... or DSN=...).
+ProviderPlan planOfOdbcText(ConnectionString odbc, const QString& packageFolder)
 {
     for (const auto& p : odbc.pairs()) {
         const QString k = p.key.toUpper();
@@ -283,15 +299,14 @@ ProviderPlan OdbcTexts::plan(ConnectionString odbc)
     if (odbc.contains(QStringLiteral("Driver")) && odbc.contains(QStringLiteral("DSN")))
         throw OleDbError::refused(QStringLiteral("The connection text names both a driver and a data source."));
     ProviderPlan plan;
-    plan.backend = Backend::Odbc;
     if (odbc.contains(QStringLiteral("Driver"))) {
         const QString named = odbc.value(QStringLiteral("Driver"));
         if (namesALibrary(named))
             throw OleDbError::refused(QStringLiteral("A driver must be named as registered, not by its file (\"%1\").").arg(named));
         const QString wanted = linuxDriverName(named);
-        plan.dialect = dialectOfDriver(wanted);
         const QString registered = OdbcDrivers::find(wanted);
-        const bool native = plan.dialect == Dialect::PostgreSQL || plan.dialect == Dialect::MariaDB || plan.dialect == Dialect::SQLite;
+        plan.dialect = registered.isEmpty() ? dialectOfDriver(wanted) : dialectOfRegisteredDriver(registered);
+        const bool native = hasOwnProvider(plan.dialect);
         if (registered.isEmpty() && !native)
             throw OleDbError(OleDbError::ClassNotRegistered,
                              QStringLiteral("The ODBC driver \"%1\" is not registered on this computer.").arg(named));
@@ -301,7 +316,7 @@ ProviderPlan OdbcTexts::plan(ConnectionString odbc)
         throw OleDbError::refused(QStringLiteral("The connection text names no provider, driver or data source."));
     } else {
         plan = planOfDataSource(odbc);
-        if (plan.backend != Backend::Odbc)
+        if (!plan.handOverTo.isEmpty())
             return plan;
         odbc = dataSourceFirst(odbc);
     }
@@ -312,23 +327,18 @@ ProviderPlan OdbcTexts::plan(ConnectionString odbc)
             throw OleDbError::refused(QStringLiteral("The driver option \"%1\" is not a number.").arg(odbc.value(QStringLiteral("Option"))));
         if (flags & kMultiStatementsOption)
             throw OleDbError::refused(QStringLiteral("The driver option enables several statements in one command, which is not allowed."));
+        if (flags & kOptionFilesOption)
+            throw OleDbError::refused(QStringLiteral("The driver option reads the user's option files, whose logins a data source does not use."));
     }
-    if (plan.dialect == Dialect::PostgreSQL || plan.dialect == Dialect::MariaDB || plan.dialect == Dialect::SQLite)
-        return nativePlan(odbc, plan.dialect);
+    if (hasOwnProvider(plan.dialect))
+        return handedOver(odbc, plan.dialect);
+    readFilesIn(plan, odbc, packageFolder);
     plan.odbcText = odbc.toString();
     return plan;
 }
 
-void OdbcTexts::refuseDsnFiles(const ConnectionString& cs)
-{
-    for (const auto& p : cs.pairs()) {
-        const QString k = p.key.toUpper();
-        if (k == QLatin1String("FILEDSN") || k == QLatin1String("SAVEFILE"))
-            throw OleDbError::refused(QStringLiteral("The connection text option \"%1\" is not allowed.").arg(p.key));
-    }
-}
-
-ProviderPlan OdbcTexts::ofSqlServer(const ConnectionString& cs, const QString& provider)
+// SQL Server's providers, read through FreeTDS with the TDS version of the provider named (lower case).
+ProviderPlan ofSqlServer(const ConnectionString& cs, const QString& provider, const QString& packageFolder)
 {
     if (OdbcDrivers::find(QStringLiteral("FreeTDS")).isEmpty())
         throw OleDbError::notInstalled(provider);
@@ -350,13 +360,14 @@ ProviderPlan OdbcTexts::ofSqlServer(const ConnectionString& cs, const QString& p
     odbc.set(QStringLiteral("UID"), cs.firstOf({"User ID", "UID"}));
     odbc.set(QStringLiteral("PWD"), cs.firstOf({"Password", "PWD"}));
     odbc.set(QStringLiteral("TDS_Version"), tds);
-    return plan(odbc);
+    return planOfOdbcText(odbc, packageFolder);
 }
 
-ProviderPlan OdbcTexts::ofMsdasql(const ConnectionString& cs)
+// The OLE DB provider for ODBC: the ODBC text of its extended properties, completed from its own keys.
+ProviderPlan ofMsdasql(const ConnectionString& cs, const QString& packageFolder)
 {
     ConnectionString odbc = ConnectionString::parse(cs.value(QStringLiteral("Extended Properties")));
-    refuseDsnFiles(odbc);
+    OdbcTexts::refuseDsnFiles(odbc);
     if (!odbc.containsAny({"Driver", "DSN"})) {
         if (cs.contains(QStringLiteral("Driver")))
             odbc.set(QStringLiteral("Driver"), cs.value(QStringLiteral("Driver")), QLatin1Char('{'));
@@ -370,10 +381,11 @@ ProviderPlan OdbcTexts::ofMsdasql(const ConnectionString& cs)
     // An empty catalog, as the templates leave it, names none: the data source's own database stays.
     if (!odbc.containsAny({"Database", "DB"}) && !cs.value(QStringLiteral("Initial Catalog")).trimmed().isEmpty())
         odbc.set(QStringLiteral("Database"), cs.value(QStringLiteral("Initial Catalog")));
-    return plan(odbc);
+    return planOfOdbcText(odbc, packageFolder);
 }
 
-ProviderPlan OdbcTexts::ofOracle(const ConnectionString& cs, const QString& provider)
+// Oracle's providers, read through the registered Oracle driver.
+ProviderPlan ofOracle(const ConnectionString& cs, const QString& provider, const QString& packageFolder)
 {
     QString oracle;
     for (const QString& d : OdbcDrivers::registered()) {
@@ -387,23 +399,219 @@ ProviderPlan OdbcTexts::ofOracle(const ConnectionString& cs, const QString& prov
     odbc.set(QStringLiteral("DBQ"), cs.value(QStringLiteral("Data Source")));
     odbc.set(QStringLiteral("UID"), cs.firstOf({"User ID", "UID"}));
     odbc.set(QStringLiteral("PWD"), cs.firstOf({"Password", "PWD"}));
-    return plan(odbc);
+    return planOfOdbcText(odbc, packageFolder);
 }
 
-ProviderPlan OdbcTexts::ofAccess(const QString& path, const QString& provider)
+// An Access database (a Jet or ACE text without a format, handed over by the files provider), read through the
+// mdbtools ODBC driver when it is registered.
+ProviderPlan ofAccess(const ConnectionString& cs, const QString& provider, const QString& packageFolder)
 {
-    // An Access database: read through the mdbtools ODBC driver when it is registered.
     const QString mdb = OdbcDrivers::find(QStringLiteral("MDBTools"));
     if (mdb.isEmpty())
         throw OleDbError::notInstalled(provider);
     ProviderPlan plan;
-    plan.backend = ProviderPlan::Backend::Odbc;
-    plan.dialect = ProviderPlan::Dialect::ReadOnlyFile;
+    plan.dialect = Dialect::ReadOnlyFile;
     ConnectionString odbc;
     odbc.set(QStringLiteral("Driver"), mdb, QLatin1Char('{'));
-    odbc.set(QStringLiteral("DBQ"), path);
+    odbc.set(QStringLiteral("DBQ"), cs.value(QStringLiteral("Data Source")));
+    readFilesIn(plan, odbc, packageFolder);
     plan.odbcText = odbc.toString();
     return plan;
+}
+
+// The provider names, as a text's Provider= (trimmed, in lower case) gives them.
+bool namesSqlServer(const QString& provider)
+{
+    return provider.startsWith(QLatin1String("sqloledb")) || provider.startsWith(QLatin1String("sqlncli"))
+        || provider.startsWith(QLatin1String("msoledbsql"));
+}
+
+bool namesOracle(const QString& provider)
+{
+    return provider.startsWith(QLatin1String("oraoledb")) || provider.startsWith(QLatin1String("msdaora"));
+}
+
+bool namesMsdasql(const QString& provider) { return provider.startsWith(QLatin1String("msdasql")); }
+
+bool namesJetOrAce(const QString& provider)
+{
+    return provider.startsWith(QLatin1String("microsoft.jet.oledb")) || provider.startsWith(QLatin1String("microsoft.ace.oledb"));
+}
+
+// The wizard's kinds.
+const QLatin1String SqlServerKind("sqlserver");
+const QLatin1String OracleKind("oracle");
+const QLatin1String DataSourceKind("odbc-dsn");
+
+const std::initializer_list<const char*> UserKeys = {"User ID", "UID", "User", "User Name", "Username"};
+const std::initializer_list<const char*> PasswordKeys = {"Password", "PWD"};
+const QString ExtendedProperties = QStringLiteral("Extended Properties");
+
+// "host,port" of the SQL Server texts.
+void splitAddress(const QString& address, QString& server, QString& port)
+{
+    const qsizetype comma = address.lastIndexOf(QLatin1Char(','));
+    server = comma < 0 ? address : address.left(comma).trimmed();
+    port = comma < 0 ? QString() : address.mid(comma + 1).trimmed();
+}
+
+// The data source, database and login of an MSDASQL text, from its own keys or its extended properties.
+void readDataSourceForm(const ConnectionString& cs, ConnectionForm& form)
+{
+    const ConnectionString odbc = ConnectionString::parse(cs.value(ExtendedProperties));
+    form.server = odbc.contains(QStringLiteral("DSN")) ? odbc.value(QStringLiteral("DSN")) : cs.firstOf({"DSN", "Data Source"});
+    form.database = cs.contains(QStringLiteral("Initial Catalog")) ? cs.value(QStringLiteral("Initial Catalog"))
+                                                                   : odbc.firstOf({"Database", "DB"});
+    form.user = cs.containsAny({"User ID", "UID"}) ? cs.firstOf({"User ID", "UID"}) : odbc.firstOf({"UID", "User"});
+    form.password = cs.containsAny({"Password", "PWD"}) ? cs.firstOf(PasswordKeys) : odbc.firstOf({"PWD", "Password"});
+}
+
+// An MSDASQL text naming a data source: each value where the text keeps it, outside the driver's part or inside it.
+void writeDataSourceForm(const ConnectionForm& form, ConnectionString& cs, bool edited)
+{
+    if (!edited) {
+        // The shape of the ODBC template whose user and password stand outside the driver's part.
+        cs.set(QStringLiteral("Provider"), QStringLiteral("MSDASQL"));
+        cs.set(QStringLiteral("Password"), QString());
+        cs.set(QStringLiteral("Persist Security Info"), QStringLiteral("True"));
+        cs.set(QStringLiteral("User ID"), QString());
+        cs.set(ExtendedProperties, QString(), QLatin1Char('\''));
+        cs.set(QStringLiteral("Initial Catalog"), QString());
+    }
+    ConnectionString odbc = ConnectionString::parse(cs.value(ExtendedProperties));
+    if (!form.server.isEmpty() || odbc.contains(QStringLiteral("DSN")))
+        odbc.set(QStringLiteral("DSN"), form.server);
+    const auto place = [&](const QStringList& outside, const QStringList& inside, const QString& value) {
+        for (const QString& key : outside) {
+            if (cs.contains(key)) {
+                cs.set(key, value);
+                return;
+            }
+        }
+        for (const QString& key : inside) {
+            if (odbc.contains(key)) {
+                odbc.set(key, value);
+                return;
+            }
+        }
+        if (!value.isEmpty())
+            cs.set(outside.first(), value);
+    };
+    place({QStringLiteral("Initial Catalog")}, {QStringLiteral("Database"), QStringLiteral("DB")}, form.database);
+    place({QStringLiteral("User ID"), QStringLiteral("UID")}, {QStringLiteral("UID"), QStringLiteral("User")}, form.user);
+    place({QStringLiteral("Password"), QStringLiteral("PWD")}, {QStringLiteral("PWD"), QStringLiteral("Password")}, form.password);
+    cs.set(ExtendedProperties, odbc.toString(), QLatin1Char('\''));
+}
+
+ConnectionString templateText(int code) { return ConnectionString::parse(ConnectionKinds::find(code)->templateText); }
+
+} // namespace
+
+bool OdbcTexts::reads(const QString& provider)
+{
+    return provider.isEmpty() || provider == QLatin1String("qodbc") || namesMsdasql(provider) || namesSqlServer(provider)
+        || namesOracle(provider);
+}
+
+ProviderPlan OdbcTexts::plan(const ConnectionString& text, const QString& packageFolder)
+{
+    const QString raw = text.value(QStringLiteral("Provider")).trimmed();
+    const QString provider = raw.toLower();
+    if (provider.isEmpty()) {
+        if (!text.containsAny({"Driver", "DSN"}))
+            throw OleDbError::refused(QStringLiteral("The connection text names no provider, driver or data source."));
+        return planOfOdbcText(text, packageFolder);
+    }
+    if (provider == QLatin1String("qodbc")) {
+        ConnectionString odbc = text;
+        odbc.remove(QStringLiteral("Provider"));
+        return planOfOdbcText(odbc, packageFolder);
+    }
+    if (namesMsdasql(provider))
+        return ofMsdasql(text, packageFolder);
+    if (namesSqlServer(provider))
+        return ofSqlServer(text, provider, packageFolder);
+    if (namesOracle(provider))
+        return ofOracle(text, raw, packageFolder);
+    if (namesJetOrAce(provider))
+        return ofAccess(text, raw, packageFolder);
+    throw OleDbError::notInstalled(raw);
+}
+
+void OdbcTexts::refuseDsnFiles(const ConnectionString& cs)
+{
+    for (const auto& p : cs.pairs()) {
+        const QString k = p.key.toUpper();
+        if (k == QLatin1String("FILEDSN") || k == QLatin1String("SAVEFILE"))
+            throw OleDbError::refused(QStringLiteral("The connection text option \"%1\" is not allowed.").arg(p.key));
+    }
+}
+
+QList<ConnectionForm::Kind> OdbcTexts::formKinds()
+{
+    const int server = ConnectionForm::Server | ConnectionForm::Database | ConnectionForm::User | ConnectionForm::Password;
+    ConnectionForm::Kind sqlServer;
+    sqlServer.id = SqlServerKind;
+    sqlServer.name = QStringLiteral("Microsoft SQL Server");
+    sqlServer.fields = server | ConnectionForm::Port;
+    sqlServer.viaDriverManager = true;
+    ConnectionForm::Kind oracle;
+    oracle.id = OracleKind;
+    oracle.name = QStringLiteral("Oracle");
+    oracle.fields = ConnectionForm::Database | ConnectionForm::User | ConnectionForm::Password;
+    oracle.viaDriverManager = true;
+    ConnectionForm::Kind dataSource;
+    dataSource.id = DataSourceKind;
+    dataSource.fields = server;
+    dataSource.serverIsDataSource = true;
+    dataSource.viaDriverManager = true;
+    return {sqlServer, oracle, dataSource};
+}
+
+bool OdbcTexts::readForm(const ConnectionString& text, ConnectionForm& form)
+{
+    const QString provider = text.value(QStringLiteral("Provider")).trimmed().toLower();
+    if (namesSqlServer(provider)) {
+        form.kind = SqlServerKind;
+        splitAddress(text.firstOf({"Data Source", "Server", "Address"}), form.server, form.port);
+        form.database = text.firstOf({"Initial Catalog", "Database"});
+    } else if (namesOracle(provider)) {
+        form.kind = OracleKind;
+        form.database = text.value(QStringLiteral("Data Source"));
+    } else if (namesMsdasql(provider)) {
+        form.kind = DataSourceKind;
+        readDataSourceForm(text, form);
+        return true;
+    } else {
+        return false;
+    }
+    form.user = text.firstOf(UserKeys);
+    form.password = text.firstOf(PasswordKeys);
+    return true;
+}
+
+QString OdbcTexts::writeForm(const ConnectionForm& form, ConnectionString text)
+{
+    const bool edited = !text.isEmpty();
+    if (form.kind == DataSourceKind) {
+        writeDataSourceForm(form, text, edited);
+        return text.toString();
+    }
+    if (form.kind == SqlServerKind) {
+        if (!edited)
+            text = templateText(ConnectionKind::SqlServer2005);
+        const QString port = form.port.trimmed();
+        text.setFirst({"Data Source", "Server", "Address"}, port.isEmpty() ? form.server : form.server + QLatin1Char(',') + port);
+        text.setFirst({"Initial Catalog", "Database"}, form.database);
+        text.setFirst(UserKeys, form.user);
+    } else {
+        if (!edited)
+            text = templateText(ConnectionKind::Oracle);
+        text.set(QStringLiteral("Data Source"), form.database);
+        text.setFirst({"User Id", "User ID", "UID"}, form.user);
+    }
+    text.setFirst(PasswordKeys, form.password);
+    return text.toString();
 }
 
 } // namespace sources::odbc

@@ -1,37 +1,43 @@
 #pragma once
 
+#include "sources/ConnectionForm.h"
 #include "sources/ConnectionString.h"
 #include "sources/ProviderPlan.h"
 
+#include <QList>
 #include <QString>
 
 namespace sources::odbc {
 
-// The connection texts the driver manager serves: ODBC texts (Driver=... or DSN=...), and the OLE DB texts of the
-// providers Linux reads through ODBC drivers (MSDASQL, SQL Server through FreeTDS, Oracle, Access through mdbtools).
-// Only the keywords known to do nothing harmful pass, with values that every driver reads alike; a driver named by
-// its file, a DSN file, an option that allows several statements are refused. A text naming the driver of
-// PostgreSQL, MariaDB/MySQL or SQLite, or a data source name whose driver is theirs, is given to that database's own
-// provider, so that its checks hold whatever the text names. A login stored with a data source goes only to the
-// server and database the data source names, and that of a driver this program does not know only where the
-// settings file allows stored logins (StoredLogins); a text that would lend it elsewhere is refused before anything
-// connects. Each function throws OleDbError: ProviderNotFound for
-// a provider this machine has not, ClassNotRegistered for a driver that is not registered, ProviderFailure for a
-// refused text.
+// The connection texts the driver manager serves, both ways: ODBC texts (Driver=... or DSN=...), and the OLE DB texts
+// of the providers Linux reads through ODBC drivers (MSDASQL, SQL Server through FreeTDS, Oracle, and Access through
+// mdbtools, whose Jet texts the files provider hands over); the wizard's forms of them, and the texts written from
+// the forms. Only the keywords known to do nothing harmful pass, with values that every driver reads alike; a driver
+// named by its file, a DSN file, an option that allows several statements or reads the user's option files are
+// refused. A driver is recognised by the library it registers as well as by its name: a text naming the driver of
+// PostgreSQL, MariaDB/MySQL or SQLite, or a data source name whose driver is theirs, is handed over to that
+// database's own provider (by its name), so that its checks hold whatever the text names. A login stored with a
+// data source goes only to the server and database the data source names, and that of a driver this program does
+// not know only where the settings file allows stored logins (StoredLogins); a text that would lend it elsewhere is
+// refused before anything connects. The file of a driver of files is read against the package's folder.
 class OdbcTexts {
 public:
+    static constexpr const char* Name = "odbc";
+
+    // Whether a text's provider (its Provider=, trimmed, in lower case) is read here: none (an ODBC text), QODBC,
+    // MSDASQL, SQL Server's and Oracle's.
+    static bool reads(const QString& provider);
+    // Throws OleDbError: ProviderNotFound for a provider this machine has not, ClassNotRegistered for a driver that
+    // is not registered, ProviderFailure for a refused text.
+    static ProviderPlan plan(const ConnectionString& text, const QString& packageFolder);
     // Refuses the keys that make the driver manager read or write a DSN file, in a text of any provider.
     static void refuseDsnFiles(const ConnectionString& text);
-    // An ODBC text.
-    static ProviderPlan plan(ConnectionString odbc);
-    // The OLE DB provider for ODBC: the ODBC text of its extended properties, completed from its own keys.
-    static ProviderPlan ofMsdasql(const ConnectionString& text);
-    // SQL Server's providers, read through FreeTDS with the TDS version of the provider named (lower case).
-    static ProviderPlan ofSqlServer(const ConnectionString& text, const QString& provider);
-    // Oracle's providers, read through the registered Oracle driver.
-    static ProviderPlan ofOracle(const ConnectionString& text, const QString& provider);
-    // An Access database (a Jet or ACE text without a format), read through mdbtools.
-    static ProviderPlan ofAccess(const QString& path, const QString& provider);
+
+    static QList<ConnectionForm::Kind> formKinds();
+    // False for a text of no kind of the wizard (an ODBC text without an OLE DB provider).
+    static bool readForm(const ConnectionString& text, ConnectionForm& form);
+    // text: the text being edited, when it is of the form's kind; empty for a new one.
+    static QString writeForm(const ConnectionForm& form, ConnectionString text);
 };
 
 } // namespace sources::odbc

@@ -86,6 +86,7 @@ const SqlDialect& PgProvider::sqlDialect()
         d.asciiBlanks = true;
         d.asciiNumbers = true;
         d.nameOpen = d.nameClose = QLatin1Char('"');
+        d.noRows = QStringLiteral("false");
         // Server files and programs, large objects, other databases, other sessions, advisory locks, sleeps,
         // settings, sequence advances, server administration, and the helpers that run a query given as text.
         d.deniedFunctions = {
@@ -127,10 +128,12 @@ QList<QByteArray> PgProvider::loginVariables()
     return names;
 }
 
+QList<QByteArray> PgProvider::loginFileVariables() { return {"PGPASSFILE", "PGSERVICEFILE", "PGSYSCONFDIR"}; }
+
 // The libpq keywords of a session: the text's server, database and login, the session's settings and, unless
 // stored logins are allowed, every option through which libpq would log in with something else (a password file,
 // a service file, the environment, a certificate, GSSAPI) given a value that does not.
-void PgProvider::open()
+void PgProvider::connect()
 {
     const ProviderPlan& plan = m_session.plan();
     QList<QByteArray> keywords, values;
@@ -181,11 +184,16 @@ void PgProvider::open()
         new PgDriver(keywords, values, m_session.limits(), m_session.interrupt().wakeDescriptor()), m_session.name());
     if (!db.open())
         m_session.fail(db.lastError(), false);
-    // The set-up's statements can be stopped as the source's can.
-    if (auto cancel = std::make_shared<PgCancel>(PgExtendedResult::connectionOf(db.driver())); cancel->valid())
-        m_session.interrupt().attach(std::move(cancel));
-    makeReadOnly();
 }
+
+// The server's cancel request, from the session's set-up on.
+std::shared_ptr<InterruptTarget> PgProvider::stopRequest()
+{
+    auto cancel = std::make_shared<PgCancel>(PgExtendedResult::connectionOf(m_session.database().driver()));
+    return cancel->valid() ? cancel : nullptr;
+}
+
+void PgProvider::setUp() { makeReadOnly(); }
 
 // A server named by a single host name is looked up here, where Cancel ends the wait, and libpq gets each of its
 // addresses beside the name, which the password file and TLS still check. A socket folder, an address or a list
@@ -266,6 +274,8 @@ QSqlQuery PgProvider::read(const QString& statement, int maxRows, bool bulk)
         throw OleDbError::notAQuery();
     return query;
 }
+
+bool PgProvider::isUnknownName(const QSqlError& error) const { return error.nativeErrorCode() == QLatin1String("42703"); }
 
 std::unique_ptr<RowReader> PgProvider::stream(const QString& statement)
 {

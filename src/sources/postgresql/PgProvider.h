@@ -32,11 +32,19 @@ public:
     static const SqlDialect& sqlDialect();
     // The environment variables libpq reads for its options, and those it reads besides.
     static QList<QByteArray> loginVariables();
+    // The variables that name libpq's password file, service file and the folder of the system's service file:
+    // pointed at no file, they keep every libpq of the process from reading them (an ODBC driver's too).
+    static QList<QByteArray> loginFileVariables();
 
-    void open() override;
+    void connect() override;
+    std::shared_ptr<InterruptTarget> stopRequest() override;
+    // Read-only, with the settings the statement check reads as it does.
+    void setUp() override;
     // As Qt's PostgreSQL driver lists them, without the schema it names the tables outside the search path with.
     QStringList tables(QSql::TableType kind) override;
     QSqlQuery read(const QString& statement, int maxRows, bool bulk) override;
+    // The server's code for an undefined column, 42703.
+    bool isUnknownName(const QSqlError& error) const override;
     std::unique_ptr<RowReader> stream(const QString& statement) override;
 
 private:

@@ -9,7 +9,6 @@
 #include "sources/sqlite/SqliteDateFunctions.h"
 #include "sources/sqlite/SqliteRows.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlField>
@@ -74,29 +73,31 @@ const SqlDialect& SqliteProvider::sqlDialect()
     return dialect;
 }
 
-QString SqliteProvider::databasePath(const QString& path, const QString& packageFolder)
-{
-    if (QDir::isAbsolutePath(path))
-        return QDir::cleanPath(path);
-    if (!QDir::isAbsolutePath(packageFolder))
-        throw OleDbError::refused(QStringLiteral("The database file \"%1\" is named by a relative path, which is read "
-                                                 "against the package's folder, and this package has no folder yet: "
-                                                 "save the package, or name the file by its full path.")
-                                      .arg(path));
-    return QDir::cleanPath(QDir(packageFolder).absoluteFilePath(path));
-}
-
-void SqliteProvider::open()
+void SqliteProvider::connect()
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_session.name());
     if (m_fill)
         openMemory(db);
     else
         openFile(db);
-    attachInterrupt();
 }
 
-void SqliteProvider::attachInterrupt() { m_session.interrupt().attach(std::make_shared<SqliteInterrupt>(handle())); }
+std::shared_ptr<InterruptTarget> SqliteProvider::stopRequest() { return std::make_shared<SqliteInterrupt>(handle()); }
+
+// A file is probed, and an in-memory database loaded, once they can be stopped; no statement may be left open when
+// the session is made read-only: SQLite changes no function while one is.
+void SqliteProvider::setUp()
+{
+    QSqlDatabase db = m_session.database();
+    if (m_fill) {
+        m_fill(db);
+    } else {
+        QSqlQuery probe(db);
+        if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+            m_session.fail(probe.lastError(), false);
+    }
+    makeReadOnly();
+}
 
 int SqliteProvider::waitWhileBusy(void* provider, int count)
 {
@@ -124,14 +125,6 @@ void SqliteProvider::openFile(QSqlDatabase& db)
     if (!db.open())
         m_session.fail(db.lastError(), false);
     sqlite3_busy_handler(handle(), &SqliteProvider::waitWhileBusy, this);
-    attachInterrupt();
-    {
-        QSqlQuery probe(db);
-        if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
-            m_session.fail(probe.lastError(), false);
-    }
-    // No statement may be left open: SQLite changes no function while one is.
-    makeReadOnly();
 }
 
 void SqliteProvider::openMemory(QSqlDatabase& db)
@@ -140,8 +133,6 @@ void SqliteProvider::openMemory(QSqlDatabase& db)
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
     if (!db.open())
         m_session.fail(db.lastError(), false);
-    m_fill(db);
-    makeReadOnly();
 }
 
 void SqliteProvider::makeReadOnly()
@@ -242,5 +233,10 @@ void SqliteProvider::explain(const QSqlError&, bool statement) const
 }
 
 bool SqliteProvider::isLostConnection(const QSqlError&) const { return false; }
+
+bool SqliteProvider::isUnknownName(const QSqlError& error) const
+{
+    return error.databaseText().contains(QLatin1String("no such column"), Qt::CaseInsensitive);
+}
 
 } // namespace sources::sqlite

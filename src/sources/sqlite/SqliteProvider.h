@@ -34,12 +34,11 @@ public:
     // SQLite's SQL: only ASCII blanks separate tokens; "..." `...` and [...] names, /* */ that does not nest and
     // runs to the end when it is not closed.
     static const SqlDialect& sqlDialect();
-    // The full path of a database file a connection text names: a relative path is read against the folder of the
-    // package the source belongs to, never the working directory (a launcher's is the user's home, where other
-    // programs keep their databases at known relative paths). Throws OleDbError when there is no such folder.
-    static QString databasePath(const QString& path, const QString& packageFolder);
 
-    void open() override;
+    void connect() override;
+    // sqlite3_interrupt, and the guard's progress handler, which stops a statement that it missed.
+    std::shared_ptr<InterruptTarget> stopRequest() override;
+    void setUp() override;
     QSqlQuery read(const QString& statement, int maxRows, bool bulk) override;
     std::unique_ptr<RowReader> stream(const QString& statement) override;
     QList<Field> fields(const QSqlQuery& query) const override;
@@ -50,12 +49,13 @@ public:
     // The Qt SQLite driver calls every failed step a connection error; with no server behind it, a step fails for
     // what its statement does (a value too long, a division by text...).
     bool isLostConnection(const QSqlError& error) const override;
+    // SQLite says "no such column".
+    bool isUnknownName(const QSqlError& error) const override;
 
 private:
     void openFile(QSqlDatabase& db);
     void openMemory(QSqlDatabase& db);
     void makeReadOnly();
-    void attachInterrupt();
     // SQLite's wait for a file that another connection holds locked: within the connection's time, and not past
     // an interrupt.
     static int waitWhileBusy(void* provider, int count);

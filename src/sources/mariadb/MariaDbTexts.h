@@ -1,0 +1,30 @@
+#pragma once
+
+#include "sources/ConnectionForm.h"
+#include "sources/ConnectionString.h"
+#include "sources/ProviderPlan.h"
+
+#include <QList>
+
+namespace sources::mariadb {
+
+// The connection texts of MariaDB and MySQL servers, both ways: the Qt drivers' ("Provider=QMARIADB;Server=...",
+// "Provider=QMYSQL") and, handed over by the ODBC provider, those of the MariaDB and MySQL ODBC drivers
+// ("Server=...;UID=..."), read into the provider's plan with the server and its login; the wizard's form of them,
+// and the text written from the form.
+class MariaDbTexts {
+public:
+    static constexpr const char* Name = "mariadb";
+
+    // Whether a text's provider (its Provider=, trimmed, in lower case) is read here.
+    static bool reads(const QString& provider);
+    // Throws OleDbError for a text this program does not send (StoredLogins) or a port that is none.
+    static ProviderPlan plan(const ConnectionString& text, const QString& packageFolder);
+
+    static QList<ConnectionForm::Kind> formKinds();
+    static bool readForm(const ConnectionString& text, ConnectionForm& form);
+    // text: the text being edited, when it is of the form's kind; empty for a new one.
+    static QString writeForm(const ConnectionForm& form, ConnectionString text);
+};
+
+} // namespace sources::mariadb
