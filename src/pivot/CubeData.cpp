@@ -398,18 +398,24 @@ struct Piece {
     std::size_t begin = 0, end = 0;   // its rows
     int decimals = 0;
     bool decimal = false;
-    double largest = 0;
-    decimals::UInt128 magnitude = 0;
+    MeasureSummary::Magnitudes byReach[decimals::kMost + 2];
     std::size_t settled = 0;          // from this row of the piece on, every number held `decimals` when looked at
 };
 
-// A magnitude in units of 2^-10, rounded up; 0 for infinities and NaNs. Past 2^66 (beyond every range the sums
-// are taken exactly in) each counts as 2^76, so that 2^31 of them still add up within 128 bits.
-decimals::UInt128 fixedMagnitude(double m)
+// Magnitudes below this fit the exact units at every count of decimals (2^32 * 10^9 < 2^62).
+constexpr double kFitsAll = 0x1p32;
+
+// A finite magnitude of kFitsAll or more into its place by the most decimals at which it fits the exact units.
+void addLarge(double m, MeasureSummary::Magnitudes* byReach)
 {
-    if (m < 0x1p66)
-        return decimals::UInt128(m * 0x1p10) + 1;
-    return m <= std::numeric_limits<double>::max() ? decimals::UInt128(1) << 76 : 0;
+    int reach = decimals::kMost;
+    while (reach >= 0 && !decimals::fits(m, decimals::kScale[reach]))
+        --reach;
+    MeasureSummary::Magnitudes& at = byReach[reach + 1];
+    // Only the ones that fit at some count have their sum looked at, and they are below 2^62.
+    at.sum += reach >= 0 ? decimals::UInt128(m * 0x1p10) + 1 : 0;
+    at.largest = std::max(at.largest, m);
+    ++at.count;
 }
 
 // Whole numbers: no decimals, and their magnitudes exactly.
@@ -425,8 +431,10 @@ void scan(const T* v, Piece& p)
         most = std::max(most, x);
         sum += std::uint64_t(x < 0 ? -x : x);
     }
-    p.largest = double(std::max(-least, most));
-    p.magnitude = decimals::UInt128(sum) << 10;
+    MeasureSummary::Magnitudes& all = p.byReach[decimals::kMost + 1];
+    all.largest = double(std::max(-least, most));
+    all.sum = decimals::UInt128(sum) << 10;
+    all.count = p.end - p.begin;
 }
 
 // How many numbers of a block do not hold the decimals of scale: each is checked quickly, and again exactly when the
@@ -445,14 +453,15 @@ std::size_t missesOf(const double* x, std::size_t n, double scale)
 }
 
 // Doubles: the most that a number needs of its fewest decimals. A block is checked whole at the count found so far
-// (one loop, with the block's greatest magnitude and the magnitudes' sum in whole units of 2^-10, below 2^43 each);
-// a number that does not hold the count has its own fewest decimals found
+// (one loop, with the greatest magnitude below kFitsAll and those magnitudes' sum in whole units of 2^-10, below 2^42
+// each; the larger ones placed one by one); a number that does not hold the count has its own fewest decimals found
 // from 0 (a number can hold two decimals and not three, 2000000000.25 among them), so the count is the same whatever
 // the order.
 template <>
 void scan<double>(const double* v, Piece& p)
 {
     constexpr std::size_t block = 1024;
+    MeasureSummary::Magnitudes& small = p.byReach[decimals::kMost + 1];
     for (std::size_t at = p.begin; at < p.end; at += block) {
         const std::size_t m = std::min(block, p.end - at);
         const double* x = v + at;
@@ -463,18 +472,20 @@ void scan<double>(const double* v, Piece& p)
         for (std::size_t j = 0; j < m; ++j) {
             const double a = std::fabs(x[j]);
             const bool f = a <= std::numeric_limits<double>::max();
-            const bool small = a < 0x1p33;
+            const bool below = a < kFitsAll;
             finite += f;
-            large += f & !small;
-            largest = std::max(largest, f ? a : 0.0);
-            sum += std::uint64_t(std::int64_t(small ? a * 0x1p10 : 0.0)) + 1;   // truncated, one more; a NaN as 0
+            large += f & !below;
+            largest = std::max(largest, below ? a : 0.0);
+            sum += std::uint64_t(std::int64_t(below ? a * 0x1p10 : 0.0)) + 1;   // truncated, one more; a NaN as 0
             quick += decimals::holdsQuickly(x[j], scale);
         }
-        p.largest = std::max(p.largest, largest);
-        p.magnitude += sum;
+        small.largest = std::max(small.largest, largest);
+        small.sum += sum;
+        small.count += finite - large;
         if (large > 0)
             for (std::size_t j = 0; j < m; ++j)
-                p.magnitude += std::fabs(x[j]) < 0x1p33 ? 0 : fixedMagnitude(std::fabs(x[j]));
+                if (const double a = std::fabs(x[j]); a >= kFitsAll && a <= std::numeric_limits<double>::max())
+                    addLarge(a, p.byReach);
         const std::size_t misses = quick == m ? 0 : missesOf(x, m, scale);
         // A finite number that holds the count found so far holds some decimals.
         p.decimal = p.decimal || finite > misses;
@@ -508,6 +519,29 @@ bool holdAll(const double* v, std::size_t begin, std::size_t end, double scale, 
 
 } // namespace
 
+void MeasureSummary::Magnitudes::add(const Magnitudes& other)
+{
+    sum += other.sum;
+    largest = std::max(largest, other.largest);
+    count += other.count;
+}
+
+MeasureSummary::Magnitudes MeasureSummary::fitting(int places) const
+{
+    Magnitudes m;
+    for (int r = places; r <= decimals::kMost; ++r)
+        m.add(byReach[r + 1]);
+    return m;
+}
+
+MeasureSummary::Magnitudes MeasureSummary::beyond(int places) const
+{
+    Magnitudes m;
+    for (int r = -1; r < places; ++r)
+        m.add(byReach[r + 1]);
+    return m;
+}
+
 MeasureSummary MeasureColumn::summary(int threads) const
 {
     return m_summary.update([&](MeasureSummary& s) {
@@ -532,8 +566,8 @@ MeasureSummary MeasureColumn::summary(int threads) const
         for (const Piece& p : of) {
             s.decimals = std::max(s.decimals, p.decimals);
             s.decimal = s.decimal || p.decimal;
-            s.largest = std::max(s.largest, p.largest);
-            s.magnitude += p.magnitude;
+            for (std::size_t r = 0; r < std::size(s.byReach); ++r)
+                s.byReach[r].add(p.byReach[r]);
         }
         if (m_encoding != Encoding::Double) {
             s.rows = m_size;
