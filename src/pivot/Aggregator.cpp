@@ -715,15 +715,26 @@ private:
                 // A double's state value is made here, once for the chunk and in the same bytes; a whole number's
                 // when its partition is added up, so that it moves in its own narrow encoding.
                 const T* in = v + lo;
+                e.vals[m].resize(e.count * sizeof(T));
+                T* o = reinterpret_cast<T*>(e.vals[m].data());
                 if constexpr (std::is_same_v<T, double>) {
-                    if (!m_layout.maps[m].template unchanged<double>()) {
+                    const ValueMap& map = m_layout.maps[m];
+                    if (map.roundsProducts()) {
+                        // The common case made as it is placed.
+                        const double scale = map.scale;
+                        for (std::size_t j = 0; j < n; ++j)
+                            if (at[j] != kDroppedId) {
+                                __builtin_prefetch(o + at[j] + kAhead / sizeof(T), 1);
+                                o[at[j]] = ValueMap::roundedProduct(in[j], scale);
+                            }
+                        return;
+                    }
+                    if (!map.template unchanged<double>()) {
                         units.resize(n);
-                        m_layout.maps[m].convert(in, n, units.data());
+                        map.convert(in, n, units.data());
                         in = units.data();
                     }
                 }
-                e.vals[m].resize(e.count * sizeof(T));
-                T* o = reinterpret_cast<T*>(e.vals[m].data());
                 for (std::size_t j = 0; j < n; ++j)
                     if (at[j] != kDroppedId) {
                         __builtin_prefetch(o + at[j] + kAhead / sizeof(T), 1);
@@ -952,13 +963,21 @@ private:
         for (std::size_t m = 0; m < M; ++m) {
             double* o = m_vals.data() + m * m_total;
             m_layout.columns[m]->visit([&](const auto* v) {
-                if (m_layout.maps[m].unchanged<std::remove_cv_t<std::remove_pointer_t<decltype(v)>>>()) {
+                const ValueMap& map = m_layout.maps[m];
+                if (map.unchanged<std::remove_cv_t<std::remove_pointer_t<decltype(v)>>>()) {
                     for (std::size_t j = 0; j < n; ++j)
                         if (pos[j] != kDropped)
                             o[pos[j]] = double(v[at + j]);
                     return;
                 }
-                m_layout.maps[m].convert(v + at, n, vals);
+                if (map.roundsProducts()) {
+                    const double scale = map.scale;
+                    for (std::size_t j = 0; j < n; ++j)
+                        if (pos[j] != kDropped)
+                            o[pos[j]] = ValueMap::roundedProduct(double(v[at + j]), scale);
+                    return;
+                }
+                map.convert(v + at, n, vals);
                 for (std::size_t j = 0; j < n; ++j)
                     if (pos[j] != kDropped)
                         o[pos[j]] = vals[j];

@@ -41,6 +41,15 @@ struct ValueMap {
     {
         return (kind == Kind::Plain && scale == 1) || (std::is_integral_v<T> && kind == Kind::Units);
     }
+    // Every number's units are its rounded product by the scale: a measure whose numbers all hold its decimals and
+    // have fewer than 2^50 units.
+    bool roundsProducts() const { return kind == Kind::Units && !checked && !exactProduct; }
+    // x's units then: adding and taking away 1.5 * 2^52 rounds a magnitude below 2^51 to a whole number, half to even.
+    static double roundedProduct(double x, double scale)
+    {
+        constexpr double round = 0x1.8p52;
+        return (x * scale + round) - round;
+    }
     // The states' values of n numbers.
     template <typename T>
     void convert(const T* in, std::size_t n, double* out) const;
@@ -90,12 +99,10 @@ void ValueMap::convert(const T* in, std::size_t n, double* out) const
             out[i] = double(in[i]) * scale;
         return;
     case Kind::Units:
-        if (!checked && !exactProduct) {
-            // Every number holds the decimals and has fewer than 2^50 units: the rounded product is its units.
-            // Adding and taking away 1.5 * 2^52 rounds a magnitude below 2^51 to a whole number, half to even.
-            constexpr double round = 0x1.8p52;
+        if (roundsProducts()) {
+            const double s = scale;
             for (std::size_t i = 0; i < n; ++i)
-                out[i] = (double(in[i]) * scale + round) - round;
+                out[i] = roundedProduct(double(in[i]), s);
             return;
         }
         for (std::size_t i = 0; i < n; ++i)
