@@ -9,6 +9,7 @@
 # Exported for each server that runs (PG = PostgreSQL, MARIADB = MariaDB):
 #   LUMETRA_TEST_<PG|MARIADB>_HOST, _PORT, _USER, _PASSWORD, _DATABASE
 #   LUMETRA_TEST_MARIADB_READER_USER, _PASSWORD: a login that may read the test database's rows only
+#   LUMETRA_TEST_MARIADB_ADMIN_USER, _PASSWORD: the server's administrator, whose views run with its rights
 
 lumetra_servers_dir=$(mktemp -d /tmp/lumetra-servers.XXXXXX)
 chmod 0755 "$lumetra_servers_dir"
@@ -96,7 +97,7 @@ lumetra_start_postgres() {
 }
 
 lumetra_start_mariadb() {
-  local dir port password reader_password pid
+  local dir port password reader_password admin_password pid
   command -v mariadbd >/dev/null && command -v mariadb-install-db >/dev/null \
       || { echo "servers: MariaDB is not installed"; return 1; }
   dir=$lumetra_servers_dir/mariadb
@@ -122,18 +123,23 @@ lumetra_start_mariadb() {
       || { echo "servers: MariaDB did not start"; cat "$dir/server.log" 2>/dev/null; return 1; }
   password=$(lumetra_secret)
   reader_password=$(lumetra_secret)
-  # A second login reads the test database's rows but not its views' bodies.
+  admin_password=$(lumetra_secret)
+  # A second login reads the test database's rows but not its views' bodies; a third administers the server, as a
+  # DBA who makes views for the other logins.
   mariadb --no-defaults -S "$dir/mysqld.sock" -u root -e "
       CREATE DATABASE lumetra_test;
       CREATE USER 'lumetra'@'%' IDENTIFIED BY '$password';
       GRANT ALL PRIVILEGES ON lumetra_test.* TO 'lumetra'@'%';
       GRANT FILE ON *.* TO 'lumetra'@'%';
       CREATE USER 'lumetra_reader'@'%' IDENTIFIED BY '$reader_password';
-      GRANT SELECT ON lumetra_test.* TO 'lumetra_reader'@'%';" \
+      GRANT SELECT ON lumetra_test.* TO 'lumetra_reader'@'%';
+      CREATE USER 'lumetra_admin'@'%' IDENTIFIED BY '$admin_password';
+      GRANT ALL PRIVILEGES ON *.* TO 'lumetra_admin'@'%' WITH GRANT OPTION;" \
       || { echo "servers: cannot create the MariaDB test database"; return 1; }
   export LUMETRA_TEST_MARIADB_HOST=127.0.0.1 LUMETRA_TEST_MARIADB_PORT=$port LUMETRA_TEST_MARIADB_USER=lumetra
   export LUMETRA_TEST_MARIADB_PASSWORD=$password LUMETRA_TEST_MARIADB_DATABASE=lumetra_test
   export LUMETRA_TEST_MARIADB_READER_USER=lumetra_reader LUMETRA_TEST_MARIADB_READER_PASSWORD=$reader_password
+  export LUMETRA_TEST_MARIADB_ADMIN_USER=lumetra_admin LUMETRA_TEST_MARIADB_ADMIN_PASSWORD=$admin_password
   echo "servers: MariaDB on 127.0.0.1:$port"
 }
 

@@ -3,13 +3,17 @@
 #include "core/modSistema.h"
 #include "pivot/CubeFetcher.h"
 #include "platform/BackgroundWork.h"
+#include "sources/ConnectionInterrupt.h"
 #include "sources/OleDbError.h"
 #include "sources/Recordset.h"
 #include "ui/modGeral.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLocale>
 #include <QRegularExpression>
 
+#include <mutex>
 #include <optional>
 
 using sources::Connection;
@@ -26,29 +30,52 @@ std::unique_ptr<sources::Recordset> executar(Connection& conexao, const QString&
     return conexao.execute(instrucao, 1);
 }
 
-// Runs a read on a thread of its own while this thread keeps handling the window's paint and timer
-// events (user input waits), and hands back its result or rethrows its failure here. The read opens a
-// connection of its own, with the times of the designer's, which is closed first: a connection belongs
-// to the thread that opened it.
+// The stop of a read on its own thread, asked from the window's thread: the read publishes its connection's
+// interrupter before it connects, and a stop asked before finds it at once.
+class Parada {
+public:
+    void publicar(const std::shared_ptr<sources::ConnectionInterrupt>& alvo)
+    {
+        const std::lock_guard trava(m_trava);
+        m_alvo = alvo;
+        if (m_pedida)
+            m_alvo->interrupt();
+    }
+    void pedir()
+    {
+        const std::lock_guard trava(m_trava);
+        if (m_pedida)
+            return;
+        m_pedida = true;
+        m_desde.start();
+        if (m_alvo)
+            m_alvo->interrupt();
+    }
+    // A server that has not ended the statement in time has its connection shut.
+    void cortarSeDemorar()
+    {
+        const std::lock_guard trava(m_trava);
+        if (m_pedida && !m_cortada && m_alvo && m_desde.hasExpired(ConsultaOrigem::ParadaMilissegundos)) {
+            m_cortada = true;
+            m_alvo->sever();
+        }
+    }
+
+private:
+    std::mutex m_trava;
+    std::shared_ptr<sources::ConnectionInterrupt> m_alvo;
+    bool m_pedida = false;
+    bool m_cortada = false;
+    QElapsedTimer m_desde;
+};
+
+// A read Ler runs, giving its result.
 template <typename Resultado>
-Resultado semTravarJanela(Connection& conexao, const QString& textoConexao,
-                          const std::function<Resultado(Connection&)>& leitura)
+Resultado lerComResultado(Connection& conexao, const QString& textoConexao,
+                          const std::function<Resultado(Connection&)>& leitura, const ConsultaOrigem::Aguardar& aguardar)
 {
-    conexao.close();
-    const int esperaConexao = conexao.connectionTimeout();
-    const int esperaInstrucao = conexao.commandTimeout();
-    const QString pastaPacote = conexao.packageFolder();
     std::optional<Resultado> resultado;
-    platform::BackgroundWork::run(
-        [&] {
-            Connection propria;
-            propria.setConnectionTimeout(esperaConexao);
-            propria.setCommandTimeout(esperaInstrucao);
-            propria.setPackageFolder(pastaPacote);
-            propria.open(textoConexao);
-            resultado = leitura(propria);
-        },
-        [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    ConsultaOrigem::Ler(conexao, textoConexao, [&](Connection& propria) { resultado = leitura(propria); }, aguardar);
     return std::move(*resultado);
 }
 
@@ -105,15 +132,64 @@ QString ConsultaOrigem::MontarSelect(Connection& conexao, const QString& textoCo
     return TextoSelect(nomesDe(*rs), tabela, nu);
 }
 
-void ConsultaOrigem::Testar(Connection& conexao, const QString& textoConexao, const QString& instrucao)
+void ConsultaOrigem::Ler(Connection& conexao, const QString& textoConexao, const std::function<void(Connection&)>& leitura,
+                         const Aguardar& aguardar)
 {
-    semTravarJanela<bool>(conexao, textoConexao, [&](Connection& propria) {
+    conexao.close();
+    const int esperaConexao = conexao.connectionTimeout();
+    const int esperaInstrucao = conexao.commandTimeout();
+    const QString pastaPacote = conexao.packageFolder();
+    Parada parada;
+    platform::BackgroundWork::run(
+        [&] {
+            Connection propria;
+            propria.setConnectionTimeout(esperaConexao);
+            propria.setCommandTimeout(esperaInstrucao);
+            propria.setPackageFolder(pastaPacote);
+            parada.publicar(propria.interrupter());
+            propria.open(textoConexao);
+            leitura(propria);
+        },
+        [&] {
+            if (aguardar ? aguardar() : (QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents), false))
+                parada.pedir();
+            parada.cortarSeDemorar();
+        });
+}
+
+bool ConsultaOrigem::AguardarLeitura(const std::function<void(const Aguardar&)>& leitura,
+                                     const std::function<void(const QString&)>& mostrar, const std::function<bool()>& cancelado)
+{
+    QElapsedTimer desde;
+    desde.start();
+    bool parou = false;
+    const Aguardar aguardar = [&] {
+        QCoreApplication::processEvents();
+        parou = parou || cancelado();
+        if (!parou)
+            mostrar(modSistema::ObterTexto(Texto::ProcessandoAguarde) + QLatin1Char(' ') + QLocale().toString(desde.elapsed() / 1000)
+                    + QStringLiteral(" s"));
+        return parou;
+    };
+    mostrar(modSistema::ObterTexto(Texto::ProcessandoAguarde));
+    try {
+        leitura(aguardar);
+    } catch (const platform::RuntimeError&) {
+        if (parou || cancelado())
+            return false;
+        throw;
+    }
+    return !parou && !cancelado();
+}
+
+void ConsultaOrigem::Testar(Connection& conexao, const QString& textoConexao, const QString& instrucao, const Aguardar& aguardar)
+{
+    Ler(conexao, textoConexao, [&](Connection& propria) {
         const QString lida = modGeral::RemoverPontoVirgula(instrucao, propria);
         // The build's own reading of the statement first, so that what it would refuse is refused here in its words.
         propria.checkNestable(lida);
         propria.execute(lida, 1);
-        return true;
-    });
+    }, aguardar);
 }
 
 bool ConsultaOrigem::EhDimensao(int tipo)
@@ -136,9 +212,9 @@ bool ConsultaOrigem::EhDimensao(int tipo)
 }
 
 ConsultaOrigem::Campos ConsultaOrigem::ListarCampos(Connection& conexao, const QString& textoConexao,
-                                                    const QString& instrucao)
+                                                    const QString& instrucao, const Aguardar& aguardar)
 {
-    return semTravarJanela<Campos>(conexao, textoConexao, [&](Connection& propria) {
+    return lerComResultado<Campos>(conexao, textoConexao, [&](Connection& propria) {
         auto rs = propria.execute(modGeral::RemoverPontoVirgula(instrucao, propria), 1);
         Campos campos;
         for (const sources::Field& f : rs->fields()) {
@@ -147,14 +223,15 @@ ConsultaOrigem::Campos ConsultaOrigem::ListarCampos(Connection& conexao, const Q
             (EhDimensao(f.type) ? campos.dimensoes : campos.medidas) << f.name;
         }
         return campos;
-    });
+    }, aguardar);
 }
 
-QStringList ConsultaOrigem::ColunasDaInstrucao(Connection& conexao, const QString& textoConexao, const QString& instrucao)
+QStringList ConsultaOrigem::ColunasDaInstrucao(Connection& conexao, const QString& textoConexao, const QString& instrucao,
+                                               const Aguardar& aguardar)
 {
-    return semTravarJanela<QStringList>(conexao, textoConexao, [&](Connection& propria) {
+    return lerComResultado<QStringList>(conexao, textoConexao, [&](Connection& propria) {
         return pivot::CubeFetcher::columns(propria, instrucao);
-    });
+    }, aguardar);
 }
 
 Texto ConsultaOrigem::TestarInstrucao(const QString& instrucao, const std::function<void(const QString&)>& executar,

@@ -513,20 +513,22 @@ bool frmFonteDados::ColunasDoLayout()
     if (TextoConexaoIlegivel())
         return true;
     std::optional<LayoutCampos::Item> campo;
-    // The window stays while the source is asked, as during a build: Save goes on with it afterwards.
-    m_processando = true;
-    const auto liberar = qScopeGuard([this] { m_processando = false; });
+    bool lida = true;
     try {
-        campo = LayoutCampos::CampoSemColuna(FonteSelecionada(), [this] {
-            const platform::WaitCursor ampulheta;
-            sources::Connection& conexao = ConexaoOrigem();
-            conexao.setConnectionTimeout(ConsultaOrigem::Espera);
-            conexao.setCommandTimeout(ConsultaOrigem::Espera);
-            return ConsultaOrigem::ColunasDaInstrucao(conexao, m_txtTextoConexao->text(), m_txtInstrucaoSQL->text());
+        campo = LayoutCampos::CampoSemColuna(FonteSelecionada(), [this, &lida] {
+            QStringList colunas;
+            lida = AguardarFonte([&](sources::Connection& conexao, const ConsultaOrigem::Aguardar& aguardar) {
+                colunas = ConsultaOrigem::ColunasDaInstrucao(conexao, m_txtTextoConexao->text(), m_txtInstrucaoSQL->text(), aguardar);
+            });
+            return colunas;
         });
     } catch (const platform::RuntimeError&) {
         // A source that cannot be read now is the build's to report, with its reason.
         return true;
+    }
+    if (!lida) {
+        AvisarCancelado();
+        return false;
     }
     if (!campo)
         return true;
@@ -712,6 +714,39 @@ void frmFonteDados::cmdCancelar_Click()
     m_cancelarProcessamento = true;
 }
 
+bool frmFonteDados::AguardarFonte(const std::function<void(sources::Connection&, const ConsultaOrigem::Aguardar&)>& leitura)
+{
+    const QPointer<frmFonteDados> viva(this);
+    const QString carimbo = m_lblAtualizacao->text();
+    m_cancelarProcessamento = false;
+    m_lblAtualizacao->setText(modSistema::ObterTexto(Texto::ProcessandoAguarde));
+    Bloquear(true);
+    const auto liberar = qScopeGuard([&] {
+        if (!viva)
+            return;
+        Bloquear(false);
+        m_lblAtualizacao->setText(carimbo);
+    });
+    sources::Connection& conexao = ConexaoOrigem();
+    conexao.setConnectionTimeout(ConsultaOrigem::Espera);
+    conexao.setCommandTimeout(ConsultaOrigem::Espera);
+    return ConsultaOrigem::AguardarLeitura(
+        [&](const ConsultaOrigem::Aguardar& aguardar) { leitura(conexao, aguardar); },
+        [&](const QString& progresso) {
+            if (!viva)
+                return;
+            m_lblAtualizacao->setText(progresso);
+            DisporRotuloProgresso();
+        },
+        [&] { return !viva || m_cancelarProcessamento; });
+}
+
+void frmFonteDados::AvisarCancelado()
+{
+    Services::instance().messageBox(modSistema::ObterTexto(Texto::ProcessamentoCancelado), platform::vbOKOnly | platform::vbExclamation,
+                                    modSistema::ObterTexto(Texto::Atencao));
+}
+
 void frmFonteDados::ComecarTransacao()
 {
     // One transaction level at a time: inside another one the window's writes simply join it.
@@ -872,15 +907,17 @@ void frmFonteDados::cmdTestarInstrucaoSQL_Click()
 {
     // The source's reason goes with the message, as the build would give it.
     QString motivo;
+    bool lida = true;
     const Texto resultado = ConsultaOrigem::TestarInstrucao(
         m_txtInstrucaoSQL->text(),
-        [this](const QString& instrucao) {
-            sources::Connection& conexao = ConexaoOrigem();
-            conexao.setConnectionTimeout(ConsultaOrigem::Espera);
-            conexao.setCommandTimeout(ConsultaOrigem::Espera);
-            ConsultaOrigem::Testar(conexao, m_txtTextoConexao->text(), instrucao);
+        [this, &lida](const QString& instrucao) {
+            lida = AguardarFonte([&](sources::Connection& conexao, const ConsultaOrigem::Aguardar& aguardar) {
+                ConsultaOrigem::Testar(conexao, m_txtTextoConexao->text(), instrucao, aguardar);
+            });
         },
         &motivo);
+    if (!lida)
+        return AvisarCancelado();
     if (resultado != Texto::InstrucaoSQLExecutadaCorretamente) {
         Avisar(resultado, motivo);
         return;
@@ -896,14 +933,13 @@ void frmFonteDados::ListarCamposDisponiveis()
     const QString instrucao = m_txtInstrucaoSQL->text();
     if (instrucao.trimmed().isEmpty() || !modGeral::EhInstrucaoSelect(instrucao))
         return;
-    const platform::WaitCursor ampulheta;
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     ConsultaOrigem::Campos campos;
     try {
-        sources::Connection& conexao = ConexaoOrigem();
-        conexao.setConnectionTimeout(ConsultaOrigem::Espera);
-        conexao.setCommandTimeout(ConsultaOrigem::Espera);
-        campos = ConsultaOrigem::ListarCampos(conexao, m_txtTextoConexao->text(), instrucao);
+        // A cancelled listing leaves the lists empty, as a failed one does.
+        if (!AguardarFonte([&](sources::Connection& conexao, const ConsultaOrigem::Aguardar& aguardar) {
+                campos = ConsultaOrigem::ListarCampos(conexao, m_txtTextoConexao->text(), instrucao, aguardar);
+            }))
+            return AvisarCancelado();
     } catch (const platform::RuntimeError& e) {
         // A statement that is no selection query lists nothing, as one that does not read as one.
         if (!ConsultaOrigem::NaoEhConsulta(e))

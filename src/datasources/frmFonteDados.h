@@ -1,5 +1,6 @@
 #pragma once
 
+#include "datasources/ConsultaOrigem.h"
 #include "ui/FramedDialog.h"
 
 #include <QElapsedTimer>
@@ -161,8 +162,15 @@ private:
     // The box still shows text 442 over a stored text this run cannot read.
     bool TextoConexaoIlegivel() const;
     // Save's check of the statement against the field layout: false, after saying which field, when a field
-    // reads a column the statement no longer returns. A source that cannot be read now passes.
+    // reads a column the statement no longer returns, or after saying it was cancelled. A source that cannot be read
+    // now passes.
     bool ColunasDoLayout();
+    // A read of the source that Save, Test or the column listing waits for (ConsultaOrigem::Ler), on the window's
+    // connection with the statement tab's times: the window is locked as during a build, with its progress text and
+    // Cancel, and Cancel stops the read. False when it was cancelled (or the window went); a failure of the read
+    // comes here otherwise.
+    bool AguardarFonte(const std::function<void(sources::Connection&, const ConsultaOrigem::Aguardar&)>& leitura);
+    void AvisarCancelado();
     void ComecarTransacao();
     // lblAtualizacao: text 241 and the time of the last complete build, "-" for none.
     void MostrarAtualizacao(const QDateTime& atualizacao);

@@ -33,6 +33,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTableView>
@@ -147,6 +148,10 @@ frmVariaveis::frmVariaveis(QWidget* dono)
     m_lblNovaVariavel = control<QLabel>(aba1, QStringLiteral("lblNovaVariavel"), twips(120, 5880, 900, 300));
     m_cmdNovaVariavel = botao(aba1, QStringLiteral("cmdNovaVariavel"), twips(1020, 5880, 1335, 300));
     m_cmdSalvar2 = botao(aba1, QStringLiteral("cmdSalvar2"), twips(larguraAba - 1455, 5880, 1335, 450));
+    // While a statement reads its source: the progress in the footer, and Cancel beside Close.
+    m_cmdCancelar = botao(this, QStringLiteral("cmdCancelar"), twips(Largura - 3060, Altura - 840, 1335, 615));
+    m_cmdCancelar->hide();
+    m_lblProgresso = control<QLabel>(this, QStringLiteral("lblProgresso"), twips(240, Altura - 660, Largura - 3540, 255));
 
     connect(m_cboFonteDados, &QComboBox::currentIndexChanged, this,
             protegido([this](int) { cboFonteDados_Click(); }), Qt::DirectConnection);
@@ -167,6 +172,7 @@ frmVariaveis::frmVariaveis(QWidget* dono)
             Qt::DirectConnection);
     connect(m_cmdNovaVariavel, &QPushButton::clicked, this, protegido([this](bool) { grdVariaveis_AdicionarLinha(); }),
             Qt::DirectConnection);
+    connect(m_cmdCancelar, &QPushButton::clicked, this, [this] { m_cancelar = true; }, Qt::DirectConnection);
     connect(m_botaoExecutar, &DelegadoBotaoExecutar::botaoClicado, this,
             protegido([this](const QModelIndex& celula) { grdConsultas_ClickCellButton(celula.row()); }),
             Qt::DirectConnection);
@@ -305,6 +311,7 @@ void frmVariaveis::AplicarIdioma()
     m_cmdNovaVariavel->setText(modSistema::ObterTexto(Texto::Adicionar));
     m_cmdSalvar1->setText(modSistema::ObterTexto(Texto::Salvar));
     m_cmdSalvar2->setText(modSistema::ObterTexto(Texto::Salvar));
+    m_cmdCancelar->setText(modSistema::ObterTexto(Texto::Cancelar));
     m_botaoExecutar->DefinirTexto(modSistema::ObterTexto(Texto::Executar));
     DisporLegendas();
 }
@@ -616,27 +623,58 @@ void frmVariaveis::grdConsultas_ClickCellButton(int linha)
         != platform::vbYes)
         return;
     const QString instrucao = m_modeloConsultas->Valor(linha, kInstrucao).toString();
-    const Texto resultado = ConsultaOrigem::TestarInstrucao(instrucao, [this](const QString& lida) {
+    bool lida = true;
+    const Texto resultado = ConsultaOrigem::TestarInstrucao(instrucao, [this, &lida](const QString& texto) {
         platform::ado::Recordset linhaLida;
-        {
-            // The source is opened read-only: whatever the statement might change is undone.
+        // The source is opened read-only: whatever the statement might change is undone.
+        lida = AguardarFonte([&](const ConsultaOrigem::Aguardar& aguardar) {
             sources::Connection conexao;
             conexao.setPackageFolder(ArquivoPacote::PastaAtual());
             conexao.setConnectionTimeout(30);
             conexao.setCommandTimeout(30);
-            conexao.open(m_txtTextoConexao->text());
-            std::unique_ptr<sources::Recordset> lidas =
-                conexao.execute(modGeral::RemoverPontoVirgula(lida, conexao), 1);
-            linhaLida = modSistema::PrimeiraLinha(*lidas);
-        }
-        modSistema::AtualizarVariaveis(linhaLida);
+            ConsultaOrigem::Ler(conexao, m_txtTextoConexao->text(), [&](sources::Connection& propria) {
+                linhaLida = modSistema::PrimeiraLinha(*propria.execute(modGeral::RemoverPontoVirgula(texto, propria), 1));
+            }, aguardar);
+        });
+        if (lida)
+            modSistema::AtualizarVariaveis(linhaLida);
     });
+    if (!lida) {
+        Avisar(Texto::ProcessamentoCancelado);
+        return;
+    }
     if (resultado != Texto::InstrucaoSQLExecutadaCorretamente) {
         Avisar(resultado);
         return;
     }
     servicos.messageBox(modSistema::ObterTexto(Texto::InstrucaoSQLExecutadaCorretamente), platform::vbOKOnly | platform::vbInformation,
                         modSistema::ObterTexto(Texto::Informacao));
+}
+
+bool frmVariaveis::AguardarFonte(const std::function<void(const ConsultaOrigem::Aguardar&)>& leitura)
+{
+    const QPointer<frmVariaveis> viva(this);
+    m_lendo = true;
+    m_cancelar = false;
+    m_tabOpcoes->setEnabled(false);
+    cmdFechar()->setEnabled(false);
+    m_cmdCancelar->show();
+    const auto liberar = qScopeGuard([&] {
+        if (!viva)
+            return;
+        m_lendo = false;
+        m_tabOpcoes->setEnabled(true);
+        cmdFechar()->setEnabled(true);
+        m_cmdCancelar->hide();
+        m_lblProgresso->clear();
+    });
+    return ConsultaOrigem::AguardarLeitura(
+        leitura,
+        [&](const QString& progresso) {
+            if (viva)
+                m_lblProgresso->setText(progresso);
+        },
+        [&] { return !viva || m_cancelar; });
 }
 
 void frmVariaveis::cmdFechar_Click()
@@ -646,6 +684,9 @@ void frmVariaveis::cmdFechar_Click()
 
 void frmVariaveis::done(int resultado)
 {
+    // While a statement reads its source the window stays: Escape and the window manager's close are refused.
+    if (m_lendo)
+        return;
     Descarregar();
     FramedDialog::done(resultado);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ado/UpdatableRecordset.h"
+#include "datasources/ConsultaOrigem.h"
 #include "ui/FramedDialog.h"
 
 #include <QPoint>
@@ -72,6 +73,8 @@ public:
     ModeloRecordset* modeloVariaveis() const { return m_modeloVariaveis; }
     QPushButton* cmdSalvar1() const { return m_cmdSalvar1; }
     QPushButton* cmdSalvar2() const { return m_cmdSalvar2; }
+    QLabel* lblProgresso() const { return m_lblProgresso; }
+    QPushButton* cmdCancelar() const { return m_cmdCancelar; }
     QMenu* menuConexoes() const { return m_menuConexoes; }
 
 protected:
@@ -91,6 +94,9 @@ private:
     void FecharEditores();
     void Descarregar();
     qint32 CargaSelecionada() const;
+    // A statement's read of its source (ConsultaOrigem::Ler) in a locked window, with its progress text and Cancel,
+    // which stops the read. False when it was cancelled; a failure of the read comes here otherwise.
+    bool AguardarFonte(const std::function<void(const ConsultaOrigem::Aguardar&)>& leitura);
 
     std::shared_ptr<platform::ado::UpdatableRecordset> m_rsConsultas;
     std::shared_ptr<platform::ado::UpdatableRecordset> m_rsVariaveis;
@@ -98,6 +104,9 @@ private:
     // unless the box was given a new text.
     QString m_textoIlegivel;
     bool m_descarregado = false;
+    // A statement's read runs: the window stays, and Cancel stops the read.
+    bool m_lendo = false;
+    bool m_cancelar = false;
     // Keeps a second connection wizard from starting while one is open.
     bool m_assistenteAberto = false;
     // A left press on the link label not yet turned into a drag.
@@ -127,5 +136,7 @@ private:
     QLabel* m_lblNovaVariavel = nullptr;
     QPushButton* m_cmdNovaVariavel = nullptr;
     QPushButton* m_cmdSalvar2 = nullptr;
+    QLabel* m_lblProgresso = nullptr;
+    QPushButton* m_cmdCancelar = nullptr;
     QMenu* m_menuConexoes = nullptr;
 };

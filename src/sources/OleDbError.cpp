@@ -30,6 +30,14 @@ OleDbError OleDbError::severalStatements()
     return OleDbError(ErrorsInCommand, QStringLiteral("Only one statement may run at a time; the text holds several."));
 }
 
+OleDbError OleDbError::locksRows()
+{
+    return OleDbError(ErrorsInCommand,
+                      QStringLiteral("The statement locks the rows it reads (FOR UPDATE, FOR SHARE, LOCK IN SHARE MODE and their "
+                                     "kin); the statement of a data source only reads, and never holds back another "
+                                     "session's changes."));
+}
+
 OleDbError OleDbError::noReading()
 {
     return OleDbError(ProviderFailure,

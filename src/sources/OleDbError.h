@@ -27,6 +27,7 @@ public:
     static OleDbError notAQuery();                            // a statement without a row result
     static OleDbError changesData();                          // a statement the database reads as no query
     static OleDbError severalStatements();
+    static OleDbError locksRows();                            // a locking read (FOR UPDATE, FOR SHARE, ...)
     static OleDbError noReading();                            // the server gave no reading of the statement
     static OleDbError unreadableReading();                    // the server's reading could not be understood
 };

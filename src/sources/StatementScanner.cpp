@@ -60,7 +60,30 @@ void checkBalanced(const QList<SqlToken>& tokens, const QString& what)
         refuse(QStringLiteral("Invalid %1: a \"(\" is not closed.").arg(what));
 }
 
+bool wordsAt(const QList<SqlToken>& tokens, qsizetype i, const QList<QLatin1String>& words)
+{
+    for (const QLatin1String word : words)
+        if (i >= tokens.size() || !tokens[i++].isWord(word))
+            return false;
+    return true;
+}
+
 } // namespace
+
+void StatementScanner::refuseLocking(const QList<SqlToken>& tokens)
+{
+    static const QList<QList<QLatin1String>> clauses = {
+        {QLatin1String("for"), QLatin1String("update")},
+        {QLatin1String("for"), QLatin1String("share")},
+        {QLatin1String("for"), QLatin1String("no"), QLatin1String("key"), QLatin1String("update")},
+        {QLatin1String("for"), QLatin1String("key"), QLatin1String("share")},
+        {QLatin1String("lock"), QLatin1String("in"), QLatin1String("share"), QLatin1String("mode")},
+    };
+    for (qsizetype i = 0; i < tokens.size(); ++i)
+        for (const QList<QLatin1String>& clause : clauses)
+            if (wordsAt(tokens, i, clause))
+                throw OleDbError::locksRows();
+}
 
 void StatementScanner::check(const QString& statement, ProviderPlan::Dialect dialect, int serverVersion)
 {
@@ -75,6 +98,7 @@ void StatementScanner::check(const QString& statement, ProviderPlan::Dialect dia
                          QStringLiteral("Only queries can serve as a source; the statement begins with \"%1\".")
                              .arg(word.isEmpty() ? statement.trimmed().left(20) : word));
 
+    refuseLocking(tokens);
     const SqlDialect& rules = ProviderRegistry::dialect(dialect);
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         const SqlToken& t = tokens[i];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sources/ProviderPlan.h"
+#include "sources/SqlTokenizer.h"
 
 #include <QString>
 #include <QStringList>
@@ -10,7 +11,7 @@ namespace sources {
 // Our own reading of a source statement, with its dialect's tokenizer: the first, friendly filter, which
 // refuses with a clear reason what a read-only data source must never run: anything but a query (SELECT,
 // WITH, VALUES, TABLE), a second statement after a ";" (a trailing ";" is allowed) or after a word that begins
-// one (SQL Server), a query that writes a file on the server (INTO OUTFILE / DUMPFILE), or a call of one of the
+// one (SQL Server), a query that writes a file on the server (INTO OUTFILE / DUMPFILE), a locking read, or a call of one of the
 // dialect's well-known harmful functions (SqlDialect). It is no gate: a reading of ours can differ from the
 // server's, and what runs is decided by the providers' own checks (on PostgreSQL, MariaDB and SQLite a list of
 // what is allowed, against the server's own reading); only for SQL Server and the other ODBC sources, which cannot
@@ -20,6 +21,10 @@ public:
     // serverVersion as SqlTokenizer takes it. Throws OleDbError: NotAQuery for a statement that is no
     // query, ErrorsInCommand with the reason otherwise.
     static void check(const QString& statement, ProviderPlan::Dialect dialect, int serverVersion = 0);
+
+    // Refuses a locking read (OleDbError::locksRows): FOR UPDATE, FOR SHARE, FOR NO KEY UPDATE, FOR KEY SHARE or
+    // LOCK IN SHARE MODE among the tokens, whatever follows (NOWAIT, SKIP LOCKED, WAIT n).
+    static void refuseLocking(const QList<SqlToken>& tokens);
 
     // The names of the functions the statement calls as we read it, in lower case without schema, in
     // their order. Throws OleDbError (ErrorsInCommand) when the statement cannot be read.

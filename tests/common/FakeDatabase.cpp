@@ -35,6 +35,18 @@ QStringList FakeDatabase::passwords() const
     return m_passwords;
 }
 
+QStringList FakeDatabase::queries() const
+{
+    std::lock_guard<std::mutex> lock(m_guard);
+    return m_queries;
+}
+
+void FakeDatabase::recordQuery(const QString& sql)
+{
+    std::lock_guard<std::mutex> lock(m_guard);
+    m_queries.append(sql);
+}
+
 void FakeDatabase::recordLogin(const QString& user, const QString& password)
 {
     std::lock_guard<std::mutex> lock(m_guard);

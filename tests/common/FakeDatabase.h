@@ -31,9 +31,12 @@ public:
     int stalls() const;
     QStringList users() const;
     QStringList passwords() const;
+    // The text queries clients sent, in order, where the conversation keeps them.
+    QStringList queries() const;
 
     // For the conversations, on the connections' threads.
     void recordLogin(const QString& user, const QString& password);
+    void recordQuery(const QString& sql);
     void requestStop() { m_stopAsked = true; }
     bool takeStopRequest() { return m_stopAsked.exchange(false); }
 
@@ -53,6 +56,7 @@ private:
     mutable std::mutex m_guard;
     QStringList m_users;
     QStringList m_passwords;
+    QStringList m_queries;
     std::atomic<bool> m_stopAsked{false};
     std::unique_ptr<FakeServer> m_server;  // last: its threads end before anything they use goes
 };

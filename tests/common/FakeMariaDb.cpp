@@ -1,6 +1,10 @@
 #include "common/FakeMariaDb.h"
 
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QtEndian>
 
 
@@ -139,11 +143,34 @@ private:
         return m_c.write(out + packet(eofPacket()));
     }
 
+    // The optimizer trace of the statement prepared last, as the server writes it: the statement's one select with the
+    // statement's text as its expanded form.
+    bool trace()
+    {
+        const QList<QByteArray> names = {"TRACE", "MISSING_BYTES_BEYOND_MAX_MEM_SIZE", "INSUFFICIENT_PRIVILEGES"};
+        if (m_misbehaviour == Misbehaviour::NoTrace)
+            return textResult(names, {});
+        // The trace of EXPLAIN is that of the statement it explains.
+        static const QRegularExpression explain(QStringLiteral("^\\s*EXPLAIN(\\s+EXTENDED)?\\s+"), QRegularExpression::CaseInsensitiveOption);
+        const QString statement = QString::fromUtf8(m_statements.value(m_lastStatement)).remove(explain);
+        QJsonObject expanded{{QStringLiteral("expanded_query"), statement}};
+        QJsonObject preparation{{QStringLiteral("select_id"), 1}, {QStringLiteral("steps"), QJsonArray{expanded}}};
+        const QJsonObject trace{{QStringLiteral("steps"), QJsonArray{QJsonObject{{QStringLiteral("join_preparation"), preparation}}}}};
+        const QByteArray text = m_misbehaviour == Misbehaviour::UnreadableTrace ? QByteArray("{\"steps\": [")
+                                                                                 : QJsonDocument(trace).toJson();
+        return textResult(names, {{text, "0", "0"}});
+    }
+
     bool query(const QByteArray& sql)
     {
+        m_server.recordQuery(QString::fromUtf8(sql));
         const QByteArray upper = sql.trimmed().toUpper();
         if (upper.startsWith("SELECT @@"))
             return textResult({"@@SESSION.sql_mode"}, {{"STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION"}});
+        if (upper.startsWith("SELECT DATABASE()"))
+            return textResult({"DATABASE()"}, {{"lumetra"}});
+        if (upper.contains("INFORMATION_SCHEMA.OPTIMIZER_TRACE"))
+            return trace();
         if (upper.startsWith("SHOW WARNINGS")) {
             const QList<QByteArray> note = {"Note", QByteArray::number(NormalisedFormNote), "select 1.5 AS `v`"};
             if (m_misbehaviour != Misbehaviour::EndlessNotes)
@@ -246,5 +273,6 @@ FakeMariaDb::FakeMariaDb(Misbehaviour misbehaviour)
     : FakeDatabase(QStringLiteral("QMYSQL"), conversations<Conversation>(this, misbehaviour))
 {
 }
+
 
 } // namespace testing_support

@@ -9,6 +9,8 @@
 #include "ui/modGeral.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -114,10 +116,14 @@ const Case kCases[] = {
     {"MariaDbSilentAfterLogin", My::SilentAfterLogin, EveryPath, "did not complete the connection within"},
     {"MariaDbSilentOnRows", My::SilentOnRows, OneRowPaths | CubeBuild, "did not answer within"},
     {"MariaDbEndlessNotes", My::EndlessNotes, OneRowPaths | CubeBuild, "more than 64 MB", "did not answer within"},
-    {"MariaDbEndlessRows", My::EndlessRows, OneRowPaths, "more rows than were asked for"},
+    // A read of one row drops the rest of the statement's rows, as far as a reply's budget goes.
+    {"MariaDbEndlessRows", My::EndlessRows, OneRowPaths, "more than 64 MB", "did not answer within"},
     {"MariaDbTrickleRows", My::TrickleRows, OneRowPaths | CubeBuild, "did not answer within"},
     // The client library measures each binary value against the row it came in.
     {"MariaDbShortDouble", My::ShortDouble, OneRowPaths | CubeBuild, "Malformed packet"},
+    // Without the server's reading of the statement nothing of it is run.
+    {"MariaDbNoTrace", My::NoTrace, OneRowPaths | CubeBuild, "did not give its reading"},
+    {"MariaDbUnreadableTrace", My::UnreadableTrace, OneRowPaths | CubeBuild, "could not be understood"},
 };
 
 class UntrustedServer : public ::testing::TestWithParam<Case> {};
@@ -167,5 +173,26 @@ TEST_P(UntrustedServer, EveryPathEndsWithAClearFailure)
 
 INSTANTIATE_TEST_SUITE_P(Servers, UntrustedServer, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// The check of a MariaDB statement asks the catalog for the bodies of the views the statement names, each by a name
+// it holds, never for every view of a database.
+TEST(UntrustedServerViews, TheCheckAsksForTheViewsTheStatementNamesAlone)
+{
+    FakeMariaDb server(My::None);
+    read(StatementTest, server.connectionText(), QStringLiteral("SELECT v FROM lumetra_fake"));
+    QSet<QString> asked;
+    static const QRegularExpression name(QStringLiteral("TABLE_NAME = X'([0-9a-f]*)'"));
+    for (const QString& query : server.queries()) {
+        if (!query.contains(QLatin1String("information_schema.VIEWS"), Qt::CaseInsensitive))
+            continue;
+        const QRegularExpressionMatch m = name.match(query);
+        ASSERT_TRUE(m.hasMatch()) << query.toStdString();
+        asked.insert(QString::fromUtf8(QByteArray::fromHex(m.captured(1).toLatin1())));
+    }
+    // Each a word of the statement or of the server's forms of it ("select 1.5 AS `v`").
+    EXPECT_TRUE(asked.contains(QStringLiteral("lumetra_fake")));
+    for (const QString& word : std::as_const(asked))
+        EXPECT_TRUE(QStringList({"select", "v", "from", "lumetra_fake", "as"}).contains(word.toLower())) << word.toStdString();
+}
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "refresh/RefreshFixture.h"
 
+#include "common/FakeMariaDb.h"
 #include "common/RequiredServer.h"
 #include "common/TestMain.h"
 #include "core/modSistema.h"
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -24,6 +26,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 
 using platform::Variant;
 
@@ -438,6 +441,50 @@ TEST_F(VariableLoadEditorTest, TemplateMenuOffersTheConnectionKinds)
     EXPECT_EQ(janela.txtTextoConexao()->echoMode(), QLineEdit::Normal);
     janela.chkExibirTextoConexao()->click();
     EXPECT_EQ(janela.txtTextoConexao()->echoMode(), QLineEdit::Password);
+}
+
+// A statement's run waits for a server that took the connection and never answers: the window shows its progress and
+// Cancel, and Cancel ends the wait within two seconds, says so and writes no variable.
+TEST_F(VariableLoadEditorTest, CancelEndsARunThatWaitsForItsServer)
+{
+    testing_support::FakeMariaDb server(testing_support::FakeMariaDb::Misbehaviour::SilentAtLogin);
+    salvarCarga(QStringLiteral("Parada"), server.connectionText(), {QStringLiteral("SELECT v FROM lumetra_fake")});
+    const int variaveis = contar(QStringLiteral("SELECT COUNT(*) FROM Variaveis"));
+    frmVariaveis janela;
+    janela.show();
+    janela.cboFonteDados()->setCurrentIndex(1);
+    struct {
+        bool cancelled = false;
+        QString progress;
+        bool tabs = true, close = true;
+    } seen;
+    QElapsedTimer sinceCancel;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (seen.cancelled || server.stalls() == 0 || !janela.cmdCancelar()->isVisible())
+            return;
+        seen.progress = janela.lblProgresso()->text();
+        seen.tabs = janela.tabOpcoes()->isEnabled();
+        seen.close = janela.cmdFechar()->isEnabled();
+        seen.cancelled = true;
+        sinceCancel.start();
+        janela.cmdCancelar()->click();
+    });
+    watch.start();
+    services->messageBoxAnswers.enqueue(platform::vbYes);
+    janela.grdConsultas_ClickCellButton(0);
+    watch.stop();
+
+    ASSERT_TRUE(seen.cancelled) << "Cancel was never shown while the server held the connection";
+    EXPECT_LT(sinceCancel.elapsed(), 2000);
+    EXPECT_TRUE(seen.progress.startsWith(modSistema::ObterTexto(Texto::ProcessandoAguarde))) << seen.progress.toStdString();
+    EXPECT_FALSE(seen.tabs);
+    EXPECT_FALSE(seen.close);
+    EXPECT_EQ(boxes().last().text, modSistema::ObterTexto(Texto::ProcessamentoCancelado));
+    EXPECT_TRUE(janela.cmdCancelar()->isHidden());
+    EXPECT_TRUE(janela.tabOpcoes()->isEnabled());
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Variaveis")), variaveis);
 }
 
 TEST_F(VariableLoadEditorTest, RunsAgainstPostgreSQL)

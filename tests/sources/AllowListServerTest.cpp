@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -227,16 +228,16 @@ protected:
 TEST_F(PgAllowList, EveryListedFunctionIsOneOfTheServersAndNoneOfTheNeverClasses)
 {
     const QStringList& list = PgStatementCheck::listedFunctions();
-    EXPECT_EQ(entriesWhere(list, QStringLiteral("pg_catalog.to_regprocedure('pg_catalog.' || s) IS NULL")), QStringList())
+    EXPECT_EQ(entriesWhere(list, QStringLiteral("pg_catalog.to_regprocedure(s) IS NULL")), QStringList())
         << "not on this server";
     // Whatever the groups the list was written from, none of these kinds of functions may be on it.
     const QStringList never = entriesWhere(list,
-        QStringLiteral("s ~ '^(pg_read|pg_ls_|pg_stat|pg_file|pg_sleep|pg_advisory|pg_try_advisory|pg_terminate|pg_cancel|"
+        QStringLiteral("s ~ '^[a-z_]+\\.(pg_read|pg_ls_|pg_stat|pg_file|pg_sleep|pg_advisory|pg_try_advisory|pg_terminate|pg_cancel|"
                        "pg_create|pg_drop|pg_replication|pg_logical|pg_current_xact|txid_|lo_|lowrite|loread|set_config|"
                        "current_setting|nextval|setval|currval|lastval|dblink|brin_|gin_clean|pg_truncate|heap_|"
                        "ts_stat|query_to_xml|cursor_to_xml|table_to_xml|schema_to_xml|database_to_xml|pg_notify|"
-                       "pg_reload|pg_rotate|pg_switch|pg_promote|pg_backup|pg_import|pg_log|setseed)'"
-                       "OR s = 'ts_rewrite(tsquery,text)'"));
+                       "pg_reload|pg_rotate|pg_switch|pg_promote|pg_backup|pg_import|pg_log|pg_sequence|setseed)'"
+                       "OR s = 'pg_catalog.ts_rewrite(tsquery,text)'"));
     EXPECT_EQ(never.join(QLatin1Char(' ')).toStdString(), "");
 }
 
@@ -373,17 +374,49 @@ TEST_F(PgAllowList, EveryListedRelationIsOneOfTheServersAndNoneHoldsASecret)
                        "pg_foreign_server|pg_foreign_table|user_mappings|user_mapping_options|foreign_servers|"
                        "foreign_server_options|foreign_table_options)$'"));
     EXPECT_EQ(never.join(QLatin1Char(' ')).toStdString(), "");
-    // And each can be read: with every function of the system's schemas allowed, no listed view is refused for a
-    // relation of its expansion off the list, which would refuse every statement that reads it.
-    const QStringList everyFunction = m_admin->column(QStringLiteral(
-        "SELECT DISTINCT n.nspname || '.' || quote_ident(p.proname) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
-        "WHERE n.nspname IN ('pg_catalog', 'information_schema')"));
+    // And each can be read through the program's own check with nothing but the program's lists: a listed view
+    // whose expansion reads a relation or calls a function off the lists would refuse every statement that reads it.
     PgSession session(m_server, m_server.database);
-    PgStatementCheck check(session.get(), everyFunction);
+    PgStatementCheck check(session.get(), {});
     for (const QString& relation : list) {
         SCOPED_TRACE(relation.toStdString());
-        EXPECT_EQ(session.refusal(check, QStringLiteral("SELECT 1 AS a FROM %1").arg(relation)).toStdString(), "");
+        EXPECT_EQ(session.refusal(check, QStringLiteral("SELECT * FROM %1").arg(relation)).toStdString(), "");
     }
+}
+
+// What a user asks of the catalogs to find the tables, columns, keys and views of a database, as everyday
+// statements, each read through the program's check and run for its rows.
+TEST_F(PgAllowList, EverydayCatalogQueriesRun)
+{
+    const char* const reads[] = {
+        "SELECT column_name, data_type, character_maximum_length, column_default FROM information_schema.columns "
+        "WHERE table_name = 'lumetra_sales_%P' ORDER BY ordinal_position",
+        "SELECT table_schema, table_name, table_type FROM information_schema.tables WHERE table_schema = 'public'",
+        "SELECT table_name, view_definition FROM information_schema.views WHERE table_schema = 'public'",
+        "SELECT tc.constraint_name, kcu.column_name FROM information_schema.table_constraints tc "
+        "JOIN information_schema.key_column_usage kcu ON kcu.constraint_name = tc.constraint_name",
+        "SELECT schemaname, viewname, definition FROM pg_views WHERE schemaname = 'public'",
+        "SELECT indexname, indexdef FROM pg_indexes WHERE tablename = 'lumetra_sales_%P'",
+        "SELECT c.relname, obj_description(c.oid, 'pg_class') AS comment, pg_catalog.format_type(a.atttypid, a.atttypmod) "
+        "FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid WHERE c.relname = 'lumetra_sales_%P' AND a.attnum > 0",
+        "SELECT routine_name, data_type FROM information_schema.routines WHERE routine_schema = 'public'",
+        "SELECT sequence_name FROM information_schema.sequences",
+    };
+    PgSession session(m_server, m_server.database);
+    PgStatementCheck check(session.get(), {});
+    for (const char* sql : reads) {
+        const QString text = fill(sql);
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(session.refusal(check, text).toStdString(), "");
+    }
+    Connection c;
+    c.open(testing_support::connectionTexts(m_server, m_server.password).first().second);
+    const auto columns = c.execute(fill(reads[0]))->readAll();
+    ASSERT_EQ(columns.size(), 5);
+    EXPECT_EQ(columns[0][0].toString(), QStringLiteral("loja"));
+    // A sequence's state stays unread: the view that shows it is off the list.
+    EXPECT_TRUE(session.refusal(check, QStringLiteral("SELECT last_value FROM pg_catalog.pg_sequences"))
+                    .contains(QStringLiteral("pg_sequence")));
 }
 
 TEST_F(PgAllowList, RelationsOfTheSystemsSchemasAreReadOnlyFromTheList)
@@ -650,6 +683,7 @@ TEST_F(MariaDbAllowList, EveryListedNameIsOneTheServerNeverPrintsBareForAFunctio
     // names it resolves natively or reads as keywords, and it quotes such a function wherever it prints it.
     QStringList names(MariaDbStatementCheck::listedFunctions().begin(), MariaDbStatementCheck::listedFunctions().end());
     names += QStringList(MariaDbStatementCheck::listedKeywords().begin(), MariaDbStatementCheck::listedKeywords().end());
+    names += QStringList(MariaDbStatementCheck::argumentFreeFunctions().begin(), MariaDbStatementCheck::argumentFreeFunctions().end());
     names.sort();
     QStringList bare;
     for (const QString& name : std::as_const(names)) {
@@ -694,6 +728,13 @@ TEST_F(MariaDbAllowList, EachClassOfHarmfulCallIsRefusedByTheListNotByOurReading
         EXPECT_FALSE(why.contains(QStringLiteral("lumetra probe ran"))) << why.toStdString();
     }
     // A text with a character set is refused wherever it stands; plain texts and hexadecimal ones are not.
+    // A native function off the list is refused as the server's own, never taken for one of the session's database.
+    for (const auto& [sql, name] : {std::pair{"SELECT GET_LOCK('lumetra_never', 0) AS a", "get_lock"},
+                                    std::pair{"SELECT LAST_INSERT_ID(5) AS a", "last_insert_id"},
+                                    std::pair{"SELECT RELEASE_ALL_LOCKS() AS a", "release_all_locks"}}) {
+        const QString why = session.refusal(*check, QString::fromUtf8(sql));
+        EXPECT_TRUE(why.contains(QStringLiteral("\"%1\"").arg(QLatin1String(name)))) << why.toStdString();
+    }
     EXPECT_TRUE(session.refusal(*check, QStringLiteral("SELECT _utf8mb4'x' AS a")).contains(QStringLiteral("_utf8mb4")));
     EXPECT_EQ(session.refusal(*check, QStringLiteral("SELECT 'it''s', X'41', N'x', b'1' AS a")), QString());
     for (const char* sql : {"SELECT `lumetra_reads_%P`() AS a", "SELECT loja FROM lumetra_sales_%P WHERE lumetra_probe_%P() = 1"})
@@ -723,6 +764,8 @@ TEST_F(MariaDbAllowList, PlainQueriesOfEveryKindPass)
         "IFNULL(loja, '-'), COALESCE(NULL, valor), ROUND(valor, 1), CONCAT_WS('-', loja, valor) FROM lumetra_sales_%P",
         "SELECT lumetra_sales_%P.* FROM lumetra_sales_%P UNION SELECT 'x', 1, '2024-01-01', '{}'",
         "SELECT loja FROM lumetra_sales_%P FORCE INDEX (k_loja) WHERE loja > 'A' GROUP BY loja WITH ROLLUP",
+        // What the session's own last statements left: native functions, never the database's.
+        "SELECT FOUND_ROWS() AS a, ROW_COUNT() AS b, LAST_INSERT_ID() AS c",
     };
     for (const char* sql : reads) {
         const QString text = fill(sql);
@@ -940,7 +983,7 @@ protected:
     {
         if (m_admin) {
             for (const char* view : {"outer", "other", "list", "definer", "temp", "privileges", "union", "sorted", "file",
-                                     "function", "sum", "own", "tables"})
+                                     "function", "sum", "own", "tables", "mine", "dba", "dbainv", "dbalist", "dbasecret"})
                 m_admin->exec(fill("DROP VIEW IF EXISTS lumetra_v_%1_%P").arg(QLatin1String(view)));
             for (int i = 0; i <= DeepViews; ++i)
                 m_admin->exec(fill("DROP VIEW IF EXISTS lumetra_v_deep%1_%P").arg(i));
@@ -1070,6 +1113,92 @@ TEST_F(MariaDbViews, ViewsBeyondTheBoundsOrHiddenFromTheLoginAreRefused)
         EXPECT_TRUE(refusal.contains(QStringLiteral("SHOW VIEW"))) << refusal.toStdString();
     }
     EXPECT_EQ(hidden.refusal(*hiddenCheck, fill("SELECT loja FROM lumetra_sales_%P")), QString());
+}
+
+// A view that the server's administrator made, running with its definer's rights, makes the server hide its
+// reading of every statement over it: the view is checked by its body, the statement by its words, and a reporting
+// login reads through it even the tables it may not read itself.
+TEST_F(MariaDbViews, AViewOfTheAdministratorIsCheckedByItsBody)
+{
+    Server administrator = m_server;
+    administrator.user = qEnvironmentVariable("LUMETRA_TEST_MARIADB_ADMIN_USER");
+    administrator.password = qEnvironmentVariable("LUMETRA_TEST_MARIADB_ADMIN_PASSWORD");
+    ASSERT_FALSE(administrator.user.isEmpty()) << "scripts/servers.sh gives MariaDB an administrator";
+    MariaDbSession dba(administrator);
+    const auto dropSecret = qScopeGuard([&] { dba.exec(fill("DROP DATABASE IF EXISTS lumetra_secret_%P")); });
+    for (const char* sql : {"CREATE VIEW lumetra_v_dba_%P AS SELECT loja, valor FROM lumetra_sales_%P",
+                            "CREATE SQL SECURITY INVOKER VIEW lumetra_v_dbainv_%P AS SELECT loja, valor FROM lumetra_sales_%P",
+                            "CREATE VIEW lumetra_v_dbalist_%P AS SELECT ID, INFO FROM information_schema.PROCESSLIST",
+                            "CREATE DATABASE lumetra_secret_%P", "CREATE TABLE lumetra_secret_%P.t (x INT)",
+                            "INSERT INTO lumetra_secret_%P.t VALUES (5)",
+                            "CREATE VIEW lumetra_v_dbasecret_%P AS SELECT x FROM lumetra_secret_%P.t"})
+        ASSERT_NE(dba.exec(fill(sql)).value(0), -1) << sql << ": " << mysql_error(dba.get());
+    ASSERT_NE(m_admin->exec(fill("CREATE VIEW lumetra_v_mine_%P AS SELECT loja FROM lumetra_v_dba_%P")).value(0), -1);
+
+    MariaDbSession session(m_server);
+    const auto check = checkWith(session);
+    for (const char* sql : {"SELECT loja, valor FROM lumetra_v_dba_%P", "SELECT loja FROM lumetra_v_dbainv_%P",
+                            "SELECT loja FROM lumetra_v_mine_%P",
+                            "SELECT s.loja, COUNT(*) AS n FROM lumetra_sales_%P s JOIN lumetra_v_dba_%P d ON d.loja = s.loja "
+                            "GROUP BY s.loja",
+                            "SELECT x FROM lumetra_v_dbasecret_%P"})
+        EXPECT_EQ(session.refusal(*check, fill(sql)).toStdString(), "") << sql;
+    // The body and the statement's own words hold to the lists, before anything of the statement is evaluated.
+    struct Case {
+        const char* sql;
+        const char* names;
+    };
+    const Case refusals[] = {
+        {"SELECT INFO FROM lumetra_v_dbalist_%P", "information_schema.processlist"},
+        {"SELECT lumetra_reads_%P() AS a FROM lumetra_v_dba_%P", "lumetra_reads_%P"},
+        {"SELECT loja FROM lumetra_v_dba_%P WHERE lumetra_probe_%P() = 1", "lumetra_probe_%P"},
+        {"SELECT loja, SLEEP(1) AS a FROM lumetra_v_dba_%P", "sleep"},
+    };
+    for (const Case& c : refusals) {
+        const QString why = session.refusal(*check, fill(c.sql));
+        EXPECT_TRUE(why.contains(fill(c.names), Qt::CaseInsensitive)) << c.sql << ": " << why.toStdString();
+        EXPECT_FALSE(why.contains(QStringLiteral("lumetra probe ran"))) << why.toStdString();
+    }
+    // Through the program's connection, rows and all.
+    Connection c;
+    c.open(testing_support::connectionTexts(m_server, m_server.password).first().second);
+    EXPECT_EQ(c.execute(fill("SELECT loja FROM lumetra_v_mine_%P"))->readAll().size(), 1);
+    const auto secret = c.execute(fill("SELECT x FROM lumetra_v_dbasecret_%P"))->readAll();
+    ASSERT_EQ(secret.size(), 1);
+    EXPECT_EQ(secret[0][0].toInt(), 5);
+
+    // A login that may read the view's rows but not its body is told what to ask for.
+    Server limited = m_server;
+    limited.user = qEnvironmentVariable("LUMETRA_TEST_MARIADB_READER_USER");
+    limited.password = qEnvironmentVariable("LUMETRA_TEST_MARIADB_READER_PASSWORD");
+    MariaDbSession hidden(limited);
+    const QString why = hidden.refusal(*checkWith(hidden), fill("SELECT loja FROM lumetra_v_dba_%P"));
+    EXPECT_TRUE(why.contains(fill("\"%D.lumetra_v_dba_%P\""))) << why.toStdString();
+    EXPECT_TRUE(why.contains(QStringLiteral("SHOW VIEW"))) << why.toStdString();
+}
+
+// A common table or an alias of the statement that has the name of a view is no view: it is not refused for that
+// view's body, nor because the login may not see it.
+TEST_F(MariaDbViews, ACommonTableOrAnAliasNamedLikeAViewIsNoView)
+{
+    MariaDbSession session(m_server);
+    const auto check = checkWith(session);
+    for (const char* sql : {"WITH lumetra_v_list_%P AS (SELECT 1 AS s) SELECT s FROM lumetra_v_list_%P",
+                            "SELECT lumetra_v_list_%P.loja FROM lumetra_sales_%P AS lumetra_v_list_%P",
+                            "SELECT lumetra_v_list_%P.loja FROM lumetra_sales_%P lumetra_v_list_%P WHERE lumetra_v_list_%P.valor > 0"})
+        EXPECT_EQ(session.refusal(*check, fill(sql)).toStdString(), "") << sql;
+    // The view itself, under an alias of its own, still is one.
+    for (const char* sql : {"SELECT t.INFO FROM lumetra_v_list_%P AS t", "SELECT INFO FROM lumetra_v_list_%P lumetra_v_list_%P"})
+        EXPECT_TRUE(session.refusal(*check, fill(sql)).contains(fill("lumetra_v_list_%P"))) << sql;
+
+    Server limited = m_server;
+    limited.user = qEnvironmentVariable("LUMETRA_TEST_MARIADB_READER_USER");
+    limited.password = qEnvironmentVariable("LUMETRA_TEST_MARIADB_READER_PASSWORD");
+    MariaDbSession hidden(limited);
+    const auto hiddenCheck = checkWith(hidden);
+    for (const char* sql : {"WITH lumetra_v_own_%P AS (SELECT 1 AS s) SELECT s FROM lumetra_v_own_%P",
+                            "SELECT lumetra_v_own_%P.loja FROM lumetra_sales_%P AS lumetra_v_own_%P"})
+        EXPECT_EQ(hidden.refusal(*hiddenCheck, fill(sql)).toStdString(), "") << sql;
 }
 
 } // namespace

@@ -52,11 +52,13 @@ QString makeSqliteFile(const QTemporaryDir& dir)
         EXPECT_TRUE(db.open());
         QSqlQuery q(db);
         for (const char* sql : {
-                 "CREATE TABLE vendas (id INTEGER, loja VARCHAR(20), valor DOUBLE, data DATE)",
+                 "CREATE TABLE vendas (id INTEGER, loja VARCHAR(20) REFERENCES lojas (loja), valor DOUBLE, data DATE)",
                  "INSERT INTO vendas VALUES (1, 'Centro', 10.5, '2024-01-05')",
                  "INSERT INTO vendas VALUES (2, 'Norte', 20.25, '2024-02-10')",
                  "INSERT INTO vendas VALUES (3, 'S\u00e3o Jo\u00e3o', NULL, '2024-03-15')",
                  "CREATE VIEW centro AS SELECT * FROM vendas WHERE loja = 'Centro'",
+                 "CREATE TABLE lojas (loja VARCHAR(20) PRIMARY KEY)",
+                 "CREATE INDEX vendas_loja ON vendas (loja)",
              })
             EXPECT_TRUE(q.exec(QString::fromUtf8(sql))) << q.lastError().text().toStdString();
         db.close();
@@ -126,6 +128,15 @@ TEST(SqliteSource, WritesAreRefusedAndTheFileIsUnchanged)
             Connection c;
             c.open(text);
             EXPECT_THROW(c.execute(sql)->readAll(), OleDbError);
+        }
+        // A locking read, which SQLite's grammar lacks, gets the words it gets on every other database.
+        Connection c;
+        c.open(text);
+        try {
+            c.execute(QStringLiteral("SELECT * FROM vendas FOR UPDATE"))->readAll();
+            ADD_FAILURE() << "ran";
+        } catch (const OleDbError& e) {
+            EXPECT_EQ(e.description(), OleDbError::locksRows().description());
         }
     }
     EXPECT_EQ(countRows(path), 3);
@@ -395,8 +406,30 @@ TEST(SqliteSource, JsonTableFunctionsAndLongRecursiveQueriesRunOtherTableFunctio
                 ADD_FAILURE() << "refused: " << e.description().toStdString();
             }
         }
-        // Any other table-valued function stays refused.
-        for (const char* sql : {"SELECT name FROM pragma_table_info('vendas')", "SELECT * FROM pragma_database_list"}) {
+        // The pragma functions that describe the schema list each table's columns, indexes and foreign keys.
+        const QString tables = QStringLiteral(
+            "SELECT m.name, count(p.name), (SELECT count(*) FROM pragma_table_xinfo(m.name)), "
+            "(SELECT count(*) FROM pragma_index_list(m.name)), (SELECT count(*) FROM pragma_foreign_key_list(m.name)), "
+            "(SELECT count(*) FROM pragma_index_list(m.name) i, pragma_index_info(i.name)) "
+            "FROM sqlite_master m, pragma_table_info(m.name) p "
+            "WHERE m.type = 'table' GROUP BY m.name ORDER BY m.name");
+        const QList<QStringList> described = text.contains(QLatin1String("Jet"))
+            ? QList<QStringList>{{QStringLiteral("lojas.csv"), QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("0"),
+                                  QStringLiteral("0"), QStringLiteral("0")}}
+            : QList<QStringList>{{QStringLiteral("lojas"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"),
+                                  QStringLiteral("0"), QStringLiteral("1")},
+                                 {QStringLiteral("vendas"), QStringLiteral("4"), QStringLiteral("4"), QStringLiteral("1"),
+                                  QStringLiteral("1"), QStringLiteral("1")}};
+        try {
+            EXPECT_EQ(texts(c.execute(tables)->readAll()), described) << text.toStdString();
+        } catch (const OleDbError& e) {
+            ADD_FAILURE() << "refused: " << e.description().toStdString();
+        }
+        // Any other table-valued function stays refused: the files behind the database, the program's build and
+        // functions, and the pragmas that set something.
+        for (const char* sql : {"SELECT * FROM pragma_database_list", "SELECT * FROM pragma_compile_options",
+                                "SELECT * FROM pragma_function_list", "SELECT * FROM pragma_user_version",
+                                "SELECT * FROM pragma_writable_schema(1)", "SELECT * FROM pragma_journal_mode('off')"}) {
             SCOPED_TRACE(sql);
             EXPECT_THROW(c.execute(QString::fromUtf8(sql))->readAll(), OleDbError);
         }

@@ -26,12 +26,16 @@ TEST(FunctionAllowList, TheListsAreBuiltInAndHoldWhatPlainQueriesCall)
                                   "texteq(text,text)", "generate_series(integer,integer)", "random()",
                                   "jsonb_each(jsonb)", "regexp_replace(text,text,text)", "date_trunc(text,timestamp without time zone)",
                                   "in_range(integer,integer,integer,boolean,boolean)", "bernoulli(internal)"})
+        EXPECT_TRUE(postgres.contains(QStringLiteral("pg_catalog.") + QLatin1String(signature))) << signature;
+    // What the views of the information schema call to describe the objects they list, its own helpers with their schema.
+    for (const char* signature : {"pg_catalog.pg_get_expr(pg_node_tree,oid)", "pg_catalog.has_table_privilege(oid,text)",
+                                  "pg_catalog.pg_has_role(oid,text)", "information_schema._pg_char_max_length(oid,integer)"})
         EXPECT_TRUE(postgres.contains(QString::fromLatin1(signature))) << signature;
     for (const char* signature : {"pg_read_file(text)", "lo_export(oid,text)", "pg_sleep(double precision)",
                                   "table_to_xml(regclass,boolean,boolean,text)", "ts_rewrite(tsquery,text)", "ts_stat(text)",
                                   "set_config(text,text,boolean)", "nextval(regclass)", "pg_current_xact_id()",
                                   "brin_desummarize_range(regclass,bigint)", "gin_clean_pending_list(regclass)"})
-        EXPECT_FALSE(postgres.contains(QString::fromLatin1(signature))) << signature;
+        EXPECT_FALSE(postgres.contains(QStringLiteral("pg_catalog.") + QLatin1String(signature))) << signature;
     EXPECT_EQ(QSet<QString>(postgres.begin(), postgres.end()).size(), postgres.size()) << "a signature is listed twice";
 
     for (const char* name : {"concat", "json_extract", "regexp_replace", "row_number", "if", "date_format"})

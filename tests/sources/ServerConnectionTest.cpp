@@ -90,6 +90,23 @@ TEST_P(ServerTest, MaxRecordsStopsAfterThatManyRows)
     c.open(testing_support::connectionTexts(m_server, m_server.password).first().second);
     auto rs = c.execute(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(table), 1);
     EXPECT_EQ(rs->readAll().size(), 1);
+    // A statement's own LIMIT above the count asked for (the statement test's and a variable load's one row) is
+    // the statement's: the read gives the rows asked for, and the session goes on.
+    QStringList limited = {QStringLiteral("SELECT loja, id FROM %1 ORDER BY id LIMIT 10").arg(table),
+                           QStringLiteral("SELECT x.loja FROM (SELECT loja FROM %1 ORDER BY id LIMIT 3) x").arg(table)};
+    if (m_server.name == QLatin1String("MARIADB"))
+        limited << QStringLiteral("SELECT seq AS x FROM seq_1_to_100 ORDER BY seq LIMIT 10");
+    for (const QString& sql : limited) {
+        SCOPED_TRACE(sql.toStdString());
+        try {
+            const auto rows = c.execute(sql, 1)->readAll();
+            ASSERT_EQ(rows.size(), 1);
+            EXPECT_EQ(rows[0][0].toString(), sql.contains(QLatin1String("seq")) ? QStringLiteral("1") : QStringLiteral("Centro"));
+            EXPECT_EQ(c.execute(sql, 2)->readAll().size(), 2);
+        } catch (const OleDbError& e) {
+            ADD_FAILURE() << e.description().toStdString();
+        }
+    }
     bool listed = false;
     for (const TableEntry& t : c.tables())
         listed = listed || (t.name == table && t.type == QLatin1String("TABLE"));
@@ -123,6 +140,31 @@ TEST_P(ServerTest, WritingStatementsFailAndLeaveTheDatabaseUnchanged)
         EXPECT_EQ(admin.count(QStringLiteral("SELECT count(*) FROM pg_tables WHERE tablename = '%1'").arg(copy)), 0);
     else
         EXPECT_EQ(admin.count(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_name = '%1'").arg(copy)), 0);
+}
+
+// A locking read is refused before the server sees it, in the program's words, on every database alike.
+TEST_P(ServerTest, ALockingReadIsRefusedInTheProgramsOwnWords)
+{
+    AdminSession admin(m_server);
+    const QString table = admin.table(QStringLiteral("travada"));
+    makeSales([&](const QString& sql) { admin.exec(sql); }, table, doubleType());
+    QStringList locking = {QStringLiteral("SELECT loja FROM %1 FOR UPDATE").arg(table),
+                           QStringLiteral("SELECT * FROM (SELECT loja FROM %1 FOR SHARE) x").arg(table)};
+    locking << (m_server.name == QLatin1String("PG") ? QStringLiteral("SELECT loja FROM %1 FOR NO KEY UPDATE NOWAIT").arg(table)
+                                                     : QStringLiteral("SELECT loja FROM %1 LOCK IN SHARE MODE").arg(table));
+    for (const auto& [how, text] : testing_support::connectionTexts(m_server, m_server.password)) {
+        for (const QString& sql : locking) {
+            SCOPED_TRACE((how + QStringLiteral(": ") + sql).toStdString());
+            Connection c;
+            c.open(text);
+            try {
+                c.execute(sql)->readAll();
+                ADD_FAILURE() << "the locking read ran";
+            } catch (const OleDbError& e) {
+                EXPECT_EQ(e.description(), OleDbError::locksRows().description());
+            }
+        }
+    }
 }
 
 TEST_P(ServerTest, QueriesThatWriteThroughAFunctionFailInTheReadOnlySession)

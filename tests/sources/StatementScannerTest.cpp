@@ -57,6 +57,13 @@ const std::initializer_list<Case> kCommon = {
     {"EXEC sp_who", false},
     {"SELECT load_extension('/tmp/evil.so')", false},
     {"", false},
+    // Locking reads, wherever the clause stands; the words elsewhere are no clause.
+    {"SELECT * FROM t FOR UPDATE", false},
+    {"SELECT * FROM (SELECT a FROM t FOR SHARE SKIP LOCKED) x", false},
+    {"SELECT * FROM t for no key update", false},
+    {"SELECT * FROM t FOR KEY SHARE", false},
+    {"SELECT * FROM t LOCK IN SHARE MODE", false},
+    {"SELECT 'for update' AS a, 1 AS forupdate", true},
 };
 
 TEST(StatementScanner, PostgreSqlReadsBracketsAsArraysAndDollarQuotesAsTexts)

@@ -1,7 +1,6 @@
 #include "sources/mariadb/MariaDbResult.h"
 
 #include "sources/OleDbError.h"
-#include "sources/WireLimits.h"
 #include "sources/mariadb/MariaDbStream.h"
 #include "sources/mariadb/MariaDbWire.h"
 
@@ -15,18 +14,15 @@ MariaDbResult::MariaDbResult(const QSqlDriver* driver, std::unique_ptr<MariaDbSt
 {
     for (int i = 0; i < stream->fields().size(); ++i)
         m_record.append(QSqlField(stream->fields()[i].name, stream->type(i)));
-    while (stream->next()) {
-        if (rowLimit > 0 && m_rows.size() == rowLimit) {
-            const QString why = WireLimits::moreRowsThanAsked();
-            if (wire)
-                wire->cutOff(why);
-            throw OleDbError(OleDbError::ProviderFailure, why);
-        }
+    while ((rowLimit <= 0 || m_rows.size() < rowLimit) && stream->next()) {
         QList<QVariant> row;
         for (int i = 0; i < m_record.count(); ++i)
             row.append(stream->value(i));
         m_rows.append(row);
     }
+    stream.reset();
+    if (wire && wire->isCutOff())
+        throw OleDbError(OleDbError::ProviderFailure, wire->failure());
     setSelect(true);
     setActive(true);
 }

@@ -15,8 +15,9 @@ class MariaDbWire;
 // The result of a read of a MariaDB session that a Recordset walks, taken at once from a MariaDbStream whose rows
 // together may bring no more bytes than the connection's wire allows (the Qt driver would store every row the
 // server sends), so that the session can run other statements while the result is walked. A read of at most
-// `rowLimit` rows makes sure that the server sent no more than that: one row more cuts the server off and fails
-// the read. Values are those the Qt driver gives.
+// `rowLimit` rows takes that many and ends the statement there, as a build ended early does: the stream reads and
+// drops the rest (a statement's own LIMIT outranks the session's row limit), within a reply's bytes and time, and a
+// server cut off meanwhile fails the read. Values are those the Qt driver gives.
 class MariaDbResult : public ReadResult {
 public:
     // Throws OleDbError, as the stream does, while it takes the rows.

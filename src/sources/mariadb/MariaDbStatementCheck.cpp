@@ -4,6 +4,7 @@
 #include "sources/AllowList.h"
 #include "sources/OleDbError.h"
 #include "sources/SqlTokenizer.h"
+#include "sources/StatementScanner.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -56,6 +57,7 @@ public:
             fail();
     }
     unsigned columns() const { return mysql_stmt_field_count(m_stmt); }
+    unsigned errorNumber() const { return mysql_stmt_errno(m_stmt); }
     // Runs it and throws away its rows.
     void run()
     {
@@ -143,6 +145,30 @@ QSet<qsizetype> commonTableNames(const QList<SqlToken>& tokens)
     return names;
 }
 
+// The names the statement gives its common tables, and those that stand only where the statement names an alias of
+// its own (after AS or after a relation, or before the "." of a column): none is a view of the database. In lower
+// case.
+QSet<QString> ownNames(const QList<SqlToken>& tokens)
+{
+    QSet<QString> common;
+    for (const qsizetype i : commonTableNames(tokens))
+        common.insert(tokens[i].text.toLower());
+    static const QSet<QString> beforeRelation = {QStringLiteral("from"), QStringLiteral("join"), QStringLiteral("straight_join")};
+    QSet<QString> aliases;
+    QSet<QString> elsewhere;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        if (!isName(tokens[i]))
+            continue;
+        const bool afterAs = i > 0 && tokens[i - 1].isWord(QLatin1String("as"));
+        const bool afterRelation = i > 1 && isName(tokens[i - 1])
+            && (tokens[i - 2].is(QLatin1Char(',')) || tokens[i - 2].is(QLatin1Char('.'))
+                || (tokens[i - 2].kind == SqlToken::Kind::Word && beforeRelation.contains(tokens[i - 2].text.toLower())));
+        const bool qualifier = i + 1 < tokens.size() && tokens[i + 1].is(QLatin1Char('.')) && !(i > 0 && tokens[i - 1].is(QLatin1Char('.')));
+        (afterAs || afterRelation || qualifier ? aliases : elsewhere).insert(tokens[i].text.toLower());
+    }
+    return common + (aliases - elsewhere);
+}
+
 // A name of the settings file ("database.function", either part in backquotes) in its two parts, or an empty
 // list when it has not two.
 QStringList nameParts(const QString& entry)
@@ -192,26 +218,6 @@ bool startsQualifiedName(const QList<SqlToken>& tokens, qsizetype i)
         && !(i > 0 && (tokens[i - 1].is(QLatin1Char('.')) || tokens[i - 1].is(QLatin1Char('@'))));
 }
 
-bool wordsAt(const QList<SqlToken>& tokens, qsizetype i, std::initializer_list<QLatin1String> words)
-{
-    for (const QLatin1String word : words)
-        if (i >= tokens.size() || !tokens[i++].isWord(word))
-            return false;
-    return true;
-}
-
-// FOR UPDATE, FOR SHARE or LOCK IN SHARE MODE, whatever follows (NOWAIT, SKIP LOCKED, WAIT n).
-void refuseLocking(const QList<SqlToken>& tokens)
-{
-    for (qsizetype i = 0; i < tokens.size(); ++i)
-        if (wordsAt(tokens, i, {QLatin1String("for"), QLatin1String("update")})
-            || wordsAt(tokens, i, {QLatin1String("for"), QLatin1String("share")})
-            || wordsAt(tokens, i, {QLatin1String("lock"), QLatin1String("in"), QLatin1String("share"), QLatin1String("mode")}))
-            throw OleDbError(OleDbError::ErrorsInCommand,
-                             QStringLiteral("The statement of a data source may not lock the rows it reads (FOR UPDATE, LOCK "
-                                            "IN SHARE MODE): a read never holds back another session's changes."));
-}
-
 QString lowerKey(const QString& database, const QString& name) { return database.toLower() + QLatin1Char('.') + name.toLower(); }
 
 void collectExpanded(const QJsonValue& value, QStringList& out)
@@ -235,6 +241,12 @@ void collectExpanded(const QJsonValue& value, QStringList& out)
 const QSet<QString>& MariaDbStatementCheck::listedFunctions()
 {
     static const QSet<QString> names = AllowList::names(QStringLiteral("mariadb.txt"));
+    return names;
+}
+
+const QSet<QString>& MariaDbStatementCheck::argumentFreeFunctions()
+{
+    static const QSet<QString> names = AllowList::names(QStringLiteral("mariadb.txt"), QStringLiteral("bare"));
     return names;
 }
 
@@ -296,6 +308,16 @@ MariaDbStatementCheck::MariaDbStatementCheck(st_mysql* mysql, QString sqlMode, i
         m_userVariables.insert(QString(entry).remove(QLatin1Char('@')).trimmed().toLower());
     const Rows database = rowsOf(m_mysql, "SELECT DATABASE()");
     m_database = database.isEmpty() || database[0].isEmpty() ? QString() : QString::fromUtf8(database[0][0]);
+    // A server without the list (MySQL) has every bare name that is on none of the program's lists taken for a
+    // function of the session's database.
+    try {
+        for (const QList<QByteArray>& row : rowsOf(m_mysql, "SELECT FUNCTION FROM information_schema.SQL_FUNCTIONS"))
+            if (!row.isEmpty())
+                m_natives.insert(QString::fromUtf8(row[0]).toLower());
+    } catch (const OleDbError& e) {
+        if (e.number() == OleDbError::ProviderFailure)
+            throw;
+    }
 }
 
 bool MariaDbStatementCheck::isLostConnection(unsigned number)
@@ -321,6 +343,7 @@ void MariaDbStatementCheck::check(const QString& statement, int maxRows)
     exec(settings.toUtf8());
     m_rowLimit = maxRows > 0;
     try {
+        checkStatementText(statement);
         const QByteArray text = statement.toUtf8();
         {
             Statement prepared(m_mysql);
@@ -328,43 +351,53 @@ void MariaDbStatementCheck::check(const QString& statement, int maxRows)
             if (prepared.columns() == 0)
                 throw OleDbError::notAQuery();
         }
-        checkStatementText(statement);
         m_views.clear();
-        QSet<QString> views;
-        // What the server read while preparing, checked before EXPLAIN evaluates anything of the statement, and read
-        // before the catalog's queries about views replace the trace.
-        QStringList traced;
-        try {
-            traced = tracedForms();
-        } catch (const OleDbError&) {
-            // The server hides its trace when the login may not see a view's body: name the view.
-            checkViews({statement}, views);
-            throw;
+        QSet<QString> checked;
+        // What the server read while preparing, read before the catalog's queries about views replace the trace.
+        const Trace traced = readTrace();
+        ViewNames names{!traced.hidden, {}};
+        if (traced.hidden) {
+            checkHiddenReading(statement, names, checked);
+        } else {
+            names.own = ownNames(SqlTokenizer::tokenize(statement, Dialect::MariaDB, serverVersion()));
+            // The views that the statement names, then those that only the server's forms name (should the words have
+            // been read otherwise), before EXPLAIN evaluates anything of them and before the forms, which show some
+            // views' bodies without naming the view.
+            checkViews({statement}, names, checked);
+            checkViews(traced.forms, names, checked);
+            for (const QString& form : traced.forms)
+                checkNormalised(form, Form::Expanded, m_database);
         }
-        // The views that the statement names, then those that only the server's forms name (should the words have
-        // been read otherwise), before EXPLAIN evaluates anything of them and before the forms, which show some
-        // views' bodies without naming the view.
-        checkViews({statement}, views);
-        checkViews(traced, views);
-        for (const QString& form : traced)
-            checkNormalised(form, Form::Expanded, m_database);
-        const QStringList notes = explainForms(text);
+        const QStringList notes = explainForms(text, traced.hidden);
         QSet<QString> noted;
         for (const QString& form : notes) {
             checkNormalised(form, Form::Note, m_database);
             noted += relationsOfNote(form);
         }
-        const QStringList explained = tracedForms();
+        const QStringList explained = traced.hidden ? QStringList() : readTrace().forms;
         for (const QString& form : explained)
             checkNormalised(form, Form::Expanded, m_database);
-        for (const QString& form : traced + explained)
+        for (const QString& form : traced.forms + explained)
             checkTracedRelations(form, noted);
-        checkViews(notes + explained, views);
+        checkViews(notes + explained, names, checked);
     } catch (...) {
         quietly(m_mysql, "SET SESSION optimizer_trace = 'enabled=off'");
         throw;
     }
     exec("SET SESSION optimizer_trace = 'enabled=off'");
+}
+
+// The server hides its trace when a view of the statement runs with another login's rights, or when the login may
+// not see the text of a view or a routine the statement uses. Each view the words name is checked by its body (a
+// hidden body is refused by name), and the statement's words stand in for the trace before EXPLAIN evaluates
+// anything: they name every function the statement calls itself, as the server read them.
+void MariaDbStatementCheck::checkHiddenReading(const QString& statement, const ViewNames& names, QSet<QString>& checked)
+{
+    if (!checkViews({statement}, names, checked))
+        throw OleDbError(OleDbError::ErrorsInCommand,
+                         QStringLiteral("The server does not show this login its reading of the statement (it uses a routine "
+                                        "whose text the login may not read), so it cannot be checked."));
+    checkNormalised(statement, Form::Expanded, m_database);
 }
 
 void MariaDbStatementCheck::endRead()
@@ -374,12 +407,20 @@ void MariaDbStatementCheck::endRead()
     m_rowLimit = false;
 }
 
-QStringList MariaDbStatementCheck::explainForms(const QByteArray& statement)
+QStringList MariaDbStatementCheck::explainForms(const QByteArray& statement, bool hidden)
 {
     {
         Statement explain(m_mysql);
-        explain.prepare((m_mariaDb ? QByteArrayLiteral("EXPLAIN EXTENDED ") : QByteArrayLiteral("EXPLAIN ")) + statement);
-        explain.run();
+        try {
+            explain.prepare((m_mariaDb ? QByteArrayLiteral("EXPLAIN EXTENDED ") : QByteArrayLiteral("EXPLAIN ")) + statement);
+            explain.run();
+        } catch (const OleDbError&) {
+            // The server explains no statement over a view whose tables the login may not read; the view runs with its
+            // definer's rights, so the trace was hidden too.
+            if (hidden && explain.errorNumber() == ER_VIEW_NO_EXPLAIN)
+                return {};
+            throw;
+        }
     }
     QStringList forms;
     for (const QList<QByteArray>& row : rowsOf(m_mysql, "SHOW WARNINGS"))
@@ -390,25 +431,18 @@ QStringList MariaDbStatementCheck::explainForms(const QByteArray& statement)
     return forms;
 }
 
-QStringList MariaDbStatementCheck::tracedForms()
+MariaDbStatementCheck::Trace MariaDbStatementCheck::readTrace()
 {
-    QStringList forms;
     const Rows trace = rowsOf(m_mysql, "SELECT TRACE, MISSING_BYTES_BEYOND_MAX_MEM_SIZE, INSUFFICIENT_PRIVILEGES "
                                        "FROM information_schema.OPTIMIZER_TRACE");
-    for (const QList<QByteArray>& row : trace) {
-        if (row.size() < 3)
-            continue;
-        if (row[1].toLongLong() > 0)
-            throw OleDbError(OleDbError::ProviderFailure,
-                             QStringLiteral("The server's reading of the statement is too long to be checked."));
-        // A statement naming a view or routine whose text the login may not read has its trace hidden.
-        if (row[2].toInt() != 0)
-            throw OleDbError(OleDbError::ErrorsInCommand,
-                             QStringLiteral("The server does not show this login its reading of the statement (it uses a view or "
-                                            "routine whose text the login may not read), so it cannot be checked."));
-        forms << expandedQueries(row[0]);
-    }
-    return forms;
+    if (trace.isEmpty() || trace[0].size() < 3)
+        throw OleDbError::noReading();
+    const QList<QByteArray>& row = trace[0];
+    if (row[1].toLongLong() > 0)
+        throw OleDbError(OleDbError::ProviderFailure, QStringLiteral("The server's reading of the statement is too long to be checked."));
+    if (row[2].toInt() != 0)
+        return Trace{{}, true};
+    return Trace{expandedQueries(row[0]), false};
 }
 
 bool MariaDbStatementCheck::allowed(const QString& database, const QString& function) const
@@ -418,12 +452,13 @@ bool MariaDbStatementCheck::allowed(const QString& database, const QString& func
 
 QStringList MariaDbStatementCheck::expandedQueries(const QByteArray& trace)
 {
+    // A trace is an object whose steps the server lists, empty for a statement of VALUES lists alone.
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(trace, &error);
-    if (error.error != QJsonParseError::NoError)
+    if (error.error != QJsonParseError::NoError || !document.isObject() || !document.object().value(QLatin1String("steps")).isArray())
         throw OleDbError::unreadableReading();
     QStringList out;
-    collectExpanded(document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object()), out);
+    collectExpanded(QJsonValue(document.object()), out);
     return out;
 }
 
@@ -437,7 +472,7 @@ void MariaDbStatementCheck::checkNormalised(const QString& text, Form form, cons
         || !(tokens[first].isWord(QLatin1String("select")) || tokens[first].isWord(QLatin1String("with"))
              || tokens[first].isWord(QLatin1String("values"))))
         throw OleDbError::changesData();
-    refuseLocking(tokens);
+    StatementScanner::refuseLocking(tokens);
     checkVariables(tokens);
     const QSet<qsizetype> tables = commonTableNames(tokens);
     for (qsizetype i = 0; i + 1 < tokens.size(); ++i) {
@@ -448,22 +483,30 @@ void MariaDbStatementCheck::checkNormalised(const QString& text, Form form, cons
                              QStringLiteral("The server writes the text %1'...' of the statement without escaping its quotes, so "
                                             "its reading cannot be checked; write the text without a character set.")
                                  .arg(t.text));
-        if (!isName(t) || !tokens[i + 1].is(QLatin1Char('(')) || tables.contains(i))
-            continue;
-        const bool qualified = i >= 2 && tokens[i - 1].is(QLatin1Char('.')) && isName(tokens[i - 2]);
-        if (!qualified && t.kind == SqlToken::Kind::Word) {
-            const QString lower = t.text.toLower();
-            if (listedFunctions().contains(lower) || listedKeywords().contains(lower)
-                || (form == Form::Note && notePrintouts().contains(lower)))
-                continue;
-            // The note and a view's body quote every function of a database: a bare name there is a native one.
-            if (form != Form::Expanded)
-                notAllowed(lower);
-        }
-        const QString owner = qualified ? tokens[i - 2].text : database;
-        if (!allowed(owner, t.text))
-            notAllowed(functionKey(owner, t.text));
+        if (isName(t) && tokens[i + 1].is(QLatin1Char('(')) && !tables.contains(i))
+            checkCall(tokens, i, form, database);
     }
+}
+
+void MariaDbStatementCheck::checkCall(const QList<SqlToken>& tokens, qsizetype i, Form form, const QString& database) const
+{
+    const SqlToken& t = tokens[i];
+    const bool qualified = i >= 2 && tokens[i - 1].is(QLatin1Char('.')) && isName(tokens[i - 2]);
+    if (!qualified && t.kind == SqlToken::Kind::Word) {
+        const QString lower = t.text.toLower();
+        const bool noArguments = i + 2 < tokens.size() && tokens[i + 2].is(QLatin1Char(')'));
+        if (listedFunctions().contains(lower) || listedKeywords().contains(lower)
+            || (noArguments && argumentFreeFunctions().contains(lower))
+            || (form == Form::Note && notePrintouts().contains(lower)))
+            return;
+        // The note and a view's body quote every function of a database, and the trace each of a native function's
+        // name: a bare name there is a native one.
+        if (form != Form::Expanded || m_natives.contains(lower))
+            notAllowed(lower);
+    }
+    const QString owner = qualified ? tokens[i - 2].text : database;
+    if (!allowed(owner, t.text))
+        notAllowed(functionKey(owner, t.text));
 }
 
 } // namespace sources::mariadb
@@ -573,7 +616,7 @@ void MariaDbStatementCheck::checkStatementText(const QString& statement) const
                                         "in its connection text.")
                              .arg(m_database));
     const QList<SqlToken> tokens = SqlTokenizer::tokenize(statement, Dialect::MariaDB, serverVersion());
-    refuseLocking(tokens);
+    StatementScanner::refuseLocking(tokens);
     checkVariables(tokens);
     checkQualifiedRelations(tokens);
 }
@@ -589,9 +632,10 @@ void MariaDbStatementCheck::checkQualifiedRelations(const QList<SqlToken>& token
 
 namespace sources::mariadb {
 
-void MariaDbStatementCheck::checkViews(const QStringList& texts, QSet<QString>& checked)
+bool MariaDbStatementCheck::checkViews(const QStringList& texts, const ViewNames& names, QSet<QString>& checked)
 {
-    // A text to read for views, with the views through which the statement reaches it.
+    // A text to read for views, with the views through which the statement reaches it (none: the statement's own
+    // text or a form of it; a view's body qualifies every relation it reads).
     struct Reading {
         QString text;
         QStringList through;
@@ -599,10 +643,13 @@ void MariaDbStatementCheck::checkViews(const QStringList& texts, QSet<QString>& 
     QList<Reading> level;
     for (const QString& text : texts)
         level << Reading{text, {}};
+    bool found = false;
     while (!level.isEmpty()) {
         QList<Reading> next;
         for (const Reading& reading : std::as_const(level)) {
-            for (const View& view : viewsNamedIn(reading.text)) {
+            const ViewNames bodyNames{names.traced, {}};
+            for (const View& view : viewsNamedIn(reading.text, reading.through.isEmpty() ? names : bodyNames, !reading.through.isEmpty())) {
+                found = true;
                 const QString key = lowerKey(view.database, view.name);
                 if (checked.contains(key))
                     continue;
@@ -620,56 +667,68 @@ void MariaDbStatementCheck::checkViews(const QStringList& texts, QSet<QString>& 
         }
         level = next;
     }
+    return found;
 }
 
-// Every name of the text may be a view: of the session's database when it stands alone, of the database before it
-// when qualified. Each view whose name the text holds is taken, wherever the name stands (a column of the same name
-// costs a check, never a view left out).
-QList<MariaDbStatementCheck::View> MariaDbStatementCheck::viewsNamedIn(const QString& text)
+// A name of the text may be a view: of the session's database when it stands alone, of the database before it when
+// qualified, wherever it stands (a column of the same name costs a check, never a view left out). Only a name that is
+// called or qualifies a column (a relation's own name stands alone where the statement reads it), or one the
+// statement gives a common table or an alias of its own, is taken for no view; a traced statement also reads no view
+// whose body the login may not see.
+QList<MariaDbStatementCheck::View> MariaDbStatementCheck::viewsNamedIn(const QString& text, const ViewNames& names,
+                                                                       bool qualifiedOnly)
 {
     const QList<SqlToken> tokens = SqlTokenizer::tokenize(text, Dialect::MariaDB, serverVersion());
-    QSet<QString> names;
-    QStringList databases{m_database};
-    for (qsizetype i = 0; i < tokens.size(); ++i) {
-        if (!isName(tokens[i]))
-            continue;
-        names.insert(tokens[i].text.toLower());
-        if (i + 1 < tokens.size() && tokens[i + 1].is(QLatin1Char('.')) && !databases.contains(tokens[i].text))
-            databases << tokens[i].text;
-    }
     QList<View> views;
-    for (const QString& database : std::as_const(databases))
-        for (const View& view : viewsOf(database))
-            if (names.contains(view.name.toLower()))
-                views << view;
+    QSet<QString> asked;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        // A name before "(" is called, one before "." qualifies a column (or is a database): no view is either.
+        if (!isName(tokens[i]) || (i + 1 < tokens.size() && (tokens[i + 1].is(QLatin1Char('(')) || tokens[i + 1].is(QLatin1Char('.')))))
+            continue;
+        const bool qualified = i >= 2 && tokens[i - 1].is(QLatin1Char('.')) && isName(tokens[i - 2]);
+        // The third part of "database.table.column" is a column.
+        if ((qualified && i >= 3 && tokens[i - 3].is(QLatin1Char('.')))
+            || (!qualified && (qualifiedOnly || names.own.contains(tokens[i].text.toLower()))))
+            continue;
+        const QString database = qualified ? tokens[i - 2].text : m_database;
+        if (asked.contains(lowerKey(database, tokens[i].text)))
+            continue;
+        asked.insert(lowerKey(database, tokens[i].text));
+        const std::optional<View> view = viewNamed(database, tokens[i].text);
+        if (view && !(names.traced && view->body.trimmed().isEmpty()))
+            views << *view;
+    }
     return views;
 }
 
 // The server's own databases are left out: what a statement reads of them is on the relations' list or refused.
-QList<MariaDbStatementCheck::View> MariaDbStatementCheck::viewsOf(const QString& database)
+std::optional<MariaDbStatementCheck::View> MariaDbStatementCheck::viewNamed(const QString& database, const QString& name)
 {
     if (database.isEmpty() || isServerDatabase(database))
-        return {};
-    const auto known = m_views.constFind(database);
+        return std::nullopt;
+    const QString key = lowerKey(database, name);
+    const auto known = m_views.constFind(key);
     if (known != m_views.constEnd())
         return *known;
-    // The name goes in as hexadecimal digits: nothing of it can change the query, and the server looks in that one
-    // database (an expression around them would have it open every database's tables). The limit stands in for the
+    // The names go in as hexadecimal digits: nothing of them can change the query, and the server opens that one
+    // view (an expression around them would have it open every table of the database). The limit stands in for the
     // session's row limit, which holds for every query until the statement has run. A server that keeps names in
     // lower case is asked for that spelling too.
-    QList<View> views;
-    QStringList spellings{database};
-    if (database.toLower() != database)
-        spellings << database.toLower();
-    for (const QString& spelling : std::as_const(spellings)) {
-        const Rows rows = rowsOf(m_mysql, "SELECT TABLE_NAME, VIEW_DEFINITION FROM information_schema.VIEWS WHERE TABLE_SCHEMA = X'"
-                                              + spelling.toUtf8().toHex() + "' LIMIT 18446744073709551615");
-        for (const QList<QByteArray>& row : rows)
-            if (row.size() == 2)
-                views << View{spelling, QString::fromUtf8(row[0]), QString::fromUtf8(row[1])};
+    std::optional<View> view;
+    QList<std::pair<QString, QString>> spellings{{database, name}};
+    if (database.toLower() != database || name.toLower() != name)
+        spellings.append({database.toLower(), name.toLower()});
+    for (const auto& [schema, table] : std::as_const(spellings)) {
+        const Rows rows = rowsOf(m_mysql, "SELECT VIEW_DEFINITION FROM information_schema.VIEWS WHERE TABLE_SCHEMA = X'"
+                                              + schema.toUtf8().toHex() + "' AND TABLE_NAME = X'" + table.toUtf8().toHex()
+                                              + "' LIMIT 18446744073709551615");
+        if (!rows.isEmpty() && !rows[0].isEmpty()) {
+            view = View{schema, table, QString::fromUtf8(rows[0][0])};
+            break;
+        }
     }
-    m_views.insert(database, views);
-    return views;
+    m_views.insert(key, view);
+    return view;
 }
 
 void MariaDbStatementCheck::checkViewBody(const View& view, const QStringList& through) const
@@ -680,7 +739,8 @@ void MariaDbStatementCheck::checkViewBody(const View& view, const QStringList& t
     if (view.body.trimmed().isEmpty())
         throw OleDbError(OleDbError::ErrorsInCommand,
                          QStringLiteral("The statement reads the view %1, whose body this login may not see, so what the view "
-                                        "reads cannot be checked: the login needs the SHOW VIEW privilege on it.")
+                                        "reads cannot be checked: ask the database's administrator for the SHOW VIEW privilege "
+                                        "on it, or read the tables beneath it through a view of this login's own.")
                              .arg(name));
     try {
         checkNormalised(view.body, Form::View, view.database);

@@ -9,35 +9,46 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 struct st_mysql;
 
 namespace sources::mariadb {
 
 // The MariaDB server's own reading of a source statement, taken before it runs. Before every read the
 // session's settings are put back (its SQL mode and quoting, its time limit, its row limit), since only
-// they make our reading of quotes and comments the server's. The server prepares the statement (one
-// statement: the session allows no more) and a statement whose prepared form returns no columns (INTO
-// OUTFILE or DUMPFILE, KILL, SET, CALL, DO, HANDLER) is refused unexecuted. The functions it calls are
-// read from the server's normalised forms of it, which name every function without comments or escapes:
-// the optimizer trace's "expanded_query" of each select as the server prepared it, read before EXPLAIN
+// they make our reading of quotes and comments the server's. The statement's own words are read first for what
+// can be written no other way (a locking clause, a server variable, a relation named with its database). The
+// server prepares the statement (one statement: the session allows no more) and a statement whose prepared form
+// returns no columns (INTO OUTFILE or DUMPFILE, KILL, SET, CALL, DO, HANDLER) is refused unexecuted. The functions
+// it calls are read from the server's normalised forms of it, which name every function without comments or
+// escapes: the optimizer trace's "expanded_query" of each select as the server prepared it, read before EXPLAIN
 // (which already evaluates constant conditions); then the note of EXPLAIN EXTENDED, which keeps VALUES
 // lists but drops a HAVING or a GROUP BY the optimizer replaced, and the "expanded_query" texts of its
-// trace. Every call must be allowed: a bare name only when it is one of the program's native functions or
-// keywords (the lists below), a function of a database (quoted or qualified in the forms) only when the
-// settings file names it. A form that is no query is refused, and so is one that holds a text with a
-// character set of its own (_latin1'...'), which the server writes without escaping its quotes.
+// trace. A trace that is missing, empty or cannot be read refuses the statement. Every call must be allowed: a bare
+// name only when it is one of the program's native functions or keywords (the lists below), a function of a
+// database (quoted or qualified in the forms) only when the settings file names it. A bare name the trace prints
+// is a native function when the server lists it as one (information_schema.SQL_FUNCTIONS: it quotes a function of
+// a database of that name), and is allowed or refused as one, never taken for a function of the session's database.
+// A form that is no query is refused, and so is one that holds a text with a character set of its own
+// (_latin1'...'), which the server writes without escaping its quotes.
 // The same forms say what the statement reads of the server's own databases (mysql, information_schema,
 // performance_schema, sys) and which server variables: each must be on the program's lists or named by the
 // settings file. The note of EXPLAIN names every relation with its database; a subquery that the optimizer
 // evaluated leaves it, but the trace still qualifies its columns ("`mysql`.g.Priv"), with the table's
-// alias. A locking read (FOR UPDATE, LOCK IN SHARE MODE) is refused before EXPLAIN: the read-only
+// alias. A locking read (FOR UPDATE, LOCK IN SHARE MODE) is refused before the server prepares it: the read-only
 // transaction lets it take row locks that hold other sessions' changes back, and the forms drop the clause
-// of a subquery, so the statement's own words are read for it too.
+// of a subquery, so the statement's own words are read for it.
 // The forms show a materialised view only by its name, whatever its body reads. So every view of the login's
 // databases that the statement or its forms name is checked too, and every view those views name, by the body the
-// server keeps (information_schema.VIEWS: the server's own print, which it parses again whenever the view is used,
-// every relation qualified and every function of a database quoted): the same lists hold for it. A view whose
-// body the login may not see cannot be checked and is refused.
+// server keeps (information_schema.VIEWS, asked for those names alone: the server's own print, which it parses again
+// whenever the view is used, every relation qualified and every function of a database quoted): the same lists hold
+// for it. A name the statement gives a common table or an alias of its own is no view of the database: the server
+// traces every view it opens, and shows the trace only when the login may see the body of each (SHOW VIEW), so a
+// traced statement reads no view whose body is hidden from the login. A view that runs with its definer's rights
+// (another login's, SQL SECURITY DEFINER) makes the server hide its whole trace: then every view the statement's
+// words name is checked by its body, and those words stand in for the trace as the reading before EXPLAIN. A view
+// whose body the login may not see cannot be checked and is refused, naming it and what the user can ask for.
 class MariaDbStatementCheck {
 public:
     // What the settings file allows beyond the program's lists, as the user wrote it.
@@ -56,8 +67,10 @@ public:
     // its database.
     MariaDbStatementCheck(st_mysql* mysql, QString sqlMode, int seconds, const UserLists& user);
 
-    // MariaDB's native functions that a statement may call, in lower case.
+    // MariaDB's native functions that a statement may call, in lower case; and those it may call without arguments
+    // only (LAST_INSERT_ID(), which sets the value it returns when given one).
     static const QSet<QString>& listedFunctions();
+    static const QSet<QString>& argumentFreeFunctions();
     // The keywords and type names that MariaDB's normalised forms put before "(", in lower case.
     static const QSet<QString>& listedKeywords();
     // What the server prints before "(" in the note of EXPLAIN EXTENDED alone (its own reading of a
@@ -87,24 +100,35 @@ public:
 
 private:
     // Where a normalised form comes from: the note of EXPLAIN quotes every function of a database, the
-    // trace's "expanded_query" quotes only names that are keywords or native functions, and the body of a view
-    // quotes every function of a database (qualified unless it is of the view's own database).
+    // trace's "expanded_query" quotes only names that are keywords or native functions (as the statement's own words
+    // may), and the body of a view quotes every function of a database (qualified unless it is of the view's own
+    // database).
     enum class Form { Note, Expanded, View };
     // Refuses a normalised form that is no query, calls a function that may not run or holds a text whose
     // quotes are in doubt; an unqualified function of a database is one of `database`.
     void checkNormalised(const QString& text, Form form, const QString& database) const;
+    // Refuses a call of the name at `i` (bare, or quoted, or after `owner` and a "."), as `form` writes it.
+    void checkCall(const QList<SqlToken>& tokens, qsizetype i, Form form, const QString& database) const;
     // A view of the login's databases with the body the server keeps (empty when the login may not see it).
     struct View {
         QString database;
         QString name;
         QString body;
     };
+    // How the views of a text are found: every name may be one, or only those that are no common table or alias
+    // the statement gives (a traced statement, whose views all show their bodies to the login).
+    struct ViewNames {
+        bool traced = false;
+        QSet<QString> own;  // the statement's common tables and aliases, in lower case
+    };
     // Checks every view that the texts name, and the views their bodies name, each once per statement: `checked`
-    // holds those already checked, as "database.view" in lower case.
-    void checkViews(const QStringList& texts, QSet<QString>& checked);
-    // The views of the login's databases that a text names.
-    QList<View> viewsNamedIn(const QString& text);
-    QList<View> viewsOf(const QString& database);
+    // holds those already checked, as "database.view" in lower case. False when no text named a view.
+    bool checkViews(const QStringList& texts, const ViewNames& names, QSet<QString>& checked);
+    // The views of the login's databases that a text names; with qualifiedOnly (a view's body, which qualifies
+    // every relation) only names that stand after their database.
+    QList<View> viewsNamedIn(const QString& text, const ViewNames& names, bool qualifiedOnly);
+    // The view of that name in that database, when there is one.
+    std::optional<View> viewNamed(const QString& database, const QString& name);
     // The body of a view, checked as a normalised form with the relations it names; the refusal names the view,
     // and the views through which the statement reaches it.
     void checkViewBody(const View& view, const QStringList& through) const;
@@ -122,9 +146,18 @@ private:
     // does not account for.
     void checkTracedRelations(const QString& text, const QSet<QString>& noted) const;
     void exec(const QByteArray& sql);
-    // The "expanded_query" texts of the trace of the last statement; refused when the login may not see it.
-    QStringList tracedForms();
-    QStringList explainForms(const QByteArray& statement);
+    // The trace of the statement the server prepared or explained last: its "expanded_query" texts, or hidden when
+    // the server keeps it from the login. Refused when it is missing, empty, too long or cannot be read.
+    struct Trace {
+        QStringList forms;
+        bool hidden = false;
+    };
+    Trace readTrace();
+    // The checks of a statement whose trace the server hides, with the views its words name.
+    void checkHiddenReading(const QString& statement, const ViewNames& names, QSet<QString>& checked);
+    // The notes of EXPLAIN EXTENDED; none when `hidden` and the login may not see a view's tables, which the
+    // views' bodies and the statement's words were checked for instead.
+    QStringList explainForms(const QByteArray& statement, bool hidden);
     bool allowed(const QString& database, const QString& function) const;
 
     st_mysql* m_mysql;
@@ -133,7 +166,8 @@ private:
     bool m_mariaDb;
     bool m_rowLimit = false;
     QString m_database;              // of the session, where an unqualified function of a database lives
-    QHash<QString, QList<View>> m_views;  // of each database, read once for the statement being checked
+    QSet<QString> m_natives;         // the server's native functions, in lower case
+    QHash<QString, std::optional<View>> m_views;  // by "database.name" in lower case, read once for the statement
     QSet<QString> m_userFunctions;  // "database.function", the function in lower case
     QSet<QString> m_userRelations;  // "database.relation" in lower case
     QSet<QString> m_userVariables;  // in lower case, without "@@"

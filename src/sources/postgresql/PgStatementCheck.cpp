@@ -131,7 +131,13 @@ private:
 
 const QStringList& PgStatementCheck::listedFunctions()
 {
-    static const QStringList functions = AllowList::entries(QStringLiteral("postgresql.txt"));
+    // An entry of pg_catalog is written without its schema; the information schema's helpers name theirs.
+    static const QStringList functions = [] {
+        QStringList qualified;
+        for (const QString& entry : AllowList::entries(QStringLiteral("postgresql.txt")))
+            qualified << (entry.startsWith(QLatin1String("information_schema.")) ? entry : QStringLiteral("pg_catalog.") + entry);
+        return qualified;
+    }();
     return functions;
 }
 
@@ -160,7 +166,7 @@ void PgStatementCheck::allow(const QStringList& userFunctions)
 {
     // One signature a line; a function this server does not have resolves to nothing.
     const Result r = run(m_conn,
-                         "SELECT f FROM (SELECT pg_catalog.to_regprocedure('pg_catalog.' OPERATOR(pg_catalog.||) s)::pg_catalog.oid::pg_catalog.int8 "
+                         "SELECT f FROM (SELECT pg_catalog.to_regprocedure(s)::pg_catalog.oid::pg_catalog.int8 "
                          "FROM pg_catalog.unnest(pg_catalog.string_to_array($1, E'\\n')) AS s) AS x(f) WHERE f IS NOT NULL",
                          {listedFunctions().join(QLatin1Char('\n')).toUtf8()});
     m_allowed = oids(r);
@@ -330,9 +336,7 @@ QList<PgStatementCheck::Column> PgStatementCheck::check(const QString& statement
         if (command != SelectCommand)
             throw OleDbError::changesData();
     if (reading.locks)
-        throw OleDbError(OleDbError::ErrorsInCommand,
-                         QStringLiteral("The statement locks the rows it reads (FOR UPDATE, FOR SHARE and their kin); the "
-                                        "statement of a data source only reads."));
+        throw OleDbError::locksRows();
     checkCalls(reading, QString());
     checkRelations(reading);
     usePath(m_statementPath);

@@ -39,8 +39,8 @@ public:
     // schema or cannot be read, naming it.
     PgStatementCheck(pg_conn* connection, const QStringList& userFunctions, const QStringList& userRelations = {});
 
-    // pg_catalog's functions that a statement may call, as the server writes them with their argument types
-    // ("abs(integer)").
+    // The functions that a statement may call, with their schema and as the server writes them with their argument
+    // types ("pg_catalog.abs(integer)").
     static const QStringList& listedFunctions();
     // The relations of the system's schemas that a statement may read, as "schema.name".
     static const QStringList& listedRelations();

@@ -38,6 +38,16 @@ bool allowedFunction(const char* name)
     return name && allowed.contains(QByteArray(name).toLower());
 }
 
+// The pragmas whose table-valued functions (pragma_table_info('t') ...) a source statement may read: each only
+// describes the schema of the database the statement reads already, its tables' columns, indexes and foreign keys.
+// Every other pragma stays refused: some set or change the database, others show the files behind it or the
+// program's build.
+bool describesSchema(const char* pragma)
+{
+    static const QSet<QByteArray> pragmas = {"table_info", "table_xinfo", "index_list", "index_info", "foreign_key_list"};
+    return pragma && pragmas.contains(QByteArray(pragma).toLower());
+}
+
 } // namespace
 
 SqliteGuard::SqliteGuard()
@@ -88,10 +98,14 @@ bool SqliteGuard::install(sqlite3* db)
         return false;
     if (!SqliteGuardedFunctions::install(db, this))
         return false;
-    // json_each and json_tree only read their argument. SQLite sets up such a table-valued function the
-    // first time a statement names it, which the authorizer would see as a change of the schema; they are
-    // set up here, before the authorizer is in place, and every other one stays refused.
-    for (const char* readOnly : {"SELECT * FROM json_each('[]')", "SELECT * FROM json_tree('[]')"}) {
+    // json_each and json_tree only read their argument, and the schema's pragma functions only describe it. SQLite
+    // sets up such a table-valued function the first time a statement names it, which the authorizer would see as
+    // a change of the schema; they are set up here, before the authorizer is in place, and every other one stays
+    // refused.
+    for (const char* readOnly : {"SELECT * FROM json_each('[]')", "SELECT * FROM json_tree('[]')",
+                                 "SELECT * FROM pragma_table_info('')", "SELECT * FROM pragma_table_xinfo('')",
+                                 "SELECT * FROM pragma_index_list('')", "SELECT * FROM pragma_index_info('')",
+                                 "SELECT * FROM pragma_foreign_key_list('')"}) {
         sqlite3_stmt* stmt = nullptr;
         const int prepared = sqlite3_prepare_v2(db, readOnly, -1, &stmt, nullptr);
         sqlite3_finalize(stmt);
@@ -122,13 +136,19 @@ bool SqliteGuard::expired()
     return m_timedOut;
 }
 
-int SqliteGuard::authorize(void* self, int action, const char*, const char* a2, const char*, const char*)
+int SqliteGuard::authorize(void* self, int action, const char* a1, const char* a2, const char*, const char*)
 {
     switch (action) {
     case SQLITE_SELECT:
     case SQLITE_READ:
     case SQLITE_RECURSIVE:
         return SQLITE_OK;
+    // A pragma function runs its pragma as a statement of its own, which names the pragma here.
+    case SQLITE_PRAGMA:
+        if (describesSchema(a1))
+            return SQLITE_OK;
+        static_cast<SqliteGuard*>(self)->m_deniedAction = true;
+        return SQLITE_DENY;
     case SQLITE_FUNCTION:
         if (allowedFunction(a2))
             return SQLITE_OK;

@@ -12,8 +12,9 @@ struct sqlite3;
 namespace sources::sqlite {
 
 // What keeps a source statement served by SQLite (files, text folders, workbooks) to reading within its
-// time: an authorizer that allows reads (of tables and of the table-valued functions json_each and
-// json_tree) and an allow-list of plain functions and nothing else; a
+// time: an authorizer that allows reads (of tables, of the table-valued functions json_each and json_tree, and of
+// the pragma functions that describe the schema: pragma_table_info and its kin) and an allow-list of plain
+// functions and nothing else; a
 // progress handler that stops the statement at its time limit; limits on the length of values and of
 // the statement, the depth of expressions, the arguments of a function and the terms of a compound
 // select; and guarded versions of the built-in functions whose cost grows with the product of their
