@@ -5,7 +5,8 @@
 // 1-million-row cube with its recompute; the summary of the measures' numbers (their decimals and magnitudes) that
 // a first recompute over new rows makes. Run with --benchmark_repetitions for several samples of the one-iteration
 // recomputes.
-// Arguments of BM_Recompute: shape (0 Sales, 1 TenMeasures, 2 HighCardinality), millions of rows, threads (0 all).
+// Arguments of BM_Recompute: shape (0 Sales, 1 TenMeasures, 2 HighCardinality), millions of rows, threads (0 all
+// cores, or the N of "--all-cores=N": on a shared machine, the cores the run was given).
 // "--write-csv=<file> [--shape=<name>] [--rows=<n>]" writes the rows of a shape as CSV for the side-by-side
 // script and exits; "--digest [--shape=<name>] [--rows=<n>]" prints, for 1, 2, 4 and 8 threads, a digest of the bits
 // of every cell, subtotal and total of a full recompute, which must be the same on every line.
@@ -22,12 +23,21 @@
 #include <bit>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
 
 namespace {
+
+// The threads that "all cores" (threads 0) stands for: 0, every core the engine finds, unless --all-cores says.
+int g_allCores = 0;
+
+int threadsOf(std::int64_t arg)
+{
+    return arg == 0 ? g_allCores : int(arg);
+}
 
 double msSince(std::chrono::steady_clock::time_point t0)
 {
@@ -110,7 +120,7 @@ static void BM_Recompute(benchmark::State& state)
 {
     const auto kind = bench_pivot::Kind(state.range(0));
     const std::size_t rows = std::size_t(state.range(1)) * 1'000'000;
-    const int threads = int(state.range(2));
+    const int threads = threadsOf(state.range(2));
     pivot::PivotCube& cube = cubeOf(kind, rows);
     cube.setWorkerThreads(threads);
     for (auto _ : state) {
@@ -141,7 +151,7 @@ BENCHMARK(BM_Recompute)
 static void BM_MeasureDecimals(benchmark::State& state)
 {
     pivot::PivotCube& cube = cubeOf(bench_pivot::Kind(state.range(0)), std::size_t(state.range(1)) * 1'000'000);
-    const int threads = pivot::resolveThreads(int(state.range(2)));
+    const int threads = pivot::resolveThreads(threadsOf(state.range(2)));
     const auto* data = static_cast<const pivot::CubeData*>(cube.dataIdentity());
     for (auto _ : state) {
         for (const pivot::Column& c : data->columns) {
@@ -172,7 +182,7 @@ static void BM_RecomputeKeptGroups(benchmark::State& state)
 {
     const auto kind = bench_pivot::Kind(state.range(0));
     pivot::PivotCube& cube = cubeOf(kind, std::size_t(state.range(1)) * 1'000'000);
-    cube.setWorkerThreads(int(state.range(2)));
+    cube.setWorkerThreads(threadsOf(state.range(2)));
     cube.RecalcData();
     for (auto _ : state) {
         cube.RecalcData();
@@ -188,7 +198,7 @@ BENCHMARK(BM_RecomputeKeptGroups)
 static void BM_ToggleVisible1M(benchmark::State& state)
 {
     pivot::PivotCube& cube = cubeOf(bench_pivot::Kind::Sales, 1'000'000);
-    cube.setWorkerThreads(0);
+    cube.setWorkerThreads(threadsOf(0));
     const pivot::DataItem item = cube.Fields().Item("product").DataItems().Item(17);
     bool visible = true;
     for (auto _ : state) {
@@ -215,6 +225,8 @@ int main(int argc, char** argv)
             rows = std::stoull(argv[i] + 7);
         else if (std::strcmp(argv[i], "--digest") == 0)
             digest = true;
+        else if (std::strncmp(argv[i], "--all-cores=", 12) == 0)
+            g_allCores = std::atoi(argv[i] + 12);
     }
     if (csv)
         return bench_pivot::Shape(kind).writeCsv(csv, rows) ? 0 : 1;

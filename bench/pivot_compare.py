@@ -14,7 +14,14 @@ and 36 items, 2 measures) at 1M, 10M and 30M rows; ten_measures (the same with 1
 
 DuckDB comes from the npm registry (@duckdb/node-api, installed into the build folder on first use).
 
-Usage: bench/pivot_compare.py [--build-dir DIR] [--threads N] [--runs N] [--quick]
+With --against DIR (the Release build folder of an earlier tree of the engine, e.g. a worktree of an earlier commit,
+whose bench_pivot_recompute takes --all-cores), the engine is measured beside that earlier engine instead of DuckDB:
+the full recompute of every shape and the recompute that reuses the last aggregation, at 1 thread and at --threads,
+the two programs in turn for --rounds rounds of --runs repetitions each, then each one's digests at 1, 2, 4 and 8
+threads. On a shared machine give both --threads and the cores with taskset, e.g.
+  taskset -c 4-7 bench/pivot_compare.py --threads 4 --against ../before/build/bench
+
+Usage: bench/pivot_compare.py [--build-dir DIR] [--threads N] [--runs N] [--quick] [--against DIR [--rounds N]]
 """
 import argparse
 import json
@@ -44,17 +51,23 @@ def stats(times):
 
 class Bench:
     def __init__(self, build, threads, runs):
-        self.build = os.path.abspath(build)
+        self.build_dir = os.path.abspath(build)
         self.threads = threads
         self.runs = runs
         self.exe = os.path.join(build, "bench")
 
+    def build(self, *targets, ours=True):
+        """Brings the benchmarks up to date: ours configured from this tree as a Release build, an earlier one as its
+        folder was configured."""
+        if ours:
+            subprocess.run(["cmake", "-S", ROOT, "-B", self.build_dir, "-G", "Ninja", "-DLUMETRA_BENCH=ON",
+                            "-DLUMETRA_TESTS=OFF", "-DCMAKE_BUILD_TYPE=Release"], check=True, stdout=subprocess.DEVNULL)
+        subprocess.run(["cmake", "--build", self.build_dir, "--target", "bench_pivot_recompute"] + list(targets),
+                       check=True, stdout=subprocess.DEVNULL)
+
     def prepare(self):
-        subprocess.run(["cmake", "-S", ROOT, "-B", self.build, "-G", "Ninja", "-DLUMETRA_BENCH=ON",
-                        "-DLUMETRA_TESTS=OFF", "-DCMAKE_BUILD_TYPE=Release"], check=True, stdout=subprocess.DEVNULL)
-        subprocess.run(["cmake", "--build", self.build, "--target", "bench_pivot_recompute", "bench_pivot_file",
-                        "bench_pivot_addrow"], check=True, stdout=subprocess.DEVNULL)
-        moddir = os.path.join(self.build, "duckdb")
+        self.build("bench_pivot_file", "bench_pivot_addrow")
+        moddir = os.path.join(self.build_dir, "duckdb")
         os.makedirs(moddir, exist_ok=True)
         if not os.path.isdir(os.path.join(moddir, "node_modules", "@duckdb", "node-api")):
             subprocess.run(["npm", "install", "--no-audit", "--no-fund", "@duckdb/node-api"], cwd=moddir, check=True,
@@ -65,7 +78,7 @@ class Bench:
         self.moddir = moddir
 
     def csv(self, shape, millions):
-        path = os.path.join(self.build, "pivot_%s_%dm.csv" % (shape, millions))
+        path = os.path.join(self.build_dir, "pivot_%s_%dm.csv" % (shape, millions))
         if not os.path.exists(path):
             subprocess.run([os.path.join(self.exe, "bench_pivot_recompute"), "--write-csv=" + path + ".part",
                             "--shape=" + shape, "--rows=%d" % (millions * 1000000)], check=True)
@@ -74,7 +87,8 @@ class Bench:
 
     def google(self, program, pattern, extra=()):
         out, peak = measured([os.path.join(self.exe, program), "--benchmark_format=json",
-                              "--benchmark_filter=" + pattern, "--benchmark_repetitions=%d" % self.runs] + list(extra))
+                              "--benchmark_filter=" + pattern, "--benchmark_repetitions=%d" % self.runs,
+                              "--all-cores=%d" % self.threads] + list(extra))
         runs = {}
         for b in json.loads(out)["benchmarks"]:
             if b.get("run_type") != "iteration":
@@ -92,14 +106,74 @@ def fmt(pair):
     return "%.1f / %.1f" % pair
 
 
+def against(ours, theirs, rounds):
+    """Our engine beside an earlier build of it: every recompute, both programs in turn, then their digests."""
+    names = {}   # run name -> (shape, threads, what)
+    for shape, number in SHAPES.items():
+        for millions in ((1, 10, 30) if shape == "sales" else (10,)):
+            for t, arg in ((1, 1), (ours.threads, 0)):
+                names["BM_Recompute/%d/%d/%d/iterations:1/real_time" % (number, millions, arg)] = (
+                    "%s %dM" % (shape, millions), t, "full")
+                if millions == 10 and shape != "ten_measures":
+                    names["BM_RecomputeKeptGroups/%d/10/%d/real_time" % (number, arg)] = (
+                        "%s %dM" % (shape, millions), t, "kept aggregation")
+    times = {name: ([], []) for name in names}   # earlier, ours
+    aggregation = {name: ([], []) for name in names}
+    peaks = ([], [])
+    for r in range(rounds):
+        # Each round starts with the other program, so that neither always runs on a machine the other warmed.
+        for which in ((1, 0) if r % 2 else (0, 1)):
+            bench = (theirs, ours)[which]
+            runs, peak = bench.google("bench_pivot_recompute", "BM_Recompute/|BM_RecomputeKeptGroups/")
+            peaks[which].append(peak)
+            for name, reps in runs.items():
+                if name in times:
+                    times[name][which].extend(rep["real_time"] for rep in reps)
+                    aggregation[name][which].extend(rep["aggregate_ms"] for rep in reps if "aggregate_ms" in rep)
+        print("round %d of %d done" % (r + 1, rounds), flush=True)
+    print("%-22s %7s %-17s %21s %21s %7s  %s" % ("shape", "threads", "recompute", "earlier min/med ms",
+                                                 "ours min/med ms", "ratio", "aggregation alone, medians ms"))
+    worst = 0
+    for name, (shape, t, what) in names.items():
+        earlier, now = times[name]
+        if not earlier or not now:
+            continue
+        ratio = statistics.median(now) / statistics.median(earlier)
+        worst = max(worst, ratio)
+        agg = aggregation[name]
+        note = "%.1f / %.1f" % (statistics.median(agg[0]), statistics.median(agg[1])) if agg[0] and agg[1] else ""
+        print("%-22s %7d %-17s %21s %21s %7.3f  %s" % (shape, t, what, fmt(stats(earlier)), fmt(stats(now)), ratio,
+                                                      note), flush=True)
+    print("slowest ratio %.3f; peak MiB of a process, medians: earlier %.0f, ours %.0f" % (
+        worst, statistics.median(peaks[0]), statistics.median(peaks[1])))
+    same = True
+    for shape in SHAPES:
+        for label, bench in (("earlier", theirs), ("ours", ours)):
+            out, _ = measured([os.path.join(bench.exe, "bench_pivot_recompute"), "--digest", "--shape=" + shape,
+                               "--rows=10000000"])
+            digests = {line.split(": ")[1].split()[0] for line in out.splitlines()}
+            same = same and len(digests) == 1
+            print("%s: cells of %s 10M at 1, 2, 4 and 8 threads: %s (%s)" % (
+                label, shape, "the same bits" if len(digests) == 1 else "DIFFERENT", ", ".join(sorted(digests))),
+                flush=True)
+    return 0 if same else 1
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--build-dir", default=os.path.join(ROOT, "build", "bench"))
     ap.add_argument("--threads", type=int, default=os.cpu_count())
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--quick", action="store_true", help="the 10M shapes only")
+    ap.add_argument("--against", metavar="DIR", help="an earlier engine's Release build folder, measured beside ours")
+    ap.add_argument("--rounds", type=int, default=3, help="with --against: rounds of both programs in turn")
     args = ap.parse_args()
     b = Bench(args.build_dir, args.threads, max(3, args.runs))
+    if args.against:
+        b.build()
+        earlier = Bench(args.against, args.threads, max(3, args.runs))
+        earlier.build(ours=False)
+        return against(b, earlier, max(1, args.rounds))
     b.prepare()
     n = args.threads
     print("%-28s %7s %19s %19s %7s %17s  %s" % ("shape", "threads", "engine min/med ms", "DuckDB min/med ms",

@@ -63,7 +63,7 @@ std::uint64_t nextPow2(std::uint64_t n)
 }
 
 // Where the states of one cell sit in its interleaved record of doubles: the row count, then per measure
-// its sum, then (non-null, numeric) counts, (min, max) and (mean, M2) as its layout asks.
+// its sum, then (non-null, numeric) counts, (min, max) and (mean, M2, shift) as its layout asks.
 struct CellLayout {
     std::size_t width = 1;
     std::vector<std::size_t> offset;
@@ -83,7 +83,7 @@ struct CellLayout {
             l.minMax = m.minMax;
             l.variance = m.variance;
             offset.push_back(width);
-            width += 1 + (l.counts ? 2 : 0) + (l.minMax ? 2 : 0) + (l.variance ? 2 : 0);
+            width += 1 + (l.counts ? 2 : 0) + (l.minMax ? 2 : 0) + (l.variance ? 3 : 0);
             states.push_back(l);
             columns.push_back(&col);
             maps.push_back(m.map);
@@ -137,11 +137,8 @@ struct CellLayout {
                     s[p + 1] = x;
                 p += 2;
             }
-            if (l.variance) {
-                const double delta = x - s[p];
-                s[p] += delta / s[2];
-                s[p + 1] += delta * (x - s[p]);
-            }
+            if (l.variance)
+                welford::add(s[p], s[p + 1], s[p + 2], s[2], x);
         }
     }
 
@@ -186,12 +183,8 @@ struct CellLayout {
                 s[p + 1] = std::max(s[p + 1], t[p + 1]);
                 p += 2;
             }
-            if (l.variance && nb > 0) {
-                const double n = na + nb;
-                const double delta = t[p] - s[p];
-                s[p] += delta * nb / n;
-                s[p + 1] += t[p + 1] + delta * delta * na * nb / n;
-            }
+            if (l.variance && nb > 0)
+                welford::merge(s[p], s[p + 1], s[p + 2], na, t[p], t[p + 1], t[p + 2], nb);
         }
     }
 
@@ -217,6 +210,7 @@ struct CellLayout {
             if (l.variance) {
                 d.mean[g] = s[p];
                 d.m2[g] = s[p + 1];
+                d.shift[g] = s[p + 2];
             }
         }
     }
@@ -721,15 +715,26 @@ private:
                 // A double's state value is made here, once for the chunk and in the same bytes; a whole number's
                 // when its partition is added up, so that it moves in its own narrow encoding.
                 const T* in = v + lo;
+                e.vals[m].resize(e.count * sizeof(T));
+                T* o = reinterpret_cast<T*>(e.vals[m].data());
                 if constexpr (std::is_same_v<T, double>) {
-                    if (!m_layout.maps[m].template unchanged<double>()) {
+                    const ValueMap& map = m_layout.maps[m];
+                    if (map.roundsProducts()) {
+                        // The common case made as it is placed.
+                        const double scale = map.scale;
+                        for (std::size_t j = 0; j < n; ++j)
+                            if (at[j] != kDroppedId) {
+                                __builtin_prefetch(o + at[j] + kAhead / sizeof(T), 1);
+                                o[at[j]] = ValueMap::roundedProduct(in[j], scale);
+                            }
+                        return;
+                    }
+                    if (!map.template unchanged<double>()) {
                         units.resize(n);
-                        m_layout.maps[m].convert(in, n, units.data());
+                        map.convert(in, n, units.data());
                         in = units.data();
                     }
                 }
-                e.vals[m].resize(e.count * sizeof(T));
-                T* o = reinterpret_cast<T*>(e.vals[m].data());
                 for (std::size_t j = 0; j < n; ++j)
                     if (at[j] != kDroppedId) {
                         __builtin_prefetch(o + at[j] + kAhead / sizeof(T), 1);
@@ -958,13 +963,21 @@ private:
         for (std::size_t m = 0; m < M; ++m) {
             double* o = m_vals.data() + m * m_total;
             m_layout.columns[m]->visit([&](const auto* v) {
-                if (m_layout.maps[m].unchanged<std::remove_cv_t<std::remove_pointer_t<decltype(v)>>>()) {
+                const ValueMap& map = m_layout.maps[m];
+                if (map.unchanged<std::remove_cv_t<std::remove_pointer_t<decltype(v)>>>()) {
                     for (std::size_t j = 0; j < n; ++j)
                         if (pos[j] != kDropped)
                             o[pos[j]] = double(v[at + j]);
                     return;
                 }
-                m_layout.maps[m].convert(v + at, n, vals);
+                if (map.roundsProducts()) {
+                    const double scale = map.scale;
+                    for (std::size_t j = 0; j < n; ++j)
+                        if (pos[j] != kDropped)
+                            o[pos[j]] = ValueMap::roundedProduct(double(v[at + j]), scale);
+                    return;
+                }
+                map.convert(v + at, n, vals);
                 for (std::size_t j = 0; j < n; ++j)
                     if (pos[j] != kDropped)
                         o[pos[j]] = vals[j];
@@ -1382,9 +1395,9 @@ double finalValue(const MeasureStates& s, const MeasureStates* low, std::size_t 
     case Maximum: v = map.value(s.max[cell]); break;
     case Minimum: v = map.value(s.min[cell]); break;
     case StdDevSample:
-    case StdDevPopulation: v = map.value(std::sqrt(squares() / divisor)); break;
+    case StdDevPopulation: v = std::ldexp(std::sqrt(squares() / divisor), int(s.shift[cell])); break;
     case VarianceSample:
-    case VariancePopulation: v = map.value(map.value(squares() / divisor)); break;
+    case VariancePopulation: v = std::ldexp(squares() / divisor, 2 * int(s.shift[cell])); break;
     default: v = map.sum(s.sum[cell], low ? low->sum[cell] : 0); break;
     }
     return CubeResult::defined(v);

@@ -398,35 +398,48 @@ struct Piece {
     std::size_t begin = 0, end = 0;   // its rows
     int decimals = 0;
     bool decimal = false;
-    double largest = 0;
-    decimals::UInt128 magnitude = 0;
+    MeasureSummary::Magnitudes byReach[decimals::kMost + 2];
     std::size_t settled = 0;          // from this row of the piece on, every number held `decimals` when looked at
 };
 
-// A magnitude in units of 2^-10, rounded up; 0 for infinities and NaNs. Past 2^66 (beyond every range the sums
-// are taken exactly in) each counts as 2^76, so that 2^31 of them still add up within 128 bits.
-decimals::UInt128 fixedMagnitude(double m)
+// Magnitudes below this fit the exact units at every count of decimals (2^32 * 10^9 < 2^62).
+constexpr double kFitsAll = 0x1p32;
+
+// A finite magnitude of kFitsAll or more into its place by the most decimals at which it fits the exact units.
+void addLarge(double m, MeasureSummary::Magnitudes* byReach)
 {
-    if (m < 0x1p66)
-        return decimals::UInt128(m * 0x1p10) + 1;
-    return m <= std::numeric_limits<double>::max() ? decimals::UInt128(1) << 76 : 0;
+    int reach = decimals::kMost;
+    while (reach >= 0 && !decimals::fits(m, decimals::kScale[reach]))
+        --reach;
+    MeasureSummary::Magnitudes& at = byReach[reach + 1];
+    // Only the ones that fit at some count have their sum looked at, and they are below 2^62.
+    at.sum += reach >= 0 ? decimals::UInt128(m * 0x1p10) + 1 : 0;
+    at.largest = std::max(at.largest, m);
+    ++at.count;
 }
 
-// Whole numbers: no decimals, and their magnitudes exactly.
+// Whole numbers: no decimals. The magnitudes of 8- and 16-bit ones are bounded by their count times the greatest
+// (below 2^46 for 2^31 of them: within 2^53 however many), of 32-bit ones added exactly. Loops of their own width.
 template <typename T>
 void scan(const T* v, Piece& p)
 {
     p.decimal = p.end > p.begin;
-    std::int64_t least = 0, most = 0;
-    std::uint64_t sum = 0;   // fewer than 2^31 numbers below 2^31
+    T least = 0, most = 0;
     for (std::size_t i = p.begin; i < p.end; ++i) {
-        const std::int64_t x = v[i];
-        least = std::min(least, x);
-        most = std::max(most, x);
-        sum += std::uint64_t(x < 0 ? -x : x);
+        least = std::min(least, v[i]);
+        most = std::max(most, v[i]);
     }
-    p.largest = double(std::max(-least, most));
-    p.magnitude = decimals::UInt128(sum) << 10;
+    MeasureSummary::Magnitudes& all = p.byReach[decimals::kMost + 1];
+    all.largest = double(std::max(-std::int64_t(least), std::int64_t(most)));
+    all.count = p.end - p.begin;
+    if constexpr (sizeof(T) < 4) {
+        all.sum = decimals::UInt128(all.count * std::uint64_t(all.largest)) << 10;
+    } else {
+        std::uint64_t sum = 0;   // fewer than 2^31 numbers below 2^31
+        for (std::size_t i = p.begin; i < p.end; ++i)
+            sum += std::uint64_t(v[i] < 0 ? -std::int64_t(v[i]) : std::int64_t(v[i]));
+        all.sum = decimals::UInt128(sum) << 10;
+    }
 }
 
 // How many numbers of a block do not hold the decimals of scale: each is checked quickly, and again exactly when the
@@ -444,38 +457,82 @@ std::size_t missesOf(const double* x, std::size_t n, double scale)
     return misses;
 }
 
-// Doubles: the most that a number needs of its fewest decimals. A block is checked whole at the count found so far
-// (one loop, with the block's greatest magnitude and the magnitudes' sum in whole units of 2^-10, below 2^43 each);
-// a number that does not hold the count has its own fewest decimals found
-// from 0 (a number can hold two decimals and not three, 2000000000.25 among them), so the count is the same whatever
-// the order.
+// What a block of doubles adds to the summary in one pass: the greatest magnitude below kFitsAll, those magnitudes'
+// sum in whole units of 2^-10 (each rounded, one more, below 2^42: exact as doubles in any order for a block), how
+// many they are, and how many numbers hold `scale`'s decimals by the quick test.
+struct BlockScan {
+    double largest = 0;
+    double sum = 0;
+    std::size_t below = 0, quick = 0;
+};
+
+BlockScan scanBlock(const double* x, std::size_t m, double scale)
+{
+    BlockScan b;
+    // Two numbers at a time, as a vector of two lanes: a loop of one number at a time does not vectorize, its counts
+    // being integers of double comparisons.
+    typedef double Pair __attribute__((vector_size(16)));
+    typedef std::int64_t Mask __attribute__((vector_size(16)));
+    const Mask magnitudeBits = {0x7FFFFFFFFFFFFFFF, 0x7FFFFFFFFFFFFFFF};
+    const Pair whole = {0x1p52, 0x1p52}, none = {0, 0};
+    Pair largest = none, sum = none;
+    Mask below = {0, 0}, quick = {0, 0};
+    std::size_t j = 0;
+    for (; j + 2 <= m; j += 2) {
+        Pair v;
+        std::memcpy(&v, x + j, sizeof v);
+        const Pair a = Pair(Mask(v) & magnitudeBits);
+        const Mask small = a < kFitsAll;
+        below -= small;
+        const Pair counted = small ? a : none;
+        largest = counted > largest ? counted : largest;
+        sum += ((counted * 0x1p10 + whole) - whole) + 1.0;
+        // decimals::holdsQuickly: the rounding of a product of 2^40 or more is not looked at.
+        const Pair s = a * scale, d = s - ((s + whole) - whole);
+        quick -= (s < 0x1p40) & (Pair(Mask(d) & magnitudeBits) <= s * 0x1p-50);
+    }
+    b.largest = std::max(largest[0], largest[1]);
+    b.sum = sum[0] + sum[1];
+    b.below = std::size_t(below[0] + below[1]);
+    b.quick = std::size_t(quick[0] + quick[1]);
+    for (; j < m; ++j) {
+        const double a = std::fabs(x[j]);
+        const double counted = a < kFitsAll ? a : 0.0;
+        b.below += a < kFitsAll;
+        b.largest = std::max(b.largest, counted);
+        b.sum += decimals::whole(counted * 0x1p10) + 1;
+        b.quick += decimals::holdsQuickly(x[j], scale);
+    }
+    return b;
+}
+
+// Doubles: the most that a number needs of its fewest decimals. A block is checked whole at the count found so far,
+// with its magnitudes (scanBlock; the ones of kFitsAll or more placed one by one); a number that does not hold the
+// count has its own fewest decimals found from 0 (a number can hold two decimals and not three, 2000000000.25 among
+// them), so the count is the same whatever the order.
 template <>
 void scan<double>(const double* v, Piece& p)
 {
     constexpr std::size_t block = 1024;
+    MeasureSummary::Magnitudes& small = p.byReach[decimals::kMost + 1];
     for (std::size_t at = p.begin; at < p.end; at += block) {
         const std::size_t m = std::min(block, p.end - at);
         const double* x = v + at;
         const double scale = decimals::kScale[p.decimals];
-        double largest = 0;
-        std::uint64_t sum = 0;
-        std::size_t quick = 0, finite = 0, large = 0;
-        for (std::size_t j = 0; j < m; ++j) {
-            const double a = std::fabs(x[j]);
-            const bool f = a <= std::numeric_limits<double>::max();
-            const bool small = a < 0x1p33;
-            finite += f;
-            large += f & !small;
-            largest = std::max(largest, f ? a : 0.0);
-            sum += std::uint64_t(std::int64_t(small ? a * 0x1p10 : 0.0)) + 1;   // truncated, one more; a NaN as 0
-            quick += decimals::holdsQuickly(x[j], scale);
+        const BlockScan b = scanBlock(x, m, scale);
+        small.largest = std::max(small.largest, b.largest);
+        small.sum += decimals::UInt128(b.sum);
+        small.count += b.below;
+        std::size_t finite = b.below;
+        if (b.below < m) {
+            for (std::size_t j = 0; j < m; ++j) {
+                if (const double a = std::fabs(x[j]); a >= kFitsAll && a <= std::numeric_limits<double>::max()) {
+                    addLarge(a, p.byReach);
+                    ++finite;
+                }
+            }
         }
-        p.largest = std::max(p.largest, largest);
-        p.magnitude += sum;
-        if (large > 0)
-            for (std::size_t j = 0; j < m; ++j)
-                p.magnitude += std::fabs(x[j]) < 0x1p33 ? 0 : fixedMagnitude(std::fabs(x[j]));
-        const std::size_t misses = quick == m ? 0 : missesOf(x, m, scale);
+        const std::size_t misses = b.quick == m ? 0 : missesOf(x, m, scale);
         // A finite number that holds the count found so far holds some decimals.
         p.decimal = p.decimal || finite > misses;
         if (misses == 0)
@@ -508,6 +565,29 @@ bool holdAll(const double* v, std::size_t begin, std::size_t end, double scale, 
 
 } // namespace
 
+void MeasureSummary::Magnitudes::add(const Magnitudes& other)
+{
+    sum += other.sum;
+    largest = std::max(largest, other.largest);
+    count += other.count;
+}
+
+MeasureSummary::Magnitudes MeasureSummary::fitting(int places) const
+{
+    Magnitudes m;
+    for (int r = places; r <= decimals::kMost; ++r)
+        m.add(byReach[r + 1]);
+    return m;
+}
+
+MeasureSummary::Magnitudes MeasureSummary::beyond(int places) const
+{
+    Magnitudes m;
+    for (int r = -1; r < places; ++r)
+        m.add(byReach[r + 1]);
+    return m;
+}
+
 MeasureSummary MeasureColumn::summary(int threads) const
 {
     return m_summary.update([&](MeasureSummary& s) {
@@ -532,8 +612,8 @@ MeasureSummary MeasureColumn::summary(int threads) const
         for (const Piece& p : of) {
             s.decimals = std::max(s.decimals, p.decimals);
             s.decimal = s.decimal || p.decimal;
-            s.largest = std::max(s.largest, p.largest);
-            s.magnitude += p.magnitude;
+            for (std::size_t r = 0; r < std::size(s.byReach); ++r)
+                s.byReach[r].add(p.byReach[r]);
         }
         if (m_encoding != Encoding::Double) {
             s.rows = m_size;

@@ -144,13 +144,28 @@ private:
 // once from the column's rows (MeasureColumn::summary) and for appended rows alone later. Infinities and NaNs count
 // in none of it.
 struct MeasureSummary {
+    // Some of the numbers' magnitudes: their sum in units of 2^-10, each rounded up (a bound), the greatest and how
+    // many they are.
+    struct Magnitudes {
+        decimals::UInt128 sum = 0;
+        double largest = 0;
+        std::uint64_t count = 0;
+        void add(const Magnitudes& other);
+    };
+
     std::size_t rows = 0;        // the rows looked at
     int decimals = 0;            // the most that a number needs of its fewest decimals (decimals::fewest), among the
                                  // numbers that hold some
     bool decimal = false;        // some number holds some decimals
     bool exact = true;           // every number holds `decimals`: each is a whole number of units
-    double largest = 0;          // the greatest magnitude
-    decimals::UInt128 magnitude = 0;   // the sum of the magnitudes in units of 2^-10, each rounded up: a bound
+    // The magnitudes by the most decimals at which a number fits the exact units (decimals::fits), at r + 1 for r
+    // decimals: 0 for the numbers of 2^62 or more, kMost + 1 for those that fit at every count.
+    Magnitudes byReach[decimals::kMost + 2];
+
+    // The numbers that fit the exact units at that many decimals (-1: every finite one), and those that do not.
+    Magnitudes fitting(int places) const;
+    Magnitudes beyond(int places) const;
+    double largest() const { return fitting(-1).largest; }
 };
 
 // The summary a column found, copied with the column. Cubes on several threads may share a column and ask at once:

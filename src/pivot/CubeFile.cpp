@@ -78,7 +78,7 @@ public:
     static constexpr quint64 kMapEntry = 192;                // one entry of a map, and of the table built from it
     static constexpr quint64 kListEntry = 64;                // one text of a list
     static constexpr quint64 kField = 2048;                  // one field's definition and its places
-    static constexpr quint64 kColumn = 1024;                 // one column's structures
+    static constexpr quint64 kColumn = 2048;                 // one column's structures
     static constexpr quint64 kItem = 192;                    // one dictionary item, its index slots and growth
     static constexpr quint64 text(quint64 utf8Bytes) { return 2 * utf8Bytes + 32; }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pivot/DefaultInitAllocator.h"
+#include "pivot/MeasureStates.h"
 
 #include <QString>
 
@@ -79,6 +80,17 @@ struct CubeResult {
     Buffer<std::uint64_t> rowBegin;          // sparse only: first slot of each row node
     Buffer<std::uint32_t> rowSlots;          // sparse only: slots of each row node
     std::vector<Buffer<double>> values;      // [data field][slot]; NaN marks an empty cell
+    std::vector<MeasureStates> states;       // [measure][slot]: the aggregate states the values come from
+    // Per data field whose cells are sums taken at its measure's decimals: the states of its sums and how its
+    // numbers entered them (ValueMap), and the row levels whose footer types replace the sums on their total lines.
+    // measure -1 for the other fields (other aggregates, formulas, percentages).
+    struct ExactSums {
+        int measure = -1;
+        int low = -1;
+        ValueMap map;
+        std::vector<bool> footerLevels;
+    };
+    std::vector<ExactSums> exactSums;
     std::vector<CellError> errors;           // per data field: every cell of the field shows the error
     std::unordered_map<std::uint64_t, CellError> cellErrors;   // (data field << 40 | slot): single cells
 

@@ -1,5 +1,7 @@
 #include "pivot/DecimalSum.h"
 
+#include "platform/Decimal.h"
+
 #include <cmath>
 
 namespace pivot {
@@ -11,7 +13,7 @@ void DecimalSum::add(double v)
         return;
     const double scale = decimals::kScale[m_decimals];
     // Units within 64 bits each, so that 2^63 of them still add up within 128.
-    if (!(std::fabs(v) * scale < 0x1p62) || !decimals::holds(v, scale)) {
+    if (!decimals::fits(v, scale) || !decimals::holds(v, scale)) {
         m_exact = false;
         return;
     }
@@ -21,7 +23,7 @@ void DecimalSum::add(double v)
 
 double DecimalSum::value() const
 {
-    return m_exact ? decimals::nearest(m_units, m_decimals) + 0.0 : m_added;
+    return m_exact ? platform::Decimal(m_units, m_decimals).toDouble() : m_added;
 }
 
 } // namespace pivot

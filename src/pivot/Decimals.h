@@ -32,7 +32,7 @@ inline double whole(double a)
     return std::copysign(m < k ? r : m, a);
 }
 
-// x * scale in units, for a scale of decimals (10^0 .. 10^kMost) and |x| < 2^60: the whole number nearest to the
+// x * scale in units, for a scale of decimals (10^0 .. 10^kMost) and an x that fits it: the whole number nearest to the
 // exact product, as two whole doubles (high + low: exact as a sum of integers), and the product's distance from it.
 // The product is taken exactly: x is cut into two halves of 26 significant bits (Veltkamp), and a power of ten up
 // to 10^9 has 21 significant bits beside its power of two (5^9 < 2^21), so each half's product is a double.
@@ -84,8 +84,12 @@ inline int fewest(double x)
     return -1;
 }
 
-// The double nearest to units / 10^places.
-double nearest(Int128 units, int places);
+// Whether x has fewer than 2^62 units at the decimals of scale, so that its units are a 64-bit integer and enter
+// the exact sums. A number beyond (1e17 beside cents, 1e300, an infinity or a NaN) enters as its plain product.
+inline bool fits(double x, double scale)
+{
+    return std::fabs(x) * scale < 0x1p62;
+}
 
 } // namespace decimals
 

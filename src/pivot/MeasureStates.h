@@ -4,6 +4,7 @@
 #include "pivot/ValueMap.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -14,8 +15,65 @@ namespace pivot {
 struct StateLayout {
     bool counts = false;   // the column has null or non-numeric rows: keep non-null and numeric counts
     bool minMax = false;
-    bool variance = false; // Welford mean and M2
+    bool variance = false; // Welford mean and M2, and their shift
 };
+
+// Deviations of numbers near the largest double keep their squares finite: a cell's Welford state (mean, M2) holds its
+// numbers divided by 2^shift, the least power of two that brings every one of them within 2^kRange. The shift is the
+// cell's own: a cell of ordinary numbers has none, so a number in one cell never changes another's bits, and scaling
+// a state by a power of two changes no bit of it short of the smallest numbers.
+namespace welford {
+
+// A cell of up to 2^32 numbers within 2^kRange keeps its squared deviations, and their merges, within 2^1023.
+inline constexpr int kRange = 490;
+
+// The shift a number needs: none for one within 2^kRange, an infinity or a NaN.
+inline double shiftFor(double x)
+{
+    const double m = std::fabs(x);
+    if (!(m > std::ldexp(1.0, kRange)) || !(m <= std::numeric_limits<double>::max()))
+        return 0;
+    return double(std::ilogb(m) - (kRange - 1));
+}
+
+// A state at shift `from` brought to the larger shift `to`.
+inline void rescale(double& mean, double& m2, double from, double to)
+{
+    const int k = int(from - to);
+    mean = std::ldexp(mean, k);
+    m2 = std::ldexp(m2, 2 * k);
+}
+
+// Adds x to a cell's state; n: the cell's numbers with x.
+inline void add(double& mean, double& m2, double& shift, double n, double x)
+{
+    const double need = shiftFor(x);
+    if (need > shift) {
+        rescale(mean, m2, shift, need);
+        shift = need;
+    }
+    const double xs = shift == 0 ? x : std::ldexp(x, -int(shift));
+    const double delta = xs - mean;
+    mean += delta / n;
+    m2 += delta * (xs - mean);
+}
+
+// Merges the state of nb numbers into one of na (nb > 0).
+inline void merge(double& mean, double& m2, double& shift, double na, double meanB, double m2B, double shiftB, double nb)
+{
+    if (shiftB > shift) {
+        rescale(mean, m2, shift, shiftB);
+        shift = shiftB;
+    } else if (shift > shiftB) {
+        rescale(meanB, m2B, shiftB, shift);
+    }
+    const double n = na + nb;
+    const double delta = meanB - mean;
+    mean += delta * nb / n;
+    m2 += m2B + delta * delta * na * nb / n;
+}
+
+} // namespace welford
 
 // Mergeable aggregate states of one measure over many cells, as parallel arrays (only the parts the
 // layout asks for). Without counts, the non-null and numeric counts equal the cell's row count.
@@ -28,6 +86,7 @@ struct MeasureStates {
     Buffer<double> max;
     Buffer<double> mean;
     Buffer<double> m2;
+    Buffer<double> shift;
 
     // Grows to n cells without setting the new ones (the caller writes every one).
     void resizeUnset(std::size_t cells)
@@ -44,6 +103,7 @@ struct MeasureStates {
         if (layout.variance) {
             mean.resize(cells);
             m2.resize(cells);
+            shift.resize(cells);
         }
     }
 
@@ -61,6 +121,7 @@ struct MeasureStates {
         if (layout.variance) {
             mean.reserve(cells);
             m2.reserve(cells);
+            shift.reserve(cells);
         }
     }
 
@@ -88,6 +149,7 @@ struct MeasureStates {
         if (layout.variance) {
             std::fill(mean.begin() + std::ptrdiff_t(lo), mean.begin() + std::ptrdiff_t(hi), 0.0);
             std::fill(m2.begin() + std::ptrdiff_t(lo), m2.begin() + std::ptrdiff_t(hi), 0.0);
+            std::fill(shift.begin() + std::ptrdiff_t(lo), shift.begin() + std::ptrdiff_t(hi), 0.0);
         }
     }
 
@@ -102,7 +164,7 @@ struct MeasureStates {
             max[i] = -std::numeric_limits<double>::infinity();
         }
         if (layout.variance)
-            mean[i] = m2[i] = 0;
+            mean[i] = m2[i] = shift[i] = 0;
     }
 
     // Copies cell s of src into cell d.
@@ -120,6 +182,7 @@ struct MeasureStates {
         if (layout.variance) {
             mean[d] = src.mean[s];
             m2[d] = src.m2[s];
+            shift[d] = src.shift[s];
         }
     }
 
@@ -137,12 +200,13 @@ struct MeasureStates {
         if (layout.variance) {
             mean.resize(cells, 0.0);
             m2.resize(cells, 0.0);
+            shift.resize(cells, 0.0);
         }
     }
 
     std::size_t bytesPerCell() const
     {
-        return 8 + (layout.counts ? 8 : 0) + (layout.minMax ? 16 : 0) + (layout.variance ? 16 : 0);
+        return 8 + (layout.counts ? 8 : 0) + (layout.minMax ? 16 : 0) + (layout.variance ? 24 : 0);
     }
 
     // Merges the state of src cell s (with srcRows rows) into cell d (with dstRows rows before the merge).
@@ -161,12 +225,8 @@ struct MeasureStates {
             if (src.max[s] > max[d])
                 max[d] = src.max[s];
         }
-        if (layout.variance && nb > 0) {
-            const double n = double(na) + double(nb);
-            const double delta = src.mean[s] - mean[d];
-            mean[d] += delta * double(nb) / n;
-            m2[d] += src.m2[s] + delta * delta * double(na) * double(nb) / n;
-        }
+        if (layout.variance && nb > 0)
+            welford::merge(mean[d], m2[d], shift[d], double(na), src.mean[s], src.m2[s], src.shift[s], double(nb));
     }
 };
 

@@ -916,7 +916,7 @@ QString PivotCube::overrideKey(const Axis& axis, int node) const
 }
 
 // What a recompute keeps for the next one: the finest groups of the last aggregation (before the filters of row
-// and column fields, which are applied to the groups) with what they were computed from, and the slot states.
+// and column fields, which are applied to the groups) with what they were computed from.
 struct PivotCube::ComputeCache {
     struct Key {
         const CubeData* data = nullptr;
@@ -931,7 +931,6 @@ struct PivotCube::ComputeCache {
     Key key;
     bool valid = false;
     GroupSet groups;
-    std::vector<MeasureStates> slotStates;
 };
 
 PivotCube::~PivotCube() = default;
@@ -1009,15 +1008,13 @@ void PivotCube::ComputePlan::addRequest(int id)
     s.aggregate = d.effectiveAggregate();
     if (d.measure && !d.calculated) {
         // The states a field's aggregate needs, its numbers entering them as its map says: sums at the decimals of
-        // the column's numbers, deviations scaled to keep their squares finite, least and greatest values as they are.
+        // the column's numbers; deviations, least and greatest values as they are.
         const MeasureColumn& column = cube.m_data->columns[std::size_t(id)].values;
         const MeasureSummary summary = column.summary(resolveThreads(cube.m_workerThreads));
         const bool minMax = s.aggregate == Maximum || s.aggregate == Minimum;
         const bool variance = s.aggregate >= StdDevSample && s.aggregate <= VariancePopulation;
         s.decimals = summary.decimal ? summary.decimals : -1;
-        s.map = s.aggregate == Sum || s.aggregate == Average ? ValueMap::forSums(summary, column.size())
-                : variance                                   ? ValueMap::plain(summary, column.size(), true)
-                                                             : ValueMap();
+        s.map = s.aggregate == Sum || s.aggregate == Average ? ValueMap::forSums(summary, column.size()) : ValueMap();
         s.measure = int(in.measures.size());
         in.measures.push_back({id, minMax, variance, s.map});
         if (s.map.kind == ValueMap::Kind::High) {
@@ -1059,6 +1056,7 @@ std::unique_ptr<CubeResult> PivotCube::startResult()
         res->cellRows = std::move(old->cellRows);
         res->slotCol = std::move(old->slotCol);
         res->values = std::move(old->values);
+        res->states = std::move(old->states);
         old.reset();
     }
     for (int id : m_areas[DataArea])
@@ -1269,7 +1267,7 @@ void PivotCube::computeResult()
     }
 
     res->anyPassing = groups.size() > 0;
-    ResultBuilder builder(groups, std::move(rowLayout), std::move(colLayout), plan.requests, m_cache->slotStates,
+    ResultBuilder builder(groups, std::move(rowLayout), std::move(colLayout), plan.requests, res->states,
                           resolveThreads(m_workerThreads), std::min<std::size_t>(65536, m_minRowsPerThread));
     builderRef = &builder;
     builder.setDenseMatrixLimit(std::min<std::size_t>(m_denseCellLimit, std::size_t(1) << 24));
@@ -1277,10 +1275,38 @@ void PivotCube::computeResult()
     // Reads address levels by the axes' fields, whether or not the levels below a collapsed one were built.
     res->rows.fields = rowFields;
     res->cols.fields = colFields;
+    markExactSums(plan, *res);
     if (res->anyPassing)
         evaluateFormulas(*res, builder, plan.requestOf);
     m_result = std::move(res);
 }
+
+void PivotCube::markExactSums(const ComputePlan& plan, CubeResult& res) const
+{
+    res.exactSums.assign(res.dataFields.size(), {});
+    for (std::size_t d = 0; d < res.dataFields.size(); ++d) {
+        const FieldDef& f = m_fields[std::size_t(res.dataFields[d])];
+        const DataRequest& r = plan.requests[d];
+        const bool units = r.map.kind == ValueMap::Kind::Units || r.map.kind == ValueMap::Kind::High;
+        if (f.calculated || r.aggregate != Sum || f.effectiveDisplayAs() != 0 || !units)
+            continue;
+        res.exactSums[d] = {r.measure, r.low, r.map, std::vector<bool>(res.rows.fields.size() + 1, false)};
+    }
+}
+
+namespace {
+
+// The row level whose footer type a line shows in place of its cells: the level of a total line, or of an item line
+// above the last level (a collapsed item stands for its total), and 1 for the grand total; 0 for the other lines.
+int footerLevel(const Axis& rows, const AxisLine& line)
+{
+    if (line.node == 0)
+        return line.total ? 1 : 0;
+    const int level = rows.nodes[std::size_t(line.node)].level;
+    return line.total || level < int(rows.fields.size()) ? level : 0;
+}
+
+} // namespace
 
 // Values per slot of any field a formula reads: measures from the aggregated states, calculated fields evaluated on
 // them (memoised; a field met again while being evaluated is a cycle).
@@ -1475,13 +1501,11 @@ std::vector<int> leavesUnder(const Axis& rows, int node)
 void PivotCube::FormulaPass::footer(int level, std::size_t d, int type, const FooterExpression& fx)
 {
     const Axis& rows = res.rows;
-    const int depth = int(rows.fields.size());
+    if (res.exactSums[d].measure >= 0)
+        res.exactSums[d].footerLevels[std::size_t(level)] = true;
     for (const AxisLine& line : rows.lines) {
         const int node = line.node;
-        const bool grand = node == 0 && level == 1 && line.total;
-        // The field's total lines, and the lines of its items shown collapsed: each stands for its item's total.
-        const bool own = rows.nodes[std::size_t(node)].level == level && (line.total || level < depth);
-        if (!grand && !own)
+        if (footerLevel(rows, line) != level)
             continue;
         const std::vector<int> under = leavesUnder(rows, node);
         for (const AxisLine& colLine : res.cols.lines) {
@@ -1736,7 +1760,35 @@ QString PivotCube::TextValue(int row, int col)
         return platform::VbFormat::formatEmpty(format, m_DataNotAvailableCaption);
     if (!std::isfinite(v))
         return nonFiniteText(v);
+    if (const std::optional<platform::Decimal> exact = exactAt(row, d, slot))
+        return platform::VbFormat::format(*exact, format);
     return platform::VbFormat::format(v, format);
+}
+
+std::optional<platform::Decimal> PivotCube::exactValue(int row, int col)
+{
+    checkCell(row, col);
+    std::size_t line = 0;
+    int d = -1;
+    columnOf(col, &line, &d);
+    return d < 0 ? std::nullopt : exactAt(row, d, m_result->slot(std::size_t(row), line));
+}
+
+std::optional<platform::Decimal> PivotCube::exactAt(int row, int dataIndex, std::int32_t slot) const
+{
+    const CubeResult& r = *m_result;
+    if (slot < 0 || r.exactSums.empty())
+        return std::nullopt;
+    const CubeResult::ExactSums& e = r.exactSums[std::size_t(dataIndex)];
+    if (e.measure < 0 || e.footerLevels[std::size_t(footerLevel(r.rows, r.rows.lines[std::size_t(row)]))]
+        || CubeResult::isEmpty(r.values[std::size_t(dataIndex)][std::size_t(slot)]))
+        return std::nullopt;
+    decimals::Int128 units = 0;
+    const double high = r.states[std::size_t(e.measure)].sum[std::size_t(slot)];
+    const double low = e.low < 0 ? 0.0 : r.states[std::size_t(e.low)].sum[std::size_t(slot)];
+    if (!e.map.exactUnits(high, low, &units))
+        return std::nullopt;
+    return platform::Decimal(units, e.map.decimals);
 }
 
 qint32 PivotCube::DataPosition(int row, int col)

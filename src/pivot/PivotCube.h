@@ -8,6 +8,7 @@
 #include "pivot/FieldCollection.h"
 #include "pivot/FieldDef.h"
 #include "pivot/PivotFont.h"
+#include "platform/Decimal.h"
 
 #include <QHash>
 #include <QObject>
@@ -18,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace pivot {
@@ -77,6 +79,9 @@ public:
     double DataValue(int row, int col);
     QString TextValue(int row, int col);
     bool IsNull(int row, int col);
+    // A cell's value as the exact decimal it is, where it is a sum taken at its measure's decimals (docs/ENGINE.md);
+    // none for any other cell. DataValue is the double nearest to it.
+    std::optional<platform::Decimal> exactValue(int row, int col);
     qint32 DataPosition(int row, int col);
     static qint32 GetNextRow(qint32 i) { return i < std::numeric_limits<qint32>::max() ? i + 1 : i; }
     static qint32 GetNextCol(qint32 i) { return GetNextRow(i); }
@@ -219,6 +224,8 @@ private:
     std::unique_ptr<CubeResult> startResult();
     void planAggregation(ComputePlan& plan) const;
     void planRequests(ComputePlan& plan, const CubeResult& res) const;
+    // Which data fields' cells are sums taken exactly, for exactValue.
+    void markExactSums(const ComputePlan& plan, CubeResult& res) const;
     AxisLayout axisLayout(ComputePlan& plan, const std::vector<int>& fields);
     // Whole-node value of a field, for ranking by it.
     double derivedNodeValue(const ComputePlan& plan, const ResultBuilder& builder, bool isRow, int field, int node,
@@ -243,6 +250,7 @@ private:
     const AxisLine& rowLine(int row);
     void checkCell(int row, int col);
     void columnOf(int col, std::size_t* line, int* dataIndex);
+    std::optional<platform::Decimal> exactAt(int row, int dataIndex, std::int32_t slot) const;
     QVariant heading(const Axis& axis, const AxisLine& line, int level, int dataIndex);
     bool headingExpanded(const Axis& axis, int line, int pos, int fieldCount);
     void setExpandOverride(const Axis& axis, int line, int pos, bool flag, int orientation);

@@ -1099,14 +1099,25 @@ void ResultBuilder::build(CubeResult& out)
         const MeasureStates* low = request.low < 0 ? nullptr : &m_states[std::size_t(request.low)];
         const std::uint32_t* rowsOf = out.cellRows.data();
         const bool plainSum = request.aggregate == Sum && !st.layout.counts;
+        const ValueMap& map = request.map;
         parallelClaim(slotTotal < m_minWork ? 1 : m_threads, slotTotal, [&](int, std::size_t lo, std::size_t hi) {
             if (plainSum) {
-                // A sum over rows that all hold numbers: the state is the value.
+                // A sum over rows that all hold numbers: the state is the value, in units of the map. Whole units
+                // over a power of ten are rounded once, and there is nothing to divide for whole numbers.
                 const double* sum = st.sum.data();
-                const double* lowSum = low ? low->sum.data() : nullptr;
-                for (std::size_t s = lo; s < hi; ++s)
-                    v[s] = rowsOf[s] ? CubeResult::defined(request.map.sum(sum[s], lowSum ? lowSum[s] : 0))
-                                     : CubeResult::Empty;
+                if (map.kind == ValueMap::Kind::Units && map.scale == 1) {
+                    for (std::size_t s = lo; s < hi; ++s)
+                        v[s] = rowsOf[s] ? CubeResult::defined(sum[s] + 0.0) : CubeResult::Empty;
+                } else if (map.kind == ValueMap::Kind::Units) {
+                    const double scale = map.scale;
+                    for (std::size_t s = lo; s < hi; ++s)
+                        v[s] = rowsOf[s] ? CubeResult::defined(sum[s] / scale + 0.0) : CubeResult::Empty;
+                } else {
+                    const double* lowSum = low ? low->sum.data() : nullptr;
+                    for (std::size_t s = lo; s < hi; ++s)
+                        v[s] = rowsOf[s] ? CubeResult::defined(map.sum(sum[s], lowSum ? lowSum[s] : 0))
+                                         : CubeResult::Empty;
+                }
                 return;
             }
             for (std::size_t s = lo; s < hi; ++s)

@@ -1,7 +1,10 @@
 #include "pivot/ValueMap.h"
 
+#include "platform/Decimal.h"
+
 #include <algorithm>
 #include <bit>
+#include <limits>
 
 namespace pivot {
 
@@ -11,33 +14,37 @@ ValueMap ValueMap::forSums(const MeasureSummary& s, std::size_t rows)
         ValueMap m;
         m.decimals = s.decimals;
         m.scale = decimals::kScale[s.decimals];
-        m.checked = !s.exact;
-        m.exactProduct = s.largest * m.scale >= 0x1p50;
+        const MeasureSummary::Magnitudes fit = s.fitting(s.decimals), beyond = s.beyond(s.decimals);
+        m.checked = !s.exact || beyond.count > 0;
+        m.exactProduct = fit.largest * m.scale >= 0x1p50;
         // A bound on the magnitudes of all the units together, and so on every partial sum of any cell.
-        const double units = double(s.magnitude) * 0x1p-10 * m.scale * (1 + 0x1p-40) + double(rows);
-        if (units <= 0x1p53) {
+        const double units = double(fit.sum) * 0x1p-10 * m.scale * (1 + 0x1p-40) + double(rows);
+        if (units <= 0x1p53 && beyond.count == 0) {
             m.kind = Kind::Units;
             return m;
         }
         // High and low parts: the low parts of all rows add up below 2^53, and so do the high parts while the units
-        // do below (2^53 - rows) * 2^shift; each number's units stay within 64 bits.
+        // do below (2^53 - rows) * 2^shift; each number's units stay within 64 bits. A number beyond the units
+        // enters the high part as its plain product over 2^shift: all of them add up within the largest double.
         m.shift = std::max(0, 53 - int(std::bit_width(rows)));
-        if (s.largest * m.scale < 0x1p62 && units <= std::ldexp(0x1p53 - double(rows), m.shift)) {
+        const double products = double(beyond.count) * beyond.largest * std::ldexp(m.scale, -m.shift) * (1 + 0x1p-40);
+        if (units <= std::ldexp(0x1p53 - double(rows), m.shift)
+            && products + std::ldexp(units, -m.shift) < std::numeric_limits<double>::max()) {
             m.kind = Kind::High;
             return m;
         }
     }
-    return plain(s, rows, false);
+    return plain(s, rows);
 }
 
-ValueMap ValueMap::plain(const MeasureSummary& s, std::size_t rows, bool squares)
+ValueMap ValueMap::plain(const MeasureSummary& s, std::size_t rows)
 {
     // A power of two changes no bit of a number (short of the smallest ones): the sum of `rows` numbers of the
-    // largest magnitude, or of as many squares of twice it, stays below 2^1020.
+    // largest magnitude stays below 2^1020.
     ValueMap m;
-    if (s.largest > 0) {
-        const double top = std::log2(s.largest), many = std::log2(double(std::max<std::size_t>(rows, 1)));
-        const double over = squares ? (2 * (top + 1) + many - 1020) / 2 : top + many - 1020;
+    const double largest = s.largest();
+    if (largest > 0) {
+        const double over = std::log2(largest) + std::log2(double(std::max<std::size_t>(rows, 1))) - 1020;
         if (over > 0)
             m.scale = std::ldexp(1.0, -int(std::ceil(over)));
     }
@@ -51,9 +58,27 @@ ValueMap ValueMap::low() const
     return m;
 }
 
+bool ValueMap::exactUnits(double high, double low, decimals::Int128* units) const
+{
+    switch (kind) {
+    case Kind::Units:
+        if (decimals::whole(high) != high || !(std::fabs(high) <= 0x1p53))
+            return false;
+        *units = std::int64_t(high);
+        return true;
+    case Kind::High:
+        if (decimals::whole(high) != high || decimals::whole(low) != low || !(std::fabs(high) < 0x1p53))
+            return false;
+        *units = decimals::Int128(std::int64_t(high)) * (decimals::Int128(1) << shift) + decimals::Int128(std::int64_t(low));
+        return true;
+    default:
+        return false;
+    }
+}
+
 double ValueMap::units(double x) const
 {
-    if ((checked && !decimals::holds(x, scale)) || !(std::fabs(x) < 0x1p60))
+    if (!decimals::fits(x, scale) || (checked && !decimals::holds(x, scale)))
         return x * scale;
     const decimals::Units u = decimals::unitsOf(x, scale);
     return u.high + u.low;
@@ -61,12 +86,14 @@ double ValueMap::units(double x) const
 
 double ValueMap::part(double x) const
 {
-    const double p = x * scale;
-    if (!(std::fabs(x) < 0x1p60))
-        return kind == Kind::High ? p : 0.0;   // an infinity or a NaN: the high part carries it
-    if (checked && !decimals::holds(x, scale)) {
-        const double high = std::floor(std::ldexp(p, -shift));
-        return kind == Kind::High ? high : p - std::ldexp(high, shift);
+    if (!decimals::fits(x, scale) || (checked && !decimals::holds(x, scale))) {
+        // The plain product: its high part taken without forming the product (a number near the largest double
+        // times a power of ten would overflow), its low part what is left of it (beyond 2^53 * 2^shift, nothing).
+        const double high = std::floor(x * std::ldexp(scale, -shift));
+        if (kind == Kind::High)
+            return high;
+        const double p = x * scale;
+        return std::isfinite(p) ? p - std::ldexp(high, shift) : 0.0;
     }
     const decimals::Units u = decimals::unitsOf(x, scale);
     const std::int64_t units = std::int64_t(u.high) + std::int64_t(u.low);
@@ -76,12 +103,21 @@ double ValueMap::part(double x) const
 
 double ValueMap::wideSum(double high, double low) const
 {
-    if (decimals::whole(high) == high && decimals::whole(low) == low && std::fabs(high) < 0x1p53) {
-        const decimals::Int128 units = decimals::Int128(std::int64_t(high)) * (decimals::Int128(1) << shift)
-            + decimals::Int128(std::int64_t(low));
-        return decimals::nearest(units, decimals) + 0.0;
-    }
-    return (std::ldexp(high, shift) + low) / scale;
+    decimals::Int128 units = 0;
+    if (exactUnits(high, low, &units))
+        return platform::Decimal(units, decimals).toDouble();
+    const double products = std::ldexp(high, shift) + low;
+    if (std::isfinite(products) || !std::isfinite(high))
+        return products / scale;
+    return std::ldexp(high / scale, shift) + low / scale;   // products past the largest double, their sum perhaps not
+}
+
+double ValueMap::wideMean(double high, double low, double n) const
+{
+    const double s = wideSum(high, low);
+    if (std::isfinite(s) || !std::isfinite(high))
+        return s / n;
+    return std::ldexp(high / scale / n, shift) + low / scale / n;   // a sum past the largest double, its mean not
 }
 
 } // namespace pivot

@@ -10,26 +10,27 @@
 
 namespace pivot {
 
-// How the numbers of a measure column enter its aggregate states, and how a state comes back as a number. Sums are
+// How the numbers of a measure column enter the states of its sums, and how a state comes back as a number. Sums are
 // taken exactly wherever the measure's numbers allow (docs/ENGINE.md, "Sums at the decimals of their numbers"):
 // each number enters as its whole number of units at the measure's decimals, and doubles add whole numbers below
 // 2^53 exactly, in any order (Units); a measure whose units may add up to more is cut into a high and a low part,
-// each added apart as its own state (High, Low). Elsewhere the numbers enter as they are (Plain), scaled by a power
-// of two that keeps every sum, or every sum of squared deviations, finite where the result is.
+// each added apart as its own state (High, Low). A number that does not hold the decimals or whose units do not fit
+// 64 bits enters as its plain product, and only the sums that hold it are as added. Elsewhere the numbers enter as
+// they are (Plain), scaled by a power of two that keeps every sum finite where the result is.
 struct ValueMap {
     enum class Kind : std::uint8_t { Plain, Units, High, Low };
     Kind kind = Kind::Plain;
     int decimals = -1;          // the measure's decimals (Units, High, Low)
     double scale = 1;           // units per number: 10^decimals, or Plain's power of two
     int shift = 0;              // High, Low: the bits of the low part
-    bool checked = false;       // some number does not hold the decimals: each is looked at, and one that does not
-                                // enters as its plain product (the sums holding it are then as added)
+    bool checked = false;       // some number does not hold the decimals or does not fit the units: each is looked
+                                // at, and one such enters as its plain product (the sums holding it are as added)
     bool exactProduct = false;  // some number has 2^50 units or more: every one's units come from the exact product
 
     // For the sums and averages of a column of this summary and row count.
     static ValueMap forSums(const MeasureSummary& summary, std::size_t rows);
-    // Plain, scaled so that a sum of the whole column (squares: of its squared deviations) stays finite.
-    static ValueMap plain(const MeasureSummary& summary, std::size_t rows, bool squares);
+    // Plain, scaled so that a sum of the whole column stays finite.
+    static ValueMap plain(const MeasureSummary& summary, std::size_t rows);
     // The Low map beside a High one.
     ValueMap low() const;
 
@@ -39,6 +40,15 @@ struct ValueMap {
     bool unchanged() const
     {
         return (kind == Kind::Plain && scale == 1) || (std::is_integral_v<T> && kind == Kind::Units);
+    }
+    // Every number's units are its rounded product by the scale: a measure whose numbers all hold its decimals and
+    // have fewer than 2^50 units.
+    bool roundsProducts() const { return kind == Kind::Units && !checked && !exactProduct; }
+    // x's units then: adding and taking away 1.5 * 2^52 rounds a magnitude below 2^51 to a whole number, half to even.
+    static double roundedProduct(double x, double scale)
+    {
+        constexpr double round = 0x1.8p52;
+        return (x * scale + round) - round;
     }
     // The states' values of n numbers.
     template <typename T>
@@ -52,13 +62,18 @@ struct ValueMap {
             return high / scale + 0.0;   // whole units over a power of ten: rounded once; never -0
         return kind == Kind::Plain ? high / scale : wideSum(high, low);
     }
+    // The units of a cell's sum, from its states as for sum(), where the sum was taken exactly; false where it holds
+    // a number that entered as its plain product, or the map takes no units.
+    bool exactUnits(double high, double low, decimals::Int128* units) const;
     // A cell's average over n numbers: a plain sum is divided before it is scaled back, so that an average of
     // numbers near the largest double does not overflow on the way.
     double mean(double high, double low, double n) const
     {
-        return kind == Kind::Plain ? high / n / scale : sum(high, low) / n;
+        if (kind == Kind::Plain)
+            return high / n / scale;
+        return kind == Kind::Units ? sum(high, low) / n : wideMean(high, low, n);
     }
-    // A least or greatest value, or a deviation, as a number.
+    // A least or greatest value as a number.
     double value(double v) const { return v / scale; }
 
     bool operator==(const ValueMap&) const = default;
@@ -67,6 +82,7 @@ private:
     double units(double x) const;
     double part(double x) const;
     double wideSum(double high, double low) const;
+    double wideMean(double high, double low, double n) const;
 };
 
 template <typename T>
@@ -83,12 +99,10 @@ void ValueMap::convert(const T* in, std::size_t n, double* out) const
             out[i] = double(in[i]) * scale;
         return;
     case Kind::Units:
-        if (!checked && !exactProduct) {
-            // Every number holds the decimals and has fewer than 2^50 units: the rounded product is its units.
-            // Adding and taking away 1.5 * 2^52 rounds a magnitude below 2^51 to a whole number, half to even.
-            constexpr double round = 0x1.8p52;
+        if (roundsProducts()) {
+            const double s = scale;
             for (std::size_t i = 0; i < n; ++i)
-                out[i] = (double(in[i]) * scale + round) - round;
+                out[i] = roundedProduct(double(in[i]), s);
             return;
         }
         for (std::size_t i = 0; i < n; ++i)

@@ -8,9 +8,12 @@
 #include <QFile>
 #include <QHash>
 
+#include <charconv>
 #include <cmath>
+#include <optional>
 
 #include <xlsxwriter.h>
+#include <zip.h>
 
 namespace pivotgrid {
 
@@ -45,6 +48,77 @@ QString dataFormat(const pivot::Field& f)
     if (displayAs >= 1 && displayAs <= 3)
         return f.NumberFormat().contains(QLatin1Char('%')) ? f.NumberFormat() : QStringLiteral("0.00%");
     return f.NumberFormat();
+}
+
+// The text that gives a number back: libxlsxwriter writes every number with 16 significant digits, which give back
+// most doubles but not all (1000000000000000.125 reads back as 1e15); those are written again with the fewest digits
+// that do, 17 at most. Empty when 16 do.
+QByteArray textGivingBack(double v)
+{
+    char text[32];
+    const auto sixteen = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 16);
+    double back = 0;
+    std::from_chars(text, sixteen.ptr, back);
+    if (back == v)
+        return {};
+    const auto shortest = std::to_chars(text, text + sizeof text, v);
+    return QByteArray(text, int(shortest.ptr - text));
+}
+
+// Writes the numbers of the workbook's sheet named in `texts` (by cell reference) with those texts, in place of what
+// libxlsxwriter wrote; false when the workbook cannot be read or written again.
+bool rewriteNumbers(const QString& workbook, const QHash<QByteArray, QByteArray>& texts)
+{
+    constexpr const char* kSheet = "xl/worksheets/sheet1.xml";
+    int error = 0;
+    zip_t* z = zip_open(QFile::encodeName(workbook).constData(), 0, &error);
+    if (!z)
+        return false;
+    QByteArray xml;
+    zip_stat_t st;
+    const zip_int64_t index = zip_name_locate(z, kSheet, 0);
+    zip_file_t* f = index < 0 || zip_stat_index(z, zip_uint64_t(index), 0, &st) != 0
+        ? nullptr : zip_fopen_index(z, zip_uint64_t(index), 0);
+    if (f) {
+        xml.resize(qsizetype(st.size));
+        if (zip_fread(f, xml.data(), st.size) != zip_int64_t(st.size))
+            xml.clear();
+        zip_fclose(f);
+    }
+    if (xml.isEmpty()) {
+        zip_discard(z);
+        return false;
+    }
+    // Number cells read <c r="B3" s="2"><v>...</v></c>.
+    QByteArray out;
+    out.reserve(xml.size() + texts.size() * 2);
+    qsizetype at = 0;
+    for (qsizetype c = xml.indexOf("<c r=\""); c >= 0; c = xml.indexOf("<c r=\"", c + 1)) {
+        const qsizetype refStart = c + 6, refEnd = xml.indexOf('"', refStart);
+        const auto it = refEnd < 0 ? texts.cend() : texts.constFind(xml.mid(refStart, refEnd - refStart));
+        if (it == texts.cend())
+            continue;
+        const qsizetype v = xml.indexOf("<v>", refEnd), close = xml.indexOf("</c>", refEnd);
+        const qsizetype vEnd = v < 0 ? -1 : xml.indexOf("</v>", v);
+        if (v < 0 || vEnd < 0 || (close >= 0 && close < v))
+            continue;
+        out += xml.mid(at, v + 3 - at);
+        out += it.value();
+        at = vEnd;
+    }
+    out += xml.mid(at);
+    zip_source_t* source = zip_source_buffer(z, out.constData(), zip_uint64_t(out.size()), 0);
+    if (!source || zip_file_replace(z, zip_uint64_t(index), source, 0) != 0) {
+        if (source)
+            zip_source_free(source);
+        zip_discard(z);
+        return false;
+    }
+    if (zip_close(z) != 0) {
+        zip_discard(z);
+        return false;
+    }
+    return true;
 }
 
 // A file for the user written beside the target and put in its place at the end.
@@ -235,10 +309,16 @@ GridExporter::Sheet GridExporter::build(PivotGrid& grid, const Options& options)
                 continue;
             }
             cell.isNumber = true;
-            // Sums carry noise in their last bits that no source value had: the file holds the value to
-            // the 15 digits a double keeps of a decimal.
-            cell.number = platform::VbFormat::roundShown(value, platform::VbFormat::GeneralDecimals);
-            cell.text = options.formattedNumbers ? cube.TextValue(r, c) : QString::number(cell.number, 'g', 15);
+            if (const std::optional<platform::Decimal> exact = cube.exactValue(r, c)) {
+                // A sum taken exactly: the double nearest to it, and every digit it has.
+                cell.number = value;
+                cell.text = options.formattedNumbers ? cube.TextValue(r, c) : exact->toString();
+            } else {
+                // Other values carry noise in their last bits that no source value had: the file holds the value
+                // to the 15 digits a double keeps of a decimal.
+                cell.number = platform::VbFormat::roundShown(value, platform::VbFormat::GeneralDecimals);
+                cell.text = options.formattedNumbers ? cube.TextValue(r, c) : QString::number(cell.number, 'g', 15);
+            }
             if (options.formattedNumbers)
                 cell.numberFormat = formats[j];
         }
@@ -302,6 +382,7 @@ void GridExporter::writeXlsx(const Sheet& sheet, const QString& file)
     };
 
     std::vector<char> merged(sheet.cells.size(), 0);
+    QHash<QByteArray, QByteArray> longNumbers;   // by cell reference
     for (const Range& m : sheet.merges) {
         const Cell& cell = sheet.at(m.r0, m.c0);
         const QByteArray text = cell.text.toUtf8();
@@ -319,6 +400,11 @@ void GridExporter::writeXlsx(const Sheet& sheet, const QString& file)
             lxw_format* f = formatFor(cell, r < sheet.titleRows);
             if (cell.isNumber) {
                 worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), cell.number, f);
+                if (QByteArray text = textGivingBack(cell.number); !text.isEmpty()) {
+                    char ref[16];
+                    lxw_rowcol_to_cell(ref, lxw_row_t(r), lxw_col_t(c));
+                    longNumbers.insert(QByteArray(ref), text);
+                }
             } else if (!cell.text.isEmpty()) {
                 // Always a string: a text that looks like a formula stays text.
                 const QByteArray text = cell.text.toUtf8();
@@ -333,6 +419,8 @@ void GridExporter::writeXlsx(const Sheet& sheet, const QString& file)
     const lxw_error err = workbook_close(wb);
     if (err != LXW_NO_ERROR)
         throw pivot::PivotError::fileAccess(QString::fromUtf8(lxw_strerror(err)), kSource);
+    if (!longNumbers.isEmpty() && !rewriteNumbers(target.temp(), longNumbers))
+        throw pivot::PivotError::fileAccess(QStringLiteral("cannot write the numbers of the workbook"), kSource);
     target.commit();
 }
 

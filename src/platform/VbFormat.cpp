@@ -83,19 +83,41 @@ bool isDateSection(const QString& s)
     return false;
 }
 
-// |v| rounded half away from zero at `decimals` places after first taking it to 15 significant digits,
-// as digit strings: the integer part without leading zeros ("" for 0) and exactly `decimals` fraction digits.
-void decimalDigits(double v, int decimals, QString* intPart, QString* fracPart)
+// A magnitude as decimal digits: the whole number `digits` (no sign; "" for 0) times 10^exponent.
+struct Digits {
+    QString digits;
+    int exponent = 0;
+};
+
+// |v| taken to 15 significant digits, all that a double holds of any decimal.
+Digits digitsOf(double v)
 {
     v = std::fabs(v);
+    if (v == 0 || !std::isfinite(v))
+        return {};
+    const QString e = QString::number(v, 'e', 14);   // d.dddddddddddddde±XX
+    return {e.left(1) + e.mid(2, 14), e.mid(e.indexOf(QLatin1Char('e')) + 1).toInt() - 14};
+}
+
+// An exact decimal's magnitude with every digit it has, times 10^shift.
+Digits digitsOf(const Decimal& x, int shift)
+{
+    char text[48];
+    char* end = text + sizeof text;
+    const char* at = x.writeDigits(end);
+    return {QString::fromLatin1(at, end - at), shift - x.places()};
+}
+
+// The digits rounded half away from zero at `decimals` places, as digit strings: the integer part without leading
+// zeros ("" for 0) and exactly `decimals` fraction digits.
+void roundDigits(Digits d, int decimals, QString* intPart, QString* fracPart)
+{
     intPart->clear();
     *fracPart = QString(decimals, QLatin1Char('0'));
-    if (v == 0 || !std::isfinite(v))
+    QString& digits = d.digits;
+    if (digits.isEmpty())
         return;
-    const QString e = QString::number(v, 'e', 14);   // d.dddddddddddddde±XX
-    QString digits = e.left(1) + e.mid(2, 14);
-    const int exp = e.mid(e.indexOf(QLatin1Char('e')) + 1).toInt();
-    int keep = exp + 1 + decimals;   // digits of the mantissa that stay
+    int keep = int(digits.size()) + d.exponent + decimals;   // digits that stay
     if (keep < 0)
         return;
     if (keep < digits.size()) {
@@ -126,6 +148,12 @@ void decimalDigits(double v, int decimals, QString* intPart, QString* fracPart)
     while (lead < intPart->size() && intPart->at(lead) == QLatin1Char('0'))
         ++lead;
     intPart->remove(0, lead);
+}
+
+// |v| rounded half away from zero at `decimals` places after first taking it to 15 significant digits.
+void decimalDigits(double v, int decimals, QString* intPart, QString* fracPart)
+{
+    roundDigits(digitsOf(v), decimals, intPart, fracPart);
 }
 
 QString group(const QString& digits, const QString& sep)
@@ -347,7 +375,8 @@ QString formatFraction(double v, const std::vector<Token>& toks, const QLocale& 
     return out + suffix;
 }
 
-QString formatNumber(double v, const QString& section, const QLocale& locale, bool* allZero)
+// v in a number section; the digits of a format of fixed decimals come from `exact` when it is given.
+QString formatNumber(double v, const Decimal* exact, const QString& section, const QLocale& locale, bool* allZero)
 {
     const std::vector<Token> toks = tokenizeNumber(section);
     *allZero = false;
@@ -414,7 +443,10 @@ QString formatNumber(double v, const QString& section, const QLocale& locale, bo
             + ed;
         *allZero = intText.isEmpty() && !fracText.contains(QRegularExpression(QStringLiteral("[1-9]")));
     } else {
-        decimalDigits(x, int(fracPh.size()), &intText, &fracText);
+        if (exact)
+            roundDigits(digitsOf(*exact, 2 * percents - 3 * scale), int(fracPh.size()), &intText, &fracText);
+        else
+            decimalDigits(x, int(fracPh.size()), &intText, &fracText);
         *allZero = intText.isEmpty() && !fracText.contains(QRegularExpression(QStringLiteral("[1-9]")));
     }
 
@@ -657,9 +689,8 @@ QString formatDate(double v, const QString& section, const QLocale& locale, bool
     return out;
 }
 
-} // namespace
-
-QString format(double value, const QString& fmt, const QLocale& locale)
+// value as fmt shows it, with the exact decimal it stands for when there is one.
+QString formatValue(double value, const Decimal* exact, const QString& fmt, const QLocale& locale)
 {
     if (std::isnan(value))
         return QString();
@@ -680,10 +711,22 @@ QString format(double value, const QString& fmt, const QLocale& locale)
     if (isDateSection(section))
         return formatDate(value, section, locale, !ownSign);
     bool allZero = false;
-    const QString text = formatNumber(value, section, locale, &allZero);
+    const QString text = formatNumber(value, exact, section, locale, &allZero);
     if (value < 0 && !ownSign && !allZero)
         return QLatin1Char('-') + text;
     return text;
+}
+
+} // namespace
+
+QString format(double value, const QString& fmt, const QLocale& locale)
+{
+    return formatValue(value, nullptr, fmt, locale);
+}
+
+QString format(const Decimal& value, const QString& fmt, const QLocale& locale)
+{
+    return formatValue(value.toDouble(), &value, fmt, locale);
 }
 
 int shownDecimals(const QString& fmt)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Decimal.h"
+
 #include <QLocale>
 #include <QString>
 
@@ -12,6 +14,11 @@ namespace platform::VbFormat {
 
 // The value as the format shows it. The empty format "" is the general format.
 QString format(double value, const QString& format, const QLocale& locale = QLocale());
+
+// An exact decimal as the format shows it: as its nearest double shows, but for a format of fixed decimals, whose
+// digits are the decimal's own, however many, rounded once at the decimals shown. The general format shows the
+// double's 15 significant digits.
+QString format(const Decimal& value, const QString& format, const QLocale& locale = QLocale());
 
 // The text of an empty value: the format's fourth section when it has one, otherwise fallback.
 QString formatEmpty(const QString& format, const QString& fallback, const QLocale& locale = QLocale());

@@ -7,12 +7,15 @@
 #include "PivotTestSupport.h"
 
 #include "pivot/MeasureStates.h"
+#include "platform/VbFormat.h"
 
 #include <QLocale>
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <iomanip>
 
 using namespace pivot;
@@ -86,6 +89,62 @@ TEST(PivotDecimalSums, SumsAndAveragesShowTheDecimalsOfTheirNumbers)
     }
 }
 
+TEST(PivotDecimalSums, ShownSumsCarryEveryDigitTheyHold)
+{
+    // Sums past the 15 significant digits a double's text keeps, within 2^53 units and past them: a format of fixed
+    // decimals shows each sum's exact decimal, in the user's locale as in C, and the value is the double nearest to
+    // it; the general format and the averages keep their 15 digits. Three formats each, with C's separators.
+    struct Case {
+        const char* what;
+        std::vector<double> values;
+        double value;
+        const char* cents;        // "#,##0.00"
+        const char* tenths;       // "0.0"
+        const char* general;      // ""
+    };
+    std::vector<double> many = times(123, 9876543210987.65);
+    many.push_back(0.35);
+    const Case cases[] = {
+        {"one amount of sixteen digits", {12345678901234.56}, 12345678901234.56, "12,345,678,901,234.56",
+         "12345678901234.6", "12345678901234.6"},
+        {"a negative one", {-12345678901234.56}, -12345678901234.56, "-12,345,678,901,234.56", "-12345678901234.6",
+         "-12345678901234.6"},
+        {"123 amounts adding up past 2^53 cents", many, 1214814814951481.25, "1,214,814,814,951,481.30",
+         "1214814814951481.3", "1.21481481495148E+15"},
+        {"cents that add up to sixteen digits", times(8, 1543209862654.32), 12345678901234.56, "12,345,678,901,234.56",
+         "12345678901234.6", "12345678901234.6"},
+    };
+    const QLocale locale;   // the user's, or C
+    const auto inLocale = [&](const char* c) {
+        QString text;
+        for (const QChar ch : QString::fromLatin1(c))
+            text += ch == u',' ? locale.groupSeparator() : ch == u'.' ? locale.decimalPoint() : QString(ch);
+        return text;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SumCube f;
+        f.add("Brazil", c.values);
+        ASSERT_EQ(f.cube.RowCount(), 2);
+        const Field sales = f.cube.DataFields().Item(0);
+        EXPECT_EQ(f.cube.DataValue(0, 0), c.value) << std::setprecision(17) << f.cube.DataValue(0, 0);
+        const struct {
+            const char* format;
+            const char* shown;
+        } formats[] = {{"#,##0.00", c.cents}, {"0.0", c.tenths}, {"", c.general}};
+        for (const auto& fmt : formats) {
+            sales.setNumberFormat(QString::fromLatin1(fmt.format));
+            f.cube.DataFields().Item(1).setNumberFormat(QString::fromLatin1(fmt.format));
+            EXPECT_EQ(f.cube.TextValue(0, 0), inLocale(fmt.shown)) << fmt.format;
+            EXPECT_EQ(f.cube.TextValue(1, 0), inLocale(fmt.shown)) << fmt.format << ", the grand total";
+            // The average of one number is that number's double, shown to 15 digits.
+            if (c.values.size() == 1) {
+                EXPECT_EQ(f.cube.TextValue(0, 1), platform::VbFormat::format(c.value, QString::fromLatin1(fmt.format)));
+            }
+        }
+    }
+}
+
 TEST(PivotDecimalSums, NumbersOfManyDecimalsKeepTheirSumsAsAdded)
 {
     // A third is no short decimal, and 12 decimals are more than the engine tells apart: the sums are the sums of
@@ -132,6 +191,9 @@ TEST(PivotDecimalSums, FooterSumsOfShownValuesShowTheirDecimals)
         ASSERT_EQ(cube.RowCount(), 88);
         ASSERT_TRUE(cube.IsRowHasTotal(86));
         EXPECT_EQ(cube.DataValue(86, 0), c.total) << std::setprecision(17) << cube.DataValue(86, 0);
+        // The line shows the footer's value, not the sum it stands in for.
+        cube.DataFields().Item(0).setNumberFormat("0.00");
+        EXPECT_EQ(cube.TextValue(86, 0), QLocale().toString(c.total, 'f', 2));
     }
 }
 
@@ -401,4 +463,80 @@ TEST(PivotDecimalSums, ALargeOrLongNumberLeavesTheOtherSumsExact)
     f.add("Chile", {11000000000.25, 1.25});
     EXPECT_EQ(f.cube.DataValue(1, 0), 11000000001.5);
     EXPECT_EQ(f.sum(), 11000000086.64);
+}
+
+namespace {
+
+// Countries' numbers, each summed, averaged, and their deviations and variances taken.
+using Countries = std::vector<std::pair<const char*, std::vector<double>>>;
+
+struct AllAggregates {
+    static constexpr int kAggregates[] = {Sum, Average, StdDevSample, StdDevPopulation, VarianceSample,
+                                          VariancePopulation};
+    PivotCube cube;
+    explicit AllAggregates(const Countries& countries)
+    {
+        cube.Fields().Add("Country", "Country", RowArea);
+        for (const int a : kAggregates)
+            cube.Fields().Add(QStringLiteral("V%1").arg(a), QStringLiteral("V%1").arg(a), DataArea).setAggregateFunc(a);
+        QVariantList rows;
+        for (const auto& [country, values] : countries)
+            for (const double v : values)
+                rows << QVariant(QVariantList{country, v, v, v, v, v, v});
+        cube.AddRowEx(rows);
+        cube.setAutoDataRefresh(true);
+    }
+};
+
+} // namespace
+
+TEST(PivotDecimalSums, AHugeNumberChangesNoOtherCountrysBits)
+{
+    // One number near the largest double, or one whose units do not fit 64 bits at its measure's decimals, in
+    // country Z: every other country's sum, average, deviation and variance keep the bits they have without it (the
+    // sums exact), and only the cells holding it (Z's and the grand total) are as added.
+    const Countries small = {{"A", {0.001, 0.002, 0.003}}, {"B", {1e-5, 2e-5, 4e-5}}, {"C", {5e-324, 5e-324, 5e-324}}};
+    const Countries cents = {{"A", times(86, 0.99)}, {"B", {0.05, 85.30}}};
+    struct Case {
+        const char* what;
+        Countries countries;
+        std::vector<double> z;
+        std::vector<double> sums;   // the exact sums of A and B, when they are to be checked
+    };
+    const Case cases[] = {
+        {"a number near the largest double", small, {1.7e308}, {}},
+        {"amounts whose squares overflow", small, {1e300, 1e300, -1e300, 1e300}, {}},
+        {"1e17 beside cents", cents, {1e17}, {85.14, 85.35}},
+        {"1e300 beside cents", cents, {1e300}, {85.14, 85.35}},
+        {"5e9 beside nine decimals", {{"A", times(10, 0.123456789)}, {"B", {1.000000001, 2.5}}}, {5e9},
+         {1.23456789, 3.500000001}},
+        {"4.7e12 beside six decimals", {{"A", times(10, 0.000001)}, {"B", {3.141593, 2.718282}}}, {4.7e12},
+         {0.00001, 5.859875}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Countries withZ = c.countries;
+        withZ.push_back({"Z", c.z});
+        AllAggregates without(c.countries), with(withZ);
+        const int lines = int(c.countries.size());
+        ASSERT_EQ(without.cube.RowCount(), lines + 1);
+        ASSERT_EQ(with.cube.RowCount(), lines + 2);
+        for (int r = 0; r < lines; ++r) {
+            for (int col = 0; col < int(std::size(AllAggregates::kAggregates)); ++col) {
+                SCOPED_TRACE(testing::Message() << c.countries[std::size_t(r)].first << ", aggregate "
+                                                << AllAggregates::kAggregates[col]);
+                const double before = without.cube.DataValue(r, col), after = with.cube.DataValue(r, col);
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(after), std::bit_cast<std::uint64_t>(before))
+                    << std::setprecision(17) << before << " without Z, " << after << " with it";
+                EXPECT_EQ(with.cube.TextValue(r, col), without.cube.TextValue(r, col));
+            }
+        }
+        for (std::size_t r = 0; r < c.sums.size(); ++r)
+            EXPECT_EQ(with.cube.DataValue(int(r), 0), c.sums[r]) << std::setprecision(17) << with.cube.DataValue(int(r), 0);
+        // Z's own sum is its numbers as added.
+        double z = 0;
+        for (const double v : c.z)
+            z += v;
+        EXPECT_NEAR(with.cube.DataValue(lines, 0), z, std::fabs(z) * 1e-15);
+    }
 }

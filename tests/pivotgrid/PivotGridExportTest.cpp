@@ -231,6 +231,77 @@ TEST(PivotGridExport, NumbersLeaveWithoutTheNoiseOfTheirSums)
     }
 }
 
+// Sums taken exactly, of sixteen digits and past 2^53 cents: the sheet holds the double nearest to each and every digit
+// it has as its text; the workbook gives that double back to a spreadsheet (with 17 digits where the 16 the writer
+// prints do not); the page shows the exact decimal, plain or formatted in the user's locale.
+TEST(PivotGridExport, ExactSumsLeaveWithEveryDigit)
+{
+    PivotGrid grid;
+    pivot::PivotCube& cube = *grid.cube();
+    cube.Fields().Add("Country", "Country", pivot::RowArea);
+    cube.Fields().Add("Sales", "Sales", pivot::DataArea).setNumberFormat("#,##0.00");
+    QVariantList rows;
+    rows << QVariant(QVariantList{"Argentina", 12345678901234.56});
+    for (int i = 0; i < 123; ++i)
+        rows << QVariant(QVariantList{"Brazil", 9876543210987.65});
+    rows << QVariant(QVariantList{"Brazil", 0.35});
+    cube.AddRowEx(rows);
+    cube.setAutoDataRefresh(true);
+    grid.setHeaderCaption("");
+    const struct {
+        const char* country;
+        double value;
+        const char* plain;
+        const char* shown;   // with C's separators
+        const char* read;    // as the workbook holds it, and as Python writes the double it reads
+    } cases[] = {
+        {"Argentina", 12345678901234.56, "12345678901234.56", "12,345,678,901,234.56", "12345678901234.56"},
+        {"Brazil", 1214814814951481.25, "1214814814951481.3", "1,214,814,814,951,481.30", "1214814814951481.2"},
+    };
+    const QLocale locale;
+    const auto inLocale = [&](const char* c) {
+        QString text;
+        for (const QChar ch : QString::fromLatin1(c))
+            text += ch == u',' ? locale.groupSeparator() : ch == u'.' ? locale.decimalPoint() : QString(ch);
+        return text;
+    };
+    QTemporaryDir dir;
+    for (const bool formatted : {false, true}) {
+        SCOPED_TRACE(formatted ? "formatted" : "plain");
+        const auto sheet = GridExporter::build(grid, {true, formatted, false, true});
+        const QString xlsx = dir.filePath("view.xlsx"), html = dir.filePath("view.html");
+        grid.ExportToExcel(xlsx, true, formatted, false, true);
+        grid.ExportToHTML(html, true, formatted, false, true);
+        const QString xml = QString::fromUtf8(zipEntry(xlsx, "xl/worksheets/sheet1.xml"));
+        const QString page = readText(html);
+        const QList<sources::files::SheetTable> tables = sources::files::XlsxReader::read(xlsx, false);
+        ASSERT_EQ(tables.size(), 1);
+        QString error;
+        const QStringList lines = readWithOpenpyxl(xlsx, &error);
+        ASSERT_FALSE(lines.isEmpty()) << "openpyxl refused the workbook: " << error.toStdString();
+        for (int i = 0; i < int(std::size(cases)); ++i) {
+            const auto& c = cases[i];
+            SCOPED_TRACE(c.country);
+            ASSERT_EQ(sheet.at(1 + i, 0).text, QLatin1String(c.country));
+            EXPECT_EQ(cube.DataValue(i, 0), c.value);
+            EXPECT_EQ(sheet.at(1 + i, 1).number, c.value);
+            const QString text = formatted ? inLocale(c.shown) : QString::fromLatin1(c.plain);
+            EXPECT_EQ(sheet.at(1 + i, 1).text, text);
+            EXPECT_TRUE(page.contains(">" + text + "<")) << page.toStdString();
+            EXPECT_TRUE(xml.contains(QStringLiteral("<v>%1</v>").arg(QLatin1String(c.read)))) << xml.toStdString();
+            bool read = false;
+            for (const QList<platform::Variant>& row : tables.first().rows)
+                if (row.size() == 2 && row.at(0).toString() == QLatin1String(c.country)) {
+                    EXPECT_EQ(row.at(1).toDouble(), c.value);
+                    read = true;
+                }
+            EXPECT_TRUE(read);
+            EXPECT_TRUE(lines.contains(QStringLiteral("B%1 %2").arg(2 + i).arg(QLatin1String(c.read))))
+                << lines.join(" | ").toStdString();
+        }
+    }
+}
+
 // The program runs under its users' locale, where the C library writes "37,62": a workbook written there must
 // still hold numbers and widths that a spreadsheet reads, ours and another one.
 TEST(PivotGridExport, AWorkbookWrittenUnderTheUsersLocaleReadsBackAsNumbers)

@@ -70,4 +70,46 @@ TEST(VbFormatShown, TheRoundedValueShowsAsTheValue)
     }
 }
 
+// A decimal held exactly (a sum the engine took at its numbers' decimals) shows every digit it has in a format of
+// fixed decimals, rounded once at the decimals shown, in the user's locale and in C; the general format, dates,
+// exponents and fractions show its double.
+TEST(VbFormatExact, FixedDecimalsShowEveryDigitOfTheDecimal)
+{
+    using Int128 = Decimal::Int128;
+    const Int128 big = Int128(1234567890123456);   // 12,345,678,901,234.56: sixteen digits
+    const Int128 past = Int128(121481481495148130);   // 1,214,814,814,951,481.30: past 2^53 units
+    const struct {
+        Int128 units;
+        int places;
+        const char* format;
+        const char* shown;   // with C's separators
+    } cases[] = {
+        {big, 2, "#,##0.00", "12,345,678,901,234.56"},
+        {big, 2, "0.00", "12345678901234.56"},
+        {big, 2, "#,##0.0", "12,345,678,901,234.6"},
+        {big, 2, "#,##0", "12,345,678,901,235"},
+        {big, 2, "#,##0.000", "12,345,678,901,234.560"},
+        {-big, 2, "#,##0.00;(#,##0.00)", "(12,345,678,901,234.56)"},
+        {-big, 2, "#,##0.00", "-12,345,678,901,234.56"},
+        {big, 2, "0.00%", "1234567890123456.00%"},
+        {big, 2, "#,##0,.00", "12,345,678,901.23"},
+        {past, 2, "#,##0.00", "1,214,814,814,951,481.30"},
+        {Int128(1234567890123456785), 9, "0.00000000", "1234567890.12345679"},   // half away from zero
+        {Int128(5), 2, "0.0", "0.1"},
+        {Int128(0), 2, "#,##0.00", "0.00"},
+        {big, 2, "", "12345678901234.6"},   // the general format: 15 digits
+        {big, 2, "0.00E+00", "1.23E+13"},
+    };
+    for (const QLocale& locale : {QLocale(), QLocale::c(), QLocale(QLocale::Portuguese, QLocale::Brazil)}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.format << " in " << locale.name().toStdString());
+            QString expected;
+            for (const QChar ch : QString::fromLatin1(c.shown))
+                expected += ch == u',' ? locale.groupSeparator() : ch == u'.' ? locale.decimalPoint() : QString(ch);
+            const Decimal exact(c.units, c.places);
+            EXPECT_EQ(VbFormat::format(exact, QString::fromLatin1(c.format), locale), expected);
+        }
+    }
+}
+
 } // namespace
