@@ -12,8 +12,11 @@ export CMAKE_ARGS="-DLUMETRA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DLUMETRA_BENC
 built=$SECONDS
 
 # LeakSanitizer is on; scripts/lsan.supp names what Qt, fontconfig and the other system libraries keep for
-# the life of the process.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+# the life of the process. GCC 12's sanitizer keeps its own records of the dynamic TLS blocks it sees handed out;
+# at the end of a process on a busy machine its leak check can read a stale one and die ("Tracer caught signal
+# 11"). Without those records the blocks are still found, as the heap blocks they are, through the thread's own
+# TLS table, so no leak goes unseen.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=offscreen
