@@ -156,7 +156,7 @@ QString CaminhoCubo(qint32 idFonteDados)
     return QDir(modSistema::PastaTemporaria()).filePath(QString::number(idFonteDados) + QStringLiteral(".cub"));
 }
 
-bool GerarCubo(qint32 idFonteDados, pivot::PivotCube& cubo, const std::function<void()>& ceder)
+bool GerarCubo(qint32 idFonteDados, pivot::PivotCube& cubo, const std::function<void()>& ceder, const Lote* lote)
 {
     clsFonte_Dados& fonte = clsFonte_Dados::instance();
     fonte.ID_Fonte_Dados = idFonteDados;
@@ -166,6 +166,10 @@ bool GerarCubo(qint32 idFonteDados, pivot::PivotCube& cubo, const std::function<
     if (!campos)
         return false;
     configurar(cubo, fonte);
+    if (lote) {
+        cubo.setSourceFolder(lote->pastaPacote);
+        cubo.setDCQueryTimeOut(lote->limiteSegundos);
+    }
     for (; !campos->isEOF(); campos->MoveNext())
         declararCampo(cubo, LinhaCampo(*campos));
     campos->Close();
@@ -181,6 +185,11 @@ bool GerarCubo(qint32 idFonteDados, pivot::PivotCube& cubo, const std::function<
     else
         cubo.Save(caminho, &opcao);
     return true;
+}
+
+bool ConstruidoCom(const pivot::PivotCube& cubo, const QString& instrucao, const QString& textoConexao)
+{
+    return cubo.DCRecordSource() == instrucao && cubo.DCConnect() == textoConexao;
 }
 
 qint32 SegundosDecorridos(const QDateTime& inicio, const QDateTime& fim)

@@ -25,6 +25,14 @@ inline constexpr int FalhaFonte = -2147467259;
 // The cube file of a source: Temp/<id>.cub, the id in plain decimal digits.
 QString CaminhoCubo(qint32 idFonteDados);
 
+// What the batch run gives a build besides its source: the folder of the package it refreshes, which the source's
+// relative file paths are read against (the open package's otherwise), and the seconds its fetch may take (the
+// designer's builds take as long as the source needs).
+struct Lote {
+    QString pastaPacote;
+    qint32 limiteSegundos = 0;
+};
+
 // Builds the cube of the source on the given engine, which should be new: sets it up (cube
 // password, load settings, connection, statement, look), declares one engine field per field row
 // of a known area, fetches all rows when the source imports its data and saves the file with or
@@ -33,11 +41,16 @@ QString CaminhoCubo(qint32 idFonteDados);
 // the rows read so far, the source keeps its older file (or none), so that no dashboard shows part of
 // the rows as the whole. Leaves clsFonte_Dados holding the row as stored.
 // With `ceder`, the file is written on a thread of its own while `ceder` lets the caller's window go on
-// (platform::BackgroundWork); the engine is touched by nothing else meanwhile.
+// (platform::BackgroundWork); the engine is touched by nothing else meanwhile. With `lote`, the build is the batch
+// run's.
 // False: a repository read failed and was reported there. Throws platform::RuntimeError for every
 // other failure: FalhaFonte for the source, 75 for a file that cannot be written, others for field
 // settings the engine refuses.
-bool GerarCubo(qint32 idFonteDados, pivot::PivotCube& cubo, const std::function<void()>& ceder = {});
+bool GerarCubo(qint32 idFonteDados, pivot::PivotCube& cubo, const std::function<void()>& ceder = {},
+               const Lote* lote = nullptr);
+// True when the cube was built from this statement and connection text: the ones a build gives the engine, which
+// its file keeps. A source saved since with others (a Save whose build failed or was cancelled) differs.
+bool ConstruidoCom(const pivot::PivotCube& cubo, const QString& instrucao, const QString& textoConexao);
 
 // The whole seconds between two readings of the clock, rounded. A clock whose second reading is
 // earlier (a time of day that went past midnight) counts on into the next day.

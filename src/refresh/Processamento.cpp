@@ -3,6 +3,7 @@
 #include "core/ValorCampo.h"
 #include "core/modSistema.h"
 #include "datasources/clsBlowfish.h"
+#include "datasources/modCubo.h"
 #include "datasources/modTextoConexao.h"
 #include "pivot/PivotCube.h"
 #include "pivot/PivotError.h"
@@ -269,25 +270,33 @@ void Processamento::AtualizarCubos()
             RegistrarFonte(fonte.Nome, Texto::RegistroFonteInativa);
             continue;
         }
-        if (!modTextoConexao::DecifrarTextoConexao(*m_criptografia, fonte.Texto_Conexao)) {
+        const std::optional<QString> textoConexao = modTextoConexao::DecifrarTextoConexao(*m_criptografia, fonte.Texto_Conexao);
+        if (!textoConexao) {
             RegistrarFonte(fonte.Nome, Texto::RegistroFonteOutraSenha);
             continue;
         }
-        RegistrarFonte(fonte.Nome);
 
         m_cubo = std::make_unique<pivot::PivotCube>();
         m_cubo->setAutoDataRefresh(false);
         m_cubo->setNumericSettingB(0);
         m_cubo->setLoadProgressNotifyDelay(3000);
         m_cubo->setDCQueryTimeOut(0);
-        if (!(fonte.Importar_Dados && fonte.Ativo))
-            continue;
-
         const QString caminho = QDir(temp).filePath(arquivo.fileName());
         m_cubo->setPassword(modSistema::SenhaCubo);
+        const bool carregado = m_cubo->Load(caminho);
+        // One definition per source: a statement or connection text saved in the designer that no build has taken
+        // yet (its build failed or was cancelled) is the one the run builds, as the designer's Save would have.
+        if (carregado && !modCubo::ConstruidoCom(*m_cubo, fonte.Instrucao_SQL, *textoConexao)) {
+            RegistrarFonte(fonte.Nome, Texto::RegistroFonteDefinicaoNaoProcessada);
+            GerarDaDefinicao(id);
+            continue;
+        }
+        RegistrarFonte(fonte.Nome);
+        if (!fonte.Importar_Dados)
+            continue;
         // A file that does not load must stay as it is: saving the blank engine would write an
         // empty cube over it.
-        if (!m_cubo->Load(caminho))
+        if (!carregado)
             throw RuntimeError(E_FAIL,
                                QStringLiteral("The cube file %1 cannot be loaded: %2.")
                                    .arg(arquivo.fileName(), pivot::PivotCube::loadStatusText(m_cubo->lastLoadStatus())),
@@ -296,15 +305,7 @@ void Processamento::AtualizarCubos()
         // load, which takes the file's own setting.
         m_cubo->setDCQueryTimeOut(LimiteTempoCubo());
         m_cubo->setSourceFolder(m_pastaPacote);
-        // The window keeps painting while the rows come; a Stop cancels the fetch, and the
-        // file then stays as it was.
-        pivot::connectDirect(m_cubo.get(), &pivot::PivotCube::LoadProgress,
-                             [this](qint32, pivot::CancelFlag* cancelar) {
-                                 if (m_janela->ceder)
-                                     m_janela->ceder();
-                                 if (m_janela->pararPedido && m_janela->pararPedido())
-                                     cancelar->Value = true;
-                             });
+        OuvirCarga();
         m_cubo->RefreshData();
         VerificarParada();
         int opcao = 3;
@@ -322,6 +323,34 @@ void Processamento::AtualizarCubos()
                        ativa ? Texto::RegistroFonteSemCubo : Texto::RegistroFonteInativa);
     }
     fontes->Close();
+}
+
+void Processamento::OuvirCarga()
+{
+    // The window keeps painting while the rows come; a Stop cancels the fetch, and the file then stays as it was.
+    pivot::connectDirect(m_cubo.get(), &pivot::PivotCube::LoadProgress, [this](qint32, pivot::CancelFlag* cancelar) {
+        if (m_janela->ceder)
+            m_janela->ceder();
+        if (m_janela->pararPedido && m_janela->pararPedido())
+            cancelar->Value = true;
+    });
+}
+
+void Processamento::GerarDaDefinicao(qint32 idFonteDados)
+{
+    m_cubo = std::make_unique<pivot::PivotCube>();
+    OuvirCarga();
+    const modCubo::Lote lote{m_pastaPacote, LimiteTempoCubo()};
+    const bool lida = modCubo::GerarCubo(
+        idFonteDados, *m_cubo,
+        [this] {
+            if (m_janela->ceder)
+                m_janela->ceder();
+        },
+        &lote);
+    if (!lida)
+        throw RuntimeError(91, QStringLiteral("The data source could not be read from the repository."), kOrigem);
+    VerificarParada();
 }
 
 void Processamento::ExecutarCargas()

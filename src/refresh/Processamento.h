@@ -28,6 +28,8 @@ class PivotCube;
 // files of the active sources that import data, runs the active variable loads, stamps the file
 // version and packs Temp into the destination, writing Log.csv in the program folder as it goes: a line
 // for each source, a source passed over (inactive, of another developer, never built) with the reason.
+// A source whose cube was built from another statement or connection text than the saved ones (a Save
+// whose build did not finish) is built from the saved ones, as the designer would, and its line says so.
 // It shows no message: a source package refused as the main window's Open refuses one is logged and
 // the run goes on with the next pair; every other failure ends the run through its one handler and
 // is written to the log. The processing window drives it; tests call it directly.
@@ -89,6 +91,10 @@ private:
     Resultado Executar(const QList<ItemPacote>& pacotes);
     void ProcessarPar(const QString& origem, const QString& destino, int posicao, int total);
     void AtualizarCubos();
+    // Lets the window go on while the engine fetches, and stops the fetch at Stop.
+    void OuvirCarga();
+    // The cube of a source built from its saved definition as the designer's Save builds it, within the run's limit.
+    void GerarDaDefinicao(qint32 idFonteDados);
     void ExecutarCargas();
     void Compactar(const QString& destino);
     void Registrar(int nivel, const QString& texto);

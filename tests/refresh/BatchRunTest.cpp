@@ -2,9 +2,16 @@
 
 #include "common/PacotesHostis.h"
 #include "common/RepositorioModelo.h"
+#include "common/RequiredServer.h"
 #include "common/TestMain.h"
+#include "common/TestServers.h"
 
 #include "core/modSistema.h"
+#include "datasources/EditorSql.h"
+#include "datasources/LayoutCampos.h"
+#include "datasources/frmFonteDados.h"
+#include "datasources/modCubo.h"
+#include "datasources/modTextoConexao.h"
 #include "pivot/CubeFetcher.h"
 #include "pivot/PivotCube.h"
 #include "platform/ProgramFolder.h"
@@ -13,6 +20,7 @@
 #include "refresh/Processamento.h"
 #include "refresh/frmProcessamento.h"
 #include "repository/ArquivoPacote.h"
+#include "repository/clsFonte_Dados.h"
 #include "repository/modADO.h"
 #include "shell/frmInicio.h"
 
@@ -24,6 +32,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -775,4 +784,162 @@ TEST_F(BatchRunTest, VariableStatementsKeepTheirInnerSemicolons)
         variaveis << rs->value(0).toString() + QLatin1Char('=') + rs->value(1).toString();
     repositorio->close();
     EXPECT_EQ(variaveis, (QStringList{QStringLiteral("x;y=a;b"), QStringLiteral("z=c")}));
+}
+
+class BatchRunServerTest : public BatchRunTest {
+protected:
+    // A source of the open package as the designer makes one: its row, the region on the rows and the sum of the
+    // value, and its cube built from them; its id.
+    static qint32 fonteConstruida(const QString& nome, const QString& textoConexao, const QString& instrucao)
+    {
+        auto& fonte = clsFonte_Dados::instance();
+        fonte.Nome = nome;
+        fonte.Descricao = nome;
+        fonte.Fonte_Dados_Origem = 1;
+        fonte.Texto_Conexao = modTextoConexao::CifrarTextoConexao(textoConexao);
+        fonte.Instrucao_SQL = instrucao;
+        fonte.Importar_Dados = true;
+        fonte.Ativo = true;
+        fonte.Atualizacao = kRelogio;
+        EXPECT_TRUE(fonte.Incluir());
+        const qint32 id = fonte.ID_Fonte_Dados;
+        EXPECT_TRUE(LayoutCampos::Incluir(id, LayoutCampos::Linhas, 1, QStringLiteral("regiao"), false));
+        EXPECT_TRUE(LayoutCampos::Incluir(id, LayoutCampos::Dados, 1, QStringLiteral("valor"), false));
+        pivot::PivotCube cubo;
+        EXPECT_TRUE(modCubo::GerarCubo(id, cubo));
+        return id;
+    }
+    // Picks the source in the designer afresh.
+    static void selecionar(frmFonteDados& janela, qint32 id)
+    {
+        janela.cboFonteDadosMultidimensional()->setCurrentIndex(-1);
+        janela.cboFonteDadosMultidimensional()->setCurrentIndex(janela.cboFonteDadosMultidimensional()->findData(id));
+    }
+    // The sum of the value by region in a cube file of a package unpacked into pasta.
+    static QMap<QString, double> somas(const QString& arquivo)
+    {
+        pivot::PivotCube cubo;
+        cubo.setPassword(kSenhaCubo);
+        EXPECT_TRUE(cubo.Load(arquivo)) << arquivo.toStdString();
+        QMap<QString, double> lidas;
+        for (int linha = 0; linha < cubo.RowCount(); ++linha)
+            if (cubo.GetRowDepth(linha) >= 1)
+                lidas.insert(cubo.RowHeading(linha, 1).toString(), cubo.DataValue(linha, 0));
+        return lidas;
+    }
+    // The log lines of the data sources.
+    QList<QByteArray> linhasFontes() const
+    {
+        QList<QByteArray> fontes;
+        for (const QByteArray& l : linhasLog())
+            if (l.startsWith(";;;FONTE"))
+                fontes << l.chopped(1);
+        return fontes;
+    }
+};
+
+// One definition per source. A Save whose build fails keeps the statement the designer shows, and the cube it built
+// before: the run builds the statement the designer shows (as the designer's Save does), says so in the source's
+// line and, when that build fails too, ends with the server's reason. The same for a connection text changed in the
+// designer (here from PostgreSQL to MariaDB) whose build was cancelled. Once a cube is of the saved statement and
+// connection, the run refreshes it as it is.
+TEST_F(BatchRunServerTest, TheRunBuildsTheStatementAndConnectionTheDesignerShows)
+{
+    LUMETRA_NEED_SERVER("PG");
+    LUMETRA_NEED_SERVER("MARIADB");
+    using testing_support::AdminSession;
+    using testing_support::Server;
+    const Server pg = Server::named(QStringLiteral("PG"));
+    const Server maria = Server::named(QStringLiteral("MARIADB"));
+    AdminSession adminPg(pg);
+    AdminSession adminMaria(maria);
+    const QString tabela = adminPg.table(QStringLiteral("vendas_lote"));
+    adminMaria.table(QStringLiteral("vendas_lote"));
+    adminPg.exec(QStringLiteral("CREATE TABLE %1 (regiao varchar(20), valor integer)").arg(tabela));
+    adminPg.exec(QStringLiteral("INSERT INTO %1 VALUES ('Norte', 10), ('Sul', 20)").arg(tabela));
+    adminMaria.exec(QStringLiteral("CREATE TABLE %1 (regiao varchar(20), valor integer)").arg(tabela));
+    adminMaria.exec(QStringLiteral("INSERT INTO %1 VALUES ('Leste', 40), ('Oeste', 50)").arg(tabela));
+    const QString textoPg = testing_support::connectionTexts(pg, pg.password).first().second;
+    const QString textoMaria = testing_support::connectionTexts(maria, maria.password).first().second;
+    const QString simples = QStringLiteral("SELECT regiao, valor FROM %1").arg(tabela);
+    const QString divisao = QStringLiteral("SELECT regiao, 100 / (valor - 10) AS valor FROM %1").arg(tabela);
+
+    const QString p1 = caminho(QStringLiteral("P1.lum"));
+    const QString d1 = caminho(QStringLiteral("D1.lum"));
+    const QString d2 = caminho(QStringLiteral("D2.lum"));
+    ASSERT_TRUE(ArquivoPacote::CriarArquivo());
+    const qint32 divide = fonteConstruida(QStringLiteral("Divide"), textoPg, simples);
+    const qint32 muda = fonteConstruida(QStringLiteral("Muda"), textoPg, simples);
+    {
+        frmFonteDados janela;
+        // Its build meets Norte's division by zero.
+        selecionar(janela, divide);
+        janela.txtInstrucaoSQL()->setText(divisao);
+        janela.cmdSalvar()->click();
+        ASSERT_EQ(caixas().size(), 1);
+        EXPECT_TRUE(caixas().first().text.endsWith(modCubo::TextoNaoGerado(true))) << caixas().first().text.toStdString();
+        // Its build is cancelled at its first notice.
+        services->requests.clear();
+        bool clicado = false;
+        qint64 agora = 0;
+        janela.setRelogioCarga([&] {
+            if (!clicado) {
+                clicado = true;
+                QMetaObject::invokeMethod(janela.cmdCancelar(), [&janela] { janela.cmdCancelar()->click(); }, Qt::QueuedConnection);
+            }
+            return agora += 3000;
+        });
+        selecionar(janela, muda);
+        janela.txtTextoConexao()->setText(textoMaria);
+        janela.cmdSalvar()->click();
+        ASSERT_EQ(caixas().size(), 1);
+        EXPECT_EQ(caixas().first().text, modCubo::TextoCancelado(true));
+        janela.cmdFechar()->click();
+    }
+    services->fileAnswers.enqueue(p1);
+    ASSERT_TRUE(ArquivoPacote::SalvarArquivo());
+    umPacote(QStringLiteral("Diário"), {{1, p1, d1}});
+
+    const QByteArray s = stamp().toLatin1();
+    const QByteArray salva = " - processada a partir da instru\xE7\xE3o SQL e do texto de conex\xE3o salvos no designer, que ainda n\xE3o "
+                             "tinham sido processados (o cubo anterior era de outra instru\xE7\xE3o ou conex\xE3o).";
+    {
+        // The statement the designer shows fails on the server as it did in the designer.
+        frmProcessamento f;
+        executar(f, QStringLiteral("Noite"));
+        EXPECT_NE(f.lblAndamento()->text(), kConcluido);
+        EXPECT_EQ(linhasFontes(), QList<QByteArray>{";;;FONTE DE DADOS Divide: " + s + salva});
+        const QList<QByteArray> linhas = linhasLog();
+        ASSERT_GE(linhas.size(), 2);
+        EXPECT_TRUE(linhas[linhas.size() - 2].startsWith("ERRO: ")) << linhas[linhas.size() - 2].toStdString();
+        EXPECT_TRUE(linhas[linhas.size() - 2].contains("division by zero")) << linhas[linhas.size() - 2].toStdString();
+        EXPECT_FALSE(QFile::exists(d1));
+        if (f.EstadoAtual() != frmProcessamento::Estado::Ocioso)
+            f.cmdParar()->click();
+    }
+    // Without the row that divides by zero both are built from what the designer shows: one of them from MariaDB.
+    adminPg.exec(QStringLiteral("UPDATE %1 SET valor = 11 WHERE valor = 10").arg(tabela));
+    {
+        frmProcessamento f;
+        executar(f, QStringLiteral("Noite"));
+        EXPECT_EQ(f.lblAndamento()->text(), kConcluido);
+    }
+    EXPECT_EQ(linhasFontes(), (QList<QByteArray>{";;;FONTE DE DADOS Divide: " + s + salva, ";;;FONTE DE DADOS Muda: " + s + salva}));
+    const QDir aberto(desempacotar(d1));
+    const auto arquivoCubo = [](const QDir& pasta, qint32 id) { return pasta.filePath(QStringLiteral("%1.cub").arg(id)); };
+    EXPECT_EQ(somas(arquivoCubo(aberto, divide)), (QMap<QString, double>{{QStringLiteral("Norte"), 100}, {QStringLiteral("Sul"), 10}}));
+    EXPECT_EQ(somas(arquivoCubo(aberto, muda)), (QMap<QString, double>{{QStringLiteral("Leste"), 40}, {QStringLiteral("Oeste"), 50}}));
+
+    // Their cubes are of the saved statements now: the next run refreshes them as they are.
+    adminMaria.exec(QStringLiteral("UPDATE %1 SET valor = 45 WHERE regiao = 'Leste'").arg(tabela));
+    banco->execute(QStringLiteral("DELETE FROM Processamento WHERE ID_Processamento <> 1"));
+    umPacote(QStringLiteral("Diário"), {{1, d1, d2}});
+    {
+        frmProcessamento f;
+        executar(f, QStringLiteral("Noite"));
+        EXPECT_EQ(f.lblAndamento()->text(), kConcluido);
+    }
+    EXPECT_EQ(linhasFontes(), (QList<QByteArray>{";;;FONTE DE DADOS Divide: " + s, ";;;FONTE DE DADOS Muda: " + s}));
+    EXPECT_EQ(somas(arquivoCubo(QDir(desempacotar(d2)), muda)),
+              (QMap<QString, double>{{QStringLiteral("Leste"), 45}, {QStringLiteral("Oeste"), 50}}));
 }

@@ -193,8 +193,12 @@ LoteTest::PacoteFeito LoteTest::fazerPacote(const QString& arquivo, const Conteu
         cubo.Fields().Add(QStringLiteral("Valor"), QStringLiteral("Valor"), pivot::DataArea);
         if (f.importar)
             cubo.RefreshData();
-        if (!f.instrucao.isEmpty())
+        if (!f.instrucao.isEmpty()) {
             cubo.setDCRecordSource(f.instrucao);
+            fonte.ID_Fonte_Dados = id;
+            fonte.Instrucao_SQL = f.instrucao;
+            EXPECT_TRUE(fonte.Alterar());
+        }
         int opcao = f.importar ? 3 : 2;
         const QString nome = QStringLiteral("%1.cub").arg(id);
         const QString cub = QDir(modSistema::PastaTemporaria()).filePath(nome);

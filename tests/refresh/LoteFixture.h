@@ -56,7 +56,8 @@ protected:
         bool ativo = true;
         bool importar = true;
         QString senhaDesenvolvedor = {}; // the password the stored connection text carries
-        QString instrucao = QString(); // the statement the cube file keeps for a refresh, when not the one it was built with
+        QString instrucao = QString(); // the statement the source and its cube keep for a refresh, when not the one
+                                       // the cube's rows came from
         bool construida = true; // false: never built, no cube file
     };
     struct Conteudo {
