@@ -251,6 +251,12 @@ void Processamento::RegistrarFonte(const QString& nome, std::optional<Texto> mot
                      + (motivo ? QStringLiteral(" - ") + ObterTexto(*motivo) : QString()));
 }
 
+void Processamento::RegistrarVariavel(const QString& coluna, std::optional<Texto> motivo)
+{
+    Registrar(3, ObterTexto(Texto::RegistroVariavel) + QLatin1Char(' ') + coluna + QStringLiteral(": ") + Carimbo()
+                     + (motivo ? QStringLiteral(" - ") + ObterTexto(*motivo) : QString()));
+}
+
 void Processamento::AtualizarCubos()
 {
     const QString temp = modSistema::PastaTemporaria();
@@ -390,9 +396,10 @@ void Processamento::ExecutarCargas()
                     continue;
                 throw;
             }
-            modSistema::AtualizarVariaveis(linha, [this](const QString& coluna) {
-                Registrar(3, ObterTexto(Texto::RegistroVariavel) + QLatin1Char(' ') + coluna + QStringLiteral(": ") + Carimbo());
-            });
+            // A statement without a row has no values: its variables keep theirs, and their lines say why.
+            if (!modSistema::AtualizarVariaveis(linha, [this](const QString& coluna) { RegistrarVariavel(coluna); }))
+                for (const QString& coluna : linha.fieldNames())
+                    RegistrarVariavel(coluna, Texto::RegistroVariavelSemRegistros);
         }
         consultas->Close();
         conexao.close();

@@ -100,6 +100,8 @@ private:
     void Registrar(int nivel, const QString& texto);
     // The line of a data source: refreshed, or passed over for the reason given.
     void RegistrarFonte(const QString& nome, std::optional<Texto> motivo = std::nullopt);
+    // The line of a variable: written, or left as it was for the reason given.
+    void RegistrarVariavel(const QString& coluna, std::optional<Texto> motivo = std::nullopt);
     // The ERRO and FIM lines of a run that a failure ends, when the log is open; then it is closed.
     void RegistrarErro(const QString& descricao);
     QString Carimbo() const;

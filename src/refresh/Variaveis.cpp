@@ -1,6 +1,5 @@
 #include "refresh/Variaveis.h"
 
-#include "platform/RuntimeError.h"
 #include "platform/Services.h"
 #include "platform/ado/UpdatableRecordset.h"
 #include "refresh/EscopoVariaveis.h"
@@ -26,7 +25,6 @@ QString TextoDoValor(const Variant& valor, const QLocale& locale)
 {
     switch (valor.type()) {
     case Variant::Type::Null:
-        throw platform::RuntimeError(94, QStringLiteral("Invalid use of Null"), QStringLiteral("AtualizarVariaveis"));
     case Variant::Type::Empty:
         return QString();
     case Variant::Type::Bool:
@@ -72,8 +70,10 @@ platform::ado::Recordset PrimeiraLinha(sources::Recordset& resultado)
     return platform::ado::Recordset(nomes, tipos, linhas);
 }
 
-void AtualizarVariaveis(const platform::ado::Recordset& resultado, const std::function<void(const QString&)>& aviso)
+bool AtualizarVariaveis(const platform::ado::Recordset& resultado, const std::function<void(const QString&)>& aviso)
 {
+    if (resultado.isEOF())
+        return false;
     clsVariaveis& variavel = clsVariaveis::instance();
     for (int i = 0; i < resultado.fieldCount(); ++i) {
         const QString nome = resultado.fieldNames().at(i);
@@ -92,6 +92,7 @@ void AtualizarVariaveis(const platform::ado::Recordset& resultado, const std::fu
         else
             variavel.Incluir();
     }
+    return true;
 }
 
 } // namespace modSistema

@@ -23,7 +23,8 @@ namespace modSistema {
 QString SubstituirVariaveis(QString texto);
 
 // A field value as the text a variable holds: text unchanged, numbers with the locale's decimal
-// separator, dates as the short date (with the time when there is one). Null throws error 94.
+// separator, dates as the short date (with the time when there is one), Null as the empty text (a
+// source's "no value", which the statement test takes as any other).
 QString TextoDoValor(const platform::Variant& valor, const QLocale& locale = QLocale());
 
 // The first row of a data-source result (none when it has no row) as a snapshot that
@@ -34,9 +35,9 @@ platform::ado::Recordset PrimeiraLinha(sources::Recordset& resultado);
 // variable (found by name without regard to case) keeps its stored name, a new one is inserted;
 // both are marked as generated and stamped with the current time. aviso, when given, is called
 // with each field's name after its lookup and before its write. A refused write was reported by
-// the entity class and the next field follows; a result without a current row or a Null value
-// stops with an error, leaving the fields before it written.
-void AtualizarVariaveis(const platform::ado::Recordset& resultado,
+// the entity class and the next field follows. False for a result without a row: it has no values,
+// so no variable is written and every variable keeps the value it had.
+bool AtualizarVariaveis(const platform::ado::Recordset& resultado,
                         const std::function<void(const QString&)>& aviso = {});
 
 } // namespace modSistema

@@ -268,10 +268,10 @@ void frmVariaveis::Mostrar()
         anterior->activateWindow();
 }
 
-void frmVariaveis::Avisar(Texto texto)
+void frmVariaveis::Avisar(Texto texto, const QString& motivo)
 {
-    Services::instance().messageBox(modSistema::ObterTexto(texto), platform::vbOKOnly | platform::vbExclamation,
-                                    modSistema::ObterTexto(Texto::Atencao));
+    Services::instance().messageBox(ConsultaOrigem::ComMotivo(modSistema::ObterTexto(texto), motivo),
+                                    platform::vbOKOnly | platform::vbExclamation, modSistema::ObterTexto(Texto::Atencao));
 }
 
 bool frmVariaveis::Validar()
@@ -624,31 +624,37 @@ void frmVariaveis::grdConsultas_ClickCellButton(int linha)
         return;
     const QString instrucao = m_modeloConsultas->Valor(linha, kInstrucao).toString();
     bool lida = true;
-    const Texto resultado = ConsultaOrigem::TestarInstrucao(instrucao, [this, &lida](const QString& texto) {
-        platform::ado::Recordset linhaLida;
-        // The source is opened read-only: whatever the statement might change is undone.
-        lida = AguardarFonte([&](const ConsultaOrigem::Aguardar& aguardar) {
-            sources::Connection conexao;
-            conexao.setPackageFolder(ArquivoPacote::PastaAtual());
-            conexao.setConnectionTimeout(30);
-            conexao.setCommandTimeout(30);
-            ConsultaOrigem::Ler(conexao, m_txtTextoConexao->text(), [&](sources::Connection& propria) {
-                linhaLida = modSistema::PrimeiraLinha(*propria.execute(modGeral::RemoverPontoVirgula(texto, propria), 1));
-            }, aguardar);
-        });
-        if (lida)
-            modSistema::AtualizarVariaveis(linhaLida);
-    });
+    bool comLinha = true;
+    // The source's reason goes with the message, as the designer's statement test gives it.
+    QString motivo;
+    const Texto resultado = ConsultaOrigem::TestarInstrucao(
+        instrucao,
+        [this, &lida, &comLinha](const QString& texto) {
+            platform::ado::Recordset linhaLida;
+            // The source is opened read-only: whatever the statement might change is undone.
+            lida = AguardarFonte([&](const ConsultaOrigem::Aguardar& aguardar) {
+                sources::Connection conexao;
+                conexao.setPackageFolder(ArquivoPacote::PastaAtual());
+                conexao.setConnectionTimeout(30);
+                conexao.setCommandTimeout(30);
+                ConsultaOrigem::Ler(conexao, m_txtTextoConexao->text(), [&](sources::Connection& propria) {
+                    linhaLida = modSistema::PrimeiraLinha(*propria.execute(modGeral::RemoverPontoVirgula(texto, propria), 1));
+                }, aguardar);
+            });
+            if (lida)
+                comLinha = modSistema::AtualizarVariaveis(linhaLida);
+        },
+        &motivo);
     if (!lida) {
         Avisar(Texto::ProcessamentoCancelado);
         return;
     }
     if (resultado != Texto::InstrucaoSQLExecutadaCorretamente) {
-        Avisar(resultado);
+        Avisar(resultado, motivo);
         return;
     }
-    servicos.messageBox(modSistema::ObterTexto(Texto::InstrucaoSQLExecutadaCorretamente), platform::vbOKOnly | platform::vbInformation,
-                        modSistema::ObterTexto(Texto::Informacao));
+    servicos.messageBox(modSistema::ObterTexto(comLinha ? Texto::InstrucaoSQLExecutadaCorretamente : Texto::InstrucaoSemRegistrosVariaveisMantidas),
+                        platform::vbOKOnly | platform::vbInformation, modSistema::ObterTexto(Texto::Informacao));
 }
 
 bool frmVariaveis::AguardarFonte(const std::function<void(const ConsultaOrigem::Aguardar&)>& leitura)

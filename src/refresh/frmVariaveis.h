@@ -90,7 +90,8 @@ private:
     void DisporLegendas();
     void CarregarConsultas(qint32 idCarga);
     void CarregarVariaveis();
-    void Avisar(Texto texto);
+    // A warning, with the source's reason after it when there is one.
+    void Avisar(Texto texto, const QString& motivo = {});
     void FecharEditores();
     void Descarregar();
     qint32 CargaSelecionada() const;

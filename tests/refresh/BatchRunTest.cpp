@@ -786,6 +786,39 @@ TEST_F(BatchRunTest, VariableStatementsKeepTheirInnerSemicolons)
     EXPECT_EQ(variaveis, (QStringList{QStringLiteral("x;y=a;b"), QStringLiteral("z=c")}));
 }
 
+// A Null of a variable statement loads as an empty value; a statement without a row changes no variable, and the
+// line of each of its columns says so. The run goes on to the end.
+TEST_F(BatchRunTest, VariableStatementsOfANullOrOfNoRowsLoadAndTheRunGoesOn)
+{
+    const QString p1 = caminho(QStringLiteral("P1.lum"));
+    const QString d1 = caminho(QStringLiteral("D1.lum"));
+    fazerPacote(p1, {.consultas = {QStringLiteral("SELECT 'a' AS k, NULL AS v"),
+                                   QStringLiteral("SELECT Regiao AS r, Valor AS n FROM Vendas WHERE Valor < 0"),
+                                   QStringLiteral("SELECT COUNT(*) AS linhas FROM Vendas")}});
+    umPacote(QStringLiteral("Variáveis"), {{1, p1, d1}});
+    frmProcessamento f;
+    executar(f, QStringLiteral("Noite"));
+    EXPECT_EQ(f.lblAndamento()->text(), kConcluido);
+
+    const QByteArray s = stamp().toLatin1();
+    const QByteArray semLinhas = " - n\xE3o alterada: a instru\xE7\xE3o SQL n\xE3o retornou registros.";
+    QList<QByteArray> variaveis;
+    for (const QByteArray& l : linhasLog())
+        if (l.startsWith(";;;VARI"))
+            variaveis << l.chopped(1);
+    EXPECT_EQ(variaveis, (QList<QByteArray>{";;;VARI\xC1VEL k: " + s, ";;;VARI\xC1VEL v: " + s, ";;;VARI\xC1VEL r: " + s + semLinhas,
+                                           ";;;VARI\xC1VEL n: " + s + semLinhas, ";;;VARI\xC1VEL linhas: " + s}));
+    EXPECT_EQ(linhasLog().last(), QByteArray("FIM: 14/12/2024 10:30:00\r"));
+    auto repositorio = platform::ado::Connection::create();
+    repositorio->open(QDir(desempacotar(d1)).filePath(QStringLiteral("Repository.dat")));
+    QStringList lidas;
+    for (auto rs = repositorio->execute(QStringLiteral("SELECT Nome, Valor FROM Variaveis ORDER BY ID_Variavel")); !rs->isEOF();
+         rs->MoveNext())
+        lidas << rs->value(0).toString() + QLatin1Char('=') + rs->value(1).toString();
+    repositorio->close();
+    EXPECT_EQ(lidas, (QStringList{QStringLiteral("k=a"), QStringLiteral("v="), QStringLiteral("linhas=3")}));
+}
+
 class BatchRunServerTest : public BatchRunTest {
 protected:
     // A source of the open package as the designer makes one: its row, the region on the rows and the sum of the

@@ -3,6 +3,7 @@
 #include "common/FakeMariaDb.h"
 #include "common/RequiredServer.h"
 #include "common/TestMain.h"
+#include "common/TestServers.h"
 #include "core/modSistema.h"
 #include "datasources/modTextoConexao.h"
 #include "platform/Services.h"
@@ -76,6 +77,13 @@ protected:
         for (const auto& b : boxes())
             t << b.text;
         return t;
+    }
+    // A warning that gives the source's reason after its text, as the designer's statement test does.
+    static bool comMotivo(const QString& caixa, Texto texto)
+    {
+        const QString inicio = modSistema::ObterTexto(texto) + QStringLiteral("\r\r") + modSistema::ObterTexto(Texto::RotuloDescricaoDoErro)
+                               + QStringLiteral("\r\r");
+        return caixa.startsWith(inicio) && caixa.size() > inicio.size();
     }
     // Adds a statement row in the grid and gives it this text.
     static void adicionarConsulta(frmVariaveis& janela, const QString& sql)
@@ -229,7 +237,11 @@ TEST_F(VariableLoadEditorTest, ConnectionTextIsShownOnlyUnderThePasswordItWasSav
         // The masked box is only a text: running with it cannot connect and writes nothing.
         services->requests.clear();
         executar(1, 0);
-        EXPECT_EQ(textosDasCaixas().last(), modSistema::ObterTexto(c.legivel ? Texto::InstrucaoSQLExecutadaCorretamente : Texto::TesteVerifiqueConexaoEInstrucaoSQL));
+        if (c.legivel)
+            EXPECT_EQ(textosDasCaixas().last(), modSistema::ObterTexto(Texto::InstrucaoSQLExecutadaCorretamente));
+        else
+            EXPECT_TRUE(comMotivo(textosDasCaixas().last(), Texto::TesteVerifiqueConexaoEInstrucaoSQL))
+                << textosDasCaixas().last().toStdString();
         EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Variaveis")), c.legivel ? 1 : 0);
     }
 }
@@ -242,6 +254,7 @@ TEST_F(VariableLoadEditorTest, OnlySelectStatementsRunAndNothingIsWritten)
         int mensagem;
         const char* variavel;
         const char* valor;
+        bool motivo = false; // the source's reason follows the text
     };
     const QList<Caso> casos = {
         {"delete", "DELETE FROM Vendas", 443, nullptr, nullptr},
@@ -254,10 +267,10 @@ TEST_F(VariableLoadEditorTest, OnlySelectStatementsRunAndNothingIsWritten)
         {"a semicolon in a text stays, those that end the statement go",
          "SELECT ';' || Regiao AS R FROM Vendas WHERE Regiao = 'Sul';;", 325, "R", ";Sul"},
         {"a write after a semicolon becomes part of one statement", "SELECT 1 AS A; DELETE FROM Vendas", 326, nullptr,
-         nullptr},
-        {"unknown table", "SELECT X FROM Inexistente", 326, nullptr, nullptr},
-        {"no row", "SELECT Regiao AS R FROM Vendas WHERE 0", 327, nullptr, nullptr},
-        {"Null value", "SELECT NULL AS Nada", 327, nullptr, nullptr},
+         nullptr, true},
+        {"unknown table", "SELECT X FROM Inexistente", 326, nullptr, nullptr, true},
+        {"no row", "SELECT Regiao AS R FROM Vendas WHERE 0", 942, nullptr, nullptr},
+        {"Null value", "SELECT NULL AS Nada", 325, "Nada", ""},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -271,8 +284,11 @@ TEST_F(VariableLoadEditorTest, OnlySelectStatementsRunAndNothingIsWritten)
             janela.grdConsultas_ClickCellButton(0);
         }
         ASSERT_EQ(boxes().size(), 2);
-        EXPECT_EQ(boxes()[1].text, modSistema::ObterTexto(c.mensagem));
-        EXPECT_EQ(boxes()[1].title, modSistema::ObterTexto(c.mensagem == 325 ? Texto::Informacao : Texto::Atencao));
+        if (c.motivo)
+            EXPECT_TRUE(comMotivo(boxes()[1].text, Texto(c.mensagem))) << boxes()[1].text.toStdString();
+        else
+            EXPECT_EQ(boxes()[1].text, modSistema::ObterTexto(c.mensagem));
+        EXPECT_EQ(boxes()[1].title, modSistema::ObterTexto(c.mensagem == 325 || c.mensagem == 942 ? Texto::Informacao : Texto::Atencao));
         if (c.variavel) {
             EXPECT_EQ(variavel(QString::fromUtf8(c.variavel)), QString::fromUtf8(c.valor));
         } else {
@@ -503,8 +519,58 @@ TEST_F(VariableLoadEditorTest, RunsAgainstPostgreSQL)
     EXPECT_EQ(boxes().last().text, modSistema::ObterTexto(Texto::InstrucaoSQLExecutadaCorretamente));
     EXPECT_EQ(variavel(QStringLiteral("resposta")), QStringLiteral("42"));
     executar(1, 1);
-    EXPECT_EQ(boxes().last().text, modSistema::ObterTexto(Texto::TesteVerifiqueInstrucaoSQL));
+    EXPECT_TRUE(comMotivo(boxes().last().text, Texto::TesteVerifiqueInstrucaoSQL)) << boxes().last().text.toStdString();
     // A wrong password cannot connect.
     executar(1, 0, QString(texto).replace(QStringLiteral("Password="), QStringLiteral("Password=x")));
-    EXPECT_EQ(boxes().last().text, modSistema::ObterTexto(Texto::TesteVerifiqueConexaoEInstrucaoSQL));
+    EXPECT_TRUE(comMotivo(boxes().last().text, Texto::TesteVerifiqueConexaoEInstrucaoSQL)) << boxes().last().text.toStdString();
+}
+
+// What the statement test takes, a load loads, on each database: a Null (a literal one, or the first row's lag()) is
+// an empty value beside the others, and a result without a row says so and leaves the variables as they were. What
+// it refuses, it refuses with the source's reason.
+TEST_F(VariableLoadEditorTest, ANullLoadsAsAnEmptyValueAndNoRowsLeaveTheVariablesOnEveryDatabase)
+{
+    const struct {
+        const char* banco;
+        const char* servidor; // none: the SQLite file of the fixture
+    } bancos[] = {{"SQLite", nullptr}, {"PostgreSQL", "PG"}, {"MariaDB", "MARIADB"}};
+    const QStringList consultas = {
+        QStringLiteral("SELECT 'a' AS k, NULL AS v"),
+        QStringLiteral("SELECT x AS atual, lag(x) OVER (ORDER BY x) AS anterior FROM (SELECT 1 AS x UNION ALL SELECT 2 AS x) "
+                       "AS t ORDER BY x"),
+        QStringLiteral("SELECT k FROM (SELECT 'b' AS k) AS t WHERE 1 = 0"),
+        QStringLiteral("SELECT x FROM tabela_que_nao_existe"),
+    };
+    for (const auto& b : bancos) {
+        SCOPED_TRACE(b.banco);
+        QString texto = conexao;
+        if (b.servidor) {
+            LUMETRA_NEED_SERVER(b.servidor);
+            const testing_support::Server servidor = testing_support::Server::named(QString::fromLatin1(b.servidor));
+            texto = testing_support::connectionTexts(servidor, servidor.password).first().second;
+        }
+        run(QStringLiteral("DELETE FROM Carga_Variaveis"));
+        run(QStringLiteral("DELETE FROM Variaveis"));
+        run(QStringLiteral("INSERT INTO Variaveis (Nome, Valor, Ind_Gerado) VALUES ('v', 'antes', 0), ('anterior', 'antes', 0)"));
+        salvarCarga(QString::fromLatin1(b.banco), texto, consultas);
+        services->requests.clear();
+
+        executar(1, 0);
+        EXPECT_EQ(boxes().last().text, modSistema::ObterTexto(Texto::InstrucaoSQLExecutadaCorretamente));
+        EXPECT_EQ(variavel(QStringLiteral("k")), QStringLiteral("a"));
+        EXPECT_EQ(variavel(QStringLiteral("v")), QString());
+        executar(1, 1);
+        EXPECT_EQ(boxes().last().text, modSistema::ObterTexto(Texto::InstrucaoSQLExecutadaCorretamente));
+        EXPECT_EQ(variavel(QStringLiteral("atual")), QStringLiteral("1"));
+        EXPECT_EQ(variavel(QStringLiteral("anterior")), QString());
+        // No row: nothing is written, and the box says why.
+        executar(1, 2);
+        EXPECT_EQ(boxes().last().text, modSistema::ObterTexto(Texto::InstrucaoSemRegistrosVariaveisMantidas));
+        EXPECT_EQ(boxes().last().title, modSistema::ObterTexto(Texto::Informacao));
+        EXPECT_EQ(variavel(QStringLiteral("k")), QStringLiteral("a"));
+        EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Variaveis")), 4);
+        executar(1, 3);
+        EXPECT_TRUE(comMotivo(boxes().last().text, Texto::TesteVerifiqueInstrucaoSQL)) << boxes().last().text.toStdString();
+        EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Variaveis")), 4);
+    }
 }

@@ -169,17 +169,24 @@ TEST_F(AtualizacaoTest, UpdatesAnExistingVariableKeepingItsName)
     EXPECT_TRUE(rs->value(2).toBool());
 }
 
-TEST_F(AtualizacaoTest, StopsAtANullValueOrAMissingRow)
+// A Null is a value like any other, written as the empty text; a result without a row has no values and writes
+// nothing, every variable keeping what it held.
+TEST_F(AtualizacaoTest, ANullIsAnEmptyValueAndAResultWithoutARowWritesNothing)
 {
-    EXPECT_THROW(modSistema::AtualizarVariaveis(*consulta(QStringLiteral("SELECT 1 AS A, NULL AS B, 3 AS C"))),
-                 platform::RuntimeError);
-    EXPECT_EQ(quantas(), 1);
+    run(QStringLiteral("INSERT INTO Variaveis (Nome, Valor, Ind_Gerado) VALUES ('B', 'velho', 0)"));
+    EXPECT_TRUE(modSistema::AtualizarVariaveis(*consulta(QStringLiteral("SELECT 1 AS A, NULL AS B, 3 AS C"))));
+    EXPECT_EQ(quantas(), 3);
     EXPECT_EQ(valor(QStringLiteral("A")), QStringLiteral("1"));
+    EXPECT_EQ(valor(QStringLiteral("B")), QString());
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT Ind_Gerado FROM Variaveis WHERE Nome = 'B'")).toBool());
+    EXPECT_EQ(valor(QStringLiteral("C")), QStringLiteral("3"));
 
-    run(QStringLiteral("DELETE FROM Variaveis"));
-    EXPECT_THROW(modSistema::AtualizarVariaveis(*consulta(QStringLiteral("SELECT 1 AS A WHERE 0"))),
-                 platform::RuntimeError);
-    EXPECT_EQ(quantas(), 0);
+    QStringList avisos;
+    EXPECT_FALSE(modSistema::AtualizarVariaveis(*consulta(QStringLiteral("SELECT 7 AS A, 8 AS D WHERE 0")),
+                                                [&](const QString& n) { avisos << n; }));
+    EXPECT_TRUE(avisos.isEmpty());
+    EXPECT_EQ(quantas(), 3);
+    EXPECT_EQ(valor(QStringLiteral("A")), QStringLiteral("1"));
 }
 
 TEST(TextoDoValor, FollowsTheLocale)
@@ -192,8 +199,8 @@ TEST(TextoDoValor, FollowsTheLocale)
         {Variant(-1234.0), QStringLiteral("-1234")},
         {Variant(QDateTime(QDate(2024, 1, 31), QTime(0, 0))), QStringLiteral("31/01/2024")},
         {Variant(QDateTime(QDate(2024, 1, 31), QTime(13, 5, 0))), QStringLiteral("31/01/2024 13:05:00")},
+        {Variant::null(), QString()},
     };
     for (const auto& [v, esperado] : casos)
         EXPECT_EQ(modSistema::TextoDoValor(v, br), esperado);
-    EXPECT_THROW(modSistema::TextoDoValor(Variant::null(), br), platform::RuntimeError);
 }
