@@ -508,29 +508,40 @@ bool frmFonteDados::TextoConexaoIlegivel() const
     return !m_textoIlegivel.isEmpty() && m_txtTextoConexao->text() == modSistema::ObterTexto(Texto::InformeSenhaAdministrador);
 }
 
-bool frmFonteDados::ColunasDoLayout()
+bool frmFonteDados::VerificarInstrucao()
 {
+    const auto recusar = [this](Texto texto, const QString& motivo) {
+        Avisar(texto, motivo);
+        SelecionarAba(1);
+        m_txtInstrucaoSQL->setFocus();
+        return false;
+    };
+    const QString instrucao = m_txtInstrucaoSQL->text();
     // A box that still shows text 442 holds no connection text; the build says why it cannot read the source.
     if (TextoConexaoIlegivel())
-        return true;
-    std::optional<LayoutCampos::Item> campo;
+        return modGeral::EhInstrucaoSelect(instrucao) || recusar(Texto::SomenteConsultasSelecao, {});
+    QStringList colunas;
     bool lida = true;
-    try {
-        campo = LayoutCampos::CampoSemColuna(FonteSelecionada(), [this, &lida] {
-            QStringList colunas;
+    QString motivo;
+    const Texto teste = ConsultaOrigem::TestarInstrucao(
+        instrucao,
+        [&](const QString& texto) {
             lida = AguardarFonte([&](sources::Connection& conexao, const ConsultaOrigem::Aguardar& aguardar) {
-                colunas = ConsultaOrigem::ColunasDaInstrucao(conexao, m_txtTextoConexao->text(), m_txtInstrucaoSQL->text(), aguardar);
+                colunas = ConsultaOrigem::ColunasDaInstrucao(conexao, m_txtTextoConexao->text(), texto, aguardar);
             });
-            return colunas;
-        });
-    } catch (const platform::RuntimeError&) {
-        // A source that cannot be read now is the build's to report, with its reason.
-        return true;
-    }
+        },
+        &motivo);
     if (!lida) {
         AvisarCancelado();
         return false;
     }
+    if (teste == Texto::SomenteConsultasSelecao || teste == Texto::TesteVerifiqueInstrucaoSQL)
+        return recusar(teste, motivo);
+    // A source that cannot be read now is the build's to report, with its reason.
+    if (teste != Texto::InstrucaoSQLExecutadaCorretamente)
+        return true;
+    const std::optional<LayoutCampos::Item> campo =
+        LayoutCampos::CampoSemColuna(FonteSelecionada(), [&colunas] { return colunas; });
     if (!campo)
         return true;
     Services::instance().messageBox(modSistema::ObterTexto(Texto::ColunaLayoutAusente) + QLatin1Char(' ') + campo->texto,
@@ -543,7 +554,7 @@ bool frmFonteDados::ColunasDoLayout()
 void frmFonteDados::cmdSalvar_Click()
 {
     m_cancelarProcessamento = false;
-    if (!Validar() || !ColunasDoLayout())
+    if (!Validar() || !VerificarInstrucao())
         return;
     clsFonte_Dados& fonte = clsFonte_Dados::instance();
     const qint32 selecionada = m_cboFonteDadosMultidimensional->currentData().toInt();

@@ -162,10 +162,11 @@ private:
     QListWidget* ListaDeNome(const QString& nome) const;
     // The box still shows text 442 over a stored text this run cannot read.
     bool TextoConexaoIlegivel() const;
-    // Save's check of the statement against the field layout: false, after saying which field, when a field
-    // reads a column the statement no longer returns, or after saying it was cancelled. A source that cannot be read
-    // now passes.
-    bool ColunasDoLayout();
+    // Save's check of the statement before anything is stored, on the result columns the build would read: false,
+    // after saying why, for what the statement test refuses (no selection query, here or by the source, and a fault
+    // of the statement, with the source's reason), when a field of the layout reads a column the statement no longer
+    // returns, or when the user cancelled the read. A source that cannot be reached now passes: the build says why.
+    bool VerificarInstrucao();
     // A read of the source that Save, Test or the column listing waits for (ConsultaOrigem::Ler), on the window's
     // connection with the statement tab's times: the window is locked as during a build, with its progress text and
     // Cancel, and Cancel stops the read. False when it was cancelled (or the window went); a failure of the read

@@ -33,6 +33,8 @@ namespace {
 const QDateTime kDataZero(QDate(1899, 12, 30), QTime(0, 0));
 const QDateTime kAgora(QDate(2024, 5, 6), QTime(7, 8, 9));
 const QDateTime kGravada(QDate(2024, 3, 4), QTime(5, 6, 7));
+// A statement the source takes, whose first row fails as it is read: the value the layout sums overflows.
+const QString kFalhaNaLeitura = QStringLiteral("SELECT Regiao, abs(Qtd - Qtd - 9223372036854775807 - 1) AS Valor FROM Vendas");
 
 // A clock that reads a list of times, then keeps giving the last one.
 class RelogioRoteirizado : public platform::ScriptedServices {
@@ -455,7 +457,7 @@ TEST_F(GerarCuboTest, AFailedBuildSaysWhyAndLeavesTheStampAndTheOlderFile)
         QString mensagem;      // how the box begins
         QString contem;        // what it holds besides
     } casos[] = {
-        {"unknown column", QStringLiteral("SELECT Nada FROM Vendas"), QString(), false, falhaFonte(), QStringLiteral("Nada")},
+        {"a value that fails as its row is read", kFalhaNaLeitura, QString(), false, falhaFonte(), QStringLiteral("integer overflow")},
         {"missing file", QStringLiteral("SELECT * FROM Vendas"),
          QStringLiteral("Provider=QSQLITE;Data Source=%1/faltando.db").arg(testing_support::programFolder()), false, falhaFonte(),
          QString()},
@@ -506,7 +508,7 @@ TEST_F(GerarCuboTest, ABuildThatDoesNotFinishSaysTheSourceWasSavedAndWhichCubeRe
         SCOPED_TRACE(anterior ? "built before" : "never built");
         services->requests.clear();
         selecionar(janela, id);
-        janela.txtInstrucaoSQL()->setText(QStringLiteral("SELECT Regiao, Valor, Nada FROM Vendas"));
+        janela.txtInstrucaoSQL()->setText(kFalhaNaLeitura);
         janela.cmdSalvar()->click();
         const auto caixas = services->requestsOf(QStringLiteral("messageBox"));
         ASSERT_EQ(caixas.size(), 1);
@@ -516,7 +518,7 @@ TEST_F(GerarCuboTest, ABuildThatDoesNotFinishSaysTheSourceWasSavedAndWhichCubeRe
         EXPECT_EQ(caixas[0].title, texto(267));
         // What Save stored stays stored; the cube and its stamp are the earlier ones.
         EXPECT_EQ(lerGravado(QStringLiteral("SELECT Instrucao_SQL FROM Fonte_Dados WHERE ID_Fonte_Dados = %1").arg(id)).toString(),
-                  QStringLiteral("SELECT Regiao, Valor, Nada FROM Vendas"));
+                  kFalhaNaLeitura);
         EXPECT_EQ(atualizacao(id), kGravada);
         if (anterior)
             EXPECT_EQ(conteudo(arquivoCubo(id)), QByteArray("cubo completo"));

@@ -215,10 +215,11 @@ TEST_F(StatementTabTest, TestSaysWhetherTheStatementRuns)
     }
 }
 
-// Test gives the reason a Save's build would give for the same connection text and statement: a login without its
-// user, server or password, a function off the list, a second statement after a ";", a column the source lacks, a
-// file that is not there. Its message begins with its own text; the reason after text 449 is the build's, word
-// for word.
+// Test and Save give one reason for the same connection text and statement: a login without its user, server or
+// password, a function off the list, a second statement after a ";", a column the source lacks, a file that is not
+// there. Test's message begins with its own text. A statement Test refuses Save refuses with the same message,
+// before it stores anything; a source Save cannot reach is saved, and its build's message gives the same reason
+// after text 449, word for word.
 TEST_F(StatementTabTest, TestGivesTheReasonSaveWouldGive)
 {
     struct Caso {
@@ -271,8 +272,12 @@ TEST_F(StatementTabTest, TestGivesTheReasonSaveWouldGive)
         EXPECT_TRUE(caixas[0].text.startsWith(texto(c.texto) + QStringLiteral("\r\r"))) << caixas[0].text.toStdString();
         EXPECT_EQ(caixas[0].title, texto(267));
         EXPECT_EQ(caixas[0].style, platform::vbOKOnly | platform::vbExclamation);
-        EXPECT_TRUE(caixas[1].text.startsWith(texto(328))) << caixas[1].text.toStdString();
         EXPECT_FALSE(motivo(caixas[0].text).isEmpty());
+        if (c.texto == 326) {
+            EXPECT_EQ(caixas[1].text, caixas[0].text);
+            continue;
+        }
+        EXPECT_TRUE(caixas[1].text.startsWith(texto(328))) << caixas[1].text.toStdString();
         // Save's box goes on to say that the source was saved, without a cube yet.
         EXPECT_EQ(motivo(caixas[0].text) + QStringLiteral("\r\r") + modCubo::TextoNaoGerado(false), motivo(caixas[1].text));
     }

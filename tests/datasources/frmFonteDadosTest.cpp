@@ -6,6 +6,7 @@
 #include "datasources/RotuloLigacao.h"
 #include "datasources/frmFonteDados.h"
 #include "datasources/frmFonteDadosConfig.h"
+#include "datasources/modCubo.h"
 #include "datasources/modTextoConexao.h"
 #include "platform/ado/Connection.h"
 #include "repository/modADO.h"
@@ -300,6 +301,76 @@ TEST_F(frmFonteDadosTest, SavingANewSourceWritesOneRowGivesItTheTemporaryFieldsA
     EXPECT_EQ(scalar(QStringLiteral("SELECT Descricao FROM Fonte_Dados WHERE ID_Fonte_Dados = ?"), {Variant(id)}).toString(),
               QStringLiteral("e"));
     EXPECT_EQ(janela.cboFonteDadosMultidimensional()->currentData().toInt(), id);
+}
+
+// Save refuses, before storing anything, what the statement test refuses, in the test's words: no selection query
+// (a bare pragma, seen here; a second statement after the first, seen by the source) and a fault of the statement,
+// with the source's reason. What the test takes, Save stores and builds; a source that cannot be reached now is
+// still saved, and its build says why.
+TEST_F(frmFonteDadosTest, SaveRefusesWhatTheStatementTestRefusesBeforeStoringIt)
+{
+    const struct {
+        const char* caso;
+        const char* instrucao;
+        int texto; // 0: saved and built
+        bool motivo;
+    } casos[] = {
+        {"a bare pragma", "PRAGMA table_info(Vendas)", 443, false},
+        {"a write after the query", "SELECT Loja FROM Vendas; DELETE FROM Vendas", 326, true},
+        {"an unknown table", "SELECT Loja FROM Inexistente", 326, true},
+        {"a pragma read as a table", "SELECT name AS Loja FROM pragma_table_info('Vendas')", 0, false},
+        {"the stored statement", "SELECT Data, Loja, Valor, Qtd FROM Vendas", 0, false},
+    };
+    const QString guardada = [&] {
+        return scalar(QStringLiteral("SELECT Instrucao_SQL FROM Fonte_Dados WHERE ID_Fonte_Dados = ?"), {Variant(vendas)}).toString();
+    }();
+    addField(vendas, QStringLiteral("Loja"), QStringLiteral("1L"), 1);
+    frmFonteDados janela;
+    janela.show();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        janela.cboFonteDadosMultidimensional()->setCurrentIndex(janela.cboFonteDadosMultidimensional()->findData(vendas));
+        const QString instrucao = QString::fromUtf8(c.instrucao);
+        janela.txtInstrucaoSQL()->setText(instrucao);
+        // What the statement test says of it.
+        services->requests.clear();
+        janela.cmdTestarInstrucaoSQL()->click();
+        ASSERT_EQ(boxTexts().size(), 1);
+        const QString teste = boxTexts().first();
+        EXPECT_TRUE(teste.startsWith(texto(c.texto == 0 ? 325 : c.texto))) << teste.toStdString();
+
+        services->requests.clear();
+        janela.cmdSalvar()->click();
+        const QString depois =
+            scalar(QStringLiteral("SELECT Instrucao_SQL FROM Fonte_Dados WHERE ID_Fonte_Dados = ?"), {Variant(vendas)}).toString();
+        if (c.texto == 0) {
+            EXPECT_EQ(depois, instrucao);
+            EXPECT_EQ(boxTexts(), QStringList{texto(320) + QStringLiteral("\r\r") + texto(321) + QStringLiteral(" 00:00:00")});
+            continue;
+        }
+        EXPECT_EQ(depois, guardada);
+        ASSERT_EQ(boxTexts().size(), 1);
+        const QString caixa = boxTexts().first();
+        const QString comMotivo = texto(c.texto) + QStringLiteral("\r\r") + texto(449) + QStringLiteral("\r\r");
+        if (c.motivo)
+            EXPECT_TRUE(caixa.startsWith(comMotivo) && caixa.size() > comMotivo.size()) << caixa.toStdString();
+        else
+            EXPECT_EQ(caixa, texto(c.texto));
+        EXPECT_EQ(janela.tabOpcoes()->currentIndex(), 1);
+        EXPECT_EQ(janela.focusWidget(), janela.txtInstrucaoSQL());
+        EXPECT_TRUE(modADO::Conexao->inTransaction());
+    }
+
+    // A source that cannot be reached now is saved; its build then says why it built nothing.
+    services->requests.clear();
+    janela.cboFonteDadosMultidimensional()->setCurrentIndex(janela.cboFonteDadosMultidimensional()->findData(vendas));
+    janela.txtTextoConexao()->setText(QStringLiteral("Provider=QSQLITE;Data Source=%1").arg(sourceFile + QStringLiteral(".ausente")));
+    janela.txtInstrucaoSQL()->setText(QStringLiteral("SELECT Loja FROM Vendas"));
+    janela.cmdSalvar()->click();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Instrucao_SQL FROM Fonte_Dados WHERE ID_Fonte_Dados = ?"), {Variant(vendas)}).toString(),
+              QStringLiteral("SELECT Loja FROM Vendas"));
+    ASSERT_EQ(boxTexts().size(), 1);
+    EXPECT_TRUE(boxTexts().first().endsWith(modCubo::TextoNaoGerado(true))) << boxTexts().first().toStdString();
 }
 
 TEST_F(frmFonteDadosTest, CloseUndoesDropsReordersFieldChangesAndDeletionsButKeepsCubeFiles)
