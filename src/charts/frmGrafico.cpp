@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSizeGrip>
 #include <QWindow>
 
@@ -212,8 +213,13 @@ void frmGrafico::CriarControles()
     m_cmdFechar = new QPushButton(this);
     m_cmdFechar->setObjectName(QStringLiteral("cmdFechar"));
     m_cmdFechar->setGeometry(twips(6840, 6720, 1335, 615));
-    m_cmdFechar->setAutoDefault(false);
+    // Tab reaches Close from the chart, and Return presses it there as Space does.
+    m_cmdFechar->setAutoDefault(true);
     connect(m_cmdFechar, &QPushButton::clicked, this, [this] { cmdFechar_Click(); }, Qt::DirectConnection);
+    // Escape closes the window as Close does (the chart's menu, while open, takes it first).
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setObjectName(QStringLiteral("atalhoFechar"));
+    connect(escape, &QShortcut::activated, this, [this] { cmdFechar_Click(); });
 
     for (QWidget* parte : {m_shpTitulo, static_cast<QWidget*>(m_picSubTitulo), static_cast<QWidget*>(m_lblTitulo),
                            m_shpRodape})
@@ -339,12 +345,24 @@ void frmGrafico::MostrarSelecao(IDashboardHost* painel)
 {
     const QPointer<QWidget> origem(painel ? painel->Janela() : nullptr);
     try {
-        if (s_instancia && s_instancia->isVisible()) {
+        const bool aberta = s_instancia && s_instancia->isVisible();
+        // Without chosen cells there is nothing to chart: a word says what to do, and no empty chart opens.
+        pivotcontrol::Quadrixtended* visao = VisaoDe(aberta ? s_instancia->PainelOrigem.data() : painel);
+        if (!visao || !visao->HasSelection()) {
+            platform::Services::instance().messageBox(modSistema::ObterTexto(Texto::SelecioneCelulasGrafico),
+                                                      platform::vbOKOnly | platform::vbInformation,
+                                                      modSistema::ObterTexto(Texto::Informacao));
+            return;
+        }
+        if (aberta) {
             s_instancia->RenderizarGrafico(true);
             return;
         }
         frmGrafico* janela = s_instancia ? s_instancia.data() : new frmGrafico(painel, shell::IMainWindow::Instancia());
         janela->show();
+        // The new window takes the keyboard: Escape, Tab and Return reach it at once.
+        janela->activateWindow();
+        janela->m_crtGrafico->setFocus(Qt::ActiveWindowFocusReason);
     } catch (const platform::RuntimeError& e) {
         mdlPublic::ShowError(origem, QStringLiteral("tmrPopUpMenu_Timer"), e);
     } catch (const std::exception& e) {
@@ -353,12 +371,17 @@ void frmGrafico::MostrarSelecao(IDashboardHost* painel)
     }
 }
 
+pivotcontrol::Quadrixtended* frmGrafico::VisaoDe(IDashboardHost* painel)
+{
+    if (!painel)
+        return nullptr;
+    auto* visao = qobject_cast<pivotcontrol::Quadrixtended*>(painel->Controle());
+    return visao && painel->Controles().entryOf(visao) ? visao : nullptr;
+}
+
 pivotcontrol::Quadrixtended* frmGrafico::VisaoOrigem() const
 {
-    if (!PainelOrigem)
-        return nullptr;
-    auto* visao = qobject_cast<pivotcontrol::Quadrixtended*>(PainelOrigem->Controle());
-    return visao && PainelOrigem->Controles().entryOf(visao) ? visao : nullptr;
+    return VisaoDe(PainelOrigem.data());
 }
 
 QVariant frmGrafico::Selecao() const

@@ -41,7 +41,8 @@ public:
     static frmGrafico* Instancia() { return s_instancia; }
     // What the view command's timer does for a dashboard window: the open, visible window draws the
     // selection again beside its chart; otherwise the window opens for that dashboard, owned by the
-    // main window. A failure is shown, never passed on.
+    // main window, and takes the keyboard. A view without chosen cells gets a hint instead of a chart. A
+    // failure is shown, never passed on.
     static void MostrarSelecao(IDashboardHost* painel);
 
     // Opens for the dashboard window painel (the source of every chart): lays itself out, takes half
@@ -116,8 +117,9 @@ private:
     void CriarControles();
     void CriarMenu();
     QAction* NovoItem(QMenu* menu, const char* nome, bool marcavel = false, bool marcado = false);
-    // The view of the dashboard whose cells are charted: null when there is no dashboard, no object, or
+    // The view of a dashboard whose cells are charted: null when there is no dashboard, no object, or
     // it is no view of that dashboard.
+    static pivotcontrol::Quadrixtended* VisaoDe(IDashboardHost* painel);
     pivotcontrol::Quadrixtended* VisaoOrigem() const;
     // The array of the selection: nothing without such a view.
     QVariant Selecao() const;

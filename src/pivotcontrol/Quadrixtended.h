@@ -361,6 +361,8 @@ public:
     // Methods served by the helper objects.
     Q_INVOKABLE void CollapseAll();
     Q_INVOKABLE void ExpandAll();
+    // Whether the view has cells chosen, all of them in it as it is now (ours).
+    bool HasSelection();
     // The chart export array (see DynamiCubeExports) of the selection or of the given bounds; empty on failure.
     Q_INVOKABLE QVariant ExportToChart();
     Q_INVOKABLE QVariant ExportToChartEx(qint32 pSelStartCol, qint32 pSelEndCol, qint32 pSelStartRow,

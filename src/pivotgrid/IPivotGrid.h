@@ -117,6 +117,9 @@ public:
     virtual void beginUpdate() = 0;
     virtual void endUpdate() = 0;
     virtual void markPointerOutside() = 0;
+    // Ours: whether cells were chosen (by the user, or through the Sel* properties) and all of them lie in the
+    // grid as it is now; a freshly opened view has none.
+    virtual bool HasSelection() = 0;
 
 signals:
     // The engine's events, re-emitted by the grid.

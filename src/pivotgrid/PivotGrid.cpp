@@ -542,9 +542,18 @@ void PivotGrid::setSelection(int startRow, int startCol, int endRow, int endCol,
     m_selEndRow = endRow;
     m_selEndCol = endCol;
     m_selectionShown = m_selectionShown || byUser;
+    m_selectionChosen = true;
     viewport()->update();
     if (byUser && !same)
         emit SelChange();
+}
+
+bool PivotGrid::HasSelection()
+{
+    if (!m_selectionChosen)
+        return false;
+    const auto dentro = [](qint32 a, qint32 b, int n) { return std::min(a, b) >= 0 && std::max(a, b) < n; };
+    return dentro(m_selStartRow, m_selEndRow, m_cube->RowCount()) && dentro(m_selStartCol, m_selEndCol, m_cube->ColCount());
 }
 
 void PivotGrid::moveSelection(int dRow, int dCol, bool extend, bool absolute)

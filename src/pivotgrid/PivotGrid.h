@@ -58,13 +58,13 @@ public:
     int MousePointer() const override { return m_mousePointer; }
     void setMousePointer(int v) override;
     qint32 SelStartRow() const override { return m_selStartRow; }
-    void setSelStartRow(qint32 v) override { m_selStartRow = v; viewport()->update(); }
+    void setSelStartRow(qint32 v) override { m_selStartRow = v; m_selectionChosen = true; viewport()->update(); }
     qint32 SelStartCol() const override { return m_selStartCol; }
-    void setSelStartCol(qint32 v) override { m_selStartCol = v; viewport()->update(); }
+    void setSelStartCol(qint32 v) override { m_selStartCol = v; m_selectionChosen = true; viewport()->update(); }
     qint32 SelEndRow() const override { return m_selEndRow; }
-    void setSelEndRow(qint32 v) override { m_selEndRow = v; viewport()->update(); }
+    void setSelEndRow(qint32 v) override { m_selEndRow = v; m_selectionChosen = true; viewport()->update(); }
     qint32 SelEndCol() const override { return m_selEndCol; }
-    void setSelEndCol(qint32 v) override { m_selEndCol = v; viewport()->update(); }
+    void setSelEndCol(qint32 v) override { m_selEndCol = v; m_selectionChosen = true; viewport()->update(); }
     float ColWidth(qint32 column) const override;
     void setColWidth(qint32 column, float twips) override;
 
@@ -114,6 +114,7 @@ public:
     void beginUpdate() override { m_cube->beginUpdate(); }
     void endUpdate() override { m_cube->endUpdate(); }
     void markPointerOutside() override { m_pointerInside = false; }
+    bool HasSelection() override;
 
     // Ours, for the printer and the tests.
     // Lays the whole grid out on the printer's pages and draws them; returns the page count.
@@ -223,6 +224,8 @@ private:
     qint32 m_selStartRow = 0, m_selStartCol = 0, m_selEndRow = 0, m_selEndCol = 1;
     // The selection is drawn once the user has made one; a freshly opened view shows none.
     bool m_selectionShown = false;
+    // Cells were chosen, by the user or through the properties.
+    bool m_selectionChosen = false;
     QHash<int, float> m_colWidths;
     QHash<int, qint32> m_previewWidths;
 

@@ -8,6 +8,7 @@
 #include "charts/chartcontrol/ChartRenderer.h"
 #include "charts/frmGrafico.h"
 #include "common/ReferenceImage.h"
+#include "core/modSistema.h"
 #include "pivotcontrol/Quadrixtended.h"
 #include "platform/TwipsPerPixel.h"
 
@@ -298,6 +299,73 @@ TEST_F(JanelaGraficoTest, TheDashboardsSelectionOrNothingWhenItIsGone)
     janela.reset();
     j->RenderizarGrafico(true);
     EXPECT_TRUE(g.isHidden());
+    EXPECT_TRUE(caixas().isEmpty());
+}
+
+// The view command charts chosen cells only: a view whose cells were never chosen, or whose chosen cells are no longer
+// in it, gets a hint and no window; chosen cells open it, and a window open then draws the new cells beside its chart.
+TEST_F(JanelaGraficoTest, TheViewCommandWithoutChosenCellsGivesAHintInsteadOfAnEmptyWindow)
+{
+    abrir();
+    janela->setControle(visao());
+    const QString dica = modSistema::ObterTexto(Texto::SelecioneCelulasGrafico);
+    frmGrafico::MostrarSelecao(janela.get());
+    QApplication::processEvents();
+    EXPECT_EQ(frmGrafico::Instancia(), nullptr);
+    ASSERT_EQ(caixas().size(), 1);
+    EXPECT_EQ(caixas().first().text, dica);
+    EXPECT_EQ(caixas().first().style, platform::vbOKOnly | platform::vbInformation);
+
+    // The three regions of 2024.
+    visao()->setSelStartCol(0);
+    visao()->setSelEndCol(0);
+    visao()->setSelStartRow(0);
+    visao()->setSelEndRow(2);
+    frmGrafico::MostrarSelecao(janela.get());
+    QApplication::processEvents();
+    ASSERT_NE(frmGrafico::Instancia(), nullptr);
+    ChartControl& g = *frmGrafico::Instancia()->crtGrafico();
+    EXPECT_EQ(serie(g, 0), (std::vector<double>{7, 30, 35}));
+    EXPECT_EQ(caixas().size(), 1);
+
+    // Cells past the view's end: the hint again, and the chart stays as it was.
+    visao()->setSelEndCol(visao()->ColCount() + 5);
+    frmGrafico::MostrarSelecao(janela.get());
+    QApplication::processEvents();
+    ASSERT_EQ(caixas().size(), 2);
+    EXPECT_EQ(caixas().last().text, dica);
+    EXPECT_FALSE(g.isHidden());
+    EXPECT_EQ(serie(g, 0), (std::vector<double>{7, 30, 35}));
+}
+
+// The window opened for a view takes the keyboard; Tab goes from the chart to Close and Return presses it, and Escape
+// closes it as well.
+TEST_F(JanelaGraficoTest, TheKeyboardReachesCloseAndEscapeClosesTheWindow)
+{
+    abrir();
+    janela->setControle(visao());
+    visao()->setSelStartCol(0);
+    visao()->setSelEndCol(0);
+    visao()->setSelStartRow(0);
+    visao()->setSelEndRow(2);
+    for (const Qt::Key tecla : {Qt::Key_Return, Qt::Key_Escape}) {
+        SCOPED_TRACE(tecla);
+        frmGrafico::MostrarSelecao(janela.get());
+        QApplication::processEvents();
+        QPointer<frmGrafico> j = frmGrafico::Instancia();
+        ASSERT_FALSE(j.isNull());
+        QApplication::setActiveWindow(j);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), j->crtGrafico());
+        if (tecla == Qt::Key_Return) {
+            QTest::keyClick(j->crtGrafico(), Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), j->cmdFechar());
+        }
+        QTest::keyClick(QApplication::focusWidget(), tecla);
+        QApplication::processEvents();
+        EXPECT_TRUE(j.isNull());
+        EXPECT_EQ(frmGrafico::Instancia(), nullptr);
+    }
     EXPECT_TRUE(caixas().isEmpty());
 }
 

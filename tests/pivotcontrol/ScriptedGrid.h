@@ -159,6 +159,7 @@ public:
     void beginUpdate() override {}
     void endUpdate() override {}
     void markPointerOutside() override {}
+    bool HasSelection() override { step("HasSelection"); return true; }
 };
 
 } // namespace control_test
