@@ -385,6 +385,7 @@ bool Quadrixtended::PrintEx(bool DisplayPrintDialog, qint16 FromPage, qint16 ToP
     return m_cubCubo->PrintEx(DisplayPrintDialog, FromPage, ToPage);
 }
 void Quadrixtended::PrintPreview() { m_cubCubo->PrintPreview(); }
+void Quadrixtended::setPrintFileName(const QString& name) { m_cubCubo->setPrintFileName(name); }
 bool Quadrixtended::HasSelection() { return m_cubCubo->HasSelection(); }
 void Quadrixtended::RecalcData() { m_cubCubo->RecalcData(); }
 void Quadrixtended::Refresh() { m_cubCubo->Refresh(); }

@@ -363,6 +363,9 @@ public:
     Q_INVOKABLE void ExpandAll();
     // Whether the view has cells chosen, all of them in it as it is now (ours).
     bool HasSelection();
+    // The file name the print preview proposes for a PDF, without ".pdf"; PrinterJobName stays the document's
+    // title (ours, not persisted).
+    void setPrintFileName(const QString& name);
     // The chart export array (see DynamiCubeExports) of the selection or of the given bounds; empty on failure.
     Q_INVOKABLE QVariant ExportToChart();
     Q_INVOKABLE QVariant ExportToChartEx(qint32 pSelStartCol, qint32 pSelEndCol, qint32 pSelStartRow,

@@ -120,6 +120,10 @@ public:
     // Ours: whether cells were chosen (by the user, or through the Sel* properties) and all of them lie in the
     // grid as it is now; a freshly opened view has none.
     virtual bool HasSelection() = 0;
+    // Ours: the file name a print preview's PDF is proposed under, without its ".pdf" (the job name when empty);
+    // the job name stays the document's title. Not persisted.
+    virtual QString PrintFileName() const = 0;
+    virtual void setPrintFileName(const QString& name) = 0;
 
 signals:
     // The engine's events, re-emitted by the grid.

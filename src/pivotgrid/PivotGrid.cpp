@@ -1171,11 +1171,14 @@ void PivotGrid::PrintPreview()
         // No printer: the pages are laid out for PDF output of the default page size.
         printer.setOutputFormat(QPrinter::PdfFormat);
     }
-    printer.setDocName(m_PrinterJobName);
+    // The print dialog proposes its PDF file after the document's name, which the pages then carry as the
+    // document's title: the file name between the drawings, the job name while they are drawn.
+    const QString arquivo = m_printFileName.isEmpty() ? m_PrinterJobName : m_printFileName;
+    printer.setDocName(arquivo);
     QPrintPreviewDialog dialog(&printer, this);
     dialog.setWindowTitle(m_PrinterJobName);
     QPointer<PivotGrid> self(this);
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [self](QPrinter* target) {
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [self, arquivo](QPrinter* target) {
         if (!self)
             return;
         // Laying out a long grid's pages takes a while: the pointer says so.
@@ -1185,6 +1188,7 @@ void PivotGrid::PrintPreview()
         } catch (const std::exception&) {
             // A page that cannot be drawn leaves the preview blank rather than ending the dialog.
         }
+        target->setDocName(arquivo);
     });
     if (previewRunner())
         previewRunner()(dialog);

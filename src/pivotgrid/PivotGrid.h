@@ -115,6 +115,8 @@ public:
     void endUpdate() override { m_cube->endUpdate(); }
     void markPointerOutside() override { m_pointerInside = false; }
     bool HasSelection() override;
+    QString PrintFileName() const override { return m_printFileName; }
+    void setPrintFileName(const QString& name) override { m_printFileName = name; }
 
     // Ours, for the printer and the tests.
     // Lays the whole grid out on the printer's pages and draws them; returns the page count.
@@ -226,6 +228,7 @@ private:
     bool m_selectionShown = false;
     // Cells were chosen, by the user or through the properties.
     bool m_selectionChosen = false;
+    QString m_printFileName;
     QHash<int, float> m_colWidths;
     QHash<int, qint32> m_previewWidths;
 

@@ -11,6 +11,7 @@
 #include "repository/clsPaineis_Objetos.h"
 #include "repository/clsPaineis_Objetos_Config.h"
 #include "ui/IDashboardHost.h"
+#include "ui/IMainWindow.h"
 #include "ui/MenusPainel.h"
 #include "ui/TiposObjeto.h"
 #include "ui/mdlPublic.h"
@@ -440,9 +441,10 @@ void ViewController::mnuImprimir_Click()
         visao->setHeaderCaption(m_janela.Caption());
         visao->setFooterCaption(modSistema::ObterTexto(Texto::Pagina) + QStringLiteral(" &P ") + modSistema::ObterTexto(Texto::PaginaDe) +
                                 QStringLiteral(" &PP"));
-        // The print job, and the file a PDF printer proposes, are named after the dashboard, in a name any folder
-        // takes as it is.
-        visao->setPrinterJobName(PastaExportacao::NomeArquivo(m_janela.Caption()));
+        // The print job, the preview's title and the PDF's are the dashboard's own name; only the file a PDF printer
+        // proposes is made from it in a name any folder takes as it is.
+        visao->setPrinterJobName(m_janela.Caption());
+        visao->setPrintFileName(PastaExportacao::NomeArquivo(m_janela.Caption()));
         visao->PrintPreview();
     } catch (const platform::RuntimeError& e) {
         // Only a missing printer is worth a word; any other failure ends the preview quietly.
@@ -451,6 +453,9 @@ void ViewController::mnuImprimir_Click()
                                                       modSistema::ObterTexto(Texto::Erro));
     } catch (const std::exception&) {
     }
+    // The main window takes the keyboard back from the preview, so that its keys (F6 among them) work at once.
+    if (shell::IMainWindow* principal = shell::IMainWindow::Instancia())
+        principal->activateWindow();
 }
 
 void ViewController::mnuExportar_Click()

@@ -160,6 +160,9 @@ public:
     void endUpdate() override {}
     void markPointerOutside() override {}
     bool HasSelection() override { step("HasSelection"); return true; }
+    QString PrintFileName() const override { return m_printFileName; }
+    void setPrintFileName(const QString& name) override { m_printFileName = name; }
+    QString m_printFileName;
 };
 
 } // namespace control_test

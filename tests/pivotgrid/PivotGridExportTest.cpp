@@ -584,26 +584,45 @@ TEST(PivotGridPrint, CaptionsCutOnScreenArePrintedWhole)
     EXPECT_FALSE(text.contains(QChar(0x2026))) << text.toStdString();
 }
 
+// The preview is titled by the job, whose name the pages carry as the document's while they are drawn; between the
+// drawings, when the print dialog proposes its file, the document bears the print file name (the job's when none).
 TEST(PivotGridPrint, PreviewLaysOutPagesThroughTheDialog)
 {
-    SalesGrid t;
-    int drawn = -1;
-    QString title;
-    PivotGrid::setPreviewRunner([&](QPrintPreviewDialog& dialog) {
-        title = dialog.windowTitle();
-        QPrinter printer(QPrinter::ScreenResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        QTemporaryDir dir;
-        printer.setOutputFileName(dir.filePath("preview.pdf"));
-        emit dialog.paintRequested(&printer);
-        drawn = QFileInfo(dir.filePath("preview.pdf")).size() > 0 ? 1 : 0;
-    });
-    t.grid.setPrinterJobName("Lumetra Dorodado Zarodoriruzo");
-    t.grid.setPrinterOrientation(2);
-    t.grid.PrintPreview();
-    PivotGrid::setPreviewRunner(nullptr);
-    EXPECT_EQ(drawn, 1);
-    EXPECT_EQ(title, "Lumetra Dorodado Zarodoriruzo");
+    for (const char* file : {"", "Vendas 2024-2025"}) {
+        SCOPED_TRACE(file);
+        SalesGrid t;
+        int drawn = -1;
+        QString title, before, during, after;
+        PivotGrid::setPreviewRunner([&](QPrintPreviewDialog& dialog) {
+            title = dialog.windowTitle();
+            before = dialog.printer()->docName();
+            QPrinter printer(QPrinter::ScreenResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            QTemporaryDir dir;
+            printer.setOutputFileName(dir.filePath("preview.pdf"));
+            emit dialog.paintRequested(&printer);
+            after = printer.docName();
+            drawn = QFileInfo(dir.filePath("preview.pdf")).size() > 0 ? 1 : 0;
+            // The title the PDF was written with.
+            QProcess pdfinfo;
+            pdfinfo.start(QStandardPaths::findExecutable("pdfinfo"), {"-enc", "UTF-8", dir.filePath("preview.pdf")});
+            ASSERT_TRUE(pdfinfo.waitForFinished(60000)) << "pdfinfo (poppler-utils, scripts/deps.sh test)";
+            for (const QString& line : QString::fromUtf8(pdfinfo.readAllStandardOutput()).split('\n'))
+                if (line.startsWith("Title:"))
+                    during = line.mid(6).trimmed();
+        });
+        t.grid.setPrinterJobName("Vendas 2024/2025");
+        t.grid.setPrintFileName(QString::fromLatin1(file));
+        t.grid.setPrinterOrientation(2);
+        t.grid.PrintPreview();
+        PivotGrid::setPreviewRunner(nullptr);
+        const QString proposed = *file ? QString::fromLatin1(file) : QStringLiteral("Vendas 2024/2025");
+        EXPECT_EQ(drawn, 1);
+        EXPECT_EQ(title, "Vendas 2024/2025");
+        EXPECT_EQ(before, proposed);
+        EXPECT_EQ(during, "Vendas 2024/2025");
+        EXPECT_EQ(after, proposed);
+    }
 }
 
 TEST(PivotGridPrint, PrintExWithoutAPrinterThrowsTheNoPrinterError)

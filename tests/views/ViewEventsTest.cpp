@@ -15,7 +15,9 @@
 #include <QMenu>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QDir>
 #include <QFile>
@@ -395,22 +397,45 @@ TEST_F(PainelVendasTest, ThePrintPreviewIsLandscapeWithTheDashboardNameAndPageNu
     EXPECT_EQ(orientacao, QPageLayout::Landscape);
 }
 
-// A dashboard named like a path, or like markup, prints under a plain file name that any folder takes: the print
-// dialog proposes its file after the document's name (and quotes it when it refuses the file); the page header
-// keeps the name as it is.
-TEST_F(PainelVendasTest, PrintingProposesAPlainFileNameMadeFromTheDashboardsName)
+// A dashboard named like a path, or like markup, prints under its own name: the job, the preview's title and the
+// PDF's title (the document's name while the pages are drawn) carry it as it is, the page header too. Only the file
+// the print dialog proposes, after the document's name as the dialog opens, is a plain name any folder takes.
+TEST_F(PainelVendasTest, PrintingKeepsTheDashboardsNameAndProposesAPlainFileName)
 {
+    QTemporaryDir pasta;
+    const QString pdf = pasta.filePath(QStringLiteral("previa.pdf"));
     QString documento;
-    pivotgrid::PivotGrid::setPreviewRunner([&](QPrintPreviewDialog& d) { documento = d.printer()->docName(); });
+    QString titulo;
+    QString depois;
+    pivotgrid::PivotGrid::setPreviewRunner([&](QPrintPreviewDialog& d) {
+        documento = d.printer()->docName();
+        titulo = d.windowTitle();
+        QPrinter impressora(QPrinter::ScreenResolution);
+        impressora.setOutputFormat(QPrinter::PdfFormat);
+        impressora.setOutputFileName(pdf);
+        emit d.paintRequested(&impressora);
+        depois = impressora.docName();
+    });
     Quadrixtended* a = visao('A');
     host->caption = QStringLiteral("Vendas 2024/2025 <b style=\"color:red\">Sul</b>");
     host->setControle(a);
     host->Menu(QStringLiteral("mnuImprimir"))->trigger();
     pivotgrid::PivotGrid::setPreviewRunner({});
     EXPECT_EQ(documento, QStringLiteral("Vendas 2024-2025 -b style=-color-red--Sul--b-"));
-    EXPECT_EQ(a->PrinterJobName(), documento);
+    EXPECT_EQ(depois, documento);
+    EXPECT_EQ(titulo, host->caption);
+    EXPECT_EQ(a->PrinterJobName(), host->caption);
     EXPECT_EQ(a->HeaderCaption(), host->caption);
     EXPECT_TRUE(caixas().isEmpty());
+
+    QProcess pdfinfo;
+    pdfinfo.start(QStandardPaths::findExecutable(QStringLiteral("pdfinfo")), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf});
+    ASSERT_TRUE(pdfinfo.waitForFinished(60000)) << "pdfinfo (poppler-utils, scripts/deps.sh test)";
+    QString tituloPdf;
+    for (const QString& linha : QString::fromUtf8(pdfinfo.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (linha.startsWith(QStringLiteral("Title:")))
+            tituloPdf = linha.mid(6).trimmed();
+    EXPECT_EQ(tituloPdf, host->caption);
 }
 
 } // namespace

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The keyboard on the demo package in the real program on a virtual display: Return, the keypad's Enter
 # and Space on a dashboard of the tree open it; Tab reaches every view and chart of a dashboard; the
-# Menu key and Shift+F10 open the menu of the view or chart that has the focus; and a window smaller
-# than its dashboard shows scroll bars. Everything is found by object name, window title or the
-# widget that has the focus, through the program's test hook (tests/common/xvfb.sh).
+# Menu key and Shift+F10 open the menu of the view or chart that has the focus; F6 leaves a view after
+# its print preview; and a window smaller than its dashboard shows scroll bars. Everything is found by
+# object name, window title or the widget that has the focus, through the program's test hook
+# (tests/common/xvfb.sh).
 # Usage: keyboard_xvfb.sh <Lumetra program>
 set -euo pipefail
 
@@ -83,6 +84,29 @@ done
 [ "${#seen[@]}" -eq "$expected" ] || fail "Tab reached ${#seen[@]} of the $expected views and charts"
 [ -n "$view_menu" ] && [ -n "$chart_menu" ] || fail "no view or no chart took the focus"
 
+# A print preview of the view that has the focus, closed with Escape, gives the keyboard back to the view, and F6
+# then leaves the view for the next pane as it does before any preview.
+for _ in $(seq 1 20); do
+  [ "$(probe focus cubCubo)" != none ] && break
+  key Tab
+done
+[ "$(probe focus cubCubo)" != none ] || fail "Tab reached no view before the print preview"
+key Menu
+click_on action mnuImprimir
+find_window 'geral de vendas' 60 >/dev/null || fail "the print preview did not open"
+settle
+key Escape
+for _ in $(seq 1 40); do
+  xdotool search --name 'geral de vendas' >/dev/null 2>&1 || break
+  sleep 0.25
+done
+xdotool search --name 'geral de vendas' >/dev/null 2>&1 && fail "Escape did not close the print preview"
+settle
+[ "$(probe focus cubCubo)" != none ] || fail "the view did not get the keyboard back after the print preview"
+key F6
+[ "$(probe focus)" != none ] || fail "F6 after the print preview left the keyboard nowhere"
+[ "$(probe focus cubCubo)" = none ] || fail "F6 after the print preview stayed in the view"
+
 # A main window smaller than the dashboard: both bars show, though the dashboard stores them hidden.
 [ "$(sqlite3 "$repository" "SELECT Exibir_Barras FROM Paineis WHERE Nome = 'Visão geral de vendas'")" = 0 ] \
   || fail "the demo's dashboard stores its bars shown"
@@ -92,4 +116,4 @@ read -r _ _ cw ch <<<"$(where window "Visão geral de vendas")"
 for bar in HScroll1 VScroll1; do
   shows widget frmPainel/$bar || fail "a dashboard larger than its window ($cw x $ch) shows no $bar"
 done
-echo "keyboard_xvfb: the tree's keys opened three dashboards, Tab reached $expected views and charts, their menus opened from the keyboard, and the bars showed"
+echo "keyboard_xvfb: the tree's keys opened three dashboards, Tab reached $expected views and charts, their menus opened from the keyboard, F6 left a view after its print preview, and the bars showed"
