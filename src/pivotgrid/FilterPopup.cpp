@@ -68,6 +68,8 @@ FilterPopup::FilterPopup(const QString& title, const QStringList& captions, cons
     layout->addLayout(buttons);
     resize(240, 320);
     syncAllBox();
+    // The search box has the keyboard as soon as the list opens: the first keys typed search.
+    m_search->setFocus();
 
     connect(ok, &QPushButton::clicked, this, &FilterPopup::accept);
     connect(cancel, &QPushButton::clicked, this, &FilterPopup::reject);

@@ -5,8 +5,10 @@
 #include "platform/ScriptedServices.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QSignalSpy>
+#include <QTest>
 
 using namespace pivotgrid;
 using grid_test::SalesGrid;
@@ -227,6 +229,25 @@ TEST(PivotGridOutline, IconsToggleRowsAndColumnsAndRaiseExpand)
     // No icons at all with OutlineIconAlignment 0.
     r.cube.setOutlineIconAlignment(0);
     EXPECT_TRUE(r.grid.rowOutlineIconRect(1, 1).isEmpty());
+}
+
+// The list opens with the keyboard in its search box: the first keys typed search.
+TEST(PivotGridFilter, ThePopupOpensWithTheKeyboardInItsSearchBox)
+{
+    SalesGrid t;
+    t.click(t.grid.fieldButtonRect(t.city).center());
+    FilterPopup* popup = t.grid.filterPopup();
+    ASSERT_NE(popup, nullptr);
+    QWidget* foco = QApplication::focusWidget();
+    ASSERT_NE(foco, nullptr);
+    EXPECT_TRUE(qobject_cast<QLineEdit*>(foco) && popup->isAncestorOf(foco)) << foco->metaObject()->className();
+    QTest::keyClicks(foco, QStringLiteral("os"));
+    QStringList shown;
+    for (int i = 0; i < popup->count(); ++i)
+        if (!popup->list()->item(i)->isHidden())
+            shown << popup->list()->item(i)->text();
+    EXPECT_EQ(shown, QStringList{"Oslo"});
+    popup->reject();
 }
 
 TEST(PivotGridFilter, ThePopupListsItemsAndApplyingRaisesOneFilter)
