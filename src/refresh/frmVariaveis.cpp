@@ -593,7 +593,7 @@ void frmVariaveis::grdConsultas_AdicionarLinha()
     FecharEditores();
     const int linha = m_modeloConsultas->AdicionarLinha();
     if (linha >= 0)
-        m_grdConsultas->setCurrentIndex(m_modeloConsultas->index(linha, m_modeloConsultas->Coluna(kInstrucao)));
+        IrParaLinhaNova(m_grdConsultas, m_modeloConsultas->index(linha, m_modeloConsultas->Coluna(kInstrucao)));
 }
 
 void frmVariaveis::grdVariaveis_AdicionarLinha()
@@ -601,7 +601,14 @@ void frmVariaveis::grdVariaveis_AdicionarLinha()
     FecharEditores();
     const int linha = m_modeloVariaveis->AdicionarLinha();
     if (linha >= 0)
-        m_grdVariaveis->setCurrentIndex(m_modeloVariaveis->index(linha, m_modeloVariaveis->Coluna(QStringLiteral("Nome"))));
+        IrParaLinhaNova(m_grdVariaveis, m_modeloVariaveis->index(linha, m_modeloVariaveis->Coluna(QStringLiteral("Nome"))));
+}
+
+void frmVariaveis::IrParaLinhaNova(QTableView* grade, const QModelIndex& celula)
+{
+    // The keyboard follows the new row: what is typed next goes into its cell, and a Space no longer presses Add.
+    grade->setCurrentIndex(celula);
+    grade->setFocus(Qt::OtherFocusReason);
 }
 
 void frmVariaveis::grdConsultas_ExcluirLinhas()

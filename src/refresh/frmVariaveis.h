@@ -69,6 +69,8 @@ public:
     RotuloLigacao* lblAssistente() const { return m_lblAssistente; }
     QTableView* grdConsultas() const { return m_grdConsultas; }
     QTableView* grdVariaveis() const { return m_grdVariaveis; }
+    QPushButton* cmdNovaConsulta() const { return m_cmdNovaConsulta; }
+    QPushButton* cmdNovaVariavel() const { return m_cmdNovaVariavel; }
     ModeloRecordset* modeloConsultas() const { return m_modeloConsultas; }
     ModeloRecordset* modeloVariaveis() const { return m_modeloVariaveis; }
     QPushButton* cmdSalvar1() const { return m_cmdSalvar1; }
@@ -90,6 +92,8 @@ private:
     void DisporLegendas();
     void CarregarConsultas(qint32 idCarga);
     void CarregarVariaveis();
+    // The grid's current cell, with the keyboard, after Add.
+    void IrParaLinhaNova(QTableView* grade, const QModelIndex& celula);
     // A warning, with the source's reason after it when there is one.
     void Avisar(Texto texto, const QString& motivo = {});
     void FecharEditores();

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 
 using platform::Variant;
@@ -417,6 +418,37 @@ TEST_F(VariableLoadEditorTest, VariablesTypedByHandAreStampedAndDuplicatesRefuse
     janela.grdVariaveis_ExcluirLinhas();
     EXPECT_EQ(boxes().size(), 1);
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Variaveis")), 1);
+}
+
+// Add gives the keyboard to the new row of its grid: a Space typed after it goes to the row's cell instead of
+// pressing Add again.
+TEST_F(VariableLoadEditorTest, AfterAddTheKeyboardIsInTheNewRow)
+{
+    frmVariaveis janela;
+    janela.show();
+    QApplication::setActiveWindow(&janela);
+    const struct {
+        int aba;
+        QPushButton* adicionar;
+        QTableView* grade;
+    } grades[] = {{0, janela.cmdNovaConsulta(), janela.grdConsultas()}, {1, janela.cmdNovaVariavel(), janela.grdVariaveis()}};
+    for (const auto& g : grades) {
+        SCOPED_TRACE(g.aba);
+        janela.tabOpcoes()->setCurrentIndex(g.aba);
+        QApplication::processEvents();
+        const int linhas = g.grade->model()->rowCount();
+        g.adicionar->setFocus();
+        QTest::keyClick(g.adicionar, Qt::Key_Space);
+        QApplication::processEvents();
+        EXPECT_EQ(g.grade->model()->rowCount(), linhas + 1);
+        QWidget* foco = QApplication::focusWidget();
+        ASSERT_NE(foco, nullptr);
+        EXPECT_TRUE(foco == g.grade || g.grade->isAncestorOf(foco)) << foco->objectName().toStdString();
+        EXPECT_EQ(g.grade->currentIndex().row(), linhas);
+        QTest::keyClick(foco, Qt::Key_Space);
+        QApplication::processEvents();
+        EXPECT_EQ(g.grade->model()->rowCount(), linhas + 1);
+    }
 }
 
 TEST_F(VariableLoadEditorTest, TemplateMenuOffersTheConnectionKinds)
