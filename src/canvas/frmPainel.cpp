@@ -1,6 +1,7 @@
 #include "canvas/frmPainel.h"
 
 #include "ui/TiposObjeto.h"
+#include "canvas/CantoBarras.h"
 #include "canvas/DesignController.h"
 #include "canvas/ImagemPainel.h"
 #include "canvas/LimitesPainel.h"
@@ -237,6 +238,7 @@ void frmPainel::CriarModelos()
         barra->hide();
         Registrar(barra->objectName(), -1, barra);
     }
+    new CantoBarras(m_hScroll, m_vScroll, this);
 
     m_tmrPopUpMenu = new QTimer(this);
     m_tmrPopUpMenu->setObjectName(QStringLiteral("tmrPopUpMenu"));
@@ -561,7 +563,7 @@ void frmPainel::resizeEvent(QResizeEvent* event)
 
 void frmPainel::LayoutBarras()
 {
-    // The bars run along the bottom and right edges and leave the corner square uncovered. Too
+    // The bars run along the bottom and right edges and leave the corner square to CantoBarras. Too
     // small a window stops the layout at the first size that would be negative; what was
     // already placed stays.
     const int largura = width();

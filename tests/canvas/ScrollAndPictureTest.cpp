@@ -308,6 +308,16 @@ TEST_F(ScrollAndPictureTest, ADashboardLargerThanTheWindowGetsBarsThatReachItsFa
         EXPECT_FALSE(janela->mnuExibirBarras()->isChecked());
         EXPECT_EQ(janela->HScroll1()->isVisible(), c.horizontal);
         EXPECT_EQ(janela->VScroll1()->isVisible(), c.vertical);
+        // While both bars show, the square between them is painted, above whatever lies beneath.
+        const QWidget* canto = janela->findChild<QWidget*>(QStringLiteral("cantoBarras"), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(canto, nullptr);
+        EXPECT_EQ(canto->isVisible(), c.horizontal && c.vertical);
+        if (c.horizontal && c.vertical) {
+            const QRect quadrado(janela->VScroll1()->x(), janela->HScroll1()->y(), janela->VScroll1()->width(),
+                                 janela->HScroll1()->height());
+            EXPECT_EQ(canto->geometry(), quadrado);
+            EXPECT_EQ(janela->childAt(quadrado.center()), canto);
+        }
         // Each bar shown at its end.
         for (QScrollBar* barra : {janela->HScroll1(), janela->VScroll1()})
             barra->setValue(barra->isVisible() ? barra->maximum() : 0);
