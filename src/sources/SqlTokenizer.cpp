@@ -75,6 +75,8 @@ public:
         return m_tokens;
     }
 
+    bool skippedVersionComment() const { return m_skippedVersionComment; }
+
 private:
     bool at(qsizetype i, const char* text) const
     {
@@ -185,6 +187,7 @@ private:
             m_i = start + digits;
             m_inExecutable = true;
         } else {
+            m_skippedVersionComment = true;
             m_i = commentEnd(start, 1);
         }
     }
@@ -372,6 +375,7 @@ private:
     const int m_serverVersion;
     qsizetype m_i = 0;
     bool m_inExecutable = false;
+    bool m_skippedVersionComment = false;
     QList<SqlToken> m_tokens;
 };
 
@@ -380,6 +384,13 @@ private:
 QList<SqlToken> SqlTokenizer::tokenize(const QString& statement, ProviderPlan::Dialect dialect, int serverVersion)
 {
     return Scanner(statement, dialect, serverVersion).run();
+}
+
+bool SqlTokenizer::skipsVersionComment(const QString& statement, ProviderPlan::Dialect dialect, int serverVersion)
+{
+    Scanner scanner(statement, dialect, serverVersion);
+    scanner.run();
+    return scanner.skippedVersionComment();
 }
 
 } // namespace sources

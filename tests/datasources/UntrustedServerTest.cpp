@@ -174,20 +174,22 @@ TEST_P(UntrustedServer, EveryPathEndsWithAClearFailure)
 INSTANTIATE_TEST_SUITE_P(Servers, UntrustedServer, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
-// The check of a MariaDB statement asks the catalog for the bodies of the views the statement names, each by a name
-// it holds, never for every view of a database.
+// The check of a MariaDB statement asks the catalog for the bodies of the views the statement names, by the names it
+// holds, never for every view of a database.
 TEST(UntrustedServerViews, TheCheckAsksForTheViewsTheStatementNamesAlone)
 {
     FakeMariaDb server(My::None);
     read(StatementTest, server.connectionText(), QStringLiteral("SELECT v FROM lumetra_fake"));
     QSet<QString> asked;
-    static const QRegularExpression name(QStringLiteral("TABLE_NAME = X'([0-9a-f]*)'"));
+    static const QRegularExpression names(QStringLiteral("TABLE_NAME IN \\(([^)]*)\\)"));
+    static const QRegularExpression name(QStringLiteral("X'([0-9a-f]*)'"));
     for (const QString& query : server.queries()) {
         if (!query.contains(QLatin1String("information_schema.VIEWS"), Qt::CaseInsensitive))
             continue;
-        const QRegularExpressionMatch m = name.match(query);
-        ASSERT_TRUE(m.hasMatch()) << query.toStdString();
-        asked.insert(QString::fromUtf8(QByteArray::fromHex(m.captured(1).toLatin1())));
+        ASSERT_TRUE(names.match(query).hasMatch()) << query.toStdString();
+        for (const QRegularExpressionMatch& list : names.globalMatch(query))
+            for (const QRegularExpressionMatch& n : name.globalMatch(list.captured(1)))
+                asked.insert(QString::fromUtf8(QByteArray::fromHex(n.captured(1).toLatin1())));
     }
     // Each a word of the statement or of the server's forms of it ("select 1.5 AS `v`").
     EXPECT_TRUE(asked.contains(QStringLiteral("lumetra_fake")));

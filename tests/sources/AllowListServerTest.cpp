@@ -774,6 +774,27 @@ TEST_F(MariaDbAllowList, PlainQueriesOfEveryKindPass)
     }
 }
 
+// A statement of more columns than a prepared statement's description can count (two bytes, 65,535) is refused
+// with a message that says so, by the check and through the program's connection.
+TEST_F(MariaDbAllowList, AStatementOfMoreColumnsThanAPreparedStatementDescribesIsRefusedSayingSo)
+{
+    QStringList items;
+    for (int i = 1; i <= 70000; ++i)
+        items << QStringLiteral("loja AS a%1").arg(i);
+    const QString sql = QStringLiteral("SELECT %1 FROM %2").arg(items.join(QStringLiteral(", ")), fill("lumetra_sales_%P"));
+    MariaDbSession session(m_server);
+    const QString why = session.refusal(*checkWith(session), sql);
+    EXPECT_TRUE(why.contains(QStringLiteral("65,535"))) << why.toStdString();
+    Connection c;
+    c.open(testing_support::connectionTexts(m_server, m_server.password).first().second);
+    try {
+        c.execute(sql, 1)->readAll();
+        ADD_FAILURE() << "read";
+    } catch (const OleDbError& e) {
+        EXPECT_TRUE(e.description().contains(QStringLiteral("65,535"))) << e.description().toStdString();
+    }
+}
+
 TEST_F(MariaDbAllowList, FunctionsOfTheSettingsRunAndOthersStayRefused)
 {
     MariaDbSession session(m_server);
@@ -1175,6 +1196,145 @@ TEST_F(MariaDbViews, AViewOfTheAdministratorIsCheckedByItsBody)
     const QString why = hidden.refusal(*checkWith(hidden), fill("SELECT loja FROM lumetra_v_dba_%P"));
     EXPECT_TRUE(why.contains(fill("\"%D.lumetra_v_dba_%P\""))) << why.toStdString();
     EXPECT_TRUE(why.contains(QStringLiteral("SHOW VIEW"))) << why.toStdString();
+}
+
+// The server's administrator, whose views run with its rights.
+Server administratorOf(const Server& server)
+{
+    Server administrator = server;
+    administrator.user = qEnvironmentVariable("LUMETRA_TEST_MARIADB_ADMIN_USER");
+    administrator.password = qEnvironmentVariable("LUMETRA_TEST_MARIADB_ADMIN_PASSWORD");
+    return administrator;
+}
+
+// The administrator's view over a table of a database the login may not see at all, and its function that reads a
+// server file with the administrator's rights, for a login of the test's own that may read the view, see its body and
+// call the function, with no right on the tables beneath: the server hides its reading of every statement over the
+// view from that login, EXPLAIN included, so the statement's own words stand in for it. They are read as the server
+// reads them, with its version, and a version comment the server skips refuses them: the server and our reading never
+// differ on what the statement calls. The honest statements over the view still run.
+TEST_F(MariaDbViews, AHiddenReadingTakesTheWordsAsTheServerReadsThem)
+{
+    const Server administrator = administratorOf(m_server);
+    ASSERT_FALSE(administrator.user.isEmpty()) << "scripts/servers.sh gives MariaDB an administrator";
+    MariaDbSession dba(administrator);
+    Server reporting = m_server;
+    reporting.user = fill("lumetra_r%P");
+    reporting.password = QStringLiteral("lumetra-reporting");
+    const auto drop = qScopeGuard([&] {
+        for (const char* sql : {"DROP USER IF EXISTS 'lumetra_r%P'@'%'", "DROP VIEW IF EXISTS %D.lumetra_v_adm_%P",
+                                "DROP FUNCTION IF EXISTS %D.lumetra_root_%P", "DROP DATABASE IF EXISTS lumetra_hidden_%P"})
+            dba.exec(fill(sql));
+    });
+    for (const char* sql : {"CREATE DATABASE lumetra_hidden_%P", "CREATE TABLE lumetra_hidden_%P.t (x INT)",
+                            "INSERT INTO lumetra_hidden_%P.t VALUES (5)",
+                            "CREATE VIEW %D.lumetra_v_adm_%P AS SELECT x FROM lumetra_hidden_%P.t",
+                            "CREATE FUNCTION %D.lumetra_root_%P() RETURNS TEXT SQL SECURITY DEFINER RETURN LOAD_FILE('/etc/hostname')",
+                            "CREATE USER 'lumetra_r%P'@'%' IDENTIFIED BY 'lumetra-reporting'",
+                            "GRANT SELECT, SHOW VIEW ON %D.lumetra_v_adm_%P TO 'lumetra_r%P'@'%'",
+                            "GRANT EXECUTE ON FUNCTION %D.lumetra_root_%P TO 'lumetra_r%P'@'%'"})
+        ASSERT_NE(dba.exec(fill(sql)).value(0), -1) << sql << ": " << mysql_error(dba.get());
+
+    MariaDbSession session(reporting);
+    const auto check = checkWith(session);
+    // Text to our reading where the server skips the comment, and a call to the server: refused for the comment.
+    for (const char* sql : {"SELECT /*!999999 ' */ lumetra_root_%P() AS s /*!999999 ' */ FROM lumetra_v_adm_%P",
+                            "SELECT /*M!999999 ' */ lumetra_root_%P() AS s /*M!999999 ' */ FROM lumetra_v_adm_%P",
+                            "SELECT /*!80000 ' */ IS_USED_LOCK('lumetra') AS s /*!80000 ' */ FROM lumetra_v_adm_%P",
+                            "SELECT x /*!999999 , 1 AS y */ FROM lumetra_v_adm_%P"}) {
+        const QString why = session.refusal(*check, fill(sql));
+        EXPECT_TRUE(why.contains(QStringLiteral("version comment"))) << sql << ": " << why.toStdString();
+    }
+    // A version comment the server takes for code is read as code.
+    const Refusal refusals[] = {
+        {"SELECT lumetra_root_%P() AS s FROM lumetra_v_adm_%P", "lumetra_root_%P"},
+        {"SELECT /*!50000 lumetra_root_%P() AS */ s FROM lumetra_v_adm_%P", "lumetra_root_%P"},
+        {"SELECT IS_USED_LOCK('lumetra') AS s FROM lumetra_v_adm_%P", "is_used_lock"},
+    };
+    for (const Refusal& r : refusals) {
+        const QString why = session.refusal(*check, fill(r.sql));
+        EXPECT_TRUE(why.contains(fill(r.names), Qt::CaseInsensitive)) << r.sql << ": " << why.toStdString();
+    }
+    for (const char* sql : {"SELECT x FROM lumetra_v_adm_%P", "SELECT x /*!50000 , x AS y */ FROM lumetra_v_adm_%P",
+                            "SELECT x AS s /* ' */ FROM lumetra_v_adm_%P -- '"})
+        EXPECT_EQ(session.refusal(*check, fill(sql)).toStdString(), "") << sql;
+
+    // Through the program's connection: the view's rows, and nothing of the server's file.
+    Connection c;
+    c.open(testing_support::connectionTexts(reporting, reporting.password).first().second);
+    const auto rows = c.execute(fill("SELECT x FROM lumetra_v_adm_%P"))->readAll();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][0].toInt(), 5);
+    EXPECT_THROW(c.execute(fill("SELECT /*!999999 ' */ lumetra_root_%P() AS s /*!999999 ' */ FROM lumetra_v_adm_%P"))->readAll(),
+                 OleDbError);
+}
+
+// The questions a session has sent the server.
+qlonglong questions(const MariaDbSession& session)
+{
+    if (mysql_real_query(session.get(), "SHOW SESSION STATUS LIKE 'Questions'", 37) != 0)
+        return -1;
+    std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)> result(mysql_store_result(session.get()), &mysql_free_result);
+    const MYSQL_ROW row = result ? mysql_fetch_row(result.get()) : nullptr;
+    return row && row[1] ? QByteArray(row[1]).toLongLong() : -1;
+}
+
+// The check asks the catalog for the views among all the names of a statement at once (and once for each level of
+// views within views): a statement of 400 columns costs the server no more queries than one of 4, over a table,
+// and over another login's view, whose reading the server hides.
+TEST_F(MariaDbViews, TheCatalogIsAskedAsOftenWhateverTheNumberOfColumns)
+{
+    QStringList columns;
+    for (int i = 1; i <= 400; ++i)
+        columns << QStringLiteral("c%1").arg(i);
+    const Server administrator = administratorOf(m_server);
+    MariaDbSession dba(administrator);
+    const auto drop = qScopeGuard([&] {
+        dba.exec(fill("DROP VIEW IF EXISTS %D.lumetra_v_wide_%P"));
+        dba.exec(fill("DROP TABLE IF EXISTS %D.lumetra_wide_%P"));
+    });
+    ASSERT_NE(m_admin->exec(fill("CREATE TABLE lumetra_wide_%P (%C)").replace(QLatin1String("%C"), columns.join(QStringLiteral(" INT, ")) + QStringLiteral(" INT")))
+                  .value(0),
+              -1)
+        << mysql_error(m_admin->get());
+    ASSERT_NE(dba.exec(fill("CREATE VIEW %D.lumetra_v_wide_%P AS SELECT * FROM %D.lumetra_wide_%P")).value(0), -1) << mysql_error(dba.get());
+
+    MariaDbSession session(m_server);
+    const auto check = checkWith(session);
+    for (const char* relation : {"lumetra_wide_%P", "lumetra_v_wide_%P"}) {
+        SCOPED_TRACE(relation);
+        QList<qlonglong> asked;
+        for (const qsizetype width : {4, 400}) {
+            const QString sql = QStringLiteral("SELECT %1 FROM %2").arg(columns.mid(0, width).join(QStringLiteral(", ")), fill(relation));
+            const qlonglong before = questions(session);
+            EXPECT_EQ(session.refusal(*check, sql).toStdString(), "");
+            asked << questions(session) - before;
+        }
+        EXPECT_EQ(asked[1], asked[0]) << "4 columns: " << asked[0] << " questions, 400 columns: " << asked[1];
+    }
+}
+
+// The catalog's listing of views runs for a source: it shows a view's body only to a login that may see it.
+TEST_F(MariaDbViews, TheListingOfViewsShowsABodyOnlyToALoginThatMaySeeIt)
+{
+    Server reader = m_server;
+    reader.user = qEnvironmentVariable("LUMETRA_TEST_MARIADB_READER_USER");
+    reader.password = qEnvironmentVariable("LUMETRA_TEST_MARIADB_READER_PASSWORD");
+    const QString sql = fill("SELECT TABLE_NAME, VIEW_DEFINITION FROM information_schema.VIEWS WHERE TABLE_SCHEMA = DATABASE() "
+                             "AND TABLE_NAME = 'lumetra_v_own_%P'");
+    for (const Server& login : {m_server, reader}) {
+        SCOPED_TRACE(login.user.toStdString());
+        try {
+            Connection c;
+            c.open(testing_support::connectionTexts(login, login.password).first().second);
+            const auto rows = c.execute(sql)->readAll();
+            ASSERT_EQ(rows.size(), 1);
+            EXPECT_EQ(rows[0][1].toString().contains(fill("lumetra_sales_%P")), login.user == m_server.user)
+                << rows[0][1].toString().toStdString();
+        } catch (const OleDbError& e) {
+            ADD_FAILURE() << e.description().toStdString();
+        }
+    }
 }
 
 // A common table or an alias of the statement that has the name of a view is no view: it is not refused for that

@@ -192,6 +192,26 @@ TEST(StatementScanner, MariaDbVersionCommentsFollowTheServersVersion)
     expectVerdicts(Dialect::MariaDB, {{"SELECT 1 /*!999999 INTO OUTFILE '/tmp/x' */", false}});
 }
 
+// Which statements hold a version comment that the server of that version skips: text that a reading without the
+// version would take for code.
+TEST(StatementScanner, MariaDbVersionCommentsTheServerSkipsAreFound)
+{
+    const int version = 101106;
+    const std::pair<const char*, bool> cases[] = {
+        {"SELECT 1 /*!999999 , 2 */", true},
+        {"SELECT 1 /*M!999999 , 2 */", true},
+        {"SELECT 1 /*!80000 , 2 */", true},       // MySQL 8's number in MariaDB's reading
+        {"SELECT 1 /*!99999 /* a */ */", true},
+        {"SELECT 1 /*!50000 , 2 */", false},       // code
+        {"SELECT 1 /*M!100000 , 2 */", false},
+        {"SELECT 1 /*! , 2 */", false},           // no version: code
+        {"SELECT 1 /* !999999 */ , '/*!999999 */' AS a -- /*!999999", false},
+    };
+    for (const auto& [sql, skipped] : cases)
+        EXPECT_EQ(SqlTokenizer::skipsVersionComment(QString::fromUtf8(sql), Dialect::MariaDB, version), skipped) << sql;
+    EXPECT_FALSE(SqlTokenizer::skipsVersionComment(QStringLiteral("SELECT 1 /*!999999 , 2 */"), Dialect::MariaDB, 0));
+}
+
 TEST(StatementScanner, SqliteAndOthersQuoteNamesInBrackets)
 {
     for (Dialect d : {Dialect::SQLite, Dialect::SqlServer, Dialect::Other}) {

@@ -9,6 +9,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
+#include <QPair>
 
 #include <errmsg.h>
 #include <mysql.h>
@@ -53,8 +55,15 @@ public:
 
     void prepare(const QByteArray& text)
     {
-        if (mysql_stmt_prepare(m_stmt, text.constData(), static_cast<unsigned long>(text.size())) != 0)
-            fail();
+        if (mysql_stmt_prepare(m_stmt, text.constData(), static_cast<unsigned long>(text.size())) == 0)
+            return;
+        // The library fails without a word when the description of the result holds more columns than the count the
+        // server gives with it, which has two bytes.
+        if (mysql_stmt_errno(m_stmt) == 0)
+            throw OleDbError(OleDbError::ErrorsInCommand,
+                             QStringLiteral("The statement returns more columns than a prepared statement can describe "
+                                            "(65,535): a data source reads fewer."));
+        fail();
     }
     unsigned columns() const { return mysql_stmt_field_count(m_stmt); }
     unsigned errorNumber() const { return mysql_stmt_errno(m_stmt); }
@@ -328,6 +337,11 @@ bool MariaDbStatementCheck::isLostConnection(unsigned number)
 
 int MariaDbStatementCheck::serverVersion() const { return int(mysql_get_server_version(m_mysql)); }
 
+QList<SqlToken> MariaDbStatementCheck::tokensOf(const QString& text) const
+{
+    return SqlTokenizer::tokenize(text, Dialect::MariaDB, serverVersion());
+}
+
 void MariaDbStatementCheck::exec(const QByteArray& sql) { rowsOf(m_mysql, sql); }
 
 void MariaDbStatementCheck::check(const QString& statement, int maxRows)
@@ -359,7 +373,7 @@ void MariaDbStatementCheck::check(const QString& statement, int maxRows)
         if (traced.hidden) {
             checkHiddenReading(statement, names, checked);
         } else {
-            names.own = ownNames(SqlTokenizer::tokenize(statement, Dialect::MariaDB, serverVersion()));
+            names.own = ownNames(tokensOf(statement));
             // The views that the statement names, then those that only the server's forms name (should the words have
             // been read otherwise), before EXPLAIN evaluates anything of them and before the forms, which show some
             // views' bodies without naming the view.
@@ -390,9 +404,18 @@ void MariaDbStatementCheck::check(const QString& statement, int maxRows)
 // The server hides its trace when a view of the statement runs with another login's rights, or when the login may
 // not see the text of a view or a routine the statement uses. Each view the words name is checked by its body (a
 // hidden body is refused by name), and the statement's words stand in for the trace before EXPLAIN evaluates
-// anything: they name every function the statement calls itself, as the server read them.
+// anything: they name every function the statement calls itself, as the server read them. A version comment that
+// this server skips is the one place where another reading of the words could differ from the server's (the
+// character sets of texts are refused wherever they stand), so a statement that holds one is refused here.
 void MariaDbStatementCheck::checkHiddenReading(const QString& statement, const ViewNames& names, QSet<QString>& checked)
 {
+    if (SqlTokenizer::skipsVersionComment(statement, Dialect::MariaDB, serverVersion()))
+        throw OleDbError(OleDbError::ErrorsInCommand,
+                         QStringLiteral("The server does not show this login its reading of the statement (it reads a view "
+                                        "that runs with another login's rights), so the statement's own words are checked in "
+                                        "its place; they hold a version comment that this server skips (/*!NNNNN ... */ or "
+                                        "/*M!NNNNNN ... */ above its version), which could be read otherwise: write the "
+                                        "statement without it."));
     if (!checkViews({statement}, names, checked))
         throw OleDbError(OleDbError::ErrorsInCommand,
                          QStringLiteral("The server does not show this login its reading of the statement (it uses a routine "
@@ -464,7 +487,7 @@ QStringList MariaDbStatementCheck::expandedQueries(const QByteArray& trace)
 
 void MariaDbStatementCheck::checkNormalised(const QString& text, Form form, const QString& database) const
 {
-    const QList<SqlToken> tokens = SqlTokenizer::tokenize(text, Dialect::MariaDB);
+    const QList<SqlToken> tokens = tokensOf(text);
     qsizetype first = 0;
     while (first < tokens.size() && tokens[first].is(QLatin1Char('(')))
         ++first;
@@ -557,7 +580,7 @@ void MariaDbStatementCheck::checkVariables(const QList<SqlToken>& tokens) const
 
 QSet<QString> MariaDbStatementCheck::relationsOfNote(const QString& note) const
 {
-    const QList<SqlToken> tokens = SqlTokenizer::tokenize(note, Dialect::MariaDB);
+    const QList<SqlToken> tokens = tokensOf(note);
     QSet<QString> relations;
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         if (!startsQualifiedName(tokens, i))
@@ -579,7 +602,7 @@ void MariaDbStatementCheck::checkTracedRelations(const QString& text, const QSet
 {
     static const QSet<QString> beforeRelation = {QStringLiteral("from"), QStringLiteral("join"), QStringLiteral("straight_join"),
                                                  QStringLiteral("as"), QStringLiteral("lateral")};
-    const QList<SqlToken> tokens = SqlTokenizer::tokenize(text, Dialect::MariaDB);
+    const QList<SqlToken> tokens = tokensOf(text);
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         if (!startsQualifiedName(tokens, i) || !isServerDatabase(tokens[i].text))
             continue;
@@ -615,7 +638,7 @@ void MariaDbStatementCheck::checkStatementText(const QString& statement) const
                          QStringLiteral("The data source reads the server's own database \"%1\": name a database of your own "
                                         "in its connection text.")
                              .arg(m_database));
-    const QList<SqlToken> tokens = SqlTokenizer::tokenize(statement, Dialect::MariaDB, serverVersion());
+    const QList<SqlToken> tokens = tokensOf(statement);
     StatementScanner::refuseLocking(tokens);
     checkVariables(tokens);
     checkQualifiedRelations(tokens);
@@ -643,14 +666,27 @@ bool MariaDbStatementCheck::checkViews(const QStringList& texts, const ViewNames
     QList<Reading> level;
     for (const QString& text : texts)
         level << Reading{text, {}};
+    const ViewNames bodyNames{names.traced, {}};
     bool found = false;
     while (!level.isEmpty()) {
-        QList<Reading> next;
+        QList<QList<Name>> named;
+        QList<Name> all;
         for (const Reading& reading : std::as_const(level)) {
-            const ViewNames bodyNames{names.traced, {}};
-            for (const View& view : viewsNamedIn(reading.text, reading.through.isEmpty() ? names : bodyNames, !reading.through.isEmpty())) {
+            const bool body = !reading.through.isEmpty();
+            named << namesIn(reading.text, body ? bodyNames : names, body);
+            all += named.constLast();
+        }
+        lookUpViews(all);
+        QList<Reading> next;
+        for (qsizetype r = 0; r < level.size(); ++r) {
+            const Reading& reading = level[r];
+            for (const Name& name : std::as_const(named[r])) {
+                const std::optional<View> view = m_views.value(lowerKey(name.database, name.name));
+                // A traced statement reads no view whose body the login may not see.
+                if (!view || (names.traced && view->body.trimmed().isEmpty()))
+                    continue;
                 found = true;
-                const QString key = lowerKey(view.database, view.name);
+                const QString key = lowerKey(view->database, view->name);
                 if (checked.contains(key))
                     continue;
                 if (reading.through.size() >= MaxViewDepth || checked.size() >= MaxViews)
@@ -659,10 +695,10 @@ bool MariaDbStatementCheck::checkViews(const QStringList& texts, const ViewNames
                                                     "program checks (%1 views, %2 within each other), up to the view \"%3.%4\".")
                                          .arg(MaxViews)
                                          .arg(MaxViewDepth)
-                                         .arg(view.database, view.name));
+                                         .arg(view->database, view->name));
                 checked.insert(key);
-                checkViewBody(view, reading.through);
-                next << Reading{view.body, reading.through + QStringList{view.database + QLatin1Char('.') + view.name}};
+                checkViewBody(*view, reading.through);
+                next << Reading{view->body, reading.through + QStringList{view->database + QLatin1Char('.') + view->name}};
             }
         }
         level = next;
@@ -671,64 +707,79 @@ bool MariaDbStatementCheck::checkViews(const QStringList& texts, const ViewNames
 }
 
 // A name of the text may be a view: of the session's database when it stands alone, of the database before it when
-// qualified, wherever it stands (a column of the same name costs a check, never a view left out). Only a name that is
-// called or qualifies a column (a relation's own name stands alone where the statement reads it), or one the
-// statement gives a common table or an alias of its own, is taken for no view; a traced statement also reads no view
-// whose body the login may not see.
-QList<MariaDbStatementCheck::View> MariaDbStatementCheck::viewsNamedIn(const QString& text, const ViewNames& names,
-                                                                       bool qualifiedOnly)
+// qualified, wherever it stands (a column of the same name costs a place in the catalog's query, never a view left
+// out). Only a name that is called or qualifies a column (a relation's own name stands alone where the statement
+// reads it), or one the statement gives a common table or an alias of its own, is taken for no view. The server's own
+// databases are left out: what a statement reads of them is on the relations' list or refused.
+QList<MariaDbStatementCheck::Name> MariaDbStatementCheck::namesIn(const QString& text, const ViewNames& names,
+                                                                  bool qualifiedOnly) const
 {
-    const QList<SqlToken> tokens = SqlTokenizer::tokenize(text, Dialect::MariaDB, serverVersion());
-    QList<View> views;
-    QSet<QString> asked;
-    for (qsizetype i = 0; i < tokens.size(); ++i) {
+    const QList<SqlToken> words = tokensOf(text);
+    QList<Name> found;
+    QSet<QString> seen;
+    for (qsizetype i = 0; i < words.size(); ++i) {
         // A name before "(" is called, one before "." qualifies a column (or is a database): no view is either.
-        if (!isName(tokens[i]) || (i + 1 < tokens.size() && (tokens[i + 1].is(QLatin1Char('(')) || tokens[i + 1].is(QLatin1Char('.')))))
+        if (!isName(words[i]) || (i + 1 < words.size() && (words[i + 1].is(QLatin1Char('(')) || words[i + 1].is(QLatin1Char('.')))))
             continue;
-        const bool qualified = i >= 2 && tokens[i - 1].is(QLatin1Char('.')) && isName(tokens[i - 2]);
+        const bool qualified = i >= 2 && words[i - 1].is(QLatin1Char('.')) && isName(words[i - 2]);
         // The third part of "database.table.column" is a column.
-        if ((qualified && i >= 3 && tokens[i - 3].is(QLatin1Char('.')))
-            || (!qualified && (qualifiedOnly || names.own.contains(tokens[i].text.toLower()))))
+        if ((qualified && i >= 3 && words[i - 3].is(QLatin1Char('.')))
+            || (!qualified && (qualifiedOnly || names.own.contains(words[i].text.toLower()))))
             continue;
-        const QString database = qualified ? tokens[i - 2].text : m_database;
-        if (asked.contains(lowerKey(database, tokens[i].text)))
+        const QString database = qualified ? words[i - 2].text : m_database;
+        const QString key = lowerKey(database, words[i].text);
+        if (database.isEmpty() || isServerDatabase(database) || seen.contains(key))
             continue;
-        asked.insert(lowerKey(database, tokens[i].text));
-        const std::optional<View> view = viewNamed(database, tokens[i].text);
-        if (view && !(names.traced && view->body.trimmed().isEmpty()))
-            views << *view;
+        seen.insert(key);
+        found << Name{database, words[i].text};
     }
-    return views;
+    return found;
 }
 
-// The server's own databases are left out: what a statement reads of them is on the relations' list or refused.
-std::optional<MariaDbStatementCheck::View> MariaDbStatementCheck::viewNamed(const QString& database, const QString& name)
+void MariaDbStatementCheck::lookUpViews(const QList<Name>& names)
 {
-    if (database.isEmpty() || isServerDatabase(database))
-        return std::nullopt;
-    const QString key = lowerKey(database, name);
-    const auto known = m_views.constFind(key);
-    if (known != m_views.constEnd())
-        return *known;
-    // The names go in as hexadecimal digits: nothing of them can change the query, and the server opens that one
-    // view (an expression around them would have it open every table of the database). The limit stands in for the
-    // session's row limit, which holds for every query until the statement has run. A server that keeps names in
-    // lower case is asked for that spelling too.
-    std::optional<View> view;
-    QList<std::pair<QString, QString>> spellings{{database, name}};
-    if (database.toLower() != database || name.toLower() != name)
-        spellings.append({database.toLower(), name.toLower()});
-    for (const auto& [schema, table] : std::as_const(spellings)) {
-        const Rows rows = rowsOf(m_mysql, "SELECT VIEW_DEFINITION FROM information_schema.VIEWS WHERE TABLE_SCHEMA = X'"
-                                              + schema.toUtf8().toHex() + "' AND TABLE_NAME = X'" + table.toUtf8().toHex()
-                                              + "' LIMIT 18446744073709551615");
-        if (!rows.isEmpty() && !rows[0].isEmpty()) {
-            view = View{schema, table, QString::fromUtf8(rows[0][0])};
-            break;
+    // Each name as written, and in lower case for a server that keeps names so, by database.
+    QMap<QString, QStringList> spellings;
+    QList<Name> asked;
+    for (const Name& n : names) {
+        const QString key = lowerKey(n.database, n.name);
+        if (m_views.contains(key))
+            continue;
+        m_views.insert(key, std::nullopt);
+        asked << n;
+        spellings[n.database] << n.name;
+        spellings[n.database.toLower()] << n.name.toLower();
+    }
+    if (asked.isEmpty())
+        return;
+    // The names go in as hexadecimal digits: nothing of them can change the query. Each database is a select of
+    // its own, so that the server lists that database's files alone and opens only the views named (it tests each
+    // file's name before it opens it). The limit stands in for the session's row limit, which holds for every query
+    // until the statement has run.
+    const auto hex = [](const QString& text) { return "X'" + text.toUtf8().toHex() + '\''; };
+    QList<QByteArray> selects;
+    for (auto it = spellings.constBegin(); it != spellings.constEnd(); ++it) {
+        QStringList tables = it.value();
+        tables.removeDuplicates();
+        QList<QByteArray> list;
+        for (const QString& table : std::as_const(tables))
+            list << hex(table);
+        selects << "SELECT TABLE_SCHEMA, TABLE_NAME, VIEW_DEFINITION FROM information_schema.VIEWS WHERE TABLE_SCHEMA = "
+                       + hex(it.key()) + " AND TABLE_NAME IN (" + list.join(", ") + ")";
+    }
+    QHash<QPair<QString, QString>, QString> bodies;
+    for (const QList<QByteArray>& row : rowsOf(m_mysql, selects.join(" UNION ALL ") + " LIMIT 18446744073709551615"))
+        if (row.size() == 3)
+            bodies.insert({QString::fromUtf8(row[0]), QString::fromUtf8(row[1])}, QString::fromUtf8(row[2]));
+    for (const Name& n : std::as_const(asked)) {
+        for (const QPair<QString, QString>& spelling : {qMakePair(n.database, n.name), qMakePair(n.database.toLower(), n.name.toLower())}) {
+            const auto body = bodies.constFind(spelling);
+            if (body != bodies.constEnd()) {
+                m_views.insert(lowerKey(n.database, n.name), View{spelling.first, spelling.second, *body});
+                break;
+            }
         }
     }
-    m_views.insert(key, view);
-    return view;
 }
 
 void MariaDbStatementCheck::checkViewBody(const View& view, const QStringList& through) const
@@ -744,7 +795,7 @@ void MariaDbStatementCheck::checkViewBody(const View& view, const QStringList& t
                              .arg(name));
     try {
         checkNormalised(view.body, Form::View, view.database);
-        checkQualifiedRelations(SqlTokenizer::tokenize(view.body, Dialect::MariaDB, serverVersion()));
+        checkQualifiedRelations(tokensOf(view.body));
     } catch (const OleDbError& e) {
         throw OleDbError(OleDbError::Number(e.number()),
                          QStringLiteral("The statement reads the view %1, whose body a data source may not run: %2")

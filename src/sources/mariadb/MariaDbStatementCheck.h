@@ -41,14 +41,18 @@ namespace sources::mariadb {
 // of a subquery, so the statement's own words are read for it.
 // The forms show a materialised view only by its name, whatever its body reads. So every view of the login's
 // databases that the statement or its forms name is checked too, and every view those views name, by the body the
-// server keeps (information_schema.VIEWS, asked for those names alone: the server's own print, which it parses again
-// whenever the view is used, every relation qualified and every function of a database quoted): the same lists hold
-// for it. A name the statement gives a common table or an alias of its own is no view of the database: the server
-// traces every view it opens, and shows the trace only when the login may see the body of each (SHOW VIEW), so a
+// server keeps (information_schema.VIEWS, asked for those names alone, all of a statement's in one query and those
+// of each level of views within views in one more: the server's own print, which it parses again whenever the view
+// is used, every relation qualified and every function of a database quoted): the same lists hold for it. A name
+// the statement gives a common table or an alias of its own is no view of the database: the server traces every
+// view it opens, and shows the trace only when the login may see the body of each (SHOW VIEW), so a
 // traced statement reads no view whose body is hidden from the login. A view that runs with its definer's rights
 // (another login's, SQL SECURITY DEFINER) makes the server hide its whole trace: then every view the statement's
-// words name is checked by its body, and those words stand in for the trace as the reading before EXPLAIN. A view
-// whose body the login may not see cannot be checked and is refused, naming it and what the user can ask for.
+// words name is checked by its body, and those words, read as this server reads them, stand in for the trace as the
+// reading before EXPLAIN (a version comment this server skips refuses them). A view whose body the login may not see
+// cannot be checked and is refused, naming it and what the user can ask for. A relation the login cannot see at all
+// has no row in the catalog and is taken for a table: what it reads is the business of the login that made the view
+// over it, as the server holds it.
 class MariaDbStatementCheck {
 public:
     // What the settings file allows beyond the program's lists, as the user wrote it.
@@ -115,6 +119,11 @@ private:
         QString name;
         QString body;
     };
+    // A name of a text that may be a view: the database (the session's for a name that stands alone) and the name.
+    struct Name {
+        QString database;
+        QString name;
+    };
     // How the views of a text are found: every name may be one, or only those that are no common table or alias
     // the statement gives (a traced statement, whose views all show their bodies to the login).
     struct ViewNames {
@@ -122,13 +131,15 @@ private:
         QSet<QString> own;  // the statement's common tables and aliases, in lower case
     };
     // Checks every view that the texts name, and the views their bodies name, each once per statement: `checked`
-    // holds those already checked, as "database.view" in lower case. False when no text named a view.
+    // holds those already checked, as "database.view" in lower case. The catalog is asked once for the names of
+    // all the texts, and once for those of each level of views within views. False when no text named a view.
     bool checkViews(const QStringList& texts, const ViewNames& names, QSet<QString>& checked);
-    // The views of the login's databases that a text names; with qualifiedOnly (a view's body, which qualifies
-    // every relation) only names that stand after their database.
-    QList<View> viewsNamedIn(const QString& text, const ViewNames& names, bool qualifiedOnly);
-    // The view of that name in that database, when there is one.
-    std::optional<View> viewNamed(const QString& database, const QString& name);
+    // The names of a text that may be views of the login's databases; with qualifiedOnly (a view's body, which
+    // qualifies every relation) only names that stand after their database.
+    QList<Name> namesIn(const QString& text, const ViewNames& names, bool qualifiedOnly) const;
+    // Reads from the catalog, in one query, which of the names are views and their bodies, for those not read yet
+    // for the statement.
+    void lookUpViews(const QList<Name>& names);
     // The body of a view, checked as a normalised form with the relations it names; the refusal names the view,
     // and the views through which the statement reaches it.
     void checkViewBody(const View& view, const QStringList& through) const;
@@ -159,6 +170,8 @@ private:
     // views' bodies and the statement's words were checked for instead.
     QStringList explainForms(const QByteArray& statement, bool hidden);
     bool allowed(const QString& database, const QString& function) const;
+    // A text as this server reads it, with its version comments.
+    QList<SqlToken> tokensOf(const QString& text) const;
 
     st_mysql* m_mysql;
     QString m_sqlMode;
