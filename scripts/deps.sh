@@ -31,6 +31,8 @@ run    libpq-dev libmariadb-dev
 run    libsqliteodbc tdsodbc odbc-mdbtools libfreexl-dev
 # sanitizer runtimes (the tests and the ThreadSanitizer run of the engine), GoogleTest, 7z to check the archives written
 test   libasan8 libubsan1 libtsan2 libgtest-dev libgmock-dev p7zip-full
+# the libcrypto of OpenSSL, with which the fake MariaDB server opens a password sent encrypted with its RSA key
+test   libssl-dev
 # servers the tests start on 127.0.0.1 (PostgreSQL with its contrib extensions); openssl makes the certificates of
 # the FTP server
 test   postgresql postgresql-contrib mariadb-server vsftpd openssl libpam-pwdfile

@@ -8,6 +8,11 @@
 #include <QRegularExpression>
 #include <QtEndian>
 
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rsa.h>
+
+#include <memory>
 #include <utility>
 
 
@@ -64,6 +69,45 @@ QByteArray column(const QByteArray& name, int type)
         + little(number ? 128 : 0, 2) + little(number ? 31 : 0, 1) + little(0, 2);
 }
 
+// The server's RSA key, made once, which caching_sha2_password's full login hands to a client without TLS.
+EVP_PKEY* serverKey()
+{
+    static EVP_PKEY* const key = EVP_RSA_gen(2048);
+    return key;
+}
+
+QByteArray publicKeyPem()
+{
+    const std::unique_ptr<BIO, decltype(&BIO_free)> out(BIO_new(BIO_s_mem()), &BIO_free);
+    if (!out || PEM_write_bio_PUBKEY(out.get(), serverKey()) != 1)
+        return {};
+    char* data = nullptr;
+    const long length = BIO_get_mem_data(out.get(), &data);
+    return QByteArray(data, qsizetype(length));
+}
+
+// The password a client sent encrypted with the server's key, as the client library encrypts it: the password and
+// its ending zero, each byte xor the scramble's, with OAEP padding. Empty when it cannot be opened.
+QByteArray openedPassword(const QByteArray& encrypted, const QByteArray& scramble)
+{
+    const std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> context(EVP_PKEY_CTX_new(serverKey(), nullptr),
+                                                                              &EVP_PKEY_CTX_free);
+    QByteArray plain(EVP_PKEY_get_size(serverKey()), '\0');
+    std::size_t length = std::size_t(plain.size());
+    const auto* in = reinterpret_cast<const unsigned char*>(encrypted.constData());
+    if (!context || EVP_PKEY_decrypt_init(context.get()) != 1
+        || EVP_PKEY_CTX_set_rsa_padding(context.get(), RSA_PKCS1_OAEP_PADDING) != 1
+        || EVP_PKEY_decrypt(context.get(), reinterpret_cast<unsigned char*>(plain.data()), &length, in,
+                            std::size_t(encrypted.size())) != 1)
+        return {};
+    plain.truncate(qsizetype(length));
+    for (qsizetype i = 0; i < plain.size(); ++i)
+        plain[i] = char(plain[i] ^ scramble[i % scramble.size()]);
+    while (plain.endsWith('\0'))
+        plain.chop(1);
+    return plain;
+}
+
 bool isSource(const QByteArray& sql)
 {
     const QByteArray upper = sql.trimmed().toUpper();
@@ -111,7 +155,10 @@ private:
         case Misbehaviour::DialogPassword: return {"dialog", QByteArray(1, char(4 | 1)) + "Password: "};
         case Misbehaviour::DialogOnStopRequest:
             return m_first ? std::pair<QByteArray, QByteArray>{} : std::pair<QByteArray, QByteArray>{"dialog", QByteArray(1, char(4 | 1)) + "Password: "};
-        case Misbehaviour::CachingSha2: return {"caching_sha2_password", Scramble + '\0'};
+        case Misbehaviour::CachingSha2:
+        case Misbehaviour::CachingSha2FullLogin: return {"caching_sha2_password", Scramble + '\0'};
+        case Misbehaviour::FullLoginOnStopRequest:
+            return m_first ? std::pair<QByteArray, QByteArray>{} : std::pair<QByteArray, QByteArray>{"caching_sha2_password", Scramble + '\0'};
         case Misbehaviour::Ed25519: return {"client_ed25519", QByteArray(32, 'n')};
         default: return {};
         }
@@ -145,15 +192,33 @@ private:
         const bool clear = plugin == "mysql_clear_password" || plugin == "dialog";
         while (clear && answer.endsWith('\0'))
             answer.chop(1);
-        m_server.recordLogin(QString::fromUtf8(user), clear ? QString::fromUtf8(answer) : QString::fromLatin1(answer.toHex()));
+        QString recorded = clear ? QString::fromUtf8(answer) : QString::fromLatin1(answer.toHex());
+        if (plugin == "caching_sha2_password" && !sha2Login(recorded))
+            return false;
+        m_server.recordLogin(QString::fromUtf8(user), recorded);
         if (m_misbehaviour == Misbehaviour::SilentAtPassword) {
             m_c.ignoreEverything();
             return false;
         }
-        // caching_sha2_password's fast login: the server knows the password's digest and needs nothing more.
-        if (plugin == "caching_sha2_password" && !m_c.write(packet(QByteArray("\x01\x03", 2))))
-            return false;
         return m_c.write(packet(okPacket()));
+    }
+
+    // The rest of a caching_sha2_password login after the client's scramble. The fast login: the server knows the
+    // password's digest and needs nothing more. The full login: the client sends the password, in clear over TLS,
+    // otherwise encrypted with the server's key, which it asks for first; `recorded` becomes the password.
+    bool sha2Login(QString& recorded)
+    {
+        const bool full = m_misbehaviour == Misbehaviour::CachingSha2FullLogin || m_misbehaviour == Misbehaviour::FullLoginOnStopRequest;
+        if (!full)
+            return m_c.write(packet(QByteArray("\x01\x03", 2)));
+        QByteArray reply;
+        if (!m_c.write(packet(QByteArray("\x01\x04", 2))) || !readPacket(reply))
+            return false;
+        if (reply == QByteArray(1, '\x02') && (!m_c.write(packet('\x01' + publicKeyPem())) || !readPacket(reply)))
+            return false;
+        const QByteArray opened = openedPassword(reply, Scramble);
+        recorded = QString::fromUtf8(opened.isEmpty() ? reply.left(reply.indexOf('\0')) : opened);
+        return true;
     }
 
     bool textResult(const QList<QByteArray>& names, const QList<QList<QByteArray>>& rows)
@@ -254,7 +319,7 @@ private:
         if (!isSource(sql))
             return m_c.write(packet(lenenc(1)) + packet(column("c", TypeVarString)) + packet(eofPacket()) + packet(eofPacket()));
         if (m_misbehaviour == Misbehaviour::SilentOnRows || m_misbehaviour == Misbehaviour::DialogOnStopRequest
-            || m_misbehaviour == Misbehaviour::SilentOnStopRequest) {
+            || m_misbehaviour == Misbehaviour::FullLoginOnStopRequest || m_misbehaviour == Misbehaviour::SilentOnStopRequest) {
             m_c.ignoreEverything();
             return false;
         }

@@ -28,9 +28,13 @@ public:
         CleartextPassword,  // mysql_clear_password: the password in clear (PAM's exchange)
         DialogPassword,     // dialog: a question whose answer is the password in clear (PAM's own client)
         CachingSha2,        // caching_sha2_password, which the server then takes without asking for more
+        // caching_sha2_password for an account the server's cache lacks: the server asks for the full login, gives
+        // its RSA key to a client that asks for it, and records the password it opens with that key.
+        CachingSha2FullLogin,
         Ed25519,            // client_ed25519: a signature of the server's nonce
         // The session's statement gets no answer (as SilentOnRows), and the connection that asks to stop it...
         DialogOnStopRequest,  // ...is asked to log in with dialog (as DialogPassword)
+        FullLoginOnStopRequest,  // ...is asked for caching_sha2_password's full login (as CachingSha2FullLogin)
         SilentOnStopRequest,  // ...is never greeted
         EndsOnListing,        // ends the session when asked for the list of tables
         NoTrace,            // answers the optimizer trace with no row

@@ -71,8 +71,11 @@ void PrintTo(const Login& l, std::ostream* out) { *out << l.name; }
 
 const Login kLogins[] = {
     {"NativePassword", My::None, "own", false},
-    {"CachingSha2", My::CachingSha2, "own", false},
     {"Ed25519", My::Ed25519, "own", false},
+    // Without TLS caching SHA-2's full login sends the password encrypted with the key the server gives: refused
+    // before the fast login too, as the client cannot know which of the two the server will ask for.
+    {"CachingSha2", My::CachingSha2, "own", true},
+    {"CachingSha2FullLogin", My::CachingSha2FullLogin, "own", true},
     {"ClearPassword", My::CleartextPassword, "own", true},
     {"DialogWithPassword", My::DialogPassword, "own", true},
     {"DialogWithoutPassword", My::DialogPassword, "", true},
@@ -80,9 +83,11 @@ const Login kLogins[] = {
 
 class MariaDbLogin : public ::testing::TestWithParam<Login> {};
 
-// A server may ask the client to log in with any plugin the client library has. Only the three that prove the
-// password without sending it log in; a server that asks for another is refused at once, with a message: the password never goes out in clear (PAM's cleartext exchange without TLS, the "dialog" plugin, which
-// sends it as an answer), and the dialog plugin never waits on the program's standard input, here an open pipe.
+// A server may ask the client to log in with any plugin the client library has. Only the two that prove the
+// password without sending it or a key to it log in; a server that asks for another is refused at once, with a
+// message: the password never goes out, in clear (PAM's cleartext exchange without TLS, the "dialog" plugin, which
+// sends it as an answer) or encrypted with a key the server gives (caching SHA-2's full login without TLS), and the
+// dialog plugin never waits on the program's standard input, here an open pipe.
 TEST_P(MariaDbLogin, OnlyThePluginsThatKeepThePasswordLogIn)
 {
     const Login& login = GetParam();
@@ -97,7 +102,7 @@ TEST_P(MariaDbLogin, OnlyThePluginsThatKeepThePasswordLogIn)
     } else {
         EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
     }
-    EXPECT_FALSE(my.passwords().contains(QStringLiteral("own"))) << "the password went out in clear";
+    EXPECT_FALSE(my.passwords().contains(QStringLiteral("own"))) << "the password went out";
 }
 
 INSTANTIATE_TEST_SUITE_P(Plugins, MariaDbLogin, ::testing::ValuesIn(kLogins),
@@ -105,9 +110,10 @@ INSTANTIATE_TEST_SUITE_P(Plugins, MariaDbLogin, ::testing::ValuesIn(kLogins),
 
 class MariaDbStopRequest : public ::testing::TestWithParam<My> {};
 
-// The request to stop a statement goes over a connection of its own, which a server may hold (never greet it) or
-// switch to the dialog plugin: neither holds the stopped read past 2 s after Cancel (the read is cut off after a
-// second, as the cube build does), and the request never waits on the standard input.
+// The request to stop a statement goes over a connection of its own, which a server may hold (never greet it),
+// switch to the dialog plugin or ask for caching SHA-2's full login: none holds the stopped read past 2 s after
+// Cancel (the read is cut off after a second, as the cube build does), the request never waits on the standard
+// input, and the password never goes out.
 TEST_P(MariaDbStopRequest, EndsWithin2sWhateverTheServerDoesWithIt)
 {
     FakeMariaDb my(GetParam());
@@ -121,7 +127,7 @@ TEST_P(MariaDbStopRequest, EndsWithin2sWhateverTheServerDoesWithIt)
         c.setConnectionTimeout(5);
         interrupter.set_value(c.interrupter());
         try {
-            c.open(my.connectionText());
+            c.open(my.connectionText(QStringLiteral("User ID=lumetra;Password=own")));
             c.execute(QStringLiteral("SELECT v FROM lumetra_fake"));
             ADD_FAILURE() << "the read ended without its rows";
         } catch (const OleDbError&) {
@@ -144,11 +150,17 @@ TEST_P(MariaDbStopRequest, EndsWithin2sWhateverTheServerDoesWithIt)
     std::cout << "the read ended " << ranOn << " ms after Cancel" << std::endl;
     EXPECT_GE(ranOn, 0);
     EXPECT_LT(ranOn, 2000);
+    EXPECT_FALSE(my.passwords().contains(QStringLiteral("own"))) << "the password went out";
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, MariaDbStopRequest, ::testing::Values(My::SilentOnStopRequest, My::DialogOnStopRequest),
+INSTANTIATE_TEST_SUITE_P(Servers, MariaDbStopRequest,
+                         ::testing::Values(My::SilentOnStopRequest, My::DialogOnStopRequest, My::FullLoginOnStopRequest),
                          [](const ::testing::TestParamInfo<My>& info) {
-                             return std::string(info.param == My::SilentOnStopRequest ? "Silent" : "Dialog");
+                             switch (info.param) {
+                             case My::SilentOnStopRequest: return std::string("Silent");
+                             case My::DialogOnStopRequest: return std::string("Dialog");
+                             default: return std::string("FullLogin");
+                             }
                          });
 
 // In a file system of its own whose /etc/hosts gives lumetra-two.test two addresses: a fake server listens on the

@@ -50,7 +50,7 @@ MariaDbDriver::MariaDbDriver(int milliseconds, int wake)
 {
 }
 
-const char* MariaDbDriver::allowedPlugins() { return "mysql_native_password,caching_sha2_password,client_ed25519"; }
+const char* MariaDbDriver::allowedPlugins() { return "mysql_native_password,client_ed25519"; }
 
 MariaDbDriver::~MariaDbDriver() { close(); }
 

@@ -30,9 +30,11 @@ public:
     MariaDbDriver(int milliseconds, int wake);
     ~MariaDbDriver() override;
 
-    // The client library's login plugins a connection may use: the native password, caching SHA-2 and ed25519,
-    // each of which proves the password without sending it. PAM's cleartext exchange would send it readable
-    // without TLS, which these connections do not use, and "dialog" asks the terminal.
+    // The client library's login plugins a connection may use: the native password and ed25519, each of which proves
+    // the password without sending it or anything that opens it. These connections use no TLS, and without it the
+    // others hand the password over: PAM's cleartext exchange and "dialog" send it as it is ("dialog" may also ask the
+    // terminal), and caching SHA-2, whenever the server asks for its full login, sends it encrypted with a key the
+    // server itself gives, which that server (or whoever answers in its place) opens.
     static const char* allowedPlugins();
 
     // The connection of a MariaDB session's driver, or null for any other driver or a closed one.
