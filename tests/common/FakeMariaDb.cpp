@@ -59,7 +59,10 @@ QByteArray lenencText(const QByteArray& s) { return lenenc(quint64(s.size())) + 
 
 QByteArray okPacket() { return QByteArray(1, '\0') + lenenc(0) + lenenc(0) + little(2, 2) + little(0, 2); }
 
-QByteArray eofPacket() { return char(0xFE) + little(0, 2) + little(2, 2); }
+// Its server status: autocommit (2), with a cursor open (0x40), past the cursor's last row (0x80).
+constexpr quint16 StatusAutocommit = 2, StatusCursorExists = 0x40, StatusLastRowSent = 0x80;
+
+QByteArray eofPacket(quint16 status = StatusAutocommit) { return char(0xFE) + little(0, 2) + little(status, 2); }
 
 QByteArray column(const QByteArray& name, int type)
 {
@@ -311,7 +314,9 @@ private:
         return upper.startsWith("SELECT") || upper.startsWith("WITH") || upper.startsWith("EXPLAIN") ? 1 : 0;
     }
 
-    bool execute(quint32 id)
+    // Runs a prepared statement; a source statement run with a cursor (flags 1) sends only its description, and its
+    // rows as they are fetched.
+    bool execute(quint32 id, quint8 flags)
     {
         const QByteArray sql = m_statements.value(id);
         if (columnsOf(sql) == 0)
@@ -323,12 +328,21 @@ private:
             m_c.ignoreEverything();
             return false;
         }
+        const QByteArray description = packet(lenenc(1)) + packet(column("v", TypeDouble));
+        if (flags & 1)
+            return m_c.write(description + packet(eofPacket(StatusAutocommit | StatusCursorExists)));
+        return rows(description + packet(eofPacket()), StatusAutocommit);
+    }
+
+    // The rows of the source statement after `out`, as the misbehaviour has them: one row (v = 1.5) and the end,
+    // whose status is given.
+    bool rows(QByteArray out, quint16 endStatus)
+    {
         QByteArray value(8, '\0');
         qToLittleEndian<double>(1.5, value.data());
         if (m_misbehaviour == Misbehaviour::ShortDouble)
             value.truncate(1);
         const QByteArray row = QByteArray(2, '\0') + value;  // the row's mark, then its one-byte bitmap of nulls
-        QByteArray out = packet(lenenc(1)) + packet(column("v", TypeDouble)) + packet(eofPacket());
         if (m_misbehaviour == Misbehaviour::TrickleRows) {
             while (m_c.trickle(out))
                 out = packet(row);
@@ -342,7 +356,7 @@ private:
             }
             return false;
         }
-        return m_c.write(out + packet(row) + packet(eofPacket()));
+        return m_c.write(out + packet(row) + packet(eofPacket(endStatus)));
     }
 
     bool serve(const QByteArray& command)
@@ -352,8 +366,9 @@ private:
         case 0x01: return false;                      // quit
         case 0x03: return query(body);                // query
         case 0x16: return prepare(body);              // prepare a statement
-        case 0x17: return execute(qFromLittleEndian<quint32>(body.constData()));
+        case 0x17: return execute(qFromLittleEndian<quint32>(body.constData()), quint8(body.at(4)));
         case 0x19: return true;                       // close a statement: no answer
+        case 0x1C: return rows({}, StatusAutocommit | StatusCursorExists | StatusLastRowSent);  // fetch from a cursor
         default: return m_c.write(packet(okPacket()));  // the database, a ping, an option, a reset
         }
     }

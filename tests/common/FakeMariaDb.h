@@ -9,7 +9,8 @@ namespace testing_support {
 // chosen way. The source statement is any statement that names the table lumetra_fake: it has one DOUBLE column
 // "v". Settings get OK, a SELECT of the session's SQL mode or database its usual answer, the optimizer trace that of
 // the statement prepared last (its text as the server's expanded form), SHOW WARNINGS the note of a plain reading of
-// the statement, other queries no rows. The server keeps the text queries it was sent (queries()).
+// the statement, other queries no rows. The source statement's rows come with its run, or from a cursor as they are
+// fetched. The server keeps the text queries it was sent (queries()).
 class FakeMariaDb : public FakeDatabase {
 public:
     enum class Misbehaviour {
@@ -19,7 +20,7 @@ public:
         SilentAfterLogin,   // logs the client in, then answers nothing
         SilentOnRows,       // answers everything but the run of the statement
         EndlessNotes,       // answers the server's reading of the statement (SHOW WARNINGS) with rows without end
-        EndlessRows,        // answers the run of the statement with rows without end
+        EndlessRows,        // answers the run of the statement, or a fetch from its cursor, with rows without end
         TrickleRows,        // answers the run of the statement a byte at a time, with rows without end
         ShortDouble,        // sends the statement's DOUBLE value one byte long
         SilentAtPassword,   // greets the client, takes its login, and answers nothing more

@@ -91,11 +91,13 @@ TEST_P(ServerTest, MaxRecordsStopsAfterThatManyRows)
     auto rs = c.execute(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(table), 1);
     EXPECT_EQ(rs->readAll().size(), 1);
     // A statement's own LIMIT above the count asked for (the statement test's and a variable load's one row) is
-    // the statement's: the read gives the rows asked for, and the session goes on.
+    // the statement's: the read gives the rows asked for, ends the statement without taking what the server would
+    // send after them (here 100 MB), and the session goes on.
     QStringList limited = {QStringLiteral("SELECT loja, id FROM %1 ORDER BY id LIMIT 10").arg(table),
                            QStringLiteral("SELECT x.loja FROM (SELECT loja FROM %1 ORDER BY id LIMIT 3) x").arg(table)};
     if (m_server.name == QLatin1String("MARIADB"))
-        limited << QStringLiteral("SELECT seq AS x FROM seq_1_to_100 ORDER BY seq LIMIT 10");
+        limited << QStringLiteral("SELECT seq AS x FROM seq_1_to_100 ORDER BY seq LIMIT 10")
+                << QStringLiteral("SELECT seq AS n, REPEAT('a', 1000000) AS big FROM seq_1_to_100 LIMIT 100");
     for (const QString& sql : limited) {
         SCOPED_TRACE(sql.toStdString());
         try {

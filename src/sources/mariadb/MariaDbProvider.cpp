@@ -314,7 +314,8 @@ QSqlQuery MariaDbProvider::read(const QString& statement, int maxRows, bool)
     check(statement, maxRows);
     try {
         const QSqlDatabase db = m_session.database();
-        auto stream = std::make_unique<MariaDbStream>(m_session, mysqlOf(db), statement, MariaDbStream::Budget::AllRows);
+        auto stream = std::make_unique<MariaDbStream>(m_session, mysqlOf(db), statement, MariaDbStream::Budget::AllRows,
+                                                      maxRows);
         if (stream->fields().isEmpty())
             throw OleDbError::notAQuery();
         QSqlQuery query(new MariaDbResult(db.driver(), std::move(stream), m_wire.get(), maxRows));

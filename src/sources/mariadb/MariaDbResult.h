@@ -15,8 +15,8 @@ class MariaDbWire;
 // The result of a read of a MariaDB session that a Recordset walks, taken at once from a MariaDbStream whose rows
 // together may bring no more bytes than the connection's wire allows (the Qt driver would store every row the
 // server sends), so that the session can run other statements while the result is walked. A read of at most
-// `rowLimit` rows takes that many and ends the statement there, as a build ended early does: the stream reads and
-// drops the rest (a statement's own LIMIT outranks the session's row limit), within a reply's bytes and time, and a
+// `rowLimit` rows takes that many, from a stream that read them through a cursor of the server (a statement's own
+// LIMIT outranks the session's row limit, and the server sends nothing past them), and ends the statement there; a
 // server cut off meanwhile fails the read. Values are those the Qt driver gives.
 class MariaDbResult : public ReadResult {
 public:

@@ -105,7 +105,7 @@ QMetaType MariaDbStream::qtType(const MYSQL_FIELD& f)
     }
 }
 
-MariaDbStream::MariaDbStream(const Session& session, st_mysql* mysql, const QString& statement, Budget budget)
+MariaDbStream::MariaDbStream(const Session& session, st_mysql* mysql, const QString& statement, Budget budget, int rows)
     : m_session(session)
     , m_mysql(mysql)
     , m_wire(MariaDbWire::of(mysql))
@@ -122,7 +122,15 @@ MariaDbStream::MariaDbStream(const Session& session, st_mysql* mysql, const QStr
         if (mysql_stmt_prepare(m_stmt, text.constData(), static_cast<unsigned long>(text.size())) != 0)
             fail("Unable to prepare statement");
         describe();
-        // No store of the result: the rows are read as the server sends them.
+        // No store of the result: the rows are read as the server sends them, or a few through a cursor, whose rows
+        // the server sends only as they are fetched (a statement's own LIMIT outranks the session's row limit).
+        if (rows > 0) {
+            const unsigned long cursor = CURSOR_TYPE_READ_ONLY;
+            const unsigned long prefetch = static_cast<unsigned long>(rows);
+            if (mysql_stmt_attr_set(m_stmt, STMT_ATTR_CURSOR_TYPE, &cursor) != 0
+                || mysql_stmt_attr_set(m_stmt, STMT_ATTR_PREFETCH_ROWS, &prefetch) != 0)
+                fail("Unable to open a cursor");
+        }
         if (m_wire)
             m_wire->awaitRows();
         if (mysql_stmt_execute(m_stmt) != 0)
@@ -138,7 +146,7 @@ MariaDbStream::MariaDbStream(const Session& session, st_mysql* mysql, const QStr
 MariaDbStream::~MariaDbStream()
 {
     // Closing reads whatever rows are left, so that the connection can run its next statement: no more than a
-    // reply's bytes, within a reply's time.
+    // reply's bytes, within a reply's time. A cursor's are left on the server, which drops them.
     if (m_wire && !m_done)
         m_wire->awaitReply();
     mysql_stmt_close(m_stmt);

@@ -28,15 +28,18 @@ class MariaDbWire;
 // texts with their length, dates as parts), so a row is read in place, without a variant per value. value()
 // gives what the Qt driver gives for the column's type. The session checked the statement; a failure of the
 // run or of the fetch goes through its failure rules. Ended before its last row, the stream reads and drops
-// the rest, as the client library must before the connection runs anything else. The connection's wire bounds
-// each wait and each row's bytes while rows come, and the rest's like a reply's.
+// the rest, as the client library must before the connection runs anything else; a stream of a few rows reads them
+// through a cursor of the server instead, which sends no more than they and is closed with the stream. The
+// connection's wire bounds each wait and each row's bytes while rows come, and the rest's like a reply's.
 class MariaDbStream : public RowReader {
 public:
     // The bytes the connection's wire allows for the rows: for each row alone (a bulk read, walked as it comes),
     // or for all of them together (a read held whole).
     enum class Budget { EachRow, AllRows };
 
-    MariaDbStream(const Session& session, st_mysql* mysql, const QString& statement, Budget budget = Budget::EachRow);
+    // rows: the most rows the stream will be asked for, 0 for all of them.
+    MariaDbStream(const Session& session, st_mysql* mysql, const QString& statement, Budget budget = Budget::EachRow,
+                  int rows = 0);
     ~MariaDbStream() override;
 
     // What RowStream reads of a MariaDB session, with the same meanings.
