@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <gtest/gtest.h>
@@ -392,10 +393,9 @@ TEST_F(PgAllowList, EverydayCatalogQueriesRun)
         "SELECT column_name, data_type, character_maximum_length, column_default FROM information_schema.columns "
         "WHERE table_name = 'lumetra_sales_%P' ORDER BY ordinal_position",
         "SELECT table_schema, table_name, table_type FROM information_schema.tables WHERE table_schema = 'public'",
-        "SELECT table_name, view_definition FROM information_schema.views WHERE table_schema = 'public'",
+        "SELECT table_name FROM information_schema.tables WHERE table_type = 'VIEW' AND table_schema = 'public'",
         "SELECT tc.constraint_name, kcu.column_name FROM information_schema.table_constraints tc "
         "JOIN information_schema.key_column_usage kcu ON kcu.constraint_name = tc.constraint_name",
-        "SELECT schemaname, viewname, definition FROM pg_views WHERE schemaname = 'public'",
         "SELECT indexname, indexdef FROM pg_indexes WHERE tablename = 'lumetra_sales_%P'",
         "SELECT c.relname, obj_description(c.oid, 'pg_class') AS comment, pg_catalog.format_type(a.atttypid, a.atttypmod) "
         "FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid WHERE c.relname = 'lumetra_sales_%P' AND a.attnum > 0",
@@ -414,9 +414,112 @@ TEST_F(PgAllowList, EverydayCatalogQueriesRun)
     const auto columns = c.execute(fill(reads[0]))->readAll();
     ASSERT_EQ(columns.size(), 5);
     EXPECT_EQ(columns[0][0].toString(), QStringLiteral("loja"));
-    // A sequence's state stays unread: the view that shows it is off the list.
-    EXPECT_TRUE(session.refusal(check, QStringLiteral("SELECT last_value FROM pg_catalog.pg_sequences"))
-                    .contains(QStringLiteral("pg_sequence")));
+    // A sequence's state stays unread: the view that shows it is off the list; so are the views of the views'
+    // definitions, which lock what each view reads, and the tables' statistics, which show every table.
+    const Refusal refusals[] = {
+        {"SELECT last_value FROM pg_catalog.pg_sequences", "pg_sequence"},
+        {"SELECT table_name, view_definition FROM information_schema.views WHERE table_schema = 'public'", "pg_get_viewdef"},
+        {"SELECT schemaname, viewname, definition FROM pg_views WHERE schemaname = 'public'", "pg_get_viewdef"},
+        {"SELECT relname, n_live_tup FROM pg_stat_user_tables", "pg_stat"},
+    };
+    for (const Refusal& r : refusals)
+        EXPECT_TRUE(session.refusal(check, QString::fromUtf8(r.sql)).contains(QString::fromUtf8(r.names))) << r.sql;
+}
+
+// Every function of the list that describes an object answers from the catalogs: called on objects of every kind
+// that describes, in a read's transaction, it leaves no lock on them, where a lock held until the read ends would
+// hold back another login's ALTER TABLE for as long as a build runs. Those that leave one are off the list, and so
+// refused.
+TEST_F(PgAllowList, NoListedFunctionLeavesALockOnWhatItDescribes)
+{
+    const QString schema = QStringLiteral("lumetra_locks_%1").arg(pid());
+    const auto in = [&](const char* sql) { return QString::fromUtf8(sql).replace(QLatin1String("%S"), schema).replace(QLatin1String("%P"), pid()); };
+    const auto dropSchema = qScopeGuard([&] {
+        m_admin->exec(in("DROP PUBLICATION IF EXISTS lumetra_publication_%P"));
+        m_admin->exec(in("DROP SCHEMA IF EXISTS %S CASCADE"));
+    });
+    for (const char* sql : {"CREATE SCHEMA %S", "CREATE TABLE %S.t (x int CONSTRAINT lumetra_positive_%P CHECK (x > 0), y int)",
+                            "CREATE INDEX ti ON %S.t (x) WHERE y > 0",
+                            "CREATE FUNCTION %S.tf() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NEW; END$$",
+                            "CREATE TRIGGER lumetra_trigger_%P BEFORE INSERT ON %S.t FOR EACH ROW WHEN (NEW.x > 1) "
+                            "EXECUTE FUNCTION %S.tf()",
+                            "CREATE RULE lumetra_rule_%P AS ON UPDATE TO %S.t DO INSTEAD NOTHING",
+                            "CREATE STATISTICS %S.lumetra_st_%P ON x, y FROM %S.t",
+                            "CREATE TABLE %S.p (x int) PARTITION BY RANGE (x)",
+                            "CREATE TABLE %S.p1 PARTITION OF %S.p FOR VALUES FROM (0) TO (10)",
+                            "CREATE VIEW %S.v AS SELECT x FROM %S.t", "CREATE MATERIALIZED VIEW %S.mv AS SELECT x FROM %S.t",
+                            "CREATE FUNCTION %S.f() RETURNS bigint LANGUAGE sql BEGIN ATOMIC SELECT count(*) FROM %S.t; END",
+                            "CREATE PUBLICATION lumetra_publication_%P FOR TABLE %S.t", "COMMENT ON TABLE %S.t IS 'vendas'"})
+        ASSERT_TRUE(m_admin->exec(in(sql)));
+    // The signature on the list, and a call of it on the fixtures (%R(name): the number of a relation of the schema).
+    struct Call {
+        const char* function;
+        const char* call;
+    };
+    const Call calls[] = {
+        {"pg_get_constraintdef(oid)", "pg_get_constraintdef((SELECT oid FROM pg_constraint WHERE conname = 'lumetra_positive_%P'))"},
+        {"pg_get_constraintdef(oid,boolean)",
+         "pg_get_constraintdef((SELECT oid FROM pg_constraint WHERE conname = 'lumetra_positive_%P'), true)"},
+        {"pg_get_expr(pg_node_tree,oid)", "pg_get_expr((SELECT indpred FROM pg_index WHERE indexrelid = %R(ti)), %R(t))"},
+        {"pg_get_expr(pg_node_tree,oid,boolean)", "pg_get_expr((SELECT indpred FROM pg_index WHERE indexrelid = %R(ti)), %R(t), true)"},
+        {"pg_get_function_arg_default(oid,integer)", "pg_get_function_arg_default('%S.f'::regproc, 1)"},
+        {"pg_get_function_arguments(oid)", "pg_get_function_arguments('%S.f'::regproc)"},
+        {"pg_get_function_identity_arguments(oid)", "pg_get_function_identity_arguments('%S.f'::regproc)"},
+        {"pg_get_function_result(oid)", "pg_get_function_result('%S.f'::regproc)"},
+        {"pg_get_functiondef(oid)", "pg_get_functiondef('%S.f'::regproc)"},
+        {"pg_get_indexdef(oid)", "pg_get_indexdef(%R(ti))"},
+        {"pg_get_indexdef(oid,integer,boolean)", "pg_get_indexdef(%R(ti), 0, true)"},
+        {"pg_get_partition_constraintdef(oid)", "pg_get_partition_constraintdef(%R(p1))"},
+        {"pg_get_partkeydef(oid)", "pg_get_partkeydef(%R(p))"},
+        {"pg_get_ruledef(oid)", "pg_get_ruledef((SELECT oid FROM pg_rewrite WHERE rulename = 'lumetra_rule_%P'))"},
+        {"pg_get_ruledef(oid,boolean)", "pg_get_ruledef((SELECT oid FROM pg_rewrite WHERE rulename = 'lumetra_rule_%P'), true)"},
+        {"pg_get_statisticsobjdef(oid)", "pg_get_statisticsobjdef((SELECT oid FROM pg_statistic_ext WHERE stxname = 'lumetra_st_%P'))"},
+        {"pg_get_statisticsobjdef_columns(oid)",
+         "pg_get_statisticsobjdef_columns((SELECT oid FROM pg_statistic_ext WHERE stxname = 'lumetra_st_%P'))"},
+        {"pg_get_triggerdef(oid)", "pg_get_triggerdef((SELECT oid FROM pg_trigger WHERE tgname = 'lumetra_trigger_%P'))"},
+        {"pg_get_triggerdef(oid,boolean)", "pg_get_triggerdef((SELECT oid FROM pg_trigger WHERE tgname = 'lumetra_trigger_%P'), true)"},
+        {"pg_get_viewdef(oid)", "pg_get_viewdef(%R(v))"},
+        {"pg_get_viewdef(oid,boolean)", "pg_get_viewdef(%R(mv), true)"},
+        {"pg_get_viewdef(oid,integer)", "pg_get_viewdef(%R(v), 80)"},
+        {"col_description(oid,integer)", "col_description(%R(t), 1)"},
+        {"obj_description(oid)", "obj_description(%R(t))"},
+        {"obj_description(oid,name)", "obj_description(%R(t), 'pg_class')"},
+        {"shobj_description(oid,name)", "shobj_description((SELECT oid FROM pg_database WHERE datname = current_database()), "
+                                        "'pg_database')"},
+        {"pg_column_is_updatable(regclass,smallint,boolean)", "pg_column_is_updatable(%R(v), 1::smallint, false)"},
+        {"pg_relation_is_updatable(regclass,boolean)", "pg_relation_is_updatable(%R(v), false)"},
+        {"pg_get_publication_tables(text)", "pg_get_publication_tables('lumetra_publication_%P')"},
+        {"pg_get_userbyid(oid)", "pg_get_userbyid((SELECT relowner FROM pg_class WHERE oid = %R(t)))"},
+        {"pg_get_keywords()", "pg_get_keywords()"},
+    };
+    // Every function of the list that describes an object by its number is called here.
+    const QRegularExpression describing(QStringLiteral("^pg_catalog\\.(pg_get_|[a-z_]+_description\\(|pg_[a-z_]+_is_updatable\\()"));
+    QStringList uncalled;
+    for (const QString& entry : PgStatementCheck::listedFunctions())
+        if (describing.match(entry).hasMatch()
+            && std::none_of(std::begin(calls), std::end(calls), [&](const Call& c) { return entry == QLatin1String("pg_catalog.") + QLatin1String(c.function); }))
+            uncalled << entry;
+    EXPECT_EQ(uncalled.join(QLatin1Char(' ')).toStdString(), "");
+
+    PgSession session(m_server, m_server.database);
+    PgStatementCheck check(session.get(), {});
+    for (const Call& c : calls) {
+        const QString call = in(c.call).replace(QRegularExpression(QStringLiteral("%R\\((\\w+)\\)")),
+                                                QStringLiteral("'%1.\\1'::regclass").arg(schema));
+        SCOPED_TRACE(call.toStdString());
+        ASSERT_TRUE(session.exec(QStringLiteral("BEGIN TRANSACTION READ ONLY")));
+        session.column(QStringLiteral("SELECT ") + call);
+        const QStringList locked = session.column(
+            QStringLiteral("SELECT c.relname FROM pg_catalog.pg_locks l JOIN pg_catalog.pg_class c ON c.oid = l.relation "
+                           "WHERE l.pid = pg_catalog.pg_backend_pid() AND c.relnamespace = '%1'::regnamespace ORDER BY 1").arg(schema));
+        session.exec(QStringLiteral("ROLLBACK"));
+        const bool listed = PgStatementCheck::listedFunctions().contains(QLatin1String("pg_catalog.") + QLatin1String(c.function));
+        EXPECT_EQ(listed, locked.isEmpty()) << "locks " << locked.join(QLatin1Char(' ')).toStdString();
+        if (!listed) {
+            const QString why = session.refusal(check, QStringLiteral("SELECT ") + call + QStringLiteral(" AS a"));
+            EXPECT_TRUE(why.contains(QString::fromLatin1(c.function).section(QLatin1Char('('), 0, 0))) << why.toStdString();
+        }
+    }
 }
 
 TEST_F(PgAllowList, RelationsOfTheSystemsSchemasAreReadOnlyFromTheList)
