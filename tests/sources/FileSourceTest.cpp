@@ -406,32 +406,41 @@ TEST(SqliteSource, JsonTableFunctionsAndLongRecursiveQueriesRunOtherTableFunctio
                 ADD_FAILURE() << "refused: " << e.description().toStdString();
             }
         }
-        // The pragma functions that describe the schema list each table's columns, indexes and foreign keys.
+        // The pragma functions that describe the schema list the tables and each one's columns, indexes and foreign
+        // keys.
         const QString tables = QStringLiteral(
             "SELECT m.name, count(p.name), (SELECT count(*) FROM pragma_table_xinfo(m.name)), "
             "(SELECT count(*) FROM pragma_index_list(m.name)), (SELECT count(*) FROM pragma_foreign_key_list(m.name)), "
-            "(SELECT count(*) FROM pragma_index_list(m.name) i, pragma_index_info(i.name)) "
+            "(SELECT count(*) FROM pragma_index_list(m.name) i, pragma_index_info(i.name)), "
+            "(SELECT count(*) FROM pragma_index_list(m.name) i, pragma_index_xinfo(i.name)), "
+            "(SELECT l.type || ' ' || l.ncol FROM pragma_table_list l WHERE l.schema = 'main' AND l.name = m.name) "
             "FROM sqlite_master m, pragma_table_info(m.name) p "
             "WHERE m.type = 'table' GROUP BY m.name ORDER BY m.name");
         const QList<QStringList> described = text.contains(QLatin1String("Jet"))
             ? QList<QStringList>{{QStringLiteral("lojas.csv"), QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("0"),
-                                  QStringLiteral("0"), QStringLiteral("0")}}
+                                  QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("table 2")}}
             : QList<QStringList>{{QStringLiteral("lojas"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"),
-                                  QStringLiteral("0"), QStringLiteral("1")},
+                                  QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("table 1")},
                                  {QStringLiteral("vendas"), QStringLiteral("4"), QStringLiteral("4"), QStringLiteral("1"),
-                                  QStringLiteral("1"), QStringLiteral("1")}};
+                                  QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("table 4")}};
         try {
             EXPECT_EQ(texts(c.execute(tables)->readAll()), described) << text.toStdString();
         } catch (const OleDbError& e) {
             ADD_FAILURE() << "refused: " << e.description().toStdString();
         }
-        // Any other table-valued function stays refused: the files behind the database, the program's build and
-        // functions, and the pragmas that set something.
-        for (const char* sql : {"SELECT * FROM pragma_database_list", "SELECT * FROM pragma_compile_options",
-                                "SELECT * FROM pragma_function_list", "SELECT * FROM pragma_user_version",
-                                "SELECT * FROM pragma_writable_schema(1)", "SELECT * FROM pragma_journal_mode('off')"}) {
-            SCOPED_TRACE(sql);
-            EXPECT_THROW(c.execute(QString::fromUtf8(sql))->readAll(), OleDbError);
+        // Any other pragma function stays refused, and the refusal names it: the files behind the database, the
+        // program's build and functions, and the pragmas that set something.
+        for (const char* pragma : {"pragma_database_list", "pragma_compile_options", "pragma_function_list",
+                                   "pragma_user_version", "pragma_writable_schema", "pragma_writable_schema(1)",
+                                   "pragma_journal_mode('main')"}) {
+            const QString name = QString::fromLatin1(pragma).section(QLatin1Char('('), 0, 0);
+            SCOPED_TRACE(pragma);
+            try {
+                c.execute(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(pragma)))->readAll();
+                ADD_FAILURE() << "read";
+            } catch (const OleDbError& e) {
+                EXPECT_TRUE(e.description().contains(name)) << e.description().toStdString();
+            }
         }
     }
 }

@@ -38,14 +38,30 @@ bool allowedFunction(const char* name)
     return name && allowed.contains(QByteArray(name).toLower());
 }
 
-// The pragmas whose table-valued functions (pragma_table_info('t') ...) a source statement may read: each only
-// describes the schema of the database the statement reads already, its tables' columns, indexes and foreign keys.
-// Every other pragma stays refused: some set or change the database, others show the files behind it or the
-// program's build.
 bool describesSchema(const char* pragma)
 {
-    static const QSet<QByteArray> pragmas = {"table_info", "table_xinfo", "index_list", "index_info", "foreign_key_list"};
-    return pragma && pragmas.contains(QByteArray(pragma).toLower());
+    return pragma && SqliteGuard::schemaPragmas().contains(QByteArray(pragma).toLower());
+}
+
+// Sets up a table-valued function: a statement that names it is compiled, and never run.
+bool setUp(sqlite3* db, const QByteArray& function)
+{
+    sqlite3_stmt* stmt = nullptr;
+    const int prepared = sqlite3_prepare_v2(db, QByteArray("SELECT * FROM " + function).constData(), -1, &stmt, nullptr);
+    sqlite3_finalize(stmt);
+    return prepared == SQLITE_OK;
+}
+
+// The names of the library's pragmas.
+QList<QByteArray> pragmaNames(sqlite3* db)
+{
+    QList<QByteArray> names;
+    sqlite3_stmt* list = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_pragma_list", -1, &list, nullptr) == SQLITE_OK)
+        while (sqlite3_step(list) == SQLITE_ROW)
+            names << QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(list, 0)));
+    sqlite3_finalize(list);
+    return names;
 }
 
 } // namespace
@@ -53,6 +69,15 @@ bool describesSchema(const char* pragma)
 SqliteGuard::SqliteGuard()
     : m_temp(tempLimit())
 {
+}
+
+// Every other pragma stays refused: some set or change the database, others show the files behind it or the
+// program's build.
+const QList<QByteArray>& SqliteGuard::schemaPragmas()
+{
+    static const QList<QByteArray> pragmas = {"table_list", "table_info", "table_xinfo", "index_list",
+                                              "index_info", "index_xinfo", "foreign_key_list"};
+    return pragmas;
 }
 
 void SqliteGuard::setTempLimit(qint64 bytes)
@@ -98,20 +123,18 @@ bool SqliteGuard::install(sqlite3* db)
         return false;
     if (!SqliteGuardedFunctions::install(db, this))
         return false;
-    // json_each and json_tree only read their argument, and the schema's pragma functions only describe it. SQLite
-    // sets up such a table-valued function the first time a statement names it, which the authorizer would see as
-    // a change of the schema; they are set up here, before the authorizer is in place, and every other one stays
-    // refused.
-    for (const char* readOnly : {"SELECT * FROM json_each('[]')", "SELECT * FROM json_tree('[]')",
-                                 "SELECT * FROM pragma_table_info('')", "SELECT * FROM pragma_table_xinfo('')",
-                                 "SELECT * FROM pragma_index_list('')", "SELECT * FROM pragma_index_info('')",
-                                 "SELECT * FROM pragma_foreign_key_list('')"}) {
-        sqlite3_stmt* stmt = nullptr;
-        const int prepared = sqlite3_prepare_v2(db, readOnly, -1, &stmt, nullptr);
-        sqlite3_finalize(stmt);
-        if (prepared != SQLITE_OK)
+    // SQLite sets up a table-valued function the first time a statement names it, which the authorizer would see as a
+    // change of the schema: json_each and json_tree, which only read their argument, and every pragma function are set
+    // up here, before the authorizer is in place. A pragma function runs its pragma when it is read, which the
+    // authorizer then allows or refuses by the pragma's name: only the schema's are allowed.
+    for (const QByteArray& pragma : pragmaNames(db))
+        setUp(db, "pragma_" + pragma);  // a pragma without a function has nothing to set up
+    QList<QByteArray> readOnly = {"json_each('[]')", "json_tree('[]')"};
+    for (const QByteArray& pragma : schemaPragmas())
+        readOnly << "pragma_" + pragma;
+    for (const QByteArray& function : std::as_const(readOnly))
+        if (!setUp(db, function))
             return false;
-    }
     // Often: one step may cost as much as a value of the longest length, and a few rows take few steps.
     sqlite3_progress_handler(db, 16, &SqliteGuard::onProgress, this);
     return sqlite3_set_authorizer(db, &SqliteGuard::authorize, this) == SQLITE_OK;
@@ -122,6 +145,7 @@ void SqliteGuard::start(int seconds)
     m_timedOut = false;
     m_temp.reset();
     m_deniedFunction.clear();
+    m_deniedPragma.clear();
     m_deniedAction = false;
     m_deadline = seconds > 0 ? QDeadlineTimer(qint64(seconds) * 1000) : QDeadlineTimer(QDeadlineTimer::Forever);
     m_running = true;
@@ -147,7 +171,7 @@ int SqliteGuard::authorize(void* self, int action, const char* a1, const char* a
     case SQLITE_PRAGMA:
         if (describesSchema(a1))
             return SQLITE_OK;
-        static_cast<SqliteGuard*>(self)->m_deniedAction = true;
+        static_cast<SqliteGuard*>(self)->m_deniedPragma = QString::fromUtf8(a1);
         return SQLITE_DENY;
     case SQLITE_FUNCTION:
         if (allowedFunction(a2))

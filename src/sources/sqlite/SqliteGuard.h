@@ -2,7 +2,9 @@
 
 #include "sources/sqlite/SqliteTempBudget.h"
 
+#include <QByteArray>
 #include <QDeadlineTimer>
+#include <QList>
 #include <QString>
 
 #include <atomic>
@@ -13,13 +15,12 @@ namespace sources::sqlite {
 
 // What keeps a source statement served by SQLite (files, text folders, workbooks) to reading within its
 // time: an authorizer that allows reads (of tables, of the table-valued functions json_each and json_tree, and of
-// the pragma functions that describe the schema: pragma_table_info and its kin) and an allow-list of plain
-// functions and nothing else; a
-// progress handler that stops the statement at its time limit; limits on the length of values and of
-// the statement, the depth of expressions, the arguments of a function and the terms of a compound
-// select; and guarded versions of the built-in functions whose cost grows with the product of their
-// arguments' lengths (SqliteGuardedFunctions), which watch the time limit themselves. So no single
-// step of a statement outlives its limit or builds a gigantic value. The connection's temporary files
+// the pragma functions that describe the schema: pragma_table_list, pragma_table_info and their kin) and an
+// allow-list of plain functions and nothing else; a progress handler that stops the statement at its time limit;
+// limits on the length of values and of the statement, the depth of expressions, the arguments of a function and
+// the terms of a compound select; and guarded versions of the built-in functions whose cost grows with the product
+// of their arguments' lengths (SqliteGuardedFunctions), which watch the time limit themselves. So no single step of
+// a statement outlives its limit or builds a gigantic value. The connection's temporary files
 // share a budget (SqliteTempBudget), and the progress handler also stops a statement once the
 // connection is interrupted from another thread.
 class SqliteGuard {
@@ -51,8 +52,15 @@ public:
     qint64 tempSpaceLimit() const { return m_temp.limit(); }
     // The last function the authorizer refused, or an empty text.
     const QString& deniedFunction() const { return m_deniedFunction; }
-    // True when the authorizer refused anything but a read or a function: the statement is no query.
+    // The last pragma the authorizer refused (a pragma function names its pragma), or an empty text.
+    const QString& deniedPragma() const { return m_deniedPragma; }
+    // True when the authorizer refused anything but a read, a function or a pragma: the statement is no query.
     bool deniedAction() const { return m_deniedAction; }
+
+    // The pragmas whose table-valued functions (pragma_table_info('t') ...) a statement may read, in lower case: each
+    // only describes the schema of the database the statement reads already, its tables and their columns, indexes
+    // and foreign keys.
+    static const QList<QByteArray>& schemaPragmas();
 
     // The longest text or blob a statement may build, in bytes.
     static constexpr int MaxLength = 16 * 1024 * 1024;
@@ -70,6 +78,7 @@ private:
     bool m_running = false;
     bool m_timedOut = false;
     QString m_deniedFunction;
+    QString m_deniedPragma;
     bool m_deniedAction = false;
 };
 

@@ -14,6 +14,7 @@
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <QStringList>
 
 #include <sqlite3.h>
 
@@ -224,6 +225,15 @@ void SqliteProvider::explain(const QSqlError&, bool statement) const
     if (m_guard.timedOut())
         throw OleDbError(OleDbError::ErrorsInCommand,
                          QStringLiteral("The statement ran longer than its time limit of %1 s.").arg(m_session.commandTimeout()));
+    if (!m_guard.deniedPragma().isEmpty()) {
+        QStringList allowed;
+        for (const QByteArray& pragma : SqliteGuard::schemaPragmas())
+            allowed << QStringLiteral("pragma_") + QString::fromLatin1(pragma);
+        throw OleDbError(OleDbError::ErrorsInCommand,
+                         QStringLiteral("The pragma function \"pragma_%1\" may not be used in the statement of a data source; "
+                                        "only those that describe the tables of the database may: %2.")
+                             .arg(m_guard.deniedPragma(), allowed.join(QStringLiteral(", "))));
+    }
     if (m_guard.deniedAction())
         throw OleDbError::changesData();
     if (!m_guard.deniedFunction().isEmpty())
