@@ -878,23 +878,33 @@ TEST_F(MariaDbAllowList, PlainQueriesOfEveryKindPass)
 }
 
 // A statement of more columns than a prepared statement's description can count (two bytes, 65,535) is refused
-// with a message that says so, by the check and through the program's connection.
+// with a message that says so, by the check and through the program's connection; so is one of 65,536 columns,
+// whose count reads 0, like that of a statement without rows. The session that checked it never takes what the
+// server still sends of the description for the answer to a later question: it answers rightly or is closed.
 TEST_F(MariaDbAllowList, AStatementOfMoreColumnsThanAPreparedStatementDescribesIsRefusedSayingSo)
 {
-    QStringList items;
-    for (int i = 1; i <= 70000; ++i)
-        items << QStringLiteral("loja AS a%1").arg(i);
-    const QString sql = QStringLiteral("SELECT %1 FROM %2").arg(items.join(QStringLiteral(", ")), fill("lumetra_sales_%P"));
-    MariaDbSession session(m_server);
-    const QString why = session.refusal(*checkWith(session), sql);
-    EXPECT_TRUE(why.contains(QStringLiteral("65,535"))) << why.toStdString();
-    Connection c;
-    c.open(testing_support::connectionTexts(m_server, m_server.password).first().second);
-    try {
-        c.execute(sql, 1)->readAll();
-        ADD_FAILURE() << "read";
-    } catch (const OleDbError& e) {
-        EXPECT_TRUE(e.description().contains(QStringLiteral("65,535"))) << e.description().toStdString();
+    for (const int columns : {65536, 70000}) {
+        SCOPED_TRACE(columns);
+        QStringList items;
+        for (int i = 1; i <= columns; ++i)
+            items << QStringLiteral("loja AS a%1").arg(i);
+        const QString sql = QStringLiteral("SELECT %1 FROM %2").arg(items.join(QStringLiteral(", ")), fill("lumetra_sales_%P"));
+        MariaDbSession session(m_server);
+        const QString why = session.refusal(*checkWith(session), sql);
+        EXPECT_TRUE(why.contains(QStringLiteral("65,535"))) << why.toStdString();
+        if (mysql_query(session.get(), "SELECT 'lumetra next'") == 0) {
+            std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)> result(mysql_store_result(session.get()), &mysql_free_result);
+            const MYSQL_ROW row = result && mysql_num_fields(result.get()) == 1 ? mysql_fetch_row(result.get()) : nullptr;
+            EXPECT_TRUE(row && row[0] && QByteArray(row[0]) == "lumetra next") << "a reply read for another question";
+        }
+        Connection c;
+        c.open(testing_support::connectionTexts(m_server, m_server.password).first().second);
+        try {
+            c.execute(sql, 1)->readAll();
+            ADD_FAILURE() << "read";
+        } catch (const OleDbError& e) {
+            EXPECT_TRUE(e.description().contains(QStringLiteral("65,535"))) << e.description().toStdString();
+        }
     }
 }
 
@@ -1370,6 +1380,27 @@ TEST_F(MariaDbViews, AHiddenReadingTakesTheWordsAsTheServerReadsThem)
     EXPECT_EQ(rows[0][0].toInt(), 5);
     EXPECT_THROW(c.execute(fill("SELECT /*!999999 ' */ lumetra_root_%P() AS s /*!999999 ' */ FROM lumetra_v_adm_%P"))->readAll(),
                  OleDbError);
+
+    // A statement of more columns than a prepared statement describes says so here too, as a fresh session's check
+    // and through the program's connection.
+    for (const int columns : {65536, 100000}) {
+        SCOPED_TRACE(columns);
+        QStringList items;
+        for (int i = 1; i <= columns; ++i)
+            items << QStringLiteral("x AS a%1").arg(i);
+        const QString wide = QStringLiteral("SELECT %1 FROM %2").arg(items.join(QStringLiteral(", ")), fill("lumetra_v_adm_%P"));
+        MariaDbSession fresh(reporting);
+        const QString why = fresh.refusal(*checkWith(fresh), wide);
+        EXPECT_TRUE(why.contains(QStringLiteral("65,535"))) << why.toStdString();
+        Connection wideReader;
+        wideReader.open(testing_support::connectionTexts(reporting, reporting.password).first().second);
+        try {
+            wideReader.execute(wide, 1)->readAll();
+            ADD_FAILURE() << "read";
+        } catch (const OleDbError& e) {
+            EXPECT_TRUE(e.description().contains(QStringLiteral("65,535"))) << e.description().toStdString();
+        }
+    }
 }
 
 // The questions a session has sent the server.

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QPair>
+#include <QRandomGenerator>
 
 #include <errmsg.h>
 #include <mysql.h>
@@ -41,6 +42,12 @@ constexpr int MaxViews = 100;
     throw OleDbError(number == 1054 ? OleDbError::ParameterMissing : OleDbError::ErrorsInCommand, text);
 }
 
+QString tooManyColumns()
+{
+    return QStringLiteral("The statement returns more columns than a prepared statement can describe (65,535): a data "
+                          "source reads fewer.");
+}
+
 class Statement {
 public:
     explicit Statement(MYSQL* mysql)
@@ -60,9 +67,7 @@ public:
         // The library fails without a word when the description of the result holds more columns than the count the
         // server gives with it, which has two bytes.
         if (mysql_stmt_errno(m_stmt) == 0)
-            throw OleDbError(OleDbError::ErrorsInCommand,
-                             QStringLiteral("The statement returns more columns than a prepared statement can describe "
-                                            "(65,535): a data source reads fewer."));
+            throw OleDbError(OleDbError::ErrorsInCommand, tooManyColumns());
         fail();
     }
     unsigned columns() const { return mysql_stmt_field_count(m_stmt); }
@@ -362,8 +367,10 @@ void MariaDbStatementCheck::check(const QString& statement, int maxRows)
         {
             Statement prepared(m_mysql);
             prepared.prepare(text);
-            if (prepared.columns() == 0)
+            if (prepared.columns() == 0) {
+                refuseUnreadDescription();
                 throw OleDbError::notAQuery();
+            }
         }
         m_views.clear();
         QSet<QString> checked;
@@ -399,6 +406,25 @@ void MariaDbStatementCheck::check(const QString& statement, int maxRows)
         throw;
     }
     exec("SET SESSION optimizer_trace = 'enabled=off'");
+}
+
+// For a multiple of 65,536 columns the two bytes of the count that the server gives with a prepared statement's
+// description read 0: the library takes it for a statement without rows and leaves the description unread, so that
+// each later reply would be taken for the answer to the question before it. A query whose answer only this check
+// knows tells the two apart; a connection whose replies no longer match its questions is closed.
+void MariaDbStatementCheck::refuseUnreadDescription()
+{
+    const QByteArray token = QByteArray::number(QRandomGenerator::system()->generate64());
+    Rows rows;
+    try {
+        rows = rowsOf(m_mysql, "SELECT " + token);
+    } catch (const OleDbError&) {
+        // A reply that cannot be read is no answer to this question either.
+    }
+    if (rows.size() == 1 && rows[0].size() == 1 && rows[0][0] == token)
+        return;
+    mariadb_cancel(m_mysql);
+    throw OleDbError(OleDbError::ProviderFailure, tooManyColumns());
 }
 
 // The server hides its trace when a view of the statement runs with another login's rights, or when the login may

@@ -164,6 +164,9 @@ private:
         bool hidden = false;
     };
     Trace readTrace();
+    // After a statement prepared without columns: refuses it, closing the connection, when the server's description
+    // of its columns is still unread (more columns than the count's two bytes hold).
+    void refuseUnreadDescription();
     // The checks of a statement whose trace the server hides, with the views its words name.
     void checkHiddenReading(const QString& statement, const ViewNames& names, QSet<QString>& checked);
     // The notes of EXPLAIN EXTENDED; none when `hidden` and the login may not see a view's tables, which the
