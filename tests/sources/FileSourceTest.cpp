@@ -445,6 +445,49 @@ TEST(SqliteSource, JsonTableFunctionsAndLongRecursiveQueriesRunOtherTableFunctio
     }
 }
 
+// A statement longer than the session compiles (1,000,000 bytes) is refused with a message that says so, by both
+// drivers, read as a recordset or streamed: SQLite's own message speaks of a long value. One of that length still
+// runs.
+TEST(SqliteSource, AStatementLongerThanTheSessionCompilesIsRefusedSayingSo)
+{
+    QTemporaryDir dir;
+    const QString path = makeSqliteFile(dir);
+    QStringList aliases;
+    for (int i = 1; i <= 100000; ++i)
+        aliases << QStringLiteral("loja AS a%1").arg(i);
+    const QString ofAliases = QStringLiteral("SELECT %1 FROM vendas").arg(aliases.join(QStringLiteral(", ")));
+    // Blanks within the statement, which nothing trims.
+    const auto ofLength = [](int bytes) {
+        return QStringLiteral("SELECT loja%1FROM vendas").arg(QString(bytes - 22, QLatin1Char(' ')));
+    };
+    const QString longest = ofLength(1000000);
+    for (const QString& text : sqliteTexts(path)) {
+        Connection c;
+        c.open(text);
+        for (bool streamed : {false, true}) {
+            SCOPED_TRACE(text.toStdString() + (streamed ? ", streamed" : ", recordset"));
+            for (const QString& sql : {ofAliases, ofLength(1000001)}) {
+                try {
+                    if (streamed)
+                        c.stream(sql)->next();
+                    else
+                        c.execute(sql)->readAll();
+                    ADD_FAILURE() << "read a statement of " << sql.size() << " bytes";
+                } catch (const OleDbError& e) {
+                    EXPECT_EQ(e.number(), OleDbError::ErrorsInCommand);
+                    EXPECT_TRUE(e.description().contains(QString::number(sql.size()))
+                                && e.description().contains(QStringLiteral("1000000")))
+                        << e.description().toStdString();
+                }
+            }
+            if (streamed)
+                EXPECT_TRUE(c.stream(longest)->next());
+            else
+                EXPECT_FALSE(c.execute(longest)->readAll().isEmpty());
+        }
+    }
+}
+
 TEST(SqliteSource, ARunawayQueryStopsAtItsTimeLimitAndOnlyPlainFunctionsRun)
 {
     QTemporaryDir dir;

@@ -155,6 +155,7 @@ sqlite3* SqliteProvider::handle() const
 // The driver describes the statement before it runs: one without result columns is refused unexecuted.
 QSqlQuery SqliteProvider::read(const QString& statement, int, bool)
 {
+    refuseLongStatement(statement.toUtf8());
     QSqlQuery query = prepared(statement);
     if (sqlite3_stmt* stmt = statementOf(query); stmt && sqlite3_column_count(stmt) == 0)
         throw OleDbError::notAQuery();
@@ -171,6 +172,7 @@ sqlite3_stmt* SqliteProvider::prepare(const QString& statement)
 {
     sqlite3* db = handle();
     const QByteArray text = statement.toUtf8();
+    refuseLongStatement(text);
     const char* tail = nullptr;
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, &tail) != SQLITE_OK || !stmt) {
@@ -187,6 +189,17 @@ sqlite3_stmt* SqliteProvider::prepare(const QString& statement)
         throw several ? OleDbError::severalStatements() : OleDbError::notAQuery();
     }
     return stmt;
+}
+
+void SqliteProvider::refuseLongStatement(const QByteArray& text) const
+{
+    const int limit = sqlite3_limit(handle(), SQLITE_LIMIT_SQL_LENGTH, -1);
+    if (text.size() > limit)
+        throw OleDbError(OleDbError::ErrorsInCommand,
+                         QStringLiteral("The statement is %1 bytes long; an SQLite data source reads statements of up to %2 "
+                                        "bytes.")
+                             .arg(text.size())
+                             .arg(limit));
 }
 
 QList<Field> SqliteProvider::fields(const QSqlQuery& query) const

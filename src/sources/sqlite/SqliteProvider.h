@@ -62,6 +62,9 @@ private:
     sqlite3* handle() const;
     // The statement compiled for SqliteRows to step; the caller finalizes it.
     sqlite3_stmt* prepare(const QString& statement);
+    // Refuses a statement longer than the session compiles, saying so: SQLite's own word for it is that of a long
+    // value ("string or blob too big").
+    void refuseLongStatement(const QByteArray& text) const;
 
     std::function<void(QSqlDatabase&)> m_fill;
     SqliteGuard m_guard;
