@@ -1,6 +1,7 @@
 #include "sources/HostLookup.h"
 
 #include "sources/DetachedCall.h"
+#include "sources/WireLimits.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -48,8 +49,11 @@ QStringList HostLookup::addresses(const QString& host, int seconds, const Connec
     if (isNumeric(host))
         return {host};
     const auto nothing = [](QStringList&) {};
-    return DetachedCall::run<QStringList>([name = host.toUtf8()] { return lookUpHost(name); }, nothing, nothing,
-                                          seconds, interrupt, QStringLiteral("The server's name cannot be looked up."));
+    DetachedCall::Wait wait;
+    wait.seconds = seconds;
+    wait.tooLong = WireLimits::connectTooLong(seconds);
+    return DetachedCall::run<QStringList>([name = host.toUtf8()] { return lookUpHost(name); }, nothing, nothing, wait,
+                                          interrupt, QStringLiteral("The server's name cannot be looked up."));
 }
 
 } // namespace sources

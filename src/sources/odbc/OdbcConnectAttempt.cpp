@@ -2,6 +2,7 @@
 
 #include "sources/DetachedCall.h"
 #include "sources/OleDbError.h"
+#include "sources/WireLimits.h"
 
 #include <QPluginLoader>
 #include <QSqlDriver>
@@ -27,6 +28,9 @@ QSqlDriver* OdbcConnectAttempt::open(const QString& text, const QString& options
                                      const ConnectionInterrupt& interrupt)
 {
     QThread* session = QThread::currentThread();
+    DetachedCall::Wait wait;
+    wait.seconds = seconds > 0 ? seconds : 60;
+    wait.tooLong = WireLimits::connectTooLong(wait.seconds);
     QSqlDriver* driver = DetachedCall::run<QSqlDriver*>(
         [text, options] {
             QSqlDriver* opened = newOdbcDriver();
@@ -38,7 +42,7 @@ QSqlDriver* OdbcConnectAttempt::open(const QString& text, const QString& options
             if (opened)
                 opened->moveToThread(session);
         },
-        [](QSqlDriver*& opened) { delete opened; }, seconds > 0 ? seconds : 60, interrupt,
+        [](QSqlDriver*& opened) { delete opened; }, wait, interrupt,
         QStringLiteral("The connection cannot be opened: the system has no thread to spare."));
     if (!driver)
         throw OleDbError(OleDbError::ProviderNotFound, QStringLiteral("The database driver QODBC is not installed on this computer."));
