@@ -23,7 +23,7 @@ public:
 
     int port() const;
     // A connection text for this server through the provider, with the given options appended (a user, a password).
-    QString connectionText(const QString& more = QStringLiteral("User ID=lumetra")) const;
+    virtual QString connectionText(const QString& more = QStringLiteral("User ID=lumetra")) const;
     // The connections the server took; the users and the passwords (in clear) clients sent it, in order.
     int connections() const;
     // As FakeServer's: the connections whose client has not gone, and those the server began to hold.

@@ -1,14 +1,21 @@
 #include "sources/odbc/OdbcProvider.h"
 
-#include "sources/ConnectionInterrupt.h"
 #include "sources/OleDbError.h"
 #include "sources/Session.h"
 #include "sources/SqlDialect.h"
 #include "sources/odbc/OdbcCancel.h"
-#include "sources/odbc/OdbcConnectAttempt.h"
+#include "sources/odbc/OdbcDriver.h"
+#include "sources/odbc/OdbcResult.h"
+#include "sources/odbc/OdbcRows.h"
+#include "sources/odbc/OdbcStatement.h"
+#include "sources/odbc/OdbcThread.h"
 
+#include <QPluginLoader>
+#include <QSqlDatabase>
 #include <QSqlDriver>
-#include <QSqlResult>
+#include <QSqlDriverPlugin>
+
+#include <optional>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -18,12 +25,7 @@ namespace sources::odbc {
 namespace {
 
 using Dialect = ProviderPlan::Dialect;
-
-SQLHANDLE odbcHandleOf(const QVariant& h)
-{
-    return h.isValid() && h.metaType() == QMetaType::fromType<SQLHANDLE>() ? *static_cast<const SQLHANDLE*>(h.constData())
-                                                                            : SQLHANDLE(nullptr);
-}
+using Step = OdbcThread::Step;
 
 SqlDialect sqlServer()
 {
@@ -61,11 +63,32 @@ QString qtDatabaseName(const QString& text)
     return !whole && text.startsWith(dsn, Qt::CaseInsensitive) ? text.mid(dsn.size()) : text;
 }
 
+// Qt's ODBC driver, made on the calling thread: the plugin's own factory, since QSqlDatabase would make it on the
+// thread that registers the connection.
+QSqlDriver* newOdbcDriver()
+{
+    static QPluginLoader loader(QStringLiteral("sqldrivers/qsqlodbc"));
+    auto* plugin = qobject_cast<QSqlDriverPlugin*>(loader.instance());
+    return plugin ? plugin->create(QStringLiteral("QODBC")) : nullptr;
+}
+
+// The character an open driver quotes names with, null where it has none.
+QChar identifierQuote(const QSqlDriver& driver)
+{
+    SQLCHAR quote[8] = {};
+    SQLSMALLINT length = 0;
+    const SQLHANDLE dbc = OdbcLine::handle(driver.handle());
+    if (!dbc || !SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_IDENTIFIER_QUOTE_CHAR, quote, SQLSMALLINT(sizeof quote), &length)) || length < 1)
+        return QChar();
+    return QLatin1Char(char(quote[0]));
+}
+
 } // namespace
 
 OdbcProvider::OdbcProvider(Session& session)
     : Provider(session)
     , m_cancel(std::make_shared<OdbcCancel>())
+    , m_thread(std::make_shared<OdbcThread>(session, m_cancel))
 {
 }
 
@@ -78,40 +101,61 @@ const SqlDialect& OdbcProvider::sqlDialect(ProviderPlan::Dialect dialect)
     return dialect == Dialect::SqlServer ? server : other;
 }
 
-// The connection opens where Cancel and the connection's time can abandon it (OdbcConnectAttempt), within the
-// driver's own login time as well.
+// The connection opens on its thread, within the driver's own login time as well.
 void OdbcProvider::connect()
 {
     QStringList options{QStringLiteral("SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY")};
     if (m_session.connectionTimeout() > 0)
         options << QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(m_session.connectionTimeout());
-    QSqlDriver* driver = OdbcConnectAttempt::open(qtDatabaseName(m_session.plan().odbcText), options.join(QLatin1Char(';')),
-                                                  m_session.limits().connectSeconds, m_session.interrupt());
-    QSqlDatabase db = QSqlDatabase::addDatabase(driver, m_session.name());
-    if (!db.isOpen())
-        m_session.fail(driver->lastError(), false);
+    struct Opened {
+        bool installed = true;
+        QSqlError error;
+        QChar quote;
+    };
+    const Opened opened = m_thread->call<Opened>(
+        Step::Connect, [text = qtDatabaseName(m_session.plan().odbcText), options = options.join(QLatin1Char(';'))](OdbcLine& line) {
+            Opened o;
+            line.driver = newOdbcDriver();
+            o.installed = line.driver != nullptr;
+            if (!o.installed)
+                return o;
+            if (line.driver->open(text, QString(), QString(), QString(), -1, options))
+                o.quote = identifierQuote(*line.driver);
+            else
+                o.error = line.driver->lastError();
+            return o;
+        });
+    if (!opened.installed)
+        throw OleDbError(OleDbError::ProviderNotFound, QStringLiteral("The database driver QODBC is not installed on this computer."));
+    if (opened.error.isValid())
+        m_session.fail(opened.error, false);
+    QSqlDatabase::addDatabase(new OdbcDriver(m_thread, opened.quote), m_session.name());
 }
 
 std::shared_ptr<InterruptTarget> OdbcProvider::stopRequest() { return m_cancel; }
 
 void OdbcProvider::setUp()
 {
-    if (m_session.plan().dialect == Dialect::Other) {
-        QSqlDatabase db = m_session.database();
-        refuseOwnProvidersDatabase(db);
-    }
+    if (m_session.plan().dialect == Dialect::Other)
+        refuseOwnProvidersDatabase();
 }
 
 // A data source name whose database the program reads through a provider of its own (PostgreSQL, MariaDB or
 // MySQL, SQLite) is refused: through ODBC none of that provider's checks would hold.
-void OdbcProvider::refuseOwnProvidersDatabase(QSqlDatabase& db)
+void OdbcProvider::refuseOwnProvidersDatabase()
 {
-    const SQLHANDLE dbc = odbcHandleOf(db.driver()->handle());
-    SQLCHAR name[256] = {};
-    SQLSMALLINT length = 0;
-    if (!dbc || !SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_DBMS_NAME, name, SQLSMALLINT(sizeof name), &length)))
+    // The database's name, or nothing when the driver does not say.
+    const std::optional<QString> named = m_thread->call<std::optional<QString>>(Step::Reply, [](OdbcLine& line) {
+        SQLCHAR name[256] = {};
+        SQLSMALLINT length = 0;
+        const SQLHANDLE dbc = OdbcLine::handle(line.driver->handle());
+        if (!dbc || !SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_DBMS_NAME, name, SQLSMALLINT(sizeof name), &length)))
+            return std::optional<QString>();
+        return std::optional<QString>(QString::fromUtf8(reinterpret_cast<const char*>(name)).trimmed());
+    });
+    if (!named)
         throw OleDbError(OleDbError::ProviderFailure, QStringLiteral("The ODBC data source does not say which database it is."));
-    const QString dbms = QString::fromUtf8(reinterpret_cast<const char*>(name)).trimmed();
+    const QString& dbms = *named;
     const QString lower = dbms.toLower();
     if (lower.contains(QLatin1String("postgres")) || lower.contains(QLatin1String("mysql"))
         || lower.contains(QLatin1String("mariadb")) || lower.contains(QLatin1String("sqlite")))
@@ -122,38 +166,40 @@ void OdbcProvider::refuseOwnProvidersDatabase(QSqlDatabase& db)
                              .arg(dbms));
 }
 
-// The driver describes the prepared statement before it runs; a statement without result columns is refused
-// unexecuted.
-QSqlQuery OdbcProvider::read(const QString& statement, int, bool)
+QStringList OdbcProvider::tables(QSql::TableType kind)
 {
-    QSqlQuery query = prepared(statement);
-    const SQLHANDLE stmt = odbcHandleOf(query.result() ? query.result()->handle() : QVariant());
-    // The statement's handle stays valid, for the driver's cancel, until the statements end.
-    m_running.append(query);
-    if (stmt && !m_cancel->run(stmt))
-        throw OleDbError(OleDbError::ProviderFailure, ConnectionInterrupt::stoppedText());
-    // ODBC takes the time limit as an attribute of the statement handle, which exists once prepared.
-    const int seconds = m_session.commandTimeout();
-    if (stmt && seconds > 0)
-        SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(seconds)), 0);
-    // A driver of a file that cannot be written describes nothing before it runs; the others ask their server for
-    // the columns of the prepared statement.
-    SQLSMALLINT columns = 0;
-    if (m_session.plan().dialect != Dialect::ReadOnlyFile
-        && (!stmt || !SQL_SUCCEEDED(SQLNumResultCols(stmt, &columns)) || columns == 0))
-        throw OleDbError::notAQuery();
-    run(query);
-    return query;
+    return m_thread->call<QStringList>(Step::Reply, [kind](OdbcLine& line) { return line.driver->tables(kind); });
 }
+
+// A driver of a file that cannot be written describes nothing before it runs; the others ask their server for the
+// columns of the prepared statement.
+std::unique_ptr<OdbcStatement> OdbcProvider::statement(const QString& text) const
+{
+    return std::make_unique<OdbcStatement>(m_session, m_thread, m_cancel, text, m_session.plan().dialect != Dialect::ReadOnlyFile);
+}
+
+QSqlQuery OdbcProvider::read(const QString& statement, int maxRows, bool)
+{
+    QSqlRecord record;
+    QList<QList<QVariant>> rows;
+    {
+        const std::unique_ptr<OdbcStatement> s = this->statement(statement);
+        record = s->record();
+        while (maxRows <= 0 || rows.size() < maxRows) {
+            const QList<QList<QVariant>> batch = s->fetch(maxRows <= 0 ? OdbcStatement::Batch
+                                                                        : int(qMin<qsizetype>(OdbcStatement::Batch, maxRows - rows.size())));
+            if (batch.isEmpty())
+                break;
+            rows += batch;
+        }
+    }
+    return QSqlQuery(new OdbcResult(m_session.database().driver(), record, std::move(rows)));
+}
+
+std::unique_ptr<RowReader> OdbcProvider::stream(const QString& statement) { return std::make_unique<OdbcRows>(this->statement(statement)); }
 
 bool OdbcProvider::usesTransaction() const { return m_session.plan().dialect != Dialect::ReadOnlyFile; }
 
 bool OdbcProvider::isUnknownName(const QSqlError& error) const { return error.nativeErrorCode() == QLatin1String("42S22"); }
-
-void OdbcProvider::stopStatements()
-{
-    m_cancel->forget();
-    m_running.clear();
-}
 
 } // namespace sources::odbc

@@ -3,9 +3,8 @@
 #include "sources/Provider.h"
 #include "sources/ProviderPlan.h"
 
-#include <QList>
-#include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStringList>
 
 #include <memory>
 
@@ -16,13 +15,18 @@ struct SqlDialect;
 namespace sources::odbc {
 
 class OdbcCancel;
+class OdbcStatement;
+class OdbcThread;
 
 // The provider of what the ODBC driver manager serves (SQL Server through FreeTDS, Access through mdbtools, Oracle,
-// and any other registered driver), with the ODBC text OdbcTexts built: the connection asks for read-only access
-// within its login time and opens where Cancel abandons it (OdbcConnectAttempt), every statement runs prepared,
-// inside a transaction that is rolled back, with its time limit as the statement's attribute, and one that the
-// driver does not describe with result columns is refused unexecuted; Cancel is the driver's own (OdbcCancel). A data source name whose database has a provider of its own is refused: through ODBC none of that
-// provider's checks would hold. These sources cannot say what a statement calls, so our reading is all there is.
+// and any other registered driver), with the ODBC text OdbcTexts built. The connection lives on a thread of its own
+// (OdbcThread), where every call that waits on the server runs while the session waits for it within its time and
+// until Cancel: the connect (read-only, within the driver's own login time as well), the set-up, the transaction,
+// each statement, its rows, the rollback and the disconnect. Every statement runs prepared, inside a transaction that
+// is rolled back, with its time limit as the statement's attribute, and one that the driver does not describe with
+// result columns is refused unexecuted; Cancel is the driver's own (OdbcCancel). A data source name whose database
+// has a provider of its own is refused: through ODBC none of that provider's checks would hold. These sources cannot
+// say what a statement calls, so our reading is all there is.
 class OdbcProvider : public Provider {
 public:
     explicit OdbcProvider(Session& session);
@@ -37,18 +41,21 @@ public:
     std::shared_ptr<InterruptTarget> stopRequest() override;
     // A data source that turns out to be a database with a provider of its own is refused.
     void setUp() override;
+    QStringList tables(QSql::TableType kind) override;
+    // The rows, at most maxRows, are all fetched before this returns.
     QSqlQuery read(const QString& statement, int maxRows, bool bulk) override;
+    std::unique_ptr<RowReader> stream(const QString& statement) override;
     // A driver of a file that cannot be written needs no transaction.
     bool usesTransaction() const override;
-    void stopStatements() override;
     // ODBC's state for a column not found, 42S22.
     bool isUnknownName(const QSqlError& error) const override;
 
 private:
-    void refuseOwnProvidersDatabase(QSqlDatabase& db);
+    void refuseOwnProvidersDatabase();
+    std::unique_ptr<OdbcStatement> statement(const QString& text) const;
 
     std::shared_ptr<OdbcCancel> m_cancel;
-    QList<QSqlQuery> m_running;  // the statements run since the first began, whose handles the cancel may use
+    std::shared_ptr<OdbcThread> m_thread;
 };
 
 } // namespace sources::odbc
