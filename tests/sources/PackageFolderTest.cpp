@@ -1,6 +1,8 @@
 // A file source's relative path names a file of the package's own folder, never one of the working directory (a
 // desktop launcher's is the user's home, where other programs keep their files at fixed relative paths).
 #include "common/AberturasVigiadas.h"
+#include "common/ChildProcess.h"
+#include "common/OdbcSetup.h"
 #include "sources/Connection.h"
 #include "sources/OleDbError.h"
 #include "sources/Recordset.h"
@@ -13,6 +15,8 @@
 
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
+
+#include <iostream>
 
 using sources::Connection;
 using sources::OleDbError;
@@ -204,6 +208,51 @@ TEST(AccessPackageFolder, TheDriverIsGivenThePackagesFile)
         }
     }
     EXPECT_EQ(opened.abertos(), QStringList());
+}
+
+// How a text opened in openInTheFolder ended.
+enum Opened { Read = 0, RefusedAsItsOwnProvidersDatabase = 1, Failed = 2, MovedTheWorkingDirectory = 3 };
+
+// As a desktop launcher starts the program, in the user's folder (the first argument): opens the text (the second)
+// and lists its tables. A process of its own, so that the driver manager reads the drivers the test registered.
+const testing_support::ChildRoutine openInTheFolder("openInTheFolder", [](const QStringList& arguments) {
+    const QString folder = QDir(arguments.value(0)).canonicalPath();
+    if (!QDir::setCurrent(folder))
+        return int(MovedTheWorkingDirectory);
+    Opened opened = Read;
+    try {
+        Connection c;
+        c.setConnectionTimeout(5);
+        c.open(arguments.value(1));
+        c.tables();
+    } catch (const OleDbError& e) {
+        std::cerr << e.description().toStdString() << std::endl;
+        opened = e.description().contains(QLatin1String("its own provider")) ? RefusedAsItsOwnProvidersDatabase : Failed;
+    }
+    return int(QDir::currentPath() == folder ? opened : MovedTheWorkingDirectory);
+});
+
+// SQLite's ODBC library registered under a name of no database, from a copy of its file under a name of none: the
+// program cannot tell the driver, and a text naming a database file by a relative path would have it make that file
+// in the working directory (a desktop launcher's is the user's home). The driver works in a folder of its own, where
+// no file can be made: nothing appears in the working directory, which stays the program's. By its full path the
+// driver opens the database, which is then refused as one that SQLite's own reader reads.
+TEST(UnknownOdbcDriver, MakesNoFileInTheWorkingDirectory)
+{
+    testing_support::OdbcSetup odbc;
+    odbc.registerDrivers({{QStringLiteral("Acme Files"),
+                           odbc.copyOf(testing_support::OdbcSetup::library(QStringLiteral("libsqlite3odbc.so")),
+                                       QStringLiteral("libacme.so"))}});
+    QTemporaryDir home, package;
+    writeDatabase(package.path(), QStringLiteral("package"));
+    EXPECT_EQ(testing_support::runChild(QStringLiteral("openInTheFolder"),
+                                        {home.path(), QStringLiteral("Driver={Acme Files};Database=vendas.db")}),
+              Failed);
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    const QString full = QDir(package.path()).filePath(QStringLiteral("vendas.db"));
+    EXPECT_EQ(testing_support::runChild(QStringLiteral("openInTheFolder"),
+                                        {home.path(), QStringLiteral("Driver={Acme Files};Database=") + full}),
+              RefusedAsItsOwnProvidersDatabase);
 }
 
 } // namespace

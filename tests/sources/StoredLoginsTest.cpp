@@ -1,6 +1,7 @@
 #include "common/ChildProcess.h"
 #include "common/FakeMariaDb.h"
 #include "common/FakePostgres.h"
+#include "common/OdbcSetup.h"
 #include "common/RequiredServer.h"
 #include "common/StoredLoginsAllowed.h"
 #include "common/TestServers.h"
@@ -26,34 +27,12 @@
 using namespace platform;
 using namespace sources;
 using testing_support::FakeMariaDb;
+using testing_support::Environment;
 using testing_support::FakePostgres;
 using testing_support::StoredLoginsAllowed;
 using testing_support::Server;
 
 namespace {
-
-// The environment variables named, set for a while and put back as they were.
-class Environment {
-public:
-    void set(const char* name, const QByteArray& value)
-    {
-        if (!m_saved.count(name))
-            m_saved[name] = qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt;
-        qputenv(name, value);
-    }
-    ~Environment()
-    {
-        for (const auto& [name, value] : m_saved) {
-            if (value)
-                qputenv(name.c_str(), *value);
-            else
-                qunsetenv(name.c_str());
-        }
-    }
-
-private:
-    std::map<std::string, std::optional<QByteArray>> m_saved;
-};
 
 // The logins a user's machine may hold outside any connection text, all of them with `password`: a password file
 // with a wildcard entry, a service file and an option file in the home folder, and the client libraries'
@@ -226,43 +205,19 @@ TEST(StoredLogins, TextsThatWouldLogInAsTheUserRunningTheProgramAreRefused)
     }
 }
 
-// The user's odbc.ini, written by the test and named by ODBCINI while this lives, and a driver this program does
-// not know: a copy of PostgreSQL's ODBC driver under a name of no database.
-class DataSources {
+// The user's odbc.ini, written by the test, and a driver this program does not know: a copy of PostgreSQL's ODBC
+// driver under a name of no database.
+class DataSources : public testing_support::OdbcSetup {
 public:
     DataSources()
-        : m_dir(QDir::tempPath() + QStringLiteral("/lumetra-odbc-XXXXXX"))
+        : m_unknownDriver(copyOf(library(QStringLiteral("psqlodbcw.so")), QStringLiteral("libacme.so")))
     {
-        const QString unknown = m_dir.filePath(QStringLiteral("libacme.so"));
-        EXPECT_TRUE(QFile::copy(QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so"), unknown));
-        m_unknownDriver = unknown;
-        m_environment.set("ODBCINI", m_dir.filePath(QStringLiteral("odbc.ini")).toUtf8());
     }
     const QString& unknownDriver() const { return m_unknownDriver; }
-    // Entries of data sources: name, then "key = value" lines.
-    void write(const QString& entries)
-    {
-        QFile ini(m_dir.filePath(QStringLiteral("odbc.ini")));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(entries.toUtf8());
-    }
-    // The drivers the driver manager knows, while this lives: name and library file, and those alone (to a process
-    // started afterwards: one whose driver manager listed the drivers before keeps that list).
-    void registerDrivers(const QList<QPair<QString, QString>>& drivers)
-    {
-        const QString folder = m_dir.filePath(QStringLiteral("system"));
-        ASSERT_TRUE(QDir().mkpath(folder));
-        QFile ini(folder + QStringLiteral("/odbcinst.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        for (const auto& [name, library] : drivers)
-            ini.write(QStringLiteral("[%1]\nDriver = %2\n\n").arg(name, library).toUtf8());
-        m_environment.set("ODBCSYSINI", folder.toUtf8());
-    }
+    void write(const QString& entries) { writeDataSources(entries); }
 
 private:
-    QTemporaryDir m_dir;
     QString m_unknownDriver;
-    Environment m_environment;
 };
 
 QString dataSourceRefusal(const QString& text)

@@ -101,23 +101,28 @@ const SqlDialect& OdbcProvider::sqlDialect(ProviderPlan::Dialect dialect)
     return dialect == Dialect::SqlServer ? server : other;
 }
 
-// The connection opens on its thread, within the driver's own login time as well.
+// The connection opens on its thread, within the driver's own login time as well. A driver the program cannot tell
+// may open or make a file by a relative path: it connects only where its thread works in a folder of its own.
 void OdbcProvider::connect()
 {
     QStringList options{QStringLiteral("SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY")};
     if (m_session.connectionTimeout() > 0)
         options << QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(m_session.connectionTimeout());
     struct Opened {
+        bool allowed = true;
         bool installed = true;
         QSqlError error;
         QChar quote;
     };
     const Opened opened = m_thread->call<Opened>(
-        Step::Connect, [text = qtDatabaseName(m_session.plan().odbcText), options = options.join(QLatin1Char(';'))](OdbcLine& line) {
+        Step::Connect, [text = qtDatabaseName(m_session.plan().odbcText), options = options.join(QLatin1Char(';')),
+                        unknown = m_session.plan().dialect == Dialect::Other](OdbcLine& line) {
             Opened o;
-            line.driver = newOdbcDriver();
+            o.allowed = !unknown || line.ownFolder;
+            if (o.allowed)
+                line.driver = newOdbcDriver();
             o.installed = line.driver != nullptr;
-            if (!o.installed)
+            if (!o.allowed || !o.installed)
                 return o;
             if (line.driver->open(text, QString(), QString(), QString(), -1, options))
                 o.quote = identifierQuote(*line.driver);
@@ -125,6 +130,9 @@ void OdbcProvider::connect()
                 o.error = line.driver->lastError();
             return o;
         });
+    if (!opened.allowed)
+        throw OleDbError::refused(QStringLiteral("The ODBC driver is not one this program knows, and this system does not let "
+                                                 "its connection work away from the user's folders."));
     if (!opened.installed)
         throw OleDbError(OleDbError::ProviderNotFound, QStringLiteral("The database driver QODBC is not installed on this computer."));
     if (opened.error.isValid())

@@ -4,20 +4,38 @@
 #include "sources/WireLimits.h"
 #include "sources/odbc/OdbcCancel.h"
 
+#include <QDir>
 #include <QSqlDriver>
 #include <QSqlResult>
 
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <system_error>
 #include <thread>
 
+#include <sched.h>
 #include <sql.h>
+#include <unistd.h>
 
 namespace sources::odbc {
 
 namespace {
+
+// The calling thread's working directory becomes a folder of its own, made and removed at once: a file opened by a
+// relative path is found in no folder, and none can be made in one that is gone. False where the system does not
+// let the thread have a working directory of its own, or the folder cannot be made and removed.
+bool enterFolderOfItsOwn()
+{
+    if (::unshare(CLONE_FS) != 0)
+        return false;
+    QByteArray folder = QDir(QDir::tempPath()).filePath(QStringLiteral("lumetra-odbc-XXXXXX")).toLocal8Bit();
+    if (!::mkdtemp(folder.data()))
+        return false;
+    const bool entered = ::chdir(folder.constData()) == 0;
+    return ::rmdir(folder.constData()) == 0 && entered;
+}
 
 QString givenUp(const QString& why) { return why + QStringLiteral(" The connection to it was given up."); }
 
@@ -56,6 +74,7 @@ struct OdbcThread::Control {
 
 void OdbcThread::Control::loop()
 {
+    line.ownFolder = enterFolderOfItsOwn();
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
         wake.wait(lock, [&] { return leaving || !jobs.empty(); });

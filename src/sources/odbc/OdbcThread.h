@@ -25,6 +25,8 @@ struct OdbcLine {
     QSqlDriver* driver = nullptr;
     std::map<quint64, std::unique_ptr<QSqlQuery>> statements;
     quint64 lastKey = 0;
+    // The thread works in a folder of its own (OdbcThread).
+    bool ownFolder = false;
 
     // The ODBC handle a Qt driver or result gives, or null.
     static void* handle(const QVariant& qtHandle);
@@ -34,7 +36,8 @@ struct OdbcLine {
 // in order while the session waits for it as for a DetachedCall: until the call returns, its time is up, or the
 // session is interrupted and the call has had a second more to end (the driver's own cancel may stop a statement).
 // A call not waited for to its end leaves the connection behind: the thread closes it once that call returns and
-// then ends, and every later call fails at once.
+// then ends, and every later call fails at once. The thread's working directory is a folder of its own that no
+// longer exists, so that what a driver would open or make by a relative path lands in none of the user's folders.
 class OdbcThread {
 public:
     // What a call waits on: the connection's opening (nothing stops it but its own time), a reply to a step (the
