@@ -34,6 +34,10 @@ QString quoted(const QString& value, QChar quote)
     return quote + escaped + close;
 }
 
+// The keys under which the program writes a password for a driver (an ODBC text's PWD from an OLE DB text's
+// Password) and the drivers take one; the key of a Jet database's password ends in the first.
+constexpr const char* PasswordKeys[] = {"Password", "PWD"};
+
 // A password field where a message quotes it: from its key to the end of its value.
 struct QuotedField {
     qsizetype start, valueStart, end;
@@ -282,8 +286,12 @@ QString ConnectionString::redact(const QString& text) const
     // Every password field of the text as the message may quote it, found in the message as it came; where fields
     // overlap, the one that starts first, and then the longest, is masked, so that no mask is read again.
     QList<QuotedField> found;
-    for (const Pair& p : secretPairs())
-        found += quotedFields(text, p.key.trimmed(), writtenForms(p.value));
+    for (const Pair& p : secretPairs()) {
+        const QStringList forms = writtenForms(p.value);
+        found += quotedFields(text, p.key.trimmed(), forms);
+        for (const char* key : PasswordKeys)
+            found += quotedFields(text, QLatin1String(key), forms);
+    }
     std::sort(found.begin(), found.end(), [](const QuotedField& a, const QuotedField& b) {
         return a.start != b.start ? a.start < b.start : a.end > b.end;
     });

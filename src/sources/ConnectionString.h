@@ -53,8 +53,10 @@ public:
     // Every secret value of this text and of any connection text nested in one of its values.
     QList<QString> secrets() const;
     // text with every password field of this connection text (and of those nested in it) written as "key=***": a
-    // message that quotes the connection text shows it without its passwords. The password's letters elsewhere in
-    // the message stay: masking them would garble the message and tell the password (PWD=on, "Unable to c***nect").
+    // message that quotes the connection text, or a text the program wrote from it for a driver, shows it without
+    // its passwords. A password is masked under its own key and under every key a driver takes one by (Password,
+    // PWD), however it is quoted. The password's letters elsewhere in the message stay: masking them would garble
+    // the message and tell the password (PWD=on, "Unable to c***nect").
     QString redact(const QString& text) const;
 
 private:

@@ -1,12 +1,14 @@
 #include "sources/ConnectionKinds.h"
 #include "sources/ConnectionString.h"
 #include "sources/OleDbError.h"
+#include "sources/ProviderRegistry.h"
 
 #include <gtest/gtest.h>
 
 using sources::ConnectionKinds;
 using sources::ConnectionString;
 using sources::OleDbError;
+using sources::ProviderRegistry;
 
 namespace {
 
@@ -122,11 +124,37 @@ TEST(ConnectionString, RedactsThePasswordFieldsOfTheText)
         {"Driver={D};pwd = {a;b}}c}", "bad text DRIVER={D};PWD={a;b}}c}", "bad text DRIVER={D};PWD=***"},
         {"Password=\"x y\";User ID=u", "Password = \"x y\" refused", "Password = *** refused"},
         {"Password=;User ID=u", "no password for u", "no password for u"},
+        // Under another key than the text's, as the program writes it for a driver or a driver quotes it.
+        {"Provider=SQLOLEDB;Password='se cret';User ID=u", "refused: Driver={FreeTDS};UID=u;PWD=se cret;TDS_Version=7.1",
+         "refused: Driver={FreeTDS};UID=u;PWD=***;TDS_Version=7.1"},
+        {"Driver={D};PWD=abc;UID=u", "bad login (password=abc)", "bad login (password=***)"},
+        {"Provider=Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Database Password=j$1", "wrong PWD = {j$1}", "wrong PWD = ***"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ConnectionString::parse(QString::fromUtf8(c.text)).redact(QString::fromUtf8(c.message)),
                   QString::fromUtf8(c.shown));
+    }
+}
+
+// The texts the program writes for a driver from a connection text hold its password under the key the driver takes,
+// whatever key the text used and however it quoted the value: the text's mask finds it there too.
+TEST(ConnectionString, RedactsThePasswordTheProgramWritesForTheText)
+{
+    const char* const texts[] = {
+        "Provider=SQLOLEDB.1;Password='se cret9';User ID=u;Initial Catalog=d;Data Source=s",
+        "Provider=SQLNCLI10.1;PWD=se cret9;User ID=u;Data Source=s,1433",
+        "Provider=MSDASQL;Password=\"se cret9\";User ID=u;Extended Properties='Driver={FreeTDS};Server=s'",
+        "Provider=MSDASQL;Extended Properties='Driver={FreeTDS};Server=s;Password=se cret9'",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        const ConnectionString cs = ConnectionString::parse(QString::fromUtf8(text));
+        const QString written = ProviderRegistry::resolve(cs).odbcText;
+        ASSERT_TRUE(written.contains(QLatin1String("se cret9"))) << written.toStdString();
+        const QString shown = cs.redact(QStringLiteral("login failed: ") + written);
+        EXPECT_FALSE(shown.contains(QLatin1String("cret9"))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QLatin1String("=***"))) << shown.toStdString();
     }
 }
 
