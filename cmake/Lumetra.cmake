@@ -28,10 +28,12 @@ endfunction()
 # file scope. Two files that share one cannot be compiled in the same unity batch. The code's layout is relied
 # on: top-level declarations start in column 0 and an anonymous namespace ends with "} // namespace".
 function(lumetra_local_names out file)
-  file(STRINGS ${file} lines REGEX "^[A-Za-z_}]" ENCODING UTF-8)
+  file(STRINGS ${file} lines REGEX "^[A-Za-z_}]|^\\[\\[" ENCODING UTF-8)
   set(names)
   set(anonymous FALSE)
   foreach(line IN LISTS lines)
+    # An attribute before a declaration ([[noreturn]] void refuse(...)) is no part of its name.
+    string(REGEX REPLACE "^(\\[\\[[^]]*\\]\\] *)+" "" line "${line}")
     if(line MATCHES "^namespace *{")
       set(anonymous TRUE)
     elseif(line MATCHES "^} *// *(anonymous )?namespace *$")
