@@ -225,12 +225,12 @@ endfunction()
 
 # The layers of src/ for the include-graph check (scripts/check_layers.py): each target with its folders and
 # the project targets it links. A layer marked WINDOWS holds windows and their controllers, which may not
-# include each other in a loop. PARTS names folders of the target whose files include no other part's, and
-# which no other target includes; JOINS names the files of the target, outside its parts, that may include them.
+# include each other in a loop. JOINS names the files of the target that join its parts: the folders below the
+# target's whose files they include, which include no other part's and which no other target includes.
 # NAMES are words that only the parts and the REGISTRY files of the target may write in their code, in no other
 # file of it or of a target that links it.
 function(lumetra_layer name)
-  cmake_parse_arguments(ARG "WINDOWS" "" "DIRS;USES;PARTS;JOINS;NAMES;REGISTRY" ${ARGN})
+  cmake_parse_arguments(ARG "WINDOWS" "" "DIRS;USES;JOINS;NAMES;REGISTRY" ${ARGN})
   set(uses)
   foreach(used IN LISTS ARG_USES)
     if(TARGET ${used})
@@ -247,10 +247,9 @@ function(lumetra_layer name)
   list(JOIN ARG_DIRS "," dirs)
   list(JOIN uses "," uses)
   set(line "${kind} ${name} dirs=${dirs} uses=${uses}")
-  if(ARG_PARTS)
-    list(JOIN ARG_PARTS "," parts)
+  if(ARG_JOINS)
     list(JOIN ARG_JOINS "," joins)
-    string(APPEND line " parts=${parts} joins=${joins}")
+    string(APPEND line " joins=${joins}")
   endif()
   if(ARG_NAMES)
     list(JOIN ARG_NAMES "," names)
@@ -269,12 +268,12 @@ endfunction()
 # A library over the given folders: static in the program's build, shared where the test binaries link it
 # (LUMETRA_SHARED_LIBS), so that each of them does not carry its own copy. LINK names what its headers expose
 # (PUBLIC), PRIVATE what only its sources use; PCH is CORE for a library without widgets, WIDGETS otherwise;
-# PARTS and JOINS go to its layer (lumetra_layer).
+# JOINS, NAMES and REGISTRY go to its layer (lumetra_layer).
 # NO_WIDGETS makes any Qt Widgets header an error in the library's sources and headers, whatever path names it.
 # A shared library must find every symbol it uses in what it links, so an include against the layers fails to
 # link there. A folder with no code yet still gives a valid target.
 function(lumetra_static_library name)
-  cmake_parse_arguments(ARG "WINDOWS;NO_WIDGETS" "PCH" "DIRS;EXCLUDE;LINK;PRIVATE;PARTS;JOINS;NAMES;REGISTRY" ${ARGN})
+  cmake_parse_arguments(ARG "WINDOWS;NO_WIDGETS" "PCH" "DIRS;EXCLUDE;LINK;PRIVATE;JOINS;NAMES;REGISTRY" ${ARGN})
   lumetra_sources(files ${ARG_DIRS})
   foreach(ex IN LISTS ARG_EXCLUDE)
     list(FILTER files EXCLUDE REGEX "^${ex}/")
@@ -308,7 +307,7 @@ function(lumetra_static_library name)
   if(ARG_WINDOWS)
     set(windows WINDOWS)
   endif()
-  lumetra_layer(${name} ${windows} DIRS ${ARG_DIRS} USES ${ARG_LINK} ${ARG_PRIVATE} PARTS ${ARG_PARTS} JOINS ${ARG_JOINS}
+  lumetra_layer(${name} ${windows} DIRS ${ARG_DIRS} USES ${ARG_LINK} ${ARG_PRIVATE} JOINS ${ARG_JOINS}
                 NAMES ${ARG_NAMES} REGISTRY ${ARG_REGISTRY})
 endfunction()
 

@@ -3,6 +3,7 @@
 #include "sources/ConnectionString.h"
 #include "sources/OleDbError.h"
 #include "sources/ProviderRegistry.h"
+#include "sources/SqlDialect.h"
 #include "sources/StatementScanner.h"
 
 #include <cstdint>
@@ -14,9 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     // The statement check under each dialect in turn, as the input's size picks it.
-    const auto dialect = static_cast<ProviderPlan::Dialect>(size % (int(ProviderPlan::Dialect::Other) + 1));
+    static const QList<const SqlDialect*> dialects = ProviderRegistry::dialects();
     try {
-        StatementScanner::check(text, dialect);
+        StatementScanner::check(text, *dialects[qsizetype(size % std::size_t(dialects.size()))]);
     } catch (const OleDbError&) {
     }
     ConnectionString cs;

@@ -1,6 +1,8 @@
 // Source statements come from packages made elsewhere: our reading of them in every dialect must never
 // crash or loop, and each token must lie inside the text, after the one before it.
 #include "sources/OleDbError.h"
+#include "sources/ProviderRegistry.h"
+#include "sources/SqlDialect.h"
 #include "sources/SqlTokenizer.h"
 #include "sources/StatementScanner.h"
 
@@ -11,7 +13,7 @@ using namespace sources;
 
 namespace {
 
-void readAs(const QString& text, ProviderPlan::Dialect dialect, int serverVersion)
+void readAs(const QString& text, const SqlDialect& dialect, int serverVersion)
 {
     try {
         qsizetype end = 0;
@@ -39,10 +41,13 @@ void readAs(const QString& text, ProviderPlan::Dialect dialect, int serverVersio
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    for (int d = 0; d <= int(ProviderPlan::Dialect::Other); ++d)
-        readAs(text, static_cast<ProviderPlan::Dialect>(d), 0);
-    // MariaDB's version comments read differently once the server's version is known.
-    readAs(text, ProviderPlan::Dialect::MariaDB, 101106);
+    static const QList<const SqlDialect*> dialects = ProviderRegistry::dialects();
+    for (const SqlDialect* dialect : dialects) {
+        readAs(text, *dialect, 0);
+        // Version comments read differently once the server's version is known.
+        if (dialect->executableComments)
+            readAs(text, *dialect, 101106);
+    }
     StatementScanner::beginsWithSelection(text);
     return 0;
 }

@@ -4,17 +4,20 @@
 usage: check_layers.py LAYERS SRC
 
 LAYERS is the file the build writes (build/layers.txt): one line per target,
-    <layer|windows> <target> dirs=<folder>,... uses=<target>,... [parts=<folder>,... joins=<file>,...]
-        [names=<word>,... registry=<file>,...]
-naming the folders of SRC the target compiles and the targets of ours it links, the parts of a target that are kept
-apart (the source readers' providers) with the files of the target that join them, and the words that only its
-parts and its registry files may write (the databases' and their drivers' names). A file belongs to the target
-whose folder holds it most closely. Five faults are reported, each with the includes or the line that make it:
+    <layer|windows> <target> dirs=<folder>,... uses=<target>,... [joins=<file>,...] [names=<word>,... registry=<file>,...]
+naming the folders of SRC the target compiles and the targets of ours it links, the files of the target that join
+its parts (the source readers' registry), and the words that only its parts and its registry files may write (the
+databases' and their drivers' names). The parts of a target are kept apart (the source readers' providers): they are
+the folders one level below the target's whose files its joining files include, so that the registry's includes
+name the providers' folders. A file belongs to the target whose folder holds it most closely. Six faults are
+reported, each with the includes or the line that make it:
   - an include against the layers: a file includes a header of a target its own target does not link, directly
     or through the targets it links;
   - an include across parts: a file of a part includes a file of another part of its target, a file of the
     target outside its parts includes one of a part without being one of the files that join them, or a file of
     another target includes one of a part;
+  - a folder left out of the parts: a folder below a target with joining files that those files do not join (a
+    provider the registry does not know would count as code its parts share);
   - a loop between folders: targets whose files include each other, whatever their links say;
   - an include loop between windows: in the targets marked "windows" (the windows and their controllers), a class
     (a header with its source) that reaches itself again through the includes of the classes it includes;
@@ -36,12 +39,12 @@ GENERATED = re.compile(r'(^|/)(moc_|ui_|qrc_)[^/]*$|\.moc$')
 
 
 class Layer:
-    def __init__(self, name, windows, dirs, uses, parts=(), joins=(), names=(), registry=()):
+    def __init__(self, name, windows, dirs, uses, joins=(), names=(), registry=()):
         self.name = name
         self.windows = windows
         self.dirs = dirs
         self.uses = uses
-        self.parts = list(parts)
+        self.parts = []  # from the includes of the joining files (join_parts)
         self.joins = set(joins)
         self.names = [n.lower() for n in names]
         self.registry = set(registry)
@@ -51,6 +54,14 @@ class Layer:
         for part in self.parts:
             if path.startswith(part + '/'):
                 return part
+        return None
+
+    def folder_below(self, path):
+        """The folder one level below this target's that holds the file, or None."""
+        for d in self.dirs:
+            rest = path[len(d) + 1:] if path.startswith(d + '/') else ''
+            if '/' in rest:
+                return d + '/' + rest.split('/')[0]
         return None
 
     def label(self):
@@ -69,9 +80,8 @@ def read_layers(path):
                 raise SystemExit(f'{path}:{number}: not a layer line: {line.strip()}')
             split = lambda text: [x for x in text.split(',') if x]
             layers[words[1]] = Layer(words[1], words[0] == 'windows', split(fields.get('dirs', '')),
-                                     split(fields.get('uses', '')), split(fields.get('parts', '')),
-                                     split(fields.get('joins', '')), split(fields.get('names', '')),
-                                     split(fields.get('registry', '')))
+                                     split(fields.get('uses', '')), split(fields.get('joins', '')),
+                                     split(fields.get('names', '')), split(fields.get('registry', '')))
     return layers
 
 
@@ -229,6 +239,32 @@ def cycle_in(component, graph):
     raise AssertionError('a strongly connected component without a loop')
 
 
+def join_parts(layers, files):
+    """Gives each target with joining files its parts, the folders below its own whose files those include, and
+    reports its joining files that are no files of the tree and its folders that they do not join."""
+    problems = []
+    for name in sorted(layers):
+        layer = layers[name]
+        if not layer.joins:
+            continue
+        parts = set()
+        for join in sorted(layer.joins):
+            if join not in files:
+                problems.append(f'{join}: joins the parts of {layer.label()}, but is no file of the tree')
+            for _, target, _ in files.get(join, []):
+                folder = layer.folder_below(target) if target else None
+                if folder:
+                    parts.add(folder)
+        layer.parts = sorted(parts)
+        left_out = sorted({layer.folder_below(path) for path in files if layer.folder_below(path)
+                           and layer_of(path, layers) == name} - parts)
+        for folder in left_out:
+            problems.append(f'{folder}: a folder of {layer.label()} that {", ".join(sorted(layer.joins))} does not '
+                            f'join: a part is a folder its joining files include, and what the parts share lies in '
+                            f'{layer.label()} itself')
+    return problems
+
+
 def across_parts(path, own, target, other, layers):
     """Why an include of a file of another part is refused, or None."""
     part = layers[other].part_of(target)
@@ -264,7 +300,7 @@ def names_outside(path, own, lines, layers, reach):
 
 
 def check(layers, files, code=None):
-    problems = []
+    problems = join_parts(layers, files)
     reach = closure(layers)
     where = {path: layer_of(path, layers) for path in files}
     for path in sorted(files):
@@ -329,8 +365,8 @@ def main(argv):
         print(f'check_layers: {len(problems)} problem(s) in {len(files)} files')
         return 1
     print(f'check_layers: {len(files)} files, {includes} includes, {len(layers)} layers: '
-          'no include against the layers or across parts, no loop between folders, no include loop between windows, '
-          'no name outside its parts')
+          'no include against the layers or across parts, no folder left out of the parts, no loop between folders, '
+          'no include loop between windows, no name outside its parts')
     return 0
 
 

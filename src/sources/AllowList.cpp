@@ -1,7 +1,6 @@
 #include "sources/AllowList.h"
 
 #include "platform/ProgramFolder.h"
-#include "sources/ProviderRegistry.h"
 #include "sources/SqlDialect.h"
 
 #include <QFile>
@@ -34,9 +33,9 @@ QSet<QString> AllowList::names(const QString& list, const QString& marker)
     return names;
 }
 
-QString AllowList::settingKey(ProviderPlan::Dialect dialect) { return ProviderRegistry::dialect(dialect).functionsSetting; }
+QString AllowList::settingKey(const SqlDialect& dialect) { return dialect.functionsSetting; }
 
-QStringList AllowList::userFunctions(ProviderPlan::Dialect dialect)
+QStringList AllowList::userFunctions(const SqlDialect& dialect)
 {
     const QString key = settingKey(dialect);
     return key.isEmpty() ? QStringList() : userEntries(key);
@@ -44,9 +43,9 @@ QStringList AllowList::userFunctions(ProviderPlan::Dialect dialect)
 
 QStringList AllowList::userEntries(const QString& key) { return splitEntries(platform::ProgramFolder::setting(key)); }
 
-QString AllowList::relationsKey(ProviderPlan::Dialect dialect) { return ProviderRegistry::dialect(dialect).relationsSetting; }
+QString AllowList::relationsKey(const SqlDialect& dialect) { return dialect.relationsSetting; }
 
-QStringList AllowList::userRelations(ProviderPlan::Dialect dialect)
+QStringList AllowList::userRelations(const SqlDialect& dialect)
 {
     const QString key = relationsKey(dialect);
     return key.isEmpty() ? QStringList() : userEntries(key);
@@ -79,21 +78,21 @@ QStringList AllowList::splitEntries(const QString& value)
     return entries;
 }
 
-QString AllowList::refusal(const QString& function, ProviderPlan::Dialect dialect)
+QString AllowList::refusal(const QString& function, const SqlDialect& dialect)
 {
     return QStringLiteral("The function \"%1\" may not be used in the statement of a data source: only the functions of the "
                           "program's list and those that the setting \"%2\" of %3 names may run.")
         .arg(function, settingKey(dialect), QLatin1String(platform::ProgramFolder::SettingsFile));
 }
 
-QString AllowList::relationRefusal(const QString& relation, ProviderPlan::Dialect dialect)
+QString AllowList::relationRefusal(const QString& relation, const SqlDialect& dialect)
 {
     return QStringLiteral("The relation \"%1\" may not be read by the statement of a data source: of the system's schemas "
                           "only the relations of the program's list and those that the setting \"%2\" of %3 names may be read.")
         .arg(relation, relationsKey(dialect), QLatin1String(platform::ProgramFolder::SettingsFile));
 }
 
-QString AllowList::badEntry(const QString& entry, ProviderPlan::Dialect dialect, const QString& why)
+QString AllowList::badEntry(const QString& entry, const SqlDialect& dialect, const QString& why)
 {
     return badEntry(entry, settingKey(dialect), why);
 }

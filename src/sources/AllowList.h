@@ -1,12 +1,13 @@
 #pragma once
 
-#include "sources/ProviderPlan.h"
 
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
 namespace sources {
+
+struct SqlDialect;
 
 // The format of what a source statement may call on a server that reports what a statement calls (PostgreSQL,
 // MariaDB): a list of the program's (resources/functions, kept as data, each entry a function that only computes;
@@ -23,26 +24,26 @@ public:
     static QSet<QString> names(const QString& list, const QString& marker = QString());
 
     // The settings key of the dialect's own functions (SqlDialect::functionsSetting); empty for a dialect without one.
-    static QString settingKey(ProviderPlan::Dialect dialect);
+    static QString settingKey(const SqlDialect& dialect);
     // The functions the settings file allows for the dialect, as the user wrote them.
-    static QStringList userFunctions(ProviderPlan::Dialect dialect);
+    static QStringList userFunctions(const SqlDialect& dialect);
     // The entries of another key of the settings file (relations, server variables), as the user wrote them.
     static QStringList userEntries(const QString& key);
     // The settings key of the relations of the system's schemas (SqlDialect::relationsSetting); empty for a dialect
     // without one.
-    static QString relationsKey(ProviderPlan::Dialect dialect);
+    static QString relationsKey(const SqlDialect& dialect);
     // The relations of the system's schemas the settings file allows for the dialect, as the user wrote them.
-    static QStringList userRelations(ProviderPlan::Dialect dialect);
+    static QStringList userRelations(const SqlDialect& dialect);
     // A setting's value split at the commas outside parentheses and double quotes, each entry trimmed;
     // empty entries are left out.
     static QStringList splitEntries(const QString& value);
 
     // Why a statement that calls the function may not run.
-    static QString refusal(const QString& function, ProviderPlan::Dialect dialect);
+    static QString refusal(const QString& function, const SqlDialect& dialect);
     // Why a statement that reads the relation may not run.
-    static QString relationRefusal(const QString& relation, ProviderPlan::Dialect dialect);
+    static QString relationRefusal(const QString& relation, const SqlDialect& dialect);
     // Why an entry of the dialect's setting of functions cannot serve: `why` follows the entry.
-    static QString badEntry(const QString& entry, ProviderPlan::Dialect dialect, const QString& why);
+    static QString badEntry(const QString& entry, const SqlDialect& dialect, const QString& why);
     // Why an entry of the settings key `key` cannot serve.
     static QString badEntry(const QString& entry, const QString& key, const QString& why);
 };

@@ -93,27 +93,25 @@ std::unique_ptr<RowStream> Connection::stream(const QString& statement)
 
 QString Connection::withoutEndingSemicolons(const QString& statement)
 {
-    return StatementScanner::withoutEndingSemicolons(statement, session().plan().dialect, session().serverVersion());
+    return StatementScanner::withoutEndingSemicolons(statement, session().dialect(), session().serverVersion());
 }
 
 void Connection::checkNestable(const QString& statement)
 {
-    StatementScanner::checkNestable(statement, session().plan().dialect, session().serverVersion());
+    StatementScanner::checkNestable(statement, session().dialect(), session().serverVersion());
 }
 
 void Connection::checkExpression(const QString& expression)
 {
-    StatementScanner::checkExpression(expression, session().plan().dialect, session().serverVersion());
+    StatementScanner::checkExpression(expression, session().dialect(), session().serverVersion());
 }
 
-ProviderPlan::Dialect Connection::dialect() { return session().plan().dialect; }
-
-QString Connection::noRowsCondition() { return ProviderRegistry::dialect(session().plan().dialect).noRows; }
+QString Connection::noRowsCondition() { return session().dialect().noRows; }
 
 QString Connection::quoteName(const QString& name)
 {
     const Session& s = session();
-    const SqlDialect& dialect = ProviderRegistry::dialect(s.plan().dialect);
+    const SqlDialect& dialect = s.dialect();
     if (dialect.nameOpen.isNull())
         return s.database().driver()->escapeIdentifier(name, QSqlDriver::FieldName);
     QString inner = name;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "sources/ProviderPlan.h"
 #include "sources/Recordset.h"
 #include "sources/RowStream.h"
 
@@ -79,8 +78,6 @@ public:
     QString quoteName(const QString& name);
     // A condition that holds for no row, in this source's SQL.
     QString noRowsCondition();
-    // The SQL dialect of the open source.
-    ProviderPlan::Dialect dialect();
 
 private:
     Session& session();

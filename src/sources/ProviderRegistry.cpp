@@ -12,11 +12,15 @@
 #include "sources/sqlite/SqliteProvider.h"
 #include "sources/sqlite/SqliteTexts.h"
 
+#include <QFileInfo>
+
 namespace sources {
 
 namespace {
 
-// One provider's texts, as the registry finds them: the name it goes by, and its functions.
+// One database: its provider's name (the folder that holds it), its texts, how a session of it is made and the SQL
+// of its plans (the first, unless a plan names another of them), the ODBC drivers whose texts are handed over to it,
+// and what its client library would log in with (null: none and nothing).
 struct Entry {
     const char* name;
     bool (*reads)(const QString& provider);
@@ -24,17 +28,58 @@ struct Entry {
     QList<ConnectionForm::Kind> (*formKinds)();
     bool (*readForm)(const ConnectionString& text, ConnectionForm& form);
     QString (*writeForm)(const ConnectionForm& form, ConnectionString text);
+    std::unique_ptr<Provider> (*create)(const ProviderPlan& plan, Session& session);
+    QList<const SqlDialect*> (*dialects)();
+    DriverWords (*odbcDrivers)();
+    QList<QByteArray> (*loginVariables)();
+    QList<QByteArray> (*loginFileVariables)();
 };
 
 template <class Texts>
-constexpr Entry entryOf()
+constexpr Entry entryOf(std::unique_ptr<Provider> (*create)(const ProviderPlan&, Session&), QList<const SqlDialect*> (*dialects)(),
+                        DriverWords (*odbcDrivers)() = nullptr, QList<QByteArray> (*loginVariables)() = nullptr,
+                        QList<QByteArray> (*loginFileVariables)() = nullptr)
 {
-    return {Texts::Name, &Texts::reads, &Texts::plan, &Texts::formKinds, &Texts::readForm, &Texts::writeForm};
+    return {Texts::Name, &Texts::reads, &Texts::plan, &Texts::formKinds, &Texts::readForm, &Texts::writeForm,
+            create, dialects, odbcDrivers, loginVariables, loginFileVariables};
+}
+
+template <class P>
+std::unique_ptr<Provider> make(const ProviderPlan&, Session& session)
+{
+    return std::make_unique<P>(session);
+}
+
+template <class P>
+QList<const SqlDialect*> dialectOf()
+{
+    return {&P::sqlDialect()};
+}
+
+// The SQLite provider over an in-memory database that holds the tables the files provider read.
+std::unique_ptr<Provider> inMemory(const ProviderPlan& plan, Session& session)
+{
+    return std::make_unique<sqlite::SqliteProvider>(
+        session, [tables = files::FileTexts::tables(plan)](QSqlDatabase& db) { files::TableLoader::load(db, tables); });
+}
+
+QList<const SqlDialect*> odbcDialects()
+{
+    return {&odbc::OdbcProvider::sqlDialect(), &odbc::OdbcProvider::sqlServerDialect()};
 }
 
 // In the order of the wizard's kinds.
-constexpr Entry Entries[] = {entryOf<sqlite::SqliteTexts>(), entryOf<postgresql::PgTexts>(),
-                             entryOf<mariadb::MariaDbTexts>(), entryOf<odbc::OdbcTexts>(), entryOf<files::FileTexts>()};
+const Entry Entries[] = {
+    entryOf<sqlite::SqliteTexts>(&make<sqlite::SqliteProvider>, &dialectOf<sqlite::SqliteProvider>,
+                                 &sqlite::SqliteTexts::odbcDrivers),
+    entryOf<postgresql::PgTexts>(&make<postgresql::PgProvider>, &dialectOf<postgresql::PgProvider>,
+                                 &postgresql::PgTexts::odbcDrivers, &postgresql::PgProvider::loginVariables,
+                                 &postgresql::PgProvider::loginFileVariables),
+    entryOf<mariadb::MariaDbTexts>(&make<mariadb::MariaDbProvider>, &dialectOf<mariadb::MariaDbProvider>,
+                                   &mariadb::MariaDbTexts::odbcDrivers, &mariadb::MariaDbProvider::loginVariables),
+    entryOf<odbc::OdbcTexts>(&make<odbc::OdbcProvider>, &odbcDialects),
+    entryOf<files::FileTexts>(&inMemory, &dialectOf<sqlite::SqliteProvider>),
+};
 
 // A text hands over to another provider at most this often: an ODBC text to a database's own, after a Jet text to
 // the ODBC provider.
@@ -66,17 +111,19 @@ const Entry* ofKind(const QString& kind)
     return nullptr;
 }
 
-template <class Texts>
-bool serves(const ProviderPlan& plan)
+// The provider whose ODBC drivers' words, of their names or of their libraries, the text holds.
+QString odbcProvider(const QString& text, QStringList DriverWords::*words)
 {
-    return plan.provider == QLatin1String(Texts::Name);
-}
-
-// The SQLite provider over an in-memory database that holds the tables the files provider read.
-std::unique_ptr<Provider> inMemory(Session& session, QList<files::SheetTable> tables)
-{
-    return std::make_unique<sqlite::SqliteProvider>(
-        session, [tables = std::move(tables)](QSqlDatabase& db) { files::TableLoader::load(db, tables); });
+    const QString lower = text.trimmed().toLower();
+    for (const Entry& e : Entries) {
+        if (!e.odbcDrivers || lower.isEmpty())
+            continue;
+        const DriverWords drivers = e.odbcDrivers();
+        for (const QString& word : drivers.*words)
+            if (lower.contains(word))
+                return QString::fromLatin1(e.name);
+    }
+    return QString();
 }
 
 } // namespace
@@ -98,43 +145,53 @@ ProviderPlan ProviderRegistry::resolve(const ConnectionString& cs, const QString
     if (!plan.handOverTo.isEmpty())
         throw OleDbError::refused(QStringLiteral("The connection text names no provider that can read it."));
     plan.provider = QString::fromLatin1(entry->name);
+    if (!plan.dialect)
+        plan.dialect = entry->dialects().first();
     return plan;
 }
 
 std::unique_ptr<Provider> ProviderRegistry::create(const ProviderPlan& plan, Session& session)
 {
-    if (serves<sqlite::SqliteTexts>(plan))
-        return std::make_unique<sqlite::SqliteProvider>(session);
-    if (serves<postgresql::PgTexts>(plan))
-        return std::make_unique<postgresql::PgProvider>(session);
-    if (serves<mariadb::MariaDbTexts>(plan))
-        return std::make_unique<mariadb::MariaDbProvider>(session);
-    if (serves<odbc::OdbcTexts>(plan))
-        return std::make_unique<odbc::OdbcProvider>(session);
-    if (serves<files::FileTexts>(plan))
-        return inMemory(session, files::FileTexts::tables(plan));
-    throw OleDbError::notInstalled(plan.provider);
+    const Entry* entry = named(plan.provider);
+    if (!entry)
+        throw OleDbError::notInstalled(plan.provider);
+    return entry->create(plan, session);
 }
 
-const SqlDialect& ProviderRegistry::dialect(ProviderPlan::Dialect dialect)
+QList<const SqlDialect*> ProviderRegistry::dialects()
 {
-    switch (dialect) {
-    case ProviderPlan::Dialect::SQLite: return sqlite::SqliteProvider::sqlDialect();
-    case ProviderPlan::Dialect::PostgreSQL: return postgresql::PgProvider::sqlDialect();
-    case ProviderPlan::Dialect::MariaDB: return mariadb::MariaDbProvider::sqlDialect();
-    case ProviderPlan::Dialect::SqlServer:
-    case ProviderPlan::Dialect::ReadOnlyFile:
-    case ProviderPlan::Dialect::Other: break;
-    }
-    return odbc::OdbcProvider::sqlDialect(dialect);
+    QList<const SqlDialect*> all;
+    for (const Entry& e : Entries)
+        for (const SqlDialect* d : e.dialects())
+            if (!all.contains(d))
+                all.append(d);
+    return all;
 }
+
+QString ProviderRegistry::odbcLibraryProvider(const QString& library)
+{
+    return odbcProvider(QFileInfo(library.trimmed()).fileName(), &DriverWords::libraries);
+}
+
+QString ProviderRegistry::odbcDriverProvider(const QString& name) { return odbcProvider(name, &DriverWords::names); }
 
 QList<QByteArray> ProviderRegistry::loginVariables()
 {
-    return postgresql::PgProvider::loginVariables() + mariadb::MariaDbProvider::loginVariables();
+    QList<QByteArray> names;
+    for (const Entry& e : Entries)
+        if (e.loginVariables)
+            names += e.loginVariables();
+    return names;
 }
 
-QList<QByteArray> ProviderRegistry::loginFileVariables() { return postgresql::PgProvider::loginFileVariables(); }
+QList<QByteArray> ProviderRegistry::loginFileVariables()
+{
+    QList<QByteArray> names;
+    for (const Entry& e : Entries)
+        if (e.loginFileVariables)
+            names += e.loginFileVariables();
+    return names;
+}
 
 QList<ConnectionForm::Kind> ProviderRegistry::formKinds()
 {

@@ -2,10 +2,12 @@
 
 #include "sources/ConnectionForm.h"
 #include "sources/ConnectionString.h"
+#include "sources/DriverWords.h"
 #include "sources/ProviderPlan.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -16,11 +18,13 @@ class Provider;
 class Session;
 struct SqlDialect;
 
-// The one place that knows every provider, and finds each by name: the provider that reads a connection text (by
-// its Provider=), the one a text is handed over to or a plan names, the provider of a session, the SQL of each
-// dialect, what each client library would log in with, and the wizard's kinds of source. What a text means is its
-// provider's: each reads its own texts into its plan and writes them from the wizard's form. A new database gets a
-// folder of its own below src/sources with its provider and its texts, and a line in the table here.
+// The one list of the databases, each by its provider's name, which is also the folder of src/sources that holds it
+// (scripts/check_layers.py takes the providers' folders from the folders this registry joins): the provider that
+// reads a connection text (by its Provider=), the one a text is handed over to or a plan names, the provider of a
+// session, the SQL of its plans, the ODBC drivers handed over to it, what its client library would log in with, and
+// the wizard's kinds of source. What a text means is its provider's: each reads its own texts into its plan and
+// writes them from the wizard's form. A new database is a folder of its own below src/sources with its provider and
+// its texts, and an entry in the table of ProviderRegistry.cpp; nothing else names it.
 class ProviderRegistry {
 public:
     // The plan of a connection text of any connection kind, made by the provider that reads it on this machine;
@@ -33,8 +37,13 @@ public:
     // The provider of a plan for the session, not yet open. Throws OleDbError for files that cannot be read.
     static std::unique_ptr<Provider> create(const ProviderPlan& plan, Session& session);
 
-    // The SQL of a dialect, as its provider describes it.
-    static const SqlDialect& dialect(ProviderPlan::Dialect dialect);
+    // Every SQL the providers describe, each once.
+    static QList<const SqlDialect*> dialects();
+
+    // The provider that reads the databases of an ODBC driver, by the file name of the library it registers, or by
+    // its name (a data source's database name too); empty for a driver of no such database.
+    static QString odbcLibraryProvider(const QString& library);
+    static QString odbcDriverProvider(const QString& name);
 
     // The environment variables through which the providers' client libraries would log in with what a connection
     // text does not carry, and those that name the files they would read a login from (StoredLogins).

@@ -68,7 +68,7 @@ int Session::serverVersion() const { return m_provider->serverVersion(); }
 
 void Session::checkText(const QString& statement) const
 {
-    StatementScanner::check(statement, m_plan.dialect, serverVersion());
+    StatementScanner::check(statement, dialect(), serverVersion());
 }
 
 QSqlQuery Session::read(const QString& statement, int maxRows, bool bulk)

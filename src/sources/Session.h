@@ -18,6 +18,7 @@ class ConnectionInterrupt;
 class OleDbError;
 class Provider;
 class RowReader;
+struct SqlDialect;
 
 // One open database session behind a Connection, shared with the recordsets it hands out so that a
 // recordset still being walked keeps its database open. The database's part is its provider's (Provider); the
@@ -40,6 +41,8 @@ public:
     QSqlDatabase database() const;
     const QString& name() const { return m_name; }
     const ProviderPlan& plan() const { return m_plan; }
+    // The SQL of the source, as our reading of its statements follows it.
+    const SqlDialect& dialect() const { return *m_plan.dialect; }
     // Seconds; 0 sets no limit.
     int connectionTimeout() const { return m_connectionTimeout; }
     int commandTimeout() const { return m_commandTimeout; }

@@ -9,7 +9,7 @@ namespace sources {
 
 // A database's SQL as our own reading of a statement takes it (SqlTokenizer, StatementScanner): how it quotes and
 // comments, how it quotes a name, and what our reading refuses before the server is asked. Each provider describes
-// its own; ProviderRegistry::dialect() finds it for a plan's dialect.
+// its own, and a plan names the one its statements follow (ProviderPlan::dialect).
 struct SqlDialect {
     // Quotes and comments.
     bool doubleQuoteIsName = true;      // "..." names; otherwise a text (MariaDB)

@@ -1,14 +1,11 @@
 #include "sources/SqlTokenizer.h"
 
 #include "sources/OleDbError.h"
-#include "sources/ProviderRegistry.h"
 #include "sources/SqlDialect.h"
 
 namespace sources {
 
 namespace {
-
-using Dialect = ProviderPlan::Dialect;
 
 bool isAsciiLetter(QChar c)
 {
@@ -25,10 +22,10 @@ bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9
 
 class Scanner {
 public:
-    Scanner(const QString& s, Dialect dialect, int serverVersion)
+    Scanner(const QString& s, const SqlDialect& dialect, int serverVersion)
         : m_s(s)
         , m_n(s.size())
-        , m_rules(ProviderRegistry::dialect(dialect))
+        , m_rules(dialect)
         , m_serverVersion(serverVersion)
     {
     }
@@ -381,12 +378,12 @@ private:
 
 } // namespace
 
-QList<SqlToken> SqlTokenizer::tokenize(const QString& statement, ProviderPlan::Dialect dialect, int serverVersion)
+QList<SqlToken> SqlTokenizer::tokenize(const QString& statement, const SqlDialect& dialect, int serverVersion)
 {
     return Scanner(statement, dialect, serverVersion).run();
 }
 
-bool SqlTokenizer::skipsVersionComment(const QString& statement, ProviderPlan::Dialect dialect, int serverVersion)
+bool SqlTokenizer::skipsVersionComment(const QString& statement, const SqlDialect& dialect, int serverVersion)
 {
     Scanner scanner(statement, dialect, serverVersion);
     scanner.run();

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "sources/ProviderPlan.h"
-
 #include <QList>
 #include <QString>
 
 namespace sources {
+
+struct SqlDialect;
 
 struct SqlToken {
     enum class Kind {
@@ -38,10 +38,10 @@ public:
     // serverVersion is MariaDB's version number (10.11.6 is 101106), which decides which version
     // comments are code; 0 when it is not known, which reads them all as code. Throws OleDbError
     // (ErrorsInCommand) when a quote or a comment is not closed or an escape is not valid.
-    static QList<SqlToken> tokenize(const QString& statement, ProviderPlan::Dialect dialect, int serverVersion = 0);
+    static QList<SqlToken> tokenize(const QString& statement, const SqlDialect& dialect, int serverVersion = 0);
     // Whether the statement holds a version comment that a server of that version skips as a comment: text that
     // another reader (another version, or 0 here) would take for code. Throws as tokenize().
-    static bool skipsVersionComment(const QString& statement, ProviderPlan::Dialect dialect, int serverVersion);
+    static bool skipsVersionComment(const QString& statement, const SqlDialect& dialect, int serverVersion);
 };
 
 } // namespace sources

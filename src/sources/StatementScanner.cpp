@@ -1,7 +1,6 @@
 #include "sources/StatementScanner.h"
 
 #include "sources/OleDbError.h"
-#include "sources/ProviderRegistry.h"
 #include "sources/SqlDialect.h"
 #include "sources/SqlTokenizer.h"
 
@@ -11,7 +10,6 @@ namespace sources {
 
 namespace {
 
-using Dialect = ProviderPlan::Dialect;
 using Kind = SqlToken::Kind;
 
 [[noreturn]] void refuse(const QString& reason)
@@ -31,7 +29,7 @@ bool isDenied(const QString& name, const SqlDialect& dialect)
     return false;
 }
 
-QList<SqlToken> statementTokens(const QString& statement, Dialect dialect, int serverVersion)
+QList<SqlToken> statementTokens(const QString& statement, const SqlDialect& dialect, int serverVersion)
 {
     QList<SqlToken> tokens = SqlTokenizer::tokenize(statement, dialect, serverVersion);
     while (!tokens.isEmpty() && tokens.last().is(QLatin1Char(';')))
@@ -85,7 +83,7 @@ void StatementScanner::refuseLocking(const QList<SqlToken>& tokens)
                 throw OleDbError::locksRows();
 }
 
-void StatementScanner::check(const QString& statement, ProviderPlan::Dialect dialect, int serverVersion)
+void StatementScanner::check(const QString& statement, const SqlDialect& dialect, int serverVersion)
 {
     const QList<SqlToken> tokens = statementTokens(statement, dialect, serverVersion);
     qsizetype first = 0;
@@ -99,21 +97,20 @@ void StatementScanner::check(const QString& statement, ProviderPlan::Dialect dia
                              .arg(word.isEmpty() ? statement.trimmed().left(20) : word));
 
     refuseLocking(tokens);
-    const SqlDialect& rules = ProviderRegistry::dialect(dialect);
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         const SqlToken& t = tokens[i];
         const bool call = i + 1 < tokens.size() && tokens[i + 1].is(QLatin1Char('('));
-        if (isName(t) && call && isDenied(t.text, rules))
+        if (isName(t) && call && isDenied(t.text, dialect))
             refuse(QStringLiteral("The function \"%1\" may not be used in the statement of a data source.").arg(t.text));
-        if (t.kind == Kind::Word && rules.statementWords.contains(t.text.toUpper()))
+        if (t.kind == Kind::Word && dialect.statementWords.contains(t.text.toUpper()))
             refuse(QStringLiteral("Only one statement may run at a time; \"%1\" begins another.").arg(t.text));
         if (t.isWord(QLatin1String("INTO")) && i + 1 < tokens.size() && tokens[i + 1].kind == Kind::Word
-            && rules.fileTargets.contains(tokens[i + 1].text.toUpper()))
+            && dialect.fileTargets.contains(tokens[i + 1].text.toUpper()))
             refuse(QStringLiteral("A statement of a data source may not write files."));
     }
 }
 
-QStringList StatementScanner::calledFunctions(const QString& statement, ProviderPlan::Dialect dialect, int serverVersion)
+QStringList StatementScanner::calledFunctions(const QString& statement, const SqlDialect& dialect, int serverVersion)
 {
     const QList<SqlToken> tokens = SqlTokenizer::tokenize(statement, dialect, serverVersion);
     QStringList names;
@@ -149,12 +146,12 @@ bool StatementScanner::beginsWithSelection(const QString& text)
     return word == QLatin1String("SELECT") || word == QLatin1String("WITH");
 }
 
-void StatementScanner::checkNestable(const QString& statement, ProviderPlan::Dialect dialect, int serverVersion)
+void StatementScanner::checkNestable(const QString& statement, const SqlDialect& dialect, int serverVersion)
 {
     checkBalanced(SqlTokenizer::tokenize(statement, dialect, serverVersion), QStringLiteral("statement"));
 }
 
-void StatementScanner::checkExpression(const QString& expression, ProviderPlan::Dialect dialect, int serverVersion)
+void StatementScanner::checkExpression(const QString& expression, const SqlDialect& dialect, int serverVersion)
 {
     const QString what = QStringLiteral("expression \"%1\"").arg(expression);
     const QList<SqlToken> tokens = SqlTokenizer::tokenize(expression, dialect, serverVersion);
@@ -178,7 +175,7 @@ void StatementScanner::checkExpression(const QString& expression, ProviderPlan::
     }
 }
 
-QString StatementScanner::withoutEndingSemicolons(const QString& statement, ProviderPlan::Dialect dialect, int serverVersion)
+QString StatementScanner::withoutEndingSemicolons(const QString& statement, const SqlDialect& dialect, int serverVersion)
 {
     QList<SqlToken> tokens;
     try {

@@ -10,10 +10,11 @@ import unittest
 
 CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts', 'check_layers.py')
 
-# Four layers: low (no windows), reader (no windows, in two parts that its registry joins, whose names only the parts
-# and its registry write), mid and high (windows); high links mid, mid links low and reader, reader links low.
+# Four layers: low (no windows), reader (no windows, in two parts that its registry joins by including their files,
+# whose names only the parts and its registry write), mid and high (windows); high links mid, mid links low and
+# reader, reader links low.
 LAYERS = '''layer low dirs=low uses=
-layer reader dirs=reader uses=low parts=reader/one,reader/two joins=reader/Registry.cpp names=alpha,beta.x registry=reader/Registry.cpp,reader/Plan.h
+layer reader dirs=reader uses=low joins=reader/Registry.cpp names=alpha,beta.x registry=reader/Registry.cpp,reader/Plan.h
 windows mid dirs=mid uses=low,reader
 windows high dirs=high uses=mid
 '''
@@ -76,6 +77,15 @@ CASES = [
     ('a shared file includes a part', LAYERS, {'reader/Shared.cpp': '#include "reader/Shared.h"\n#include "reader/one/One.h"\n'},
      1, ['reader/Shared.cpp:2: includes reader/one/One.h, a file of reader/one: only reader/Registry.cpp may join the '
          'parts of reader']),
+    # A folder of the reader that its registry does not include would be code the parts share: a provider that the
+    # registry does not know is refused, and so are the includes of another part from there.
+    ('a folder the registry leaves out', LAYERS,
+     {'reader/three/Three.h': '#pragma once\n#include "reader/one/One.h"\n'}, 1,
+     ['reader/three: a folder of reader that reader/Registry.cpp does not join',
+      'reader/three/Three.h:2: includes reader/one/One.h, a file of reader/one: only reader/Registry.cpp may join']),
+    ('a registry that is not there', LAYERS.replace('joins=reader/Registry.cpp', 'joins=reader/Gone.cpp'), {}, 1,
+     ['reader/Gone.cpp: joins the parts of reader, but is no file of the tree',
+      'reader/one: a folder of reader that reader/Gone.cpp does not join']),
     ('another layer includes a part', LAYERS, {'mid/Source.cpp': '#include "reader/two/Two.h"\n'}, 1,
      ['mid/Source.cpp:1: includes reader/two/Two.h, a file of reader/two, which belongs to reader alone']),
     ('a layer above names a backend in a text', LAYERS,

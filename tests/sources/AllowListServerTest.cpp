@@ -2,6 +2,7 @@
 // has (and, on MariaDB, a name the server never prints bare for a function of a database), and each class of
 // harmful call is refused by the lists themselves, with our reading of the text out of the way: the server
 // checks are called directly, without the statement scanner before them.
+#include "common/Dialects.h"
 #include "common/RequiredServer.h"
 #include "common/TestServers.h"
 #include "pivot/CubeData.h"
@@ -38,7 +39,8 @@ using sources::postgresql::PgStatementCheck;
 using sources::StatementScanner;
 using testing_support::AdminSession;
 using testing_support::Server;
-using Dialect = sources::ProviderPlan::Dialect;
+using testing_support::Dialect;
+using testing_support::sqlOf;
 
 namespace {
 
@@ -298,7 +300,7 @@ TEST_F(PgAllowList, EachClassOfHarmfulCallIsRefusedByTheListNotByOurReading)
     for (const char* sql : {"SELECT pg_catalog.table_to_xml('pg_catalog.pg_hba_file_rules'::regclass, true, false, '') AS a",
                             "SELECT * FROM pg_catalog.pg_file_settings", "SELECT heap_force_kill(0::oid::regclass, ARRAY['(0,1)']::tid[]) AS a",
                             "SELECT * FROM crosstab('select 1::text, 1::text, 1::text') AS t(a text, b text)"})
-        EXPECT_NO_THROW(StatementScanner::check(QString::fromUtf8(sql), Dialect::PostgreSQL)) << sql;
+        EXPECT_NO_THROW(StatementScanner::check(QString::fromUtf8(sql), sqlOf(Dialect::PostgreSQL))) << sql;
 }
 
 TEST_F(PgAllowList, PlainQueriesOfEveryKindPass)
@@ -841,7 +843,7 @@ TEST_F(MariaDbAllowList, EachClassOfHarmfulCallIsRefusedByTheListNotByOurReading
     EXPECT_TRUE(session.refusal(*check, QStringLiteral("SELECT _utf8mb4'x' AS a")).contains(QStringLiteral("_utf8mb4")));
     EXPECT_EQ(session.refusal(*check, QStringLiteral("SELECT 'it''s', X'41', N'x', b'1' AS a")), QString());
     for (const char* sql : {"SELECT `lumetra_reads_%P`() AS a", "SELECT loja FROM lumetra_sales_%P WHERE lumetra_probe_%P() = 1"})
-        EXPECT_NO_THROW(StatementScanner::check(fill(sql), Dialect::MariaDB)) << sql;
+        EXPECT_NO_THROW(StatementScanner::check(fill(sql), sqlOf(Dialect::MariaDB))) << sql;
 }
 
 TEST_F(MariaDbAllowList, PlainQueriesOfEveryKindPass)

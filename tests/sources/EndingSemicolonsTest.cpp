@@ -1,11 +1,13 @@
 // Which ";" end a statement, as each dialect reads it: the statement test, the column listing, the variable loads
 // and the cube build all run the text this gives.
+#include "common/Dialects.h"
 #include "sources/StatementScanner.h"
 
 #include <gtest/gtest.h>
 
 using namespace sources;
-using Dialect = ProviderPlan::Dialect;
+using testing_support::Dialect;
+using testing_support::sqlOf;
 
 TEST(EndingSemicolons, OnlyThoseOutsideQuotesAndCommentsAtEitherEndGo)
 {
@@ -39,7 +41,7 @@ TEST(EndingSemicolons, OnlyThoseOutsideQuotesAndCommentsAtEitherEndGo)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.statement);
-        EXPECT_EQ(StatementScanner::withoutEndingSemicolons(QString::fromUtf8(c.statement), c.dialect),
+        EXPECT_EQ(StatementScanner::withoutEndingSemicolons(QString::fromUtf8(c.statement), sqlOf(c.dialect)),
                   QString::fromUtf8(c.expected));
     }
 }

@@ -1,5 +1,6 @@
 // The lists of what a source statement may call, the settings that add to them, and our reading of the
 // PostgreSQL server's tree, without a server.
+#include "common/Dialects.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "sources/AllowList.h"
@@ -15,7 +16,8 @@ using platform::ProgramFolder;
 using sources::AllowList;
 using sources::mariadb::MariaDbStatementCheck;
 using sources::postgresql::PgStatementCheck;
-using Dialect = sources::ProviderPlan::Dialect;
+using testing_support::Dialect;
+using testing_support::sqlOf;
 
 namespace {
 
@@ -82,13 +84,13 @@ TEST(FunctionAllowList, EachDatabaseKindHasItsOwnKeyInTheProgramFoldersSettings)
     ASSERT_TRUE(ini.write(section, QStringLiteral("MariaDB Allowed Functions"), QStringLiteral("vendas.taxa")));
     ASSERT_TRUE(ini.write(section, QStringLiteral("PostgreSQL Allowed Relations"), QStringLiteral("pg_catalog.pg_statistic")));
 
-    EXPECT_EQ(AllowList::userFunctions(Dialect::PostgreSQL),
+    EXPECT_EQ(AllowList::userFunctions(sqlOf(Dialect::PostgreSQL)),
               (QStringList{QStringLiteral("public.crosstab"), QStringLiteral("public.f(int, text)")}));
-    EXPECT_EQ(AllowList::userFunctions(Dialect::MariaDB), QStringList{QStringLiteral("vendas.taxa")});
-    EXPECT_TRUE(AllowList::userFunctions(Dialect::SQLite).isEmpty());
-    EXPECT_TRUE(AllowList::userFunctions(Dialect::SqlServer).isEmpty());
-    EXPECT_EQ(AllowList::userRelations(Dialect::PostgreSQL), QStringList{QStringLiteral("pg_catalog.pg_statistic")});
-    EXPECT_TRUE(AllowList::userRelations(Dialect::SQLite).isEmpty());
+    EXPECT_EQ(AllowList::userFunctions(sqlOf(Dialect::MariaDB)), QStringList{QStringLiteral("vendas.taxa")});
+    EXPECT_TRUE(AllowList::userFunctions(sqlOf(Dialect::SQLite)).isEmpty());
+    EXPECT_TRUE(AllowList::userFunctions(sqlOf(Dialect::SqlServer)).isEmpty());
+    EXPECT_EQ(AllowList::userRelations(sqlOf(Dialect::PostgreSQL)), QStringList{QStringLiteral("pg_catalog.pg_statistic")});
+    EXPECT_TRUE(AllowList::userRelations(sqlOf(Dialect::SQLite)).isEmpty());
 
     if (existed) {
         ini.write(section, QStringLiteral("PostgreSQL Allowed Functions"), before[0]);

@@ -1,3 +1,4 @@
+#include "common/Dialects.h"
 #include "sources/Connection.h"
 #include "sources/ConnectionKinds.h"
 #include "sources/ConnectionString.h"
@@ -7,7 +8,8 @@
 #include <gtest/gtest.h>
 
 using namespace sources;
-using Dialect = ProviderPlan::Dialect;
+using testing_support::Dialect;
+using testing_support::sqlOf;
 
 namespace {
 
@@ -40,24 +42,27 @@ TEST(ProviderMap, MapsEachKindToItsLinuxBackend)
         const char* provider;
         const char* fileFormat;
         Dialect dialect;
+        bool readOnlyDriver;
     };
     const Case cases[] = {
-        {2, "files", "text", Dialect::SQLite},
-        {3, "odbc", "", Dialect::ReadOnlyFile},  // mdbtools, installed by scripts/deps.sh
-        {4, "odbc", "", Dialect::ReadOnlyFile},
-        {5, "files", "xls", Dialect::SQLite},
-        {6, "files", "xlsx", Dialect::SQLite},
-        {7, "odbc", "", Dialect::SqlServer},
-        {8, "odbc", "", Dialect::SqlServer},
-        {9, "mariadb", "", Dialect::MariaDB},  // the MySQL ODBC drivers: read by MariaDB's own reader
-        {10, "mariadb", "", Dialect::MariaDB},
+        {2, "files", "text", Dialect::SQLite, false},
+        {3, "odbc", "", Dialect::Other, true},  // mdbtools, installed by scripts/deps.sh
+        {4, "odbc", "", Dialect::Other, true},
+        {5, "files", "xls", Dialect::SQLite, false},
+        {6, "files", "xlsx", Dialect::SQLite, false},
+        {7, "odbc", "", Dialect::SqlServer, false},
+        {8, "odbc", "", Dialect::SqlServer, false},
+        {9, "mariadb", "", Dialect::MariaDB, false},  // the MySQL ODBC drivers: read by MariaDB's own reader
+        {10, "mariadb", "", Dialect::MariaDB, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         const ProviderPlan plan = resolve(withValues(ConnectionKinds::find(c.kind)->templateText));
         EXPECT_EQ(plan.provider, QLatin1String(c.provider));
         EXPECT_EQ(plan.fileFormat, QLatin1String(c.fileFormat));
-        EXPECT_EQ(plan.dialect, c.dialect);
+        EXPECT_EQ(plan.dialect, &sqlOf(c.dialect));
+        EXPECT_EQ(plan.odbcReadOnly, c.readOnlyDriver);
+        EXPECT_EQ(plan.odbcKnownDriver, plan.provider == QLatin1String("odbc"));
     }
 }
 

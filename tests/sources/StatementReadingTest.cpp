@@ -1,6 +1,7 @@
 // Our reading of a statement against the server's: for each tricky lexeme, a statement that calls a probe
 // function (which fails with a known message whenever it runs) either inside what the lexeme hides or after
 // it. The server says whether the probe ran; the scanner must have read a call of the probe exactly then.
+#include "common/Dialects.h"
 #include "common/RequiredServer.h"
 #include "common/TestServers.h"
 #include "sources/OleDbError.h"
@@ -118,7 +119,8 @@ protected:
 
 TEST_P(StatementReading, TheScannerReadsACallExactlyWhereTheServerRunsIt)
 {
-    const auto dialect = isPostgres() ? ProviderPlan::Dialect::PostgreSQL : ProviderPlan::Dialect::MariaDB;
+    const sources::SqlDialect& dialect = testing_support::sqlOf(isPostgres() ? testing_support::Dialect::PostgreSQL
+                                                                   : testing_support::Dialect::MariaDB);
     const auto lexemes = isPostgres() ? QList<Lexeme>(std::begin(kPostgres), std::end(kPostgres))
                                       : QList<Lexeme>(std::begin(kMariaDb), std::end(kMariaDb));
     for (const Lexeme& l : lexemes) {

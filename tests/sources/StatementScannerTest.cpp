@@ -1,3 +1,4 @@
+#include "common/Dialects.h"
 #include "sources/OleDbError.h"
 #include "sources/SqlTokenizer.h"
 #include "sources/StatementScanner.h"
@@ -5,7 +6,8 @@
 #include <gtest/gtest.h>
 
 using namespace sources;
-using Dialect = ProviderPlan::Dialect;
+using testing_support::Dialect;
+using testing_support::sqlOf;
 
 namespace {
 
@@ -18,7 +20,7 @@ struct Case {
 std::string verdict(const char* sql, Dialect dialect, int serverVersion = 0)
 {
     try {
-        StatementScanner::check(QString::fromUtf8(sql), dialect, serverVersion);
+        StatementScanner::check(QString::fromUtf8(sql), sqlOf(dialect), serverVersion);
         return std::string();
     } catch (const OleDbError& e) {
         EXPECT_TRUE(e.number() == OleDbError::ErrorsInCommand || e.number() == OleDbError::NotAQuery) << e.number();
@@ -208,8 +210,8 @@ TEST(StatementScanner, MariaDbVersionCommentsTheServerSkipsAreFound)
         {"SELECT 1 /* !999999 */ , '/*!999999 */' AS a -- /*!999999", false},
     };
     for (const auto& [sql, skipped] : cases)
-        EXPECT_EQ(SqlTokenizer::skipsVersionComment(QString::fromUtf8(sql), Dialect::MariaDB, version), skipped) << sql;
-    EXPECT_FALSE(SqlTokenizer::skipsVersionComment(QStringLiteral("SELECT 1 /*!999999 , 2 */"), Dialect::MariaDB, 0));
+        EXPECT_EQ(SqlTokenizer::skipsVersionComment(QString::fromUtf8(sql), sqlOf(Dialect::MariaDB), version), skipped) << sql;
+    EXPECT_FALSE(SqlTokenizer::skipsVersionComment(QStringLiteral("SELECT 1 /*!999999 , 2 */"), sqlOf(Dialect::MariaDB), 0));
 }
 
 TEST(StatementScanner, SqliteAndOthersQuoteNamesInBrackets)
@@ -271,7 +273,7 @@ TEST(StatementScanner, NestableStatementsBalanceTheirParenthesesInTheirDialect)
         SCOPED_TRACE(c.sql);
         bool allowed = true;
         try {
-            StatementScanner::checkNestable(QString::fromUtf8(c.sql), c.dialect);
+            StatementScanner::checkNestable(QString::fromUtf8(c.sql), sqlOf(c.dialect));
         } catch (const OleDbError&) {
             allowed = false;
         }
@@ -281,7 +283,7 @@ TEST(StatementScanner, NestableStatementsBalanceTheirParenthesesInTheirDialect)
 
 TEST(SqlTokenizer, GivesNamesWithoutTheirQuotesAndKeepsTextsWhole)
 {
-    const QList<SqlToken> t = SqlTokenizer::tokenize(QStringLiteral("SELECT \"a\"\"b\", E'x\\'y' FROM $q$z$q$"), Dialect::PostgreSQL);
+    const QList<SqlToken> t = SqlTokenizer::tokenize(QStringLiteral("SELECT \"a\"\"b\", E'x\\'y' FROM $q$z$q$"), sqlOf(Dialect::PostgreSQL));
     ASSERT_EQ(t.size(), 6);
     EXPECT_TRUE(t[0].isWord(QLatin1String("select")));
     EXPECT_EQ(t[1].kind, SqlToken::Kind::QuotedName);

@@ -70,7 +70,6 @@ ProviderPlan FileTexts::plan(const ConnectionString& cs, const QString& packageF
         plan.handOverText = cs.toString();
         return plan;
     }
-    plan.dialect = ProviderPlan::Dialect::SQLite;
     plan.header = ext.value(QStringLiteral("HDR")).trimmed().compare(QLatin1String("No"), Qt::CaseInsensitive) != 0;
     const QString lowerPath = path.trimmed().toLower();
     if (format == TextFormat) {

@@ -5,6 +5,7 @@
 #include "sources/OleDbError.h"
 #include "sources/SqlTokenizer.h"
 #include "sources/StatementScanner.h"
+#include "sources/mariadb/MariaDbProvider.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -24,7 +25,8 @@ namespace sources::mariadb {
 
 namespace {
 
-using Dialect = ProviderPlan::Dialect;
+// The SQL of MariaDB, as our reading of a statement follows it.
+const SqlDialect& mariaDb() { return MariaDbProvider::sqlDialect(); }
 
 // The code of the note that holds the server's normalised form of the statement.
 constexpr unsigned NormalisedFormNote = 1003;
@@ -214,7 +216,7 @@ QString functionKey(const QString& database, const QString& function)
 
 [[noreturn]] void notAllowed(const QString& name)
 {
-    throw OleDbError(OleDbError::ErrorsInCommand, AllowList::refusal(name, Dialect::MariaDB));
+    throw OleDbError(OleDbError::ErrorsInCommand, AllowList::refusal(name, mariaDb()));
 }
 
 // The server's own databases, whose relations a statement reads only from the lists.
@@ -284,7 +286,7 @@ const QSet<QString>& MariaDbStatementCheck::listedVariables()
 
 MariaDbStatementCheck::UserLists MariaDbStatementCheck::userLists()
 {
-    return {AllowList::userFunctions(Dialect::MariaDB), AllowList::userEntries(QLatin1String(RelationsSetting)),
+    return {AllowList::userFunctions(mariaDb()), AllowList::userEntries(QLatin1String(RelationsSetting)),
             AllowList::userEntries(QLatin1String(VariablesSetting))};
 }
 
@@ -304,7 +306,7 @@ MariaDbStatementCheck::MariaDbStatementCheck(st_mysql* mysql, QString sqlMode, i
         const QStringList parts = nameParts(entry);
         if (parts.isEmpty())
             throw OleDbError(OleDbError::ProviderFailure,
-                             AllowList::badEntry(entry, Dialect::MariaDB,
+                             AllowList::badEntry(entry, mariaDb(),
                                                          QStringLiteral("which is no function with its database; write it as "
                                                                         "database.function.")));
         m_userFunctions.insert(functionKey(parts[0], parts[1]));
@@ -344,7 +346,7 @@ int MariaDbStatementCheck::serverVersion() const { return int(mysql_get_server_v
 
 QList<SqlToken> MariaDbStatementCheck::tokensOf(const QString& text) const
 {
-    return SqlTokenizer::tokenize(text, Dialect::MariaDB, serverVersion());
+    return SqlTokenizer::tokenize(text, mariaDb(), serverVersion());
 }
 
 void MariaDbStatementCheck::exec(const QByteArray& sql) { rowsOf(m_mysql, sql); }
@@ -435,7 +437,7 @@ void MariaDbStatementCheck::refuseUnreadDescription()
 // character sets of texts are refused wherever they stand), so a statement that holds one is refused here.
 void MariaDbStatementCheck::checkHiddenReading(const QString& statement, const ViewNames& names, QSet<QString>& checked)
 {
-    if (SqlTokenizer::skipsVersionComment(statement, Dialect::MariaDB, serverVersion()))
+    if (SqlTokenizer::skipsVersionComment(statement, mariaDb(), serverVersion()))
         throw OleDbError(OleDbError::ErrorsInCommand,
                          QStringLiteral("The server does not show this login its reading of the statement (it reads a view "
                                         "that runs with another login's rights), so the statement's own words are checked in "

@@ -12,9 +12,14 @@ bool MariaDbTexts::reads(const QString& provider)
 ProviderPlan MariaDbTexts::plan(const ConnectionString& text, const QString&)
 {
     ProviderPlan plan;
-    plan.dialect = ProviderPlan::Dialect::MariaDB;
     ServerTexts::read(text, plan);
     return plan;
+}
+
+DriverWords MariaDbTexts::odbcDrivers()
+{
+    return {{QStringLiteral("mariadb"), QStringLiteral("mysql")},
+            {QStringLiteral("maodbc"), QStringLiteral("myodbc"), QStringLiteral("mariadb")}};
 }
 
 QList<ConnectionForm::Kind> MariaDbTexts::formKinds()

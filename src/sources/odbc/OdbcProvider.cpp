@@ -1,6 +1,7 @@
 #include "sources/odbc/OdbcProvider.h"
 
 #include "sources/OleDbError.h"
+#include "sources/ProviderRegistry.h"
 #include "sources/Session.h"
 #include "sources/SqlDialect.h"
 #include "sources/odbc/OdbcCancel.h"
@@ -24,7 +25,6 @@ namespace sources::odbc {
 
 namespace {
 
-using Dialect = ProviderPlan::Dialect;
 using Step = OdbcThread::Step;
 
 SqlDialect sqlServer()
@@ -94,11 +94,16 @@ OdbcProvider::OdbcProvider(Session& session)
 
 OdbcProvider::~OdbcProvider() = default;
 
-const SqlDialect& OdbcProvider::sqlDialect(ProviderPlan::Dialect dialect)
+const SqlDialect& OdbcProvider::sqlDialect()
 {
-    static const SqlDialect server = sqlServer();
-    static const SqlDialect other;
-    return dialect == Dialect::SqlServer ? server : other;
+    static const SqlDialect dialect;
+    return dialect;
+}
+
+const SqlDialect& OdbcProvider::sqlServerDialect()
+{
+    static const SqlDialect dialect = sqlServer();
+    return dialect;
 }
 
 // The connection opens on its thread, within the driver's own login time as well. A driver the program cannot tell
@@ -116,7 +121,7 @@ void OdbcProvider::connect()
     };
     const Opened opened = m_thread->call<Opened>(
         Step::Connect, [text = qtDatabaseName(m_session.plan().odbcText), options = options.join(QLatin1Char(';')),
-                        unknown = m_session.plan().dialect == Dialect::Other](OdbcLine& line) {
+                        unknown = !m_session.plan().odbcKnownDriver](OdbcLine& line) {
             Opened o;
             o.allowed = !unknown || line.ownFolder;
             if (o.allowed)
@@ -144,12 +149,12 @@ std::shared_ptr<InterruptTarget> OdbcProvider::stopRequest() { return m_cancel; 
 
 void OdbcProvider::setUp()
 {
-    if (m_session.plan().dialect == Dialect::Other)
+    if (!m_session.plan().odbcKnownDriver)
         refuseOwnProvidersDatabase();
 }
 
-// A data source name whose database the program reads through a provider of its own (PostgreSQL, MariaDB or
-// MySQL, SQLite) is refused: through ODBC none of that provider's checks would hold.
+// A driver whose database the program reads through a provider of its own (ProviderRegistry, by the name the driver
+// gives its database) is refused: through ODBC none of that provider's checks would hold.
 void OdbcProvider::refuseOwnProvidersDatabase()
 {
     // The database's name, or nothing when the driver does not say.
@@ -164,9 +169,7 @@ void OdbcProvider::refuseOwnProvidersDatabase()
     if (!named)
         throw OleDbError(OleDbError::ProviderFailure, QStringLiteral("The ODBC data source does not say which database it is."));
     const QString& dbms = *named;
-    const QString lower = dbms.toLower();
-    if (lower.contains(QLatin1String("postgres")) || lower.contains(QLatin1String("mysql"))
-        || lower.contains(QLatin1String("mariadb")) || lower.contains(QLatin1String("sqlite")))
+    if (!ProviderRegistry::odbcDriverProvider(dbms).isEmpty())
         throw OleDbError(OleDbError::ProviderFailure,
                          QStringLiteral("The ODBC data source is a %1 database, which is read through its own provider: "
                                         "name its driver, server and database in the connection text instead of a data "
@@ -183,7 +186,7 @@ QStringList OdbcProvider::tables(QSql::TableType kind)
 // columns of the prepared statement.
 std::unique_ptr<OdbcStatement> OdbcProvider::statement(const QString& text) const
 {
-    return std::make_unique<OdbcStatement>(m_session, m_thread, m_cancel, text, m_session.plan().dialect != Dialect::ReadOnlyFile);
+    return std::make_unique<OdbcStatement>(m_session, m_thread, m_cancel, text, !m_session.plan().odbcReadOnly);
 }
 
 QSqlQuery OdbcProvider::read(const QString& statement, int maxRows, bool)
@@ -206,7 +209,7 @@ QSqlQuery OdbcProvider::read(const QString& statement, int maxRows, bool)
 
 std::unique_ptr<RowReader> OdbcProvider::stream(const QString& statement) { return std::make_unique<OdbcRows>(this->statement(statement)); }
 
-bool OdbcProvider::usesTransaction() const { return m_session.plan().dialect != Dialect::ReadOnlyFile; }
+bool OdbcProvider::usesTransaction() const { return !m_session.plan().odbcReadOnly; }
 
 bool OdbcProvider::isUnknownName(const QSqlError& error) const { return error.nativeErrorCode() == QLatin1String("42S22"); }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "sources/Provider.h"
-#include "sources/ProviderPlan.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -32,9 +31,10 @@ public:
     explicit OdbcProvider(Session& session);
     ~OdbcProvider() override;
 
-    // SQL Server's: "..." and [...] names, "]]" for "]", nested /* */ comments, batches of statements without ";";
-    // the others': "...", `...` and [...] names, names quoted by the driver.
-    static const SqlDialect& sqlDialect(ProviderPlan::Dialect dialect);
+    // The SQL of the drivers it serves: "...", `...` and [...] names, names quoted by the driver; SQL Server's (its
+    // plans name it): "..." and [...] names, "]]" for "]", nested /* */ comments, batches of statements without ";".
+    static const SqlDialect& sqlDialect();
+    static const SqlDialect& sqlServerDialect();
 
     void connect() override;
     // The driver's cancel of the statements that run (OdbcCancel).

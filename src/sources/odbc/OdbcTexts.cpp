@@ -3,8 +3,10 @@
 #include "sources/ConnectionKinds.h"
 #include "sources/OleDbError.h"
 #include "sources/PackageFolder.h"
+#include "sources/ProviderRegistry.h"
 #include "sources/StoredLogins.h"
 #include "sources/odbc/OdbcDrivers.h"
+#include "sources/odbc/OdbcProvider.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -13,8 +15,6 @@
 namespace sources::odbc {
 
 namespace {
-
-using Dialect = ProviderPlan::Dialect;
 
 // The bits of the MySQL/MariaDB ODBC "Option" flags that let one command text run several statements, and that have
 // the driver read the user's option files (~/.my.cnf), logins included.
@@ -46,86 +46,83 @@ bool namesALibrary(const QString& driver)
     return driver.contains(QLatin1Char('/')) || driver.contains(QLatin1Char('\\')) || library.match(driver).hasMatch();
 }
 
-// The driver registered on Linux for a driver name used on Windows.
+// The driver registered on Linux for a name of SQL Server's drivers on Windows; the drivers of the databases with
+// providers of their own are known by their names' words wherever they are registered.
 QString linuxDriverName(const QString& driver)
 {
     const QString d = driver.trimmed().toLower();
-    if (d.startsWith(QLatin1String("mysql odbc")) || d.startsWith(QLatin1String("mariadb odbc"))
-        || d == QLatin1String("mysql") || d == QLatin1String("mariadb"))
-        return QStringLiteral("MariaDB Unicode");
     if (d == QLatin1String("sql server") || d.startsWith(QLatin1String("sql native client"))
         || d.startsWith(QLatin1String("sql server native client"))
         || (d.startsWith(QLatin1String("odbc driver")) && d.endsWith(QLatin1String("for sql server"))))
         return QStringLiteral("FreeTDS");
-    if (d.startsWith(QLatin1String("sqlite3 odbc")))
-        return QStringLiteral("SQLite3");
-    if (d == QLatin1String("postgresql"))
-        return QStringLiteral("PostgreSQL Unicode");
     return driver.trimmed();
 }
 
-Dialect dialectOfDriver(const QString& driver)
+// What the program knows of an ODBC driver: the provider its texts are handed over to (a database with a provider
+// of its own), or which of the drivers this provider serves itself it is, or nothing.
+struct Driver {
+    enum class Kind { Unknown, SqlServer, ReadOnlyFile };
+    QString handOverTo;
+    Kind kind = Kind::Unknown;
+
+    bool known() const { return !handOverTo.isEmpty() || kind != Kind::Unknown; }
+};
+
+// This provider's own drivers, by words of their names and of their libraries' file names: FreeTDS's, of SQL
+// Server, and mdbtools's, of Access files it cannot write.
+Driver::Kind ownKindOfName(const QString& name)
 {
-    const QString d = driver.toLower();
-    if (d.contains(QLatin1String("postgres")))
-        return Dialect::PostgreSQL;
-    if (d.contains(QLatin1String("mariadb")) || d.contains(QLatin1String("mysql")))
-        return Dialect::MariaDB;
-    if (d.contains(QLatin1String("sqlite")))
-        return Dialect::SQLite;
+    const QString d = name.toLower();
     if (d.contains(QLatin1String("freetds")) || d.contains(QLatin1String("sql server")))
-        return Dialect::SqlServer;
+        return Driver::Kind::SqlServer;
     if (d.contains(QLatin1String("mdbtools")))
-        return Dialect::ReadOnlyFile;
-    return Dialect::Other;
+        return Driver::Kind::ReadOnlyFile;
+    return Driver::Kind::Unknown;
 }
 
-// The database a driver's library serves, by the file names of the drivers Debian ships, or Other.
-Dialect dialectOfLibrary(const QString& library)
+Driver::Kind ownKindOfLibrary(const QString& library)
 {
     const QString file = QFileInfo(library.trimmed()).fileName().toLower();
-    if (file.startsWith(QLatin1String("psqlodbc")) || file.contains(QLatin1String("postgres")))
-        return Dialect::PostgreSQL;
-    if (file.contains(QLatin1String("maodbc")) || file.contains(QLatin1String("myodbc")) || file.contains(QLatin1String("mariadb")))
-        return Dialect::MariaDB;
-    if (file.contains(QLatin1String("sqlite")))
-        return Dialect::SQLite;
     if (file.contains(QLatin1String("tdsodbc")))
-        return Dialect::SqlServer;
+        return Driver::Kind::SqlServer;
     if (file.contains(QLatin1String("mdbodbc")))
-        return Dialect::ReadOnlyFile;
-    return Dialect::Other;
+        return Driver::Kind::ReadOnlyFile;
+    return Driver::Kind::Unknown;
 }
 
-// The database behind a driver, named as registered or by its library file: the library it registers decides
-// (whatever the name says, that is the code the driver manager loads), and its name where the library is none the
-// program knows.
-Dialect dialectOfRegisteredDriver(const QString& driver)
+Driver driverNamed(const QString& name) { return {ProviderRegistry::odbcDriverProvider(name), ownKindOfName(name)}; }
+
+Driver driverOfLibrary(const QString& library)
+{
+    return {ProviderRegistry::odbcLibraryProvider(library), ownKindOfLibrary(library)};
+}
+
+// A driver named as registered, or by its library file: the library it registers decides (whatever the name says,
+// that is the code the driver manager loads), and its name where the library is none the program knows.
+Driver registeredDriver(const QString& driver)
 {
     const QString library = OdbcDrivers::library(driver);
-    const Dialect byLibrary = dialectOfLibrary(library.isEmpty() ? driver : library);
-    return byLibrary != Dialect::Other ? byLibrary : dialectOfDriver(driver);
+    const Driver byLibrary = driverOfLibrary(library.isEmpty() ? driver : library);
+    return byLibrary.known() ? byLibrary : driverNamed(driver);
 }
 
-// The provider of a database with a reader of its own, by the name the registry knows it by.
-QString ownProviderOf(Dialect dialect)
-{
-    switch (dialect) {
-    case Dialect::PostgreSQL: return QStringLiteral("postgresql");
-    case Dialect::MariaDB: return QStringLiteral("mariadb");
-    case Dialect::SQLite: return QStringLiteral("sqlite");
-    default: return QString();
-    }
-}
-
-bool hasOwnProvider(Dialect dialect) { return !ownProviderOf(dialect).isEmpty(); }
-
-// An ODBC text naming the driver of PostgreSQL, MariaDB or SQLite, handed over to that database's own provider,
-// which reads the keywords those drivers take.
-ProviderPlan handedOver(const ConnectionString& odbc, Dialect dialect)
+// The plan of a driver this provider serves.
+ProviderPlan planOf(const Driver& driver)
 {
     ProviderPlan plan;
-    plan.handOverTo = ownProviderOf(dialect);
+    if (driver.kind == Driver::Kind::SqlServer)
+        plan.dialect = &OdbcProvider::sqlServerDialect();
+    plan.odbcKnownDriver = driver.known();
+    plan.odbcReadOnly = driver.kind == Driver::Kind::ReadOnlyFile;
+    return plan;
+}
+
+// An ODBC text naming the driver of a database with a provider of its own, handed over to that provider, which reads
+// the keywords those drivers take.
+ProviderPlan handedOver(const ConnectionString& odbc, const QString& provider)
+{
+    ProviderPlan plan;
+    plan.handOverTo = provider;
     plan.handOverText = odbc.toString();
     return plan;
 }
@@ -189,12 +186,12 @@ QString redirectingKey(const ConnectionString& odbc, const ConnectionString& ent
     return QString();
 }
 
-// A data source name whose driver (odbc.ini, as the driver manager finds it) is that of PostgreSQL, MariaDB or
-// SQLite is read through that database's own reader, with the server, database and login the data source holds;
+// A data source name whose driver (odbc.ini, as the driver manager finds it) is that of a database with a provider of
+// its own is read through that database's own reader, with the server, database and login the data source holds;
 // the connection text's own keys come over them, as the driver manager would take them. A login stored with the
 // data source is the user's, not the text's: it goes out only where stored logins are allowed, and then only to the
 // server the data source names (a text that adds a server, port or database of its own gets none of it).
-ProviderPlan dataSourcePlan(const ConnectionString& odbc, ConnectionString entry, Dialect dialect)
+ProviderPlan dataSourcePlan(const ConnectionString& odbc, ConnectionString entry, const QString& provider)
 {
     // The keys that name one thing under several names: the text's value under one of them replaces the data
     // source's under any.
@@ -215,20 +212,20 @@ ProviderPlan dataSourcePlan(const ConnectionString& odbc, ConnectionString entry
                     entry.remove(name);
         entry.set(p.key, p.value);
     }
-    return handedOver(entry, dialect);
+    return handedOver(entry, provider);
 }
 
 // A data source that the driver manager serves keeps its stored login in a file the driver reads for itself:
 // nothing can take the login out of the text, so a text that would send it where it does not belong is refused
 // before anything connects. That is a text adding a server, port or database of its own, and any text naming the
 // data source of a driver this program does not know, unless the settings file allows stored logins.
-void refuseLentLogin(const ConnectionString& odbc, const ConnectionString& entry, Dialect dialect)
+void refuseLentLogin(const ConnectionString& odbc, const ConnectionString& entry, const Driver& driver)
 {
     const QString name = odbc.value(QStringLiteral("DSN"));
     const QString login = loginKey(entry);
     if (login.isEmpty())
         return;
-    if (dialect == Dialect::Other && !StoredLogins::allowed())
+    if (!driver.known() && !StoredLogins::allowed())
         throw OleDbError::refused(
             QStringLiteral("The data source \"%1\" keeps a login (%2) and its driver is not one this program knows; its "
                            "stored login is used only where the program's settings file sets \"%3=1\".")
@@ -258,20 +255,18 @@ ProviderPlan planOfDataSource(const ConnectionString& odbc)
     // The driver manager would read a data source it cannot find from the entry named "Default".
     if (entry.isEmpty())
         throw OleDbError::refused(QStringLiteral("The data source \"%1\" is not set up on this computer.").arg(name));
-    const Dialect dialect = dialectOfRegisteredDriver(entry.value(QStringLiteral("Driver")));
-    if (hasOwnProvider(dialect))
-        return dataSourcePlan(odbc, entry, dialect);
-    refuseLentLogin(odbc, entry, dialect);
-    ProviderPlan plan;
-    plan.dialect = dialect;
-    return plan;
+    const Driver driver = registeredDriver(entry.value(QStringLiteral("Driver")));
+    if (!driver.handOverTo.isEmpty())
+        return dataSourcePlan(odbc, entry, driver.handOverTo);
+    refuseLentLogin(odbc, entry, driver);
+    return planOf(driver);
 }
 
 // The file a driver of files reads, by its full path for a source of the package in packageFolder.
 void readFilesIn(ProviderPlan& plan, ConnectionString& odbc, const QString& packageFolder)
 {
     const QString file = odbc.value(QStringLiteral("DBQ"));
-    if (plan.dialect != Dialect::ReadOnlyFile || file.isEmpty())
+    if (!plan.odbcReadOnly || file.isEmpty())
         return;
     plan.path = PackageFolder::pathOf(file, packageFolder);
     odbc.set(QStringLiteral("DBQ"), plan.path);
@@ -299,19 +294,20 @@ ProviderPlan planOfOdbcText(ConnectionString odbc, const QString& packageFolder)
     if (odbc.contains(QStringLiteral("Driver")) && odbc.contains(QStringLiteral("DSN")))
         throw OleDbError::refused(QStringLiteral("The connection text names both a driver and a data source."));
     ProviderPlan plan;
+    Driver driver;
     if (odbc.contains(QStringLiteral("Driver"))) {
         const QString named = odbc.value(QStringLiteral("Driver"));
         if (namesALibrary(named))
             throw OleDbError::refused(QStringLiteral("A driver must be named as registered, not by its file (\"%1\").").arg(named));
         const QString wanted = linuxDriverName(named);
         const QString registered = OdbcDrivers::find(wanted);
-        plan.dialect = registered.isEmpty() ? dialectOfDriver(wanted) : dialectOfRegisteredDriver(registered);
-        const bool native = hasOwnProvider(plan.dialect);
-        if (registered.isEmpty() && !native)
+        driver = registered.isEmpty() ? driverNamed(wanted) : registeredDriver(registered);
+        if (registered.isEmpty() && driver.handOverTo.isEmpty())
             throw OleDbError(OleDbError::ClassNotRegistered,
                              QStringLiteral("The ODBC driver \"%1\" is not registered on this computer.").arg(named));
-        if (!native)
+        if (driver.handOverTo.isEmpty())
             odbc.set(QStringLiteral("Driver"), registered, QLatin1Char('{'));
+        plan = planOf(driver);
     } else if (!odbc.contains(QStringLiteral("DSN"))) {
         throw OleDbError::refused(QStringLiteral("The connection text names no provider, driver or data source."));
     } else {
@@ -330,8 +326,8 @@ ProviderPlan planOfOdbcText(ConnectionString odbc, const QString& packageFolder)
         if (flags & kOptionFilesOption)
             throw OleDbError::refused(QStringLiteral("The driver option reads the user's option files, whose logins a data source does not use."));
     }
-    if (hasOwnProvider(plan.dialect))
-        return handedOver(odbc, plan.dialect);
+    if (!driver.handOverTo.isEmpty())
+        return handedOver(odbc, driver.handOverTo);
     readFilesIn(plan, odbc, packageFolder);
     plan.odbcText = odbc.toString();
     return plan;
@@ -409,8 +405,7 @@ ProviderPlan ofAccess(const ConnectionString& cs, const QString& provider, const
     const QString mdb = OdbcDrivers::find(QStringLiteral("MDBTools"));
     if (mdb.isEmpty())
         throw OleDbError::notInstalled(provider);
-    ProviderPlan plan;
-    plan.dialect = Dialect::ReadOnlyFile;
+    ProviderPlan plan = planOf(Driver{QString(), Driver::Kind::ReadOnlyFile});
     ConnectionString odbc;
     odbc.set(QStringLiteral("Driver"), mdb, QLatin1Char('{'));
     odbc.set(QStringLiteral("DBQ"), cs.value(QStringLiteral("Data Source")));

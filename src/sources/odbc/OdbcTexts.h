@@ -14,9 +14,10 @@ namespace sources::odbc {
 // mdbtools, whose Jet texts the files provider hands over); the wizard's forms of them, and the texts written from
 // the forms. Only the keywords known to do nothing harmful pass, with values that every driver reads alike; a driver
 // named by its file, a DSN file, an option that allows several statements or reads the user's option files are
-// refused. A driver is recognised by the library it registers as well as by its name: a text naming the driver of
-// PostgreSQL, MariaDB/MySQL or SQLite, or a data source name whose driver is theirs, is handed over to that
-// database's own provider (by its name), so that its checks hold whatever the text names. A login stored with a
+// refused. A driver is recognised by the library it registers as well as by its name: a text naming the driver of a
+// database with a provider of its own (those the registry's entries take: PostgreSQL, MariaDB/MySQL, SQLite), or a
+// data source name whose driver is theirs, is handed over to that provider (by its name), so that its checks hold
+// whatever the text names; the plan says whether the program knows the driver at all. A login stored with a
 // data source goes only to the server and database the data source names, and that of a driver this program does
 // not know only where the settings file allows stored logins (StoredLogins); a text that would lend it elsewhere is
 // refused before anything connects. The file of a driver of files is read against the package's folder.

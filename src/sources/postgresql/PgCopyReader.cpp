@@ -1,9 +1,9 @@
 #include "sources/postgresql/PgCopyReader.h"
 
-#include "sources/ProviderRegistry.h"
 #include "sources/SqlTokenizer.h"
 #include "sources/postgresql/PgBinaryValue.h"
 #include "sources/postgresql/PgExtendedResult.h"
+#include "sources/postgresql/PgProvider.h"
 #include "sources/postgresql/PgWire.h"
 
 #include <QtEndian>
@@ -45,7 +45,7 @@ PgCopyReader::~PgCopyReader()
 
 QString PgCopyReader::bare(const QString& statement)
 {
-    const QList<SqlToken> tokens = SqlTokenizer::tokenize(statement, ProviderPlan::Dialect::PostgreSQL);
+    const QList<SqlToken> tokens = SqlTokenizer::tokenize(statement, PgProvider::sqlDialect());
     qsizetype last = tokens.size() - 1;
     while (last >= 0 && tokens[last].is(QLatin1Char(';')))
         --last;

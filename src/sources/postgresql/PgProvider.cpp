@@ -237,8 +237,8 @@ void PgProvider::makeReadOnly()
     run(TempFileLimit);
     if (PQstatus(conn) != CONNECTION_OK)
         fail(PgWire::errorText(conn, nullptr));
-    m_check = std::make_unique<PgStatementCheck>(conn, AllowList::userFunctions(ProviderPlan::Dialect::PostgreSQL),
-                                                 AllowList::userRelations(ProviderPlan::Dialect::PostgreSQL));
+    m_check = std::make_unique<PgStatementCheck>(conn, AllowList::userFunctions(PgProvider::sqlDialect()),
+                                                 AllowList::userRelations(PgProvider::sqlDialect()));
 }
 
 QStringList PgProvider::tables(QSql::TableType kind)

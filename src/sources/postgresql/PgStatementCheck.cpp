@@ -2,6 +2,7 @@
 
 #include "sources/AllowList.h"
 #include "sources/OleDbError.h"
+#include "sources/postgresql/PgProvider.h"
 #include "sources/postgresql/PgWire.h"
 
 #include <QRegularExpression>
@@ -67,7 +68,7 @@ QString functionName(pg_conn* conn, quint32 oid)
 
 QString settingKey(bool relation)
 {
-    return relation ? AllowList::relationsKey(ProviderPlan::Dialect::PostgreSQL) : AllowList::settingKey(ProviderPlan::Dialect::PostgreSQL);
+    return relation ? AllowList::relationsKey(PgProvider::sqlDialect()) : AllowList::settingKey(PgProvider::sqlDialect());
 }
 
 // Refuses a settings entry whose name the server does not read as "schema.name".
@@ -260,7 +261,7 @@ void PgStatementCheck::checkCalls(const Reading& reading, const QString& domain)
     for (const quint32 f : std::as_const(sorted)) {
         if (m_allowed.contains(f))
             continue;
-        const QString refusal = AllowList::refusal(functionName(m_conn, f), ProviderPlan::Dialect::PostgreSQL);
+        const QString refusal = AllowList::refusal(functionName(m_conn, f), PgProvider::sqlDialect());
         throw OleDbError(OleDbError::ErrorsInCommand,
                          domain.isEmpty() ? refusal
                                           : QStringLiteral("The domain %1 checks its values with a function, so no statement of this "
@@ -284,7 +285,7 @@ void PgStatementCheck::checkRelations(const Reading& reading)
     // A view the statement reads is named rather than what it is made of.
     if (PQntuples(r.get()) > 0)
         throw OleDbError(OleDbError::ErrorsInCommand,
-                         AllowList::relationRefusal(QString::fromUtf8(PQgetvalue(r.get(), 0, 0)), ProviderPlan::Dialect::PostgreSQL));
+                         AllowList::relationRefusal(QString::fromUtf8(PQgetvalue(r.get(), 0, 0)), PgProvider::sqlDialect()));
 }
 
 QByteArray PgStatementCheck::parseAndDescribe(const QByteArray& statement, QList<Column>& columns)

@@ -12,7 +12,6 @@ bool PgTexts::reads(const QString& provider) { return provider == QLatin1String(
 ProviderPlan PgTexts::plan(const ConnectionString& text, const QString&)
 {
     ProviderPlan plan;
-    plan.dialect = ProviderPlan::Dialect::PostgreSQL;
     ServerTexts::read(text, plan);
     if (text.contains(QStringLiteral("SSLMode"))) {
         static const QStringList modes = {QStringLiteral("disable"), QStringLiteral("allow"), QStringLiteral("prefer"),
@@ -22,6 +21,12 @@ ProviderPlan PgTexts::plan(const ConnectionString& text, const QString&)
             throw OleDbError::refused(QStringLiteral("The SSL mode \"%1\" is not known.").arg(text.value(QStringLiteral("SSLMode"))));
     }
     return plan;
+}
+
+DriverWords PgTexts::odbcDrivers()
+{
+    return {{QStringLiteral("postgres")},
+            {QStringLiteral("psqlodbc"), QStringLiteral("postgres")}};
 }
 
 QList<ConnectionForm::Kind> PgTexts::formKinds()

@@ -2,6 +2,7 @@
 
 #include "sources/ConnectionForm.h"
 #include "sources/ConnectionString.h"
+#include "sources/DriverWords.h"
 #include "sources/ProviderPlan.h"
 
 #include <QList>
@@ -20,6 +21,9 @@ public:
     static bool reads(const QString& provider);
     // Throws OleDbError for a text this program does not send (StoredLogins), a port or an SSL mode that is none.
     static ProviderPlan plan(const ConnectionString& text, const QString& packageFolder);
+
+    // Its ODBC drivers, whose texts and data sources the ODBC provider hands over to this provider.
+    static DriverWords odbcDrivers();
 
     static QList<ConnectionForm::Kind> formKinds();
     static bool readForm(const ConnectionString& text, ConnectionForm& form);

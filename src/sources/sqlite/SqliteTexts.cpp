@@ -17,12 +17,17 @@ bool SqliteTexts::reads(const QString& provider) { return provider == QLatin1Str
 ProviderPlan SqliteTexts::plan(const ConnectionString& text, const QString& packageFolder)
 {
     ProviderPlan plan;
-    plan.dialect = ProviderPlan::Dialect::SQLite;
     const QString path = text.firstOf(FileKeys);
     if (path.trimmed().isEmpty())
         throw OleDbError::refused(QStringLiteral("The connection text names no database file (Data Source)."));
     plan.path = PackageFolder::pathOf(path, packageFolder);
     return plan;
+}
+
+DriverWords SqliteTexts::odbcDrivers()
+{
+    return {{QStringLiteral("sqlite")},
+            {QStringLiteral("sqlite")}};
 }
 
 QList<ConnectionForm::Kind> SqliteTexts::formKinds()

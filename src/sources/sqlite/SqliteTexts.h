@@ -2,6 +2,7 @@
 
 #include "sources/ConnectionForm.h"
 #include "sources/ConnectionString.h"
+#include "sources/DriverWords.h"
 #include "sources/ProviderPlan.h"
 
 #include <QList>
@@ -19,6 +20,9 @@ public:
     static bool reads(const QString& provider);
     // A relative path is read against packageFolder (PackageFolder). Throws OleDbError.
     static ProviderPlan plan(const ConnectionString& text, const QString& packageFolder);
+
+    // Its ODBC drivers, whose texts and data sources the ODBC provider hands over to this provider.
+    static DriverWords odbcDrivers();
 
     static QList<ConnectionForm::Kind> formKinds();
     static bool readForm(const ConnectionString& text, ConnectionForm& form);
