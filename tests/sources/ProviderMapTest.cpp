@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace sources;
 using testing_support::Dialect;
 using testing_support::sqlOf;
@@ -92,6 +94,60 @@ TEST(ProviderMap, TheOdbcDriversOfOurOwnDatabasesGoToTheirReaders)
     EXPECT_EQ(sqlite.provider, QStringLiteral("sqlite"));
     EXPECT_EQ(sqlite.path, QStringLiteral("/tmp/x.db"));
     EXPECT_THROW(resolve(QStringLiteral("Driver={SQLite3};NoCreat=1")), OleDbError);
+}
+
+// Texts stored on Windows name the drivers as they are registered there. Those of PostgreSQL, MySQL/MariaDB and
+// SQLite go to those databases' readers, whether the name is registered here or not, written as a Driver= text or
+// in MSDASQL's extended properties; those of SQL Server reach FreeTDS; any other is not registered.
+TEST(ProviderMap, WindowsDriverNamesReachTheirDatabases)
+{
+    struct Case {
+        const char* driver;
+        const char* provider;  // empty: not registered
+        Dialect dialect;
+    };
+    const Case cases[] = {
+        {"MySQL ODBC 3.51 Driver", "mariadb", Dialect::MariaDB},
+        {"MySQL ODBC 5.1 Driver", "mariadb", Dialect::MariaDB},
+        {"MySQL ODBC 8.0 Unicode Driver", "mariadb", Dialect::MariaDB},
+        {"MySQL ODBC 8.0 ANSI Driver", "mariadb", Dialect::MariaDB},
+        {"MariaDB ODBC 3.1 Driver", "mariadb", Dialect::MariaDB},
+        {"MySQL", "mariadb", Dialect::MariaDB},
+        {"PostgreSQL", "postgresql", Dialect::PostgreSQL},
+        {"PostgreSQL Unicode", "postgresql", Dialect::PostgreSQL},
+        {"PostgreSQL ANSI(x64)", "postgresql", Dialect::PostgreSQL},
+        {"SQLite3 ODBC Driver", "sqlite", Dialect::SQLite},
+        {"SQLite ODBC Driver", "sqlite", Dialect::SQLite},
+        {"SQLite3 ODBC Driver (UTF-8)", "sqlite", Dialect::SQLite},
+        {"SQL Server", "odbc", Dialect::SqlServer},
+        {"SQL Native Client", "odbc", Dialect::SqlServer},
+        {"SQL Server Native Client 11.0", "odbc", Dialect::SqlServer},
+        {"ODBC Driver 17 for SQL Server", "odbc", Dialect::SqlServer},
+        {"Oracle in OraClient11g_home1", "", Dialect::Other},
+        {"Microsoft ODBC for Oracle", "", Dialect::Other},
+    };
+    for (const Case& c : cases) {
+        const bool file = c.dialect == Dialect::SQLite;
+        const QString odbc = QStringLiteral("Driver={%1};").arg(QLatin1String(c.driver))
+                             + (file ? QStringLiteral("Database=/tmp/x.db") : QStringLiteral("Server=h;Database=d;UID=u;PWD=p"));
+        for (const QString& text : {odbc, QStringLiteral("Provider=MSDASQL;Extended Properties='%1'").arg(odbc)}) {
+            SCOPED_TRACE(text.toStdString());
+            if (!*c.provider) {
+                EXPECT_EQ(errorOf(text), OleDbError::ClassNotRegistered);
+                continue;
+            }
+            const ProviderPlan plan = resolve(text);
+            EXPECT_EQ(plan.provider, QLatin1String(c.provider));
+            EXPECT_EQ(plan.dialect, &sqlOf(c.dialect));
+            if (plan.provider == QLatin1String("odbc"))
+                EXPECT_EQ(ConnectionString::parse(plan.odbcText).value(QStringLiteral("Driver")), QStringLiteral("FreeTDS"));
+            else if (file)
+                EXPECT_EQ(plan.path, QStringLiteral("/tmp/x.db"));
+            else
+                EXPECT_EQ(std::tuple(plan.host, plan.database, plan.user, plan.password),
+                          std::tuple(QStringLiteral("h"), QStringLiteral("d"), QStringLiteral("u"), QStringLiteral("p")));
+        }
+    }
 }
 
 TEST(ProviderMap, BuildsTheOdbcTextForTheRegisteredDriver)
