@@ -56,18 +56,25 @@ new_source() {
   set_statement "$statement"
 }
 
-# Saves the source, clicks Cancel the given milliseconds later and waits for the message. Cancel has one place
-# beside Save, shown only while a build runs: the click is aimed at it before it shows, as a user's would be,
-# without asking the busy program anything in between. Leaves the longest time the event loop stood still while
-# Cancel was shown (the build) in $longest, the message in $message, and the time from the click to the message in
-# $stopped_after (milliseconds).
+# Saves the source, clicks Cancel the given milliseconds into the build and waits for the message. Cancel has one
+# place beside Save, shown while Save tests the statement and again while the build runs: a click that came while
+# the test ran would cancel the test and with it the Save, so the click waits for the build's progress text (a
+# loaded machine may take longer than the wait to test the statement). Leaves the longest time the event loop stood
+# still while Cancel was shown (the test and the build) in $longest, the message in $message, and the time from the
+# click to the message in $stopped_after (milliseconds).
 build_and_cancel() {
-  local wait_ms=$1 cancel clicked
+  local wait_ms=$1 cancel clicked saved progress
   cancel=$(where place frmFonteDados/cmdCancelar) || exit 1
   point_at widget frmFonteDados/cmdSalvar
   settle
   probe gap frmFonteDados/cmdCancelar >/dev/null
   xdotool click 1
+  saved=$(ms)
+  progress=none
+  until [[ "$progress" == "Processando..."* || "$progress" == "Aguardando o primeiro registro"* ]]; do
+    [ $(($(ms) - saved)) -lt 20000 ] || fail "the build did not begin after Save: \"$progress\""
+    progress=$(probe text frmFonteDados/lblAtualizacao)
+  done
   sleep "$(awk "BEGIN { print $wait_ms / 1000 }")"
   # shellcheck disable=SC2046 # two numbers
   xdotool mousemove $(middle "$cancel") click 1
@@ -90,7 +97,7 @@ lenta() { sqlite3 "$repository" "SELECT ID_Fonte_Dados FROM Fonte_Dados WHERE No
 # Before its first row: a count over a billion rows of a cross join.
 new_source Lenta "SELECT Loja, Valor FROM Vendas WHERE (SELECT count(*) FROM Vendas a, Vendas b, Vendas c) > 0"
 build_and_cancel 300
-echo "build_cancel_xvfb: before the first row: Cancel 300 ms after Save, stopped $stopped_after ms later, longest gap $longest ms"
+echo "build_cancel_xvfb: before the first row: Cancel 300 ms into the build, stopped $stopped_after ms later, longest gap $longest ms"
 [ "$stopped_after" -le 2000 ] || fail "the build stopped $stopped_after ms after Cancel"
 [ "$longest" -le 200 ] || fail "the window's event loop stood still for $longest ms during the build"
 [[ "$message" == "O processamento foi cancelado."*"Nenhum cubo foi gravado"* ]] || fail "the message is \"$message\""
@@ -120,7 +127,7 @@ built=$(stamp)
 click_on widget frmFonteDados/txtDescricao
 set_statement "SELECT a.Loja, (SELECT sum(Valor) FROM Vendas WHERE Valor >= b.Valor) AS Valor FROM Vendas a, Vendas b"
 build_and_cancel 1500
-echo "build_cancel_xvfb: while rows come: Cancel 1500 ms after Save, stopped $stopped_after ms later, longest gap $longest ms"
+echo "build_cancel_xvfb: while rows come: Cancel 1500 ms into the build, stopped $stopped_after ms later, longest gap $longest ms"
 [ "$stopped_after" -le 2000 ] || fail "the build stopped $stopped_after ms after Cancel"
 [ "$longest" -le 200 ] || fail "the window's event loop stood still for $longest ms during the build"
 [[ "$message" == "O processamento foi cancelado."*"O cubo anterior da fonte foi mantido"* ]] || fail "the message is \"$message\""
