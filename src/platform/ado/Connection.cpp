@@ -3,6 +3,7 @@
 #include "platform/ado/ErrorNumbers.h"
 #include "platform/ado/SqlValue.h"
 #include "platform/ado/Statement.h"
+#include "platform/ado/StatementWatch.h"
 #include "platform/ado/UnicodeText.h"
 #include "platform/ado/UpdatableRecordset.h"
 
@@ -93,14 +94,15 @@ void Connection::open(const QString& path, const Options& options)
                            kSource);
     }
     sqlite3_busy_timeout(db, 30000);
-    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, MaxValueBytes);
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, qBound(1, options.maxValueBytes, MaxValueBytes));
     sqlite3_limit(db, SQLITE_LIMIT_SQL_LENGTH, MaxStatementBytes);
     sqlite3_limit(db, SQLITE_LIMIT_COLUMN, MaxColumns);
     UnicodeText::registerOn(db);
     m_db = db;
     m_path = path;
     m_statementMilliseconds = qMax(options.statementMilliseconds, 0);
-    if (m_statementMilliseconds > 0)
+    m_watch = options.watch;
+    if (m_statementMilliseconds > 0 || m_watch)
         sqlite3_progress_handler(db, 1000, &Connection::onProgress, this);
     try {
         // Reading the header here finds a file that is not a database at once, not at the first statement.
@@ -114,17 +116,36 @@ void Connection::open(const QString& path, const Options& options)
     }
 }
 
+class Connection::Running {
+public:
+    explicit Running(const Connection& c) : m_watch(c.m_watch.get()) {}
+    ~Running()
+    {
+        if (m_watch)
+            m_watch->ended();
+    }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+private:
+    StatementWatch* m_watch;
+};
+
 sqlite3* Connection::startStatement()
 {
     sqlite3* db = checkedHandle();
-    if (m_statementMilliseconds > 0)
-        m_deadline = QDeadlineTimer(m_statementMilliseconds);
+    if (m_watch && m_watch->givenUp())
+        throw RuntimeError(ErrorNumbers::Timeout, QStringLiteral("Query timeout expired: the work was given up"), kSource);
+    m_deadline = m_statementMilliseconds > 0 ? QDeadlineTimer(m_statementMilliseconds) : QDeadlineTimer(QDeadlineTimer::Forever);
+    if (m_watch)
+        m_watch->started(m_deadline);
     return db;
 }
 
 int Connection::onProgress(void* self)
 {
-    return static_cast<Connection*>(self)->m_deadline.hasExpired() ? 1 : 0;
+    const auto* c = static_cast<Connection*>(self);
+    return c->m_deadline.hasExpired() || (c->m_watch && c->m_watch->givenUp()) ? 1 : 0;
 }
 
 void Connection::close()
@@ -146,6 +167,7 @@ sqlite3* Connection::checkedHandle() const
 
 RecordsetPtr Connection::execute(const QString& sql, const QList<Variant>& values)
 {
+    const Running running(*this);
     Statement statement(startStatement(), translated(sql));
     statement.bindAll(values);
     if (statement.columnCount() == 0) {
@@ -166,6 +188,7 @@ RecordsetPtr Connection::execute(const QString& sql, const QList<Variant>& value
 
 void Connection::walk(const QString& sql, const QList<Variant>& values, const std::function<void(const Recordset& row)>& visit)
 {
+    const Running running(*this);
     Statement statement(startStatement(), translated(sql));
     statement.bindAll(values);
     QStringList names;
@@ -183,6 +206,7 @@ void Connection::walk(const QString& sql, const QList<Variant>& values, const st
 
 std::shared_ptr<UpdatableRecordset> Connection::openUpdatable(const QString& sql, const QList<Variant>& values)
 {
+    const Running running(*this);
     Statement statement(startStatement(), sql);
     statement.bindAll(values);
     if (statement.columnCount() == 0)
@@ -218,6 +242,7 @@ std::shared_ptr<UpdatableRecordset> Connection::openUpdatable(const QString& sql
 void Connection::executeScript(const QString& sql)
 {
     char* message = nullptr;
+    const Running running(*this);
     const int rc = sqlite3_exec(startStatement(), sql.toUtf8().constData(), nullptr, nullptr, &message);
     if (message)
         sqlite3_free(message);

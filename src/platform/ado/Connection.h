@@ -14,6 +14,7 @@ struct sqlite3;
 
 namespace platform::ado {
 
+class StatementWatch;
 class UpdatableRecordset;
 
 // A connection to one SQLite database file with the behaviour the program's statements were
@@ -28,20 +29,25 @@ class UpdatableRecordset;
 // error number (see ErrorNumbers.h).
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
+    static constexpr int MaxValueBytes = 16 << 20;
+    static constexpr int MaxStatementBytes = 1 << 20;
+    static constexpr int MaxColumns = 200;
+
     struct Options {
         bool create = false;        // create the file when it is missing
         bool synchronousOff = false; // a working copy: no fsync, the package save makes it durable
         // Longest run of any one statement, its preparation included, in milliseconds; 0: no limit.
         // A statement still running then is stopped and fails (ErrorNumbers::Timeout).
         int statementMilliseconds = 0;
+        // Shows another thread each statement's time limit while it runs, and lets it give the work up
+        // (StatementWatch).
+        std::shared_ptr<StatementWatch> watch = nullptr;
+        // The most bytes one value (a text, a blob, a record the statement makes) may take; a longer one fails.
+        int maxValueBytes = MaxValueBytes;
         // Read-only, and the file taken as one nothing else changes: SQLite then neither looks for
         // a journal beside it to roll back nor creates a file of its own there.
         bool immutable = false;
     };
-
-    static constexpr int MaxValueBytes = 16 << 20;
-    static constexpr int MaxStatementBytes = 1 << 20;
-    static constexpr int MaxColumns = 200;
 
     static std::shared_ptr<Connection> create();
     ~Connection();
@@ -85,11 +91,14 @@ private:
     // The handle, with the time limit of the statement about to run started.
     sqlite3* startStatement();
     static int onProgress(void* self);
+    // Shows the watch, while it lives, that a statement runs.
+    class Running;
 
     sqlite3* m_db = nullptr;
     QString m_path;
     int m_statementMilliseconds = 0;
     QDeadlineTimer m_deadline = QDeadlineTimer::Forever;
+    std::shared_ptr<StatementWatch> m_watch;
 };
 
 } // namespace platform::ado

@@ -4,6 +4,7 @@
 #include "platform/ado/ErrorNumbers.h"
 #include "platform/ado/Field.h"
 #include "platform/ado/SqlValue.h"
+#include "platform/ado/StatementWatch.h"
 #include "platform/ado/TransactionScope.h"
 
 #include <QDir>
@@ -16,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+
+#include <thread>
 
 using namespace platform;
 using namespace platform::ado;
@@ -363,6 +366,42 @@ TEST(AdoConnection, AWalkGivesOneRowAtATimeEachWithinItsTimeLimit)
     const QString semFim = QStringLiteral(
         "SELECT 1, (WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT COUNT(*) FROM r)");
     EXPECT_EQ(errorNumberOf([&] { db->walk(semFim, {}, [](const Recordset&) {}); }), ErrorNumbers::Timeout);
+}
+
+// A watch shows another thread, while a statement runs, whether it runs past its time limit, even within one step
+// SQLite cannot stop from inside (here a wait for a lock another connection holds); the work given up, no statement
+// starts. The value limit refuses a value one byte longer than it allows, read or made, and keeps one of its length.
+TEST(AdoConnection, AWatchSeesAStatementPastItsLimitAndTheValueLimitHoldsToTheByte)
+{
+    AdoTestDatabase t;
+    t.db->execute(QStringLiteral("INSERT INTO Valores (Texto) VALUES (printf('%.*c', 1000, 'x'))"));
+    const auto watch = std::make_shared<StatementWatch>();
+    Connection::Options options;
+    options.statementMilliseconds = 300;
+    options.maxValueBytes = 1000;
+    options.watch = watch;
+    auto db = Connection::create();
+    db->open(t.path(), options);
+    EXPECT_EQ(db->execute(QStringLiteral("SELECT length(Texto) FROM Valores"))->value(0).toInt(), 1000);
+    EXPECT_EQ(db->execute(QStringLiteral("SELECT Texto FROM Valores"))->value(0).toString().size(), 1000);
+    EXPECT_NE(errorNumberOf([&] { db->execute(QStringLiteral("SELECT Texto || 'y' FROM Valores")); }), 0);
+    EXPECT_NE(errorNumberOf([&] { db->execute(QStringLiteral("SELECT zeroblob(1001)")); }), 0);
+    EXPECT_FALSE(watch->overdue());
+
+    t.db->executeScript(QStringLiteral("BEGIN EXCLUSIVE"));
+    std::thread trabalho([&] { errorNumberOf([&] { db->execute(QStringLiteral("INSERT INTO Valores (Inteiro) VALUES (1)")); }); });
+    QElapsedTimer relogio;
+    relogio.start();
+    while (!watch->overdue() && relogio.elapsed() < 20000)
+        QThread::msleep(10);
+    EXPECT_TRUE(watch->overdue());
+    EXPECT_LT(relogio.elapsed(), 20000);
+    watch->giveUp();
+    t.db->executeScript(QStringLiteral("ROLLBACK"));
+    trabalho.join();
+    EXPECT_FALSE(watch->overdue());
+    EXPECT_EQ(errorNumberOf([&] { db->execute(QStringLiteral("SELECT 7")); }), ErrorNumbers::Timeout);
+    EXPECT_EQ(errorNumberOf([&] { db->walk(QStringLiteral("SELECT 7"), {}, [](const Recordset&) {}); }), ErrorNumbers::Timeout);
 }
 
 TEST(AdoTransactionScope, RollsBackUnlessCommittedAndNestsInATransaction)
