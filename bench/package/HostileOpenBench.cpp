@@ -2,6 +2,8 @@
 // the package open, then the dashboard tree's open of dashboard 1 when the package opened. Each beside a floor,
 // the same open without what makes the case costly:
 // - a repository with a damaged index: its root page garbled, or emptied (both refused by the integrity check);
+// - a repository with an index of its own whose expression would take hours for one row (refused by its schema,
+//   before anything computes it);
 // - 10,000 tiny entries, each encrypted under a salt of its own (floor: the repository alone);
 // - a chain of 300 variables, each quoting the next twice, quoted by one text;
 // - 1,000 texts quoting one variable of 1 Mi characters (floor: 1,000 texts without a variable);
@@ -100,6 +102,9 @@ QString pacoteDoCaso(const QString& caso)
         caminho = danificado(caso, pacotes_hostis::Dano::PaginaIlegivel);
     else if (caso == QLatin1String("index-empty"))
         caminho = danificado(caso, pacotes_hostis::Dano::IndiceVazio);
+    else if (caso == QLatin1String("index-slow"))
+        caminho = pacote(caso, pacotes_hostis::linhasDeTextos(3, QStringLiteral("texto")), {},
+                         [](const QString& repositorio) { pacotes_hostis::alterar(repositorio, pacotes_hostis::kIndiceLento); });
     else if (caso == QLatin1String("floor"))
         caminho = pacote(caso, pacotes_hostis::linhasDeTextos(3, QStringLiteral("texto")));
     else if (caso == QLatin1String("entries"))
@@ -242,6 +247,7 @@ int main(int argc, char** argv)
         oficina_pacotes::prepararPrograma();
         registrar("index/page: an index page that is no page, refused", "index-page", false);
         registrar("index/empty: an index that finds no row, refused", "index-empty", false);
+        registrar("index/slow: an index whose one call would take hours, refused", "index-slow", false);
         registrar("floor: the same repository undamaged", "floor", true);
         registrar("entries/10000: 10,000 tiny entries, a salt each", "entries", true);
         registrar("variables/chain: 300 variables each quoting the next twice", "chain", true);

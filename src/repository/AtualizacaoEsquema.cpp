@@ -59,11 +59,15 @@ int AtualizacaoEsquema::Marca(platform::ado::Connection& c)
     return c.execute(QStringLiteral("PRAGMA user_version"))->value(0).toInt();
 }
 
-void AtualizacaoEsquema::Atualizar(const QString& caminho, int versao, int milissegundos) const
+void AtualizacaoEsquema::Atualizar(const QString& caminho, int versao, int milissegundos,
+                                   const std::shared_ptr<platform::ado::StatementWatch>& vigia) const
 {
     auto c = platform::ado::Connection::create();
     platform::ado::Connection::Options opcoes;
     opcoes.statementMilliseconds = milissegundos;
+    opcoes.watch = vigia;
+    // A step may copy whole rows (a table rebuilt), whose records pass the length of any one value the check
+    // reads: the connection keeps the program's own limit.
     c->open(caminho, opcoes);
     // A failure leaves the transaction open; closing the connection then rolls it back.
     c->beginTransaction();

@@ -4,10 +4,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace platform::ado {
 class Connection;
+class StatementWatch;
 }
 
 // The versions of the repository's schema and the steps that bring an older one up to the program's.
@@ -56,8 +58,10 @@ public:
 
     // Brings the repository at caminho, of version versao (older than Atual), to the program's
     // version: every step from versao on and then the new mark, in one transaction, each statement
-    // within milissegundos (0: no limit). Throws platform::RuntimeError; the file is then as it was.
-    void Atualizar(const QString& caminho, int versao, int milissegundos) const;
+    // within milissegundos (0: no limit) and shown to vigia. Throws platform::RuntimeError; the file is
+    // then as it was.
+    void Atualizar(const QString& caminho, int versao, int milissegundos,
+                   const std::shared_ptr<platform::ado::StatementWatch>& vigia = {}) const;
 
 private:
     int m_atual;

@@ -20,6 +20,9 @@ class VerificacaoLinhas {
 public:
     static constexpr int CaracteresNome = 32767;
     static constexpr int CaracteresTexto = 1 << 20;
+    // The most bytes such a text takes in the database: three for each UTF-16 unit at most (UTF-8), two in a
+    // database of UTF-16. No value the program reads is longer, so the check reads none that is.
+    static constexpr int BytesValor = 3 * CaracteresTexto;
 
     struct Falha {
         QString tabela;

@@ -4,6 +4,7 @@
 #include "platform/RuntimeError.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/ErrorNumbers.h"
+#include "platform/ado/StatementWatch.h"
 #include "repository/EsquemaModelo.h"
 #include "repository/VerificacaoLinhas.h"
 
@@ -16,8 +17,16 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <functional>
 #include <iterator>
 #include <limits>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -110,13 +119,23 @@ std::optional<Resultado> conferirEntradas(const QDir& pasta, const VerificacaoPa
     return std::nullopt;
 }
 
-// The repository at caminho opened read-only and immutable, each statement within the time its size gives it.
-std::shared_ptr<platform::ado::Connection> abrirImutavel(const QString& caminho, const VerificacaoPacote::Limites& limites)
+// How each statement of a check runs: within the time the repository's size gives it (each row of a table read,
+// within it too), watched from the thread that waits for the check.
+struct Tempo {
+    int milissegundos = 0;
+    std::shared_ptr<platform::ado::StatementWatch> vigia;
+};
+
+// The repository at caminho opened read-only and immutable, each statement within its time, and no value longer than
+// the row check allows read.
+std::shared_ptr<platform::ado::Connection> abrirImutavel(const QString& caminho, const Tempo& tempo)
 {
     auto c = platform::ado::Connection::create();
     platform::ado::Connection::Options opcoes;
     opcoes.immutable = true;
-    opcoes.statementMilliseconds = VerificacaoPacote::LimiteVerificacao(limites, QFileInfo(caminho).size());
+    opcoes.statementMilliseconds = tempo.milissegundos;
+    opcoes.watch = tempo.vigia;
+    opcoes.maxValueBytes = VerificacaoLinhas::BytesValor;
     c->open(caminho, opcoes);
     return c;
 }
@@ -151,110 +170,34 @@ QString objetoDanificado(platform::ado::Connection& c, const QString& achado)
     return achado.section(QLatin1Char('\n'), -1).left(200);
 }
 
-// The schema version of the repository at caminho, which lies alone in its folder, read before
-// anything else of it: a mark that is no version is damage, a newer version is refused, and an older
-// one is brought up to the program's there once its schema is found to be exactly its version's.
-Resultado conferirVersao(const QString& caminho, const VerificacaoPacote::Limites& limites, const AtualizacaoEsquema& esquema)
+// The schema version of the repository open on c, from its header, and its schema rows, which SQLite reads and
+// evaluates nothing of: a mark that is no version is damage, a newer version is refused, an older one is one only
+// where it may be brought up to the program's (podeAtualizar), and the schema must be exactly its version's. The
+// version found goes to versao.
+std::optional<Resultado> conferirEsquema(platform::ado::Connection& c, const AtualizacaoEsquema& esquema, bool podeAtualizar,
+                                         int* versao)
 {
-    int marca = 0;
-    try {
-        marca = AtualizacaoEsquema::Marca(*abrirImutavel(caminho, limites));
-    } catch (const platform::RuntimeError& e) {
-        return falhaDeLeitura(e, Texto::CausaRepositorioIlegivel);
-    }
-    const std::optional<int> versao = AtualizacaoEsquema::VersaoDaMarca(marca);
-    if (!versao)
+    const int marca = AtualizacaoEsquema::Marca(c);
+    const std::optional<int> lida = AtualizacaoEsquema::VersaoDaMarca(marca);
+    if (!lida || (*lida < esquema.Atual() && !podeAtualizar))
         return danificado(Texto::CausaMarcaVersaoInvalida, QString::number(marca),
-                          QStringLiteral("The repository's schema version mark %1 is no version.").arg(marca));
-    if (*versao > esquema.Atual())
-        return versaoMaisNova(*versao, esquema.Atual());
-    if (*versao < esquema.Atual()) {
-        QString objeto, motivo;
-        try {
-            if (!VerificacaoPacote::EsquemaConfere(*abrirImutavel(caminho, limites), esquema.Esquema(*versao), &objeto, &motivo))
-                return danificado(Texto::CausaEsquemaDiferente, objeto, motivo);
-        } catch (const platform::RuntimeError& e) {
-            return falhaDeLeitura(e, Texto::CausaRepositorioIlegivel);
-        }
-        try {
-            esquema.Atualizar(caminho, *versao, VerificacaoPacote::LimiteVerificacao(limites, QFileInfo(caminho).size()));
-        } catch (const platform::RuntimeError& e) {
-            return falhaDeLeitura(e, Texto::CausaAtualizacaoEstrutura, QString::number(*versao));
-        }
-    }
-    return Resultado();
+                          QStringLiteral("The repository's schema version mark %1 is no version the program reads here.").arg(marca));
+    if (*lida > esquema.Atual())
+        return versaoMaisNova(*lida, esquema.Atual());
+    QString objeto, motivo;
+    if (!VerificacaoPacote::EsquemaConfere(c, esquema.Esquema(*lida), &objeto, &motivo))
+        return danificado(Texto::CausaEsquemaDiferente, objeto, motivo);
+    *versao = *lida;
+    return std::nullopt;
 }
 
-// Reads the repository at caminho, which lies alone in its folder, without changing anything there.
-Resultado lerRepositorio(const QString& caminho, const VerificacaoPacote::Limites& limites, VerificacaoPacote::Andamento* andamento)
-{
-    try {
-        const auto c = abrirImutavel(caminho, limites);
-        QString objeto, motivo;
-        if (!VerificacaoPacote::EsquemaConfere(*c, EsquemaModelo::Modelo(), &objeto, &motivo))
-            return danificado(Texto::CausaEsquemaDiferente, objeto, motivo);
-        if (const auto falha = VerificacaoLinhas::Verificar(*c, andamento ? &andamento->linhas : nullptr)) {
-            const QString detalhe = falha->tabela + QStringLiteral(": ") + falha->detalhe;
-            return falhaDeLeitura(platform::RuntimeError(falha->numero, detalhe), Texto::CausaValorIlegivel, falha->tabela);
-        }
-        auto rs = c->execute(QStringLiteral("SELECT Versao_Arquivo FROM Configuracoes WHERE ID_Configuracao = 1"));
-        Resultado r;
-        r.versaoArquivo = rs->isEOF() || rs->value(0).isNull() ? QString() : rs->value(0).toString();
-        return r;
-    } catch (const platform::RuntimeError& e) {
-        return falhaDeLeitura(e, Texto::CausaRepositorioIlegivel);
-    }
-}
-
-// The integrity check, counted as done once it passes.
-std::optional<Resultado> conferirIntegridade(const QString& caminho, const VerificacaoPacote::Limites& limites,
-                                             VerificacaoPacote::Andamento* andamento)
-{
-    std::optional<Resultado> dano = VerificacaoPacote::ConferirIntegridade(caminho, limites);
-    if (!dano && andamento)
-        andamento->integridade = true;
-    return dano;
-}
-
-// The repository read from a folder that holds it alone, once its version is the program's;
-// afterwards the folder must hold it alone, as it was read, and it goes back beside the other files.
-Resultado lerRepositorioSozinho(const QDir& pasta, const VerificacaoPacote::Limites& limites, const AtualizacaoEsquema& esquema,
-                                VerificacaoPacote::Andamento* andamento)
-{
-    const QString sozinha = pasta.filePath(kPastaRepositorio);
-    const QString caminho = QDir(sozinha).filePath(kRepositorio);
-    if (!pasta.mkdir(kPastaRepositorio) || !QFile::rename(pasta.filePath(kRepositorio), caminho)) {
-        QDir(sozinha).removeRecursively();
-        return recusado(Recusa::TempSemEscrita, QStringLiteral("The repository could not be set apart in %1.").arg(sozinha));
-    }
-    // Nothing reads a row, nor upgrades anything, of a repository the database finds damaged.
-    Resultado r = conferirIntegridade(caminho, limites, andamento).value_or(Resultado());
-    if (r.recusa == Recusa::Nenhuma)
-        r = conferirVersao(caminho, limites, esquema);
-    if (r.recusa == Recusa::Nenhuma) {
-        const QFileInfo antes(caminho);
-        const qint64 tamanho = antes.size();
-        const QDateTime alterado = antes.lastModified();
-        r = lerRepositorio(caminho, limites, andamento);
-        const QFileInfo depois(caminho);
-        if (r.recusa == Recusa::Nenhuma &&
-            (QDir(sozinha).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot) != QStringList{kRepositorio} ||
-             depois.size() != tamanho || depois.lastModified() != alterado))
-            r = danificado(Texto::CausaRepositorioIlegivel, QString(), QStringLiteral("Reading the repository changed its folder."));
-    }
-    if (!QFile::rename(caminho, pasta.filePath(kRepositorio)) && r.recusa == Recusa::Nenhuma)
-        r = recusado(Recusa::TempSemEscrita, QStringLiteral("The repository could not be put back in %1.").arg(pasta.path()));
-    QDir(sozinha).removeRecursively();
-    return r;
-}
-
-} // namespace
-
-std::optional<VerificacaoPacote::Resultado> VerificacaoPacote::ConferirIntegridade(const QString& caminho, const Limites& limites)
+// SQLite's integrity check of the repository at caminho (every page, index and row): none when it passes, else the
+// damage (naming the table or index found damaged) or, for a file that is no database, an unreadable one.
+std::optional<Resultado> conferirIntegridade(const QString& caminho, const Tempo& tempo)
 {
     std::shared_ptr<platform::ado::Connection> c;
     try {
-        c = abrirImutavel(caminho, limites);
+        c = abrirImutavel(caminho, tempo);
     } catch (const platform::RuntimeError& e) {
         return falhaDeLeitura(e, Texto::CausaRepositorioIlegivel);
     }
@@ -274,12 +217,165 @@ std::optional<VerificacaoPacote::Resultado> VerificacaoPacote::ConferirIntegrida
                       QStringLiteral("The database's integrity check found: ") + achado);
 }
 
+// Reads every row of the repository at caminho, of the program's schema, without changing anything there.
+Resultado lerRepositorio(const QString& caminho, const Tempo& tempo, VerificacaoPacote::Andamento& andamento)
+{
+    try {
+        const auto c = abrirImutavel(caminho, tempo);
+        QString objeto, motivo;
+        if (!VerificacaoPacote::EsquemaConfere(*c, EsquemaModelo::Modelo(), &objeto, &motivo))
+            return danificado(Texto::CausaEsquemaDiferente, objeto, motivo);
+        if (const auto falha = VerificacaoLinhas::Verificar(*c, &andamento.linhas)) {
+            const QString detalhe = falha->tabela + QStringLiteral(": ") + falha->detalhe;
+            return falhaDeLeitura(platform::RuntimeError(falha->numero, detalhe), Texto::CausaValorIlegivel, falha->tabela);
+        }
+        auto rs = c->execute(QStringLiteral("SELECT Versao_Arquivo FROM Configuracoes WHERE ID_Configuracao = 1"));
+        Resultado r;
+        r.versaoArquivo = rs->isEOF() || rs->value(0).isNull() ? QString() : rs->value(0).toString();
+        return r;
+    } catch (const platform::RuntimeError& e) {
+        return falhaDeLeitura(e, Texto::CausaRepositorioIlegivel);
+    }
+}
+
+// The check of the repository at caminho, in an order that evaluates nothing it holds before its schema is known to
+// be the program's: its version mark and schema rows first, any other schema refused at once; then SQLite's
+// integrity check (which computes what every index holds) before anything reads a row; then, where podeAtualizar,
+// the upgrade of an older version (the repository lies alone in its folder); then every row.
+Resultado verificarRepositorio(const QString& caminho, const Tempo& tempo, const AtualizacaoEsquema& esquema, bool podeAtualizar,
+                               VerificacaoPacote::Andamento& andamento)
+{
+    int versao = esquema.Atual();
+    try {
+        if (const auto recusa = conferirEsquema(*abrirImutavel(caminho, tempo), esquema, podeAtualizar, &versao))
+            return *recusa;
+    } catch (const platform::RuntimeError& e) {
+        return falhaDeLeitura(e, Texto::CausaRepositorioIlegivel);
+    }
+    if (const auto dano = conferirIntegridade(caminho, tempo))
+        return *dano;
+    andamento.integridade = true;
+    if (versao < esquema.Atual()) {
+        try {
+            esquema.Atualizar(caminho, versao, tempo.milissegundos, tempo.vigia);
+        } catch (const platform::RuntimeError& e) {
+            return falhaDeLeitura(e, Texto::CausaAtualizacaoEstrutura, QString::number(versao));
+        }
+    }
+    // Reading changes nothing: SQLite neither rolls anything back nor writes beside a file it takes as immutable.
+    const QFileInfo antes(caminho);
+    const qint64 tamanho = antes.size();
+    const QDateTime alterado = antes.lastModified();
+    Resultado r = lerRepositorio(caminho, tempo, andamento);
+    const QFileInfo depois(caminho);
+    if (r.recusa == Recusa::Nenhuma && (depois.size() != tamanho || depois.lastModified() != alterado))
+        r = danificado(Texto::CausaRepositorioIlegivel, QString(), QStringLiteral("Reading the repository changed it."));
+    return r;
+}
+
+// How far a check on its own thread has come, as the caller's progress shows it.
+void copiarAndamento(const VerificacaoPacote::Andamento& de, VerificacaoPacote::Andamento* para)
+{
+    if (!para)
+        return;
+    para->integridade = de.integridade.load();
+    para->linhas.total = de.linhas.total.load();
+    para->linhas.lidas = de.linhas.lidas.load();
+}
+
+// Runs verificar on a thread of its own and waits for it until one of its statements runs past its time: a step
+// SQLite cannot stop from within (its check of every page of a file, one call of a slow function, a wait for a lock)
+// then holds this thread no longer. The check given up on stops its statement at its next step and starts no other,
+// and its result is dropped; it shares only its own state with this thread. When no thread can be started the check
+// runs here, each statement still stopped at its next step past its time.
+Resultado comVigia(const Tempo& tempo, VerificacaoPacote::Andamento* andamento,
+                   const std::function<Resultado(VerificacaoPacote::Andamento&)>& verificar)
+{
+    struct Estado {
+        std::mutex mutex;
+        std::condition_variable fim;
+        bool pronto = false;
+        Resultado resultado;
+        std::exception_ptr erro;
+        VerificacaoPacote::Andamento andamento;
+    };
+    const auto estado = std::make_shared<Estado>();
+    try {
+        // A copy of verificar: it still runs here when no thread can take it.
+        std::thread([estado, verificar] {
+            Resultado r;
+            std::exception_ptr erro;
+            try {
+                r = verificar(estado->andamento);
+            } catch (...) {
+                erro = std::current_exception();
+            }
+            const std::lock_guard<std::mutex> trava(estado->mutex);
+            estado->resultado = std::move(r);
+            estado->erro = erro;
+            estado->pronto = true;
+            estado->fim.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        VerificacaoPacote::Andamento local;
+        return verificar(andamento ? *andamento : local);
+    }
+    std::unique_lock<std::mutex> trava(estado->mutex);
+    while (!estado->pronto && !tempo.vigia->overdue()) {
+        estado->fim.wait_for(trava, std::chrono::milliseconds(20));
+        copiarAndamento(estado->andamento, andamento);
+    }
+    if (!estado->pronto) {
+        tempo.vigia->giveUp();
+        return recusado(Recusa::Demorada, QStringLiteral("The repository could not be checked in time: a step of its check was still "
+                                                         "running when its time was up."));
+    }
+    copiarAndamento(estado->andamento, andamento);
+    if (estado->erro)
+        std::rethrow_exception(estado->erro);
+    return estado->resultado;
+}
+
+// The time each statement of the check of the repository at caminho may take, and the watch of its statements.
+Tempo tempoDe(const QString& caminho, const VerificacaoPacote::Limites& limites)
+{
+    return {VerificacaoPacote::LimiteVerificacao(limites, QFileInfo(caminho).size()), std::make_shared<platform::ado::StatementWatch>()};
+}
+
+// The repository checked (verificarRepositorio) from a folder that holds it alone, where an older version may be
+// brought up to the program's; afterwards the folder must hold it alone, as it was read, and it goes back beside the
+// other files.
+Resultado lerRepositorioSozinho(const QDir& pasta, const VerificacaoPacote::Limites& limites, const AtualizacaoEsquema& esquema,
+                                VerificacaoPacote::Andamento* andamento)
+{
+    const QString sozinha = pasta.filePath(kPastaRepositorio);
+    const QString caminho = QDir(sozinha).filePath(kRepositorio);
+    if (!pasta.mkdir(kPastaRepositorio) || !QFile::rename(pasta.filePath(kRepositorio), caminho)) {
+        QDir(sozinha).removeRecursively();
+        return recusado(Recusa::TempSemEscrita, QStringLiteral("The repository could not be set apart in %1.").arg(sozinha));
+    }
+    const Tempo tempo = tempoDe(caminho, limites);
+    Resultado r = comVigia(tempo, andamento, [caminho, tempo, esquema](VerificacaoPacote::Andamento& a) {
+        return verificarRepositorio(caminho, tempo, esquema, true, a);
+    });
+    if (r.recusa == Recusa::Nenhuma &&
+        QDir(sozinha).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot) != QStringList{kRepositorio})
+        r = danificado(Texto::CausaRepositorioIlegivel, QString(), QStringLiteral("Reading the repository changed its folder."));
+    if (!QFile::rename(caminho, pasta.filePath(kRepositorio)) && r.recusa == Recusa::Nenhuma)
+        r = recusado(Recusa::TempSemEscrita, QStringLiteral("The repository could not be put back in %1.").arg(pasta.path()));
+    QDir(sozinha).removeRecursively();
+    return r;
+}
+
+} // namespace
+
 std::optional<VerificacaoPacote::Resultado> VerificacaoPacote::VerificarRepositorio(const QString& caminho, const Limites& limites,
                                                                                    Andamento* andamento)
 {
-    if (auto dano = conferirIntegridade(caminho, limites, andamento))
-        return dano;
-    const Resultado r = lerRepositorio(caminho, limites, andamento);
+    const Tempo tempo = tempoDe(caminho, limites);
+    const Resultado r = comVigia(tempo, andamento, [caminho, tempo](Andamento& a) {
+        return verificarRepositorio(caminho, tempo, AtualizacaoEsquema::Programa(), false, a);
+    });
     if (r.recusa != Recusa::Nenhuma)
         return r;
     return std::nullopt;
@@ -295,6 +391,14 @@ VerificacaoPacote::Limites VerificacaoPacote::LimitesConfigurados()
     l.memoriaCubo = megabytes(QStringLiteral("Cube Memory Limit MB"), l.memoriaCubo);
     l.razaoCubo = numeroPositivo(QStringLiteral("Cube Ratio Limit"));
     return l;
+}
+
+VerificacaoPacote::Limites VerificacaoPacote::LimitesSalvar(Limites limites)
+{
+    limites.milissegundos /= 2;
+    limites.bytesPorSegundo = limites.bytesPorSegundo > std::numeric_limits<qint64>::max() / 2 ? std::numeric_limits<qint64>::max()
+                                                                                                : limites.bytesPorSegundo * 2;
+    return limites;
 }
 
 int VerificacaoPacote::LimiteVerificacao(const Limites& limites, qint64 bytes)

@@ -27,16 +27,19 @@ class Connection;
 //   write-ahead logs, their index, super-journals);
 // - what it takes on disk keeps to the size limit.
 // Its repository is then opened alone in a folder of its own, read-only and immutable, so that
-// SQLite neither rolls anything back nor creates anything beside it, and SQLite's integrity check
-// runs on it before anything reads a row of it: damage refuses it. Its schema version
-// (AtualizacaoEsquema) is read first: a mark that is no version is damage, a newer version is
-// refused as such, and an older one is brought up to the program's in that unpacked copy, never in
-// the package file. The repository must then have exactly the template's schema (every row of its
-// schema table, SQLite's own included), give its version record, and hold no value the program
-// could not read (VerificacaoLinhas), each statement (and each row of a table read) within a time
-// limit. The check takes as long as the repository is large: each statement's limit grows with its size
-// (LimiteVerificacao), and a check that still runs out of time refuses the package as too large to check
-// in time, never as damaged.
+// SQLite neither rolls anything back nor creates anything beside it, and nothing it holds is
+// evaluated before its schema is known to be the program's: its schema version (AtualizacaoEsquema,
+// from the file's header) and its schema rows, which SQLite only reads, come first; a mark that is no
+// version is damage, a newer version is refused as such, and any schema but exactly its version's
+// (every row of its schema table, SQLite's own included) is refused at once. SQLite's integrity check
+// then runs before anything reads a row (damage refuses it), an older version is brought up to the
+// program's in that unpacked copy, never in the package file, and the repository must give its
+// version record and hold no value the program could not read (VerificacaoLinhas). Throughout, no
+// value longer than the row check allows is read (VerificacaoLinhas::BytesValor). Each statement of
+// the check (and each row of a table it reads) may take as long as the repository is large
+// (LimiteVerificacao), and the check ends when one runs past that time, however long one step of
+// SQLite takes: it runs on a thread of its own, given up on at that moment. A check out of time
+// refuses the package as too large to check in time, never as damaged.
 class VerificacaoPacote {
 public:
     struct Limites {
@@ -94,6 +97,9 @@ public:
     // a schema upgrade and the read of a table's rows, in milliseconds: the limits' milissegundos, and a
     // second for each bytesPorSegundo.
     static int LimiteVerificacao(const Limites& limites, qint64 bytes);
+    // The limits of the check Save runs before it writes: half the time the open gives the same repository, so
+    // that a package Save writes opens on the machine that wrote it even when that machine is busier then.
+    static Limites LimitesSalvar(Limites limites);
 
     // Unpacks the package at pacote into pasta and checks it (VerificarPasta). pasta is the
     // caller's to remove. andamento, when given, counts the work as it goes.
@@ -113,14 +119,9 @@ public:
     // name it keeps, unless it is one the package keeps for its own files.
     static bool NomeDeCopia(const QString& nome);
 
-    // SQLite's integrity check of the repository at caminho (every page, index and row), opened
-    // read-only and immutable within the limits' time: none when it passes, else the damage
-    // (CausaRepositorioDanificado, naming the table or index found damaged) or, for a file that is
-    // no database, CausaRepositorioIlegivel. A check that runs out of the time LimiteVerificacao gives it is
-    // Demorada.
-    static std::optional<Resultado> ConferirIntegridade(const QString& caminho, const Limites& limites);
-    // The checks of an unpacked repository of the program's own schema version, at caminho: the
-    // integrity check, the schema and every row. None when it passes. Save runs it before packing.
+    // The checks of the program's own working copy of a repository, at caminho, which must be of its schema
+    // version, as the open checks an unpacked one (but for an upgrade), within the limits' time: its schema, the
+    // integrity check and every row. None when it passes. Save runs it before packing.
     static std::optional<Resultado> VerificarRepositorio(const QString& caminho, const Limites& limites,
                                                          Andamento* andamento = nullptr);
 

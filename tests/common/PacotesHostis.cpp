@@ -143,6 +143,8 @@ QList<Caso> casos(const QString& oficina, const QString& modelo)
     const QString data = repositorio(modelo, pasta.filePath(QStringLiteral("data.dat")),
         "INSERT INTO Variaveis (Nome, Valor, Ind_Gerado, Atualizacao) VALUES ('Meta', '10', 0, 1e300);");
 
+    const QString lento = repositorio(modelo, pasta.filePath(QStringLiteral("lento.dat")), kIndiceLento);
+
     // An index damaged after the rows were written: its root page garbled, or emptied so that the
     // dashboard's objects are found by nothing.
     const QString paginaIlegivel = repositorio(modelo, pasta.filePath(QStringLiteral("pagina.dat")), linhasDeTextos(3, QStringLiteral("texto")).constData());
@@ -180,6 +182,8 @@ QList<Caso> casos(const QString& oficina, const QString& modelo)
     return {
         {"a view in place of a table", {{repositorioDat, visao}}, "", 460, Texto::CausaEsquemaDiferente, QStringLiteral("view Configuracoes")},
         {"a trigger of its own", {{repositorioDat, gatilho}}, "", 460, Texto::CausaEsquemaDiferente, QStringLiteral("trigger Zerar")},
+        {"an expression index whose one call is slow", {{repositorioDat, lento}}, "", 460, Texto::CausaEsquemaDiferente,
+         QStringLiteral("index Lento")},
         {"a value larger than any the program writes", {{repositorioDat, bolha, true, false}}, "", 460, valor, QStringLiteral("Configuracoes")},
         {"an entry whose name begins with a dot", {{repositorioDat, modelo}, {QStringLiteral(".profile"), perfil}}, "", 460, irregular, {}},
         {"an entry that expands a thousand times", {{repositorioDat, modelo}, {QStringLiteral("1.cub"), zeros}}, "", 466, {}, {}},

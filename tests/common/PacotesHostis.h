@@ -33,6 +33,17 @@ struct Caso {
 // test that runs them makes a file of this name there, which must survive every case.
 inline const QString kCanarioRelativo = QStringLiteral("canario-relativo.ini");
 
+// What gives a repository of the template an index of its own on Categorias whose expression would take hours to
+// compute for one row (one call of instr over texts of 16 and 8 million characters, which no progress check of a
+// statement can stop): made on a cheap expression, then given that one in the schema table, as another tool could.
+// A check that evaluated it before it knew the schema would not end.
+inline constexpr char kIndiceLento[] =
+    "CREATE INDEX Lento ON Categorias (instr(Nome, 'x'));"
+    "PRAGMA writable_schema = ON;"
+    "UPDATE sqlite_schema SET sql = 'CREATE INDEX Lento ON Categorias (instr(printf(''%.*c'', 16000000, ''a''), "
+    "printf(''%.*c'', 8000000, ''a'') || ''b''))' WHERE name = 'Lento';"
+    "PRAGMA writable_schema = OFF;";
+
 // Runs sql on the SQLite file at caminho, as another tool could; throws std::runtime_error.
 void alterar(const QString& caminho, const char* sql);
 

@@ -235,7 +235,8 @@ TEST_F(PackageCheckTest, RowsKeepToWhatTheProgramReadsAndShows)
 // An honest repository is never called damaged for the time its check takes: each statement of the check (the
 // integrity check, a schema upgrade, the read of a table's rows) may take ten seconds and one more for each 4 MiB
 // of the repository, and a check that still runs out of time refuses the package as too large to check in time,
-// leaving the folder as it was. The check's work is counted as it goes: the integrity check, then every row.
+// leaving the folder as it was. The check's work is counted as it goes: the integrity check, then every row. Save's
+// check has half that time.
 TEST_F(PackageCheckTest, ACheckPastItsTimeIsTooLargeToCheckInTimeNeverDamage)
 {
     alterar("INSERT INTO Paineis (ID_Painel, Nome, Descricao, ID_Categoria, Barra_Horizontal, Barra_Vertical, Exibir_Barras, "
@@ -271,6 +272,31 @@ TEST_F(PackageCheckTest, ACheckPastItsTimeIsTooLargeToCheckInTimeNeverDamage)
     const VerificacaoPacote::Limites padrao;
     EXPECT_EQ(VerificacaoPacote::LimiteVerificacao(padrao, 0), 10000);
     EXPECT_EQ(VerificacaoPacote::LimiteVerificacao(padrao, qint64(80) << 20), 30000);
+    EXPECT_EQ(VerificacaoPacote::LimiteVerificacao(VerificacaoPacote::LimitesSalvar(padrao), qint64(80) << 20), 15000);
+}
+
+// Nothing a repository holds is evaluated before its schema is known to be the program's: an index of its own whose
+// expression, computed once for its one row, would take hours (one call of a function is one step of a statement,
+// which no progress check stops) is refused as another schema at once, before the integrity check computes what
+// any index holds. The longest texts the program shows, three in one row and each of characters of three bytes,
+// still pass the whole check, which reads no value longer than the row check allows.
+TEST_F(PackageCheckTest, NothingIsEvaluatedBeforeTheSchemaIsKnownToBeTheProgramsOwn)
+{
+    const QString modelo = pasta.filePath(QStringLiteral("modelo.dat"));
+    ASSERT_TRUE(QFile::rename(repositorio(), modelo));
+    repor(modelo, "INSERT INTO Fonte_Dados (Nome, Descricao, Texto_Conexao, Instrucao_SQL) SELECT 'Vendas', t, t, t "
+                  "FROM (SELECT replace(printf('%.*c', 1048576, 'x'), 'x', char(8364)) AS t)");
+    ASSERT_GT(QFileInfo(repositorio()).size(), qint64(9) << 20);
+    const VerificacaoPacote::Resultado honesto = verificar();
+    EXPECT_EQ(honesto.recusa, Recusa::Nenhuma) << honesto.detalhe.toStdString();
+
+    repor(modelo, pacotes_hostis::kIndiceLento);
+    const QMap<QString, QByteArray> antes = retrato(QDir(pasta.path()));
+    const VerificacaoPacote::Resultado lento = verificar();
+    EXPECT_EQ(lento.recusa, Recusa::Danificado);
+    EXPECT_EQ(lento.causa, Texto::CausaEsquemaDiferente) << lento.detalhe.toStdString();
+    EXPECT_EQ(lento.objeto, QStringLiteral("index Lento"));
+    EXPECT_EQ(retrato(QDir(pasta.path())), antes);
 }
 
 TEST(SchemaVersionMark, AMarkIsAVersionOnlyWithinWhatAProgramWrites)
@@ -455,6 +481,33 @@ TEST_F(SchemaVersionTest, NewerVersionsAreRefusedByNameAndMarksThatAreNoVersionA
         }
     }
     QLocale::setDefault(QLocale::c());
+}
+
+// A step nothing inside SQLite can cut short (here the upgrade's wait for a lock another connection holds; in a
+// package from anywhere the database's check of every page, or one call of a slow function) still ends the check
+// when the step's time is up: the package is refused as too large to check in time, not held as long as it takes
+// (the wait would last 30 s and then call it damaged), and the folder is as it was. Once the lock is gone the same
+// repository is upgraded and passes.
+TEST_F(SchemaVersionTest, AStepNothingCanInterruptEndsTheCheckWhenItsTimeIsUp)
+{
+    alterar(kVersao2);
+    marcar(2);
+    const QMap<QString, QByteArray> antes = retrato(QDir(pasta.path()));
+    VerificacaoPacote::Limites limites;
+    limites.milissegundos = 1000;
+    limites.bytesPorSegundo = qint64(1) << 40;
+    {
+        auto trava = platform::ado::Connection::create();
+        trava->open(repositorio());
+        trava->executeScript(QStringLiteral("BEGIN EXCLUSIVE"));
+        const VerificacaoPacote::Resultado r = VerificacaoPacote::VerificarPasta(pasta.path(), limites, historiaInventada());
+        EXPECT_EQ(r.recusa, Recusa::Demorada) << r.detalhe.toStdString();
+        EXPECT_EQ(retrato(QDir(pasta.path())), antes);
+        trava->executeScript(QStringLiteral("ROLLBACK"));
+    }
+    const VerificacaoPacote::Resultado r = VerificacaoPacote::VerificarPasta(pasta.path(), VerificacaoPacote::Limites(), historiaInventada());
+    EXPECT_EQ(r.recusa, Recusa::Nenhuma) << r.detalhe.toStdString();
+    EXPECT_EQ(ler(repositorio(), QStringLiteral("PRAGMA user_version")).toInt(), 3);
 }
 
 // The upgrade works on the copy unpacked from the package, never on the package file.
