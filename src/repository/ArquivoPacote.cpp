@@ -30,6 +30,10 @@ std::function<int(const QString&, const QStringList&, const QString&, platform::
         return platform::ZipArchive::pack(zip, files, password, progress);
     };
 
+std::function<VerificacaoPacote::Limites()> ArquivoPacote::LimitesGravacao = [] {
+    return VerificacaoPacote::LimitesSalvar(VerificacaoPacote::LimitesConfigurados());
+};
+
 namespace {
 
 const QString kRepositorio = QStringLiteral("Repository.dat");
@@ -106,55 +110,56 @@ void foraDaJanela(Texto texto, const std::function<void()>& trabalho, const std:
 }
 
 // Checks the working copy's repository and packs Temp into destino, a file of the user's that is replaced only
-// once the new one is whole. The reason the package was not written, or "" when it was. A check that runs out of
-// time found no damage: the repository, the program's own working copy, is written all the same.
+// once the new one is whole; the new file is made only once the check has passed. The reason the package was not
+// written, or "" when it was. A repository the open would refuse is not written, one that cannot be checked in
+// time included: the check has half the open's time (LimitesGravacao), so what is written opens here.
 QString gravarPacote(const QString& destino)
 {
     // Everything the work reads of the program is taken here, on this thread.
-    const VerificacaoPacote::Limites limites = VerificacaoPacote::LimitesConfigurados();
+    const VerificacaoPacote::Limites limites = ArquivoPacote::LimitesGravacao();
     const QDir temp(modSistema::PastaTemporaria());
     const QString senha = modSistema::SenhaPacote;
     QStringList arquivos;
     for (const QString& nome : temp.entryList(QDir::Files | QDir::NoSymLinks, QDir::Name))
         arquivos << temp.filePath(nome);
-    platform::UserFile pacote(destino);
-    if (!pacote.isOpen())
-        return platform::ZipArchive::describe(platform::ZipArchive::WriteFailed);
 
     VerificacaoPacote::Andamento andamento;
     std::optional<VerificacaoPacote::Resultado> recusa;
     int resultado = platform::ZipArchive::WriteFailed;
-    bool substituido = false;
+    QString motivo;
     foraDaJanela(
         Texto::SalvandoPacote,
         [&] {
             recusa = VerificacaoPacote::VerificarRepositorio(temp.filePath(kRepositorio), limites, &andamento);
-            if (recusa && recusa->recusa == VerificacaoPacote::Recusa::Demorada)
-                recusa.reset();
             if (recusa)
+                return;
+            platform::UserFile pacote(destino);
+            if (!pacote.isOpen())
                 return;
             resultado = ArquivoPacote::Compactar(pacote.path(), arquivos, senha, &andamento.arquivo);
             // Put in the target's place here too: bringing a large file to the disk takes a while.
             const QFileInfo escrito(pacote.path());
-            if (resultado == platform::ZipArchive::Ok && escrito.isFile() && escrito.size() > 0)
-                substituido = pacote.commit();
-            else if (resultado == platform::ZipArchive::Ok)
+            if (resultado == platform::ZipArchive::Ok && escrito.isFile() && escrito.size() > 0) {
+                if (!pacote.commit())
+                    motivo = QStringLiteral("The package could not replace %1.").arg(destino);
+            } else if (resultado == platform::ZipArchive::Ok) {
                 resultado = platform::ZipArchive::WriteFailed;
+            }
         },
         [&] { return andamento.Porcento(); });
 
     // A repository the open would refuse is never written: the earlier file stays as it was.
     if (recusa) {
-        QString motivo = modSistema::ObterTexto(Texto::PacoteNaoSalvoRepositorioDanificado);
+        QString texto = modSistema::ObterTexto(recusa->recusa == VerificacaoPacote::Recusa::Demorada
+                                                   ? Texto::PacoteNaoSalvoVerificacaoDemorada
+                                                   : Texto::PacoteNaoSalvoRepositorioDanificado);
         if (const QString achado = VerificacaoPacote::Achado(*recusa); !achado.isEmpty())
-            motivo += CR + CR + achado;
-        return motivo;
+            texto += CR + CR + achado;
+        return texto;
     }
     if (resultado != platform::ZipArchive::Ok)
         return platform::ZipArchive::describe(resultado);
-    if (!substituido)
-        return QStringLiteral("The package could not replace %1.").arg(destino);
-    return QString();
+    return motivo;
 }
 
 } // namespace

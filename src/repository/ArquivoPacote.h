@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ZipArchive.h"
+#include "repository/VerificacaoPacote.h"
 
 #include <lumetra/Texto.h>
 
@@ -35,6 +36,9 @@ public:
     static std::function<int(const QString& zip, const QStringList& files, const QString& password,
                              platform::ZipArchive::Progress* progress)>
         Compactar;
+    // The limits of Save's check of the repository: half the open's time (VerificacaoPacote::LimitesSalvar) within
+    // the settings file's limits; tests put tighter ones in its place. Read on the window's thread.
+    static std::function<VerificacaoPacote::Limites()> LimitesGravacao;
     // The program's version text stamped into saved packages; "" takes the program's own.
     static inline QString VersaoPrograma;
 

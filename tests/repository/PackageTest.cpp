@@ -1,3 +1,4 @@
+#include "common/AberturasVigiadas.h"
 #include "common/ChildProcess.h"
 #include "common/PacotesHostis.h"
 #include "common/TestMain.h"
@@ -729,6 +730,50 @@ TEST_F(PackageTest, AKilledSaveKeepsTheOldPackageAndTheNextSaveClearsWhatItLeft)
     EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files), QStringList{QStringLiteral("x.lum")});
     ASSERT_TRUE(ArquivoPacote::AbrirArquivo(alvo()));
     EXPECT_EQ(lerArquivo(QDir(modSistema::PastaTemporaria()).filePath(QStringLiteral("7.cub"))), QByteArray("novo"));
+}
+
+// Save judges a check out of time as the open does: it writes nothing and says so, and the earlier file stays as it
+// was; nor does it make anything beside the target, the new file being made only once the check has passed. With
+// the settings file's limits (half the open's time) the same working copy is written, and opens.
+TEST_F(PackageTest, ASaveThatCannotCheckInTimeWritesNothingAndSaysSo)
+{
+    ASSERT_TRUE(ArquivoPacote::CriarArquivo());
+    ASSERT_TRUE(salvarComo(alvo()));
+    const QByteArray salvo = lerArquivo(alvo());
+    auto& categorias = clsCategorias::instance();
+    categorias.Nome = QStringLiteral("Área nova");
+    ASSERT_TRUE(categorias.Incluir());
+    // Rows enough that no statement of the check ends within a millisecond.
+    modADO::Conexao->execute(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+        "INSERT INTO Paineis_Objetos (ID_Painel, Nome, Posicao_X, Posicao_Y, Largura, Altura, Texto, Visivel, ID_Marcador, "
+        "ID_Meta, ID_Painel_Objeto_Base, Cor) SELECT 1, 'lblTexto', i, i, 300, 300, 'texto ' || i, 1, 1, 1, 0, '0' FROM n"));
+
+    const auto limites = ArquivoPacote::LimitesGravacao;
+    ArquivoPacote::LimitesGravacao = [] {
+        VerificacaoPacote::Limites semTempo;
+        semTempo.milissegundos = 1;
+        semTempo.bytesPorSegundo = qint64(1) << 40;
+        return semTempo;
+    };
+    testing_support::AberturasVigiadas aberturas(pasta.path());
+    ASSERT_TRUE(aberturas.vigiando());
+    services->requests.clear();
+    EXPECT_FALSE(salvarComo(alvo()));
+    ArquivoPacote::LimitesGravacao = limites;
+    ASSERT_EQ(caixas().size(), 1);
+    EXPECT_EQ(caixas().first().text, modSistema::ObterTexto(Texto::PacoteNaoSalvoVerificacaoDemorada));
+    EXPECT_EQ(aberturas.abertos(), QStringList());
+    EXPECT_EQ(lerArquivo(alvo()), salvo);
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files), QStringList{QStringLiteral("x.lum")});
+    EXPECT_EQ(modSistema::ArquivoAtual, alvo());
+    ASSERT_TRUE(modADO::ConexaoAberta());
+
+    services->requests.clear();
+    ASSERT_TRUE(salvarComo(alvo()));
+    ASSERT_TRUE(ArquivoPacote::AbrirArquivo(alvo()));
+    EXPECT_TRUE(caixas().isEmpty());
+    EXPECT_TRUE(categorias.ConsultarPorNome(QStringLiteral("Área nova")));
 }
 
 TEST_F(PackageTest, ObjectsUnderSqliteNamesAreRefusedAndNoTriggerOfAFileRuns)
