@@ -29,6 +29,8 @@ inline const QString ArquivoIni = QLatin1String(platform::ProgramFolder::Setting
 inline const QString ArquivoSegredos = QStringLiteral("Lumetra.secrets");
 // Held by the running instance; a lock left by a process that died does not count.
 inline const QString ArquivoInstancia = QStringLiteral("Lumetra.lock");
+// The journal of the files being written beside their targets (platform::UserFile::useJournal).
+inline const QString ArquivoGravacoes = QStringLiteral("Lumetra.writes");
 inline const QString PastaTemp = QStringLiteral("Temp");
 // Start of the name of the folder inside Temp where a package being opened is unpacked and checked.
 inline const QString PrefixoPastaAbertura = QStringLiteral("abrindo-");

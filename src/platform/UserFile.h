@@ -12,7 +12,8 @@ namespace platform {
 // ACL of its folder says), whatever kind of file it is. A whole file is written under a name of its
 // own beside its target ("<target>.<8 hex digits>.tmp") and renamed over the target only when
 // complete and on the disk, so that a failure or a crash leaves the old file whole; what killed
-// writes of that target left beside it goes when it is written again.
+// writes of that target left beside it goes when it is written again, and at the next start of the
+// program (useJournal).
 class UserFile {
 public:
     // Creates the temporary file beside target; isOpen() says whether that worked.
@@ -37,6 +38,14 @@ public:
     // Creates a new file at path for writing in place, line by line: never over an existing file and
     // never through a link. Its descriptor, or -1 with errno set.
     static int createNew(const QString& path);
+
+    // Keeps in journal, a file of the program's own, the temporary file of every write under way from
+    // now on, after removing those it names from an earlier run: what writes killed half-way left beside
+    // their targets. Only names this class gives are removed ("<target>.<8 hex digits>.tmp" and, beside
+    // one, "<that name>.<letters and digits>", which a writer of its own makes), never another file.
+    // Called once at start-up, while no write is under way; until then, and after a call with "", no
+    // journal is kept.
+    static void useJournal(const QString& journal);
 
 private:
     QString m_target;

@@ -5,6 +5,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
+#include "platform/UserFile.h"
 #include "platform/VbCompat.h"
 #include "repository/VerificacaoPacote.h"
 #include "shell/frmSplash.h"
@@ -72,7 +73,9 @@ ResultadoInicio Main(const FabricaJanelaPrincipal& fabricaJanelaPrincipal)
         }
 
         CriarPastas();
-        // What a run that was killed left behind.
+        // What a run that was killed left behind: its working files, and the temporary files of its writes beside
+        // their targets (this instance holds the folder, so no write of another is under way).
+        platform::UserFile::useJournal(platform::ProgramFolder::filePath(ArquivoGravacoes));
         LimparPastaTemporaria();
         const VerificacaoPacote::Limites limites = VerificacaoPacote::LimitesConfigurados();
         pivot::PivotCube::setLoadMemoryLimit(std::size_t(limites.memoriaCubo));

@@ -112,6 +112,56 @@ TEST_F(UserFileTest, OnlyACommittedFileReplacesTheTargetAndKilledWritesLeaveNoth
     EXPECT_FALSE(nowhere.errorString().isEmpty());
 }
 
+// The journal names each write under way while it lasts, and the next start removes what a killed one left: the
+// temporary files it names (and what a writer of their own made beside one), never a file of another name, one it
+// does not name or a name that is no full path. Without a journal nothing is kept.
+TEST_F(UserFileTest, TheNextStartRemovesWhatKilledWritesLeftAndNothingElse)
+{
+    const QString journal = file(QStringLiteral("Lumetra.writes"));
+    QTemporaryDir saidas;
+    const auto em = [&](const char* name) { return QDir(saidas.path()).filePath(QString::fromLatin1(name)); };
+    UserFile::useJournal(journal);
+    QString deixado;
+    {
+        UserFile f(em("x.lum"));
+        ASSERT_TRUE(f.isOpen());
+        deixado = f.path();
+        EXPECT_EQ(readFile(journal), QFile::encodeName(deixado).toPercentEncoding() + '\n');
+        // Killed here: what it wrote, and the file a writer of its own made beside it, stay with the journal.
+        f.file().write("partial");
+        f.file().flush();
+        ASSERT_TRUE(QFile::copy(journal, journal + QStringLiteral(".killed")));
+        ASSERT_TRUE(QFile::copy(deixado, deixado + QStringLiteral(".copy")));
+    }
+    EXPECT_FALSE(QFile::exists(journal));
+    ASSERT_TRUE(QFile::rename(journal + QStringLiteral(".killed"), journal));
+    ASSERT_TRUE(QFile::rename(deixado + QStringLiteral(".copy"), deixado));
+    writeFile(deixado + QStringLiteral(".Ab12Cd"), "zip");
+    // Names of the user's and names the journal does not give as ours.
+    for (const char* name : {"x.lum", "x.lum.notes", "y.lum.0badf00d.tmp", "relatorio.txt"})
+        writeFile(em(name), "keep");
+    QFile extra(journal);
+    ASSERT_TRUE(extra.open(QIODevice::Append));
+    for (const QString& named : {em("relatorio.txt"), QStringLiteral("y.lum.0badf00d.tmp"), em("x.lum.notes") + QStringLiteral(".0badf00d")})
+        extra.write(QFile::encodeName(named).toPercentEncoding() + '\n');
+    extra.close();
+
+    UserFile::useJournal(journal);
+    EXPECT_FALSE(QFile::exists(journal));
+    EXPECT_EQ(QDir(saidas.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{QStringLiteral("relatorio.txt"), QStringLiteral("x.lum"), QStringLiteral("x.lum.notes"),
+                           QStringLiteral("y.lum.0badf00d.tmp")}));
+    // A committed write leaves no journal behind; without one, a write keeps none.
+    ASSERT_TRUE(UserFile::write(em("x.lum"), "new"));
+    EXPECT_FALSE(QFile::exists(journal));
+    UserFile::useJournal(QString());
+    {
+        UserFile f(em("z.lum"));
+        ASSERT_TRUE(f.isOpen());
+        EXPECT_FALSE(QFile::exists(journal));
+    }
+}
+
 TEST_F(UserFileTest, ANewFileIsNeverWrittenOverAnotherOrThroughALink)
 {
     const QString existing = file(QStringLiteral("Log.csv"));

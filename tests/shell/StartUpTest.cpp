@@ -3,6 +3,7 @@
 #include "pivot/PivotCube.h"
 #include "platform/RuntimeError.h"
 #include "platform/ScriptedServices.h"
+#include "platform/UserFile.h"
 #include "shell/frmSplash.h"
 #include "shell/modSistema.h"
 #include "ui/WindowRegistry.h"
@@ -64,6 +65,20 @@ const testing_support::ChildRoutine tentarTrava("tentarTrava", [](const QStringL
     if (argumentos.value(1) == QLatin1String("dies"))
         ::_exit(0);
     return 0;
+});
+
+// A start of the program that then writes a file beside the target given, and is killed half-way: it says "k" once
+// its temporary file is there.
+const testing_support::ChildRoutine gravarAteSerMorto("gravarAteSerMorto", [](const QStringList& argumentos) {
+    platform::ScriptedServices services;
+    if (modSistema::Main([]() -> QWidget* { return nullptr; }) != ResultadoInicio::Executando)
+        return 1;
+    platform::UserFile arquivo(argumentos.value(0));
+    if (!arquivo.isOpen() || arquivo.file().write("partial") != 7 || !arquivo.file().flush())
+        return 1;
+    (void)!::write(STDOUT_FILENO, "k", 1);
+    for (;;)
+        ::pause();
 });
 
 QList<frmSplash*> splashes()
@@ -206,6 +221,32 @@ TEST(StartUp, WhatAKilledOpenLeftInTempGoes)
     writeFile(QDir(aberta).filePath(QStringLiteral("Repository.dat")), "unpacked by the open that was killed");
     ASSERT_EQ(modSistema::Main(noMainWindow), ResultadoInicio::Executando);
     EXPECT_FALSE(QFileInfo::exists(aberta));
+}
+
+// A write killed half-way (a Save of a package) leaves its temporary file beside its target; the next start removes
+// it, and nothing else there.
+TEST(StartUp, WhatAKilledWriteLeftBesideItsTargetGoes)
+{
+    platform::ScriptedServices services;
+    ProgramFolder folder(iniWith("Language=1\r\n", ""));
+    QTemporaryDir saidas;
+    const QString alvo = QDir(saidas.path()).filePath(QStringLiteral("vendas.lum"));
+    writeFile(alvo, "package");
+    writeFile(alvo + QStringLiteral(".notas.tmp"), "the user's");
+    const auto filho = testing_support::startChild(QStringLiteral("gravarAteSerMorto"), {alvo});
+    while (filho->bytesAvailable() == 0 && filho->waitForReadyRead(120000)) {
+    }
+    ASSERT_EQ(filho->readAllStandardOutput(), QByteArray("k"));
+    filho->kill();
+    ASSERT_TRUE(filho->waitForFinished(60000));
+    ASSERT_EQ(QDir(saidas.path()).entryList(QDir::Files).size(), 3);
+
+    ASSERT_EQ(modSistema::Main(noMainWindow), ResultadoInicio::Executando);
+    EXPECT_EQ(QDir(saidas.path()).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("vendas.lum"), QStringLiteral("vendas.lum.notas.tmp")}));
+    EXPECT_EQ(readFile(alvo), QByteArray("package"));
+    EXPECT_FALSE(QFileInfo::exists(folder.file(modSistema::ArquivoGravacoes)));
+    platform::UserFile::useJournal(QString());
 }
 
 TEST(StartUp, TheCubeLoadLimitsComeFromTheSettingsFile)
