@@ -23,8 +23,9 @@ run    libsqlite3-dev sqlite3 libzip-dev libsodium-dev libzstd-dev libcurl4-open
 run    libxlsxwriter-dev libgif-dev unixodbc-dev odbc-postgresql odbc-mariadb
 # the WinZip AES entries of packages: Nettle decodes them, zlib inflates them
 run    nettle-dev zlib1g-dev
-# the MIME database of the desktop, by which the type of a linked file is judged as the desktop judges it
-run    shared-mime-info
+# the MIME database of the desktop, by which the type of a linked file is judged as the desktop judges it, and the
+# library and database of the file command (libmagic-mgc comes with it), which xdg-mime may fall back on
+run    shared-mime-info libmagic-dev
 # client libraries of the source sessions (extended query protocol, multi-statement switch)
 run    libpq-dev libmariadb-dev
 # data-source drivers and file readers of the connection layer

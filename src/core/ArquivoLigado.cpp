@@ -2,6 +2,7 @@
 
 #include "core/ArquivoTemp.h"
 #include "core/modSistema.h"
+#include "platform/FileMagic.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,24 +62,34 @@ bool ArquivoLigado::DocumentoPermitido(const QString& caminho, QString* tipo)
     if (real.isEmpty() || !arquivoRegular(real) || pareceExecutavel(real))
         return false;
     // The types of the file the desktop gets, the real one, as the desktop's own MIME database gives them (aliases
-    // resolved to the type's own name): by its name, by its content, and as a desktop session decides from both.
+    // resolved to the type's own name): by its name, by its content, and as a desktop session decides from both; and
+    // as the file command types it, which xdg-mime may fall back on and which reads further into the content.
     const QMimeDatabase banco;
     const QMimeType pelaSessao = banco.mimeTypeForFile(real, QMimeDatabase::MatchDefault);
     const QMimeType peloNome = banco.mimeTypeForFile(real, QMimeDatabase::MatchExtension);
     const QMimeType peloConteudo = banco.mimeTypeForFile(real, QMimeDatabase::MatchContent);
+    const QString magica = platform::FileMagic::mimeType(real);
+    const QMimeType pelaMagica = banco.mimeTypeForName(magica);
     const auto permitido = [](const QMimeType& t) { return TiposPermitidos().contains(t.name()); };
-    // An empty file has no content to go by; otherwise the name's type is the content's, or a kind of it (a CSV
+    // An empty file has no content to go by; otherwise the name's type is each content's, or a kind of it (a CSV
     // file is plain text inside).
     const bool vazio = QFileInfo(real).size() == 0;
-    const bool concordam = vazio || peloNome == peloConteudo || peloNome.inherits(peloConteudo.name());
+    const auto concorda = [&](const QMimeType& conteudo) { return peloNome == conteudo || peloNome.inherits(conteudo.name()); };
+    // The file command also finds a table in a plain text (a ".txt" it calls CSV): its type may be a kind of the
+    // name's too, as long as it is on the list.
+    const bool concordaMagica = concorda(pelaMagica) || pelaMagica.inherits(peloNome.name());
     if (tipo) {
-        // The type that keeps the file from the desktop: the first not on the list, else the content's.
+        // The type that keeps the file from the desktop: the first not on the list, else a content's that the name's
+        // is not.
         *tipo = !permitido(pelaSessao) ? pelaSessao.name()
                 : !vazio && !permitido(peloConteudo) ? peloConteudo.name()
+                : !vazio && !permitido(pelaMagica) ? (pelaMagica.isValid() ? pelaMagica.name() : magica)
                 : !permitido(peloNome) ? peloNome.name()
-                                       : peloConteudo.name();
+                : !vazio && !concorda(peloConteudo) ? peloConteudo.name()
+                                                     : pelaMagica.name();
     }
-    return permitido(pelaSessao) && permitido(peloNome) && (vazio || permitido(peloConteudo)) && concordam;
+    return permitido(pelaSessao) && permitido(peloNome) &&
+           (vazio || (permitido(peloConteudo) && permitido(pelaMagica) && concorda(peloConteudo) && concordaMagica));
 }
 
 ArquivoLigado::Situacao ArquivoLigado::Verificar(const QString& nome, QString* caminho, QString* tipo)

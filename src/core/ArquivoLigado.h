@@ -7,9 +7,9 @@
 // are made elsewhere, so a stored name is outside input: it is followed only where ArquivoTemp
 // finds it inside Temp, and only a document of a type on the list below is handed to the desktop.
 // A desktop may type a file by its name or by its content, whichever its MIME database ranks first
-// (xdg-open without a desktop session goes by the content), so a file is handed over only when its
-// type by name and its type by content are both on the list and agree; anything else, whatever it
-// is named, is refused.
+// (xdg-open without a desktop session goes by the content, and xdg-mime without its own helper asks the
+// file command, which reads further into it), so a file is handed over only when its type by name and
+// its types by content are all on the list and agree; anything else, whatever it is named, is refused.
 class ArquivoLigado {
 public:
     enum class Situacao {
@@ -24,9 +24,10 @@ public:
 
     // True when the file at caminho may be handed to the desktop: a regular file without an
     // execute bit nor the start of a program ("\x7FELF", "#!"), whose MIME types by name, by content
-    // and as a desktop session decides are on the list and agree (the name's type is the content's or
-    // a kind of it; an empty file has no content to go by). The type that keeps a file back goes to
-    // tipo. What is not a regular file, or cannot be read, is refused.
+    // (the desktop's MIME database's, and the file command's: platform::FileMagic) and as a desktop
+    // session decides are on the list and agree (the name's type is each content's or a kind of it; an
+    // empty file has no content to go by). The type that keeps a file back goes to tipo. What is not a
+    // regular file, or cannot be read, is refused.
     static bool DocumentoPermitido(const QString& caminho, QString* tipo = nullptr);
 
     // The MIME types of the documents the dashboard hands to the desktop: PDF, RTF, pictures and plain

@@ -78,7 +78,8 @@ TEST_F(ArquivoLigadoTest, OnlyAVisibleDocumentOfAnAllowedTypeInsideTempIsAllowed
     gravar(temp(QStringLiteral("foto.png")), QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + QByteArray(13, '\1'));
     gravar(temp(QStringLiteral("foto.jpg")), QByteArray("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11));
     gravar(temp(QStringLiteral("foto.gif")), "GIF89a\x01\0\x01\0");
-    gravar(temp(QStringLiteral("foto.bmp")), QByteArray("BM\x3A\0\0\0\0\0\0\0\x36\0\0\0\x28\0", 16));
+    gravar(temp(QStringLiteral("foto.bmp")), QByteArray("BM\x3A\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x01\0\0\0\x01\0\0\0\x01\0\x18\0"
+                                                   "\0\0\0\0\x04\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\xff\0\0\0", 58));
     gravar(temp(QStringLiteral("foto.tif")), QByteArray("II*\0\x08\0\0\0", 8));
     gravar(temp(QStringLiteral("foto.webp")), QByteArray("RIFF\x1a\0\0\0WEBPVP8 ", 16));
     ASSERT_TRUE(QFile::link(QDir(fora.path()).filePath(QStringLiteral("segredo.txt")), temp(QStringLiteral("atalho.txt"))));
@@ -141,6 +142,44 @@ TEST_F(ArquivoLigadoTest, OnlyAVisibleDocumentOfAnAllowedTypeInsideTempIsAllowed
             EXPECT_TRUE(QFileInfo(caminho).isFile());
         } else {
             EXPECT_EQ(caminho, QStringLiteral("(nada)"));
+        }
+    }
+}
+
+// Markup past the first 256 bytes, where the desktop's MIME database no longer looks, is still markup to the file
+// command, which xdg-mime may ask and which looks through the first 4 KiB: a text, a CSV file or a PDF that holds it
+// there is refused as the web page the desktop would take it for. Texts, CSV files and PDFs without markup pass,
+// however long, a text the file command takes for a table too.
+TEST_F(ArquivoLigadoTest, MarkupWhereTheFileCommandLooksKeepsATextCsvOrPdfBack)
+{
+    const QByteArray texto = QByteArray("Vendas do trimestre por região: Leste 10,5; Oeste 7,25; Norte 3,0.\n").repeated(6);
+    const QByteArray csv = "regiao;valor;data\n" + QByteArray("Leste;10,5;2024-03-31\n").repeated(20);
+    const QByteArray pdf = "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+                           "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
+                           "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >> endobj\n"
+                           "trailer << /Root 1 0 R >>\n%%EOF\n";
+    ASSERT_GT(texto.size(), 256);
+    ASSERT_GT(csv.size(), 256);
+    const struct {
+        const char* nome;
+        QByteArray conteudo;
+        Situacao esperada;
+    } casos[] = {
+        {"relatorio.txt", texto + "<html><body><script>alert(1)</script></body></html>\n", Situacao::Recusado},
+        {"vendas.csv", csv + "<svg xmlns=\"http://www.w3.org/2000/svg\"><script>alert(1)</script></svg>\n", Situacao::Recusado},
+        {"balanco.pdf", texto + "<html><script>alert(1)</script></html>\n" + pdf, Situacao::Recusado},
+        {"longo.txt", texto.repeated(20), Situacao::Permitido},
+        {"tabela.txt", csv.repeated(20), Situacao::Permitido},
+        {"longo.csv", csv.repeated(20), Situacao::Permitido},
+        {"documento.pdf", pdf, Situacao::Permitido},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        gravar(temp(QString::fromLatin1(c.nome)), c.conteudo);
+        QString tipo;
+        EXPECT_EQ(ArquivoLigado::Verificar(QString::fromLatin1(c.nome), nullptr, &tipo), c.esperada);
+        if (c.esperada == Situacao::Recusado) {
+            EXPECT_EQ(tipo, QStringLiteral("text/html"));
         }
     }
 }
