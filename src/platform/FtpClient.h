@@ -37,6 +37,13 @@ public:
         // that sends a byte now and then holds the client no longer than one that sends nothing.
         int lowSpeedBytesPerSecond = 1024;
         int lowSpeedSeconds = 60;
+        // However its bytes come (just above the floor, or in bursts between which it waits nearly
+        // lowSpeedSeconds), a transfer ends by a deadline made from the most it may bring, at
+        // minimumBytesPerSecond: twice lowSpeedSeconds, and a second more for each minimumBytesPerSecond of it.
+        // The most a download may bring is the size the server announces (or the caller expects), else
+        // maximumBytes; a listing's, the longest listing the client reads.
+        qint64 minimumBytesPerSecond = qint64(32) << 10;
+        qint64 maximumBytes = qint64(8) << 30;
     };
 
     struct Entry {
@@ -82,7 +89,7 @@ public:
     // file has arrived; on failure or cancel localPath is left as it was and nothing stays behind.
     // A cancel of feedback taken before the call returns drops the file even when it has arrived whole,
     // so a Cancel given in answer to the last progress report leaves nothing new either.
-    // expectedSize (-1 for unknown) serves the progress when the server announces no size.
+    // expectedSize (-1 for unknown) serves the progress and the deadline when the server announces no size.
     virtual bool getFile(const QString& remoteName, const QString& localPath, qint64 expectedSize = -1,
                          TransferFeedback* feedback = nullptr) = 0;
 

@@ -6,6 +6,7 @@
 #include "platform/UserFile.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -47,6 +48,12 @@ R guarded(T* transfer, R stop, F body)
     }
 }
 
+// The milliseconds a transfer of at most `most` bytes has: grace seconds, and a second for each `rate` bytes.
+qint64 allowedMs(qint64 most, qint64 rate, int graceSeconds)
+{
+    return 1000 * (qint64(std::max(graceSeconds, 0)) + most / std::max<qint64>(rate, 1));
+}
+
 } // namespace
 
 // What one libcurl transfer reports back through its callbacks.
@@ -57,6 +64,13 @@ struct FtpClientCurl::Transfer {
     qint64 received = 0;
     qint64 expected = -1;
     int percent = -1;
+    // The transfer's deadline: the time it has, from the most it may bring (most, or the size announced) at
+    // minimumRate after graceSeconds; none while most is 0.
+    QElapsedTimer clock;
+    qint64 most = 0;
+    qint64 minimumRate = 1;
+    int graceSeconds = 0;
+    bool overdue = false;
     bool tooLong = false;
     bool writeFailed = false;
     QByteArray reply;               // the server's last reply line
@@ -113,7 +127,11 @@ bool FtpClientCurl::failed(const QString& text)
 bool FtpClientCurl::failed(const QString& what, CURLcode code, const Transfer& transfer)
 {
     QString text = what + QStringLiteral(": ");
-    if (code == CURLE_ABORTED_BY_CALLBACK)
+    if (transfer.overdue)
+        text += QStringLiteral("it took longer than the %1 s its size allows at %2 bytes a second")
+                    .arg(allowedMs(transfer.most, transfer.minimumRate, transfer.graceSeconds) / 1000)
+                    .arg(transfer.minimumRate);
+    else if (code == CURLE_ABORTED_BY_CALLBACK)
         text += QStringLiteral("cancelled");
     else if (transfer.tooLong)
         text += QStringLiteral("the listing is too long");
@@ -252,6 +270,15 @@ size_t FtpClientCurl::onReply(char* data, size_t size, size_t count, void* p)
 int FtpClientCurl::onProgress(void* p, curl_off_t downTotal, curl_off_t downNow, curl_off_t, curl_off_t)
 {
     auto* t = static_cast<Transfer*>(p);
+    // libcurl calls this at least once a second, bytes or none.
+    if (t->most > 0) {
+        const qint64 most = downTotal > 0 ? qint64(downTotal) : t->most;
+        if (t->clock.elapsed() > allowedMs(most, t->minimumRate, t->graceSeconds)) {
+            t->most = most;
+            t->overdue = true;
+            return 1;
+        }
+    }
     if (!t->feedback)
         return 0;
     if (t->feedback->isCanceled())
@@ -278,6 +305,11 @@ CURLcode FtpClientCurl::perform(const QByteArray& address, bool noBody, Transfer
     curl_easy_setopt(m_curl, CURLOPT_HEADERDATA, transfer);
     curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, transfer);
     transfer->receiveHook = m_receiveHook ? &m_receiveHook : nullptr;
+    transfer->minimumRate = std::max<qint64>(m_options.minimumBytesPerSecond, 1);
+    // Twice the floor's time: the connection and the server's start, and a transfer below the floor given up by the
+    // floor first, for its own reason.
+    transfer->graceSeconds = 2 * std::max(m_options.lowSpeedSeconds, 1);
+    transfer->clock.start();
     const CURLcode code = curl_easy_perform(m_curl);
     if (transfer->error)
         std::rethrow_exception(transfer->error);
@@ -412,6 +444,7 @@ bool FtpClientCurl::listFiles(const QString& pattern, QList<Entry>* entries, Tra
         Transfer t;
         t.feedback = feedback;
         t.buffer = &listing;
+        t.most = kMaxListingBytes;
         const CURLcode code = perform(url(m_folder), false, &t);
         if (code != CURLE_OK)
             return failed(QStringLiteral("Listing the folder failed"), code, t);
@@ -450,6 +483,7 @@ bool FtpClientCurl::getFile(const QString& remoteName, const QString& localPath,
         t.feedback = feedback;
         t.file = &file.file();
         t.expected = expectedSize;
+        t.most = expectedSize > 0 ? expectedSize : std::max<qint64>(m_options.maximumBytes, 1);
         const CURLcode code = perform(url(m_folder, remoteName), false, &t);
         if (code != CURLE_OK)
             return failed(QStringLiteral("Downloading %1 failed").arg(remoteName), code, t);

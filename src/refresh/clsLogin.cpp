@@ -2,6 +2,7 @@
 
 #include "core/modSistema.h"
 #include "platform/Services.h"
+#include "repository/VerificacaoPacote.h"
 
 using platform::FtpClient;
 
@@ -16,6 +17,12 @@ FtpClient::Options clsLogin::OpcoesFtp()
     FtpClient::Options opcoes;
     opcoes.tls = FtpClient::tlsFromSetting(modSistema::LerIni(QStringLiteral("FTP TLS")));
     opcoes.caFile = modSistema::LerIni(QStringLiteral("FTP CA File"));
+    // A download is a package: it may bring no more than a package may unpack to.
+    opcoes.maximumBytes = VerificacaoPacote::LimitesConfigurados().totalMaximo;
+    bool ok = false;
+    const qint64 kb = modSistema::LerIni(QStringLiteral("FTP Minimum Rate KB")).trimmed().toLongLong(&ok);
+    if (ok && kb > 0 && kb < (qint64(1) << 40))
+        opcoes.minimumBytesPerSecond = kb << 10;
     return opcoes;
 }
 

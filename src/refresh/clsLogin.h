@@ -26,7 +26,9 @@ public:
     bool Entrar(const QString& usuario, const QString& senha, const QString& servidor, const QString& pasta);
 
     // The client's options from the settings file: TLS unless "FTP TLS=0"; "FTP CA File" names a
-    // PEM file of trusted authorities for a server signed by a private authority.
+    // PEM file of trusted authorities for a server signed by a private authority; a download's deadline
+    // at "FTP Minimum Rate KB" (KiB a second, default 32) of its size, or of "Package Size Limit MB"
+    // when the server announces none.
     static platform::FtpClient::Options OpcoesFtp();
     // A new client set up for host, user and password.
     static std::unique_ptr<platform::FtpClient> NovoCliente(const QString& servidor, const QString& usuario,

@@ -25,10 +25,11 @@ bool readLine(FakeConnection& c, QByteArray* line)
 
 } // namespace
 
-FakeFtp::FakeFtp(QByteArray name, QByteArray content, Pace pace)
+FakeFtp::FakeFtp(QByteArray name, QByteArray content, Pace pace, bool tellsSize)
     : m_name(std::move(name))
     , m_content(std::move(content))
     , m_pace(pace)
+    , m_tellsSize(tellsSize)
     , m_data([this](FakeConnection& c) { send(c); })
     , m_control([this](FakeConnection& c) { converse(c); })
 {
@@ -49,7 +50,7 @@ void FakeFtp::send(FakeConnection& c)
 {
     if (!waitUntil(c, [this] { return m_requested.load() > m_sent.load(); }))
         return;
-    if (m_pace == Pace::Full ? c.write(m_content) : c.trickle(m_content))
+    if (m_pace.chunk == 0 ? c.write(m_content) : c.writePaced(m_content, m_pace.chunk, m_pace.everyMs))
         ++m_sent;
 }
 
@@ -74,6 +75,8 @@ void FakeFtp::converse(FakeConnection& c)
             ok = reply("250 Folder entered");
         else if (command == "TYPE" || command == "NOOP")
             ok = reply("200 OK");
+        else if (command == "SIZE" && !m_tellsSize)
+            ok = reply("502 Not implemented");
         else if (command == "SIZE")
             ok = reply(argument == m_name ? "213 " + QByteArray::number(m_content.size()) : QByteArray("550 No such file"));
         else if (command == "EPSV")

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <stdexcept>
@@ -86,13 +87,20 @@ bool FakeConnection::write(const QByteArray& bytes)
 bool FakeConnection::trickle(const QByteArray& bytes)
 {
     stall();
-    for (const char byte : bytes) {
-        if (!write(QByteArray(1, byte)))
+    return writePaced(bytes, 1, TrickleMs);
+}
+
+bool FakeConnection::writePaced(const QByteArray& bytes, qsizetype chunk, int everyMs)
+{
+    for (qsizetype at = 0; at < bytes.size(); at += chunk) {
+        if (!write(bytes.mid(at, chunk)))
             return false;
-        for (int waited = 0; waited < TrickleMs; waited += SliceMs) {
+        const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(everyMs);
+        while (std::chrono::steady_clock::now() < next) {
             if (m_stopping.load())
                 return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(SliceMs));
+            std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(next - std::chrono::steady_clock::now(),
+                                                                                       std::chrono::milliseconds(SliceMs)));
         }
     }
     return true;

@@ -23,6 +23,8 @@ public:
     // Sends the bytes one at a time, TrickleMs apart: a server that answers, but never within any time.
     bool trickle(const QByteArray& bytes);
     static constexpr int TrickleMs = 500;
+    // Sends the bytes chunk at a time, everyMs apart.
+    bool writePaced(const QByteArray& bytes, qsizetype chunk, int everyMs);
     // Waits, reading and dropping whatever comes, until the client goes or the server stops: a server that takes
     // a request and never answers it.
     void ignoreEverything();

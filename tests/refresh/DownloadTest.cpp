@@ -153,6 +153,34 @@ QString statusLine(const frmListaFTP& janela)
 
 } // namespace
 
+// A download's deadline comes from the settings file: its floor rate from "FTP Minimum Rate KB" (KiB a second, 32
+// when absent or not a positive number), and the most a download of no announced size may bring from "Package Size
+// Limit MB", as a package.
+TEST(FtpDownloadOptions, TheDeadlineOfADownloadComesFromTheSettingsFile)
+{
+    const struct {
+        const char* taxa;
+        const char* limite;
+        qint64 bytesPorSegundo;
+        qint64 maximo;
+    } casos[] = {
+        {"", "", qint64(32) << 10, qint64(8) << 30},
+        {"8", "100", qint64(8) << 10, qint64(100) << 20},
+        {"0", "-5", qint64(32) << 10, qint64(8) << 30},
+        {"rápido", "muito", qint64(32) << 10, qint64(8) << 30},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.taxa) + " / " + c.limite);
+        modSistema::GravarIni(QStringLiteral("FTP Minimum Rate KB"), QString::fromUtf8(c.taxa));
+        modSistema::GravarIni(QStringLiteral("Package Size Limit MB"), QString::fromUtf8(c.limite));
+        const platform::FtpClient::Options opcoes = clsLogin::OpcoesFtp();
+        EXPECT_EQ(opcoes.minimumBytesPerSecond, c.bytesPorSegundo);
+        EXPECT_EQ(opcoes.maximumBytes, c.maximo);
+    }
+    modSistema::GravarIni(QStringLiteral("FTP Minimum Rate KB"), QString());
+    modSistema::GravarIni(QStringLiteral("Package Size Limit MB"), QString());
+}
+
 TEST_F(DownloadTest, SignInRefusesMissingInputWithTheMessageOfTheFirstEmptyBox)
 {
     QTemporaryDir shared;

@@ -453,8 +453,8 @@ TEST(FtpClientSlowServer, ATransferBelowTheFloorForItsTimeEndsWithAnError)
         testing_support::FakeFtp::Pace pace;
         bool arrives;
     } cases[] = {
-        {"at full speed", testing_support::FakeFtp::Pace::Full, true},
-        {"two bytes a second", testing_support::FakeFtp::Pace::Trickle, false},
+        {"at full speed", testing_support::FakeFtp::Full, true},
+        {"two bytes a second", testing_support::FakeFtp::Trickle, false},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
@@ -477,6 +477,56 @@ TEST(FtpClientSlowServer, ATransferBelowTheFloorForItsTimeEndsWithAnError)
         } else {
             EXPECT_FALSE(QFile::exists(target));
             EXPECT_NE(c->lastError().indexOf(QLatin1String("stayed below 1024 bytes a second for 2 s")), -1)
+                << c->lastError().toStdString();
+        }
+    }
+}
+
+// However a server sends a file, just above the floor of a transfer's speed or in bursts that keep its average
+// there, the download ends by a deadline made from the size the server gives (here twice the floor's 2 s and one
+// more for each 4 KiB of 16 KiB: 8 s, where the file would take 11 s), with an error that says so; from a server
+// that tells no size, by the most a download may bring. A server only somewhat slow is downloaded whole within it.
+TEST(FtpClientSlowServer, ADownloadEndsByTheDeadlineItsSizeGivesHoweverItsBytesCome)
+{
+    const QByteArray content = served(16 * 1024);
+    using testing_support::FakeFtp;
+    const struct {
+        const char* what;
+        FakeFtp::Pace pace;
+        bool sizeKnown;
+        bool arrives;
+    } cases[] = {
+        {"just above the floor", FakeFtp::Steady(1536), true, false},
+        {"a burst of 2.5 KiB every 1.9 s", FakeFtp::Bursts(5 * 512, 1900), true, false},
+        {"just above the floor, no size told", FakeFtp::Steady(1536), false, false},
+        {"at 16 KiB a second", FakeFtp::Steady(16 * 1024), true, true},
+        {"at full speed", FakeFtp::Full, true, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        QTemporaryDir local;
+        FakeFtp server("vendas.lum", content, k.pace, k.sizeKnown);
+        FtpClient::Options o;
+        o.tls = false;
+        o.connectTimeoutSeconds = 10;
+        o.responseTimeoutSeconds = 10;
+        o.lowSpeedSeconds = 2;
+        o.minimumBytesPerSecond = 4 * 1024;
+        o.maximumBytes = content.size();
+        auto c = FtpClient::create(o);
+        c->setHost(QStringLiteral("127.0.0.1:%1").arg(server.port()));
+        c->setUser(QStringLiteral("lumetra"));
+        c->setPassword(QStringLiteral("segredo"));
+        ASSERT_TRUE(c->connect()) << c->lastError().toStdString();
+        const qint64 size = c->remoteFileSize(QStringLiteral("vendas.lum"));
+        ASSERT_EQ(size, k.sizeKnown ? content.size() : -1);
+        const QString target = QDir(local.path()).filePath(QStringLiteral("vendas.lum"));
+        EXPECT_EQ(c->getFile(QStringLiteral("vendas.lum"), target, size), k.arrives) << c->lastError().toStdString();
+        if (k.arrives) {
+            EXPECT_EQ(readFile(target), content);
+        } else {
+            EXPECT_FALSE(QFile::exists(target));
+            EXPECT_NE(c->lastError().indexOf(QLatin1String("it took longer than the 8 s its size allows at 4096 bytes a second")), -1)
                 << c->lastError().toStdString();
         }
     }
