@@ -19,7 +19,7 @@ using platform::ShownText::tip;
 using testing_support::literal;
 
 // A tip shows its text as it stands, whatever it holds: markup that would load a picture or a style
-// sheet, a link, entities, blanks, tabs and line breaks; and a text Qt reads as plain stays as it was.
+// sheet, a link, entities, blanks, tabs and single line breaks; and a text Qt reads as plain stays as it was.
 TEST(ShownText, ATipShowsItsTextAsItStands)
 {
     const struct {
@@ -37,7 +37,7 @@ TEST(ShownText, ATipShowsItsTextAsItStands)
         {"a style sheet", QStringLiteral("<style>@import url(/nonexistent/zero);</style>Sul"), false},
         {"a table's picture", QStringLiteral("  <table background=\"/nonexistent/zero\"><tr><td>x</td></tr></table>"), false},
         {"entities", QStringLiteral("<b>&amp; &lt;i&gt; &nbsp;</b>"), false},
-        {"blanks and breaks", QStringLiteral("<b>a  b\tc\nd\n\n\ne  </b>"), false},
+        {"blanks and breaks", QStringLiteral("<b>a  b\tc\nd\ne  </b>"), false},
         {"a paragraph of its own", QStringLiteral("<p style=\"white-space:pre\">x</p>"), false},
     };
     for (const auto& c : casos) {
@@ -107,6 +107,49 @@ TEST(ShownText, ALongTextShowsCutAndWrapped)
         EXPECT_LE(janela->width(), janela->screen()->availableGeometry().width());
         EXPECT_LE(janela->width(), QFontMetrics(janela->font()).horizontalAdvance(QString(LinhaMaxima + 8, QLatin1Char('W'))));
         EXPECT_LE(janela->height(), janela->screen()->availableGeometry().height());
+        QToolTip::hideText();
+    }
+}
+
+// Each run of line breaks folds into one, none is left at the ends, and a tip shows a few lines at most, the last
+// with an ellipsis when more were left out: a tip of 400 line breaks, or of 200 short lines, is a few lines tall
+// beside the pointer, never as tall as the screen. A text of a few lines shows as it stands.
+TEST(ShownText, RunsOfLineBreaksFoldAndATipShowsAFewLinesAtMost)
+{
+    using platform::ShownText::LinhasMaximas;
+    QStringList curtas;
+    for (int i = 1; i <= 200; ++i)
+        curtas << QStringLiteral("L%1").arg(i);
+    const struct {
+        const char* nome;
+        QString texto;
+        QString mostrado;
+    } casos[] = {
+        {"400 line breaks", QString(400, QLatin1Char('\n')), QString()},
+        {"a word among 300 line breaks", QString(150, QLatin1Char('\n')) + QStringLiteral("Norte") + QString(150, QLatin1Char('\n')),
+         QStringLiteral("Norte")},
+        {"a run of every kind of line break, blanks among them",
+         QStringLiteral("Norte \r\n\r\n\t\u2029\u2028\v\f\u0085  Sul"), QStringLiteral("Norte\nSul")},
+        {"200 short lines", curtas.join(QLatin1Char('\n')),
+         QStringList(curtas.mid(0, LinhasMaximas)).join(QLatin1Char('\n')) + QChar(0x2026)},
+        {"a few lines", QStringLiteral("Vendas: 10\nCompras: 7\nSaldo: 3"), QStringLiteral("Vendas: 10\nCompras: 7\nSaldo: 3")},
+    };
+    QWidget alvo;
+    alvo.show();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(testing_support::dica(tip(c.texto)).texto, c.mostrado);
+        if (c.mostrado.isEmpty()) {
+            EXPECT_TRUE(tip(c.texto).isEmpty());
+            continue;
+        }
+        QToolTip::showText(alvo.mapToGlobal(QPoint(1, 1)), tip(c.texto), &alvo);
+        const QWidget* janela = nullptr;
+        for (const QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("QTipLabel") && w->isVisible())
+                janela = w;
+        ASSERT_NE(janela, nullptr);
+        EXPECT_LE(janela->height(), QFontMetrics(janela->font()).lineSpacing() * (LinhasMaximas + 2));
         QToolTip::hideText();
     }
 }
