@@ -143,6 +143,38 @@ TEST(ChartModelData, TextValuesAreReadUnderTheChartLocale)
     EXPECT_EQ(m.value(0, 2), 3.0);
 }
 
+// A value given as an exact decimal: the point keeps it where its double holds fewer of its digits, and writes it in
+// the axis's format; a later value of the point, a clear and a smaller fill let it go.
+TEST(ChartModelData, AnExactDecimalIsKeptWhereItsDoubleHoldsFewerDigits)
+{
+    using platform::Decimal;
+    ChartModel m;
+    m.setLocale(PtBr);
+    m.AxisY().LabelsFormat().setCustomFormat(QStringLiteral("#,##0.00"));
+    m.OpenData(ValuesData, 1, 3);
+    m.setValue(0, 0, Decimal(89876543220010940, 2));
+    m.setValue(0, 1, Decimal(123456, 2));
+    m.setValue(0, 2, Decimal(-89876543220010940, 2));
+    EXPECT_DOUBLE_EQ(m.value(0, 0), 898765432200109.4);
+    EXPECT_DOUBLE_EQ(m.value(0, 1), 1234.56);
+    ASSERT_NE(m.exactValue(0, 0), nullptr);
+    EXPECT_EQ(m.exactValue(0, 1), nullptr) << "fifteen digits or fewer: the double holds them";
+    EXPECT_EQ(m.valueText(0, 0), QStringLiteral("898.765.432.200.109,40"));
+    EXPECT_EQ(m.valueText(0, 1), QStringLiteral("1.234,56"));
+    EXPECT_EQ(m.valueText(0, 2), QStringLiteral("-898.765.432.200.109,40"));
+    m.setValue(0, 0, 5.0);
+    EXPECT_EQ(m.exactValue(0, 0), nullptr);
+    EXPECT_EQ(m.valueText(0, 0), QStringLiteral("5,00"));
+    m.OpenData(ValuesData, 1, 2);
+    m.setValue(0, 0, Decimal(89876543220010940, 2));
+    EXPECT_EQ(m.exactValue(0, 2), nullptr);
+    m.OpenData(ValuesData, 1, 1);
+    m.OpenData(ValuesData, 1, 3);
+    EXPECT_NE(m.exactValue(0, 0), nullptr);
+    m.ClearData(ClearAllData);
+    EXPECT_EQ(m.exactValue(0, 0), nullptr);
+}
+
 TEST(ChartModelData, BadIndexesAndKindsAreRuntimeErrors)
 {
     ChartModel m;
@@ -471,6 +503,8 @@ TEST(ChartScale, NiceStepsAndBounds)
     EXPECT_EQ((charts::ChartScale{0, 1000, 200}).decimals(), 0);
 }
 
+// The chart's numbers in the grid's formats and the locale's separators ("0.##" keeps its point, as the grid writes
+// it); the empty format writes the digits alone.
 TEST(ChartNumberFormat, CustomFormatsFollowTheLocale)
 {
     struct Case {
@@ -484,7 +518,7 @@ TEST(ChartNumberFormat, CustomFormatsFollowTheLocale)
         {1234.56, "#,##0", EnUs, "1,235"},       {1234.56, "#,##0", PtBr, "1.235"},
         {-1234.5, "#,##0.00", EnUs, "-1,234.50"}, {-0.004, "#,##0.00", EnUs, "0.00"},
         {0.256, "0.0%", EnUs, "25.6%"},          {10, "R$ #,##0.00", PtBr, "R$ 10,00"},
-        {2.5, "0.##", EnUs, "2.5"},              {2, "0.##", EnUs, "2"},
+        {2.5, "0.##", EnUs, "2.5"},              {2, "0.##", EnUs, "2."},
         {1234567, "0", EnUs, "1234567"},         {2.5, "", PtBr, "2,5"},
         {1e6, "", EnUs, "1000000"},
     };
@@ -492,4 +526,9 @@ TEST(ChartNumberFormat, CustomFormatsFollowTheLocale)
         EXPECT_EQ(charts::ChartNumberFormat::format(c.value, c.format, c.locale), c.expected)
             << c.value << " " << c.format.toStdString();
     EXPECT_EQ(charts::ChartNumberFormat::format(ChartModel::nullValue(), "#,##0", EnUs), "");
+    // As the grid writes them: a double to its fifteen digits, an exact decimal with all of its own.
+    EXPECT_EQ(charts::ChartNumberFormat::format(898765432200109.40, "#,##0.00", PtBr), "898.765.432.200.109,00");
+    EXPECT_EQ(charts::ChartNumberFormat::format(platform::Decimal(89876543220010940, 2), "#,##0.00", PtBr),
+              "898.765.432.200.109,40");
+    EXPECT_EQ(charts::ChartNumberFormat::format(platform::Decimal(-89876543220010940, 2), "", EnUs), "-898765432200109.4");
 }

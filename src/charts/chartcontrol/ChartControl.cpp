@@ -118,9 +118,7 @@ QString ChartControl::tipTextAt(const QPoint& pos)
     }
     if (hit.hitType != ChartHit::Point)
         return QString();
-    const ChartAxis& axis = m_model.onSecondaryAxis(hit.series) ? m_model.AxisY2() : m_model.AxisY();
-    const double v = m_model.value(hit.series, hit.point);
-    QString text = ChartNumberFormat::format(v, axis.LabelsFormat().CustomFormat(), m_model.locale(), 4);
+    QString text = m_model.valueText(hit.series, hit.point, 4);
     QString label = m_model.Legend(hit.point);
     if (m_model.Gallery() == Scatter && !ChartModel::isNull(m_model.XValue(hit.series, hit.point)))
         text = ChartNumberFormat::format(m_model.XValue(hit.series, hit.point),

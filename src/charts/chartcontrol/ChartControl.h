@@ -58,6 +58,7 @@ public:
     Q_INVOKABLE double value(int series, int point) const { return m_model.value(series, point); }
     void setValue(int series, int point, double v) { m_model.setValue(series, point, v); }
     void setValue(int series, int point, const platform::Variant& v) { m_model.setValue(series, point, v); }
+    void setValue(int series, int point, const platform::Decimal& v) { m_model.setValue(series, point, v); }
     double XValue(int series, int point) const { return m_model.XValue(series, point); }
     void setXValue(int series, int point, double v) { m_model.setXValue(series, point, v); }
     void setXValue(int series, int point, const platform::Variant& v) { m_model.setXValue(series, point, v); }

@@ -1,5 +1,6 @@
 #include "charts/chartcontrol/ChartModel.h"
 
+#include "charts/chartcontrol/ChartNumberFormat.h"
 #include "charts/chartcontrol/ChartPalette.h"
 #include "platform/RuntimeError.h"
 #include "platform/VbCompat.h"
@@ -24,6 +25,22 @@ bool isCartesian(int gallery)
 }
 
 constexpr int MaxTitles = 64;
+
+quint64 pointKey(int series, int point)
+{
+    return quint64(quint32(series)) << 32 | quint32(point);
+}
+
+// Whether a decimal has more significant digits than the 15 a double carries of any decimal.
+bool beyondDouble(const platform::Decimal& d)
+{
+    char text[48];
+    char* end = text + sizeof text;
+    const char* at = d.writeDigits(end);
+    while (end > at && end[-1] == '0')
+        --end;
+    return end - at > 15;
+}
 
 } // namespace
 
@@ -91,6 +108,12 @@ void ChartModel::resizeData(int series, int points)
                                      QStringLiteral("Too many chart values"), QStringLiteral("Chart.OpenData"));
     m_nSeries = series;
     m_nValues = points;
+    for (auto it = m_exact.begin(); it != m_exact.end();) {
+        if (int(it.key() >> 32) >= series || int(quint32(it.key())) >= points)
+            it = m_exact.erase(it);
+        else
+            ++it;
+    }
     m_values.resize(static_cast<size_t>(series));
     for (auto& s : m_values)
         s.resize(static_cast<size_t>(points), nullValue());
@@ -120,6 +143,7 @@ void ChartModel::ClearData(int flags)
         // X values belong to the points, so they go with them.
         m_values.clear();
         m_xValues.clear();
+        m_exact.clear();
         m_hasXValues = false;
         m_nSeries = 0;
         m_nValues = 0;
@@ -176,12 +200,37 @@ void ChartModel::setValue(int series, int point, double value)
     checkIndex(series, point);
     ensureSize(series + 1, point + 1);
     m_values[static_cast<size_t>(series)][static_cast<size_t>(point)] = std::isfinite(value) ? value : nullValue();
+    if (!m_exact.isEmpty())
+        m_exact.remove(pointKey(series, point));
     touch();
 }
 
 void ChartModel::setValue(int series, int point, const platform::Variant& value)
 {
     setValue(series, point, toNumber(value));
+}
+
+void ChartModel::setValue(int series, int point, const platform::Decimal& value)
+{
+    setValue(series, point, value.toDouble());
+    if (beyondDouble(value) && !isNull(this->value(series, point)))
+        m_exact.insert(pointKey(series, point), value);
+}
+
+const platform::Decimal* ChartModel::exactValue(int series, int point) const
+{
+    if (m_exact.isEmpty())
+        return nullptr;
+    const auto it = m_exact.constFind(pointKey(series, point));
+    return it == m_exact.constEnd() ? nullptr : &it.value();
+}
+
+QString ChartModel::valueText(int series, int point, int generalDecimals) const
+{
+    const QString format = (onSecondaryAxis(series) ? m_axisY2 : m_axisY).LabelsFormat().CustomFormat();
+    if (const platform::Decimal* exact = exactValue(series, point))
+        return ChartNumberFormat::format(*exact, format, m_locale);
+    return ChartNumberFormat::format(value(series, point), format, m_locale, generalDecimals);
 }
 
 double ChartModel::XValue(int series, int point) const

@@ -10,6 +10,7 @@
 #include "charts/chartcontrol/ChartScale.h"
 #include "charts/chartcontrol/ChartSeries.h"
 #include "charts/chartcontrol/ChartTitle.h"
+#include "platform/Decimal.h"
 #include "platform/Variant.h"
 
 #include <QColor>
@@ -76,6 +77,15 @@ public:
     double value(int series, int point) const;
     void setValue(int series, int point, double value);
     void setValue(int series, int point, const platform::Variant& value);
+    // A value known as an exact decimal: the point takes the double nearest to it, and where the decimal has
+    // more significant digits than a double carries (15), its label writes the decimal's own digits, as the
+    // pivot grid writes them.
+    void setValue(int series, int point, const platform::Decimal& value);
+    // The exact decimal a point keeps beside its double, or none.
+    const platform::Decimal* exactValue(int series, int point) const;
+    // A point's value as the chart writes it, by the format of its value axis: its exact decimal where it keeps
+    // one. An empty format writes up to generalDecimals decimals.
+    QString valueText(int series, int point, int generalDecimals = 2) const;
     double XValue(int series, int point) const;
     void setXValue(int series, int point, double value);
     void setXValue(int series, int point, const platform::Variant& value);
@@ -220,6 +230,8 @@ private:
     int m_nValues = 0;
     std::vector<std::vector<double>> m_values;
     std::vector<std::vector<double>> m_xValues;
+    // The exact decimals of the points whose doubles hold fewer of their digits, by series << 32 | point.
+    QHash<quint64, platform::Decimal> m_exact;
     bool m_hasXValues = false;
     bool m_open = false;
     QStringList m_pointLegends;

@@ -1,18 +1,21 @@
 #pragma once
 
+#include "platform/Decimal.h"
+
 #include <QLocale>
 #include <QString>
 
 namespace charts {
 
-// Writes numbers by a custom format of the "#,##0.00" kind: literal text before and after the
-// number, a group separator when the integer part holds a comma, as many decimals as the pattern
-// has digits after the point (zeros always written, # only when needed), "%" multiplies by 100.
-// Separators are the locale's. An empty format writes up to `generalDecimals` decimals, trimmed.
+// Writes a chart's numbers by a format text of the "#,##0.00" kind through the same routine as the pivot grid
+// (platform::VbFormat), so that a label writes the digits the grid writes for the same value. An empty format
+// writes up to `generalDecimals` decimals, trimmed, without group separators.
 class ChartNumberFormat {
 public:
     static QString format(double value, const QString& customFormat, const QLocale& locale,
                           int generalDecimals = 10);
+    // An exact decimal with its own digits, rounded once at the decimals the format shows.
+    static QString format(const platform::Decimal& value, const QString& customFormat, const QLocale& locale);
 };
 
 } // namespace charts
