@@ -246,7 +246,7 @@ void ChartController::CarregarGrafico(const platform::ado::Recordset& linha, Mem
     m_janela.PosicionarDaLinha(grafico, linha);
     grafico->Highlight().setEnabled(false);
     grafico->setShowTips(false);
-    grafico->SetMessage(QStringLiteral("NoData"), modSistema::ObterTexto(Texto::SemDadosDisponiveis));
+    PreenchimentoGrafico::DarMensagens(*grafico);
     const qint32 cor = platform::Color::parseDecimal(linha.value(QStringLiteral("Cor")).toString(), grafico->BackColor());
     grafico->setBackColor(cor);
     grafico->setInsideColor(cor);
@@ -414,7 +414,7 @@ void ChartController::PrepararGraficoConvertido(ChartControl& grafico, const Qua
     grafico.setShowTips(exibicao);
     grafico.setView3D(false);
     grafico.setView3DDepth(0);
-    grafico.SetMessage(QStringLiteral("NoData"), modSistema::ObterTexto(Texto::SemDadosDisponiveis));
+    PreenchimentoGrafico::DarMensagens(grafico);
     grafico.raise();
 }
 

@@ -71,14 +71,54 @@ int limitar(int n, qint32 limite)
     return std::min(n, limite == 0 ? ItensMaximos : std::min(limite, ItensMaximos));
 }
 
-// The cell read as a value; the number format follows its text when it is a number.
-double valorDe(const QString& texto, const QLocale& locale, bool& formatoMonetario)
+// The number as a point's value, with its exact digits where the text gives them.
+void escrever(ChartControl& g, int serie, int ponto, const Numero& numero)
+{
+    if (numero.exato)
+        g.setValue(serie, ponto, *numero.exato);
+    else
+        g.setValue(serie, ponto, numero.valido ? numero.valor : charts::ChartModel::nullValue());
+}
+
+// The cell written as a point's value; the number format follows its text when it is a number.
+void escreverCelula(ChartControl& g, int serie, int ponto, const QString& texto, const QLocale& locale,
+                    bool& formatoMonetario)
 {
     const Numero numero = LerNumero(texto, locale);
-    if (!numero.valido)
-        return charts::ChartModel::nullValue();
-    formatoMonetario = numero.decimais;
-    return numero.valor;
+    if (numero.valido)
+        formatoMonetario = numero.decimais;
+    escrever(g, serie, ponto, numero);
+}
+
+// The digits of a reduced number text, read as the locale writes them, as an exact decimal; none when the
+// decimal cannot hold them.
+std::optional<platform::Decimal> decimalDe(const QString& reduzido, const QLocale& locale, bool negativo)
+{
+    const QString grupo = locale.groupSeparator();
+    const QString ponto = locale.decimalPoint();
+    platform::Decimal::Int128 unidades = 0;
+    int casas = -1;
+    int digitos = 0;
+    for (const QChar c : reduzido) {
+        if (c.isDigit()) {
+            if (unidades == 0 && c == u'0') {
+                casas += casas >= 0;
+            } else if (++digitos > 38) {
+                return std::nullopt;
+            } else {
+                unidades = unidades * 10 + c.digitValue();
+                casas += casas >= 0;
+            }
+        } else if (ponto.size() == 1 && c == ponto.at(0) && casas < 0) {
+            casas = 0;
+        } else if (!(grupo.size() == 1 && c == grupo.at(0))) {
+            return std::nullopt;
+        }
+    }
+    casas = std::max(casas, 0);
+    if (casas > platform::Decimal::kMostPlaces)
+        return std::nullopt;
+    return platform::Decimal(negativo ? -unidades : unidades, casas);
 }
 
 void testarFormato(const QString& texto, const QLocale& locale, bool& formatoMonetario)
@@ -150,7 +190,7 @@ void umaSerie(ChartControl& g, const Matriz& v, const Opcoes& opcoes, bool& form
     }
     const int serie = comparar ? 1 : 0;
     for (int b = 1; b <= pontos; ++b) {
-        g.setValue(serie, b - 1, valorDe(v(1, b), locale, formato));
+        escreverCelula(g, serie, b - 1, v(1, b), locale, formato);
         g.setLegend(b - 1, v(0, b));
     }
     formatarEixos(g, formato);
@@ -185,7 +225,7 @@ void variasSeries(ChartControl& g, const Matriz& v, const Opcoes& opcoes, bool& 
     g.OpenData(charts::ValuesData, series, pontos);
     for (int b = 1; b <= series; ++b) {
         for (int a = 1; a <= pontos; ++a) {
-            g.setValue(b - 1, a - 1, valorDe(v(a, b), locale, formato));
+            escreverCelula(g, b - 1, a - 1, v(a, b), locale, formato);
             g.setLegend(a - 1, v(a, 0));
         }
         g.series(b - 1).setLegend(v(0, b));
@@ -210,7 +250,7 @@ void dispersao(ChartControl& g, const Matriz& v, qint32 limite, bool& formato, c
             testarFormato(v(a, b), locale, formato);
         const Numero y = LerNumero(v(2, b), locale);
         const Numero x = LerNumero(v(1, b), locale);
-        g.setValue(0, b - 1, y.valido ? y.valor : charts::ChartModel::nullValue());
+        escrever(g, 0, b - 1, y);
         g.setXValue(0, b - 1, x.valido ? x.valor : charts::ChartModel::nullValue());
         g.setLegend(b - 1, v(0, b));
     }
@@ -258,6 +298,7 @@ Numero LerNumero(const QString& texto, const QLocale& locale)
     numero.valido = true;
     numero.valor = valor;
     numero.decimais = texto.contains(locale.decimalPoint());
+    numero.exato = decimalDe(reduzido, locale, valor < 0);
     return numero;
 }
 
@@ -327,6 +368,12 @@ Layout DesenharDados(ChartControl& grafico, const QVariant& dados, const Opcoes&
     }
     dispersao(grafico, v, opcoes.limite, formatoMonetario, locale);
     return Layout::Dispersao;
+}
+
+void DarMensagens(ChartControl& grafico)
+{
+    grafico.SetMessage(QStringLiteral("NoData"), modSistema::ObterTexto(Texto::SemDadosDisponiveis));
+    grafico.SetMessage(QStringLiteral("LeftOut"), modSistema::ObterTexto(Texto::ItensNaoPositivosForaDoGrafico));
 }
 
 void LegendarCaixa(charts::ChartLegendBox& caixa, const QString& titulo)

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "charts/chartcontrol/ChartModel.h"
+#include "platform/Decimal.h"
 
 #include <QLocale>
 #include <QString>
 #include <QVariant>
 
+#include <optional>
 #include <vector>
 
 class QWidget;
@@ -31,11 +33,14 @@ namespace PreenchimentoGrafico {
 
 // A cell text read as a chart value: its digits, commas and points read as a number under the
 // locale, negative when a "-" comes before its first digit. `decimais` is whether the text holds
-// the locale's decimal separator (the value axis then shows two decimals).
+// the locale's decimal separator (the value axis then shows two decimals). `exato` is the same number
+// with every digit the text writes, where a decimal holds them (up to 38 digits, 30 of them decimals):
+// a chart's label then writes the digits the view writes.
 struct Numero {
     bool valido = false;
     double valor = 0;
     bool decimais = false;
+    std::optional<platform::Decimal> exato;
 };
 Numero LerNumero(const QString& texto, const QLocale& locale = QLocale());
 
@@ -100,6 +105,10 @@ QStringList ItensDasCores(const pivotcontrol::Quadrixtended& visao);
 // is drawn (Layout::Nenhum) when the array has no item on its first side.
 Layout DesenharDados(charts::ChartControl& grafico, const QVariant& dados, const Opcoes& opcoes,
                      bool& formatoMonetario, const QLocale& locale = QLocale());
+
+// The texts a chart writes of itself, in the program's language: while it holds no data, and under a pie's
+// legend when it leaves out items of zero or less.
+void DarMensagens(charts::ChartControl& grafico);
 
 // Alignment, title and fonts of a legend box.
 void LegendarCaixa(charts::ChartLegendBox& caixa, const QString& titulo);

@@ -192,7 +192,7 @@ void frmGrafico::CriarControles()
     m_crtGrafico = new ChartControl(this);
     m_crtGrafico->setObjectName(QStringLiteral("crtGrafico"));
     m_crtGrafico->setGeometry(twips(240, 1200, 7935, 5055));
-    m_crtGrafico->SetMessage(QStringLiteral("NoData"), modSistema::ObterTexto(Texto::SemDadosDisponiveis));
+    PG::DarMensagens(*m_crtGrafico);
     // The look of the initial ticks: bars, the first palette, gradient, values, horizontal labels.
     PG::AplicarTipo(*m_crtGrafico, TipoInicial);
     PG::AplicarPaleta(*m_crtGrafico, PaletaInicial);

@@ -97,9 +97,12 @@ TEST(ChartRenderOptions, EachSettingShowsInThePicture)
                                                             on.hits.hitTest(on.bar(0, 1).topRight() + QPointF(-1, 1)).hitType == ChartHit::Point; }},
         {"point labels above the bars", [](ChartModel& m) { m.setPointLabels(true); },
          [](const Picture& off, const Picture& on) {
-             const QRectF b = on.bar(0, 1);
-             const QRect above(qRound(b.left()), qRound(b.top()) - 16, qRound(b.width()), 14);
-             return chart_test::countInk(on.image, above, Qt::white) > 10 && chart_test::countInk(off.image, above, Qt::white) == 0;
+             const auto above = [](const Picture& pic) {
+                 const QRectF b = pic.bar(0, 1);
+                 return chart_test::countInk(pic.image, QRect(qRound(b.left()), qRound(b.top()) - 16, qRound(b.width()), 14),
+                                             Qt::white);
+             };
+             return above(on) > 10 && above(off) == 0;
          }},
     };
     const Picture off = paint([](ChartModel&) {});

@@ -466,17 +466,30 @@ void esperarCadaValor(const Rotulos& l, int series, int pontos)
         }
 }
 
-// Written labels on one line (most of their texts' heights overlap) stand at least three pixels apart.
+// Written labels on one line (most of their texts' heights overlap, across or turned upwards) stand at least three
+// pixels apart along it; labels of the two directions do not overlap.
 void esperarVaosEntreRotulos(const ChartHitMap& hits)
 {
-    std::vector<QRectF> escritos;
+    std::vector<const ChartHitMap::ValueLabel*> escritos;
     for (const ChartHitMap::ValueLabel& v : hits.valueLabels())
         if (v.written)
-            escritos.push_back(v.box);
+            escritos.push_back(&v);
+    // The digits of a label, without the blank above and below them.
+    const auto digitos = [](const ChartHitMap::ValueLabel& v) {
+        return v.upright ? v.box.adjusted(2, 1, -2, -1) : v.box.adjusted(1, 2, -1, -2);
+    };
+    // A box as a line of text: its extent along the text and across it.
+    const auto ao = [](const ChartHitMap::ValueLabel& v) {
+        return v.upright ? QRectF(v.box.top(), v.box.left(), v.box.height(), v.box.width()) : v.box;
+    };
     for (size_t i = 0; i < escritos.size(); ++i)
         for (size_t j = i + 1; j < escritos.size(); ++j) {
-            const QRectF& a = escritos[i];
-            const QRectF& b = escritos[j];
+            if (escritos[i]->upright != escritos[j]->upright) {
+                EXPECT_FALSE(digitos(*escritos[i]).intersects(digitos(*escritos[j]))) << i << " " << j;
+                continue;
+            }
+            const QRectF a = ao(*escritos[i]);
+            const QRectF b = ao(*escritos[j]);
             if (std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top()) > 8) {
                 EXPECT_GE(std::max(a.left(), b.left()) - std::min(a.right(), b.right()), 3.0) << i << " " << j;
             }
@@ -503,7 +516,7 @@ TEST(ChartRenderReadable, APieLabelsWhatFitsWithLeadersThatNeverCrossAndMarksThe
         chart_test::esperarGuiasQueNaoSeCruzam(r.hits);
         for (int p = 0; p < 4; ++p)
             EXPECT_TRUE(l.escritos.contains(QStringLiteral("0/%1").arg(p))) << p;
-        EXPECT_GE(l.escritos.size(), altura == 300 ? 16 : 8) << l.marcados.join(QLatin1Char(' ')).toStdString();
+        EXPECT_GE(l.escritos.size(), altura == 300 ? 22 : 12) << l.marcados.join(QLatin1Char(' ')).toStdString();
     }
 }
 
@@ -534,8 +547,10 @@ TEST(ChartRenderReadable, LabelsOfHundredsOfBarsStandAtTheirOwnBarsAndNeverRunTo
 
 // From a few items to many, standing and lying, one series or a few side by side, with numbers written the
 // Brazilian way and the plain way: each value is written or marked at its own bar, never beside a neighbour nor
-// across an axis, and the labels keep the order of their bars. Runs of equal values (a track's price five times
-// over) and a tall bar beside low ones are where labels used to slide onto the next bar or pile up above a group.
+// across an axis, and the labels keep the order of their bars; a label that has room at its bar is written there, the
+// value axis leaving every bar room for its label. Runs of equal values (a track's price five times over) and a tall
+// bar beside low ones are where labels used to slide onto the next bar, pile up above a group, or give way to a mark
+// for want of room before the plot's end.
 TEST(ChartRenderReadable, EveryValueStandsAtItsOwnBarWhateverTheItemCountAndOrientation)
 {
     const auto valores = [](int serie, int n) {
@@ -569,6 +584,8 @@ TEST(ChartRenderReadable, EveryValueStandsAtItsOwnBarWhateverTheItemCountAndOrie
                 const Rotulos l = rotulos(r.hits);
                 EXPECT_EQ(l.escritos.size() + l.marcados.size(), c.series * c.pontos);
                 EXPECT_GE(chart_test::esperarValoresNasSuasBarras(r.hits, c.series, c.pontos, galeria == HorizontalBars), 3);
+                chart_test::esperarRotulosOndeHaLugar(r.hits, m.PointLabelFont().toQFont(), c.series, c.pontos,
+                                                      galeria == HorizontalBars);
                 esperarVaosEntreRotulos(r.hits);
             }
         }
@@ -588,7 +605,9 @@ TEST(ChartRenderReadable, LabelsOfTwoMeasuresStandAtTheirOwnItemsAndStayOffTheGo
     } casos[] = {
         {"grouped bars", Bars, false, 6},
         {"grouped bars under a goal line", Bars, true, 5},
-        {"lines", Lines, false, 8},
+        // The lines of two measures run together: each month has room for one label, above or under both markers
+        // (the lines climbing or falling away on either side take the other), and the other value is marked.
+        {"lines", Lines, false, 6},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -738,4 +757,204 @@ TEST(ChartRenderReadable, AGoalLineTextTakesAPlaceThatHidesNoPointLabel)
     EXPECT_EQ(differing, 0);
     // The caption is still written.
     EXPECT_GT(chart_test::countColor(captioned.image, QColor(200, 0, 0).darker(115)), 0);
+}
+
+namespace {
+
+// The middle of a line's or an area's point: the middle of its marker, or of the slice of the area it owns (half a
+// slice at either end).
+QPointF meioDoPonto(const ChartHitMap& hits, int s, int p, int pontos, bool area)
+{
+    const QRectF b = hits.boundsOf(ChartHit{ChartHit::Point, s, p});
+    if (!area)
+        return b.center();
+    return QPointF(p == 0 ? b.left() : (p == pontos - 1 ? b.right() : b.center().x()), b.center().y());
+}
+
+// The digits of a label written, without the blank above and below them.
+QRectF digitosDe(const ChartHitMap::ValueLabel& v)
+{
+    return v.upright ? v.box.adjusted(2, 1, -2, -1) : v.box.adjusted(1, 2, -1, -2);
+}
+
+// No two labels written share a digit, and no mark touches one.
+void esperarRotulosSeparados(const ChartHitMap& hits)
+{
+    const std::vector<ChartHitMap::ValueLabel>& v = hits.valueLabels();
+    for (size_t i = 0; i < v.size(); ++i)
+        for (size_t j = i + 1; j < v.size(); ++j) {
+            if (!v[i].written && !v[j].written)
+                continue;
+            const QRectF a = v[i].written ? digitosDe(v[i]).adjusted(-1, 0, 1, 0) : v[i].box;
+            const QRectF b = v[j].written ? digitosDe(v[j]).adjusted(-1, 0, 1, 0) : v[j].box;
+            EXPECT_FALSE(a.intersects(b)) << v[i].series << "/" << v[i].point << " and " << v[j].series << "/" << v[j].point;
+        }
+}
+
+} // namespace
+
+// A line's highest point writes its label above it, and its lowest writes its own too (under it, where the lines
+// rising on either side leave it no room above), each with its middle on its point: the value axis leaves room beyond
+// both, so neither gives way to a mark nor slides towards a neighbour, wherever the point lies, in either language.
+TEST(ChartRenderReadable, ALinesHighestAndLowestPointsWriteTheirLabelsAtThem)
+{
+    const struct {
+        const char* caso;
+        std::vector<double> valores;
+        int baixo, alto;
+    } casos[] = {
+        {"sales by year, the lowest first", {449.46, 481.45, 469.58, 477.53, 450.58}, 0, 1},
+        {"a dip between", {472.1, 468.3, 450.02, 469.9, 474.6}, 2, 4},
+        {"a peak last", {12.5, 11.25, 10.75, 13.5, 96.75}, 2, 4},
+    };
+    for (const char* local : {"pt_BR", "C"})
+        for (const auto& c : casos) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(QString::fromLatin1(c.caso), QString::fromLatin1(local)).toStdString());
+            ChartModel m;
+            readable(m, Lines, QStringLiteral("Nature.Sky"));
+            m.setLegendBox(false);
+            m.setLocale(QLocale(QString::fromLatin1(local)));
+            m.AxisY().LabelsFormat().setCustomFormat(QStringLiteral("#,##0.00"));
+            const int n = static_cast<int>(c.valores.size());
+            chart_test::fill(m, {c.valores}, {"2021", "2022", "2023", "2024", "2025"});
+            const Rendered r = render(m, QSize(371, 250));
+            chart_test::esperarValoresNosSeusPontosForaDasLinhas(r.hits, 1, n);
+            for (const ChartHitMap::ValueLabel& v : r.hits.valueLabels()) {
+                if (v.point != c.baixo && v.point != c.alto)
+                    continue;
+                SCOPED_TRACE(v.point);
+                const QPointF q = meioDoPonto(r.hits, 0, v.point, n, false);
+                EXPECT_TRUE(v.written);
+                EXPECT_NEAR(v.box.center().x(), q.x(), 1.0);
+                if (v.point == c.alto) {
+                    EXPECT_LT(v.box.bottom(), q.y()) << "above the highest point";
+                }
+            }
+        }
+}
+
+// A pyramid of many thin tiers, and an area of three series close together: every value is written or marked, no two
+// labels share a digit nor does a mark touch one, and each label's middle stands on its own tier (within its height)
+// or its own point.
+TEST(ChartRenderReadable, PyramidAndAreaLabelsNeverOverlap)
+{
+    {
+        SCOPED_TRACE("pyramid");
+        ChartModel m;
+        readable(m, Pyramid, QStringLiteral("Default.Windows"));
+        genres(m);
+        const Rendered r = render(m, QSize(520, 300));
+        const Rotulos l = rotulos(r.hits);
+        esperarCadaValor(l, 1, 24);
+        EXPECT_GE(l.escritos.size(), 10);
+        esperarRotulosSeparados(r.hits);
+        for (const ChartHitMap::ValueLabel& v : r.hits.valueLabels()) {
+            const QRectF camada = r.hits.boundsOf(ChartHit{ChartHit::Point, 0, v.point});
+            EXPECT_GE(v.box.center().y(), camada.top() - 0.5) << v.point;
+            EXPECT_LE(v.box.center().y(), camada.bottom() + 0.5) << v.point;
+        }
+    }
+    {
+        SCOPED_TRACE("area");
+        ChartModel m;
+        readable(m, Area, QStringLiteral("Default.Windows"));
+        m.setLegendBox(false);
+        m.AxisY().LabelsFormat().setCustomFormat(QStringLiteral("#,##0.00"));
+        chart_test::fill(m, {{103.95, 102.98, 103.01, 127.98, 85.14, 99.5, 101.2, 98.7},
+                             {98.5, 104.1, 101.75, 120.3, 88.6, 97.25, 103.9, 96.1},
+                             {101.2, 99.9, 105.4, 124.6, 86.9, 100.8, 99.3, 100.05}});
+        const Rendered r = render(m, QSize(520, 300));
+        const Rotulos l = rotulos(r.hits);
+        esperarCadaValor(l, 3, 8);
+        EXPECT_GE(l.escritos.size(), 8);
+        esperarRotulosSeparados(r.hits);
+        for (const ChartHitMap::ValueLabel& v : r.hits.valueLabels())
+            EXPECT_NEAR(v.box.center().x(), meioDoPonto(r.hits, v.series, v.point, 8, true).x(), 1.0) << v.series << "/" << v.point;
+    }
+}
+
+// A pie draws no slice of zero or less: its legend lists such an item with an empty swatch and writes the note the
+// chart was given under its items; a pie that leaves nothing out writes none.
+TEST(ChartRenderReadable, APieThatLeavesOutItemsOfZeroOrLessSaysSoInItsLegend)
+{
+    const auto draw = [](const std::vector<double>& valores) {
+        ChartModel m;
+        readable(m, Pie, QStringLiteral("Default.Windows"));
+        m.setLegendBox(true);
+        m.setMultipleColors(true);
+        m.SetMessage(QStringLiteral("LeftOut"), QStringLiteral("Items of zero or less are not drawn."));
+        chart_test::fill(m, {valores}, {"Rock", "Jazz", "Blues", "Metal", "Latin"});
+        return render(m, QSize(520, 300));
+    };
+    // Under the last item listed: the note, or nothing.
+    const auto nota = [](const Rendered& r) {
+        const QRectF ultimo = r.hits.boundsOf(ChartHit{ChartHit::LegendItem, -1, 4});
+        return chart_test::countInk(r.image, ultimo.translated(0, ultimo.height() + 2).toAlignedRect(), Qt::white);
+    };
+    // The middle of an item's swatch.
+    const auto amostra = [](const Rendered& r, int p) {
+        const QRectF linha = r.hits.boundsOf(ChartHit{ChartHit::LegendItem, -1, p});
+        return r.image.pixelColor(QPointF(linha.left() + 9, linha.center().y()).toPoint());
+    };
+    const Rendered todos = draw({40, 12, 25, 9, 35});
+    EXPECT_EQ(nota(todos), 0);
+    const Rendered semDois = draw({40, 0, 25, -5, 35});
+    EXPECT_GT(nota(semDois), 20);
+    for (const int p : {0, 2, 4})
+        EXPECT_NE(amostra(semDois, p), QColor(Qt::white)) << p;
+    for (const int p : {1, 3}) {
+        EXPECT_EQ(amostra(semDois, p), QColor(Qt::white)) << p;
+        EXPECT_TRUE(semDois.hits.boundsOf(ChartHit{ChartHit::Point, 0, p}).isEmpty()) << p;
+    }
+}
+
+// Values past fifteen digits: a point given its exact decimal writes that decimal's digits (where the double nearest
+// it would write others), as the grid writes them, in either language; the value axis's labels are written whole,
+// the last one too, standing or lying.
+TEST(ChartRenderReadable, LabelsOfLongNumbersWriteTheirOwnDigitsAndAxisLabelsAreWhole)
+{
+    using platform::Decimal;
+    const Decimal valores[] = {Decimal(89876543220010940, 2), Decimal(44938271610005470, 2), Decimal(12345678901234567, 2)};
+    const struct {
+        const char* local;
+        QStringList esperados;
+    } casos[] = {
+        {"pt_BR", {"898.765.432.200.109,40", "449.382.716.100.054,70", "123.456.789.012.345,67"}},
+        {"C", {"898,765,432,200,109.40", "449,382,716,100,054.70", "123,456,789,012,345.67"}},
+    };
+    for (const auto& c : casos)
+        for (const int galeria : {Bars, HorizontalBars}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(QString::fromLatin1(c.local)).arg(galeria).toStdString());
+            ChartModel m;
+            readable(m, galeria, QStringLiteral("Default.Windows"));
+            m.setLegendBox(false);
+            m.setLocale(QLocale(QString::fromLatin1(c.local)));
+            m.AxisY().LabelsFormat().setCustomFormat(QStringLiteral("#,##0.00"));
+            m.OpenData(ValuesData, 1, 3);
+            for (int p = 0; p < 3; ++p)
+                m.setValue(0, p, valores[p]);
+            m.CloseData(ValuesData);
+            const Rendered r = render(m, QSize(640, 360));
+            ASSERT_EQ(r.hits.valueLabels().size(), 3u);
+            for (const ChartHitMap::ValueLabel& v : r.hits.valueLabels())
+                EXPECT_EQ(v.text, c.esperados.at(v.point));
+            EXPECT_GE(rotulos(r.hits).escritos.size(), 1);
+            // Each label of the value axis inside the picture, its ink as wide as its text.
+            const QFontMetricsF fm(m.AxisY().Font().toQFont());
+            ASSERT_GE(r.hits.axisLabels().size(), 2u);
+            for (const ChartHitMap::AxisLabel& a : r.hits.axisLabels()) {
+                SCOPED_TRACE(a.text.toStdString());
+                EXPECT_TRUE(QRectF(r.image.rect()).contains(a.box));
+                const QRect faixa = a.box.adjusted(-3, 0, 3, 0).toAlignedRect().intersected(r.image.rect());
+                int esquerda = faixa.right();
+                int direita = faixa.left();
+                for (int y = faixa.top(); y <= faixa.bottom(); ++y)
+                    for (int x = faixa.left(); x <= faixa.right(); ++x)
+                        if (r.image.pixelColor(x, y).lightness() < 160) {
+                            esquerda = std::min(esquerda, x);
+                            direita = std::max(direita, x);
+                        }
+                EXPECT_GE(direita - esquerda + 1, fm.boundingRect(a.text).width() * 0.9);
+            }
+        }
 }

@@ -7,6 +7,9 @@
 #include "charts/PreenchimentoGrafico.h"
 #include "charts/chartcontrol/ChartControl.h"
 #include "core/modSistema.h"
+#include "pivot/Field.h"
+#include "pivot/FieldCollection.h"
+#include "pivot/PivotCube.h"
 #include "pivotcontrol/Quadrixtended.h"
 #include "pivotcontrol/ScriptedGrid.h"
 #include "platform/ado/Connection.h"
@@ -19,6 +22,8 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QRegularExpression>
 #include <QMenu>
 #include <QPointer>
 #include <QScrollBar>
@@ -77,6 +82,8 @@ TEST_F(PainelGraficosTest, AChartWithoutDataOrWithoutItsViewShowsTheNoDataText)
     ASSERT_NE(semBase, nullptr);
     EXPECT_EQ(semBase->NSeries(), 0);
     EXPECT_EQ(semBase->model().message(QStringLiteral("NoData")), semDados);
+    // What a pie's legend says of the items it leaves out, in the program's language too.
+    EXPECT_EQ(semBase->model().message(QStringLiteral("LeftOut")), modSistema::ObterTexto(Texto::ItensNaoPositivosForaDoGrafico));
 
     // Ids on no control: the chart is emptied, or there is nothing to fill.
     janela->PreencherGrafico(999, Grafico);
@@ -117,6 +124,46 @@ TEST_F(PainelGraficosTest, AFillWhoseChartOrViewGoesWhileItYieldsStops)
             EXPECT_EQ(grafico()->NValues(), 3);
         }
         EXPECT_TRUE(caixas().isEmpty());
+    }
+}
+
+// Sums the view holds exactly, past the digits a double keeps (ten thousand amounts of cents and three cents more):
+// the chart's labels write the digits the view's cells write, in either language, and its value axis's labels are
+// written whole.
+TEST_F(PainelGraficosTest, TheChartsLabelsWriteTheDigitsTheViewsCellsWrite)
+{
+    pivot::PivotCube cubo;
+    cubo.Fields().Add(QStringLiteral("Regiao"), QStringLiteral("Regiao"), pivot::RowArea).setVarName(QStringLiteral("ID7_Regiao"));
+    cubo.Fields().Add(QStringLiteral("Ano"), QStringLiteral("Ano"), pivot::ColumnArea).setVarName(QStringLiteral("ID7_Ano"));
+    pivot::Field vendas = cubo.Fields().Add(QStringLiteral("Vendas"), QStringLiteral("Vendas"), pivot::DataArea);
+    vendas.setVarName(QStringLiteral("ID7_Vendas"));
+    vendas.setNumberFormat(QStringLiteral("#,##0.00"));
+    for (int i = 0; i < 10000; ++i)
+        cubo.AddRow({QStringLiteral("Leste"), QStringLiteral("2024"), 98765432109.87});
+    cubo.AddRow({QStringLiteral("Leste"), QStringLiteral("2024"), 0.03});
+    for (const auto& [regiao, valor] : {std::pair{"Norte", 6172839450617.28}, std::pair{"Sul", 4.23}})
+        cubo.AddRow({QString::fromLatin1(regiao), QStringLiteral("2024"), valor});
+    cubo.setPassword(modSistema::SenhaCubo);
+    int opcoes = 3;
+    ASSERT_TRUE(cubo.Save(QDir(modSistema::PastaTemporaria()).filePath(QStringLiteral("7.cub")), &opcoes));
+    alterarGrafico(QStringLiteral("Largura"), Variant(9000));
+    alterarGrafico(QStringLiteral("Altura"), Variant(4500));
+    abrir();
+    ChartControl* g = grafico();
+    ASSERT_EQ(g->NValues(), 3);
+    // The view writes the sum's own digits.
+    ASSERT_EQ(visao()->TextValue(0, 0).remove(QRegularExpression(QStringLiteral("\\D"))), QStringLiteral("98765432109870003"));
+    for (const int tipo : {2, 4}) {
+        SCOPED_TRACE(tipo);
+        PreenchimentoGrafico::AplicarTipo(*g, tipo);
+        const charts::ChartHitMap& mapa = g->hitMap();
+        ASSERT_EQ(mapa.valueLabels().size(), 3u);
+        for (const charts::ChartHitMap::ValueLabel& l : mapa.valueLabels())
+            EXPECT_EQ(l.text, visao()->TextValue(l.point, 0)) << l.point;
+        const QImage imagem = g->renderImage();
+        ASSERT_GE(mapa.axisLabels().size(), 2u);
+        for (const charts::ChartHitMap::AxisLabel& a : mapa.axisLabels())
+            EXPECT_TRUE(QRectF(imagem.rect()).contains(a.box)) << a.text.toStdString();
     }
 }
 

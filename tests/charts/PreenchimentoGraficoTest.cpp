@@ -64,6 +64,7 @@ QString titulo(const ChartControl& g, int i)
     return t ? t->Text() : QString();
 }
 
+// A cell text read as a value, and as the exact decimal its digits write (none past what a decimal holds).
 TEST(NumerosDoGrafico, CellTextsReadAsTheLocaleWritesThem)
 {
     const struct {
@@ -72,24 +73,32 @@ TEST(NumerosDoGrafico, CellTextsReadAsTheLocaleWritesThem)
         bool valido;
         double valor;
         bool decimais;
+        const char* exato;
     } casos[] = {
-        {"1.234,56", ptBR, true, 1234.56, true},
-        {"-1.234,56", ptBR, true, -1234.56, true},
-        {"R$ -1.234", ptBR, true, -1234, false},
-        {"R$ 1.234", ptBR, true, 1234, false},
-        {"12,5%", ptBR, true, 12.5, true},
-        {"1.234-", ptBR, true, 1234, false},
-        {"", ptBR, false, 0, false},
-        {"abc", ptBR, false, 0, false},
-        {"- ", ptBR, false, 0, false},
-        {"1,234", enUS, true, 1234, false},
-        {"12.50", enUS, true, 12.5, true},
-        {"$ -3", enUS, true, -3, false},
+        {"1.234,56", ptBR, true, 1234.56, true, "1234.56"},
+        {"-1.234,56", ptBR, true, -1234.56, true, "-1234.56"},
+        {"R$ -1.234", ptBR, true, -1234, false, "-1234"},
+        {"R$ 1.234", ptBR, true, 1234, false, "1234"},
+        {"12,5%", ptBR, true, 12.5, true, "12.5"},
+        {"1.234-", ptBR, true, 1234, false, "1234"},
+        {"", ptBR, false, 0, false, ""},
+        {"abc", ptBR, false, 0, false, ""},
+        {"- ", ptBR, false, 0, false, ""},
+        {"1,234", enUS, true, 1234, false, "1234"},
+        {"12.50", enUS, true, 12.5, true, "12.5"},
+        {"$ -3", enUS, true, -3, false, "-3"},
+        {"0,05", ptBR, true, 0.05, true, "0.05"},
+        {"898.765.432.200.109,40", ptBR, true, 898765432200109.4, true, "898765432200109.4"},
+        {"898,765,432,200,109.40", enUS, true, 898765432200109.4, true, "898765432200109.4"},
+        {"123.456.789.012.345.664,00", ptBR, true, 123456789012345664.0, true, "123456789012345664"},
+        // Forty digits: more than a decimal holds.
+        {"1.000.000.000.000.000.000.000.000.000.000.000.000.000", ptBR, true, 1e39, false, ""},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.texto);
         const PG::Numero n = PG::LerNumero(QString::fromUtf8(c.texto), c.locale);
         EXPECT_EQ(n.valido, c.valido);
+        EXPECT_EQ(n.exato ? n.exato->toString() : QString(), QString::fromLatin1(c.exato));
         if (c.valido) {
             EXPECT_DOUBLE_EQ(n.valor, c.valor);
             EXPECT_EQ(n.decimais, c.decimais);

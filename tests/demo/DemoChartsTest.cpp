@@ -80,8 +80,19 @@ qint32 baseDe(qint32 grafico)
         .toInt();
 }
 
-// "Gêneros mais vendidos" with all 24 genres, as horizontal and as vertical bars, in either language: each value at
-// its own bar.
+// The labels written at a chart's bars against the room there is at each bar: every value stands at its own bar or
+// is marked there, and a label with room at its bar is written there, the value axis leaving room for it.
+int esperarRotulos(ChartControl& g, bool horizontal)
+{
+    const int escritos = chart_test::esperarValoresNasSuasBarras(g.hitMap(), g.NSeries(), g.NValues(), horizontal);
+    chart_test::esperarRotulosOndeHaLugar(g.hitMap(), g.model().PointLabelFont().toQFont(), g.NSeries(), g.NValues(),
+                                          horizontal);
+    return escritos;
+}
+
+// "Gêneros mais vendidos" with its 20 best-selling genres, largest first, and with all 24, as horizontal and as
+// vertical bars, in either language: each value at its own bar, and written wherever its bar leaves it room, the
+// largest (Rock, Latin, Metal beside the taller bars before them) first of all.
 TEST_F(DemoChartsTest, EveryGenresValueStandsAtItsOwnBarOrIsMarkedThereInEitherLanguage)
 {
     for (const int idioma : {1, 2}) {
@@ -91,19 +102,29 @@ TEST_F(DemoChartsTest, EveryGenresValueStandsAtItsOwnBarOrIsMarkedThereInEitherL
         ASSERT_NE(janela, nullptr);
         ChartControl* generos = grafico(janela, objetos(1, "crtGrafico").at(1).first);
         ASSERT_NE(generos, nullptr);
-        todosOsItens(janela, generos);
-        ASSERT_EQ(generos->NValues(), 24);
-        for (const auto& [tipo, horizontal] : {std::pair{"mnuBarrasHorizontais", true}, std::pair{"mnuBarras", false}}) {
-            SCOPED_TRACE(tipo);
-            comandar(janela, generos, tipo);
-            EXPECT_GE(chart_test::esperarValoresNasSuasBarras(generos->hitMap(), 1, 24, horizontal), 3);
+        for (const int limite : {20, 0}) {
+            SCOPED_TRACE(limite);
+            services.inputBoxAnswers.enqueue(QString::number(limite));
+            comandar(janela, generos, "mnuNumeroMaximo");
+            ASSERT_EQ(generos->NValues(), limite == 0 ? 24 : limite);
+            for (const auto& [tipo, horizontal] : {std::pair{"mnuBarrasHorizontais", true}, std::pair{"mnuBarras", false}}) {
+                SCOPED_TRACE(tipo);
+                comandar(janela, generos, tipo);
+                EXPECT_GE(esperarRotulos(*generos, horizontal), limite == 0 ? 12 : 10);
+                // The largest values keep their labels (24 lying bars leave one line of labels for two bars).
+                for (const ChartHitMap::ValueLabel& l : generos->hitMap().valueLabels()) {
+                    if (l.point < (limite == 0 && horizontal ? 2 : 3)) {
+                        EXPECT_TRUE(l.written) << l.text.toStdString();
+                    }
+                }
+            }
         }
         fecharPacote();
     }
 }
 
-// The chart window of three countries by five years: five bars a group, standing or lying, each value at its own
-// bar.
+// The chart window of three and of eleven countries by five years, standing or lying: each value at its own bar and
+// written wherever its bar leaves it room; the largest of each year (the USA's) keeps its label.
 TEST_F(DemoChartsTest, EachValueInTheChartWindowStandsAtItsOwnBarInEitherLanguage)
 {
     for (const int idioma : {1, 2}) {
@@ -114,21 +135,75 @@ TEST_F(DemoChartsTest, EachValueInTheChartWindowStandsAtItsOwnBarInEitherLanguag
         pivotcontrol::Quadrixtended* vendas = visao(janela, objetos(1, "cubCubo").at(0).first);
         ASSERT_NE(vendas, nullptr);
         ASSERT_GE(vendas->ColCount(), 5);
-        vendas->setSelStartRow(0);
-        vendas->setSelEndRow(2);
-        vendas->setSelStartCol(0);
-        vendas->setSelEndCol(4);
-        janela->setControle(vendas);
+        for (const int paises : {3, 11}) {
+            SCOPED_TRACE(paises);
+            vendas->setSelStartRow(0);
+            vendas->setSelEndRow(paises - 1);
+            vendas->setSelStartCol(0);
+            vendas->setSelEndCol(4);
+            janela->setControle(vendas);
+            frmGrafico::MostrarSelecao(janela);
+            QApplication::processEvents();
+            ASSERT_NE(frmGrafico::Instancia(), nullptr);
+            ChartControl& g = *frmGrafico::Instancia()->crtGrafico();
+            // The smaller side gives the points: three countries of five years, or five years of eleven countries.
+            ASSERT_EQ(g.NSeries(), paises == 3 ? 5 : 11);
+            ASSERT_EQ(g.NValues(), paises == 3 ? 3 : 5);
+            for (const auto& [galeria, horizontal] : {std::pair{int(charts::Bars), false}, std::pair{int(charts::HorizontalBars), true}}) {
+                SCOPED_TRACE(horizontal);
+                g.setGallery(galeria);
+                EXPECT_GE(esperarRotulos(g, horizontal), 5);
+                for (const ChartHitMap::ValueLabel& l : g.hitMap().valueLabels()) {
+                    if ((paises == 3 ? g.Legend(l.point) : g.series(l.series).Legend()) == QStringLiteral("USA")) {
+                        EXPECT_TRUE(l.written) << l.point;
+                    }
+                }
+            }
+            delete frmGrafico::Instancia();
+        }
+        fecharPacote();
+    }
+}
+
+// The chart window of the 30 best-selling tracks ("Faixas mais vendidas"), lying and standing, in either language:
+// the eight tracks sold for 3,98 side by side have their labels written, each at its own bar, as every label with
+// room at its bar is.
+TEST_F(DemoChartsTest, TheChartWindowOfThirtyTracksWritesEveryLabelThatHasRoom)
+{
+    for (const int idioma : {1, 2}) {
+        SCOPED_TRACE(idioma);
+        abrirNoIdioma(idioma);
+        IDashboardHost* janela = abrirPainel(3);
+        ASSERT_NE(janela, nullptr);
+        // The view of every track, thousands of rows.
+        pivotcontrol::Quadrixtended* faixas = nullptr;
+        for (const auto& [id, visivel] : objetos(3, "cubCubo"))
+            if (pivotcontrol::Quadrixtended* v = visao(janela, id); v && v->RowCount() > 1000)
+                faixas = v;
+        ASSERT_NE(faixas, nullptr);
+        faixas->setSelStartRow(0);
+        faixas->setSelEndRow(29);
+        faixas->setSelStartCol(0);
+        faixas->setSelEndCol(0);
+        janela->setControle(faixas);
         frmGrafico::MostrarSelecao(janela);
         QApplication::processEvents();
         ASSERT_NE(frmGrafico::Instancia(), nullptr);
         ChartControl& g = *frmGrafico::Instancia()->crtGrafico();
-        ASSERT_EQ(g.NSeries(), 5);
-        ASSERT_EQ(g.NValues(), 3);
-        for (const auto& [galeria, horizontal] : {std::pair{int(charts::Bars), false}, std::pair{int(charts::HorizontalBars), true}}) {
+        ASSERT_EQ(g.NValues(), 30);
+        int iguais = 0;
+        for (int p = 0; p < 30; ++p)
+            iguais += std::abs(g.value(0, p) - 3.98) < 1e-9;
+        ASSERT_EQ(iguais, 8);
+        for (const auto& [galeria, horizontal] : {std::pair{int(charts::HorizontalBars), true}, std::pair{int(charts::Bars), false}}) {
             SCOPED_TRACE(horizontal);
             g.setGallery(galeria);
-            EXPECT_GE(chart_test::esperarValoresNasSuasBarras(g.hitMap(), 5, 3, horizontal), 3);
+            EXPECT_GE(esperarRotulos(g, horizontal), 8);
+            for (const ChartHitMap::ValueLabel& l : g.hitMap().valueLabels()) {
+                if (std::abs(g.value(0, l.point) - 3.98) < 1e-9) {
+                    EXPECT_TRUE(l.written) << l.point;
+                }
+            }
         }
         delete frmGrafico::Instancia();
         fecharPacote();
@@ -152,7 +227,8 @@ TEST_F(DemoChartsTest, TheLabelsOfTheYearsStandAtTheirPointsClearOfTheLine)
 }
 
 // The genres as a pie of 24 slices: no two leaders cross, none crosses another's label, and each value is labelled
-// or marked.
+// or marked; the smallest slices, side by side at the top, hand their labels to the other side while it has room,
+// so most of them are written.
 TEST_F(DemoChartsTest, TheLeadersOfAPieOfAllGenresDoNotCross)
 {
     ASSERT_TRUE(abrirPacote());
@@ -164,10 +240,22 @@ TEST_F(DemoChartsTest, TheLeadersOfAPieOfAllGenresDoNotCross)
     comandar(janela, generos, "mnuPizza");
     const ChartHitMap& hits = generos->hitMap();
     QSet<int> vistos;
-    for (const ChartHitMap::ValueLabel& l : hits.valueLabels())
+    int escritos = 0;
+    QSet<bool> lados;
+    QRectF pizza;
+    for (int p = 0; p < 24; ++p)
+        pizza |= hits.boundsOf(charts::ChartHit{charts::ChartHit::Point, 0, p});
+    for (const ChartHitMap::ValueLabel& l : hits.valueLabels()) {
         vistos.insert(l.point);
+        escritos += l.written;
+        if (l.written)
+            lados.insert(l.box.center().x() > pizza.center().x());
+    }
     EXPECT_EQ(vistos.size(), 24);
     chart_test::esperarGuiasQueNaoSeCruzam(hits);
+    // Both sides take labels before any is given up: most of the 24 are written.
+    EXPECT_EQ(lados.size(), 2);
+    EXPECT_GE(escritos, 18);
 }
 
 // The colour of each slice as drawn: the colour most of its pixels have.

@@ -7,6 +7,7 @@ void ChartHitMap::clear()
     m_items.clear();
     m_areas.clear();
     m_labels.clear();
+    m_axisLabels.clear();
     m_plot = QRectF();
 }
 

@@ -4,6 +4,7 @@
 #include <QPointF>
 #include <QPolygonF>
 #include <QRectF>
+#include <QString>
 
 #include <vector>
 
@@ -36,17 +37,27 @@ public:
     // A region that counts as part of the chart (plot, legend, title) without being an item.
     void addArea(const QRectF& rect);
 
-    // A point's value as the chart shows it: its label written in `box`, or, when no place held the
-    // label, the small mark drawn there instead; on a pie, the leader drawn from its slice to it.
+    // A point's value as the chart shows it: its label `text` written in `box` (turned to read upwards when
+    // `upright`), or, when no place held the label, the small mark drawn there instead; on a pie, the leader
+    // drawn from its slice to it.
     struct ValueLabel {
         int series = -1;
         int point = -1;
         QRectF box;
         bool written = false;
         QPolygonF leader = {};
+        QString text = {};
+        bool upright = false;
     };
     void addValueLabel(const ValueLabel& label);
     const std::vector<ValueLabel>& valueLabels() const { return m_labels; }
+    // A label of an axis: its text as written and the box it was written in.
+    struct AxisLabel {
+        QString text;
+        QRectF box;
+    };
+    void addAxisLabel(const AxisLabel& label) { m_axisLabels.push_back(label); }
+    const std::vector<AxisLabel>& axisLabels() const { return m_axisLabels; }
     // The plot of a chart with axes, the rectangle its axes frame; empty on a chart without axes.
     void setPlot(const QRectF& plot) { m_plot = plot; }
     QRectF plot() const { return m_plot; }
@@ -64,6 +75,7 @@ private:
     std::vector<Item> m_items;
     std::vector<QRectF> m_areas;
     std::vector<ValueLabel> m_labels;
+    std::vector<AxisLabel> m_axisLabels;
     QRectF m_plot;
 };
 

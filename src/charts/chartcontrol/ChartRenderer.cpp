@@ -14,7 +14,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
+#include <optional>
+#include <vector>
 
 namespace charts {
 
@@ -52,7 +55,15 @@ struct LegendItem {
     QColor color;
     bool marker = false;
     bool lineMarker = false;
+    bool leftOut = false; // an item the chart does not draw: its swatch is left empty
     ChartHit hit;
+};
+
+// A legend box with its items, and the note written under them.
+struct LegendList {
+    const ChartLegendBox* box;
+    std::vector<LegendItem> items;
+    QString note = {};
 };
 
 // One painting of one model; keeps the layout worked out so far.
@@ -70,8 +81,7 @@ private:
     void drawTitles(QRectF& r);
     void drawDataEditor(QRectF& r);
     void drawLegends(QRectF& r);
-    QRectF drawLegendBox(const ChartLegendBox& box, const std::vector<LegendItem>& items, const QRectF& column,
-                         double top, bool measureOnly);
+    QRectF drawLegendBox(const LegendList& list, const QRectF& column, double top, bool measureOnly);
     void drawMessage(const QRectF& r);
 
     // chart kinds
@@ -91,6 +101,8 @@ private:
         double size; // the slice's value: when a side is full, the labels of the largest slices stay
         int series;
         int point;
+        bool handed = false; // handed to the other side once already
+        bool shown = true;   // false: given up, its value marked at the end of its leader's start
     };
     // The pie the labels stand around: its centre, radii and depth.
     struct PieShape {
@@ -99,7 +111,16 @@ private:
         // Whether a point lies on the pie or the ring of leaders' first legs around it.
         bool covers(const QPointF& q) const;
     };
-    void drawPieLabels(std::vector<PieLabel>& labels, const QRectF& cell, double h, const PieShape& pie);
+    // Places the labels (their side and height), giving up those that find no place.
+    void arrangePieLabels(std::vector<PieLabel>& labels, const QRectF& cell, double h, const PieShape& pie);
+    void drawPieLabels(const std::vector<PieLabel>& labels, const QRectF& cell, double h, const PieShape& pie);
+    // A tier of a pyramid: its point, its height from top to bottom, its value's magnitude.
+    struct Tier {
+        int point;
+        double top, bottom;
+        double size;
+    };
+    void labelTiers(int s, const std::vector<Tier>& tiers, const QRectF& cell, const std::function<double(double)>& edge);
 
     // helpers
     bool hot(int s, int pt) const
@@ -115,7 +136,6 @@ private:
     }
     QBrush fillFor(const QColor& c, const QRectF& shape, bool vertical) const;
     void fillBar(const QRectF& bar, const QBrush& brush, bool vertical);
-    QString pointText(int s, double v) const;
     QString categoryText(int pt) const;
     QString seriesText(int s) const;
     void addHit(const QPainterPath& path, int s, int pt)
@@ -123,10 +143,10 @@ private:
         if (hits)
             hits->addItem(path, ChartHit{ChartHit::Point, s, pt});
     }
-    void addValueLabel(int s, int pt, const QRectF& box, bool written, const QPolygonF& leader = {})
+    void addValueLabel(const ChartHitMap::ValueLabel& label)
     {
         if (hits)
-            hits->addValueLabel({s, pt, box, written, leader});
+            hits->addValueLabel(label);
     }
     void addArea(const QRectF& r)
     {
@@ -173,12 +193,6 @@ void Painter::fillBar(const QRectF& bar, const QBrush& brush, bool vertical)
         p.drawRect(vertical ? QRectF(bar.left(), a, bar.width(), b - a) : QRectF(a, bar.top(), b - a, bar.height()));
         a = b;
     }
-}
-
-QString Painter::pointText(int s, double v) const
-{
-    const ChartAxis& axis = m.onSecondaryAxis(s) ? m.AxisY2() : m.AxisY();
-    return ChartNumberFormat::format(v, axis.LabelsFormat().CustomFormat(), m.locale(), 2);
 }
 
 QString Painter::categoryText(int pt) const
@@ -312,10 +326,13 @@ void Painter::drawMessage(const QRectF& r)
 
 void Painter::drawLegends(QRectF& r)
 {
-    std::vector<std::pair<const ChartLegendBox*, std::vector<LegendItem>>> boxes;
+    std::vector<LegendList> boxes;
     if (m.LegendBox()) {
         std::vector<LegendItem> items;
         const bool colored = colorsByPoint();
+        // A pie draws no slice of zero or less: such an item is listed without its colour, and the note says why.
+        const bool radial = m.Gallery() == Pie || m.Gallery() == Doughnut;
+        bool anyLeftOut = false;
         // Points announced but never given a label or a value are left out.
         int last = -1;
         for (int pt = 0; pt < m.NValues(); ++pt) {
@@ -331,10 +348,21 @@ void Painter::drawLegends(QRectF& r)
             it.marker = colored;
             it.color = colorOf(0, pt);
             it.hit = ChartHit{ChartHit::LegendItem, -1, pt};
+            if (radial) {
+                bool drawn = false;
+                bool notPositive = false;
+                for (int s = 0; s < m.NSeries(); ++s) {
+                    const double v = m.value(s, pt);
+                    drawn = drawn || (!ChartModel::isNull(v) && v > 0);
+                    notPositive = notPositive || (!ChartModel::isNull(v) && v <= 0);
+                }
+                it.leftOut = notPositive && !drawn;
+                anyLeftOut = anyLeftOut || it.leftOut;
+            }
             items.push_back(it);
         }
         if (!items.empty())
-            boxes.emplace_back(&m.LegendBoxObj(), std::move(items));
+            boxes.push_back({&m.LegendBoxObj(), std::move(items), anyLeftOut ? m.message(QStringLiteral("LeftOut")) : QString()});
     }
     if (m.SerLegBox()) {
         std::vector<LegendItem> items;
@@ -348,14 +376,14 @@ void Painter::drawLegends(QRectF& r)
             items.push_back(it);
         }
         if (!items.empty())
-            boxes.emplace_back(&m.SerLegBoxObj(), std::move(items));
+            boxes.push_back({&m.SerLegBoxObj(), std::move(items)});
     }
     if (boxes.empty())
         return;
 
     // Both boxes share one column at the right of the chart.
     double width = 0;
-    for (const auto& [box, items] : boxes) {
+    for (const auto& [box, items, note] : boxes) {
         const QFontMetricsF fm(box->Font().toQFont(), p.device());
         for (const LegendItem& it : items)
             width = std::max(width, fm.horizontalAdvance(it.text) + (it.marker ? 18 : 0));
@@ -372,28 +400,23 @@ void Painter::drawLegends(QRectF& r)
     r.setRight(column.left() - 6);
 
     double total = 0;
-    std::vector<double> heights;
-    for (const auto& [box, items] : boxes) {
-        const double h = drawLegendBox(*box, items, column, 0, true).height();
-        heights.push_back(h);
-        total += h;
-    }
+    for (const LegendList& list : boxes)
+        total += drawLegendBox(list, column, 0, true).height();
     total = std::min(total, column.height());
-    const int align = boxes.front().first->Alignment();
+    const int align = boxes.front().box->Alignment();
     double top = column.top();
     if (align == ChartLegendBox::Center)
         top = column.top() + (column.height() - total) / 2;
     else if (align == ChartLegendBox::Far)
         top = column.bottom() - total;
-    for (size_t i = 0; i < boxes.size(); ++i) {
-        const QRectF used = drawLegendBox(*boxes[i].first, boxes[i].second, column, top, false);
-        top = used.bottom() + 8;
-    }
+    for (const LegendList& list : boxes)
+        top = drawLegendBox(list, column, top, false).bottom() + 8;
 }
 
-QRectF Painter::drawLegendBox(const ChartLegendBox& box, const std::vector<LegendItem>& items,
-                              const QRectF& column, double top, bool measureOnly)
+QRectF Painter::drawLegendBox(const LegendList& list, const QRectF& column, double top, bool measureOnly)
 {
+    const ChartLegendBox& box = *list.box;
+    const std::vector<LegendItem>& items = list.items;
     const QFont font = box.Font().toQFont();
     const QFontMetricsF fm(font, p.device());
     const double rowH = fm.height() + 4;
@@ -410,7 +433,11 @@ QRectF Painter::drawLegendBox(const ChartLegendBox& box, const std::vector<Legen
         }
         y += tfm.height() + 4;
     }
-    const double bottomLimit = measureOnly ? 1e12 : column.bottom();
+    // The note keeps its lines below the items.
+    const QRectF noteBox = list.note.isEmpty() ? QRectF()
+        : fm.boundingRect(QRectF(0, 0, column.width() - 8, 1e6), Qt::TextWordWrap, list.note);
+    const double noteH = list.note.isEmpty() ? 0 : noteBox.height() + 4;
+    const double bottomLimit = (measureOnly ? 1e12 : column.bottom()) - noteH;
     // Items that do not fit below the others are left out, and the last row that fits says how many.
     size_t shown = items.size();
     const double rowsFree = std::floor((bottomLimit - y) / rowH);
@@ -435,7 +462,7 @@ QRectF Painter::drawLegendBox(const ChartLegendBox& box, const std::vector<Legen
                     p.drawEllipse(sw.center(), 2.5, 2.5);
                 } else {
                     p.setPen(QPen(it.color.darker(125), 1));
-                    p.setBrush(it.color);
+                    p.setBrush(it.leftOut ? QBrush(Qt::NoBrush) : QBrush(it.color));
                     p.drawRoundedRect(sw, 2, 2);
                 }
                 x += 16;
@@ -455,6 +482,14 @@ QRectF Painter::drawLegendBox(const ChartLegendBox& box, const std::vector<Legen
                        QStringLiteral("\u2026 +%1").arg(items.size() - shown));
         }
         y += rowH;
+    }
+    if (!list.note.isEmpty()) {
+        if (!measureOnly) {
+            p.setPen(TextColor);
+            p.drawText(QRectF(column.left() + 4, y + 4, column.width() - 8, noteBox.height()),
+                       Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, list.note);
+        }
+        y += noteH;
     }
     const QRectF used(column.left(), top, column.width(), y - top);
     if (!measureOnly)
@@ -506,7 +541,7 @@ void Painter::drawDataEditor(QRectF& r)
             const double v = m.value(s, c);
             const QRectF cell(grid.left() + firstW + c * cellW + 3, y, cellW - 6, rowH);
             p.drawText(cell, Qt::AlignRight | Qt::AlignVCenter,
-                       fm.elidedText(ChartModel::isNull(v) ? QString() : pointText(s, v), Qt::ElideRight, cell.width()));
+                       fm.elidedText(ChartModel::isNull(v) ? QString() : m.valueText(s, c), Qt::ElideRight, cell.width()));
         }
     }
     addArea(grid);
@@ -601,11 +636,6 @@ public:
     {
     }
     size_t count() const { return static_cast<size_t>(m_w) * static_cast<size_t>(m_h); }
-    bool inside(const QRectF& box) const
-    {
-        const Span c = span(box);
-        return c.x0 <= c.x1 && c.y0 <= c.y1;
-    }
     template <typename F>
     void forCells(const QRectF& box, F&& f) const
     {
@@ -631,37 +661,31 @@ private:
     int m_cell, m_w, m_h;
 };
 
-// Cells of the area a label may claim; a label takes its cells, and no other label may take one of them.
-class LabelGrid {
+// Boxes taken so far (written labels, goal-line texts and lines), filed by the cells they cover, so that asking
+// whether a box meets one reads only the boxes near it, however many the chart holds. Boxes meet when they overlap;
+// touching edges do not.
+class BoxGrid {
 public:
-    LabelGrid(const QRect& grid, int cell)
-        : m_cells(grid, cell), m_taken(m_cells.count(), 0)
+    explicit BoxGrid(const QRect& grid) : m_cells(grid, 16), m_near(m_cells.count()) {}
+    bool meets(const QRectF& box) const
     {
+        bool meets = false;
+        m_cells.forCells(box, [&](size_t c) {
+            for (size_t k = 0; !meets && k < m_near[c].size(); ++k)
+                meets = m_boxes[m_near[c][k]].intersects(box);
+        });
+        return meets;
     }
-    // Whether none of the cells under the box is taken.
-    bool free(const QRectF& box) const
+    void add(const QRectF& box)
     {
-        bool any = false;
-        m_cells.forCells(box, [&](size_t i) { any = any || m_taken[i]; });
-        return !any;
-    }
-    // Takes the cells under the box, taken already or not.
-    void take(const QRectF& box)
-    {
-        m_cells.forCells(box, [&](size_t i) { m_taken[i] = 1; });
-    }
-    // Takes the cells under the box unless one of them is taken already.
-    bool claim(const QRectF& box)
-    {
-        if (!m_cells.inside(box) || !free(box))
-            return false;
-        take(box);
-        return true;
+        m_cells.forCells(box, [&](size_t c) { m_near[c].push_back(static_cast<quint32>(m_boxes.size())); });
+        m_boxes.push_back(box);
     }
 
 private:
     Cells m_cells;
-    std::vector<unsigned char> m_taken;
+    std::vector<std::vector<quint32>> m_near;
+    std::vector<QRectF> m_boxes;
 };
 
 // The shapes of the items drawn (bars, the markers of points), filed by the cells they cover, so that asking whether
@@ -752,24 +776,33 @@ struct Painter::Cartesian {
     struct Label {
         int series;
         int point;
-        QPointF anchor;
+        QPointF anchor; // where the label meets its item: the end of its bar, the top of its marker
         QString text;
-        int align;
+        int align;      // 0 above the anchor, 1 right of it, 2 centred on it, 3 left of it, 4 below it
+        double size;    // the value's magnitude: where labels contend for room, the smaller values give way
         QColor ground = {}; // the fill the label is written on; none: the plot
         QRectF bar = {};    // the bar the label belongs to, whose end can hold it too
         QColor fill = {};   // that bar's colour
         double flip = 0;    // how far the other side of the point lies (a line's marker), 0: none to take
+        QColor under = {};  // the fill under an area's point, which can hold the label too
+        QRectF inside = {}; // where that fill lies under the point: between the run's ends, down to its foot
     };
-    // A place a label may take, and the fill it is then written on.
+    // A place a label may take, the fill it is then written on, and whether it is turned to read upwards.
     struct Place {
         QRectF box;
         QColor ground;
+        bool upright = false;
     };
     // A constant line's text, written with the point labels.
     struct LineText {
         std::vector<QRectF> places; // where the text may stand, the preferred first
         QString text;
         QColor color;
+    };
+    // How far a label reaches from its item along the value axis, and across the category axis.
+    struct Reach {
+        double along = 0;
+        double across = 0;
     };
 
     Cartesian(Painter& painter, const QRectF& r);
@@ -781,6 +814,26 @@ struct Painter::Cartesian {
     void measureLabels();
     bool placePlot();
     void rescale();
+    void mapValues();
+    // Room for the value labels: the value axes reach on past the values whose labels stand beyond them, and the
+    // category axis leaves its first and last items room for half a label each.
+    void makeRoom();
+    void makeValueRoom();
+    void makeCategoryRoom();
+    // Whether the labels of standing bars are turned to read upwards first: when one of them is wider than its
+    // bar's share of the category axis, where labels written across would run into their neighbours'.
+    bool uprightLabels() const;
+    // The bars drawn side by side in a category, the breadth of each and the room a category gives them.
+    std::vector<int> barSeries() const;
+    double barGroup() const { return catW * (stacked ? 0.6 : 0.78); }
+    double barWidth(int bars) const { return (stacked || bars == 0) ? barGroup() : barGroup() / bars; }
+    // The middle of bar bi of a category along the category axis.
+    double barCentre(int pt, int bi, int bars) const
+    {
+        const double w = barWidth(bars);
+        return catCenter(pt) - barGroup() / 2 + (stacked ? 0 : bi * w) + w / 2;
+    }
+    Reach reachOf(int s, const QString& text, const QFontMetricsF& lm) const;
 
     // mapping
     double catCenter(int pt) const { return vx.from + (pt + 0.5) * catW; }
@@ -811,12 +864,14 @@ struct Painter::Cartesian {
     void drawAxes();
     void drawValueLabels(const ValueLabels& ls, const ValueMap& map, const QFont& f, const QFontMetricsF& fm,
                          bool secondary);
+    void drawAxisLabel(QRectF box, const QString& text);
+    void fitAxisLabels();
     void drawCategoryLabels();
     void drawPointLabels();
-    // Where a label may stand, the preferred first, every place at its own item: touching the end of its bar or
-    // its point, centred on it or slid along the category axis as far as its middle stays on the item (the bar's
-    // breadth, the point's share of the axis); then on the other side of a line's point, beside a scatter
-    // point, inside the end of its bar. No place crosses an axis.
+    // Where a label may stand, the preferred first, every place with its middle on its own item: touching the end
+    // of its bar from outside, or inside that end when the bar can hold it, across or turned upwards on a standing
+    // bar; above or under a line's or an area's point (under it on the area's fill); above, under or beside a scatter
+    // point; inside a stacked segment. No place crosses an axis.
     std::vector<Place> placesOf(const Label& l, const QFontMetricsF& lm) const;
     // Whether a box stays off the axes: right of the left one, above the bottom one, inside the chart elsewhere.
     bool offTheAxes(const QRectF& box) const;
@@ -853,6 +908,11 @@ struct Painter::Cartesian {
     ValueMap vy, vy2, vx;
     double catLen = 0;
     double catW = 0;
+    // The room the category axis leaves before its first item and after its last.
+    double catStart = 0;
+    double catEnd = 0;
+    // Labels of standing bars turned to read upwards.
+    bool upright = false;
     QPointF off;
     std::vector<Label> labels;
     std::vector<LineText> lineTexts;
@@ -879,6 +939,9 @@ void Painter::drawCartesian(const QRectF& area)
     if (!c.placePlot())
         return;
     c.rescale();
+    c.fitAxisLabels();
+    c.makeRoom();
+    c.fitAxisLabels();
     addArea(c.plot.adjusted(0, -c.depth, c.depth, 0));
     if (hits)
         hits->setPlot(c.plot);
@@ -996,12 +1059,203 @@ void Painter::Cartesian::rescale()
         const ValueLabels xLabels = valueLabels(xs, ax);
         xs = m.scale(AxisId::X, std::min(intervalsFor(plot.width(), mx, ax), sideBySide(plot.width(), xLabels, mx, ax)));
     }
+    mapValues();
+}
 
+void Painter::Cartesian::mapValues()
+{
     vy = ValueMap{ys, horizontal ? plot.left() : plot.bottom(), horizontal ? plot.right() : plot.top()};
     vy2 = ValueMap{y2s, vy.from, vy.to};
     vx = ValueMap{xs, horizontal ? plot.top() : plot.left(), horizontal ? plot.bottom() : plot.right()};
     catLen = horizontal ? plot.height() : plot.width();
-    catW = np > 0 ? catLen / np : catLen;
+    if (!scatter) {
+        vx.from += catStart;
+        vx.to -= catEnd;
+    }
+    const double len = catLen - (scatter ? 0 : catStart + catEnd);
+    catW = np > 0 ? len / np : len;
+}
+
+void Painter::Cartesian::makeRoom()
+{
+    if (!m.PointLabels() || np <= 0)
+        return;
+    makeCategoryRoom();
+    makeValueRoom();
+}
+
+std::vector<int> Painter::Cartesian::barSeries() const
+{
+    std::vector<int> out;
+    for (int s = 0; s < ns; ++s) {
+        const int g = m.seriesGallery(s);
+        if (g == Bars || g == HorizontalBars)
+            out.push_back(s);
+    }
+    return out;
+}
+
+bool Painter::Cartesian::uprightLabels() const
+{
+    if (horizontal || stacked || scatter)
+        return false;
+    const std::vector<int> bars = barSeries();
+    const int nb = static_cast<int>(bars.size());
+    // A single bar has its category to itself; bars side by side share it.
+    const double share = nb == 1 ? catW : barWidth(nb);
+    if (barWidth(nb) < 1)
+        return false;
+    const QFontMetricsF lm(m.PointLabelFont().toQFont(), p.device());
+    for (const int s : bars)
+        for (int pt = 0; pt < np; ++pt) {
+            const double v = m.value(s, pt);
+            if (!ChartModel::isNull(v) && lm.horizontalAdvance(m.valueText(s, pt)) + 2 > share)
+                return true;
+        }
+    return false;
+}
+
+Painter::Cartesian::Reach Painter::Cartesian::reachOf(int s, const QString& text, const QFontMetricsF& lm) const
+{
+    const double w = lm.horizontalAdvance(text) + 2;
+    const double h = lm.height();
+    const int g = m.seriesGallery(s);
+    if (g == Bars || g == HorizontalBars) {
+        if (stacked)
+            return {};
+        if (horizontal)
+            return {w + 3 + depth, h};
+        return upright ? Reach{w + 1 + depth, h} : Reach{h + 1 + depth, w};
+    }
+    if (g == Lines || g == Area)
+        return {h + 5, w};
+    return {};
+}
+
+// The first and last items' labels centred on them: the category axis leaves room for the half of each that
+// its item's share does not hold, so no label of theirs crosses the value axis or the plot's end.
+void Painter::Cartesian::makeCategoryRoom()
+{
+    if (scatter)
+        return;
+    const QFontMetricsF lm(m.PointLabelFont().toQFont(), p.device());
+    const std::vector<int> bars = barSeries();
+    const int nb = static_cast<int>(bars.size());
+    upright = uprightLabels();
+    // The most room the ends may take: a quarter of the axis each.
+    const double most = catLen / 4;
+    for (int round = 0; round < 2; ++round) {
+        double start = 0;
+        double end = 0;
+        for (int s = 0; s < ns; ++s) {
+            const auto bi = std::find(bars.begin(), bars.end(), s);
+            for (const int pt : {0, np - 1}) {
+                const double v = m.value(s, pt);
+                if (ChartModel::isNull(v))
+                    continue;
+                const double across = reachOf(s, m.valueText(s, pt), lm).across;
+                if (across <= 0)
+                    continue;
+                const double middle = bi == bars.end() ? catCenter(pt)
+                                                        : barCentre(pt, static_cast<int>(bi - bars.begin()), nb);
+                if (pt == 0)
+                    start = std::max(start, across / 2 + 1 - (middle - vx.from));
+                if (pt == np - 1)
+                    end = std::max(end, across / 2 + 1 - (vx.to - middle));
+            }
+        }
+        catStart = std::min(most, catStart + std::max(0.0, start));
+        catEnd = std::min(most, catEnd + std::max(0.0, end));
+        mapValues();
+        upright = uprightLabels();
+    }
+}
+
+// Each label that stands beyond its value along the value axis (above a standing bar, right of a lying one, above
+// or under a line's point) needs that much room before the plot's end. The value axes run on past their last ticks
+// until every such label has it (a label longer than two fifths of the plot is left to find its room elsewhere);
+// the secondary axis runs on by the same share of its span, so both keep one scale in pixels.
+void Painter::Cartesian::makeValueRoom()
+{
+    const QFontMetricsF lm(m.PointLabelFont().toQFont(), p.device());
+    const double length = horizontal ? plot.width() : plot.height();
+    if (length <= 0)
+        return;
+    // Pixels measured from the axis's start towards its end.
+    const auto along = [&](const ValueMap& map, double v) { return std::fabs(map(v) - map.from); };
+    // The room wanted beyond the end (t) and before the start (b), in pixels of the plot as it is mapped now.
+    double t = 0;
+    double b = 0;
+    bool onlyPositive = true;
+    struct Need {
+        double at;   // the value's place
+        double need; // the label's reach
+        bool beyond; // past the value's end of the axis, else before its start
+    };
+    std::vector<Need> needs;
+    // Stacked areas label the top of their stack.
+    Stack areas(np, stacked);
+    const double barW = barWidth(static_cast<int>(barSeries().size()));
+    for (int s = 0; s < ns; ++s) {
+        const int g = m.seriesGallery(s);
+        const bool bar = g == Bars || g == HorizontalBars;
+        if (!bar && g != Lines && g != Area)
+            continue;
+        const ValueMap& map = valueMapFor(s);
+        for (int pt = 0; pt < np; ++pt) {
+            const double v = m.value(s, pt);
+            if (ChartModel::isNull(v))
+                continue;
+            onlyPositive = onlyPositive && v >= 0;
+            const double top = g == Area ? areas.span(pt, v).second : v;
+            if (bar && barW < 1)
+                continue;
+            const double r = reachOf(s, m.valueText(s, pt), lm).along;
+            if (r <= 0 || r >= length * 0.4)
+                continue;
+            const double at = along(map, std::clamp(top, map.scale.min, map.scale.max));
+            if (g == Lines) {
+                needs.push_back({at, r, true});
+                needs.push_back({at, r, false});
+            } else {
+                needs.push_back({at, r, v >= 0});
+            }
+        }
+    }
+    if (needs.empty())
+        return;
+    // With t before and b beyond added, a place x maps to (x + b) / (L + b + t) of the plot.
+    for (int round = 0; round < 2; ++round) {
+        for (const Need& n : needs)
+            if (n.beyond)
+                t = std::max(t, (n.need * (length + b) - (length - n.at) * length) / (length - n.need));
+        for (const Need& n : needs)
+            if (!n.beyond)
+                b = std::max(b, (n.need * (length + t) - n.at * length) / (length - n.need));
+    }
+    const double span = ys.max - ys.min;
+    if (!(span > 0) || !(ys.step > 0) || (t <= 0 && b <= 0))
+        return;
+    // The ticks stay where they are; the axis runs on past the last of them, to a tenth of a step.
+    const double fine = ys.step / 10;
+    ChartScale wider = ys;
+    if (t > 0 && !ay.fixedMax())
+        wider.max = ys.max + std::ceil(t / length * span / fine - 1e-9) * fine;
+    // A scale of values none of which is below zero stays at or above zero.
+    if (b > 0 && !ay.fixedMin()) {
+        wider.min = ys.min - std::ceil(b / length * span / fine - 1e-9) * fine;
+        if (onlyPositive && ys.min >= 0)
+            wider.min = std::max(wider.min, 0.0);
+    }
+    if (wider.max == ys.max && wider.min == ys.min)
+        return;
+    const double span2 = y2s.max - y2s.min;
+    y2s.max += (wider.max - ys.max) / span * span2;
+    y2s.min -= (ys.min - wider.min) / span * span2;
+    ys = wider;
+    yLabels = valueLabels(ys, ay);
+    y2Labels = valueLabels(y2s, ay2);
+    mapValues();
 }
 
 // ---- plot and grid
@@ -1086,6 +1340,16 @@ void Painter::Cartesian::drawCategoryGrid()
 void Painter::Cartesian::drawAreas()
 {
     Stack stack(np, stacked);
+    // The fill a label under a point is written on: that of the last area drawn over the point, seen through.
+    const auto fillAt = [&](int s, int pt, double v) {
+        int over = s;
+        for (int o = s + 1; o < ns && !stacked; ++o)
+            if (m.seriesGallery(o) == Area && !ChartModel::isNull(m.value(o, pt)) && m.value(o, pt) >= v)
+                over = o;
+        const QColor c = pa.seriesColor(over);
+        constexpr double alpha = 190.0 / 255.0;
+        return QColor::fromRgbF(c.redF() * alpha + 1 - alpha, c.greenF() * alpha + 1 - alpha, c.blueF() * alpha + 1 - alpha);
+    };
     for (int s = 0; s < ns; ++s) {
         if (m.seriesGallery(s) != Area || scatter)
             continue;
@@ -1094,12 +1358,19 @@ void Painter::Cartesian::drawAreas()
         // A run of points between empty values is one polygon.
         std::vector<QPointF> top, bottom;
         std::vector<int> idx;
+        std::vector<size_t> runLabels;
         const auto flush = [&] {
             if (!top.empty())
                 fillAreaRun(s, c, top, bottom, idx);
+            // The run's labels may stand on its fill, between its ends.
+            for (const size_t i : runLabels) {
+                labels[i].inside.setLeft(top.front().x());
+                labels[i].inside.setRight(top.back().x());
+            }
             top.clear();
             bottom.clear();
             idx.clear();
+            runLabels.clear();
         };
         for (int pt = 0; pt < np; ++pt) {
             const double v = m.value(s, pt);
@@ -1112,8 +1383,13 @@ void Painter::Cartesian::drawAreas()
             top.push_back(at(cpos, map(std::clamp(hi, map.scale.min, map.scale.max))));
             bottom.push_back(at(cpos, stacked ? map(std::clamp(lo, map.scale.min, map.scale.max)) : baseline(map)));
             idx.push_back(pt);
-            if (m.PointLabels())
-                labels.push_back({s, pt, top.back(), pa.pointText(s, v), horizontal ? 1 : 0});
+            if (m.PointLabels()) {
+                runLabels.push_back(labels.size());
+                // Clear of the area's edge, which runs from the point.
+                labels.push_back({.series = s, .point = pt, .anchor = top.back() - QPointF(0, 2), .text = m.valueText(s, pt),
+                                  .align = 0, .size = std::fabs(v), .under = fillAt(s, pt, v),
+                                  .inside = QRectF(QPointF(cpos, top.back().y()), QPointF(cpos, bottom.back().y()))});
+            }
         }
         flush();
     }
@@ -1150,9 +1426,13 @@ void Painter::Cartesian::fillAreaRun(int s, const QColor& c, const std::vector<Q
         p.setBrush(c.darker(135));
         p.drawPolygon(QPolygonF{top.back(), top.back() + off, bottom.back() + off, bottom.back()});
     }
-    p.setPen(QPen(c.darker(120), catW < 3 ? 1.0 : 1.5));
+    const double pen = catW < 3 ? 1.0 : 1.5;
+    p.setPen(QPen(c.darker(120), pen));
     p.setBrush(brush);
     p.drawPolygon(poly);
+    // The top edge is a line no label crosses, as a series' line is.
+    for (size_t i = 0; i + 1 < top.size(); ++i)
+        segments.push_back({QLineF(top[i], top[i + 1]), pen / 2 + 0.5});
     // Each point owns the slice of the area half way to its neighbours.
     const size_t n = top.size();
     for (size_t i = 0; i < n; ++i) {
@@ -1172,25 +1452,19 @@ void Painter::Cartesian::fillAreaRun(int s, const QColor& c, const std::vector<Q
 
 void Painter::Cartesian::drawBars()
 {
-    std::vector<int> barSeries;
-    for (int s = 0; s < ns; ++s) {
-        const int g = m.seriesGallery(s);
-        if (g == Bars || g == HorizontalBars)
-            barSeries.push_back(s);
-    }
+    const std::vector<int> bars = barSeries();
     Stack stack(np, stacked);
-    const int nb = static_cast<int>(barSeries.size());
-    const double group = catW * (stacked ? 0.6 : 0.78);
-    const double barW = (stacked || nb == 0) ? group : group / nb;
+    const int nb = static_cast<int>(bars.size());
+    const double barW = barWidth(nb);
     for (int bi = 0; bi < nb; ++bi) {
-        const int s = barSeries[static_cast<size_t>(bi)];
+        const int s = bars[static_cast<size_t>(bi)];
         const ValueMap& map = valueMapFor(s);
         for (int pt = 0; pt < np; ++pt) {
             const double v = m.value(s, pt);
             if (ChartModel::isNull(v))
                 continue;
             const auto [lo, hi] = stack.span(pt, v);
-            const double c0 = catCenter(pt) - group / 2 + (stacked ? 0 : bi * barW);
+            const double c0 = barCentre(pt, bi, nb) - barW / 2;
             const double a = map(std::clamp(lo, map.scale.min, map.scale.max));
             const double b = map(std::clamp(hi, map.scale.min, map.scale.max));
             const double gap = barW > 6 ? 1 : 0;
@@ -1232,15 +1506,19 @@ void Painter::Cartesian::drawBar(int s, int pt, double v, const QRectF& bar, dou
     // A bar thinner than a pixel has no room for a label or a mark of its own: either would lie on its neighbours.
     if (!m.PointLabels() || (horizontal ? bar.height() : bar.width()) < 1)
         return;
+    const QString text = m.valueText(s, pt);
     if (stacked)
-        labels.push_back({s, pt, bar.center(), pa.pointText(s, v), 2, c});
+        labels.push_back({.series = s, .point = pt, .anchor = bar.center(), .text = text, .align = 2,
+                          .size = std::fabs(v), .ground = c, .bar = bar, .fill = c});
     else if (horizontal)
-        labels.push_back({s, pt, QPointF(v >= 0 ? bar.right() + (depth > 0 ? depth : 0) : bar.left(), bar.center().y()),
-                          pa.pointText(s, v), v >= 0 ? 1 : 3, {}, bar, c});
+        labels.push_back({.series = s, .point = pt,
+                          .anchor = QPointF(v >= 0 ? bar.right() + (depth > 0 ? depth : 0) : bar.left(), bar.center().y()),
+                          .text = text, .align = v >= 0 ? 1 : 3, .size = std::fabs(v), .bar = bar, .fill = c});
     else
-        labels.push_back({s, pt, QPointF(bar.center().x() + (depth > 0 ? depth / 2.0 : 0),
-                                         (v >= 0 ? bar.top() - (depth > 0 ? depth : 0) : bar.bottom())),
-                          pa.pointText(s, v), v >= 0 ? 0 : 4, {}, bar, c});
+        labels.push_back({.series = s, .point = pt,
+                          .anchor = QPointF(bar.center().x() + (depth > 0 ? depth / 2.0 : 0),
+                                            (v >= 0 ? bar.top() - (depth > 0 ? depth : 0) : bar.bottom())),
+                          .text = text, .align = v >= 0 ? 0 : 4, .size = std::fabs(v), .bar = bar, .fill = c});
 }
 
 // Lines and scatter markers.
@@ -1334,7 +1612,8 @@ void Painter::Cartesian::drawMarkers(int s, const QColor& c, const std::vector<s
         shape.addEllipse(q, 7, 7);
         pa.addHit(shape, s, pt);
         if (m.PointLabels())
-            labels.push_back({s, pt, q - QPointF(0, radius), pa.pointText(s, m.value(s, pt)), 0, {}, {}, {}, 2 * radius});
+            labels.push_back({.series = s, .point = pt, .anchor = q - QPointF(0, radius), .text = m.valueText(s, pt),
+                              .align = 0, .size = std::fabs(m.value(s, pt)), .flip = 2 * radius});
     }
 }
 
@@ -1436,16 +1715,61 @@ void Painter::Cartesian::drawValueLabels(const ValueLabels& ls, const ValueMap& 
     p.setPen(TextColor);
     for (const auto& [v, text] : ls) {
         const double pix = map(v);
+        const double w = fm.horizontalAdvance(text) + 2;
+        QRectF box;
         if (horizontal) {
             const double y = secondary ? plot.top() - pad - depth - fm.height() : plot.bottom() + pad - 2;
-            p.drawText(QRectF(pix - 60, y, 120, fm.height()), Qt::AlignHCenter | Qt::AlignTop, text);
+            box = QRectF(pix - w / 2, y, w, fm.height());
         } else {
-            const QRectF box = secondary
-                ? QRectF(plot.right() + depth + pad, pix - fm.height() / 2, value2Extent + 2, fm.height())
-                : QRectF(area.left(), pix - fm.height() / 2, valueExtent, fm.height());
-            p.drawText(box, (secondary ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, text);
+            box = secondary ? QRectF(plot.right() + depth + pad, pix - fm.height() / 2, w, fm.height())
+                            : QRectF(plot.left() - pad - w, pix - fm.height() / 2, w, fm.height());
+        }
+        drawAxisLabel(box, text);
+    }
+}
+
+// An axis label written whole, however long: moved in from the chart's edge rather than cut there.
+void Painter::Cartesian::drawAxisLabel(QRectF box, const QString& text)
+{
+    if (box.right() > area.right() + pad)
+        box.moveRight(area.right() + pad);
+    if (box.left() < area.left() - pad)
+        box.moveLeft(area.left() - pad);
+    p.drawText(box, Qt::AlignCenter | Qt::TextDontClip, text);
+    if (pa.hits)
+        pa.hits->addAxisLabel({text, box});
+}
+
+// The value axes' labels as the scales finally are: the plot gives way where one is wider than the room the first
+// scale measured, so none is cut at the chart's edge.
+void Painter::Cartesian::fitAxisLabels()
+{
+    bool moved = false;
+    if (horizontal) {
+        if (ay.Visible() && !yLabels.empty()) {
+            const double half = my.horizontalAdvance(yLabels.back().second) / 2 + 2;
+            const double over = vy(yLabels.back().first) + half - area.right();
+            if (over > 0.5) {
+                plot.setRight(plot.right() - std::ceil(over));
+                moved = true;
+            }
+        }
+    } else {
+        const double wide = ay.Visible() ? widest(yLabels, my) : 0;
+        if (wide > valueExtent + 0.5) {
+            plot.setLeft(plot.left() + std::ceil(wide - valueExtent));
+            valueExtent = wide;
+            moved = true;
+        }
+        const double wide2 = showY2 ? widest(y2Labels, my2) : 0;
+        if (wide2 > value2Extent + 0.5) {
+            plot.setRight(plot.right() - std::ceil(wide2 - value2Extent));
+            value2Extent = wide2;
+            moved = true;
         }
     }
+    if (moved)
+        mapValues();
 }
 
 void Painter::Cartesian::drawCategoryLabels()
@@ -1453,9 +1777,10 @@ void Painter::Cartesian::drawCategoryLabels()
     p.setFont(fx);
     p.setPen(TextColor);
     if (scatter) {
-        for (const auto& [v, text] : valueLabels(xs, ax))
-            p.drawText(QRectF(vx(v) - 60, plot.bottom() + pad - 2, 120, mx.height()), Qt::AlignHCenter | Qt::AlignTop,
-                       text);
+        for (const auto& [v, text] : valueLabels(xs, ax)) {
+            const double w = mx.horizontalAdvance(text) + 2;
+            drawAxisLabel(QRectF(vx(v) - w / 2, plot.bottom() + pad - 2, w, mx.height()), text);
+        }
         return;
     }
     if (np <= 0)
@@ -1494,7 +1819,7 @@ std::vector<Painter::Cartesian::Place> Painter::Cartesian::placesOf(const Label&
     const double w = lm.horizontalAdvance(l.text) + 2;
     const double h = lm.height();
     const QPointF& a = l.anchor;
-    // Where the label stands at its point.
+    // Where the label stands at its point, written across.
     QRectF own;
     switch (l.align) {
     case 1: own = QRectF(a.x() + 3, a.y() - h / 2, w, h); break;     // right of the point
@@ -1504,49 +1829,62 @@ std::vector<Painter::Cartesian::Place> Painter::Cartesian::placesOf(const Label&
     default: own = QRectF(a.x() - w / 2, a.y() - h - 1, w, h); break; // above it
     }
     std::vector<Place> places;
-    const auto add = [&](const QRectF& box, const QColor& ground) {
+    const auto add = [&](const QRectF& box, const QColor& ground, bool up) {
         if (offTheAxes(box))
-            places.push_back({box, ground});
+            places.push_back({box, ground, up});
     };
-    add(own, l.ground);
-    // A stacked segment holds its label in its middle or nowhere.
-    if (l.align == 2)
+    const QRectF& b = l.bar;
+    // A stacked segment holds its label in its middle, across or turned upwards, or nowhere.
+    if (l.align == 2) {
+        if (b.width() >= w + 2 && b.height() >= h)
+            add(own, l.ground, false);
+        if (!horizontal && b.height() >= w + 2 && b.width() >= h - 2)
+            add(QRectF(a.x() - h / 2, a.y() - w / 2, h, w), l.ground, true);
         return places;
-    // Slid along the category axis, its middle still on its own item: a label beyond its item reads as the next one's.
-    const bool across = l.align == 1 || l.align == 3;
-    double reach = catW / 2;
-    if (!l.bar.isEmpty())
-        reach = (across ? l.bar.height() : l.bar.width()) / 2;
-    else if (scatter)
-        reach = w / 2;
-    const QPointF along = across ? QPointF(0, 1) : QPointF(1, 0);
-    const auto slides = [&](const QRectF& box, const QColor& ground) {
-        for (const double d : {reach / 2, reach})
-            if (d >= 1) {
-                add(box.translated(along * d), ground);
-                add(box.translated(-along * d), ground);
+    }
+    // A standing bar: beyond its end, then inside that end when the bar holds the label; turned upwards where
+    // labels across would run into each other, else across first.
+    if (!b.isEmpty() && (l.align == 0 || l.align == 4)) {
+        const bool above = l.align == 0;
+        const QRectF upOut(a.x() - h / 2, above ? a.y() - 1 - w : a.y() + 1, h, w);
+        const QRectF upIn(a.x() - h / 2, above ? b.top() + 2 : b.bottom() - 2 - w, h, w);
+        const QRectF acrossIn(own.left(), above ? b.top() + 2 : b.bottom() - 2 - h, w, h);
+        const bool holdsUp = b.width() >= h - 2 && b.height() >= w + 4;
+        const bool holdsAcross = b.width() >= w + 4 && b.height() >= h + 4;
+        for (const bool up : {upright, !upright}) {
+            if (up) {
+                add(upOut, {}, true);
+                if (holdsUp)
+                    add(upIn, l.fill, true);
+            } else {
+                add(own, {}, false);
+                if (holdsAcross)
+                    add(acrossIn, l.fill, false);
             }
-    };
-    slides(own, l.ground);
+        }
+        return places;
+    }
+    add(own, l.ground, false);
+    // A lying bar: inside the end of its bar, when the bar holds the label.
+    if (!b.isEmpty() && b.width() >= w + 4 && b.height() >= h - 2) {
+        if (l.align == 1)
+            add(QRectF(b.right() - w - 2, own.top(), w, h), l.fill, false);
+        else
+            add(QRectF(b.left() + 2, own.top(), w, h), l.fill, false);
+    }
+    // A point of an area: under it, on the area's fill.
+    if (l.under.isValid()) {
+        const QRectF under = own.translated(0, h + 8);
+        if (l.inside.contains(under))
+            add(under, l.under, false);
+    }
     // A point of a line or a scatter chart: under its marker, then, on a scatter chart, beside it.
     if (l.flip > 0) {
-        const QRectF below = own.translated(0, l.flip + h + 2);
-        add(below, l.ground);
-        slides(below, l.ground);
+        add(own.translated(0, l.flip + h + 2), l.ground, false);
         if (scatter) {
             const QPointF centre = a + QPointF(0, l.flip / 2);
-            add(QRectF(centre.x() + l.flip / 2 + 2, centre.y() - h / 2, w, h), l.ground);
-            add(QRectF(centre.x() - l.flip / 2 - 2 - w, centre.y() - h / 2, w, h), l.ground);
-        }
-    }
-    // Inside the end of its bar, when the bar is long enough to hold it.
-    const QRectF& b = l.bar;
-    if (!b.isEmpty() && b.width() >= w + 4 && b.height() >= h + 4) {
-        switch (l.align) {
-        case 1: add(QRectF(b.right() - w - 2, own.top(), w, h), l.fill); break;
-        case 3: add(QRectF(b.left() + 2, own.top(), w, h), l.fill); break;
-        case 4: add(QRectF(own.left(), b.bottom() - h - 2, w, h), l.fill); break;
-        default: add(QRectF(own.left(), b.top() + 2, w, h), l.fill); break;
+            add(QRectF(centre.x() + l.flip / 2 + 2, centre.y() - h / 2, w, h), l.ground, false);
+            add(QRectF(centre.x() - l.flip / 2 - 2 - w, centre.y() - h / 2, w, h), l.ground, false);
         }
     }
     return places;
@@ -1596,6 +1934,8 @@ std::vector<Painter::Cartesian::Place> Painter::Cartesian::signsOf(const Label& 
     }
     if (l.flip > 0)
         signs.push_back(at(a + QPointF(0, l.flip + r + 2), l.ground));
+    else if (b.isEmpty())
+        signs.push_back(at(a + QPointF(0, r + 2), l.ground)); // under an area's point
     return signs;
 }
 
@@ -1608,6 +1948,19 @@ ItemGrid Painter::Cartesian::itemShapes() const
     return ItemGrid(area.toAlignedRect(), std::move(shapes));
 }
 
+// The room a written label keeps to itself: side by side a clear gap to the next, so two numbers never read as one;
+// one line above another they may share the blank above and below their digits.
+QRectF claimOf(const QRectF& box, bool upright)
+{
+    return upright ? box.adjusted(1.5, -2, -1.5, 2) : box.adjusted(-2, 1.5, 2, -1.5);
+}
+
+// Where no mark may stand: the label's digits and a gap around them, so that a mark never reads as a decimal point.
+QRectF digitsOf(const QRectF& box, bool upright)
+{
+    return upright ? box.adjusted(0, -2, 0, 2) : box.adjusted(-2, 0, 2, 0);
+}
+
 void Painter::Cartesian::drawPointLabels()
 {
     if (labels.empty() && lineTexts.empty())
@@ -1618,16 +1971,17 @@ void Painter::Cartesian::drawPointLabels()
     p.setPen(TextColor);
     // No two labels overlap: a label whose place is taken takes another at its own item, and one that finds no
     // place there leaves a small mark, so no value goes unmentioned.
-    LabelGrid grid(area.toAlignedRect(), 4);
-    // The texts themselves, without the gap a label keeps to the next: a mark may stand in that gap.
-    // Its cells are pixels: a mark beside a short bar fits between the texts of its neighbours.
-    LabelGrid texts(area.toAlignedRect(), 1);
+    BoxGrid taken(area.toAlignedRect());
+    // The digits written: no mark touches them.
+    BoxGrid digits(area.toAlignedRect());
     const ItemGrid items = itemShapes();
     const SegmentGrid lines(area.toAlignedRect(), segments);
     // Whether the drawing leaves a label that place, the other labels aside: it lies across no other bar or
-    // marker, no line of a series and no goal line.
-    const auto open = [&](const Label& l, const QRectF& box) {
-        return !items.crossesOtherThan(box, l.series, l.point) && !lines.crosses(box)
+    // marker, no line of a series and no goal line. Beside a bar the blank above and below the digits may reach
+    // over the next bar, as it may over the next label.
+    const auto open = [&](const Label& l, const Place& place) {
+        const QRectF& box = place.box;
+        return !items.crossesOtherThan(claimOf(box, place.upright), l.series, l.point) && !lines.crosses(box)
                && std::none_of(lineBands.begin(), lineBands.end(),
                                [&](const QRectF& band) { return band.intersects(box); });
     };
@@ -1638,7 +1992,7 @@ void Painter::Cartesian::drawPointLabels()
         for (const Label& l : labels) {
             QRectF first;
             for (const Place& place : placesOf(l, lm))
-                if (open(l, place.box)) {
+                if (open(l, place)) {
                     first = place.box;
                     break;
                 }
@@ -1656,42 +2010,56 @@ void Painter::Cartesian::drawPointLabels()
                 break;
             }
         }
-        grid.claim(chosen.adjusted(-2, 0, 2, 0));
-        texts.take(chosen.adjusted(-2, 0, 2, 0));
+        taken.add(chosen.adjusted(-2, 0, 2, 0));
+        digits.add(chosen.adjusted(-2, 0, 2, 0));
         lineBoxes.push_back(chosen);
     }
-    for (const QRectF& band : lineBands) {
-        grid.take(band);
-        texts.take(band);
-    }
-    // In the order of their items: where not every label finds room, those written still run as their items do.
-    for (const Label& l : labels) {
-        bool placed = false;
+    for (const QRectF& band : lineBands)
+        taken.add(band);
+    // The larger values first: where labels contend for room, the smaller values give way.
+    std::vector<size_t> order(labels.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return labels[a].size > labels[b].size; });
+    std::vector<std::optional<Place>> chosen(labels.size());
+    for (const size_t i : order) {
+        const Label& l = labels[i];
         for (const Place& place : placesOf(l, lm)) {
-            // The text's own lines: labels one line apart share no cell of the grid. Side by side, a
-            // label keeps a clear gap to the next, so two numbers never read as one.
-            const QRectF claimed = place.box.adjusted(-2, 2, 2, -2);
-            if (!grid.free(claimed) || !open(l, place.box) || !grid.claim(claimed))
+            const QRectF claimed = claimOf(place.box, place.upright);
+            if (taken.meets(claimed) || !open(l, place))
                 continue;
-            texts.take(place.box.adjusted(1, 2, -1, -2));
-            p.setPen(place.ground.isValid() ? textOn(place.ground) : TextColor);
-            p.drawText(place.box, Qt::AlignCenter, l.text);
-            pa.addValueLabel(l.series, l.point, place.box, true);
-            placed = true;
+            taken.add(claimed);
+            digits.add(digitsOf(place.box, place.upright));
+            chosen[i] = place;
             break;
         }
-        if (placed)
+    }
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const Label& l = labels[i];
+        if (const std::optional<Place>& place = chosen[i]) {
+            p.setPen(place->ground.isValid() ? textOn(place->ground) : TextColor);
+            if (place->upright) {
+                p.save();
+                p.translate(place->box.center());
+                p.rotate(-90);
+                const QSizeF size(place->box.height(), place->box.width());
+                p.drawText(QRectF(QPointF(-size.width() / 2, -size.height() / 2), size), Qt::AlignCenter, l.text);
+                p.restore();
+            } else {
+                p.drawText(place->box, Qt::AlignCenter, l.text);
+            }
+            pa.addValueLabel({l.series, l.point, place->box, true, {}, l.text, place->upright});
             continue;
-        // Marks may crowd one another, never a written label.
-        for (const Place& sign : signsOf(l)) {
-            if (!texts.free(sign.box))
-                continue;
-            p.setPen(QPen(sign.ground.isValid() ? sign.ground : QColor(Qt::white), 1));
-            p.setBrush(sign.ground.isValid() ? textOn(sign.ground) : TextColor);
-            p.drawEllipse(sign.box.center(), sign.box.width() / 2 - 0.5, sign.box.height() / 2 - 0.5);
-            pa.addValueLabel(l.series, l.point, sign.box, false);
-            break;
         }
+        // Marks may crowd one another, never a written label's digits while a spot at the item keeps clear of them;
+        // where none does, the last spot still shows that the value is there.
+        const std::vector<Place> signs = signsOf(l);
+        const auto clear = std::find_if(signs.begin(), signs.end(), [&](const Place& sign) { return !digits.meets(sign.box); });
+        const Place& sign = clear != signs.end() ? *clear : signs.back();
+        p.setPen(QPen(sign.ground.isValid() ? sign.ground : QColor(Qt::white), 1));
+        p.setBrush(sign.ground.isValid() ? textOn(sign.ground) : TextColor);
+        p.drawEllipse(sign.box.center(), sign.box.width() / 2 - 0.5, sign.box.height() / 2 - 0.5);
+        pa.addValueLabel({l.series, l.point, sign.box, false, {}, l.text});
     }
     for (size_t i = 0; i < lineTexts.size(); ++i) {
         // A faint backing keeps the text readable over bars and lines.
@@ -1746,7 +2114,6 @@ void Painter::drawRadial(const QRectF& area, bool doughnut)
             rx = std::min(cell.width(), cell.height()) / 2 - 4;
         if (rx < 4)
             continue;
-        const double ry = threeD ? rx * 0.6 : rx;
         const QPointF centre = cell.center() - QPointF(0, depth / 2.0);
 
         double total = 0;
@@ -1758,10 +2125,10 @@ void Painter::drawRadial(const QRectF& area, bool doughnut)
         if (total <= 0)
             continue;
 
+        // The slices clockwise from the top, by their angles in degrees and the middle one in radians.
         struct Slice {
             int pt;
-            QPainterPath path;
-            double mid;
+            double start, span, mid;
             QColor color;
         };
         std::vector<Slice> slices;
@@ -1771,18 +2138,63 @@ void Painter::drawRadial(const QRectF& area, bool doughnut)
             if (ChartModel::isNull(v) || v <= 0)
                 continue;
             const double span = -v / total * 360.0;
-            const double mid = (start + span / 2) * std::numbers::pi / 180.0;
+            slices.push_back({pt, start, span, (start + span / 2) * std::numbers::pi / 180.0, colorOf(s, pt)});
+            start += span;
+        }
+        // The labels outside a pie of radius r, placed.
+        const double h = lm.height();
+        const auto labelsAround = [&](double r) {
+            const double ryr = threeD ? r * 0.6 : r;
+            std::vector<PieLabel> out;
+            for (const Slice& sl : slices) {
+                const QString text = m.valueText(s, sl.pt);
+                const double cs = std::cos(sl.mid);
+                const double sn = -std::sin(sl.mid);
+                const QPointF edge = centre + QPointF(cs * r, sn * ryr + (sn > 0 ? depth : 0));
+                const QPointF knee = centre + QPointF(cs * (r + 10), sn * (ryr + 10) + (sn > 0 ? depth : 0));
+                out.push_back({edge, knee, cs >= 0, text, lm.horizontalAdvance(text) + 2, sl.color, knee.y(),
+                               m.value(s, sl.pt), s, sl.pt});
+            }
+            arrangePieLabels(out, cell, h, PieShape{centre, r, ryr, double(depth)});
+            return out;
+        };
+        std::vector<PieLabel> outside;
+        if (showLabels && !inside) {
+            // A smaller pie leaves its labels more room above and below it: the largest size, down to three fifths,
+            // at which every label has its place, else the one that places the most.
+            size_t fewest = slices.size() + 1;
+            double best = rx;
+            for (const double f : {1.0, 0.85, 0.7, 0.6}) {
+                if (f < 1 && rx * f < 10)
+                    break;
+                std::vector<PieLabel> tried = labelsAround(rx * f);
+                const auto given = static_cast<size_t>(
+                    std::count_if(tried.begin(), tried.end(), [](const PieLabel& l) { return !l.shown; }));
+                if (given < fewest) {
+                    fewest = given;
+                    best = rx * f;
+                    outside = std::move(tried);
+                }
+                if (given == 0)
+                    break;
+            }
+            rx = best;
+        }
+        const double ry = threeD ? rx * 0.6 : rx;
+
+        std::vector<QPainterPath> paths;
+        for (const Slice& sl : slices) {
             QPointF c = centre;
-            if (hot(s, pt))
-                c += QPointF(std::cos(mid) * 6, -std::sin(mid) * 6);
+            if (hot(s, sl.pt))
+                c += QPointF(std::cos(sl.mid) * 6, -std::sin(sl.mid) * 6);
             const QRectF box(c.x() - rx, c.y() - ry, 2 * rx, 2 * ry);
             QPainterPath path;
-            if (std::fabs(span) >= 360.0 - 1e-9) {
+            if (std::fabs(sl.span) >= 360.0 - 1e-9) {
                 // One slice is the whole pie: an ellipse, without the radius line of a wedge.
                 path.addEllipse(box);
             } else {
                 path.moveTo(c);
-                path.arcTo(box, start, span);
+                path.arcTo(box, sl.start, sl.span);
                 path.closeSubpath();
             }
             if (doughnut) {
@@ -1790,17 +2202,17 @@ void Painter::drawRadial(const QRectF& area, bool doughnut)
                 hole.addEllipse(c, rx * 0.5, ry * 0.5);
                 path = path.subtracted(hole);
             }
-            slices.push_back({pt, path, mid, colorOf(s, pt)});
-            start += span;
+            paths.push_back(path);
         }
         // The rim of a 3-D pie: the slices pushed down, darker, painted first.
         for (int d = depth; d > 0; --d)
-            for (const Slice& sl : slices) {
+            for (size_t i = 0; i < slices.size(); ++i) {
                 p.setPen(Qt::NoPen);
-                p.setBrush(sl.color.darker(d == depth ? 150 : 135));
-                p.drawPath(sl.path.translated(0, d));
+                p.setBrush(slices[i].color.darker(d == depth ? 150 : 135));
+                p.drawPath(paths[i].translated(0, d));
             }
-        for (const Slice& sl : slices) {
+        for (size_t i = 0; i < slices.size(); ++i) {
+            const Slice& sl = slices[i];
             QColor c = sl.color;
             if (hot(s, sl.pt))
                 c = c.lighter(118);
@@ -1813,35 +2225,28 @@ void Painter::drawRadial(const QRectF& area, bool doughnut)
             }
             p.setPen(QPen(Qt::white, 1.2));
             p.setBrush(brush);
-            p.drawPath(sl.path);
-            QPainterPath shape = sl.path;
+            p.drawPath(paths[i]);
+            QPainterPath shape = paths[i];
             if (depth > 0)
-                shape = shape.united(sl.path.translated(0, depth));
+                shape = shape.united(paths[i].translated(0, depth));
             addHit(shape, s, sl.pt);
         }
         if (showLabels) {
             p.setFont(lf);
-            std::vector<PieLabel> outside;
-            for (const Slice& sl : slices) {
-                const QString text = pointText(s, m.value(s, sl.pt));
-                const double w = lm.horizontalAdvance(text) + 2;
-                const double h = lm.height();
-                const double cs = std::cos(sl.mid);
-                const double sn = -std::sin(sl.mid);
-                if (inside) {
+            if (inside) {
+                for (const Slice& sl : slices) {
+                    const QString text = m.valueText(s, sl.pt);
+                    const double w = lm.horizontalAdvance(text) + 2;
                     const double f = doughnut ? 0.75 : 0.62;
-                    const QPointF q = centre + QPointF(cs * rx * f, sn * ry * f);
+                    const QPointF q = centre + QPointF(std::cos(sl.mid) * rx * f, -std::sin(sl.mid) * ry * f);
                     p.setPen(textOn(sl.color));
                     const QRectF box(q.x() - w / 2, q.y() - h / 2, w, h);
                     p.drawText(box, Qt::AlignCenter, text);
-                    addValueLabel(s, sl.pt, box, true);
-                } else {
-                    const QPointF edge = centre + QPointF(cs * rx, sn * ry + (sn > 0 ? depth : 0));
-                    const QPointF knee = centre + QPointF(cs * (rx + 10), sn * (ry + 10) + (sn > 0 ? depth : 0));
-                    outside.push_back({edge, knee, cs >= 0, text, w, sl.color, knee.y(), m.value(s, sl.pt), s, sl.pt});
+                    addValueLabel({s, sl.pt, box, true, {}, text});
                 }
+            } else {
+                drawPieLabels(outside, cell, h, PieShape{centre, rx, ry, double(depth)});
             }
-            drawPieLabels(outside, cell, lm.height(), PieShape{centre, rx, ry, double(depth)});
         }
         addArea(cell);
     }
@@ -1869,10 +2274,10 @@ bool segmentsMeet(const QLineF& a, const QLineF& b)
 // their slices round the pie, pushed apart so that no two touch, kept inside the cell, and joined to their
 // slice by a leader that runs from the slice's rim out to a bend and on to its label. When a side holds more
 // labels than its height, the labels of its largest slices stay; while a leader of a side would run back
-// over the pie or cross another leader, the side gives up the label of its smallest slice, so no leader
-// crosses another. Each label given up keeps the start of its leader with a dot: a value that is there
-// without its text.
-void Painter::drawPieLabels(std::vector<PieLabel>& labels, const QRectF& cell, double h, const PieShape& pie)
+// over the pie or cross another leader, the side first hands its labels nearest the other side to that side
+// while it has room, then gives up the label of its smallest slice, so no leader crosses another. Each label
+// given up keeps the start of its leader with a dot: a value that is there without its text.
+void Painter::arrangePieLabels(std::vector<PieLabel>& labels, const QRectF& cell, double h, const PieShape& pie)
 {
     const double gap = h + 1;
     const double top = cell.top() + 1;
@@ -1893,6 +2298,7 @@ void Painter::drawPieLabels(std::vector<PieLabel>& labels, const QRectF& cell, d
                 if (l.right == right && (!nearest || std::fabs(l.knee.x() - middle) < std::fabs(nearest->knee.x() - middle)))
                     nearest = &l;
             nearest->right = !right;
+            nearest->handed = true;
         }
     }
     // Each column lists its labels in the slices' order round the pie, from the top down: the labels that crossed
@@ -1905,7 +2311,7 @@ void Painter::drawPieLabels(std::vector<PieLabel>& labels, const QRectF& cell, d
         return l->right ? (a > 270 ? a - 360 : a) : -(a < 90 ? a + 360 : a);
     };
     std::vector<PieLabel*> sides[2];
-    std::vector<const PieLabel*> dropped;
+    std::vector<PieLabel*> dropped;
     for (PieLabel& l : labels)
         sides[l.right].push_back(&l);
     // A side in the slices' order, with as many labels as its height holds, the largest slices first.
@@ -1923,11 +2329,39 @@ void Painter::drawPieLabels(std::vector<PieLabel>& labels, const QRectF& cell, d
         arrange(side);
     const auto end = [&](const PieLabel* l) { return QPointF(l->right ? rightX : leftX, l->y + h / 2); };
     for (;;) {
-        // Down from the top, then up from the bottom: every label at least one line below the last.
+        // Each run of labels that would overlap stands one line apart, centred on where its labels would stand alone
+        // (beside their bends), so the leaders of a crowd fan out up and down from it; then down from the top and up
+        // from the bottom, every label at least one line below the last.
         for (std::vector<PieLabel*>& side : sides) {
+            struct Run {
+                size_t first, count;
+                double top;
+            };
+            std::vector<Run> runs;
+            // A label that crossed over from the other side stands as high (or low) as it may: its leader then
+            // climbs (or drops) away from the pie on its way round the top (or the bottom).
+            const auto alone = [&](const PieLabel* l) {
+                if ((l->knee.x() >= pie.centre.x()) == l->right)
+                    return l->knee.y() - h / 2;
+                return l->knee.y() < pie.centre.y() ? top : bottom;
+            };
+            for (size_t i = 0; i < side.size(); ++i) {
+                Run run{i, 1, alone(side[i])};
+                while (!runs.empty() && runs.back().top + static_cast<double>(runs.back().count) * gap > run.top) {
+                    const Run& before = runs.back();
+                    const double n = static_cast<double>(before.count);
+                    const double sum = before.top * n + (run.top - n * gap) * static_cast<double>(run.count);
+                    run = {before.first, before.count + run.count, sum / static_cast<double>(before.count + run.count)};
+                    runs.pop_back();
+                }
+                runs.push_back(run);
+            }
+            for (const Run& run : runs)
+                for (size_t j = 0; j < run.count; ++j)
+                    side[run.first + j]->y = run.top + static_cast<double>(j) * gap;
             double last = top - gap;
             for (PieLabel* l : side) {
-                l->y = std::max(l->knee.y() - h / 2, last + gap);
+                l->y = std::max(l->y, last + gap);
                 last = l->y;
             }
             double next = bottom + gap;
@@ -1978,6 +2412,25 @@ void Painter::drawPieLabels(std::vector<PieLabel>& labels, const QRectF& cell, d
             arrange(sides[overPie->right]);
             continue;
         }
+        // A crowded side hands the label of its slice nearest the other side (by the top or the bottom of the pie) to
+        // that side while it has room, each label once, before it gives a label up.
+        if (!overPie) {
+            PieLabel* handed = nullptr;
+            for (const bool right : {false, true})
+                if (crowded[right] && sides[!right].size() < room)
+                    for (PieLabel* l : sides[right])
+                        if (!l->handed
+                            && (!handed || std::fabs(l->knee.x() - middle) < std::fabs(handed->knee.x() - middle)))
+                            handed = l;
+            if (handed) {
+                handed->handed = true;
+                std::erase(sides[handed->right], handed);
+                handed->right = !handed->right;
+                sides[handed->right].push_back(handed);
+                arrange(sides[handed->right]);
+                continue;
+            }
+        }
         PieLabel* yielding = overPie;
         if (!yielding)
             for (const bool right : {false, true})
@@ -1990,29 +2443,98 @@ void Painter::drawPieLabels(std::vector<PieLabel>& labels, const QRectF& cell, d
         for (std::vector<PieLabel*>& side : sides)
             std::erase(side, yielding);
     }
-    for (const PieLabel* l : dropped) {
-        p.setPen(QPen(l->color.darker(120), 1));
-        p.drawLine(l->edge, l->knee);
-        p.setBrush(l->color.darker(120));
-        p.drawEllipse(l->knee, 1.6, 1.6);
-        addValueLabel(l->series, l->point, QRectF(l->knee - QPointF(2, 2), QSizeF(4, 4)), false, QPolygonF{l->edge, l->knee});
+    for (PieLabel* l : dropped)
+        l->shown = false;
+}
+
+void Painter::drawPieLabels(const std::vector<PieLabel>& labels, const QRectF& cell, double h, const PieShape& pie)
+{
+    for (const PieLabel& l : labels) {
+        if (l.shown)
+            continue;
+        p.setPen(QPen(l.color.darker(120), 1));
+        p.drawLine(l.edge, l.knee);
+        p.setBrush(l.color.darker(120));
+        p.drawEllipse(l.knee, 1.6, 1.6);
+        addValueLabel({l.series, l.point, QRectF(l.knee - QPointF(2, 2), QSizeF(4, 4)), false, QPolygonF{l.edge, l.knee},
+                       l.text});
     }
-    for (const std::vector<PieLabel*>& side : sides)
-        for (const PieLabel* l : side) {
-            const QPointF e = end(l);
-            QRectF box = l->right ? QRectF(e.x() + 2, l->y, l->width, h) : QRectF(e.x() - l->width - 2, l->y, l->width, h);
-            // Inside the picture: a label that would cross the edge moves in along its line.
-            if (box.right() > cell.right() - 1)
-                box.moveRight(cell.right() - 1);
-            if (box.left() < cell.left() + 1)
-                box.moveLeft(cell.left() + 1);
-            const QPolygonF leader{l->edge, l->knee, e};
-            p.setPen(QPen(l->color.darker(120), 1));
-            p.drawPolyline(leader);
-            p.setPen(TextColor);
-            p.drawText(box, Qt::AlignCenter, l->text);
-            addValueLabel(l->series, l->point, box, true, leader);
+    for (const PieLabel& l : labels) {
+        if (!l.shown)
+            continue;
+        const QPointF e(l.right ? pie.centre.x() + pie.rx + 18 : pie.centre.x() - pie.rx - 18, l.y + h / 2);
+        QRectF box = l.right ? QRectF(e.x() + 2, l.y, l.width, h) : QRectF(e.x() - l.width - 2, l.y, l.width, h);
+        // Inside the picture: a label that would cross the edge moves in along its line.
+        if (box.right() > cell.right() - 1)
+            box.moveRight(cell.right() - 1);
+        if (box.left() < cell.left() + 1)
+            box.moveLeft(cell.left() + 1);
+        const QPolygonF leader{l.edge, l.knee, e};
+        p.setPen(QPen(l.color.darker(120), 1));
+        p.drawPolyline(leader);
+        p.setPen(TextColor);
+        p.drawText(box, Qt::AlignCenter, l.text);
+        addValueLabel({l.series, l.point, box, true, leader, l.text});
+    }
+}
+
+// Each tier's label beside the pyramid's edge, its middle within the tier's height, nearest the tier's middle
+// where it keeps clear of the labels placed before it, the larger values first; a label that finds no such place
+// leaves a mark at its tier's edge, clear of the digits written.
+void Painter::labelTiers(int s, const std::vector<Tier>& tiers, const QRectF& cell, const std::function<double(double)>& edge)
+{
+    const QFont lf = m.PointLabelFont().toQFont();
+    const QFontMetricsF lm(lf, p.device());
+    const double h = lm.height();
+    std::vector<size_t> order(tiers.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return tiers[a].size > tiers[b].size; });
+    std::vector<QRectF> written;
+    std::vector<std::optional<QRectF>> chosen(tiers.size());
+    for (const size_t i : order) {
+        const Tier& t = tiers[i];
+        const double w = lm.horizontalAdvance(m.valueText(s, t.point)) + 2;
+        const double middle = (t.top + t.bottom) / 2;
+        const double reach = (t.bottom - t.top) / 2;
+        // Every pixel of the tier's height, the nearest its middle first.
+        for (int step = 0; step <= 2 * std::ceil(reach); ++step) {
+            const double d = (step + 1) / 2 * (step % 2 ? 1 : -1);
+            if (std::fabs(d) > reach)
+                continue;
+            const double y = middle + d;
+            const QRectF box(edge(y) + 6, y - h / 2, w, h);
+            if (box.top() < cell.top() || box.bottom() > cell.bottom() || box.right() > cell.right())
+                continue;
+            const QRectF claimed = claimOf(box, false);
+            if (std::any_of(written.begin(), written.end(), [&](const QRectF& o) { return o.intersects(claimed); }))
+                continue;
+            written.push_back(claimed);
+            chosen[i] = box;
+            break;
         }
+    }
+    p.setFont(lf);
+    for (size_t i = 0; i < tiers.size(); ++i) {
+        const Tier& t = tiers[i];
+        const QString text = m.valueText(s, t.point);
+        if (chosen[i]) {
+            p.setPen(TextColor);
+            p.drawText(*chosen[i], Qt::AlignCenter, text);
+            addValueLabel({s, t.point, *chosen[i], true, {}, text});
+            continue;
+        }
+        // Beside the tier's edge, else just inside it, where no label stands.
+        const double y = (t.top + t.bottom) / 2;
+        QRectF mark(edge(y) + 1, y - 2.5, 5, 5);
+        if (std::any_of(chosen.begin(), chosen.end(),
+                        [&](const std::optional<QRectF>& b) { return b && digitsOf(*b, false).intersects(mark); }))
+            mark.moveRight(edge(y) - 2);
+        p.setPen(QPen(Qt::white, 1));
+        p.setBrush(TextColor);
+        p.drawEllipse(mark.center(), 2, 2);
+        addValueLabel({s, t.point, mark, false, {}, text});
+    }
 }
 
 void Painter::drawPyramid(const QRectF& area)
@@ -2035,7 +2557,7 @@ void Painter::drawPyramid(const QRectF& area)
         if (m.PointLabels())
             for (int pt = 0; pt < m.NValues(); ++pt)
                 if (!ChartModel::isNull(m.value(s, pt)))
-                    labelW = std::max(labelW, lm.horizontalAdvance(pointText(s, m.value(s, pt))) + 10);
+                    labelW = std::max(labelW, lm.horizontalAdvance(m.valueText(s, pt)) + 10);
         labelW = std::min(labelW, cell.width() * 0.35);
         const QRectF body(cell.left() + 4, cell.top() + depth + 4, cell.width() - labelW - depth - 8,
                           cell.height() - depth - 8);
@@ -2054,6 +2576,7 @@ void Painter::drawPyramid(const QRectF& area)
         auto halfAt = [&](double y) { return baseHalf * (y - body.top()) / body.height(); };
         // The first point sits at the base.
         double bottom = body.bottom();
+        std::vector<Tier> tiers;
         for (int pt = 0; pt < m.NValues(); ++pt) {
             const double v = m.value(s, pt);
             if (ChartModel::isNull(v) || v == 0)
@@ -2084,16 +2607,11 @@ void Painter::drawPyramid(const QRectF& area)
             p.setBrush(fillFor(c, face.boundingRect(), true));
             p.drawPolygon(face);
             addHit(shape.simplified(), s, pt);
-            if (m.PointLabels()) {
-                p.setFont(lf);
-                p.setPen(TextColor);
-                const double ym = (yt + yb) / 2;
-                const QRectF box(apex.x() + halfAt(ym) + depth + 6, ym - lm.height() / 2, labelW, lm.height());
-                p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, pointText(s, v));
-                addValueLabel(s, pt, box, true);
-            }
+            if (m.PointLabels())
+                tiers.push_back({pt, yt, yb, std::fabs(v)});
             bottom = top;
         }
+        labelTiers(s, tiers, cell, [&](double y) { return apex.x() + halfAt(y) + depth; });
         addArea(cell);
     }
 }
