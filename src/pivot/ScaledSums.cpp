@@ -45,10 +45,17 @@ inline bool fusedRange(double a)
 }
 
 // A division costs several times a multiplication, and a recompute divides every cell of every sum. With a fused
-// multiply-add the quotient comes from the reciprocal y (the double nearest to 1/scale): q = a * y is within an ulp
-// of a / scale, the remainder r = a - q * scale is then exact, and q + r * y rounded once is a / scale rounded once
-// (Markstein's theorem), so the bits are the division's. False when some sum is out of the range where that holds
-// (an infinity or a NaN among them); the caller divides those.
+// multiply-add the quotient comes from the reciprocal y (the double nearest to 1/scale, scale = 10^d, d <= 9):
+// q = a * y rounded, r = a - q * scale, and q + r * y rounded once, which is a / scale rounded once for any double a
+// in range. y is within 2^-53 of 1/scale relatively, so q lies within 2 ulps of a / scale (not always within one);
+// r, a multiple of the smaller of a's last place and 2^d times q's, counts fewer than 4 * 5^d of them, so the fused
+// multiply-add holds it exactly; and q + r * y = a / scale + r * (y - 1/scale) lies within 2^-52 ulp of a / scale.
+// a / scale is never halfway between two doubles (it is a binary fraction only when 5^d divides a's significand,
+// and then it has fewer than 53 bits), so for a halfway point m of its binade [2^e, 2^(e+1)), (a / scale - m) *
+// scale * 2^(53 - e) is a whole number other than 0: a / scale lies at least ulp / (2 * scale) from every halfway
+// point, farther than 2^-52 ulp while scale <= 2^51, and both round alike.
+// False when some sum is out of the range where that holds (an infinity or a NaN among them); the caller divides
+// those.
 __attribute__((target("avx2,fma"))) bool fusedSums(const double* sums, const std::uint32_t* rows, double scale,
                                                    double* out, std::size_t lo, std::size_t hi)
 {

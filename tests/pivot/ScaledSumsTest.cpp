@@ -1,6 +1,7 @@
 // A recompute turns every sum kept in whole units into its value by dividing by a power of ten, through a faster
 // route where the processor has one: every value must have the bits the division gives, for whole sums of any
-// size, for sums that hold a plain product (any double), and for the cells without rows.
+// size, for sums that hold a plain product (any double), for sums whose quotient lies nearest a halfway point
+// between two doubles, and for the cells without rows.
 
 #include "pivot/CubeResult.h"
 #include "pivot/Decimals.h"
@@ -51,15 +52,52 @@ std::vector<double> sumsOfEveryKind()
     return sums;
 }
 
+// Sums whose quotient by scale lies nearest a halfway point between two doubles, where a quotient a few ulps off
+// before its correction would round the other way: the doubles and the whole numbers nearest to m * scale, for
+// halfway points m of many binades, with their neighbours and negatives.
+std::vector<double> sumsNearHalfway(double scale)
+{
+    using decimals::UInt128;
+    const auto bitsOf = [](UInt128 p) {
+        const auto high = std::uint64_t(p >> 64), low = std::uint64_t(p);
+        return high ? 128 - std::countl_zero(high) : 64 - std::countl_zero(low);
+    };
+    const auto rounded = [](UInt128 p, int drop) { return drop <= 0 ? p : (p + (UInt128(1) << (drop - 1))) >> drop; };
+    std::vector<double> sums;
+    std::mt19937_64 random(7);
+    for (int e = -60; e <= 60; ++e) {
+        for (int i = 0; i < 100; ++i) {
+            // m = k * 2^(e - 53) is halfway between two doubles of [2^e, 2^(e+1)); m * scale = p * 2^(e - 53).
+            const UInt128 k = (UInt128(1) << 53) | UInt128(random() >> 11) | 1;
+            const UInt128 p = k * UInt128(scale);
+            const int drop = bitsOf(p) - 53;
+            std::vector<double> near = {std::ldexp(double(rounded(p, drop)), e - 53 + drop)};
+            if (e <= 53 && bitsOf(p) - (53 - e) <= 53)
+                near.push_back(double(rounded(p, 53 - e)));
+            for (const double a : near)
+                for (const double s : {std::nextafter(a, 0.0), a, std::nextafter(a, 0x1p1000)}) {
+                    sums.push_back(s);
+                    sums.push_back(-s);
+                }
+        }
+    }
+    return sums;
+}
+
 } // namespace
 
 TEST(ScaledSums, EveryValueHasTheBitsOfTheDivision)
 {
-    const std::vector<double> sums = sumsOfEveryKind();
-    std::vector<std::uint32_t> rows(sums.size());
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        rows[i] = i % 7 == 3 ? 0 : std::uint32_t(i % 5 + 1);
+    const std::vector<double> every = sumsOfEveryKind();
     for (double scale : decimals::kScale) {
+        std::vector<double> sums = every;
+        if (scale > 1) {
+            const std::vector<double> near = sumsNearHalfway(scale);
+            sums.insert(sums.end(), near.begin(), near.end());
+        }
+        std::vector<std::uint32_t> rows(sums.size());
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            rows[i] = i % 7 == 3 ? 0 : std::uint32_t(i % 5 + 1);
         std::vector<double> out(sums.size(), 12345.0);
         // A range that starts and ends off any vector's boundary: the cells outside it stay as they were.
         const std::size_t lo = 3, hi = sums.size() - 5;
