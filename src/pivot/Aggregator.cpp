@@ -1377,8 +1377,8 @@ GroupSet aggregate(const AggregateInput& in)
     return out;
 }
 
-double finalValue(const MeasureStates& s, const MeasureStates* low, std::size_t cell, std::uint32_t rows, int aggregate,
-                  const ValueMap& map)
+double finalValue(const MeasureStates& s, const MeasureStates* low, const MeasureStates* beyond, std::size_t cell,
+                  std::uint32_t rows, int aggregate, const ValueMap& map)
 {
     const std::uint32_t n = s.layout.counts ? s.numeric[cell] : rows;
     if (aggregate == Count)
@@ -1389,16 +1389,17 @@ double finalValue(const MeasureStates& s, const MeasureStates* low, std::size_t 
     // A sum of squares below 0 is rounding (0); a NaN one stays undefined.
     const auto squares = [&] { return s.m2[cell] < 0 ? 0.0 : s.m2[cell]; };
     const double divisor = double(n - (least - 1));   // n - 1 for the sample's deviation and variance
+    const double lowSum = low ? low->sum[cell] : 0, beyondCount = beyond ? beyond->sum[cell] : 0;
     double v = 0;
     switch (aggregate) {
-    case Average: v = map.mean(s.sum[cell], low ? low->sum[cell] : 0, double(n)); break;
+    case Average: v = map.mean(s.sum[cell], lowSum, beyondCount, double(n)); break;
     case Maximum: v = map.value(s.max[cell]); break;
     case Minimum: v = map.value(s.min[cell]); break;
     case StdDevSample:
     case StdDevPopulation: v = std::ldexp(std::sqrt(squares() / divisor), int(s.shift[cell])); break;
     case VarianceSample:
     case VariancePopulation: v = std::ldexp(squares() / divisor, 2 * int(s.shift[cell])); break;
-    default: v = map.sum(s.sum[cell], low ? low->sum[cell] : 0); break;
+    default: v = map.sum(s.sum[cell], lowSum, beyondCount); break;
     }
     return CubeResult::defined(v);
 }

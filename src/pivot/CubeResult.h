@@ -87,6 +87,7 @@ struct CubeResult {
     struct ExactSums {
         int measure = -1;
         int low = -1;
+        int beyond = -1;
         ValueMap map;
         std::vector<bool> footerLevels;
     };

@@ -265,8 +265,9 @@ enum Aggregate : int { Sum = 0, Count = 1, Average = 2, Maximum = 3, Minimum = 4
 
 // The value of one aggregate from a cell's state: CubeResult::Empty when the cell has no value, CubeResult::Undefined
 // when the value is (an infinity of each sign added up, the deviation of an infinity). The states' values entered
-// through `map`; `low` holds the Low part of a High map's sums (else null).
-double finalValue(const MeasureStates& s, const MeasureStates* low, std::size_t cell, std::uint32_t rows, int aggregate,
-                  const ValueMap& map);
+// through `map`; `low` holds the Low part of a High map's sums (else null), `beyond` the count of its numbers beyond the
+// units where the map counts them (else null).
+double finalValue(const MeasureStates& s, const MeasureStates* low, const MeasureStates* beyond, std::size_t cell,
+                  std::uint32_t rows, int aggregate, const ValueMap& map);
 
 } // namespace pivot

@@ -1021,6 +1021,10 @@ void PivotCube::ComputePlan::addRequest(int id)
             s.low = int(in.measures.size());
             in.measures.push_back({id, false, false, s.map.low()});
         }
+        if (s.map.countsBeyond) {
+            s.beyond = int(in.measures.size());
+            in.measures.push_back({id, false, false, s.map.beyond()});
+        }
     }
     requestOf[std::size_t(id)] = int(requests.size());
     requests.push_back(s);
@@ -1290,7 +1294,7 @@ void PivotCube::markExactSums(const ComputePlan& plan, CubeResult& res) const
         const bool units = r.map.kind == ValueMap::Kind::Units || r.map.kind == ValueMap::Kind::High;
         if (f.calculated || r.aggregate != Sum || f.effectiveDisplayAs() != 0 || !units)
             continue;
-        res.exactSums[d] = {r.measure, r.low, r.map, std::vector<bool>(res.rows.fields.size() + 1, false)};
+        res.exactSums[d] = {r.measure, r.low, r.beyond, r.map, std::vector<bool>(res.rows.fields.size() + 1, false)};
     }
 }
 
@@ -1786,7 +1790,8 @@ std::optional<platform::Decimal> PivotCube::exactAt(int row, int dataIndex, std:
     decimals::Int128 units = 0;
     const double high = r.states[std::size_t(e.measure)].sum[std::size_t(slot)];
     const double low = e.low < 0 ? 0.0 : r.states[std::size_t(e.low)].sum[std::size_t(slot)];
-    if (!e.map.exactUnits(high, low, &units))
+    const double beyond = e.beyond < 0 ? 0.0 : r.states[std::size_t(e.beyond)].sum[std::size_t(slot)];
+    if (!e.map.exactUnits(high, low, beyond, &units))
         return std::nullopt;
     return platform::Decimal(units, e.map.decimals);
 }

@@ -912,7 +912,8 @@ double ResultBuilder::slotValue(int d, std::int32_t slot) const
     if (slot < 0 || ds.measure < 0 || !m_out->cellRows[std::size_t(slot)])
         return CubeResult::Empty;
     return finalValue(m_states[std::size_t(ds.measure)], ds.low < 0 ? nullptr : &m_states[std::size_t(ds.low)],
-                      std::size_t(slot), m_out->cellRows[std::size_t(slot)], ds.aggregate, ds.map);
+                      ds.beyond < 0 ? nullptr : &m_states[std::size_t(ds.beyond)], std::size_t(slot),
+                      m_out->cellRows[std::size_t(slot)], ds.aggregate, ds.map);
 }
 
 double ResultBuilder::rowNodeValue(int d, int node) const
@@ -1098,6 +1099,7 @@ void ResultBuilder::build(CubeResult& out)
         const DataRequest& request = m_data[d];
         const MeasureStates& st = m_states[std::size_t(request.measure)];
         const MeasureStates* low = request.low < 0 ? nullptr : &m_states[std::size_t(request.low)];
+        const MeasureStates* beyond = request.beyond < 0 ? nullptr : &m_states[std::size_t(request.beyond)];
         const std::uint32_t* rowsOf = out.cellRows.data();
         const bool plainSum = request.aggregate == Sum && !st.layout.counts;
         const ValueMap& map = request.map;
@@ -1109,14 +1111,17 @@ void ResultBuilder::build(CubeResult& out)
                     scaledSums(sum, rowsOf, map.scale, v.data(), lo, hi);
                 } else {
                     const double* lowSum = low ? low->sum.data() : nullptr;
+                    const double* beyondCount = beyond ? beyond->sum.data() : nullptr;
                     for (std::size_t s = lo; s < hi; ++s)
-                        v[s] = rowsOf[s] ? CubeResult::defined(map.sum(sum[s], lowSum ? lowSum[s] : 0))
+                        v[s] = rowsOf[s] ? CubeResult::defined(map.sum(sum[s], lowSum ? lowSum[s] : 0,
+                                                                       beyondCount ? beyondCount[s] : 0))
                                          : CubeResult::Empty;
                 }
                 return;
             }
             for (std::size_t s = lo; s < hi; ++s)
-                v[s] = rowsOf[s] ? finalValue(st, low, s, rowsOf[s], request.aggregate, request.map) : CubeResult::Empty;
+                v[s] = rowsOf[s] ? finalValue(st, low, beyond, s, rowsOf[s], request.aggregate, request.map)
+                                 : CubeResult::Empty;
         });
     }
 }

@@ -29,6 +29,7 @@ struct DataRequest {
     int fieldId = -1;
     int measure = -1;      // index in GroupSet::measures; -1 for a field without a column
     int low = -1;          // the Low part of a High map's sums, else -1
+    int beyond = -1;       // beside them, the count of numbers beyond the units where the map counts them, else -1
     int aggregate = 0;
     ValueMap map;          // how the column's numbers entered the states of `measure`
     int decimals = -1;     // of the measure's numbers (MeasureSummary::decimals), -1 when none hold any

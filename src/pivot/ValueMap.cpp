@@ -25,12 +25,14 @@ ValueMap ValueMap::forSums(const MeasureSummary& s, std::size_t rows)
         }
         // High and low parts: the low parts of all rows add up below 2^53, and so do the high parts while the units
         // do below (2^53 - rows) * 2^shift; each number's units stay within 64 bits. A number beyond the units
-        // enters the high part as its plain product over 2^shift: all of them add up within the largest double.
+        // enters the high part as its plain product over 2^shift: all of them add up within the largest double. The
+        // Beyond states count them, so that a sum holding one is known to be as added.
         m.shift = std::max(0, 53 - int(std::bit_width(rows)));
         const double products = double(beyond.count) * beyond.largest * std::ldexp(m.scale, -m.shift) * (1 + 0x1p-40);
         if (units <= std::ldexp(0x1p53 - double(rows), m.shift)
             && products + std::ldexp(units, -m.shift) < std::numeric_limits<double>::max()) {
             m.kind = Kind::High;
+            m.countsBeyond = beyond.count > 0;
             return m;
         }
     }
@@ -58,7 +60,14 @@ ValueMap ValueMap::low() const
     return m;
 }
 
-bool ValueMap::exactUnits(double high, double low, decimals::Int128* units) const
+ValueMap ValueMap::beyond() const
+{
+    ValueMap m = *this;
+    m.kind = Kind::Beyond;
+    return m;
+}
+
+bool ValueMap::exactUnits(double high, double low, double beyond, decimals::Int128* units) const
 {
     switch (kind) {
     case Kind::Units:
@@ -67,7 +76,8 @@ bool ValueMap::exactUnits(double high, double low, decimals::Int128* units) cons
         *units = std::int64_t(high);
         return true;
     case Kind::High:
-        if (decimals::whole(high) != high || decimals::whole(low) != low || !(std::fabs(high) < 0x1p53))
+        // A number beyond the units entered as its rounded product, whose digits are not the number's.
+        if (beyond != 0 || decimals::whole(high) != high || decimals::whole(low) != low || !(std::fabs(high) < 0x1p53))
             return false;
         *units = decimals::Int128(std::int64_t(high)) * (decimals::Int128(1) << shift) + decimals::Int128(std::int64_t(low));
         return true;
@@ -89,7 +99,10 @@ double ValueMap::part(double x) const
     if (!decimals::fits(x, scale) || (checked && !decimals::holds(x, scale))) {
         // The plain product: its high part taken without forming the product (a number near the largest double
         // times a power of ten would overflow), its low part what is left of it (beyond 2^53 * 2^shift, nothing).
-        const double high = std::floor(x * std::ldexp(scale, -shift));
+        // Both keep the product's sign (the high part cut toward zero): the low part is the product's remainder by
+        // 2^shift, which a double holds exactly. Cut downwards, a negative product would borrow 2^shift, and its
+        // low part keep only the bits that fit beside it.
+        const double high = std::trunc(x * std::ldexp(scale, -shift));
         if (kind == Kind::High)
             return high;
         const double p = x * scale;
@@ -101,10 +114,10 @@ double ValueMap::part(double x) const
     return kind == Kind::High ? double((units - low) >> shift) : double(low);
 }
 
-double ValueMap::wideSum(double high, double low) const
+double ValueMap::wideSum(double high, double low, double beyond) const
 {
     decimals::Int128 units = 0;
-    if (exactUnits(high, low, &units))
+    if (exactUnits(high, low, beyond, &units))
         return platform::Decimal(units, decimals).toDouble();
     const double products = std::ldexp(high, shift) + low;
     if (std::isfinite(products) || !std::isfinite(high))
@@ -112,9 +125,9 @@ double ValueMap::wideSum(double high, double low) const
     return std::ldexp(high / scale, shift) + low / scale;   // products past the largest double, their sum perhaps not
 }
 
-double ValueMap::wideMean(double high, double low, double n) const
+double ValueMap::wideMean(double high, double low, double beyond, double n) const
 {
-    const double s = wideSum(high, low);
+    const double s = wideSum(high, low, beyond);
     if (std::isfinite(s) || !std::isfinite(high))
         return s / n;
     return std::ldexp(high / scale / n, shift) + low / scale / n;   // a sum past the largest double, its mean not

@@ -15,24 +15,27 @@ namespace pivot {
 // each number enters as its whole number of units at the measure's decimals, and doubles add whole numbers below
 // 2^53 exactly, in any order (Units); a measure whose units may add up to more is cut into a high and a low part,
 // each added apart as its own state (High, Low). A number that does not hold the decimals or whose units do not fit
-// 64 bits enters as its plain product, and only the sums that hold it are as added. Elsewhere the numbers enter as
-// they are (Plain), scaled by a power of two that keeps every sum finite where the result is.
+// 64 bits enters as its plain product, and only the sums that hold it are as added; a third state counts the numbers
+// beyond the units in each cell (Beyond), whose sums then have no exact decimal. Elsewhere the numbers enter as they
+// are (Plain), scaled by a power of two that keeps every sum finite where the result is.
 struct ValueMap {
-    enum class Kind : std::uint8_t { Plain, Units, High, Low };
+    enum class Kind : std::uint8_t { Plain, Units, High, Low, Beyond };
     Kind kind = Kind::Plain;
-    int decimals = -1;          // the measure's decimals (Units, High, Low)
+    int decimals = -1;          // the measure's decimals (Units, High, Low, Beyond)
     double scale = 1;           // units per number: 10^decimals, or Plain's power of two
     int shift = 0;              // High, Low: the bits of the low part
     bool checked = false;       // some number does not hold the decimals or does not fit the units: each is looked
                                 // at, and one such enters as its plain product (the sums holding it are as added)
     bool exactProduct = false;  // some number has 2^50 units or more: every one's units come from the exact product
+    bool countsBeyond = false;  // High: some number does not fit the units, and the Beyond states count them
 
     // For the sums and averages of a column of this summary and row count.
     static ValueMap forSums(const MeasureSummary& summary, std::size_t rows);
     // Plain, scaled so that a sum of the whole column stays finite.
     static ValueMap plain(const MeasureSummary& summary, std::size_t rows);
-    // The Low map beside a High one.
+    // The Low map beside a High one, and the Beyond map beside one that counts them.
     ValueMap low() const;
+    ValueMap beyond() const;
 
     // Numbers of type T enter unchanged: plain ones not scaled, and whole ones as their own units (a column of them
     // has no decimals).
@@ -53,25 +56,25 @@ struct ValueMap {
     // The states' values of n numbers.
     template <typename T>
     void convert(const T* in, std::size_t n, double* out) const;
-    // A cell's sum as a number, from the sum of its states (high) and, for High, the Low states' sum (low): the
-    // double nearest to the exact decimal sum where the sum was taken exactly; NaN when it is undefined (infinities
-    // of both signs).
-    double sum(double high, double low) const
+    // A cell's sum as a number, from the sum of its states (high) and, for High, the Low states' sum (low) and the
+    // count of its numbers beyond the units (beyond): the double nearest to the exact decimal sum where the sum was
+    // taken exactly, else the sum as added; NaN when it is undefined (infinities of both signs).
+    double sum(double high, double low, double beyond) const
     {
         if (kind == Kind::Units)
             return high / scale + 0.0;   // whole units over a power of ten: rounded once; never -0
-        return kind == Kind::Plain ? high / scale : wideSum(high, low);
+        return kind == Kind::Plain ? high / scale : wideSum(high, low, beyond);
     }
     // The units of a cell's sum, from its states as for sum(), where the sum was taken exactly; false where it holds
     // a number that entered as its plain product, or the map takes no units.
-    bool exactUnits(double high, double low, decimals::Int128* units) const;
+    bool exactUnits(double high, double low, double beyond, decimals::Int128* units) const;
     // A cell's average over n numbers: a plain sum is divided before it is scaled back, so that an average of
     // numbers near the largest double does not overflow on the way.
-    double mean(double high, double low, double n) const
+    double mean(double high, double low, double beyond, double n) const
     {
         if (kind == Kind::Plain)
             return high / n / scale;
-        return kind == Kind::Units ? sum(high, low) / n : wideMean(high, low, n);
+        return kind == Kind::Units ? sum(high, low, beyond) / n : wideMean(high, low, beyond, n);
     }
     // A least or greatest value as a number.
     double value(double v) const { return v / scale; }
@@ -81,8 +84,8 @@ struct ValueMap {
 private:
     double units(double x) const;
     double part(double x) const;
-    double wideSum(double high, double low) const;
-    double wideMean(double high, double low, double n) const;
+    double wideSum(double high, double low, double beyond) const;
+    double wideMean(double high, double low, double beyond, double n) const;
 };
 
 template <typename T>
@@ -107,6 +110,10 @@ void ValueMap::convert(const T* in, std::size_t n, double* out) const
         }
         for (std::size_t i = 0; i < n; ++i)
             out[i] = units(double(in[i]));
+        return;
+    case Kind::Beyond:
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = decimals::fits(double(in[i]), scale) ? 0.0 : 1.0;
         return;
     default:
         for (std::size_t i = 0; i < n; ++i)

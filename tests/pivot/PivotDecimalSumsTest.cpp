@@ -300,17 +300,18 @@ struct CountryCube {
             cube.RecalcData();
         }
     }
-    // The sum of a country's line (by its name), or of the grand total ("").
-    double sum(const QString& country)
+    // The line of a country (by its name), or of the grand total ("").
+    int line(const QString& country)
     {
         for (int r = 0; r < cube.RowCount(); ++r) {
             const bool total = cube.IsRowHasTotal(r);
             if (total ? country.isEmpty() : cube.RowHeading(r, 1).value<DataItem>().Name() == country)
-                return cube.DataValue(r, 0);
+                return r;
         }
         ADD_FAILURE() << "no line " << country.toStdString();
         return 0;
     }
+    double sum(const QString& country) { return cube.DataValue(line(country), 0); }
 };
 
 } // namespace
@@ -538,5 +539,125 @@ TEST(PivotDecimalSums, AHugeNumberChangesNoOtherCountrysBits)
         for (const double v : c.z)
             z += v;
         EXPECT_NEAR(with.cube.DataValue(lines, 0), z, std::fabs(z) * 1e-15);
+    }
+}
+
+TEST(PivotDecimalSums, NumbersOfManyDecimalsEnterAsAddedWhateverTheirSign)
+{
+    // Beside a number of 10^17 (whose cents pass 64 bits) or amounts whose cents add up past 2^53, a measure's units
+    // are cut into a high and a low part. A number that holds none of the measure's decimals (a third, twelve
+    // decimals, a tiny one) enters as its plain product, negative as positive: its sum is the number as added,
+    // within the last places of the double, and the mirror of its positive twin bit for bit; the cents beside it
+    // stay exact.
+    const std::vector<Row> huge = {{"H", 1e17}};
+    const std::vector<Row> large = rowsOf({{"L", 1000, 99999999999.99}});
+    struct Case {
+        const char* what;
+        double number;
+        const std::vector<Row>& beside;
+    };
+    const Case cases[] = {
+        {"a third beside 10^17", 1.0 / 3, huge},
+        {"a third beside amounts past 2^53 cents", 1.0 / 3, large},
+        {"twelve decimals beside 10^17", 12.3456789012, huge},
+        {"twelve decimals beside amounts past 2^53 cents", 12.3456789012, large},
+        {"a tiny number beside 10^17", 1e-250, huge},
+        {"a third of a billion beside amounts past 2^53 cents", 1e9 / 3, large},
+    };
+    const auto asAdded = [](double value, double number) {
+        return std::fabs(value - number) <= std::fabs(number) * 0x1p-51;
+    };
+    for (const Case& c : cases) {
+        for (const int threads : {1, 8}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", " << threads << " threads");
+            std::vector<Row> rows = c.beside;
+            rows.insert(rows.end(), {{"C", 0.1}, {"C", 0.2}, {"N", -c.number}, {"P", c.number}});
+            CountryCube f(rows, threads, 1);
+            const double negative = f.sum("N"), positive = f.sum("P");
+            EXPECT_TRUE(asAdded(negative, -c.number)) << std::setprecision(17) << negative;
+            EXPECT_TRUE(asAdded(positive, c.number)) << std::setprecision(17) << positive;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(negative), std::bit_cast<std::uint64_t>(-positive));
+            EXPECT_EQ(f.sum("C"), 0.3);
+        }
+    }
+    // Many cells of one number each, of every magnitude and both signs, beside the amounts that cut the units.
+    std::vector<Row> rows = large;
+    std::vector<double> numbers;
+    for (int i = 0; i < 320; ++i) {
+        const double x = (i % 2 ? -1 : 1) * double(i / 2 + 1) / 3 * std::pow(10.0, i % 19 - 9);
+        numbers.push_back(x);
+        rows.push_back({QStringLiteral("N%1").arg(i, 3, 10, QLatin1Char('0')), x});
+    }
+    for (const int threads : {1, 8}) {
+        CountryCube f(rows, threads, 1);
+        int wrong = 0;
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+            const double value = f.sum(QStringLiteral("N%1").arg(i, 3, 10, QLatin1Char('0')));
+            if (!asAdded(value, numbers[i]) && wrong++ < 5)
+                ADD_FAILURE() << threads << " threads: " << std::setprecision(17) << numbers[i] << " sums to " << value;
+        }
+        EXPECT_EQ(wrong, 0) << threads << " threads, of " << numbers.size();
+    }
+}
+
+TEST(PivotDecimalSums, ASumHoldingANumberBeyondTheUnitsShowsOnlyItsDoublesDigits)
+{
+    // A number of 2^62 units or more at its measure's decimals enters its sums as its rounded product, whose digits
+    // past the double's are none of the number's: a sum holding one has no exact decimal, is the sum as added, and
+    // shows to the 15 significant digits of the general rule in a format of fixed decimals too, in the user's
+    // locale as in C. The sums that hold none stay exact.
+    struct Case {
+        const char* what;
+        std::vector<double> numbers;   // country A's
+        double beside;                 // country B's, twice: the measure's decimals
+        const char* format;
+        const char* shown;             // A's text, with C's separators
+        const char* general;           // A's text in the general format
+    };
+    const Case cases[] = {
+        {"123456789012345680 beside cents", {123456789012345680.0}, 0.25, "#,##0.00", "123,456,789,012,346,000.00",
+         "1.23456789012346E+17"},
+        {"its negative", {-123456789012345680.0}, 0.25, "#,##0.00", "-123,456,789,012,346,000.00",
+         "-1.23456789012346E+17"},
+        {"3.3e20 beside cents", {3.3e20}, 0.25, "#,##0.00", "330,000,000,000,000,000,000.00", "3.3E+20"},
+        {"4700000000000.123 beside millionths", {4700000000000.123}, 0.000001, "0.000000", "4700000000000.120000",
+         "4700000000000.12"},
+        {"5000000000.123 beside nine decimals", {5000000000.123}, 0.000000001, "0.000000000",
+         "5000000000.123000000", "5000000000.123"},
+        {"10^17 and its negative beside a cent", {1e17, -1e17, 0.01}, 0.25, "#,##0.00", "0.01", "0.01"},
+    };
+    const QLocale locale;   // the user's, or C
+    const auto inLocale = [&](const char* c) {
+        QString text;
+        for (const QChar ch : QString::fromLatin1(c))
+            text += ch == u',' ? locale.groupSeparator() : ch == u'.' ? locale.decimalPoint() : QString(ch);
+        return text;
+    };
+    for (const Case& c : cases) {
+        for (const int threads : {1, 8}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", " << threads << " threads");
+            std::vector<Row> rows = {{"B", c.beside}, {"B", c.beside}, {"C", 0.1}, {"C", 0.2}};
+            double added = 0;
+            for (const double v : c.numbers) {
+                rows.push_back({"A", v});
+                added += v;
+            }
+            CountryCube f(rows, threads, 1);
+            const Field sales = f.cube.DataFields().Item(0);
+            const int a = f.line("A"), total = f.line("");
+            EXPECT_NEAR(f.cube.DataValue(a, 0), added, std::fabs(added) * 0x1p-51);
+            EXPECT_FALSE(f.cube.exactValue(a, 0).has_value());
+            EXPECT_FALSE(f.cube.exactValue(total, 0).has_value());
+            sales.setNumberFormat(QString::fromLatin1(c.format));
+            EXPECT_EQ(f.cube.TextValue(a, 0), inLocale(c.shown));
+            sales.setNumberFormat("");
+            EXPECT_EQ(f.cube.TextValue(a, 0), inLocale(c.general));
+            // B's and C's sums hold none: exact, and shown with their own digits.
+            ASSERT_TRUE(f.cube.exactValue(f.line("B"), 0).has_value());
+            EXPECT_EQ(f.cube.exactValue(f.line("B"), 0)->toDouble(), 2 * c.beside);
+            EXPECT_EQ(f.sum("C"), 0.3);
+            ASSERT_TRUE(f.cube.exactValue(f.line("C"), 0).has_value());
+            EXPECT_EQ(f.cube.exactValue(f.line("C"), 0)->toString(), "0.3");
+        }
     }
 }

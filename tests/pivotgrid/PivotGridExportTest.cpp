@@ -302,6 +302,85 @@ TEST(PivotGridExport, ExactSumsLeaveWithEveryDigit)
     }
 }
 
+// A sum holding a number of 2^62 units or more at its measure's decimals has no exact decimal: the sheet holds it to
+// the 15 significant digits of the general rule, as a number, as a plain text and as the grid shows it, in the
+// user's locale as in C, in the workbook and the page alike; the sum beside it keeps every digit it has.
+TEST(PivotGridExport, ASumBeyondTheUnitsLeavesWithTheDigitsOfItsDouble)
+{
+    const struct {
+        const char* country;
+        std::vector<double> values;
+        double number;       // as the sheet and the workbook hold it
+        const char* plain;
+        const char* shown;   // with C's separators
+        const char* read;    // as the workbook holds it, and as Python writes the double it reads
+    } cases[] = {
+        {"Argentina", {123456789012345680.0}, 1.23456789012346e17, "1.23456789012346e+17", "123,456,789,012,346,000.00",
+         "1.23456789012346e+17"},
+        {"Brazil", {12345678901234.56, 0.35}, 12345678901234.91, "12345678901234.91", "12,345,678,901,234.91",
+         "12345678901234.91"},
+        {"Chile", {3.3e20}, 3.3e20, "3.3e+20", "330,000,000,000,000,000,000.00", "3.3e+20"},
+        {"Denmark", {4700000000000.12, -1e17}, -9.99953e16, "-9.99953e+16", "-99,995,300,000,000,000.00",
+         "-9.99953e+16"},
+    };
+    const QLocale locale;
+    const auto inLocale = [&](const char* c) {
+        QString text;
+        for (const QChar ch : QString::fromLatin1(c))
+            text += ch == u',' ? locale.groupSeparator() : ch == u'.' ? locale.decimalPoint() : QString(ch);
+        return text;
+    };
+    QTemporaryDir dir;
+    for (const int threads : {1, 8}) {
+        PivotGrid grid;
+        pivot::PivotCube& cube = *grid.cube();
+        cube.setWorkerThreads(threads);
+        cube.Fields().Add("Country", "Country", pivot::RowArea);
+        cube.Fields().Add("Sales", "Sales", pivot::DataArea).setNumberFormat("#,##0.00");
+        QVariantList rows;
+        for (const auto& c : cases)
+            for (const double v : c.values)
+                rows << QVariant(QVariantList{c.country, v});
+        cube.AddRowEx(rows);
+        cube.setAutoDataRefresh(true);
+        grid.setHeaderCaption("");
+        for (const bool formatted : {false, true}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads, " << (formatted ? "formatted" : "plain"));
+            const auto sheet = GridExporter::build(grid, {false, formatted, false, true});
+            const QString xlsx = dir.filePath("view.xlsx"), html = dir.filePath("view.html");
+            grid.ExportToExcel(xlsx, false, formatted, false, true);
+            grid.ExportToHTML(html, false, formatted, false, true);
+            const QString xml = QString::fromUtf8(zipEntry(xlsx, "xl/worksheets/sheet1.xml"));
+            const QString page = readText(html);
+            const QList<sources::files::SheetTable> tables = sources::files::XlsxReader::read(xlsx, false);
+            ASSERT_EQ(tables.size(), 1);
+            QString error;
+            const QStringList lines = readWithOpenpyxl(xlsx, &error);
+            ASSERT_FALSE(lines.isEmpty()) << "openpyxl refused the workbook: " << error.toStdString();
+            for (int i = 0; i < int(std::size(cases)); ++i) {
+                const auto& c = cases[i];
+                SCOPED_TRACE(c.country);
+                ASSERT_EQ(sheet.at(1 + i, 0).text, QLatin1String(c.country));
+                EXPECT_EQ(sheet.at(1 + i, 1).number, c.number);
+                const QString text = formatted ? inLocale(c.shown) : QString::fromLatin1(c.plain);
+                EXPECT_EQ(sheet.at(1 + i, 1).text, text);
+                EXPECT_TRUE(page.contains(">" + text + "<")) << page.toStdString();
+                EXPECT_TRUE(xml.contains(QStringLiteral("<v>%1</v>").arg(QString::fromLatin1(c.read).toUpper())))
+                    << xml.toStdString();
+                bool read = false;
+                for (const QList<platform::Variant>& row : tables.first().rows)
+                    if (row.size() == 2 && row.at(0).toString() == QLatin1String(c.country)) {
+                        EXPECT_EQ(row.at(1).toDouble(), c.number);
+                        read = true;
+                    }
+                EXPECT_TRUE(read);
+                EXPECT_TRUE(lines.contains(QStringLiteral("B%1 %2").arg(2 + i).arg(QLatin1String(c.read))))
+                    << lines.join(" | ").toStdString();
+            }
+        }
+    }
+}
+
 // The program runs under its users' locale, where the C library writes "37,62": a workbook written there must
 // still hold numbers and widths that a spreadsheet reads, ours and another one.
 TEST(PivotGridExport, AWorkbookWrittenUnderTheUsersLocaleReadsBackAsNumbers)
