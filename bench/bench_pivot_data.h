@@ -5,8 +5,13 @@
 //   measure 1-100 and a double measure with 2 decimals;
 // - TenMeasures: the same dimensions with 10 measures (integers 1-100 and doubles with 2 decimals, alternating);
 // - HighCardinality: a customer number of 1,000,000 values on rows, a text category of 100 items on columns and
-//   the two measures of Sales.
+//   the two measures of Sales;
+// - Decimals: region and product on rows, a week of 78 items on columns (1.56M cells: a million rows fill each
+//   filled cell with 1.35 of them on average) and the 10 measures of TenMeasures, summed;
+// - DecimalsMixed: the same, its measures' functions mixed (sum, average, count, least, greatest; each on a whole
+//   and on a two-decimal measure).
 
+#include "pivot/MeasureStates.h"
 #include "pivot/PivotCube.h"
 
 #include <QString>
@@ -32,20 +37,22 @@ struct Rng {
     std::uint32_t below(std::uint32_t n) { return std::uint32_t(next() % n); }
 };
 
-enum class Kind { Sales, TenMeasures, HighCardinality };
+enum class Kind { Sales, TenMeasures, HighCardinality, Decimals, DecimalsMixed };
 
 inline const char* kindName(Kind k)
 {
     switch (k) {
     case Kind::Sales: return "sales";
     case Kind::TenMeasures: return "ten_measures";
-    default: return "high_cardinality";
+    case Kind::HighCardinality: return "high_cardinality";
+    case Kind::Decimals: return "decimals";
+    default: return "decimals_mixed";
     }
 }
 
 inline bool kindFromName(const char* name, Kind* out)
 {
-    for (Kind k : {Kind::Sales, Kind::TenMeasures, Kind::HighCardinality}) {
+    for (Kind k : {Kind::Sales, Kind::TenMeasures, Kind::HighCardinality, Kind::Decimals, Kind::DecimalsMixed}) {
         if (std::strcmp(name, kindName(k)) == 0) {
             *out = k;
             return true;
@@ -74,20 +81,23 @@ struct Shape {
     QStringList regions = labels("Region ", 20, 2);
     QStringList products = labels("Product ", 1000, 4);
     QStringList months = labels("Month ", 36, 2);
+    QStringList weeks = labels("Week ", 78, 2);
     QStringList categories = labels("Category ", 100, 3);
 
     explicit Shape(Kind k = Kind::Sales) : kind(k) {}
 
+    bool decimals() const { return kind == Kind::Decimals || kind == Kind::DecimalsMixed; }
     int dimensions() const { return kind == Kind::HighCardinality ? 2 : 3; }
-    int measures() const { return kind == Kind::TenMeasures ? 10 : 2; }
+    int measures() const { return kind == Kind::TenMeasures || decimals() ? 10 : 2; }
     QStringList dimensionNames() const
     {
-        return kind == Kind::HighCardinality ? QStringList{"customer", "category"}
-                                             : QStringList{"region", "product", "month"};
+        if (kind == Kind::HighCardinality)
+            return {"customer", "category"};
+        return {"region", "product", decimals() ? "week" : "month"};
     }
     QStringList measureNames() const
     {
-        if (kind != Kind::TenMeasures)
+        if (measures() == 2)
             return {"quantity", "amount"};
         QStringList out;
         for (int i = 0; i < 10; ++i)
@@ -104,7 +114,7 @@ struct Shape {
         } else {
             r.dim[0] = rng.below(20);
             r.dim[1] = rng.below(1000);
-            r.dim[2] = rng.below(36);
+            r.dim[2] = rng.below(decimals() ? 78 : 36);
         }
         for (int m = 0; m < measures(); ++m)
             r.measure[m] = m % 2 == 0 ? double(rng.below(100) + 1) : double(rng.below(1000000)) / 100.0;
@@ -116,7 +126,7 @@ struct Shape {
     {
         if (kind == Kind::HighCardinality)
             return d == 0 ? QVariant(int(r.dim[0]) + 1) : QVariant(categories[int(r.dim[1])]);
-        const QStringList& items = d == 0 ? regions : d == 1 ? products : months;
+        const QStringList& items = d == 0 ? regions : d == 1 ? products : decimals() ? weeks : months;
         return items[int(r.dim[d])];
     }
     QVariant measure(const Row& r, int m) const
@@ -124,14 +134,20 @@ struct Shape {
         return m % 2 == 0 ? QVariant(int(r.measure[m])) : QVariant(r.measure[m]);
     }
 
-    // Declares the fields: every dimension but the last on rows, the last on columns, one sum per measure.
+    // Declares the fields: every dimension but the last on rows, the last on columns, one sum per measure (or the
+    // mixed functions).
     void declare(pivot::PivotCube& cube) const
     {
         const QStringList dims = dimensionNames();
         for (int d = 0; d < dims.size(); ++d)
             cube.Fields().Add(dims[d], dims[d], d + 1 < dims.size() ? pivot::RowArea : pivot::ColumnArea);
-        for (const QString& m : measureNames())
-            cube.Fields().Add(m, m, pivot::DataArea);
+        const int mixed[] = {pivot::Sum, pivot::Average, pivot::Count, pivot::Minimum, pivot::Maximum};
+        const QStringList names = measureNames();
+        for (int m = 0; m < names.size(); ++m) {
+            const pivot::Field f = cube.Fields().Add(names[m], names[m], pivot::DataArea);
+            if (kind == Kind::DecimalsMixed)
+                f.setAggregateFunc(mixed[m / 2]);
+        }
     }
 
     // Fills a declared cube with n generated rows through the public AddRowEx, in batches.

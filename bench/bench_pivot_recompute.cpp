@@ -5,8 +5,8 @@
 // 1-million-row cube with its recompute; the summary of the measures' numbers (their decimals and magnitudes) that
 // a first recompute over new rows makes. Run with --benchmark_repetitions for several samples of the one-iteration
 // recomputes.
-// Arguments of BM_Recompute: shape (0 Sales, 1 TenMeasures, 2 HighCardinality), millions of rows, threads (0 all
-// cores, or the N of "--all-cores=N": on a shared machine, the cores the run was given).
+// Arguments of BM_Recompute: shape (0 Sales, 1 TenMeasures, 2 HighCardinality, 3 Decimals, 4 DecimalsMixed), millions
+// of rows, threads (0 all cores, or the N of "--all-cores=N": on a shared machine, the cores the run was given).
 // "--write-csv=<file> [--shape=<name>] [--rows=<n>]" writes the rows of a shape as CSV for the side-by-side
 // script and exits; "--digest [--shape=<name>] [--rows=<n>]" prints, for 1, 2, 4 and 8 threads, a digest of the bits
 // of every cell, subtotal and total of a full recompute, which must be the same on every line.
@@ -141,6 +141,7 @@ static void BM_Recompute(benchmark::State& state)
 BENCHMARK(BM_Recompute)
     ->ArgsProduct({{int(bench_pivot::Kind::Sales)}, {1, 10, 30}, {1, 0}})
     ->ArgsProduct({{int(bench_pivot::Kind::TenMeasures), int(bench_pivot::Kind::HighCardinality)}, {10}, {1, 0}})
+    ->ArgsProduct({{int(bench_pivot::Kind::Decimals), int(bench_pivot::Kind::DecimalsMixed)}, {1}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
@@ -192,6 +193,7 @@ static void BM_RecomputeKeptGroups(benchmark::State& state)
 }
 BENCHMARK(BM_RecomputeKeptGroups)
     ->ArgsProduct({{int(bench_pivot::Kind::Sales), int(bench_pivot::Kind::HighCardinality)}, {10}, {1, 0}})
+    ->ArgsProduct({{int(bench_pivot::Kind::Decimals), int(bench_pivot::Kind::DecimalsMixed)}, {1}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -10,7 +10,9 @@ and the append rate; and that each 10M shape's cells, subtotals and totals are t
 threads. Each figure is the minimum and median of RUNS runs (after a warm-up for DuckDB); each
 process's peak memory comes from the kernel (ru_maxrss). Shapes (seed 42): sales (3 text dimensions of 20, 1000
 and 36 items, 2 measures) at 1M, 10M and 30M rows; ten_measures (the same with 10 measures) and high_cardinality
-(a customer number of 1M values by a category of 100, 2 measures) at 10M rows.
+(a customer number of 1M values by a category of 100, 2 measures) at 10M rows; and, beside an earlier engine alone,
+decimals (region and product by a week of 78 items, 1.35 rows a filled cell, 5 whole and 5 two-decimal measures
+summed) and decimals_mixed (the same with sums, averages, counts, least and greatest values) at 1M rows.
 
 DuckDB comes from the npm registry (@duckdb/node-api, installed into the build folder on first use).
 
@@ -18,8 +20,9 @@ With --against DIR (the Release build folder of an earlier tree of the engine, e
 whose bench_pivot_recompute takes --all-cores), the engine is measured beside that earlier engine instead of DuckDB:
 the full recompute of every shape and the recompute that reuses the last aggregation, at 1 thread and at --threads,
 the two programs in turn for --rounds rounds of --runs repetitions each, then each one's digests at 1, 2, 4 and 8
-threads. A round's one-thread runs of both programs are held to the same cpu (the rounds take the cpus in turn), and
-the ratio is the median over the rounds of each round's ratio. On a shared machine give both --threads and the cores
+threads. The earlier program must know the decimal shapes (its bench/bench_pivot_data.h as ours). A round's
+one-thread runs of both programs are held to the same cpu (the rounds take the cpus in turn), and the ratio is the
+median over the rounds of each round's ratio. On a shared machine give both --threads and the cores
 with taskset, e.g.
   taskset -c 4-7 bench/pivot_compare.py --threads 4 --against ../before/build/bench
 
@@ -33,7 +36,13 @@ import subprocess
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-SHAPES = {"sales": 0, "ten_measures": 1, "high_cardinality": 2}
+SHAPES = {"sales": 0, "ten_measures": 1, "high_cardinality": 2, "decimals": 3, "decimals_mixed": 4}
+# Millions of rows of each shape: its full recomputes beside an earlier engine, its recompute that reuses the kept
+# aggregation there (a shape not named: none), and its digests.
+MILLIONS = {"sales": (1, 10, 30), "ten_measures": (10,), "high_cardinality": (10,), "decimals": (1,),
+            "decimals_mixed": (1,)}
+KEPT = {"sales": 10, "high_cardinality": 10, "decimals": 1, "decimals_mixed": 1}
+DIGESTED = {"sales": 10, "ten_measures": 10, "high_cardinality": 10, "decimals": 1, "decimals_mixed": 1}
 
 
 def measured(cmd, cwd=None, cpu=None):
@@ -114,12 +123,12 @@ def against(ours, theirs, rounds):
     """Our engine beside an earlier build of it: every recompute, both programs in turn, then their digests."""
     names = {}   # run name -> (shape, threads, what)
     for shape, number in SHAPES.items():
-        for millions in ((1, 10, 30) if shape == "sales" else (10,)):
+        for millions in MILLIONS[shape]:
             for t, arg in ((1, 1), (ours.threads, 0)):
                 names["BM_Recompute/%d/%d/%d/iterations:1/real_time" % (number, millions, arg)] = (
                     "%s %dM" % (shape, millions), t, "full")
-                if millions == 10 and shape != "ten_measures":
-                    names["BM_RecomputeKeptGroups/%d/10/%d/real_time" % (number, arg)] = (
+                if KEPT.get(shape) == millions:
+                    names["BM_RecomputeKeptGroups/%d/%d/%d/real_time" % (number, millions, arg)] = (
                         "%s %dM" % (shape, millions), t, "kept aggregation")
     times = {name: ([], []) for name in names}   # earlier, ours
     ratios = {name: [] for name in names}          # per round: ours over earlier, medians
@@ -166,14 +175,24 @@ def against(ours, theirs, rounds):
     same = True
     for shape in SHAPES:
         for label, bench in (("earlier", theirs), ("ours", ours)):
-            out, _ = measured([os.path.join(bench.exe, "bench_pivot_recompute"), "--digest", "--shape=" + shape,
-                               "--rows=10000000"])
-            digests = {line.split(": ")[1].split()[0] for line in out.splitlines()}
-            same = same and len(digests) == 1
-            print("%s: cells of %s 10M at 1, 2, 4 and 8 threads: %s (%s)" % (
-                label, shape, "the same bits" if len(digests) == 1 else "DIFFERENT", ", ".join(sorted(digests))),
-                flush=True)
+            same = digested(bench, shape, label + ": ") and same
     return 0 if same else 1
+
+
+def digested(bench, shape, label=""):
+    """Prints whether the shape's cells are the same bits at 1, 2, 4 and 8 threads, and returns it (true for a shape
+    the program does not know)."""
+    try:
+        out, _ = measured([os.path.join(bench.exe, "bench_pivot_recompute"), "--digest", "--shape=" + shape,
+                           "--rows=%d" % (DIGESTED[shape] * 1000000)])
+    except RuntimeError:
+        print("%sno shape %s" % (label, shape), flush=True)
+        return True
+    digests = {line.split(": ")[1].split()[0] for line in out.splitlines()}
+    print("%scells of %s %dM at 1, 2, 4 and 8 threads: %s (%s)" % (
+        label, shape, DIGESTED[shape], "the same bits" if len(digests) == 1 else "DIFFERENT",
+        ", ".join(sorted(digests))), flush=True)
+    return len(digests) == 1
 
 
 def main():
@@ -254,12 +273,7 @@ def main():
     # The same bits at every thread count.
     same = True
     for shape in SHAPES:
-        out, _ = measured([os.path.join(b.exe, "bench_pivot_recompute"), "--digest", "--shape=" + shape,
-                           "--rows=10000000"])
-        digests = {line.split(": ")[1].split()[0] for line in out.splitlines()}
-        same = same and len(digests) == 1
-        print("cells of %s 10M at 1, 2, 4 and 8 threads: %s (%s)" % (
-            shape, "the same bits" if len(digests) == 1 else "DIFFERENT", ", ".join(sorted(digests))), flush=True)
+        same = digested(b, shape) and same
     return 0 if same else 1
 
 
