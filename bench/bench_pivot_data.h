@@ -7,7 +7,8 @@
 // - HighCardinality: a customer number of 1,000,000 values on rows, a text category of 100 items on columns and
 //   the two measures of Sales;
 // - Decimals: region and product on rows, a week of 78 items on columns (1.56M cells: a million rows fill each
-//   filled cell with 1.35 of them on average) and the 10 measures of TenMeasures, summed;
+//   filled cell with 1.35 of them on average), 10 measures alternating integers 1-100 and amounts of cents up to
+//   10^11 (whose cents add up past 2^53: their sums are cut into a high and a low part), summed;
 // - DecimalsMixed: the same, its measures' functions mixed (sum, average, count, least, greatest; each on a whole
 //   and on a two-decimal measure).
 
@@ -117,7 +118,8 @@ struct Shape {
             r.dim[2] = rng.below(decimals() ? 78 : 36);
         }
         for (int m = 0; m < measures(); ++m)
-            r.measure[m] = m % 2 == 0 ? double(rng.below(100) + 1) : double(rng.below(1000000)) / 100.0;
+            r.measure[m] = m % 2 == 0 ? double(rng.below(100) + 1)
+                : decimals() ? double(rng.next() % 10000000000000ULL) / 100.0 : double(rng.below(1000000)) / 100.0;
         return r;
     }
 

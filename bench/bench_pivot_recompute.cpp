@@ -74,6 +74,10 @@ double aggregateMs(pivot::PivotCube& cube, int threads, bool units)
         const pivot::MeasureSummary summary = values.summary(pivot::resolveThreads(threads));
         const pivot::ValueMap map = units ? pivot::ValueMap::forSums(summary, values.size()) : pivot::ValueMap();
         in.measures.push_back({column, false, false, map});
+        if (map.kind == pivot::ValueMap::Kind::High)
+            in.measures.push_back({column, false, false, map.low()});
+        if (map.countsBeyond)
+            in.measures.push_back({column, false, false, map.beyond()});
     }
     const auto t0 = std::chrono::steady_clock::now();
     const pivot::GroupSet groups = pivot::aggregate(in);

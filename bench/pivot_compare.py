@@ -11,8 +11,8 @@ threads. Each figure is the minimum and median of RUNS runs (after a warm-up for
 process's peak memory comes from the kernel (ru_maxrss). Shapes (seed 42): sales (3 text dimensions of 20, 1000
 and 36 items, 2 measures) at 1M, 10M and 30M rows; ten_measures (the same with 10 measures) and high_cardinality
 (a customer number of 1M values by a category of 100, 2 measures) at 10M rows; and, beside an earlier engine alone,
-decimals (region and product by a week of 78 items, 1.35 rows a filled cell, 5 whole and 5 two-decimal measures
-summed) and decimals_mixed (the same with sums, averages, counts, least and greatest values) at 1M rows.
+decimals (region and product by a week of 78 items, 1.35 rows a filled cell, 5 whole measures and 5 amounts of
+cents up to 10^11, summed) and decimals_mixed (the same with sums, averages, counts, least and greatest values) at 1M rows.
 
 DuckDB comes from the npm registry (@duckdb/node-api, installed into the build folder on first use).
 
