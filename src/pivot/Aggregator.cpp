@@ -1322,7 +1322,10 @@ GroupSet GroupSet::rolledUp(const std::vector<std::size_t>& keep, const std::vec
     return out;
 }
 
-GroupSet aggregate(const AggregateInput& in)
+namespace {
+
+// One pass over the rows, every measure of the input with the states its map makes.
+GroupSet aggregatePass(const AggregateInput& in)
 {
     const CubeData& data = *in.data;
     const std::size_t rows = data.rows;
@@ -1377,6 +1380,102 @@ GroupSet aggregate(const AggregateInput& in)
     return out;
 }
 
+// A measure whose units are cut into a high and a low part (its High and Low entries in the input) that can be added
+// up as one state of whole units in each group, cut into its parts afterwards: half the states through the pass.
+struct Joined {
+    std::size_t high, low;
+};
+
+// The measures of the input that can be joined so: every number's units are its rounded product, below 2^50 (none
+// beyond them, none without the decimals), and the groups' rows, as many as the key space lets expect with room to
+// spare, add up below 2^53.
+std::vector<Joined> joinable(const AggregateInput& in)
+{
+    double space = 1;
+    for (int k : in.keyColumns)
+        space *= double(std::max<std::size_t>(1, in.data->columns[std::size_t(k)].dict.size()));
+    const double rows = double(in.data->rows);
+    const double expected = rows / std::max(1.0, std::min(space, rows));
+    std::vector<Joined> joined;
+    for (std::size_t h = 0; h < in.measures.size(); ++h) {
+        const AggregateInput::Measure& m = in.measures[h];
+        if (m.map.kind != ValueMap::Kind::High || m.minMax || m.variance || m.map.checked || m.map.exactProduct
+            || expected * 8 * (m.map.largestUnits + 1) > 0x1p53)
+            continue;
+        const auto low = std::find(in.measures.begin(), in.measures.end(),
+                                   AggregateInput::Measure{m.column, false, false, m.map.low()});
+        if (low != in.measures.end())
+            joined.push_back({h, std::size_t(low - in.measures.begin())});
+    }
+    return joined;
+}
+
+// Whether every group's units added up below 2^53, so that each partial sum was exact.
+bool exactInOne(const GroupSet& groups, const ValueMap& map)
+{
+    std::uint32_t most = 0;
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        most = std::max(most, groups.rows[g]);
+    return double(most) * (map.largestUnits + 1) <= 0x1p53;
+}
+
+// Cuts the whole units in the states `high` holds into its high part and the low part, into `low` (sized here).
+void cutJoined(MeasureStates& high, MeasureStates& low, const ValueMap& map, std::size_t groups)
+{
+    low.layout = {high.layout.counts, false, false};
+    low.resizeUnset(groups);
+    const ValueMap lowMap = map.low();
+    for (std::size_t g = 0; g < groups; ++g) {
+        const double units = high.sum[g];
+        if (std::isfinite(units)) {
+            high.sum[g] = map.cut(std::int64_t(units));
+            low.sum[g] = lowMap.cut(std::int64_t(units));
+        } else {
+            low.sum[g] = 0;   // an infinity's part, as it enters the high part alone
+        }
+        if (low.layout.counts) {
+            low.nonNull[g] = high.nonNull[g];
+            low.numeric[g] = high.numeric[g];
+        }
+    }
+}
+
+} // namespace
+
+GroupSet aggregate(const AggregateInput& in)
+{
+    const std::vector<Joined> joined = joinable(in);
+    if (joined.empty())
+        return aggregatePass(in);
+    // The joined measures enter as whole units, their low parts not at all.
+    AggregateInput one = in;
+    one.measures.clear();
+    std::vector<std::size_t> at(in.measures.size(), in.measures.size());
+    for (std::size_t m = 0; m < in.measures.size(); ++m) {
+        if (std::any_of(joined.begin(), joined.end(), [&](const Joined& j) { return j.low == m; }))
+            continue;
+        at[m] = one.measures.size();
+        one.measures.push_back(in.measures[m]);
+        if (std::any_of(joined.begin(), joined.end(), [&](const Joined& j) { return j.high == m; }))
+            one.measures.back().map.kind = ValueMap::Kind::Units;
+    }
+    GroupSet groups = aggregatePass(one);
+    for (const Joined& j : joined)
+        if (!exactInOne(groups, in.measures[j.high].map))
+            return aggregatePass(in);   // a group of many large numbers: the parts apart after all
+    GroupSet out;
+    out.keyWidth = groups.keyWidth;
+    out.keys = std::move(groups.keys);
+    out.rows = std::move(groups.rows);
+    out.measures.resize(in.measures.size());
+    for (std::size_t m = 0; m < in.measures.size(); ++m)
+        if (at[m] < in.measures.size())
+            out.measures[m] = std::move(groups.measures[at[m]]);
+    for (const Joined& j : joined)
+        cutJoined(out.measures[j.high], out.measures[j.low], in.measures[j.high].map, out.size());
+    return out;
+}
+
 double finalValue(const MeasureStates& s, const MeasureStates* low, const MeasureStates* beyond, std::size_t cell,
                   std::uint32_t rows, int aggregate, const ValueMap& map)
 {
@@ -1389,17 +1488,18 @@ double finalValue(const MeasureStates& s, const MeasureStates* low, const Measur
     // A sum of squares below 0 is rounding (0); a NaN one stays undefined.
     const auto squares = [&] { return s.m2[cell] < 0 ? 0.0 : s.m2[cell]; };
     const double divisor = double(n - (least - 1));   // n - 1 for the sample's deviation and variance
-    const double lowSum = low ? low->sum[cell] : 0, beyondCount = beyond ? beyond->sum[cell] : 0;
+    const auto lowSum = [&] { return low ? low->sum[cell] : 0; };
+    const auto beyondCount = [&] { return beyond ? beyond->sum[cell] : 0; };
     double v = 0;
     switch (aggregate) {
-    case Average: v = map.mean(s.sum[cell], lowSum, beyondCount, double(n)); break;
+    case Average: v = map.mean(s.sum[cell], lowSum(), beyondCount(), double(n)); break;
     case Maximum: v = map.value(s.max[cell]); break;
     case Minimum: v = map.value(s.min[cell]); break;
     case StdDevSample:
     case StdDevPopulation: v = std::ldexp(std::sqrt(squares() / divisor), int(s.shift[cell])); break;
     case VarianceSample:
     case VariancePopulation: v = std::ldexp(squares() / divisor, 2 * int(s.shift[cell])); break;
-    default: v = map.sum(s.sum[cell], lowSum, beyondCount); break;
+    default: v = map.sum(s.sum[cell], lowSum(), beyondCount()); break;
     }
     return CubeResult::defined(v);
 }

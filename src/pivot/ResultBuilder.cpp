@@ -1109,13 +1109,12 @@ void ResultBuilder::build(CubeResult& out)
                 const double* sum = st.sum.data();
                 if (map.kind == ValueMap::Kind::Units) {
                     scaledSums(sum, rowsOf, map.scale, v.data(), lo, hi);
+                } else if (map.kind == ValueMap::Kind::High) {
+                    wideScaledSums(sum, low->sum.data(), beyond ? beyond->sum.data() : nullptr, rowsOf, map, v.data(),
+                                   lo, hi);
                 } else {
-                    const double* lowSum = low ? low->sum.data() : nullptr;
-                    const double* beyondCount = beyond ? beyond->sum.data() : nullptr;
                     for (std::size_t s = lo; s < hi; ++s)
-                        v[s] = rowsOf[s] ? CubeResult::defined(map.sum(sum[s], lowSum ? lowSum[s] : 0,
-                                                                       beyondCount ? beyondCount[s] : 0))
-                                         : CubeResult::Empty;
+                        v[s] = rowsOf[s] ? CubeResult::defined(map.sum(sum[s], 0, 0)) : CubeResult::Empty;
                 }
                 return;
             }

@@ -2,7 +2,9 @@
 
 #include "pivot/CubeResult.h"
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 
 namespace pivot {
 
@@ -108,6 +110,31 @@ void scaledSums(const double* sums, const std::uint32_t* rows, double scale, dou
         wholeSums(sums, rows, out, lo, hi);
     else
         dividedSums(sums, rows, scale, out, lo, hi);
+}
+
+void wideScaledSums(const double* high, const double* low, const double* beyond, const std::uint32_t* rows,
+                    const ValueMap& map, double* out, std::size_t lo, std::size_t hi)
+{
+    // The parts added up, which is exact below 2^53, over the scale as above: the map's sum there. A block of cells at
+    // a time, so that the few cells whose parts reach 2^53 (or add up to no number) take the map's own sum while the
+    // block's units are still at hand.
+    constexpr std::size_t kBlock = 256;
+    const double unit = map.unit();
+    double units[kBlock];
+    for (std::size_t b = lo; b < hi; b += kBlock) {
+        const std::size_t n = std::min(kBlock, hi - b);
+        bool below = true;
+        for (std::size_t i = 0; i < n; ++i) {
+            units[i] = high[b + i] * unit + low[b + i];
+            below &= std::fabs(units[i]) < 0x1p53;
+        }
+        scaledSums(units, rows + b, map.scale, out + b, 0, n);
+        if (below)
+            continue;
+        for (std::size_t i = 0; i < n; ++i)
+            if (rows[b + i] && !(std::fabs(units[i]) < 0x1p53))
+                out[b + i] = CubeResult::defined(map.sum(high[b + i], low[b + i], beyond ? beyond[b + i] : 0));
+    }
 }
 
 } // namespace pivot

@@ -16,7 +16,8 @@ ValueMap ValueMap::forSums(const MeasureSummary& s, std::size_t rows)
         m.scale = decimals::kScale[s.decimals];
         const MeasureSummary::Magnitudes fit = s.fitting(s.decimals), beyond = s.beyond(s.decimals);
         m.checked = !s.exact || beyond.count > 0;
-        m.exactProduct = fit.largest * m.scale >= 0x1p50;
+        m.largestUnits = fit.largest * m.scale;
+        m.exactProduct = m.largestUnits >= 0x1p50;
         // A bound on the magnitudes of all the units together, and so on every partial sum of any cell.
         const double units = double(fit.sum) * 0x1p-10 * m.scale * (1 + 0x1p-40) + double(rows);
         if (units <= 0x1p53 && beyond.count == 0) {
@@ -109,17 +110,15 @@ double ValueMap::part(double x) const
         return std::isfinite(p) ? p - std::ldexp(high, shift) : 0.0;
     }
     const decimals::Units u = decimals::unitsOf(x, scale);
-    const std::int64_t units = std::int64_t(u.high) + std::int64_t(u.low);
-    const std::int64_t low = std::int64_t(std::uint64_t(units) & ((std::uint64_t(1) << shift) - 1));
-    return kind == Kind::High ? double((units - low) >> shift) : double(low);
+    return cut(std::int64_t(u.high) + std::int64_t(u.low));
 }
 
 double ValueMap::wideSum(double high, double low, double beyond) const
 {
+    const double products = high * unit() + low;
     decimals::Int128 units = 0;
     if (exactUnits(high, low, beyond, &units))
         return platform::Decimal(units, decimals).toDouble();
-    const double products = std::ldexp(high, shift) + low;
     if (std::isfinite(products) || !std::isfinite(high))
         return products / scale;
     return std::ldexp(high / scale, shift) + low / scale;   // products past the largest double, their sum perhaps not

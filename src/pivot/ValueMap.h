@@ -3,6 +3,7 @@
 #include "pivot/CubeData.h"
 #include "pivot/Decimals.h"
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +29,7 @@ struct ValueMap {
                                 // at, and one such enters as its plain product (the sums holding it are as added)
     bool exactProduct = false;  // some number has 2^50 units or more: every one's units come from the exact product
     bool countsBeyond = false;  // High: some number does not fit the units, and the Beyond states count them
+    double largestUnits = 0;    // the greatest magnitude of a number's units, among those that fit them
 
     // For the sums and averages of a column of this summary and row count.
     static ValueMap forSums(const MeasureSummary& summary, std::size_t rows);
@@ -62,8 +64,13 @@ struct ValueMap {
     double sum(double high, double low, double beyond) const
     {
         if (kind == Kind::Units)
-            return high / scale + 0.0;   // whole units over a power of ten: rounded once; never -0
-        return kind == Kind::Plain ? high / scale : wideSum(high, low, beyond);
+            return (scale == 1 ? high : high / scale) + 0.0;   // whole units over a power of ten: rounded once; never -0
+        if (kind == Kind::Plain)
+            return high / scale;
+        // High: below 2^53 the parts add up exactly, and over the scale, rounded once, they are the double nearest
+        // to the exact decimal where they are whole units, and the sum as added where not.
+        const double products = high * unit() + low;
+        return std::fabs(products) < 0x1p53 ? products / scale + 0.0 : wideSum(high, low, beyond);
     }
     // The units of a cell's sum, from its states as for sum(), where the sum was taken exactly; false where it holds
     // a number that entered as its plain product, or the map takes no units.
@@ -74,16 +81,27 @@ struct ValueMap {
     {
         if (kind == Kind::Plain)
             return high / n / scale;
-        return kind == Kind::Units ? sum(high, low, beyond) / n : wideMean(high, low, beyond, n);
+        if (kind == Kind::Units || std::fabs(high * unit() + low) < 0x1p53)
+            return sum(high, low, beyond) / n;
+        return wideMean(high, low, beyond, n);
     }
     // A least or greatest value as a number.
-    double value(double v) const { return v / scale; }
+    double value(double v) const { return scale == 1 ? v : v / scale; }
+    // High, Low: 2^shift, what a unit of the high part counts.
+    double unit() const { return std::bit_cast<double>(std::uint64_t(1023 + shift) << 52); }
+    // High, Low: this map's part of whole units, cut downwards at 2^shift (exact for any units).
+    double cut(std::int64_t units) const
+    {
+        const std::int64_t low = std::int64_t(std::uint64_t(units) & ((std::uint64_t(1) << shift) - 1));
+        return kind == Kind::High ? double((units - low) >> shift) : double(low);
+    }
 
     bool operator==(const ValueMap&) const = default;
 
 private:
     double units(double x) const;
     double part(double x) const;
+    // High, parts that add up to 2^53 or more, or to no number: the exact decimal's double, or the sum as added.
     double wideSum(double high, double low, double beyond) const;
     double wideMean(double high, double low, double beyond, double n) const;
 };
@@ -116,6 +134,13 @@ void ValueMap::convert(const T* in, std::size_t n, double* out) const
             out[i] = decimals::fits(double(in[i]), scale) ? 0.0 : 1.0;
         return;
     default:
+        if (!checked && !exactProduct) {
+            // Every number's units are its rounded product, below 2^50.
+            const double s = scale;
+            for (std::size_t i = 0; i < n; ++i)
+                out[i] = cut(std::int64_t(roundedProduct(double(in[i]), s)));
+            return;
+        }
         for (std::size_t i = 0; i < n; ++i)
             out[i] = part(double(in[i]));
         return;

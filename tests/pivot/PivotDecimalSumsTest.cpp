@@ -314,6 +314,20 @@ struct CountryCube {
     double sum(const QString& country) { return cube.DataValue(line(country), 0); }
 };
 
+// The decimal of a number of cents.
+QString decimalOf(decimals::Int128 cents)
+{
+    const bool negative = cents < 0;
+    decimals::Int128 rest = negative ? -cents : cents;
+    QString digits;
+    while (rest != 0 || digits.size() < 3) {
+        digits.prepend(QChar(u'0' + int(rest % 10)));
+        rest /= 10;
+    }
+    digits.insert(digits.size() - 2, QLatin1Char('.'));
+    return (negative ? QStringLiteral("-") : QString()) + digits;
+}
+
 } // namespace
 
 TEST(PivotDecimalSums, TheDecimalsOfAColumnAreThoseOfItsNumbersInAnyOrder)
@@ -403,17 +417,6 @@ TEST(PivotDecimalSums, ALargeSumIsTheDoubleNearestToTheExactDecimalSum)
             rows.push_back({QStringLiteral("C"), c.whole});
             cents[2] += decimals::Int128(c.whole) * 100;
         }
-        const auto decimalOf = [](decimals::Int128 units) {
-            const bool negative = units < 0;
-            decimals::Int128 rest = negative ? -units : units;
-            QString digits;
-            while (rest != 0 || digits.size() < 3) {
-                digits.prepend(QChar(u'0' + int(rest % 10)));
-                rest /= 10;
-            }
-            digits.insert(digits.size() - 2, QLatin1Char('.'));
-            return (negative ? QStringLiteral("-") : QString()) + digits;
-        };
         CountryCube f(rows, 8, 1);
         const decimals::Int128 total = cents[0] + cents[1] + cents[2];
         const std::pair<QString, decimals::Int128> expected[] = {
@@ -423,6 +426,42 @@ TEST(PivotDecimalSums, ALargeSumIsTheDoubleNearestToTheExactDecimalSum)
             EXPECT_EQ(f.sum(country), text.toDouble())
                 << country.toStdString() << ": exact " << text.toStdString() << ", shown "
                 << std::setprecision(17) << f.sum(country);
+        }
+    }
+}
+
+TEST(PivotDecimalSums, LargeAmountsInCellsOfFewOrOfManyRowsAddUpExactly)
+{
+    // Amounts of up to ten billion with cents, positive and negative, whose cents add up past 2^53 over the column:
+    // spread over 400 countries, a few to each (each cell's cents then add up below 2^53), and the same with a tenth
+    // of them in one country (whose cents do not): every country's sum and the total are the exact decimal sums, at
+    // one thread and at eight.
+    for (const bool crowded : {false, true}) {
+        SCOPED_TRACE(crowded ? "a tenth of the rows in one country" : "a few rows to each country");
+        QRandomGenerator rng(87);
+        std::vector<Row> rows;
+        std::vector<decimals::Int128> cents(400, 0);
+        std::vector<int> counts(400, 0);
+        for (int i = 0; i < 2000; ++i) {
+            const qint64 v = qint64(rng.bounded(quint64(100000000000000LL))) * (i % 3 == 0 ? -1 : 1);
+            const int country = crowded && i % 10 == 0 ? 0 : int(rng.bounded(400));
+            cents[std::size_t(country)] += v;
+            ++counts[std::size_t(country)];
+            rows.push_back({QStringLiteral("C%1").arg(country), QString::number(double(v) / 100, 'f', 2).toDouble()});
+            ASSERT_EQ(qint64(std::llround(rows.back().value * 100)), v) << "an amount that a double holds";
+        }
+        for (const int threads : {1, 8}) {
+            CountryCube f(rows, threads, 1);
+            decimals::Int128 total = 0;
+            for (std::size_t c = 0; c < cents.size(); ++c) {
+                total += cents[c];
+                if (counts[c] == 0)
+                    continue;   // no line
+                const QString text = decimalOf(cents[c]);
+                ASSERT_EQ(f.sum(QStringLiteral("C%1").arg(c)), text.toDouble())
+                    << threads << " threads, C" << c << ": exact " << text.toStdString();
+            }
+            EXPECT_EQ(f.sum(QString()), decimalOf(total).toDouble()) << threads << " threads, the total";
         }
     }
 }

@@ -1,11 +1,13 @@
 // A recompute turns every sum kept in whole units into its value by dividing by a power of ten, through a faster
 // route where the processor has one: every value must have the bits the division gives, for whole sums of any
 // size, for sums that hold a plain product (any double), for sums whose quotient lies nearest a halfway point
-// between two doubles, and for the cells without rows.
+// between two doubles, and for the cells without rows; and where a measure's sums are cut in two, the bits of its
+// map's sum, the double nearest to the exact decimal where the parts are whole.
 
 #include "pivot/CubeResult.h"
 #include "pivot/Decimals.h"
 #include "pivot/ScaledSums.h"
+#include "platform/Decimal.h"
 
 #include <gtest/gtest.h>
 
@@ -109,5 +111,57 @@ TEST(ScaledSums, EveryValueHasTheBitsOfTheDivision)
                 ADD_FAILURE() << "scale " << scale << ", sum " << sums[i] << ": " << out[i] << " for " << expected;
         }
         EXPECT_EQ(differ, 0u) << "scale " << scale << ", of " << hi - lo;
+    }
+}
+
+TEST(ScaledSums, SumsCutInTwoHaveTheBitsOfTheMapsSum)
+{
+    // A measure cut into a high and a low part: whole parts whose units lie below 2^53 and past it, parts that hold a
+    // plain product, cells counting numbers beyond the units, infinities and NaNs, and cells without rows.
+    std::mt19937_64 random(11);
+    for (const int places : {0, 2, 6, 9}) {
+        ValueMap map;
+        map.kind = ValueMap::Kind::High;
+        map.decimals = places;
+        map.scale = decimals::kScale[places];
+        map.shift = 33;
+        std::vector<double> high, low, beyond;
+        std::vector<std::uint32_t> rows;
+        const double inf = std::numeric_limits<double>::infinity();
+        for (int i = 0; i < 200000; ++i) {
+            const int bits = int(random() % 61);   // of the units
+            const double h = double(random() >> (64 - std::max(bits - 33, 1))) * (i % 2 ? -1 : 1);
+            double l = double(random() >> 31) * (i % 3 ? 1 : -1);
+            if (i % 11 == 0)
+                l += double(random() >> 11) * 0x1p-53;   // a plain product's fraction
+            high.push_back(i % 997 == 0 ? (i % 2 ? inf : -inf) : i % 1009 == 0 ? std::nan("") : h);
+            low.push_back(l);
+            beyond.push_back(i % 13 == 0 ? 1 : 0);
+            rows.push_back(i % 7 == 3 ? 0 : 1);
+        }
+        for (const bool counted : {false, true}) {
+            std::vector<double> out(high.size(), 12345.0);
+            const std::size_t lo = 3, hi = high.size() - 5;
+            wideScaledSums(high.data(), low.data(), counted ? beyond.data() : nullptr, rows.data(), map, out.data(), lo,
+                           hi);
+            std::size_t differ = 0;
+            for (std::size_t i = 0; i < high.size(); ++i) {
+                const double expected = i < lo || i >= hi ? 12345.0
+                    : rows[i] ? CubeResult::defined(map.sum(high[i], low[i], counted ? beyond[i] : 0))
+                              : CubeResult::Empty;
+                if (std::bit_cast<std::uint64_t>(out[i]) != std::bit_cast<std::uint64_t>(expected) && differ++ < 5)
+                    ADD_FAILURE() << places << " decimals, parts " << high[i] << " and " << low[i] << ": " << out[i]
+                                  << " for " << expected;
+                // Whole parts of a cell that counts no number beyond the units: the double nearest to the decimal.
+                if (i >= lo && i < hi && rows[i] && std::isfinite(high[i]) && decimals::whole(low[i]) == low[i]
+                    && !(counted && beyond[i] != 0)) {
+                    const auto units = decimals::Int128(std::int64_t(high[i])) * (decimals::Int128(1) << 33)
+                        + decimals::Int128(std::int64_t(low[i]));
+                    if (out[i] != platform::Decimal(units, places).toDouble() && differ++ < 5)
+                        ADD_FAILURE() << places << " decimals, units of parts " << high[i] << " and " << low[i];
+                }
+            }
+            EXPECT_EQ(differ, 0u) << places << " decimals";
+        }
     }
 }
