@@ -1,7 +1,6 @@
 #include "ui/IDashboardRegistry.h"
 
 #include "platform/TwipsPerPixel.h"
-#include "ui/ObjectSlots.h"
 #include "platform/ado/Recordset.h"
 #include "repository/clsPaineis_Objetos.h"
 
@@ -50,7 +49,7 @@ void IDashboardRegistry::GravarOpcao(qint32 id, qint32 OpcoesObjeto::*campo, qin
 
 int IDashboardRegistry::IndiceGeral(qint32 pID_Painel_Objeto) const
 {
-    return ObjectSlots::PosicaoDoId(Controles(), pID_Painel_Objeto);
+    return Controles().indexOfId(pID_Painel_Objeto);
 }
 
 QWidget* IDashboardRegistry::Elemento(const QString& matriz, int indice) const

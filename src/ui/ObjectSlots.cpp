@@ -1,10 +1,6 @@
 #include "ui/ObjectSlots.h"
 
 #include "platform/RuntimeError.h"
-#include "platform/VbCompat.h"
-#include "ui/ControlRegistry.h"
-
-#include <QLocale>
 
 #include <utility>
 
@@ -13,20 +9,34 @@ ObjectSlots::ObjectSlots()
     m_slots.push_back(std::make_unique<clsObjetos>());
 }
 
+int ObjectSlots::Procurar(qint32 idObjeto)
+{
+    const auto visto = m_indices.constFind(idObjeto);
+    if (visto != m_indices.constEnd() && m_slots[size_t(*visto)]->ID == idObjeto)
+        return *visto;
+    for (size_t i = 0; i < m_slots.size(); ++i) {
+        if (m_slots[i]->ID == idObjeto) {
+            m_indices.insert(idObjeto, int(i));
+            return int(i);
+        }
+    }
+    return -1;
+}
+
 int ObjectSlots::Indice(qint32 idObjeto, bool apagar)
 {
-    for (size_t i = 0; i < m_slots.size(); ++i) {
-        clsObjetos& slot = *m_slots[i];
-        if (slot.ID != idObjeto)
-            continue;
-        if (!apagar)
-            return static_cast<int>(i);
-        slot.ID = 0;
-        break;
-    }
-    if (apagar)
+    const int achado = Procurar(idObjeto);
+    if (apagar) {
+        if (achado >= 0)
+            m_slots[size_t(achado)]->ID = 0;
+        m_indices.remove(idObjeto);
         return 0;
+    }
+    if (achado >= 0)
+        return achado;
     m_slots.push_back(std::make_unique<clsObjetos>());
+    // The new slot is the id's once its holder writes the id into it.
+    m_indices.insert(idObjeto, Limite());
     return Limite();
 }
 
@@ -40,18 +50,4 @@ const clsObjetos& ObjectSlots::at(int indice) const
     if (indice < 0 || indice > Limite())
         throw platform::RuntimeError(9, QStringLiteral("Subscript out of range"));
     return *m_slots[static_cast<size_t>(indice)];
-}
-
-int ObjectSlots::PosicaoDoId(const ControlRegistry& controles, qint32 idObjeto)
-{
-    for (int i = 0; i < controles.count(); ++i) {
-        const ControlRegistry::Entry& e = controles.at(i);
-        if (e.menu || !e.object)
-            continue;
-        // The tag compares as a number; an empty or non-numeric tag never matches.
-        double valor = 0;
-        if (platform::VbCompat::parseNumber(e.tag, QLocale(), &valor) && valor == idObjeto)
-            return i;
-    }
-    return -1;
 }

@@ -2,10 +2,10 @@
 
 #include "ui/clsObjetos.h"
 
+#include <QHash>
+
 #include <memory>
 #include <vector>
-
-class ControlRegistry;
 
 // The object slots of a dashboard: one clsObjetos per object, found by the object's id; slot 0 is
 // there from the start and never holds an object. A slot keeps its place once made, so an index
@@ -22,10 +22,12 @@ public:
     const clsObjetos& at(int indice) const;
     int Limite() const { return static_cast<int>(m_slots.size()) - 1; }
 
-    // Position in the registry of the first control, menu items aside, whose tag is the id as a
-    // number; -1 when none.
-    static int PosicaoDoId(const ControlRegistry& controles, qint32 idObjeto);
-
 private:
+    // The slot whose ID is the id, -1 when none.
+    int Procurar(qint32 idObjeto);
+
     std::vector<std::unique_ptr<clsObjetos>> m_slots;
+    // Where each id was found or given a slot last. A slot's ID is written by whoever holds the slot, so an entry
+    // is taken only while its slot still holds the id; the slots are walked otherwise.
+    QHash<qint32, int> m_indices;
 };
