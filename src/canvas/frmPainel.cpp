@@ -17,6 +17,7 @@
 #include "platform/Color.h"
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
+#include "platform/ShownLine.h"
 #include "platform/TwipsPerPixel.h"
 #include "platform/Variant.h"
 #include "platform/VbCompat.h"
@@ -632,7 +633,7 @@ void frmPainel::RecarregarFontesDados()
     if (!fontes)
         return;
     for (int i = 1; !fontes->isEOF(); ++i, fontes->MoveNext()) {
-        auto* item = new QAction(fontes->value(QStringLiteral("Nome")).toString(), submenu);
+        auto* item = new QAction(platform::ShownLine::cut(fontes->value(QStringLiteral("Nome")).toString()), submenu);
         item->setObjectName(matriz);
         submenu->addAction(item);
         Registrar(matriz, i, item, true);

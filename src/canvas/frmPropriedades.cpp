@@ -3,6 +3,7 @@
 #include "core/modSistema.h"
 #include "platform/Color.h"
 #include "platform/Services.h"
+#include "platform/ShownLine.h"
 #include "repository/clsPaineis.h"
 #include "repository/clsPaineis_Objetos.h"
 #include "repository/clsVariaveis.h"
@@ -401,8 +402,9 @@ void frmPropriedades::AcrescentarOutrosPaineis(QComboBox* combo)
     const QString proprio = PainelAtivo ? PainelAtivo->Caption() : QString();
     for (auto rs = clsPaineis::instance().Listar(); rs && !rs->isEOF(); rs->MoveNext()) {
         const QString nome = rs->value(QStringLiteral("Nome")).toString();
+        // Listed as a line shows a name; each entry is found again by its text, which tells the dashboards apart.
         if (!PainelAtivo || nome != proprio)
-            combo->addItem(nome, rs->value(QStringLiteral("ID_Painel")).toInt());
+            combo->addItem(platform::ShownLine::cut(nome), rs->value(QStringLiteral("ID_Painel")).toInt());
     }
 }
 

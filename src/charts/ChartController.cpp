@@ -8,6 +8,7 @@
 #include "charts/chartcontrol/ChartControl.h"
 #include "platform/Color.h"
 #include "platform/RuntimeError.h"
+#include "platform/ShownLine.h"
 #include "platform/TwipsPerPixel.h"
 #include "platform/Variant.h"
 #include "platform/VbCompat.h"
@@ -580,7 +581,7 @@ void ChartController::AbrirMenu(ChartControl* grafico, const QPoint& onde)
     if (algum) {
         for (int i = 1; !metas->isEOF(); ++i, metas->MoveNext()) {
             const qint32 id = metas->value(QStringLiteral("ID_Meta")).toInt();
-            auto* item = new QAction(metas->value(QStringLiteral("Nome")).toString(), submenu);
+            auto* item = new QAction(platform::ShownLine::cut(metas->value(QStringLiteral("Nome")).toString()), submenu);
             item->setObjectName(kOpcaoLinhaMeta);
             item->setCheckable(true);
             item->setChecked(id == slot.ID_Meta);

@@ -2,6 +2,7 @@
 
 #include "pivot/PivotCube.h"
 #include "pivot/UpdateBatch.h"
+#include "platform/ShownLine.h"
 
 namespace DetalheVisao {
 
@@ -50,7 +51,7 @@ void Descer(pivot::PivotCube& cubo, const QString& rotulo)
     const pivot::ItemCollection itens = campo.DataItems();
     for (int i = 0; i < itens.Count(); ++i) {
         const pivot::DataItem item = itens.Item(i);
-        item.setVisible(item.Name() == rotulo);
+        item.setVisible(platform::ShownLine::cut(item.Name()) == rotulo);
     }
     if (cubo.RowFields().Count() > 1) {
         campo.setOrientation(pivot::PageArea);
@@ -87,12 +88,12 @@ void FiltrarMembro(pivot::PivotCube& cubo, const QString& legenda, const QString
         const int orientacao = campo.Orientation();
         if (orientacao != pivot::ColumnArea && orientacao != pivot::RowArea && orientacao != pivot::PageArea)
             continue;
-        if (campo.Caption().toUpper() != campoProcurado)
+        if (platform::ShownLine::cut(campo.Caption()).toUpper() != campoProcurado)
             continue;
         const pivot::ItemCollection itens = campo.DataItems();
         for (int i = 0; i < itens.Count(); ++i) {
             const pivot::DataItem item = itens.Item(i);
-            const bool querido = item.Name().toUpper() == itemProcurado;
+            const bool querido = platform::ShownLine::cut(item.Name()).toUpper() == itemProcurado;
             if (item.Visible() != querido)
                 item.setVisible(querido);
         }

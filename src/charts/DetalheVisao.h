@@ -13,7 +13,8 @@ class PivotCube;
 // The drill keeps its levels in the view's own layout: a drill-down filters the first row field to
 // the item and, while other row fields remain, moves it to the end of the page area; a drill-up
 // undoes the last level. A page field that shows all its items is no drilled level and stays where it
-// is, so a click that changes no level changes nothing.
+// is, so a click that changes no level changes nothing. A chart's labels are its items and captions as a line
+// shows them (platform::ShownLine), and are matched so.
 namespace DetalheVisao {
 
 void Descer(pivot::PivotCube& cubo, const QString& rotulo);

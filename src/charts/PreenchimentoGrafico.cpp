@@ -9,6 +9,7 @@
 #include "pivotcontrol/Quadrixtended.h"
 #include "platform/PictureSaver.h"
 #include "platform/Services.h"
+#include "platform/ShownLine.h"
 #include "platform/Variant.h"
 #include "platform/VbCompat.h"
 #include "repository/CodigosGrafico.h"
@@ -49,10 +50,11 @@ public:
     // Upper bounds of the two dimensions; -1 when there is no row.
     int m() const { return static_cast<int>(m_linhas.size()) - 1; }
     int n() const { return m_linhas.empty() ? -1 : static_cast<int>(m_linhas.front().size()) - 1; }
+    // A cell of the array, a heading or a value, as a line of the chart shows it.
     QString operator()(int a, int b) const
     {
         const QVariantList& linha = m_linhas[static_cast<size_t>(a)];
-        return b < linha.size() ? linha.at(b).toString() : QString();
+        return b < linha.size() ? platform::ShownLine::cut(linha.at(b).toString()) : QString();
     }
 
 private:
@@ -319,7 +321,7 @@ QString TituloDasSeries(const pivotcontrol::Quadrixtended& visao)
     QStringList legendas;
     for (int i = 0; i < campos.Count(); ++i)
         legendas << campos.ItemByPosition(i).Caption();
-    return legendas.join(QStringLiteral(" - "));
+    return platform::ShownLine::cut(legendas.join(QStringLiteral(" - ")));
 }
 
 QStringList ItensDasCores(const pivotcontrol::Quadrixtended& visao)
@@ -336,7 +338,7 @@ QStringList ItensDasCores(const pivotcontrol::Quadrixtended& visao)
     QStringList rotulos;
     rotulos.reserve(n);
     for (int i = 0; i < n; ++i)
-        rotulos << itens.Item(i).Caption();
+        rotulos << platform::ShownLine::cut(itens.Item(i).Caption());
     return rotulos;
 }
 
@@ -417,7 +419,7 @@ void AcrescentarLinhasMeta(ChartControl& grafico, qint32 idMeta, const QLocale& 
         linha.setValue(*valor);
         linha.setColor(metas.Cor);
         linha.setAxis(eixo);
-        linha.setText(metas.Nome);
+        linha.setText(platform::ShownLine::cut(metas.Nome));
         linha.setWidth(metas.Espessura);
         linha.setStyle(metas.Estilo == 2 ? 1 : 0);
     }

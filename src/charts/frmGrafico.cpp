@@ -5,6 +5,7 @@
 #include "pivotcontrol/Quadrixtended.h"
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
+#include "platform/ShownLine.h"
 #include "platform/TwipsPerPixel.h"
 #include "repository/CodigosGrafico.h"
 #include "repository/clsMetas.h"
@@ -450,8 +451,8 @@ void frmGrafico::CarregarLinhasMeta()
         return;
     QMenu* submenu = m_itens.value(QStringLiteral("mnuLinhaMeta"))->menu();
     for (; !metas->isEOF(); metas->MoveNext()) {
-        // A name is data: an "&" in it is shown, not taken for a shortcut.
-        QString nome = metas->value(QStringLiteral("Nome")).toString();
+        // A name is data, shown as one line shows it: an "&" in it is shown, not taken for a shortcut.
+        QString nome = platform::ShownLine::cut(metas->value(QStringLiteral("Nome")).toString());
         auto* item = new QAction(nome.replace(QLatin1Char('&'), QStringLiteral("&&")), submenu);
         item->setObjectName(kOpcaoLinhaMeta);
         item->setCheckable(true);

@@ -4,6 +4,7 @@
 #include "pivot/PivotCube.h"
 #include "pivotgrid/IPivotGrid.h"
 #include "platform/RuntimeError.h"
+#include "platform/ShownLine.h"
 #include "platform/VbCompat.h"
 #include "platform/WaitCursor.h"
 
@@ -54,7 +55,7 @@ QVariant DynamiCubeExports::ExportToChartBounded(qint32 pSelStartCol, qint32 pSe
 {
     try {
         return buildArray(pSelStartCol, pSelEndCol, pSelStartRow, pSelEndRow, false, std::max(maxFirst, 0),
-                          std::max(maxSecond, 0));
+                          std::max(maxSecond, 0), true);
     } catch (const std::exception&) {
         return {};
     }
@@ -88,8 +89,9 @@ bool DynamiCubeExports::RowsFirst(qint32 startCol, qint32 endCol, qint32 startRo
 }
 
 QVariant DynamiCubeExports::buildArray(qint32 startCol, qint32 endCol, qint32 startRow, qint32 endRow, bool numbers,
-                                       qint32 maxFirst, qint32 maxSecond)
+                                       qint32 maxFirst, qint32 maxSecond, bool lines)
 {
+    const auto shown = [lines](const QString& text) { return lines ? platform::ShownLine::cut(text) : text; };
     const qint32 firstCol = std::min(startCol, endCol), lastCol = std::max(startCol, endCol);
     const qint32 firstRow = std::min(startRow, endRow), lastRow = std::max(startRow, endRow);
     const bool rowsFirst = RowsFirst(startCol, endCol, startRow, endRow);
@@ -118,22 +120,22 @@ QVariant DynamiCubeExports::buildArray(qint32 startCol, qint32 endCol, qint32 st
         const pivot::FieldCollection rowFields = m_cube->RowFields();
         const pivot::FieldCollection colFields = m_cube->ColFields();
         if (oneRowSeveralColumns)
-            v[0][0] = colFields.ItemByPosition(0).Caption();
+            v[0][0] = shown(colFields.ItemByPosition(0).Caption());
         else if (rowFields.Count() > 0)
-            v[0][0] = rowFields.ItemByPosition(0).Caption();
+            v[0][0] = shown(rowFields.ItemByPosition(0).Caption());
         else if (colFields.Count() == 0)
             v[0][0] = QStringLiteral("Total");
         else
-            v[0][0] = colFields.ItemByPosition(0).Caption();
+            v[0][0] = shown(colFields.ItemByPosition(0).Caption());
     }
 
     auto label = [&](qint32 depth, auto heading) -> QVariant {
         if (depth < 1 && !numbers)
             return {};
-        QString text = numbers ? QString() : heading(1).toString();
+        QString text = numbers ? QString() : shown(heading(1).toString());
         for (qint32 level = numbers ? 1 : 2; level <= depth; ++level)
-            text += kJoin + heading(level).toString();
-        return text;
+            text += kJoin + shown(heading(level).toString());
+        return shown(text);
     };
     for (size_t k = 0; k < cols.size(); ++k) {
         const qint32 c = cols[k];

@@ -32,7 +32,8 @@ public:
     QVariant ExportToChartEx(qint32 pSelStartCol, qint32 pSelEndCol, qint32 pSelStartRow, qint32 pSelEndRow);
     // The chart export array of the range cut to its first maxFirst items of the first dimension and maxSecond
     // of the second (negative counts as 0); orientation and element (0, 0) are the whole range's. The grid is
-    // asked only for what is kept, so a range of any size costs what the cut holds.
+    // asked only for what is kept, so a range of any size costs what the cut holds; each heading and caption is
+    // kept as a line of the chart shows it (platform::ShownLine).
     QVariant ExportToChartBounded(qint32 pSelStartCol, qint32 pSelEndCol, qint32 pSelStartRow, qint32 pSelEndRow,
                                   qint32 maxFirst, qint32 maxSecond);
     QVariant ExportToChart();
@@ -44,9 +45,10 @@ public:
     QString clipboardText(const QString& delimiter);
 
 private:
+    // lines: each heading and caption as a line shows it.
     QVariant buildArray(qint32 startCol, qint32 endCol, qint32 startRow, qint32 endRow, bool numbers,
                         qint32 maxFirst = std::numeric_limits<qint32>::max(),
-                        qint32 maxSecond = std::numeric_limits<qint32>::max());
+                        qint32 maxSecond = std::numeric_limits<qint32>::max(), bool lines = false);
 
     QPointer<pivotgrid::IPivotGrid> m_cube;
     DynamiCubeHelperMethods m_methods;

@@ -1,5 +1,8 @@
 #include "pivotgrid/FilterPopup.h"
 
+#include "pivotgrid/LineDelegate.h"
+#include "platform/ShownLine.h"
+
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,7 +39,7 @@ FilterPopup::FilterPopup(const QString& title, const QStringList& captions, cons
     layout->setSpacing(6);
     auto* heading = new QLabel(this);
     heading->setTextFormat(Qt::PlainText);
-    heading->setText(title);
+    heading->setText(platform::ShownLine::cut(title));
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);
@@ -51,6 +54,7 @@ FilterPopup::FilterPopup(const QString& title, const QStringList& captions, cons
     layout->addWidget(m_all);
     m_list = new QListWidget(this);
     m_list->setUniformItemSizes(true);
+    m_list->setItemDelegate(new LineDelegate(m_list));
     for (int i = 0; i < captions.size(); ++i) {
         auto* item = new QListWidgetItem(m_list);
         item->setText(captions[i]);   // QListWidgetItem shows plain text

@@ -21,17 +21,45 @@ constexpr int kSampleRows = 64;       // rows measured for an automatic column w
 constexpr int kManyColumns = 2000;    // beyond this, automatic widths come from a sample of columns
 constexpr int kMaxItemsMeasured = 2000;
 
+constexpr int kMostButton = 260;
+
 int buttonWidth(const QFontMetrics& fm, const QString& text)
 {
     // text, the filter chevron and the padding
-    return std::clamp(fm.horizontalAdvance(text) + 2 * kPadX + 16, 56, 260);
+    return std::clamp(GridGeometry::advance(fm, text, kMostButton) + 2 * kPadX + 16, 56, kMostButton);
+}
+
+// The first n UTF-16 units of s, one fewer where the n-th would split a surrogate pair.
+qsizetype whole(const QString& s, qsizetype n)
+{
+    return n < s.size() && n > 0 && s.at(n - 1).isHighSurrogate() ? n - 1 : n;
 }
 
 } // namespace
 
+qsizetype GridGeometry::shownLength(const QFontMetrics& fm, const QString& text, int width)
+{
+    qsizetype n = std::clamp<qsizetype>(qsizetype(width) + 1, 1, kMostShown);
+    // Qt lays out the whole string it is handed, whatever length it is asked to measure: each try is a copy.
+    while (n < text.size() && n < kMostShown && fm.horizontalAdvance(text.left(whole(text, n))) <= width)
+        n = std::min(2 * n, kMostShown);
+    return n < text.size() ? whole(text, n) : text.size();
+}
+
 QString GridGeometry::elide(const QFontMetrics& fm, const QString& text, int width)
 {
-    return fm.elidedText(text, Qt::ElideRight, std::max(0, width));
+    width = std::max(0, width);
+    const qsizetype n = shownLength(fm, text, width);
+    if (n == text.size())
+        return fm.elidedText(text, Qt::ElideRight, width);
+    // The part laid out ends in an ellipsis of its own: the text goes on past it.
+    return fm.elidedText(text.left(n) + QChar(0x2026), Qt::ElideRight, width);
+}
+
+int GridGeometry::advance(const QFontMetrics& fm, const QString& text, int limit)
+{
+    const qsizetype n = shownLength(fm, text, std::max(0, limit));
+    return fm.horizontalAdvance(n == text.size() ? text : text.left(n));
 }
 
 int GridGeometry::columnAt(int x) const
@@ -131,9 +159,10 @@ void GridGeometry::build(pivot::PivotCube& cube, const GridFonts& fonts, int vie
             } else {
                 const pivot::ItemCollection items = f.VisibleItems();
                 const int n = std::min(items.Count(), kMaxItemsMeasured);
-                w = fieldFm.horizontalAdvance(f.Caption()) + 2 * kPadX + 16;
-                for (int i = 0; i < n; ++i)
-                    w = std::max(w, headFm.horizontalAdvance(items.Item(i).Caption()) + 2 * kPadX + iconSize + 6);
+                w = advance(fieldFm, f.Caption(), kMaxAutoColumn) + 2 * kPadX + 16;
+                // Once the column is as wide as it may be, no other caption can widen it.
+                for (int i = 0; i < n && w < kMaxAutoColumn; ++i)
+                    w = std::max(w, advance(headFm, items.Item(i).Caption(), kMaxAutoColumn) + 2 * kPadX + iconSize + 6);
                 w = std::min(w, kMaxAutoColumn);
             }
         }
@@ -147,13 +176,13 @@ void GridGeometry::build(pivot::PivotCube& cube, const GridFonts& fonts, int vie
         const int depth = cube.GetColDepth(c);
         if (depth > 0) {
             const QVariant v = cube.ColHeading(c, depth);
-            w = std::max(w, headFm.horizontalAdvance(v.toString()) + 2 * kPadX + iconSize + 4);
+            w = std::max(w, advance(headFm, v.toString(), kMaxAutoColumn) + 2 * kPadX + iconSize + 4);
         }
         const int sample = std::min(rowCount, kSampleRows);
-        for (int r = 0; r < sample; ++r)
-            w = std::max(w, totalFm.horizontalAdvance(cube.TextValue(r, c)) + 2 * kPadX + 8);
+        for (int r = 0; r < sample && w < kMaxAutoColumn; ++r)
+            w = std::max(w, advance(totalFm, cube.TextValue(r, c), kMaxAutoColumn) + 2 * kPadX + 8);
         if (rowCount > sample)
-            w = std::max(w, totalFm.horizontalAdvance(cube.TextValue(rowCount - 1, c)) + 2 * kPadX + 8);
+            w = std::max(w, advance(totalFm, cube.TextValue(rowCount - 1, c), kMaxAutoColumn) + 2 * kPadX + 8);
         return std::min(w, kMaxAutoColumn);
     };
     int sharedAuto = 0;

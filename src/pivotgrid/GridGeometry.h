@@ -77,7 +77,17 @@ public:
     // Heading level (1-based) of a row-heading x, or 0.
     int levelAt(int x) const;
 
+    // A text as `width` pixels show it, cut with an ellipsis where it is wider; no more of it is laid out than
+    // that place shows (shownLength).
     static QString elide(const QFontMetrics& fm, const QString& text, int width);
+    // The width of a text in pixels, measured no further than `limit`: a text wider than that may answer any width
+    // above it. Headings, items and cells of a cube may be long; what no place of the grid shows is never measured.
+    static int advance(const QFontMetrics& fm, const QString& text, int limit);
+    // How many characters of a text a place `width` pixels wide can show: as many as its pixels (a character that
+    // takes room takes a pixel at least), more while those prove narrower than the place, never more than
+    // kMostShown; the whole text when it is shorter. A surrogate pair is never split.
+    static qsizetype shownLength(const QFontMetrics& fm, const QString& text, int width);
+    static constexpr qsizetype kMostShown = 4096;
 };
 
 // Reads the heading cells of one line: levels 1..depth of a row or a column (the data level excluded).

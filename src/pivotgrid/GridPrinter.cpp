@@ -24,7 +24,7 @@ double orDefault(float v, double def) { return v > 0 ? double(v) : def; }
 // A column wide enough for its texts in the print fonts, never narrower than on screen nor wider than the page.
 void widen(int& width, const QFontMetrics& fm, const QString& text, int widest)
 {
-    width = std::max(width, std::min(fm.horizontalAdvance(text) + 2 * kPad + 2, widest));
+    width = std::max(width, std::min(GridGeometry::advance(fm, text, widest) + 2 * kPad + 2, widest));
 }
 
 // Two columns show the same items down to a heading band: an item over several columns is one cell across them.

@@ -805,14 +805,15 @@ QString PivotGrid::cutTextAt(const QPoint& pos)
         const QFontMetrics fm(b->filtered ? m_fonts.filteredField : m_fonts.field);
         const int room = b->rect.width() - 2 * kPadX - (b->orientation != pivot::DataArea && m_AllowFiltering ? 14 : 0)
                          - (b->filtered ? 19 : 0);
-        return fm.horizontalAdvance(b->field.Caption()) > room ? b->field.Caption() : QString();
+        return GridGeometry::advance(fm, b->field.Caption(), room + 1) > room ? b->field.Caption() : QString();
     }
     const HitRecord hit = hitAt(pos);
     if (hit.Kind == HitRecord::DataCell) {
         const QString text = m_cube->TextValue(hit.Row, hit.Column);
         const bool total = rowIsTotal(hit.Row) || colIsTotal(hit.Column);
         const QFontMetrics fm(total ? m_fonts.total : m_fonts.cell);
-        return fm.horizontalAdvance(text) > m_geom.columnWidth(hit.Column) - 2 * kPadX ? text : QString();
+        const int room = m_geom.columnWidth(hit.Column) - 2 * kPadX;
+        return GridGeometry::advance(fm, text, room + 1) > room ? text : QString();
     }
     if (hit.Kind == HitRecord::RowHeading && hit.Level >= 1) {
         const auto heads = rowHeadings(*m_cube, hit.Row);
@@ -825,7 +826,8 @@ QString PivotGrid::cutTextAt(const QPoint& pos)
         const int icon = h.item && m_cube->OutlineIconAlignment() != 0 && hit.Level < m_geom.rowFieldCount
                              ? m_geom.iconSize + 6 : 0;
         const QFontMetrics fm(h.item ? m_fonts.heading : m_fonts.total);
-        return fm.horizontalAdvance(h.text) > x1 - x0 - 2 * kPadX - icon ? h.text : QString();
+        const int room = x1 - x0 - 2 * kPadX - icon;
+        return GridGeometry::advance(fm, h.text, room + 1) > room ? h.text : QString();
     }
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "canvas/frmPainel.h"
 #include "platform/RuntimeError.h"
+#include "platform/ShownLine.h"
 #include "ui/ProgramResources.h"
 #include "ui/WindowRegistry.h"
 #include "ui/frmProcessando.h"
@@ -45,6 +46,8 @@ frmBarraLateral::frmBarraLateral()
     m_tvwBarraLateral->setColumnCount(1);
     m_tvwBarraLateral->setFrameShape(QFrame::NoFrame);
     m_tvwBarraLateral->setIconSize(QSize(16, 16));
+    // Every node is one line of the one font: the view measures the first alone, not each as it lays them out.
+    m_tvwBarraLateral->setUniformRowHeights(true);
     QPalette pt = m_tvwBarraLateral->palette();
     pt.setColor(QPalette::Base, Qt::white);
     m_tvwBarraLateral->setPalette(pt);
@@ -77,6 +80,21 @@ QString frmBarraLateral::Chave(const QTreeWidgetItem* no)
 qint32 frmBarraLateral::IdNo(const QTreeWidgetItem* no)
 {
     return Chave(no).mid(1).toInt();
+}
+
+namespace {
+constexpr int PapelNome = Qt::UserRole + 1;
+}
+
+QString frmBarraLateral::Nome(const QTreeWidgetItem* no)
+{
+    return no ? no->data(0, PapelNome).toString() : QString();
+}
+
+void frmBarraLateral::DefinirNome(QTreeWidgetItem* no, const QString& nome)
+{
+    no->setData(0, PapelNome, nome);
+    no->setText(0, platform::ShownLine::cut(nome));
 }
 
 QTreeWidgetItem* frmBarraLateral::LocalizarNo(const QString& chave) const
@@ -175,7 +193,7 @@ void frmBarraLateral::AbrirNo(QTreeWidgetItem* no)
 {
     if (!EhPainel(no))
         return;
-    frmPainel::AbrirPainel(no->text(0), IdNo(no));
+    frmPainel::AbrirPainel(Nome(no), IdNo(no));
 }
 
 void frmBarraLateral::Protegido(const QString& rotina, const std::function<void()>& acao)

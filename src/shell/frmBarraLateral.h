@@ -46,6 +46,10 @@ public:
     // The node's key ("C1", "P12") and its id, the key without its first character.
     static QString Chave(const QTreeWidgetItem* no);
     static qint32 IdNo(const QTreeWidgetItem* no);
+    // The name of the area or dashboard of the node, whole; the node shows it as one line shows a name
+    // (platform::ShownLine), which is all the tree measures and paints of it.
+    static QString Nome(const QTreeWidgetItem* no);
+    static void DefinirNome(QTreeWidgetItem* no, const QString& nome);
     // The node of that key, or null.
     QTreeWidgetItem* LocalizarNo(const QString& chave) const;
     // Selects the node of that key, when the tree has it, without a node click.

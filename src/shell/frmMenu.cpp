@@ -5,6 +5,7 @@
 #include "datasources/frmFonteDados.h"
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
+#include "platform/ShownLine.h"
 #include "platform/ShownText.h"
 #include "refresh/frmVariaveis.h"
 #include "repository/clsCategorias.h"
@@ -92,7 +93,7 @@ std::optional<QString> renomear(const QTreeWidgetItem* no, T& entidade, qint32 T
     if (!entidade.Alterar())
         return std::nullopt;
     if (QTreeWidgetItem* atual = noAtual(chave))
-        atual->setText(0, *nome);
+        frmBarraLateral::DefinirNome(atual, *nome);
     return nome;
 }
 
@@ -211,8 +212,9 @@ void frmMenu::AplicarIdioma()
 QAction* frmMenu::CarregarMoverItem(const QString& legenda, qint32 idCategoria)
 {
     const int indice = int(m_mnuMoverItem.size());
-    // The text is a name as stored: an "&" in it is shown, not taken as a shortcut mark.
-    QAction* entrada = m_mnuMoverPara->addAction(QString(legenda).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    // The text is a name as stored, as one line shows it: an "&" in it is shown, not taken as a shortcut mark.
+    QAction* entrada =
+        m_mnuMoverPara->addAction(platform::ShownLine::cut(legenda).replace(QLatin1Char('&'), QStringLiteral("&&")));
     entrada->setObjectName(QStringLiteral("mnuMoverItem"));
     entrada->setData(idCategoria);
     connect(entrada, &QAction::triggered, this,

@@ -6,6 +6,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
+#include "platform/ShownLine.h"
 #include "platform/ShownText.h"
 #include "platform/TwipsPerPixel.h"
 #include "platform/Variant.h"
@@ -307,7 +308,7 @@ void frmPrincipal::CriarArvore()
         if (idCategoria != categoriaAtual || !noArea) {
             categoriaAtual = idCategoria;
             noArea = new QTreeWidgetItem(arvore);
-            noArea->setText(0, rs->value(QStringLiteral("Nome_Categoria")).toString());
+            frmBarraLateral::DefinirNome(noArea, rs->value(QStringLiteral("Nome_Categoria")).toString());
             noArea->setData(0, Qt::UserRole, QStringLiteral("C") + QString::number(idCategoria));
             noArea->setIcon(0, iconeArea);
             ++areas;
@@ -317,7 +318,7 @@ void frmPrincipal::CriarArvore()
         if (idPainel.isNull() || idPainel.isEmpty())
             continue;
         auto* noPainel = new QTreeWidgetItem(noArea);
-        noPainel->setText(0, rs->value(QStringLiteral("Nome_Painel")).toString());
+        frmBarraLateral::DefinirNome(noPainel, rs->value(QStringLiteral("Nome_Painel")).toString());
         noPainel->setData(0, Qt::UserRole, QStringLiteral("P") + QString::number(idPainel.toInt()));
         noPainel->setIcon(0, iconePainel);
         noPainel->setForeground(0, frmBarraLateral::CorPainel);
@@ -381,7 +382,8 @@ void frmPrincipal::EncurtarAba(QMdiSubWindow* sub)
         return;
     const QFontMetrics medida(m_abas->font());
     const QString titulo = sub->windowTitle();
-    m_abas->setTabText(aba, medida.elidedText(titulo, Qt::ElideRight, CaracteresPorAba * medida.averageCharWidth()));
+    m_abas->setTabText(aba, medida.elidedText(platform::ShownLine::cut(titulo), Qt::ElideRight,
+                                              CaracteresPorAba * medida.averageCharWidth()));
     m_abas->setTabToolTip(aba, platform::ShownText::tip(titulo));
 }
 

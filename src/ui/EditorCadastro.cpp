@@ -1,6 +1,7 @@
 #include "ui/EditorCadastro.h"
 
 #include "core/modSistema.h"
+#include "platform/ShownLine.h"
 #include "ui/IMainWindow.h"
 
 #include <QAbstractSpinBox>
@@ -61,7 +62,7 @@ void EditorCadastro::CarregarLista()
     m_lista->addItem(QStringLiteral("<") + modSistema::ObterTexto(Texto::Adicionar) + QStringLiteral(">"), 0);
     auto registros = Listar();
     for (; registros && !registros->isEOF(); registros->MoveNext())
-        m_lista->addItem(registros->value(QStringLiteral("Nome")).toString(),
+        m_lista->addItem(platform::ShownLine::cut(registros->value(QStringLiteral("Nome")).toString()),
                          registros->value(m_tipo.colunaId).toInt());
 }
 

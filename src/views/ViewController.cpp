@@ -6,6 +6,7 @@
 #include "pivot/PivotError.h"
 #include "pivotcontrol/Quadrixtended.h"
 #include "platform/RuntimeError.h"
+#include "platform/ShownLine.h"
 #include "platform/Services.h"
 #include "repository/clsMarcadores.h"
 #include "repository/clsPaineis_Objetos.h"
@@ -277,8 +278,8 @@ void ViewController::CarregarOpcoesMarcador(qint32 pID_Marcador)
     QMenu* submenu = m_janela.Menu(QStringLiteral("mnuMarcador"))->menu();
     for (int i = 1; !marcadores->isEOF(); ++i, marcadores->MoveNext()) {
         const qint32 id = marcadores->value(QStringLiteral("ID_Marcador")).toInt();
-        // A marker's name is data: an "&" in it is shown, not taken for a shortcut.
-        QString nome = marcadores->value(QStringLiteral("Nome")).toString();
+        // A marker's name is data, shown as one line shows it: an "&" in it is shown, not taken for a shortcut.
+        QString nome = platform::ShownLine::cut(marcadores->value(QStringLiteral("Nome")).toString());
         auto* item = new QAction(nome.replace(QLatin1Char('&'), QStringLiteral("&&")), submenu);
         item->setObjectName(kOpcaoMarcador);
         QObject::connect(item, &QAction::triggered, m_janela.Janela(), [this, i] { mnuOpcaoMarcador_Click(i); });

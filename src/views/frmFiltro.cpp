@@ -4,6 +4,7 @@
 #include "pivot/PivotCube.h"
 #include "pivot/UpdateBatch.h"
 #include "pivotcontrol/Quadrixtended.h"
+#include "pivotgrid/LineDelegate.h"
 #include "platform/Services.h"
 #include "platform/TwipsPerPixel.h"
 #include "platform/VbCompat.h"
@@ -48,6 +49,9 @@ frmFiltro::frmFiltro(IDashboardHost* pFormularioAtivo, QWidget* dono)
     m_cmdAplicar->setEnabled(false);
     m_cmdAplicar->setAutoDefault(false);
     m_chkSelecionarEncontrados->setChecked(true);
+    // The items of a cube: each list row is one line of the same height, and shows one line of its item.
+    m_lstItens->setUniformItemSizes(true);
+    m_lstItens->setItemDelegate(new pivotgrid::LineDelegate(m_lstItens));
     m_lstItens->viewport()->setMouseTracking(true);
     m_lstItens->viewport()->installEventFilter(this);
     setTabOrder(m_cboDimensao, m_txtItem);

@@ -2,6 +2,7 @@
 
 #include "core/modSistema.h"
 #include "pivot/PivotCube.h"
+#include "pivotgrid/LineDelegate.h"
 #include "platform/RuntimeError.h"
 #include "platform/Services.h"
 #include "platform/TwipsPerPixel.h"
@@ -95,6 +96,9 @@ frmFiltrosRapidos::frmFiltrosRapidos()
     m_cboOperador2->setEnabled(false);
     m_cmdSelecionar->setEnabled(false);
     m_cmdAplicar->setEnabled(false);
+    // The items of a cube: each list row is one line of the same height, and shows one line of its item.
+    m_lstItens->setUniformItemSizes(true);
+    m_lstItens->setItemDelegate(new pivotgrid::LineDelegate(m_lstItens));
     m_lstItens->viewport()->setMouseTracking(true);
     m_lstItens->viewport()->installEventFilter(this);
     // An entry checked or unchecked by hand; the pane's own changes of many entries update the box once.

@@ -1,11 +1,14 @@
 #include "shell/MainWindowFixture.h"
 
 #include "common/ObservadorModal.h"
+#include "common/PainelHostil.h"
 #include "common/PaineisAbertos.h"
 #include "common/ReferenceImage.h"
 #include "common/TestPaths.h"
 #include "core/modSistema.h"
+#include "platform/ShownLine.h"
 #include "platform/TwipsPerPixel.h"
+#include "platform/Variant.h"
 #include "platform/ado/Connection.h"
 #include "repository/clsCategorias.h"
 #include "repository/clsPaineis.h"
@@ -29,12 +32,15 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -220,6 +226,82 @@ TEST_F(DashboardTreeTest, TreeListsAreasByNameWithTheirDashboards)
     menu()->mnuAtualizar()->trigger();
     EXPECT_EQ(retrato(), esperado);
     EXPECT_EQ(arvore()->currentItem(), arvore()->topLevelItem(0));
+}
+
+// A delegate for the tree that notes what the view asks of it: how many rows it sized, and the longest text it laid
+// out to size or paint one.
+class DelegadoVigiado : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& opcao, const QModelIndex& indice) const override
+    {
+        ++medidas;
+        anotar(opcao, indice);
+        return QStyledItemDelegate::sizeHint(opcao, indice);
+    }
+    void paint(QPainter* pintor, const QStyleOptionViewItem& opcao, const QModelIndex& indice) const override
+    {
+        ++pintados;
+        anotar(opcao, indice);
+        QStyledItemDelegate::paint(pintor, opcao, indice);
+    }
+
+    mutable int medidas = 0;
+    mutable int pintados = 0;
+    mutable qsizetype maisLongo = 0;
+
+private:
+    void anotar(const QStyleOptionViewItem& opcao, const QModelIndex& indice) const
+    {
+        QStyleOptionViewItem lida(opcao);
+        initStyleOption(&lida, indice);
+        maisLongo = std::max(maisLongo, lida.text.size());
+    }
+};
+
+// 1,000 dashboards and their area named with 32,767 characters, the longest name a package may hold: the tree lays
+// out one line of each name it shows and measures one row for all, whether it is filled, clicked or scrolled; the
+// dashboard clicked opens under its whole name.
+TEST_F(DashboardTreeTest, AThousandLongNamesAreShownAsLinesAndNotMeasuredOneByOne)
+{
+    constexpr int kPaineis = 1000;
+    modADO::Conexao->executeScript(
+        QStringLiteral("UPDATE Categorias SET Nome = 'Estoque ' || replace(hex(zeroblob(16379)), '0', 'e') "
+                       "WHERE ID_Categoria = 3;")
+        + painel_hostil::paineisLongos(kPaineis, 32767, 3));
+    j->CriarArvore();
+    auto* vigia = new DelegadoVigiado(arvore());
+    arvore()->setItemDelegate(vigia);
+    menu()->mnuExpandir()->trigger();
+    QApplication::processEvents();
+
+    // The dashboard in the middle, clicked, opens with its name whole; then the tree goes to its last row.
+    const auto chave = [](int i) {
+        auto rs = modADO::ExecutaComando(QStringLiteral("SELECT ID_Painel FROM Paineis WHERE Nome LIKE ?"),
+                                         {platform::Variant(QStringLiteral("%1 %").arg(i, 4, 10, QLatin1Char('0')))});
+        return QStringLiteral("P") + QString::number(rs->value(0).toInt());
+    };
+    QTreeWidgetItem* meio = no(chave(kPaineis / 2));
+    ASSERT_NE(meio, nullptr);
+    const QString nome = frmBarraLateral::Nome(meio);
+    ASSERT_EQ(nome.size(), 32767);
+    EXPECT_TRUE(nome.startsWith(QStringLiteral("0500 xxx")));
+    clicar(meio);
+    ASSERT_EQ(legendasPaineis(), QStringList{nome});
+    QTreeWidgetItem* ultimo = no(chave(kPaineis));
+    ASSERT_NE(ultimo, nullptr);
+    arvore()->scrollToItem(ultimo);
+    arvore()->viewport()->repaint();
+    EXPECT_TRUE(arvore()->viewport()->rect().contains(arvore()->visualItemRect(ultimo)));
+
+    EXPECT_GT(vigia->pintados, 0);
+    EXPECT_LE(vigia->medidas, 2);
+    EXPECT_LE(vigia->maisLongo, platform::ShownLine::Maximo + 1);
+    // What the node shows is the start of the name.
+    EXPECT_TRUE(nome.startsWith(meio->text(0).chopped(1)));
+    EXPECT_TRUE(frmBarraLateral::Nome(no(QStringLiteral("C3"))).startsWith(no(QStringLiteral("C3"))->text(0).chopped(1)));
+    EXPECT_TRUE(caixas().isEmpty());
 }
 
 TEST_F(DashboardTreeTest, RightClickOffersTheEntriesOfTheNodeAndOpensNothing)
