@@ -677,7 +677,12 @@ bool frmPainel::CarregarObjetos(qint32 pID_Painel)
     CubosRecusados recusados;
     for (; !linhas->isEOF(); linhas->MoveNext()) {
         const QString tipo = linhas->value(QStringLiteral("Nome")).toString();
-        if (tipo == kTexto)
+        // What an object holds whatever it shows (its controls, a view's cube object) counts before it is built: one
+        // that would pass the limit is not built at all.
+        if (!memoria.Reservar(MemoriaPainel::CustoObjeto(tipo)))
+            recusados.AnotarObjeto(linhas->value(QStringLiteral("ID_Painel_Objeto")).toInt(), tipo,
+                                   linhas->value(QStringLiteral("ID_Fonte_Dados")).toInt());
+        else if (tipo == kTexto)
             CarregarTexto(*linhas, textos);
         else if (tipo == kTextoLigacao)
             CarregarTextoLigacao(*linhas, textos);

@@ -65,8 +65,9 @@ public:
     // one element of its kind's array and one registry slot each. Rows of an unknown kind are
     // skipped. Nothing is written to the repository. A dashboard of more objects than Lumetra.ini's
     // Dashboard Object Limit builds nothing and says how many it holds: false. The pictures share the
-    // open's pixel budget and decoding time (PictureCache), the views its memory limit (MemoriaPainel), the
-    // texts its text budget (EscopoVariaveis); cube files that would not load, views left out and texts cut for
+    // open's pixel budget and decoding time (PictureCache), every object its memory limit (MemoriaPainel: each
+    // object's own controls before it is built, then what its data, result, series or pixels take), the texts its
+    // text budget (EscopoVariaveis); cube files that would not load, objects left empty or out and texts cut for
     // the budget are said once, in one message at the end. The walk yields to
     // the event loop at least every 50 ms; false, touching nothing more of the window, when the window
     // was closed meanwhile.

@@ -1274,7 +1274,7 @@ void PivotCube::computeResult()
     ResultBuilder builder(groups, std::move(rowLayout), std::move(colLayout), plan.requests, res->states,
                           resolveThreads(m_workerThreads), std::min<std::size_t>(65536, m_minRowsPerThread));
     builderRef = &builder;
-    builder.setDenseMatrixLimit(std::min<std::size_t>(m_denseCellLimit, std::size_t(1) << 24));
+    builder.setDenseMatrixLimit(std::min({m_denseCellLimit, m_denseMatrixLimit, std::size_t(1) << 24}));
     builder.build(*res);
     // Reads address levels by the axes' fields, whether or not the levels below a collapsed one were built.
     res->rows.fields = rowFields;

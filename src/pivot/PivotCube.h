@@ -146,6 +146,10 @@ public:
     // Aggregation limits (ours; tests and benchmarks force either path with them): the largest dense key space
     // and node matrix, and the fewest rows worth a worker thread. Forgets every computed state.
     void setAggregateLimits(std::size_t denseCellLimit, std::size_t minRowsPerThread);
+    // The most node pairs a result lays out as one dense matrix of cells (never more than the aggregation limit
+    // above allows); a result of more pairs has its cells laid out sparsely. A host that bounds what a view may
+    // take sets it to the cells it allowed. It changes how the next result is laid out, never what it holds.
+    void setDenseMatrixLimit(std::size_t pairs) { m_denseMatrixLimit = pairs; }
     // Recomputes performed so far (diagnostics for batch tests).
     int recomputeCount() const { return m_recomputes; }
     ComputeStatus lastComputeStatus() const { return m_computeStatus; }
@@ -276,6 +280,7 @@ private:
     ComputeStatus m_computeStatus = ComputeStatus::Ok;
     int m_workerThreads = 0;
     std::size_t m_denseCellLimit = std::size_t(1) << 24;
+    std::size_t m_denseMatrixLimit = std::size_t(1) << 24;
     std::size_t m_minRowsPerThread = 100000;
     struct ComputeCache;
     std::unique_ptr<ComputeCache> m_cache;   // what the last recompute leaves to the next

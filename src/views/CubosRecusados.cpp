@@ -3,6 +3,7 @@
 #include "core/modSistema.h"
 #include "platform/ado/Recordset.h"
 #include "repository/clsFonte_Dados.h"
+#include "ui/TiposObjeto.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -37,12 +38,22 @@ Texto CubosRecusados::Causa(LoadStatus situacao)
 
 void CubosRecusados::AnotarVisao(qint32 idObjeto, qint32 idFonte)
 {
-    m_objetos.append({idObjeto, idFonte});
+    m_objetos.append({idObjeto, Tipo::Visao, idFonte});
 }
 
 void CubosRecusados::AnotarGrafico(qint32 idObjeto)
 {
-    m_objetos.append({idObjeto, 0});
+    m_objetos.append({idObjeto, Tipo::Grafico, 0});
+}
+
+void CubosRecusados::AnotarObjeto(qint32 idObjeto, const QString& tipo, qint32 idFonte)
+{
+    if (tipo == TiposObjeto::kVisao)
+        AnotarVisao(idObjeto, idFonte);
+    else if (tipo == TiposObjeto::kGrafico)
+        AnotarGrafico(idObjeto);
+    else
+        m_objetos.append({idObjeto, Tipo::Outro, 0});
 }
 
 QString CubosRecusados::Mensagem() const
@@ -69,8 +80,9 @@ QString CubosRecusados::MensagemVisoes() const
     QString texto = modSistema::ObterTexto(Texto::ObjetosAcimaMemoriaPainel);
     for (qsizetype i = 0; i < m_objetos.size() && i < VisoesNomeadas; ++i) {
         const Objeto& o = m_objetos[i];
-        if (o.fonte == 0) {
-            texto += QLatin1Char('\n') + modSistema::ObterTexto(Texto::RotuloGrafico) + QLatin1Char(' ') + local.toString(o.id);
+        if (o.tipo != Tipo::Visao) {
+            const Texto rotulo = o.tipo == Tipo::Grafico ? Texto::RotuloGrafico : Texto::RotuloObjeto;
+            texto += QLatin1Char('\n') + modSistema::ObterTexto(rotulo) + QLatin1Char(' ') + local.toString(o.id);
             continue;
         }
         texto += QLatin1Char('\n') + fontes.value(o.fonte, QString::number(o.fonte) + QStringLiteral(".cub"))

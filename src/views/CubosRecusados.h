@@ -8,10 +8,10 @@
 #include <QPair>
 #include <QString>
 
-// The cube files that one dashboard open could not load, and the views and charts it left empty because with them
-// the dashboard would have passed its memory limit. The open says so once, after its last object, naming each file
-// (once, however many views share it) and why it was refused, then each object left out: a view by its data
-// source's name and its number, a chart by its number.
+// The cube files that one dashboard open could not load, and the objects it left empty or did not build because with
+// them the dashboard would have passed its memory limit. The open says so once, after its last object, naming each
+// file (once, however many views share it) and why it was refused, then each object left out: a view by its data
+// source's name and its number, a chart by its number, any other object by its number.
 class CubosRecusados {
 public:
     // The most views the message names one by one; it counts the others.
@@ -22,6 +22,9 @@ public:
     void AnotarVisao(qint32 idObjeto, qint32 idFonte);
     // A chart (its object id) not filled for the dashboard's memory limit.
     void AnotarGrafico(qint32 idObjeto);
+    // An object of the kind tipo (its repository row's name), not built at all for the dashboard's memory limit; a
+    // view's data source is idFonte.
+    void AnotarObjeto(qint32 idObjeto, const QString& tipo, qint32 idFonte);
     bool Vazio() const { return m_cubos.isEmpty() && m_objetos.isEmpty(); }
     // The message of the open: what happened, then one line per file with its cause, then the views left out.
     QString Mensagem() const;
@@ -32,9 +35,11 @@ private:
     QString MensagemVisoes() const;
 
     QList<QPair<QString, pivot::PivotCube::LoadStatus>> m_cubos;
+    enum class Tipo { Visao, Grafico, Outro };
     struct Objeto {
         qint32 id = 0;
-        qint32 fonte = 0; // a view's data source; 0 for a chart
+        Tipo tipo = Tipo::Visao;
+        qint32 fonte = 0; // a view's data source
     };
     QList<Objeto> m_objetos;
 };

@@ -2,6 +2,8 @@
 
 #include "pivot/MeasureStates.h"
 #include "pivot/PivotCube.h"
+#include "platform/ShownLine.h"
+#include "ui/TiposObjeto.h"
 
 #include <QFileInfo>
 
@@ -10,8 +12,13 @@
 
 namespace {
 
-// What a view holds whatever its data: the control with its grid, scroll bars, fonts and helpers.
-constexpr double BytesControle = 96 * 1024;
+// What each kind of object holds whatever it shows, measured on a dashboard window under the program's skin (the
+// style sheet keeps what it works out for each widget): a view's control with its grid, scroll bars, fonts, helpers
+// and its cube object; a chart's control and model; a label; a picture's control.
+constexpr qint64 BytesVisao = 144 * 1024;
+constexpr qint64 BytesGrafico = 24 * 1024;
+constexpr qint64 BytesRotulo = 16 * 1024;
+constexpr qint64 BytesImagem = 16 * 1024;
 // Per item of each field: its hidden flag, its places in the shown or hidden list, in item order and in rank.
 constexpr double BytesPorItem = 16;
 // Per node of an axis: the node and its place among its parent's children, its item and total lines, its line
@@ -25,8 +32,9 @@ constexpr double BytesPorValor = 8;
 constexpr double FolgaCelulas = 2;
 // Per point of a chart: its value and X value, and the cell text it is read from while the chart is filled.
 constexpr double BytesPorPonto = 96;
-// Per item label of a chart as its view hands it over, the levels of the heading joined.
-constexpr double BytesPorRotulo = 256;
+// Per item label of a chart: the levels of the heading joined, at most as long as a line shows a text, held by the
+// array its view hands over and by the chart.
+constexpr double BytesPorRotulo = 2 * (2 * double(platform::ShownLine::Maximo + 1) + 64);
 // The most node pairs the engine lays out as one dense matrix of cells.
 constexpr double CelulasDensas = double(std::size_t(1) << 24);
 
@@ -62,6 +70,12 @@ std::vector<double> nosPorNivel(const pivot::FieldCollection& campos, double gru
     return nos;
 }
 
+// Bytes counted as a number, held to what a count of bytes can hold.
+qint64 inteiros(double bytes)
+{
+    return bytes >= double(qint64(1) << 62) ? qint64(1) << 62 : qint64(bytes);
+}
+
 double soma(const std::vector<double>& v)
 {
     double s = 0;
@@ -87,9 +101,15 @@ bool MemoriaPainel::Reservar(qint64 bytes)
 
 qint64 MemoriaPainel::CustoVisao(pivot::PivotCube& cubo)
 {
+    return inteiros(MedirVisao(cubo).bytes);
+}
+
+MemoriaPainel::Custo MemoriaPainel::MedirVisao(pivot::PivotCube& cubo)
+{
+    Custo custo;
     const pivot::CubeData* dados = cubo.factData();
     if (!dados || dados->rows == 0)
-        return qint64(BytesControle);
+        return custo;
     const pivot::FieldCollection todos = cubo.Fields();
     double itens = 0;
     // A field's column, or none (a formula's field has none).
@@ -144,8 +164,9 @@ qint64 MemoriaPainel::CustoVisao(pivot::PivotCube& cubo)
     // The groups are kept for the next computation, and a filtered or merged copy of them may be kept beside.
     const double bytesGrupos = 2 * grupos * (4 * chaves + 4 + estados);
 
-    // Both axes at every level, and the cells of the node pairs: a dense matrix of every pair when the pairs are few
-    // enough, else the pairs that hold rows, at most one per group and pair of levels.
+    // Both axes at every level, and the cells of the node pairs: every pair, or the pairs that hold rows (at most one
+    // per group and pair of levels), whichever are fewer. The engine lays the cells out as a dense matrix of every
+    // pair only when there are no more pairs than that (AdmitirVisao tells it so), else sparsely.
     const std::vector<double> nosLinha = nosPorNivel(linhas, grupos, itensDe);
     const std::vector<double> nosColuna = nosPorNivel(colunas, grupos, itensDe);
     const double pares = soma(nosLinha) * soma(nosColuna);
@@ -153,13 +174,27 @@ qint64 MemoriaPainel::CustoVisao(pivot::PivotCube& cubo)
     for (const double r : nosLinha)
         for (const double c : nosColuna)
             esparsas += std::min(grupos, r * c);
-    const double celulas = std::max(std::min(pares, CelulasDensas), std::min(pares, FolgaCelulas * esparsas));
+    custo.pares = pares;
+    custo.celulas = std::min(pares, FolgaCelulas * esparsas);
     const double porCelula =
         BytesPorCelula + BytesPorValor * (mostrados + (todasMedidas ? operandos : 0)) + estados;
 
-    const double total = BytesControle + BytesPorItem * itens + bytesGrupos
-        + BytesPorNo * (soma(nosLinha) + soma(nosColuna)) + celulas * porCelula;
-    return total >= double(qint64(1) << 62) ? qint64(1) << 62 : qint64(total);
+    custo.bytes += BytesPorItem * itens + bytesGrupos + BytesPorNo * (soma(nosLinha) + soma(nosColuna))
+        + custo.celulas * porCelula;
+    return custo;
+}
+
+qint64 MemoriaPainel::CustoObjeto(const QString& tipo)
+{
+    if (tipo == TiposObjeto::kVisao)
+        return BytesVisao;
+    if (tipo == TiposObjeto::kGrafico)
+        return BytesGrafico;
+    if (tipo == TiposObjeto::kImagem)
+        return BytesImagem;
+    if (tipo == TiposObjeto::kTexto || tipo == TiposObjeto::kTextoLigacao || tipo == TiposObjeto::kForma)
+        return BytesRotulo;
+    return 0;
 }
 
 qint64 MemoriaPainel::CustoGrafico(qint64 pontos, qint64 rotulos)
@@ -194,8 +229,13 @@ void MemoriaPainel::Carregado(const QString& arquivo, const pivot::PivotCube& cu
 
 bool MemoriaPainel::AdmitirVisao(pivot::PivotCube& cubo, const QString& arquivo, const QString& layout)
 {
-    if (Reservar(CustoVisao(cubo)))
+    const Custo custo = MedirVisao(cubo);
+    if (Reservar(inteiros(custo.bytes))) {
+        // A dense matrix of more cells than were counted would pass what the view was given.
+        if (custo.celulas < std::min(custo.pares, CelulasDensas))
+            cubo.setDenseMatrixLimit(std::size_t(custo.celulas));
         return true;
+    }
     m_recusadas.insert(chave(arquivo) + QLatin1Char('\n') + layout);
     return false;
 }

@@ -337,7 +337,9 @@ TEST_F(ViewLoaderTest, AMissingOrUnreadableCubeGivesAnEmptyViewNeverAFailure)
          }, Texto::CuboDanificado},
         {"past the load limit", [] {
              gravarCubo(kSenha);
+             // The dashboard's own limit, whose default is the load's, still holds its views.
              pivot::PivotCube::setLoadMemoryLimit(1);
+             modSistema::GravarIni(QStringLiteral("Dashboard Memory Limit MB"), QStringLiteral("64"));
          }, Texto::CuboGrandeDemais},
     };
     for (const auto& c : casos) {
@@ -351,6 +353,7 @@ TEST_F(ViewLoaderTest, AMissingOrUnreadableCubeGivesAnEmptyViewNeverAFailure)
         const qint32 id = visaoGuardada();
         frmPainel* f = carregar();
         pivot::PivotCube::setLoadMemoryLimit(0);
+        modSistema::GravarIni(QStringLiteral("Dashboard Memory Limit MB"), QString());
         for (int i : {1, 2}) {
             pivotcontrol::Quadrixtended* v = f->cubCubo(i);
             ASSERT_NE(v, nullptr);

@@ -11,12 +11,17 @@
 #include "charts/PreenchimentoGrafico.h"
 #include "charts/chartcontrol/ChartControl.h"
 #include "common/FigurasHostis.h"
+#include "common/HeapDoPrograma.h"
 #include "common/PainelHostil.h"
 #include "common/RepositorioModelo.h"
 #include "common/TestMain.h"
 #include "core/modSistema.h"
+#include "pivot/CubeFile.h"
+#include "pivot/LargeBlocks.h"
 #include "pivot/PivotCube.h"
 #include "pivotcontrol/Quadrixtended.h"
+#include "pivotgrid/GridGeometry.h"
+#include "pivotgrid/PivotGrid.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ScriptedServices.h"
 #include "platform/TwipsPerPixel.h"
@@ -24,9 +29,11 @@
 #include "platform/ado/Connection.h"
 #include "repository/ArquivoPacote.h"
 #include "repository/modADO.h"
+#include "ui/TiposObjeto.h"
 #include "ui/WindowRegistry.h"
 #include "ui/frmProcessando.h"
 #include "views/CuboVisao.h"
+#include "views/CubosRecusados.h"
 #include "views/MemoriaPainel.h"
 
 #include <QApplication>
@@ -43,6 +50,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -104,6 +112,8 @@ protected:
         EXPECT_EQ(platform::ZipArchive::pack(destino, entradas, kSenhaPacote), platform::ZipArchive::Ok);
         return destino;
     }
+
+    qint64 CrescimentoDaAbertura(const QString& caminho, const std::function<void(frmPainel*)>& olhar = {});
 
     // Opens the package and then its dashboard; false when the dashboard was refused.
     bool abrir(const QString& caminho)
@@ -350,8 +360,10 @@ TEST_F(PainelDePacoteTest, ViewsPastTheDashboardsMemoryLimitAreNotLoadedAndNamed
                                    painel_hostil::visoes(2, 5, QStringLiteral("Vendas"))
                                        + painel_hostil::visoes(2, 6, QStringLiteral("Metas"), 3),
                                    {QStringLiteral("5.cub"), QStringLiteral("6.cub")});
-    // Room for the load of one file and what it then takes, not for the load of a second.
-    const quint64 carga = pivot::PivotCube::loadBudget(quint64(QFileInfo(naOficina(QStringLiteral("6.cub"))).size()));
+    // Room for the load of one file and what it then takes, with the four views' own controls, not for the load of a
+    // second.
+    const quint64 carga = pivot::PivotCube::loadBudget(quint64(QFileInfo(naOficina(QStringLiteral("6.cub"))).size()))
+        + 4 * quint64(MemoriaPainel::CustoObjeto(TiposObjeto::kVisao));
     modSistema::GravarIni(QStringLiteral("Dashboard Memory Limit MB"), QString::number((carga + (1 << 20) - 1) >> 20));
     ASSERT_TRUE(abrir(caminho));
     frmPainel* j = aberto();
@@ -388,7 +400,7 @@ TEST_F(PainelDePacoteTest, ViewsChartsAndPicturesShareTheDashboardsMemoryLimit)
                                    painel_hostil::visoes(kVisoes, 9, QStringLiteral("Clientes")) + grafico(20)
                                        + painel_hostil::imagem(QStringLiteral("grande.png"), 0, 3000) + grafico(22),
                                    {QStringLiteral("9.cub"), QStringLiteral("grande.png")});
-    modSistema::GravarIni(QStringLiteral("Dashboard Memory Limit MB"), QStringLiteral("64"));
+    modSistema::GravarIni(QStringLiteral("Dashboard Memory Limit MB"), QStringLiteral("65"));
     ASSERT_TRUE(abrir(caminho));
     frmPainel* j = aberto();
     ASSERT_NE(j, nullptr);
@@ -413,7 +425,7 @@ TEST_F(PainelDePacoteTest, ViewsChartsAndPicturesShareTheDashboardsMemoryLimit)
     }
     EXPECT_GE(mostradas, 1);
     EXPECT_LT(mostradas, kVisoes);
-    EXPECT_LE(custos, qint64(64) << 20);
+    EXPECT_LE(custos, qint64(65) << 20);
 
     const PictureControl* imagem = j->picImagem(1);
     ASSERT_NE(imagem, nullptr);
@@ -430,6 +442,221 @@ TEST_F(PainelDePacoteTest, ViewsChartsAndPicturesShareTheDashboardsMemoryLimit)
     EXPECT_GE(graficosVazios, 1);
     EXPECT_EQ(caixas(), QStringList{modSistema::ObterTexto(Texto::ObjetosAcimaMemoriaPainel) + QLatin1Char('\n')
                                     + vazios.join(QLatin1Char('\n'))});
+}
+
+// Views over cubes of long items: the grid measures and paints no more of a heading than its widest place shows. The
+// items of the second cube begin with 5,000 characters that take no room, so that a heading measured past its first
+// few thousand characters would be as wide as those of the first: its columns are only as wide as the start of their
+// items makes them, while the first cube's are as wide as a column grows.
+TEST_F(PainelDePacoteTest, LongItemsAreMeasuredAndPaintedNoFurtherThanTheGridShowsThem)
+{
+    constexpr int kItens = 60;
+    painel_hostil::gravarCuboItensLongos(naOficina(QStringLiteral("5.cub")), kSenhaCubo, kItens, 8000);
+    painel_hostil::gravarCuboItensLongos(naOficina(QStringLiteral("6.cub")), kSenhaCubo, kItens, 8000, 5000);
+    const QString caminho = pacote(QStringLiteral("itens-longos.lum"),
+                                   painel_hostil::visoes(2, 5, QStringLiteral("Longos"))
+                                       + painel_hostil::visoes(2, 6, QStringLiteral("Vazios"), 3),
+                                   {QStringLiteral("5.cub"), QStringLiteral("6.cub")});
+    ASSERT_TRUE(abrir(caminho));
+    frmPainel* j = aberto();
+    ASSERT_NE(j, nullptr);
+    j->resize(1280, 800);
+    j->show();
+    struct Larguras {
+        int cabecalhos = 0; // the row headings' column
+        int coluna = 0;     // the first data column
+    };
+    const auto larguras = [&](int i) {
+        pivotcontrol::Quadrixtended* visao = j->cubCubo(i);
+        EXPECT_NE(visao, nullptr) << i;
+        if (!visao)
+            return Larguras{};
+        EXPECT_EQ(visao->RowCount(), kItens + 1) << i;
+        visao->grab();
+        const pivotgrid::GridGeometry& g = qobject_cast<pivotgrid::PivotGrid*>(visao->cubCubo())->geometry();
+        return Larguras{g.dataLeft(), g.columnWidth(0)};
+    };
+    const Larguras longos = larguras(1);
+    const Larguras vazios = larguras(3);
+    for (int i : {2, 4}) {
+        const Larguras l = larguras(i);
+        EXPECT_EQ(l.cabecalhos, (i < 3 ? longos : vazios).cabecalhos) << i;
+        EXPECT_EQ(l.coluna, (i < 3 ? longos : vazios).coluna) << i;
+    }
+    // What the first thousands of characters of a heading hold decide its width: nothing after them.
+    EXPECT_LT(vazios.cabecalhos, longos.cabecalhos);
+    EXPECT_LT(vazios.coluna, longos.coluna);
+    EXPECT_TRUE(caixas().isEmpty());
+}
+
+// What opening the package's dashboard adds to the program's heap, its window shown and painted; the window is then
+// handed to `olhar` and closed.
+qint64 PainelDePacoteTest::CrescimentoDaAbertura(const QString& caminho, const std::function<void(frmPainel*)>& olhar)
+{
+    EXPECT_TRUE(ArquivoPacote::AbrirArquivo(caminho)) << caixas().join(QLatin1Char('|')).toStdString();
+    services.requests.clear();
+    QApplication::processEvents();
+    // What earlier opens left for their next load or computation is given back first: it is not this open's.
+    pivot::CubeFile::releaseRetained();
+    pivot::LargeBlocks::release();
+    const qint64 antes = testing_support::bytesNoHeap();
+    EXPECT_TRUE(frmPainel::AbrirPainel(QStringLiteral("Painel"), 1));
+    if (frmPainel* j = aberto()) {
+        j->resize(1280, 800);
+        j->show();
+        j->grab();
+    }
+    QApplication::processEvents();
+    const qint64 crescimento = testing_support::bytesNoHeap() - antes;
+    if (olhar)
+        olhar(aberto());
+    for (QWidget* w : shell::WindowRegistry::instance().windowsOfKind(QStringLiteral("frmPainel")))
+        delete w;
+    QApplication::processEvents();
+    modADO::Fecha_Conexao_ADO();
+    return crescimento;
+}
+
+// The program's skin, whose style sheet keeps what it works out for each widget, while this lives.
+class PeleDoPrograma {
+public:
+    PeleDoPrograma()
+    {
+        QFile pele(QDir(testing_support::programFolder()).filePath(QStringLiteral("Skins/Lumetra.qss")));
+        EXPECT_TRUE(pele.open(QIODevice::ReadOnly));
+        qApp->setStyleSheet(QString::fromUtf8(pele.readAll()));
+    }
+    ~PeleDoPrograma() { qApp->setStyleSheet(QString()); }
+    PeleDoPrograma(const PeleDoPrograma&) = delete;
+    PeleDoPrograma& operator=(const PeleDoPrograma&) = delete;
+};
+
+// Under the program's skin, each kind of object, built by the dozen on a dashboard without anything to show (views
+// and charts without a cube, pictures without a file), holds no more than the memory limit counts for it before it
+// is built, and not many times less either.
+TEST_F(PainelDePacoteTest, EachObjectHoldsNoMoreThanItsOwnCost)
+{
+    const PeleDoPrograma pele;
+    constexpr int kObjetos = 40;
+    const struct {
+        const QString& tipo;
+        std::function<QString(int)> linhas;
+    } casos[] = {
+        {TiposObjeto::kVisao, [](int n) { return painel_hostil::visoes(n, 9, QStringLiteral("Sem cubo")); }},
+        {TiposObjeto::kGrafico, [](int n) { return painel_hostil::graficos(n, 1, 100000); }},
+        {TiposObjeto::kTexto, [](int n) { return painel_hostil::rotulos(n, TiposObjeto::kTexto); }},
+        {TiposObjeto::kTextoLigacao, [](int n) { return painel_hostil::rotulos(n, TiposObjeto::kTextoLigacao); }},
+        {TiposObjeto::kForma, [](int n) { return painel_hostil::rotulos(n, TiposObjeto::kForma); }},
+        {TiposObjeto::kImagem, [](int n) { return painel_hostil::imagens(n, QStringLiteral("nenhuma.png")); }},
+    };
+    // What a first object of a kind sets up for all of its kind (fonts, the style sheet's rules) is left out: the
+    // cost of one more object is what kObjetos more add.
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tipo.toStdString());
+        CrescimentoDaAbertura(pacote(QStringLiteral("antes.lum"), c.linhas(kObjetos)));
+        const qint64 poucos = CrescimentoDaAbertura(pacote(QStringLiteral("poucos.lum"), c.linhas(kObjetos)));
+        const qint64 muitos = CrescimentoDaAbertura(pacote(QStringLiteral("muitos.lum"), c.linhas(2 * kObjetos)));
+        const qint64 umMais = (muitos - poucos) / kObjetos;
+        const qint64 custo = MemoriaPainel::CustoObjeto(c.tipo);
+        EXPECT_LE(umMais, custo);
+        EXPECT_GE(2 * umMais, custo);
+    }
+}
+
+// A thousand views of a tiny cube and a thousand texts and shapes under the program's skin and a memory limit they
+// pass: each object counts what it holds whatever it shows, so what the open adds to the program stays within the
+// limit and what an empty dashboard adds, and the objects past it are not built and are named.
+TEST_F(PainelDePacoteTest, ManySmallObjectsStayWithinTheDashboardsMemoryLimit)
+{
+    const PeleDoPrograma pele;
+    constexpr int kVisoes = 1000;
+    constexpr int kRotulos = 500;
+    constexpr qint64 kLimiteMb = 96;
+    painel_hostil::gravarCubo(naOficina(QStringLiteral("3.cub")), kSenhaCubo, 20);
+    const qint64 vazio = CrescimentoDaAbertura(pacote(QStringLiteral("vazio.lum"), QString()));
+    const QString caminho = pacote(QStringLiteral("pequenos.lum"),
+                                   painel_hostil::visoes(kVisoes, 3, QStringLiteral("Vendas"))
+                                       + painel_hostil::rotulos(kRotulos, TiposObjeto::kTexto, kVisoes + 1)
+                                       + painel_hostil::rotulos(kRotulos, TiposObjeto::kForma, kVisoes + kRotulos + 1),
+                                   {QStringLiteral("3.cub")});
+    modSistema::GravarIni(QStringLiteral("Dashboard Memory Limit MB"), QString::number(kLimiteMb));
+    int construidas = 0;
+    int objetos = 0;
+    const qint64 crescimento = CrescimentoDaAbertura(caminho, [&](frmPainel* j) {
+        ASSERT_NE(j, nullptr);
+        while (j->cubCubo(construidas + 1))
+            ++construidas;
+        for (const QString& tipo : {TiposObjeto::kVisao, TiposObjeto::kTexto, TiposObjeto::kForma})
+            objetos += j->Controles().upperBound(tipo);
+    });
+    EXPECT_LE(crescimento, (kLimiteMb << 20) + vazio);
+    // The first views are built, the others are named; past them, neither texts nor shapes.
+    EXPECT_GT(construidas, 0);
+    EXPECT_LT(construidas, kVisoes);
+    ASSERT_EQ(caixas().size(), 1);
+    EXPECT_TRUE(caixas().first().startsWith(modSistema::ObterTexto(Texto::ObjetosAcimaMemoriaPainel)
+                                            + QStringLiteral("\nVendas (") + modSistema::ObterTexto(Texto::RotuloVisao)
+                                            + QLatin1Char(' ') + QString::number(construidas + 1) + QLatin1Char(')')));
+    EXPECT_TRUE(caixas().first().endsWith(
+        modSistema::ObterTexto(Texto::MaisVisoes).arg(QLocale().toString(kVisoes + 2 * kRotulos - objetos - CubosRecusados::VisoesNomeadas))));
+}
+
+// Under a limit of 1 MB: 64 texts take what it holds, whatever they show; the objects past them, of every kind, are not
+// built and are named by their kind and number.
+TEST_F(PainelDePacoteTest, ObjectsPastTheLimitAreNotBuiltAndNamedByKind)
+{
+    ASSERT_EQ((qint64(1) << 20) % MemoriaPainel::CustoObjeto(TiposObjeto::kTexto), 0);
+    const int cabem = int((qint64(1) << 20) / MemoriaPainel::CustoObjeto(TiposObjeto::kTexto));
+    const int textos = cabem + 3;
+    const QString caminho = pacote(QStringLiteral("de-fora.lum"),
+                                   painel_hostil::rotulos(textos, TiposObjeto::kTexto)
+                                       + painel_hostil::graficos(1, textos + 1, textos + 2)
+                                       + painel_hostil::visoes(1, 8, QStringLiteral("Metas"), textos + 2)
+                                       + painel_hostil::rotulos(1, TiposObjeto::kForma, textos + 3)
+                                       + painel_hostil::imagens(1, QStringLiteral("nenhuma.png"), textos + 4));
+    modSistema::GravarIni(QStringLiteral("Dashboard Memory Limit MB"), QStringLiteral("1"));
+    ASSERT_TRUE(abrir(caminho));
+    frmPainel* j = aberto();
+    ASSERT_NE(j, nullptr);
+    EXPECT_EQ(j->Controles().upperBound(TiposObjeto::kTexto), cabem);
+    for (const QString& tipo : {TiposObjeto::kGrafico, TiposObjeto::kVisao, TiposObjeto::kForma, TiposObjeto::kImagem})
+        EXPECT_EQ(j->Controles().upperBound(tipo), 0) << tipo.toStdString();
+    QString esperado = modSistema::ObterTexto(Texto::ObjetosAcimaMemoriaPainel);
+    for (int id = cabem + 1; id <= textos; ++id)
+        esperado += QLatin1Char('\n') + modSistema::ObterTexto(Texto::RotuloObjeto) + QLatin1Char(' ') + QString::number(id);
+    esperado += QLatin1Char('\n') + modSistema::ObterTexto(Texto::RotuloGrafico) + QLatin1Char(' ') + QString::number(textos + 1);
+    esperado += QStringLiteral("\nMetas (") + modSistema::ObterTexto(Texto::RotuloVisao) + QLatin1Char(' ')
+        + QString::number(textos + 2) + QLatin1Char(')');
+    for (int id : {textos + 3, textos + 4})
+        esperado += QLatin1Char('\n') + modSistema::ObterTexto(Texto::RotuloObjeto) + QLatin1Char(' ') + QString::number(id);
+    EXPECT_EQ(caixas(), QStringList{esperado});
+}
+
+// Views of more pairs of headings than a dense matrix of cells may hold, of which few hold a row, and a chart over
+// each: the engine lays their cells out sparsely, and the memory limit counts what it lays out, so a dashboard that
+// fits shows every view and every chart draws.
+TEST_F(PainelDePacoteTest, ViewsLaidOutSparselyCountTheirSparseCells)
+{
+    constexpr int kVisoes = 4;
+    painel_hostil::gravarCuboEsparso(naOficina(QStringLiteral("7.cub")), kSenhaCubo, 20000, 1000);
+    const QString caminho = pacote(QStringLiteral("esparsas.lum"),
+                                   painel_hostil::visoes(kVisoes, 7, QStringLiteral("Clientes"))
+                                       + painel_hostil::graficos(kVisoes, 100, 1),
+                                   {QStringLiteral("7.cub")});
+    modSistema::GravarIni(QStringLiteral("Dashboard Memory Limit MB"), QStringLiteral("200"));
+    ASSERT_TRUE(abrir(caminho));
+    frmPainel* j = aberto();
+    ASSERT_NE(j, nullptr);
+    for (int i = 1; i <= kVisoes; ++i) {
+        ASSERT_NE(j->cubCubo(i), nullptr) << i;
+        pivot::PivotCube* cubo = CuboVisao::Cubo(j->cubCubo(i));
+        ASSERT_GT(cubo->Fields().Count(), 0) << i;
+        // More pairs than any dense matrix holds: what was counted is what the engine laid out.
+        EXPECT_GT(qint64(cubo->RowCount()) * cubo->ColCount(), qint64(1) << 24) << i;
+        ASSERT_NE(j->crtGrafico(i), nullptr) << i;
+        EXPECT_GT(j->crtGrafico(i)->NValues(), 0) << i;
+    }
+    EXPECT_TRUE(caixas().isEmpty()) << caixas().join(QLatin1Char('|')).toStdString();
 }
 
 // 20 texts and link texts of 80 Ki characters each, no token among them: each shows at most 64 Ki characters, all

@@ -2,12 +2,14 @@
 // show it; each view counts, before it computes, what its result may take with its layout, and that is a bound on
 // what the view then holds; a file whose load would pass the limit is refused before it is read.
 
+#include "common/HeapDoPrograma.h"
 #include "common/PainelHostil.h"
 #include "pivot/LargeBlocks.h"
 #include "pivot/MeasureStates.h"
 #include "pivot/PivotCube.h"
 #include "pivotcontrol/Quadrixtended.h"
 #include "views/CuboVisao.h"
+#include "ui/TiposObjeto.h"
 #include "views/MemoriaPainel.h"
 
 #include <QDir>
@@ -20,27 +22,11 @@
 #include <cstddef>
 #include <functional>
 
-#if defined(__SANITIZE_ADDRESS__)
-// AddressSanitizer's own count of the bytes its allocator holds for the program (GCC ships no header for it).
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#else
-#include <malloc.h>
-#endif
-
 namespace {
 
 const QString kSenha = QStringLiteral("Cb7$kd1@xw3q");
 
-// The bytes the program holds on its heap now.
-qint64 heap()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return qint64(__sanitizer_get_current_allocated_bytes());
-#else
-    const struct mallinfo2 m = mallinfo2();
-    return qint64(m.uordblks + m.hblkhd);
-#endif
-}
+using testing_support::bytesNoHeap;
 
 TEST(MemoriaPainelTest, ViewsOfOneFileCountItsDataOnceAndEachItsResult)
 {
@@ -159,7 +145,7 @@ TEST(MemoriaPainelTest, AViewsCostBoundsWhatItHoldsOnceComputed)
         SCOPED_TRACE(c.nome);
         // The work arrays earlier computations gave back are not kept for this one.
         pivot::LargeBlocks::release();
-        const qint64 antes = heap();
+        const qint64 antes = bytesNoHeap();
         qint64 custo = 0;
         {
             pivotcontrol::Quadrixtended visao;
@@ -169,12 +155,16 @@ TEST(MemoriaPainelTest, AViewsCostBoundsWhatItHoldsOnceComputed)
             c.layout(visao.Fields());
             if (c.recolher)
                 visao.CollapseAll();
-            custo = MemoriaPainel::CustoVisao(*CuboVisao::Cubo(&visao));
+            // Admitted as a dashboard admits it: a view whose cells are counted sparse is laid out so.
+            MemoriaPainel memoria(qint64(1) << 40);
+            ASSERT_TRUE(memoria.AdmitirVisao(*CuboVisao::Cubo(&visao), arquivo, QString()));
+            custo = memoria.Usada() + MemoriaPainel::CustoObjeto(TiposObjeto::kVisao);
+            EXPECT_EQ(memoria.Usada(), MemoriaPainel::CustoVisao(*CuboVisao::Cubo(&visao)));
             visao.resize(600, 400);
             ASSERT_GT(visao.RowCount(), 0);
             ASSERT_GT(visao.ColCount(), 0);
             visao.grab();
-            const qint64 tem = heap() - antes;
+            const qint64 tem = bytesNoHeap() - antes;
             EXPECT_LE(tem, custo);
             EXPECT_LE(custo, 8 * tem + (qint64(1) << 20));
         }
