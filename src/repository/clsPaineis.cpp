@@ -2,6 +2,7 @@
 
 #include "core/modSistema.h"
 #include "platform/Services.h"
+#include "platform/ShownLine.h"
 #include "platform/TwipsPerPixel.h"
 #include "platform/ado/TransactionScope.h"
 #include "repository/clsPaineis_Objetos.h"
@@ -39,11 +40,17 @@ bool clsPaineis::ConsultarPorNome(const QString& pNome)
 
 platform::ado::RecordsetPtr clsPaineis::ListarCategoriaPainel()
 {
+    // One character past what a line shows, so that a name cut for it still shows it goes on. The rows are ordered by
+    // what is read of the names (an area's rows still together, by its id), which the sort compares no further.
+    const Variant nome(qint32(platform::ShownLine::Maximo + 1));
     return listar("ListarCategoriaPainel",
-                  QStringLiteral("SELECT Categorias.ID_Categoria AS ID_Categoria, Categorias.Nome AS Nome_Categoria, "
-                                 "Paineis.ID_Painel AS ID_Painel, Paineis.Nome AS Nome_Painel, Paineis.Descricao AS "
-                                 "Descricao_Painel FROM Categorias LEFT JOIN Paineis ON Categorias.ID_Categoria = "
-                                 "Paineis.ID_Categoria ORDER BY Categorias.Nome, Paineis.Nome"));
+                  QStringLiteral("SELECT Categorias.ID_Categoria AS ID_Categoria, substr(Categorias.Nome, 1, ?) AS "
+                                 "Nome_Categoria, Paineis.ID_Painel AS ID_Painel, substr(Paineis.Nome, 1, ?) AS "
+                                 "Nome_Painel, Paineis.Descricao AS Descricao_Painel FROM Categorias LEFT JOIN Paineis "
+                                 "ON Categorias.ID_Categoria = Paineis.ID_Categoria "
+                                 "ORDER BY Nome_Categoria COLLATE NOCASE, Categorias.ID_Categoria, Nome_Painel COLLATE NOCASE, "
+                                 "Paineis.ID_Painel"),
+                  {nome, nome});
 }
 
 qint32 clsPaineis::ProximoID() { return proximoID(); }

@@ -3,6 +3,7 @@
 #include "canvas/frmPainel.h"
 #include "platform/RuntimeError.h"
 #include "platform/ShownLine.h"
+#include "repository/clsPaineis.h"
 #include "ui/ProgramResources.h"
 #include "ui/WindowRegistry.h"
 #include "ui/frmProcessando.h"
@@ -82,18 +83,8 @@ qint32 frmBarraLateral::IdNo(const QTreeWidgetItem* no)
     return Chave(no).mid(1).toInt();
 }
 
-namespace {
-constexpr int PapelNome = Qt::UserRole + 1;
-}
-
-QString frmBarraLateral::Nome(const QTreeWidgetItem* no)
-{
-    return no ? no->data(0, PapelNome).toString() : QString();
-}
-
 void frmBarraLateral::DefinirNome(QTreeWidgetItem* no, const QString& nome)
 {
-    no->setData(0, PapelNome, nome);
     no->setText(0, platform::ShownLine::cut(nome));
 }
 
@@ -193,7 +184,8 @@ void frmBarraLateral::AbrirNo(QTreeWidgetItem* no)
 {
     if (!EhPainel(no))
         return;
-    frmPainel::AbrirPainel(Nome(no), IdNo(no));
+    const qint32 id = IdNo(no);
+    frmPainel::AbrirPainel(clsPaineis::instance().ObterNome(id), id);
 }
 
 void frmBarraLateral::Protegido(const QString& rotina, const std::function<void()>& acao)

@@ -46,9 +46,8 @@ public:
     // The node's key ("C1", "P12") and its id, the key without its first character.
     static QString Chave(const QTreeWidgetItem* no);
     static qint32 IdNo(const QTreeWidgetItem* no);
-    // The name of the area or dashboard of the node, whole; the node shows it as one line shows a name
-    // (platform::ShownLine), which is all the tree measures and paints of it.
-    static QString Nome(const QTreeWidgetItem* no);
+    // Gives the node the name of its area or dashboard as one line shows a name (platform::ShownLine), which is all
+    // the tree holds, measures and paints of it; a dashboard opens under its whole name, read when it opens.
     static void DefinirNome(QTreeWidgetItem* no, const QString& nome);
     // The node of that key, or null.
     QTreeWidgetItem* LocalizarNo(const QString& chave) const;

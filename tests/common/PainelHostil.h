@@ -89,13 +89,14 @@ inline QString textosLongos(int n, int caracteres)
 }
 
 // n dashboards of the business area `area`, each named with `caracteres` characters: its number in four digits, a
-// blank, then "x" to the end.
+// blank, then hexadecimal digits at random, which pack about two times smaller, as a package made elsewhere of such
+// names does, within what an open lets a package grow.
 inline QString paineisLongos(int n, int caracteres, int area = 1)
 {
     return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                           "INSERT INTO Paineis (Nome, Descricao, ID_Categoria, Barra_Horizontal, Barra_Vertical, "
                           "Exibir_Barras, Cor, Largura, Altura) "
-                          "SELECT substr(substr('000' || i, -4) || ' ' || replace(hex(zeroblob(%2)), '0', 'x'), 1, %3), '', %4, "
+                          "SELECT substr(substr('000' || i, -4) || ' ' || lower(hex(randomblob(%2))), 1, %3), '', %4, "
                           "0, 0, 1, '16777215', 15000, 9000 FROM n;")
         .arg(n)
         .arg((caracteres + 1) / 2)

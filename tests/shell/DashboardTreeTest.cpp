@@ -284,9 +284,9 @@ TEST_F(DashboardTreeTest, AThousandLongNamesAreShownAsLinesAndNotMeasuredOneByOn
     };
     QTreeWidgetItem* meio = no(chave(kPaineis / 2));
     ASSERT_NE(meio, nullptr);
-    const QString nome = frmBarraLateral::Nome(meio);
+    const QString nome = clsPaineis::instance().ObterNome(frmBarraLateral::IdNo(meio));
     ASSERT_EQ(nome.size(), 32767);
-    EXPECT_TRUE(nome.startsWith(QStringLiteral("0500 xxx")));
+    EXPECT_TRUE(nome.startsWith(QStringLiteral("0500 ")));
     clicar(meio);
     ASSERT_EQ(legendasPaineis(), QStringList{nome});
     QTreeWidgetItem* ultimo = no(chave(kPaineis));
@@ -300,7 +300,9 @@ TEST_F(DashboardTreeTest, AThousandLongNamesAreShownAsLinesAndNotMeasuredOneByOn
     EXPECT_LE(vigia->maisLongo, platform::ShownLine::Maximo + 1);
     // What the node shows is the start of the name.
     EXPECT_TRUE(nome.startsWith(meio->text(0).chopped(1)));
-    EXPECT_TRUE(frmBarraLateral::Nome(no(QStringLiteral("C3"))).startsWith(no(QStringLiteral("C3"))->text(0).chopped(1)));
+    EXPECT_TRUE(meio->text(0).endsWith(QChar(0x2026)));
+    EXPECT_TRUE(no(QStringLiteral("C3"))->text(0).startsWith(QStringLiteral("Estoque ee")));
+    EXPECT_TRUE(no(QStringLiteral("C3"))->text(0).endsWith(QChar(0x2026)));
     EXPECT_TRUE(caixas().isEmpty());
 }
 
