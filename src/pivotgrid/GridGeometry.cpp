@@ -35,15 +35,31 @@ qsizetype whole(const QString& s, qsizetype n)
     return n < s.size() && n > 0 && s.at(n - 1).isHighSurrogate() ? n - 1 : n;
 }
 
+// The part of a text a place `width` pixels wide can show (shownLength), and its width when it had to be measured
+// to know that, else -1.
+struct ShownPart {
+    qsizetype length = 0;
+    int advance = -1;
+};
+
+ShownPart shownPart(const QFontMetrics& fm, const QString& text, int width)
+{
+    // Qt lays out the whole string it is handed, whatever length it is asked to measure: each try is a copy.
+    for (qsizetype n = std::clamp<qsizetype>(qsizetype(width) + 1, 1, GridGeometry::kMostShown); n < text.size();
+         n = std::min(2 * n, GridGeometry::kMostShown)) {
+        const qsizetype k = whole(text, n);
+        const int advance = fm.horizontalAdvance(text.left(k));
+        if (advance > width || n == GridGeometry::kMostShown)
+            return {k, advance};
+    }
+    return {text.size(), -1};
+}
+
 } // namespace
 
 qsizetype GridGeometry::shownLength(const QFontMetrics& fm, const QString& text, int width)
 {
-    qsizetype n = std::clamp<qsizetype>(qsizetype(width) + 1, 1, kMostShown);
-    // Qt lays out the whole string it is handed, whatever length it is asked to measure: each try is a copy.
-    while (n < text.size() && n < kMostShown && fm.horizontalAdvance(text.left(whole(text, n))) <= width)
-        n = std::min(2 * n, kMostShown);
-    return n < text.size() ? whole(text, n) : text.size();
+    return shownPart(fm, text, width).length;
 }
 
 QString GridGeometry::elide(const QFontMetrics& fm, const QString& text, int width)
@@ -58,8 +74,8 @@ QString GridGeometry::elide(const QFontMetrics& fm, const QString& text, int wid
 
 int GridGeometry::advance(const QFontMetrics& fm, const QString& text, int limit)
 {
-    const qsizetype n = shownLength(fm, text, std::max(0, limit));
-    return fm.horizontalAdvance(n == text.size() ? text : text.left(n));
+    const ShownPart part = shownPart(fm, text, std::max(0, limit));
+    return part.advance >= 0 ? part.advance : fm.horizontalAdvance(text);
 }
 
 int GridGeometry::columnAt(int x) const

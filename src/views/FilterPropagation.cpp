@@ -15,6 +15,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -74,7 +75,14 @@ QString FilterPropagation::EstadoItem(const QString& texto) const
 
 void FilterPropagation::AplicarEstadoItens(const pivot::Field& campo) const
 {
-    RestauracaoVisao::AplicarEstadoItens(campo, [this](const QString& texto) { return EstadoItem(texto); });
+    // Folding the case of a text never makes it shorter: an item longer than every entry has none, and its text,
+    // which may be tens of thousands of characters long, is not folded to find that out.
+    qsizetype maisLonga = -1;
+    for (auto it = m_estadoItens.keyBegin(); it != m_estadoItens.keyEnd(); ++it)
+        maisLonga = std::max(maisLonga, it->size());
+    RestauracaoVisao::AplicarEstadoItens(campo, [this, maisLonga](const QString& texto) {
+        return texto.size() > maisLonga ? QStringLiteral("E") : EstadoItem(texto);
+    });
 }
 
 void FilterPropagation::AplicarFiltrosOutrasVisoes(const Visao& origem, const QList<Visao>& visoes)
