@@ -1,5 +1,5 @@
 // Packages made to hurt, opened as the program opens them (the package open, then the dashboard tree's open of its
-// dashboard), each beside a floor: the same dashboard without what makes it hostile. The packages are built here
+// dashboard, under the program's skin), each beside a floor: the same dashboard without what makes it hostile. The packages are built here
 // with the program's own zip and cipher from the builders the tests use (tests/common/FigurasHostis.h,
 // PainelHostil.h), so that a case added there can be opened here too:
 // - a 1 x 1 PNG carrying 200 compressed texts that inflate to 4 MiB each (floor: the PNG without them);
@@ -8,19 +8,33 @@
 // - 30 views of one 1-million-row cube of a million customers, under the default limit and under a limit of 400 MB
 //   (floor: one view), and 3 of them beside 40 MP of pictures under that limit;
 // - 4,985 views of the small cube under a limit of 400 MB;
-// - 100 texts and link texts of a million characters each, without a token (floor: 100 of 10 characters).
+// - 100 texts and link texts of a million characters each, without a token (floor: 100 of 10 characters);
+// - 30 views over a cube of 600 + 600 items of 32,000 characters (floor: items of 10 characters);
+// - 60 views whose cells are laid out sparsely (20,000 customers by 1,000 products), each with a chart over it, with
+//   no key (floor: 60 charts over views of the small cube);
+// - 1,000 and 4,000 dashboards named with 32,767 characters in the main window's tree: filled, its middle dashboard
+//   clicked open and its last one scrolled to (floor: 1,000 names of 10 characters).
 // Counters: "opened" (1 when the dashboard opened), "open ms" (package and dashboard open to the shown window's first
 // paint), "package ms" (the package open alone), "peak MB" (the process's resident peak during the open), "growth
 // MB" (that peak over what was resident before), "longest gap ms" (the longest time the event loop did not run from
-// the start of the open to the first paint: a timer asks every 5 ms), "views loaded" and "messages" (boxes shown).
-// Targets: each open under 5000 ms and 400 MB, the longest gap under 200 ms. Run each case alone for its peak
-// (--benchmark_filter), since a case leaves the allocator's pools behind.
+// the start of the open to the first paint: a timer asks every 5 ms), "views loaded", "charts drawn" and "messages"
+// (boxes shown).
+// Targets: each opened or refused within 10 s, the process's peak within the case's dashboard limit (400 MB where it
+// sets one) and what the program holds with its floor open, the longest gap under 200 ms. Run each case alone for
+// its peak (--benchmark_filter), since a case leaves the allocator's pools behind.
 
 #include "bench_pivot_data.h"
 #include "common/FigurasHostis.h"
 #include "common/PainelHostil.h"
 
 #include "canvas/frmPainel.h"
+#include "charts/chartcontrol/ChartControl.h"
+#include "platform/ScriptedServices.h"
+#include "repository/ArquivoPacote.h"
+#include "repository/modADO.h"
+#include "shell/frmBarraLateral.h"
+#include "shell/frmPrincipal.h"
+#include "ui/WindowRegistry.h"
 #include "core/modSistema.h"
 #include "pivot/CubeFile.h"
 #include "pivot/PivotCube.h"
@@ -28,12 +42,18 @@
 #include "OficinaPacotes.h"
 #include "PacoteBenchmark.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTreeWidget>
 #include <QImage>
 #include <QImageWriter>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
+#include <string>
 #include <stdexcept>
 
 namespace {
@@ -109,6 +129,27 @@ QString pacoteDoCaso(const QString& caso)
             arquivos << nome;
         }
         caminho = pacote(lum, linhas, arquivos);
+    } else if (caso.startsWith(QLatin1String("items-"))) {
+        // 600 + 600 items of 32,000 characters, or of 10 for the floor.
+        const bool longos = caso == QLatin1String("items-long");
+        const QString cubo = longos ? QStringLiteral("4.cub") : QStringLiteral("5.cub");
+        if (!QFile::exists(naOficina(cubo)))
+            painel_hostil::gravarCuboItensLongos(naOficina(cubo), modSistema::SenhaCubo, 600, longos ? 32000 : 10);
+        caminho = pacote(lum, painel_hostil::visoes(30, longos ? 4 : 5, QStringLiteral("Itens")), {cubo});
+    } else if (caso == QLatin1String("charts-sparse")) {
+        if (!QFile::exists(naOficina(QStringLiteral("6.cub"))))
+            painel_hostil::gravarCuboEsparso(naOficina(QStringLiteral("6.cub")), modSistema::SenhaCubo, 20'000, 1000);
+        caminho = pacote(lum, painel_hostil::visoes(60, 6, QStringLiteral("Clientes")) + painel_hostil::graficos(60, 100, 1),
+                         {QStringLiteral("6.cub")});
+    } else if (caso == QLatin1String("charts-floor")) {
+        if (!QFile::exists(naOficina(QStringLiteral("3.cub"))))
+            painel_hostil::gravarCubo(naOficina(QStringLiteral("3.cub")), modSistema::SenhaCubo, 2000);
+        caminho = pacote(lum, painel_hostil::visoes(60, 3, QStringLiteral("Vendas")) + painel_hostil::graficos(60, 100, 1),
+                         {QStringLiteral("3.cub")});
+    } else if (caso.startsWith(QLatin1String("tree-"))) {
+        // tree-<dashboards>-<characters of each name>
+        const QStringList partes = caso.split(QLatin1Char('-'));
+        caminho = pacote(lum, painel_hostil::paineisLongos(partes.value(1).toInt(), partes.value(2).toInt()));
     } else if (caso == QLatin1String("texts-long")) {
         caminho = pacote(lum, painel_hostil::textosLongos(100, 1 << 20));
     } else if (caso == QLatin1String("texts-floor")) {
@@ -126,20 +167,104 @@ int visoesCarregadas(frmPainel* janela)
     return n;
 }
 
-// limiteMb: Dashboard Memory Limit MB for the case, empty for its default.
+int graficosDesenhados(frmPainel* janela)
+{
+    int n = 0;
+    for (int i = 1; janela && janela->crtGrafico(i); ++i)
+        n += janela->crtGrafico(i)->NValues() > 0;
+    return n;
+}
+
+// limiteMb: Dashboard Memory Limit MB for the case, empty for its default. A picture of one flat colour, or of texts
+// that inflate a thousand times, packs so well that the package open would refuse it for its ratio before any picture
+// is read: those cases raise the package's ratio limit, so that their pictures reach the dashboard.
 void abrirCaso(benchmark::State& state, const QString& caso, const QString& limiteMb)
 {
     const QString caminho = pacoteDoCaso(caso);
     modSistema::GravarIni(QStringLiteral("Dashboard Memory Limit MB"), limiteMb);
+    const bool figura = caso.startsWith(QLatin1String("png-")) || caso.startsWith(QLatin1String("jpeg-"));
+    modSistema::GravarIni(QStringLiteral("Package Ratio Limit"), figura ? QStringLiteral("1000000") : QString());
     Aberturas medidas;
-    int visoes = 0;
+    int visoes = 0, graficos = 0;
     for (auto _ : state) {
         pivot::CubeFile::releaseRetained();
-        abrir(state, caminho, medidas, [&visoes](frmPainel* janela) { visoes = visoesCarregadas(janela); });
+        abrir(state, caminho, medidas, [&](frmPainel* janela) {
+            visoes = visoesCarregadas(janela);
+            graficos = graficosDesenhados(janela);
+        });
     }
     medidas.relatar(state);
     state.counters["views loaded"] = visoes;
+    state.counters["charts drawn"] = graficos;
     modSistema::GravarIni(QStringLiteral("Dashboard Memory Limit MB"), QString());
+    modSistema::GravarIni(QStringLiteral("Package Ratio Limit"), QString());
+}
+
+// The main window whose tree the tree cases fill; it opens no package of its own.
+frmPrincipal* principal()
+{
+    static QPointer<frmPrincipal> janela;
+    if (!janela) {
+        janela = new frmPrincipal(QString());
+        janela->hide();
+    }
+    return janela;
+}
+
+// The package opened and the main window's tree filled from it and shown, its middle dashboard clicked open and the
+// tree scrolled to its last one, each paint done. "open ms": all of it; "package ms": the package open alone.
+void abrirArvore(benchmark::State& state, const QString& caso)
+{
+    const QString caminho = pacoteDoCaso(caso);
+    const int paineis = caso.split(QLatin1Char('-')).value(1).toInt();
+    Aberturas medidas;
+    int abertos = 0;
+    for (auto _ : state) {
+        platform::ScriptedServices servicos;
+        memoria_do_processo::zerarPicoDeMemoria();
+        const qint64 inicioKb = memoria_do_processo::kbDoProcesso("VmRSS:");
+        QElapsedTimer relogio;
+        relogio.start();
+        Pulsacao pulsacao;
+        if (!ArquivoPacote::AbrirArquivo(caminho)) {
+            state.SkipWithError("the package was refused");
+            return;
+        }
+        medidas.nsPacote += relogio.nsecsElapsed();
+        principal()->CriarArvore();
+        frmBarraLateral* barra = frmBarraLateral::Instancia();
+        barra->resize(300, 800);
+        barra->show();
+        QApplication::processEvents();
+        QTreeWidget* arvore = barra->tvwBarraLateral();
+        QTreeWidgetItem* meio = barra->LocalizarNo(QStringLiteral("P%1").arg(1 + paineis / 2));
+        arvore->scrollToItem(meio);
+        QApplication::processEvents();
+        barra->tvwBarraLateral_NodeClick(meio);
+        QApplication::processEvents();
+        arvore->scrollToItem(barra->LocalizarNo(QStringLiteral("P%1").arg(1 + paineis)));
+        QApplication::processEvents();
+        QApplication::processEvents();
+        medidas.ns += relogio.nsecsElapsed();
+        medidas.lacunaMs = std::max(medidas.lacunaMs, pulsacao.maiorMs());
+        const qint64 picoKb = memoria_do_processo::kbDoProcesso("VmHWM:");
+        medidas.picoMb = std::max(medidas.picoMb, double(picoKb) / 1024.0);
+        medidas.crescimentoMb = std::max(medidas.crescimentoMb, double(picoKb - inicioKb) / 1024.0);
+        ++medidas.vezes;
+        state.PauseTiming();
+        const QList<QWidget*> janelas = shell::WindowRegistry::instance().windowsOfKind(QStringLiteral("frmPainel"));
+        abertos = int(janelas.size());
+        medidas.abertos += abertos == 1;
+        medidas.caixas = int(servicos.requestsOf(QStringLiteral("messageBox")).size());
+        for (QWidget* w : janelas)
+            delete w;
+        arvore->clear();
+        barra->hide();
+        QApplication::processEvents();
+        modADO::Fecha_Conexao_ADO();
+        state.ResumeTiming();
+    }
+    medidas.relatar(state);
 }
 
 void registrar(const char* nome, const char* caso, const char* limiteMb = "")
@@ -157,6 +282,11 @@ int main(int argc, char** argv)
 {
     return pacote_benchmark::executar(argc, argv, [] {
         prepararPrograma();
+        // The program's skin, as the main window applies it: its style sheet keeps what it works out for each widget.
+        QFile pele(QStringLiteral(LUMETRA_SOURCE_DIR "/resources/skins/Lumetra.qss"));
+        if (!pele.open(QIODevice::ReadOnly))
+            throw std::runtime_error("resources/skins/Lumetra.qss not found");
+        qApp->setStyleSheet(QString::fromUtf8(pele.readAll()));
         registrar("png/texts: a 1x1 PNG of 200 compressed texts of 4 MiB", "png-texts");
         registrar("png/floor: the PNG without its texts", "png-floor");
         registrar("jpeg/scans: an 8000x4000 progressive JPEG of 20,000 scans", "jpeg-scans");
@@ -171,5 +301,16 @@ int main(int argc, char** argv)
         registrar("views/4985-400MB: 4,985 views of the 2,000-row cube, Dashboard Memory Limit MB=400", "views-small-4985", "400");
         registrar("texts/100-long: 100 texts and link texts of 1 Mi characters, no token", "texts-long", "400");
         registrar("texts/floor: 100 texts and link texts of 10 characters", "texts-floor", "400");
+        registrar("items/30-long: 30 views of a cube of 600 + 600 items of 32,000 characters", "items-long");
+        registrar("items/floor: 30 views of a cube of 600 + 600 items of 10 characters", "items-floor");
+        registrar("charts/60-sparse: 60 views laid out sparsely (20,000 customers by 1,000 products) and a chart on each",
+                  "charts-sparse");
+        registrar("charts/floor: 60 views of the 2,000-row cube and a chart on each", "charts-floor");
+        for (const char* caso : {"tree-1000-32767", "tree-4000-32767", "tree-1000-10"}) {
+            const std::string nome = std::string("tree/") + (caso + 5) + ": dashboards and characters of each name";
+            benchmark::RegisterBenchmark(nome.c_str(), [caso = QString::fromLatin1(caso)](benchmark::State& s) {
+                abrirArvore(s, caso);
+            })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+        }
     });
 }

@@ -117,11 +117,12 @@ private:
 struct Aberturas {
     int vezes = 0, abertos = 0, caixas = 0;
     qint64 ns = 0, nsPacote = 0;
-    double picoMb = 0, crescimentoMb = 0, lacunaMs = 0;
+    double picoMb = 0, crescimentoMb = 0, retidoMb = 0, lacunaMs = 0;
 
     // Counters "opened" (the share of the opens that opened the dashboard), "open ms" (package and dashboard open to
     // the shown window's first paint), "package ms" (the package open alone), "peak MB" (the process's resident peak
-    // during the open), "growth MB" (that peak over what was resident before it), "longest gap ms" (the longest time
+    // during the open), "growth MB" (that peak over what was resident before it), "held MB" (what was resident once
+    // the window showed, over what was before), "longest gap ms" (the longest time
     // the event loop did not run from the start of the open to the first paint) and "messages" (boxes shown).
     void relatar(benchmark::State& state) const
     {
@@ -131,6 +132,7 @@ struct Aberturas {
         state.counters["package ms"] = double(nsPacote) / n / 1e6;
         state.counters["peak MB"] = picoMb;
         state.counters["growth MB"] = crescimentoMb;
+        state.counters["held MB"] = retidoMb;
         state.counters["longest gap ms"] = lacunaMs;
         state.counters["messages"] = caixas;
     }
@@ -165,6 +167,7 @@ inline void abrir(benchmark::State& state, const QString& caminho, Aberturas& me
     const qint64 picoKb = memoria_do_processo::kbDoProcesso("VmHWM:");
     medidas.picoMb = std::max(medidas.picoMb, double(picoKb) / 1024.0);
     medidas.crescimentoMb = std::max(medidas.crescimentoMb, double(picoKb - inicioKb) / 1024.0);
+    medidas.retidoMb = std::max(medidas.retidoMb, double(memoria_do_processo::kbDoProcesso("VmRSS:") - inicioKb) / 1024.0);
     ++medidas.vezes;
     medidas.abertos += aberto;
     state.PauseTiming();
