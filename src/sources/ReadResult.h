@@ -6,7 +6,7 @@
 
 namespace sources {
 
-// What every result of a session's own reads shares (PgExtendedResult, MariaDbResult): a statement's rows,
+// What every result of a session's own reads shares (PgExtendedResult, HeldRowsResult): a statement's rows,
 // walked by a Recordset or a RowStream, whose columns are known before the first row.
 class ReadResult : public QSqlResult {
 public:

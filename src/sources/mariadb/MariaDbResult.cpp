@@ -10,7 +10,7 @@ namespace sources::mariadb {
 
 MariaDbResult::MariaDbResult(const QSqlDriver* driver, std::unique_ptr<MariaDbStream> stream, MariaDbWire* wire,
                              int rowLimit)
-    : ReadResult(driver)
+    : HeldRowsResult(driver, QSqlRecord(), {})
 {
     for (int i = 0; i < stream->fields().size(); ++i)
         m_record.append(QSqlField(stream->fields()[i].name, stream->type(i)));
@@ -28,32 +28,5 @@ MariaDbResult::MariaDbResult(const QSqlDriver* driver, std::unique_ptr<MariaDbSt
 }
 
 MariaDbResult::~MariaDbResult() = default;
-
-QVariant MariaDbResult::data(int i)
-{
-    if (i < 0 || i >= m_record.count() || at() < 0)
-        return QVariant();
-    return m_rows[at()][i];
-}
-
-bool MariaDbResult::reset(const QString&) { return false; }
-
-bool MariaDbResult::fetch(int i)
-{
-    if (!isActive() || i < 0 || i >= m_rows.size()) {
-        setAt(QSql::AfterLastRow);
-        return false;
-    }
-    setAt(i);
-    return true;
-}
-
-bool MariaDbResult::fetchFirst() { return fetch(0); }
-
-bool MariaDbResult::fetchLast() { return fetch(int(m_rows.size()) - 1); }
-
-int MariaDbResult::size() { return int(m_rows.size()); }
-
-void MariaDbResult::detachFromResultSet() { m_rows.clear(); }
 
 } // namespace sources::mariadb

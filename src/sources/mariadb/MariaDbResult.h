@@ -1,9 +1,6 @@
 #pragma once
 
-#include "sources/ReadResult.h"
-
-#include <QList>
-#include <QVariant>
+#include "sources/HeldRowsResult.h"
 
 #include <memory>
 
@@ -18,24 +15,11 @@ class MariaDbWire;
 // `rowLimit` rows takes that many, from a stream that read them through a cursor of the server (a statement's own
 // LIMIT outranks the session's row limit, and the server sends nothing past them), and ends the statement there; a
 // server cut off meanwhile fails the read. Values are those the Qt driver gives.
-class MariaDbResult : public ReadResult {
+class MariaDbResult : public HeldRowsResult {
 public:
     // Throws OleDbError, as the stream does, while it takes the rows.
     MariaDbResult(const QSqlDriver* driver, std::unique_ptr<MariaDbStream> stream, MariaDbWire* wire, int rowLimit);
     ~MariaDbResult() override;
-
-protected:
-    QVariant data(int i) override;
-    bool reset(const QString& query) override;
-    bool fetch(int i) override;
-    // The rows are held: the first and the last are reached from any row.
-    bool fetchFirst() override;
-    bool fetchLast() override;
-    int size() override;
-    void detachFromResultSet() override;
-
-private:
-    QList<QList<QVariant>> m_rows;
 };
 
 } // namespace sources::mariadb

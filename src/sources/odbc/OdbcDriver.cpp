@@ -1,7 +1,7 @@
 #include "sources/odbc/OdbcDriver.h"
 
+#include "sources/HeldRowsResult.h"
 #include "sources/OleDbError.h"
-#include "sources/odbc/OdbcResult.h"
 #include "sources/odbc/OdbcThread.h"
 
 #include <QSqlError>
@@ -33,7 +33,7 @@ void OdbcDriver::close()
     setOpen(false);
 }
 
-QSqlResult* OdbcDriver::createResult() const { return new OdbcResult(this, QSqlRecord(), {}); }
+QSqlResult* OdbcDriver::createResult() const { return new HeldRowsResult(this, QSqlRecord(), {}); }
 
 bool OdbcDriver::transaction(bool begin)
 {

@@ -1,12 +1,12 @@
 #include "sources/odbc/OdbcProvider.h"
 
+#include "sources/HeldRowsResult.h"
 #include "sources/OleDbError.h"
 #include "sources/ProviderRegistry.h"
 #include "sources/Session.h"
 #include "sources/SqlDialect.h"
 #include "sources/odbc/OdbcCancel.h"
 #include "sources/odbc/OdbcDriver.h"
-#include "sources/odbc/OdbcResult.h"
 #include "sources/odbc/OdbcRows.h"
 #include "sources/odbc/OdbcStatement.h"
 #include "sources/odbc/OdbcThread.h"
@@ -204,7 +204,7 @@ QSqlQuery OdbcProvider::read(const QString& statement, int maxRows, bool)
             rows += batch;
         }
     }
-    return QSqlQuery(new OdbcResult(m_session.database().driver(), record, std::move(rows)));
+    return QSqlQuery(new HeldRowsResult(m_session.database().driver(), record, std::move(rows)));
 }
 
 std::unique_ptr<RowReader> OdbcProvider::stream(const QString& statement) { return std::make_unique<OdbcRows>(this->statement(statement)); }

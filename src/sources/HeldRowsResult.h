@@ -5,13 +5,13 @@
 #include <QList>
 #include <QVariant>
 
-namespace sources::odbc {
+namespace sources {
 
-// The rows of a read of an ODBC session that is not a bulk read, all fetched before the read returns (at most the
-// rows it asked for), so that walking them waits on no server.
-class OdbcResult : public ReadResult {
+// A read's rows, all fetched before the read returns (at most the rows it asked for), so that walking them waits on
+// no server: an ODBC read that is not a bulk one, a MariaDB read of a few rows.
+class HeldRowsResult : public ReadResult {
 public:
-    OdbcResult(const QSqlDriver* driver, const QSqlRecord& record, QList<QList<QVariant>> rows);
+    HeldRowsResult(const QSqlDriver* driver, const QSqlRecord& record, QList<QList<QVariant>> rows);
 
 protected:
     QVariant data(int i) override;
@@ -22,8 +22,7 @@ protected:
     int size() override;
     void detachFromResultSet() override;
 
-private:
     QList<QList<QVariant>> m_rows;
 };
 
-} // namespace sources::odbc
+} // namespace sources
