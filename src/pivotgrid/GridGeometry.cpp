@@ -140,6 +140,48 @@ QString grandTotalCaption(const pivot::Field& positionZero)
     return positionZero.isNull() ? QStringLiteral("Total") : positionZero.GroupFooterCaption();
 }
 
+void GridGeometry::forgetMeasures()
+{
+    m_levelWidths.clear();
+    m_colWidths.clear();
+    m_sharedWidth = -1;
+}
+
+int GridGeometry::measuredLevel(int level, const QFontMetrics& fieldFm, const QFontMetrics& headFm, const pivot::Field& f)
+{
+    int& w = m_levelWidths[std::size_t(level)];
+    if (w >= 0)
+        return w;
+    const pivot::ItemCollection items = f.VisibleItems();
+    const int n = std::min(items.Count(), kMaxItemsMeasured);
+    w = advance(fieldFm, f.Caption(), kMaxAutoColumn) + 2 * kPadX + 16;
+    // Once the column is as wide as it may be, no other caption can widen it.
+    for (int i = 0; i < n && w < kMaxAutoColumn; ++i)
+        w = std::max(w, advance(headFm, items.Item(i).Caption(), kMaxAutoColumn) + 2 * kPadX + iconSize + 6);
+    w = std::min(w, kMaxAutoColumn);
+    return w;
+}
+
+int GridGeometry::measuredColumn(pivot::PivotCube& cube, int c, const QFontMetrics& headFm, const QFontMetrics& totalFm)
+{
+    int& w = m_colWidths[std::size_t(c)];
+    if (w >= 0)
+        return w;
+    w = kMinColumn;
+    const int depth = cube.GetColDepth(c);
+    if (depth > 0) {
+        const QVariant v = cube.ColHeading(c, depth);
+        w = std::max(w, advance(headFm, v.toString(), kMaxAutoColumn) + 2 * kPadX + iconSize + 4);
+    }
+    const int sample = std::min(rowCount, kSampleRows);
+    for (int r = 0; r < sample && w < kMaxAutoColumn; ++r)
+        w = std::max(w, advance(totalFm, cube.TextValue(r, c), kMaxAutoColumn) + 2 * kPadX + 8);
+    if (rowCount > sample)
+        w = std::max(w, advance(totalFm, cube.TextValue(rowCount - 1, c), kMaxAutoColumn) + 2 * kPadX + 8);
+    w = std::min(w, kMaxAutoColumn);
+    return w;
+}
+
 void GridGeometry::build(pivot::PivotCube& cube, const GridFonts& fonts, int viewportWidth,
                          const QHash<int, float>& colWidthTwips, bool pageFieldsVisible, bool pageFieldsWrap,
                          int liveLevel, int liveWidth)
@@ -162,6 +204,8 @@ void GridGeometry::build(pivot::PivotCube& cube, const GridFonts& fonts, int vie
     iconSize = std::clamp(headFm.height() / 2 + 3, 9, 15) | 1;   // odd, so the +/- bars sit on a pixel
 
     // Row-heading columns: the field's Width, or its widest visible item caption.
+    if (m_levelWidths.size() != std::size_t(rowLevels))
+        m_levelWidths.assign(std::size_t(rowLevels), -1);
     levelX.assign(1, 0);
     const pivot::FieldCollection rowFields = cube.RowFields();
     for (int l = 0; l < rowLevels; ++l) {
@@ -173,13 +217,7 @@ void GridGeometry::build(pivot::PivotCube& cube, const GridFonts& fonts, int vie
             if (f.Width() > 0) {
                 w = platform::TwipsPerPixel::toPixelsX(f.Width());
             } else {
-                const pivot::ItemCollection items = f.VisibleItems();
-                const int n = std::min(items.Count(), kMaxItemsMeasured);
-                w = advance(fieldFm, f.Caption(), kMaxAutoColumn) + 2 * kPadX + 16;
-                // Once the column is as wide as it may be, no other caption can widen it.
-                for (int i = 0; i < n && w < kMaxAutoColumn; ++i)
-                    w = std::max(w, advance(headFm, items.Item(i).Caption(), kMaxAutoColumn) + 2 * kPadX + iconSize + 6);
-                w = std::min(w, kMaxAutoColumn);
+                w = measuredLevel(l, fieldFm, headFm, f);
             }
         }
         levelX.push_back(levelX.back() + std::max(w, 16));
@@ -187,24 +225,14 @@ void GridGeometry::build(pivot::PivotCube& cube, const GridFonts& fonts, int vie
 
     // Data columns: explicit widths, else sized to the leaf heading and a sample of cells.
     const int tpp = platform::TwipsPerPixel::x();
-    auto autoWidth = [&](int c) {
-        int w = kMinColumn;
-        const int depth = cube.GetColDepth(c);
-        if (depth > 0) {
-            const QVariant v = cube.ColHeading(c, depth);
-            w = std::max(w, advance(headFm, v.toString(), kMaxAutoColumn) + 2 * kPadX + iconSize + 4);
-        }
-        const int sample = std::min(rowCount, kSampleRows);
-        for (int r = 0; r < sample && w < kMaxAutoColumn; ++r)
-            w = std::max(w, advance(totalFm, cube.TextValue(r, c), kMaxAutoColumn) + 2 * kPadX + 8);
-        if (rowCount > sample)
-            w = std::max(w, advance(totalFm, cube.TextValue(rowCount - 1, c), kMaxAutoColumn) + 2 * kPadX + 8);
-        return std::min(w, kMaxAutoColumn);
-    };
-    int sharedAuto = 0;
-    if (colCount > kManyColumns) {
+    if (m_colWidths.size() != std::size_t(colCount)) {
+        m_colWidths.assign(std::size_t(colCount), -1);
+        m_sharedWidth = -1;
+    }
+    if (colCount > kManyColumns && m_sharedWidth < 0) {
+        m_sharedWidth = 0;
         for (int c = 0; c < colCount; c += colCount / 64 + 1)
-            sharedAuto = std::max(sharedAuto, autoWidth(c));
+            m_sharedWidth = std::max(m_sharedWidth, measuredColumn(cube, c, headFm, totalFm));
     }
     colX.assign(std::size_t(colCount) + 1, 0);
     for (int c = 0; c < colCount; ++c) {
@@ -213,7 +241,7 @@ void GridGeometry::build(pivot::PivotCube& cube, const GridFonts& fonts, int vie
         if (twips > 0)
             w = std::max(1, int(std::lround(double(twips) / tpp)));
         else
-            w = sharedAuto > 0 ? sharedAuto : autoWidth(c);
+            w = m_sharedWidth > 0 ? m_sharedWidth : measuredColumn(cube, c, headFm, totalFm);
         colX[std::size_t(c) + 1] = colX[std::size_t(c)] + w;
     }
 

@@ -40,7 +40,8 @@ struct HeadingCell {
 // Where everything of the grid lies, in table coordinates (before scrolling). From the top: the page band,
 // the band of column-field buttons (data-field buttons at its left), the column-heading bands (the row-field
 // buttons sit in the last one, left of the data area), then the rows. Row-heading columns are one per row
-// field. Rebuilt whenever the cube, the fonts, the widths or the viewport width change.
+// field. Rebuilt whenever the cube, the fonts, the widths or the viewport width change; what it measured of the
+// content is kept until forgetMeasures().
 class GridGeometry {
 public:
     // Column widths in pixels: explicit widths (> 0) win; others are sized to their content.
@@ -88,6 +89,19 @@ public:
     // kMostShown; the whole text when it is shorter. A surrogate pair is never split.
     static qsizetype shownLength(const QFontMetrics& fm, const QString& text, int width);
     static constexpr qsizetype kMostShown = 4096;
+
+    // The widths measured from the content (row-heading columns and data columns sized to their texts) are kept from
+    // one build to the next, so that a resize or a scroll lays the grid out again without measuring a text; the
+    // grid forgets them whenever the cube, its fonts or the widths change.
+    void forgetMeasures();
+
+private:
+    int measuredLevel(int level, const QFontMetrics& fieldFm, const QFontMetrics& headFm, const pivot::Field& f);
+    int measuredColumn(pivot::PivotCube& cube, int c, const QFontMetrics& headFm, const QFontMetrics& totalFm);
+
+    std::vector<int> m_levelWidths;   // per row-heading column, -1 until measured
+    std::vector<int> m_colWidths;     // per data column, -1 until measured
+    int m_sharedWidth = -1;           // the sampled width of a grid of very many columns, -1 until measured
 };
 
 // Reads the heading cells of one line: levels 1..depth of a row or a column (the data level excluded).

@@ -206,6 +206,12 @@ void PivotGrid::showComputeError()
 
 void PivotGrid::invalidateLayout()
 {
+    m_geom.forgetMeasures();
+    invalidatePlacement();
+}
+
+void PivotGrid::invalidatePlacement()
+{
     m_geomValid = false;
     m_attrCache.valid = false;
     viewport()->update();
@@ -260,7 +266,7 @@ void PivotGrid::updateScrollBars()
 void PivotGrid::resizeEvent(QResizeEvent* event)
 {
     IPivotGrid::resizeEvent(event);
-    invalidateLayout();
+    invalidatePlacement();
 }
 
 void PivotGrid::scrollContentsBy(int, int)

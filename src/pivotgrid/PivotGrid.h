@@ -175,7 +175,10 @@ private:
     };
 
     void onCubeChanged(int kind, bool suppressed);
+    // What the grid shows changed: its texts are measured again at the next layout.
     void invalidateLayout();
+    // Only where it lies changed (its size): laid out again with the widths measured before.
+    void invalidatePlacement();
     void ensureGeometry();
     void updateScrollBars();
     GridFonts resolveFonts() const;

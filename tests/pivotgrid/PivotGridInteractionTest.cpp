@@ -391,6 +391,45 @@ TEST(PivotGridPivot, DraggingAFieldButtonMovesItAndRaisesOnePivot)
     EXPECT_EQ(pivots.count(), 4);
 }
 
+// Widths sized to the grid's texts hold through a resize, which lays the grid out again from what was measured, and
+// follow what the grid shows: larger fonts widen the row-heading and data columns, a filter that leaves only short
+// items narrows them again.
+TEST(PivotGridSplitters, MeasuredWidthsHoldThroughAResizeAndFollowTheContent)
+{
+    SalesGrid t;
+    // Row-heading columns sized to their items rather than to the fields' widths.
+    t.region.setWidth(0);
+    t.city.setWidth(0);
+    t.grid.Refresh();
+    const auto widths = [&t] {
+        const pivotgrid::GridGeometry& g = t.grid.geometry();
+        return std::pair{g.levelX, g.colX};
+    };
+    const auto measured = widths();
+    t.grid.resize(600, 300);
+    QApplication::processEvents();
+    EXPECT_EQ(widths(), measured);
+
+    for (const auto& font : {t.cube.Font(), t.cube.HeadingsFont(), t.cube.TotalsFont()})
+        font->setSize(24);
+    t.grid.Refresh();
+    const auto larger = widths();
+    EXPECT_GT(larger.first.back(), measured.first.back());
+    EXPECT_GT(larger.second.back(), measured.second.back());
+    t.grid.resize(900, 520);
+    QApplication::processEvents();
+    EXPECT_EQ(widths(), larger);
+
+    // A long city is the widest row heading until the filter hides it.
+    t.city.DataItems().Item("Naples").setCaption(QString(40, QLatin1Char('W')));
+    t.grid.Refresh();
+    const int withLong = t.grid.geometry().levelX.back();
+    EXPECT_GT(withLong, larger.first.back());
+    t.city.DataItems().Item("Naples").setVisible(false);
+    t.grid.Refresh();
+    EXPECT_LT(t.grid.geometry().levelX.back(), withLong);
+}
+
 TEST(PivotGridSplitters, ColumnWidthsInTwipsAndDraggingEdges)
 {
     SalesGrid t;
