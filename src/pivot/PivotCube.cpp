@@ -12,6 +12,7 @@
 #include <QCollator>
 #include <QLocale>
 
+#include "platform/ShownLine.h"
 #include "platform/VbFormat.h"
 
 #include <algorithm>
@@ -283,6 +284,20 @@ void PivotCube::invalidateItemOrder(int field)
     m_itemRank[std::size_t(field)].clear();
 }
 
+namespace {
+
+// What of a text the collation reads: as much as a line shows of it (a surrogate pair is never split). Ordering a
+// field's items so costs the same however long its texts are; texts alike that far are told apart by code points.
+QStringView collatedPart(const QString& text)
+{
+    qsizetype n = std::min(text.size(), platform::ShownLine::Maximo);
+    if (n < text.size() && text.at(n - 1).isHighSurrogate())
+        --n;
+    return QStringView(text).left(n);
+}
+
+} // namespace
+
 const std::vector<std::uint32_t>& PivotCube::itemOrder(int field)
 {
     auto& order = m_itemOrder[std::size_t(field)];
@@ -318,7 +333,7 @@ const std::vector<std::uint32_t>& PivotCube::itemOrder(int field)
         for (std::uint32_t i = 0; i < n; ++i) {
             if (keys[i].kind == int(ItemKind::Text)) {
                 keyOf[i] = int(sortKeys.size());
-                sortKeys.push_back(collator.sortKey(*keys[i].text));
+                sortKeys.push_back(collator.sortKey(collatedPart(*keys[i].text).toString()));
             }
         }
     }
@@ -332,7 +347,7 @@ const std::vector<std::uint32_t>& PivotCube::itemOrder(int field)
             return x.kind < y.kind;
         if (x.kind == int(ItemKind::Text)) {
             const int c = keyOf[a] >= 0 ? sortKeys[std::size_t(keyOf[a])].compare(sortKeys[std::size_t(keyOf[b])])
-                                        : collator.compare(*x.text, *y.text);
+                                        : collator.compare(collatedPart(*x.text), collatedPart(*y.text));
             if (c != 0)
                 return c < 0;
             return *x.text < *y.text;   // distinct texts never tie

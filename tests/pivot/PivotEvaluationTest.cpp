@@ -483,6 +483,33 @@ TEST(PivotOrder, LargeDictionariesSortLikeSmallOnes)
     EXPECT_EQ(order.last(), "Zeta 699");
 }
 
+// A text collates on what a line shows of it (its first 512 characters); texts alike that far go by code points, in
+// a dictionary small or large, so that ordering long items costs what ordering their first characters does. Texts
+// that differ within those characters keep the locale's order.
+TEST(PivotOrder, LongTextsCollateOnWhatALineShowsAndThenByCodePoints)
+{
+    LocaleScope pt("pt_BR");
+    const QString inicio(600, QLatin1Char('m'));
+    const QStringList longos{inicio + "b", inicio + QString::fromUtf8("á"), inicio + "B", "b" + inicio, "B" + inicio,
+                             QString::fromUtf8("á") + inicio};
+    for (const int enchimento : {0, 700}) {
+        PivotCube cube;
+        const Field d = cube.Fields().Add("D", "D", RowArea);
+        cube.Fields().Add("V", "V", DataArea);
+        QVariantList rows;
+        for (int i = 0; i < enchimento; ++i)
+            rows << QVariant(QVariantList{QStringLiteral("Zeta %1").arg(i, 3, 10, QLatin1Char('0')), 1});
+        for (const QString& t : longos)
+            rows << QVariant(QVariantList{t, 1});
+        cube.AddRowEx(rows);
+        QStringList ordem = names(d.DataItems());
+        ordem.removeIf([](const QString& t) { return t.startsWith(QLatin1String("Zeta")); });
+        EXPECT_EQ(ordem, (QStringList{QString::fromUtf8("á") + inicio, "b" + inicio, "B" + inicio, inicio + "B",
+                                      inicio + "b", inicio + QString::fromUtf8("á")}))
+            << enchimento;
+    }
+}
+
 TEST(PivotOrder, RankingOrdersWithinEachParent)
 {
     PivotCube cube;
