@@ -1305,6 +1305,7 @@ struct CubeFile::LoadedCube {
     std::map<QString, LoadedFont> fonts;
     LoadedDefinition definition;
     std::shared_ptr<CubeData> data;
+    bool withData = false;
 };
 
 namespace {
@@ -1367,7 +1368,8 @@ void readSections(Input& r, LoadBudget& budget, bool withData, const QString& sh
 
 } // namespace
 
-PivotCube::LoadStatus CubeFile::load(PivotCube& cube, const QString& path)
+PivotCube::LoadStatus CubeFile::read(const QString& path, const QString& password, int workerThreads,
+                                     LoadedCube& loaded)
 {
     if (sodium_init() < 0)
         return Status::Io;
@@ -1387,28 +1389,23 @@ PivotCube::LoadStatus CubeFile::load(PivotCube& cube, const QString& path)
         return Status::FutureVersion;
     if (version == 0 || (flags & ~quint16(1 | kBlocked)))
         return Status::Malformed;
-    const bool withData = flags & 1;
+    loaded.withData = flags & 1;
     unsigned char key[32];
-    deriveKey(key, header + 12, cube.m_password);
+    deriveKey(key, header + 12, password);
     const QFileInfo info(path);
-    const QString sharedKey = withData ? cacheKey(info, header + 12, key) : QString();
+    const QString sharedKey = loaded.withData ? cacheKey(info, header + 12, key) : QString();
 
     try {
         LoadBudget budget(PivotCube::loadBudget(quint64(file.size())));
         budget.plan(LoadBudget::kStreams);
-        const int threads = resolveThreads(cube.m_workerThreads);
+        const int threads = resolveThreads(workerThreads);
         std::unique_ptr<Input> input;
         if (flags & kBlocked)
             input = std::make_unique<BlockInput>(file, header, key, budget, threads);
         else
             input = std::make_unique<StreamInput>(file, header, key, budget);
         sodium_memzero(key, sizeof key);
-        LoadedCube loaded;
-        readSections(*input, budget, withData, sharedKey, info, threads, loaded);
-        // The whole file is valid: swap the new state in.
-        installFields(cube, loaded, withData);
-        installProperties(cube, loaded);
-        cube.m_dynamic = !withData && !cube.m_DCRecordSource.isEmpty();
+        readSections(*input, budget, loaded.withData, sharedKey, info, threads, loaded);
         return Status::Ok;
     } catch (const LoadFailure& f) {
         sodium_memzero(key, sizeof key);
@@ -1419,6 +1416,38 @@ PivotCube::LoadStatus CubeFile::load(PivotCube& cube, const QString& path)
         releaseRetained();
         return Status::OutOfMemory;
     }
+}
+
+PivotCube::LoadStatus CubeFile::load(PivotCube& cube, const QString& path)
+{
+    LoadedCube loaded;
+    const Status status = read(path, cube.m_password, cube.m_workerThreads, loaded);
+    if (status != Status::Ok)
+        return status;
+    try {
+        // The whole file is valid: swap the new state in.
+        installFields(cube, loaded, loaded.withData);
+        installProperties(cube, loaded);
+        cube.m_dynamic = !loaded.withData && !cube.m_DCRecordSource.isEmpty();
+        return Status::Ok;
+    } catch (const LoadFailure& f) {
+        return f.status;
+    } catch (const std::bad_alloc&) {
+        releaseRetained();
+        return Status::OutOfMemory;
+    }
+}
+
+std::shared_ptr<const void> CubeFile::readShared(const QString& path, const QString& password)
+{
+    LoadedCube loaded;
+    try {
+        if (read(path, password, 0, loaded) == Status::Ok)
+            return loaded.data;
+    } catch (...) {
+        // The load that follows reads the file again and says what is wrong with it.
+    }
+    return nullptr;
 }
 
 void CubeFile::releaseRetained()

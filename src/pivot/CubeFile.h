@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <memory>
 
 namespace pivot {
 
@@ -24,6 +25,10 @@ public:
     // load allocates is planned from the sizes the file declares, against PivotCube::loadBudget() of the file's
     // size, before it is allocated.
     static PivotCube::LoadStatus load(PivotCube& cube, const QString& path);
+    // Reads the data of a file into what its views share and holds it while the handle lives, so that a load of the
+    // file that follows reads only its small sections: the long part of a load can run on a thread of its own before
+    // there is a cube to put it in. It touches no cube; empty when the file cannot be read (its load says why).
+    static std::shared_ptr<const void> readShared(const QString& path, const QString& password);
     // The data of the files loaded last stays in memory for their next load while the file is unchanged, within a
     // bound; release gives it back (a load that runs out of memory does so first).
     static void releaseRetained();
@@ -38,6 +43,9 @@ public:
     struct LoadedCube;
 
 private:
+    // A load up to the point where the whole file is valid, into `loaded`; nothing of a cube is touched.
+    static PivotCube::LoadStatus read(const QString& path, const QString& password, int workerThreads,
+                                      LoadedCube& loaded);
     // The stages of a save, in the order of the file: header, the three property sections, the
     // definition, then with data the dictionaries and the columns; last the temporary file takes
     // the target's place.

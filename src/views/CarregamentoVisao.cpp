@@ -2,9 +2,11 @@
 
 #include "core/ValorCampo.h"
 #include "core/modSistema.h"
+#include "pivot/CubeFile.h"
 #include "pivot/PivotCube.h"
 #include "pivot/PivotFont.h"
 #include "pivotcontrol/Quadrixtended.h"
+#include "platform/BackgroundWork.h"
 #include "platform/Color.h"
 #include "platform/ado/Recordset.h"
 #include "repository/clsPaineis_Objetos_Config.h"
@@ -18,9 +20,30 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QPointer>
 #include <QSignalBlocker>
+
+namespace {
+
+// A cube file this large takes long enough to read to hold the window still.
+constexpr qint64 kLeituraAParte = qint64(1) << 20;
+
+// Reads a large cube file's data on a thread of its own while the window keeps painting (no input reaches it), and
+// holds it for the view's load that follows, which then reads only the file's small sections.
+std::shared_ptr<const void> lerAParte(const QString& cubo)
+{
+    if (QFileInfo(cubo).size() <= kLeituraAParte)
+        return nullptr;
+    std::shared_ptr<const void> lido;
+    const QString senha = modSistema::SenhaCubo;
+    platform::BackgroundWork::run([&] { lido = pivot::CubeFile::readShared(cubo, senha); },
+                                  [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    return lido;
+}
+
+} // namespace
 
 void CarregamentoVisao::Preparar(pivotcontrol::Quadrixtended* visao)
 {
@@ -75,6 +98,10 @@ pivotcontrol::Quadrixtended* CarregamentoVisao::Carregar(IDashboardRegistry& jan
         if (memoria.Recusada(cubo, assinatura) || !memoria.ReservarCubo(cubo)) {
             recusados.AnotarVisao(idObjeto, idFonte);
         } else {
+            const std::shared_ptr<const void> lido = lerAParte(cubo);
+            // The window closed while it painted: its view went with it.
+            if (!visao)
+                return nullptr;
             carregou = visao->Load(cubo);
             memoria.Carregado(cubo, *CuboVisao::Cubo(visao), carregou);
             if (!carregou)

@@ -489,6 +489,34 @@ TEST_F(PainelDePacoteTest, LongItemsAreMeasuredAndPaintedNoFurtherThanTheGridSho
     EXPECT_TRUE(caixas().isEmpty());
 }
 
+// A view over a large cube file: the file is read while the window keeps its event loop going, before the view holds
+// anything (a timer finds the view made and still without fields), and the view then shows the whole cube.
+TEST_F(PainelDePacoteTest, ALargeCubeFileIsReadWhileTheWindowGoesOn)
+{
+    constexpr int kItens = 400;
+    painel_hostil::gravarCuboItensLongos(naOficina(QStringLiteral("5.cub")), kSenhaCubo, kItens, 32000);
+    ASSERT_GT(QFileInfo(naOficina(QStringLiteral("5.cub"))).size(), qint64(1) << 20);
+    const QString caminho = pacote(QStringLiteral("cubo-grande.lum"), painel_hostil::visoes(1, 5, QStringLiteral("Longos")),
+                                   {QStringLiteral("5.cub")});
+    bool duranteALeitura = false;
+    QTimer batida;
+    batida.setInterval(0);
+    QObject::connect(&batida, &QTimer::timeout, [&] {
+        const frmPainel* j = aberto();
+        if (j && j->cubCubo(1) && CuboVisao::Cubo(j->cubCubo(1))->Fields().Count() == 0)
+            duranteALeitura = true;
+    });
+    batida.start();
+    ASSERT_TRUE(abrir(caminho));
+    batida.stop();
+    EXPECT_TRUE(duranteALeitura);
+    frmPainel* j = aberto();
+    ASSERT_NE(j, nullptr);
+    ASSERT_NE(j->cubCubo(1), nullptr);
+    EXPECT_EQ(j->cubCubo(1)->RowCount(), kItens + 1);
+    EXPECT_TRUE(caixas().isEmpty());
+}
+
 // What opening the package's dashboard adds to the program's heap, its window shown and painted; the window is then
 // handed to `olhar` and closed.
 qint64 PainelDePacoteTest::CrescimentoDaAbertura(const QString& caminho, const std::function<void(frmPainel*)>& olhar)
