@@ -59,7 +59,7 @@ public:
     // Toggles the mode and applies it to every control of the window, in load order, letting the event loop run at
     // least every FatiaMs while views refresh; it stops, touching nothing more, when the window closes meanwhile.
     void mnuModoEdicao_Click();
-    static constexpr qint64 FatiaMs = 50;
+    static constexpr qint64 FatiaMs = 20;
 
     // ---- handles and drags
     void CriarAlcas();

@@ -72,8 +72,9 @@ using namespace TiposObjeto;
 // Thickness of the scroll bars.
 constexpr int EspessuraBarra = 255;
 
-// The longest the open of a dashboard goes without letting the event loop run, in milliseconds.
-constexpr qint64 FatiaAberturaMs = 50;
+// How long the open of a dashboard goes on before it lets the event loop run, once the object at hand is done, in
+// milliseconds: a paint or a timer waits this plus what one object takes.
+constexpr qint64 FatiaAberturaMs = 20;
 
 void posicionar(QWidget* w, int left, int top, int largura, int altura)
 {
