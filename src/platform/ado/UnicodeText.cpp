@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace platform::ado {
 
 namespace {
@@ -17,31 +20,39 @@ QString withoutAccents(const QString& folded)
     return out;
 }
 
-bool isAscii(const void* data, int size)
+bool isAscii(const unsigned char* p, int size)
 {
-    const auto* p = static_cast<const unsigned char*>(data);
     for (int i = 0; i < size; ++i)
         if (p[i] >= 0x80)
             return false;
     return true;
 }
 
+int foldAscii(int c)
+{
+    return c >= 'A' && c <= 'Z' ? c + 32 : c;
+}
+
 int collate(void*, int sizeA, const void* a, int sizeB, const void* b)
 {
-    // Plain ASCII needs no normalisation: compare case-insensitively byte by byte.
-    if (isAscii(a, sizeA) && isAscii(b, sizeB)) {
-        const auto* pa = static_cast<const unsigned char*>(a);
-        const auto* pb = static_cast<const unsigned char*>(b);
-        const int n = std::min(sizeA, sizeB);
-        for (int i = 0; i < n; ++i) {
-            int ca = pa[i], cb = pb[i];
-            if (ca >= 'A' && ca <= 'Z') ca += 32;
-            if (cb >= 'A' && cb <= 'Z') cb += 32;
-            if (ca != cb)
-                return ca < cb ? -1 : 1;
-        }
-        return sizeA == sizeB ? 0 : (sizeA < sizeB ? -1 : 1);
+    const auto* pa = static_cast<const unsigned char*>(a);
+    const auto* pb = static_cast<const unsigned char*>(b);
+    // The same bytes are the same text (a sort compares an area's name with itself on every row).
+    if (sizeA == sizeB && std::memcmp(pa, pb, size_t(sizeA)) == 0)
+        return 0;
+    // While both texts are plain ASCII the first letters that differ without regard to case decide, whatever
+    // follows them: folding, decomposing and dropping accents leave ASCII letters as they are, so compare() would
+    // meet the same pair first.
+    const int n = std::min(sizeA, sizeB);
+    int i = 0;
+    for (; i < n && (pa[i] | pb[i]) < 0x80; ++i) {
+        const int ca = foldAscii(pa[i]), cb = foldAscii(pb[i]);
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
     }
+    // One text is the other's start and the rest of it plain ASCII: the shorter comes first.
+    if (i == n && isAscii(pa + n, sizeA - n) && isAscii(pb + n, sizeB - n))
+        return sizeA == sizeB ? 0 : (sizeA < sizeB ? -1 : 1);
     return UnicodeText::compare(QString::fromUtf8(static_cast<const char*>(a), sizeA),
                                 QString::fromUtf8(static_cast<const char*>(b), sizeB));
 }

@@ -6,6 +6,7 @@
 #include "platform/ado/SqlValue.h"
 #include "platform/ado/StatementWatch.h"
 #include "platform/ado/TransactionScope.h"
+#include "platform/ado/UnicodeText.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -184,6 +185,32 @@ TEST(AdoConnection, UnicodeUpperCaseAndNameComparison)
     for (; !ordered->isEOF(); ordered->MoveNext())
         names << ordered->value(0).toString();
     EXPECT_EQ(names, (QStringList{"abacate", "Area", "área", "Árvore", "Zebra"}));
+}
+
+// The collation decides plain ASCII starts by themselves; whatever follows them, its order is UnicodeText::compare's.
+TEST(AdoConnection, NameComparisonOfMixedTextsIsTheUnicodeRule)
+{
+    AdoTestDatabase t;
+    const struct {
+        const char* a;
+        const char* b;
+    } pares[] = {
+        {"abc", "ABD"},          {"Abé", "ac"},       {"ac", "Abé"},         {"b", "aé"},
+        {"áb", "ab"},            {"ab", "ab\u0301"},  {"a\u0301b", "ab"},    {"ab", "AB"},
+        {"Área", "área"},        {"Área", "Área"},    {"Área", "Area"},      {"a_", "aB"},
+        {"[", "A"},              {"a", "ab"},         {"Kelvin \u212A", "kelvin k"},
+        {"x\u212A", "xl"},       {"straße", "STRASSE"}, {"strasse", "straße!"},
+    };
+    const auto sinal = [](int n) { return (n > 0) - (n < 0); };
+    for (const auto& p : pares) {
+        const QString a = QString::fromUtf8(p.a), b = QString::fromUtf8(p.b);
+        SCOPED_TRACE((a + QStringLiteral(" | ") + b).toStdString());
+        auto rs = t.db->execute(QStringLiteral("SELECT (? COLLATE NOCASE) < ?, (? COLLATE NOCASE) = ?"),
+                                {Variant(a), Variant(b), Variant(a), Variant(b)});
+        const int esperado = sinal(UnicodeText::compare(a, b));
+        EXPECT_EQ(rs->value(0).toInt(), int(esperado < 0));
+        EXPECT_EQ(rs->value(1).toInt(), int(esperado == 0));
+    }
 }
 
 TEST(AdoConnection, FailuresCarryTheirAdoNumbers)
