@@ -364,7 +364,12 @@ QMdiSubWindow* frmPrincipal::MostrarNaAreaCliente(QWidget* janela)
     // The frame joins the area before the window goes into it: the skin then reaches the window's controls in
     // one pass instead of one per move.
     m_mdiArea->addSubWindow(sub);
+    // The frame holds the window's title as one line shows it, given before the window so that the frame never
+    // takes the whole of it: it lays out and elides its title each time its state changes, and a dashboard's name
+    // may run to tens of thousands of characters. A later title of the window reaches the frame the same way.
+    sub->setWindowTitle(platform::ShownLine::cut(janela->windowTitle()));
     sub->setWidget(janela);
+    janela->installEventFilter(this);
     EncurtarAba(sub);
     sub->setWindowIcon(janela->windowIcon());
     sub->showMaximized();
@@ -381,7 +386,7 @@ void frmPrincipal::EncurtarAba(QMdiSubWindow* sub)
     if (!m_abas || aba < 0 || aba >= m_abas->count())
         return;
     const QFontMetrics medida(m_abas->font());
-    const QString titulo = sub->windowTitle();
+    const QString titulo = sub->widget() ? sub->widget()->windowTitle() : sub->windowTitle();
     m_abas->setTabText(aba, medida.elidedText(platform::ShownLine::cut(titulo), Qt::ElideRight,
                                               CaracteresPorAba * medida.averageCharWidth()));
     m_abas->setTabToolTip(aba, platform::ShownText::tip(titulo));
@@ -568,9 +573,19 @@ void frmPrincipal::showEvent(QShowEvent* event)
 
 bool frmPrincipal::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::WindowTitleChange)
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(watched))
-            EncurtarAba(sub);
+    if (event->type() == QEvent::WindowTitleChange) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(watched)) {
+            // A whole title the frame took from its window (it copies one on its own) is cut again.
+            const QString linha = platform::ShownLine::cut(sub->windowTitle());
+            if (linha != sub->windowTitle())
+                sub->setWindowTitle(linha);
+            else
+                EncurtarAba(sub);
+        } else if (auto* janela = qobject_cast<QWidget*>(watched)) {
+            if (auto* frame = qobject_cast<QMdiSubWindow*>(janela->parentWidget()); frame && frame->widget() == janela)
+                frame->setWindowTitle(platform::ShownLine::cut(janela->windowTitle()));
+        }
+    }
     if (watched == m_picCabecalho && event->type() == QEvent::Resize) {
         // Escape is the window's only while it is in full screen, so the windows inside keep theirs.
         if (m_sairTelaCheia)

@@ -5,6 +5,7 @@
 #include "common/TestMain.h"
 #include "common/TestPaths.h"
 #include "platform/ProgramFolder.h"
+#include "platform/ShownLine.h"
 #include "platform/ShownText.h"
 #include "repository/ArquivoPacote.h"
 #include "repository/clsPaineis.h"
@@ -594,6 +595,24 @@ TEST_F(MainWindowTest, ALongDashboardNameIsElidedOnItsTabAndShownInItsTip)
     EXPECT_LT(abas->tabRect(0).width(), abas->width() / 2);
     EXPECT_EQ(abas->tabText(1), QStringLiteral("Resultado"));
     EXPECT_EQ(abas->tabToolTip(1), QStringLiteral("Resultado"));
+
+    // A name longer than a line reaches the window's frame as the line shows it, whether the window opens with it
+    // or takes it later, and the frame follows each new name.
+    const QString enorme = QStringLiteral("Resultado mensal ").repeated(2000);
+    abrirPainelFalso(j, enorme, QStringLiteral("P4"));
+    const QList<QMdiSubWindow*> quadros = j->mdiArea()->subWindowList(QMdiArea::CreationOrder);
+    ASSERT_EQ(quadros.size(), 4);
+    EXPECT_EQ(quadros[3]->windowTitle(), platform::ShownLine::cut(enorme));
+    EXPECT_EQ(abas->tabToolTip(3), platform::ShownText::tip(enorme));
+    j->AlterarTituloJanela(QStringLiteral("P2"), enorme + QStringLiteral("!"));
+    EXPECT_EQ(quadros[1]->windowTitle(), platform::ShownLine::cut(enorme));
+    EXPECT_EQ(quadros[1]->widget()->windowTitle(), enorme + QStringLiteral("!"));
+    EXPECT_EQ(abas->tabToolTip(1), platform::ShownText::tip(enorme + QStringLiteral("!")));
+    for (const QString& nome : {QStringLiteral("Margem"), longo}) {
+        j->AlterarTituloJanela(QStringLiteral("P4"), nome);
+        EXPECT_EQ(quadros[3]->windowTitle(), nome);
+        EXPECT_EQ(abas->tabToolTip(3), platform::ShownText::tip(nome));
+    }
 }
 
 TEST_F(MainWindowTest, SkinIsAStyleSheetFromTheSkinsFolder)
