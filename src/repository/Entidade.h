@@ -168,10 +168,10 @@ protected:
 
     // The recordset of a statement; a statement that failed (and was reported) fails the
     // operation a second time, as using a missing recordset would.
-    platform::ado::RecordsetPtr executar(const QString& sql, const QList<platform::Variant>& vals)
+    platform::ado::RecordsetPtr executar(const QString& sql, const QList<platform::Variant>& vals, bool foraDaJanela = false)
     {
         m_sql = sql;
-        auto rs = modADO::ExecutaComando(sql, vals);
+        auto rs = foraDaJanela ? modADO::LeituraForaDaJanela(sql, vals) : modADO::ExecutaComando(sql, vals);
         if (!rs)
             throw platform::RuntimeError(91, QStringLiteral("Object variable or With block variable not set"));
         return rs;
@@ -213,9 +213,11 @@ protected:
         });
     }
 
-    platform::ado::RecordsetPtr listar(const char* operacao, const QString& sql, const QList<platform::Variant>& vals = {})
+    // foraDaJanela: a read that may take long, run off the window's thread (modADO::LeituraForaDaJanela).
+    platform::ado::RecordsetPtr listar(const char* operacao, const QString& sql, const QList<platform::Variant>& vals = {},
+                                       bool foraDaJanela = false)
     {
-        return protegido<platform::ado::RecordsetPtr>(operacao, nullptr, [&] { return executar(sql, vals); });
+        return protegido<platform::ado::RecordsetPtr>(operacao, nullptr, [&] { return executar(sql, vals, foraDaJanela); });
     }
 
     // True when the statement gives a row; the properties are left alone.

@@ -42,6 +42,8 @@ platform::ado::RecordsetPtr clsPaineis::ListarCategoriaPainel()
 {
     // One character past what a line shows, so that a name cut for it still shows it goes on. The rows are ordered by
     // what is read of the names (an area's rows still together, by its id), which the sort compares no further.
+    // SQLite reads each name whole to cut it, thousands of names of up to the row check's length: the read runs off
+    // the window's thread.
     const Variant nome(qint32(platform::ShownLine::Maximo + 1));
     return listar("ListarCategoriaPainel",
                   QStringLiteral("SELECT Categorias.ID_Categoria AS ID_Categoria, substr(Categorias.Nome, 1, ?) AS "
@@ -50,7 +52,7 @@ platform::ado::RecordsetPtr clsPaineis::ListarCategoriaPainel()
                                  "ON Categorias.ID_Categoria = Paineis.ID_Categoria "
                                  "ORDER BY Nome_Categoria COLLATE NOCASE, Categorias.ID_Categoria, Nome_Painel COLLATE NOCASE, "
                                  "Paineis.ID_Painel"),
-                  {nome, nome});
+                  {nome, nome}, true);
 }
 
 qint32 clsPaineis::ProximoID() { return proximoID(); }

@@ -26,7 +26,8 @@ public:
     bool Duplicar(qint32 pID_Painel);
     // Business areas with their dashboards by area name, then dashboard name; an area without
     // dashboards gives one row whose dashboard columns are Null. The names are read only as far as one line
-    // shows them (platform::ShownLine), with one character more when they go on.
+    // shows them (platform::ShownLine), with one character more when they go on. Read off the window's thread: the
+    // window's events but its input run meanwhile.
     platform::ado::RecordsetPtr ListarCategoriaPainel();
     qint32 ProximoID();
     // The name offered for a new dashboard: Texto::Painel and the next dashboard number.

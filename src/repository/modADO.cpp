@@ -1,5 +1,6 @@
 #include "repository/modADO.h"
 
+#include "platform/BackgroundWork.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RuntimeError.h"
 #include "platform/ado/ErrorNumbers.h"
@@ -7,7 +8,9 @@
 #include "repository/EsquemaModelo.h"
 #include "repository/clsErro.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 
 namespace modADO {
 
@@ -90,6 +93,31 @@ platform::ado::RecordsetPtr ExecutaComando(const QString& sql, const Valores& va
         return conexaoOuErro().execute(sql, valores);
     } catch (const platform::RuntimeError& e) {
         clsErro::instance().Trata_Erro(e.number(), e.description(), QStringLiteral("ExecutaComando"));
+        return nullptr;
+    }
+}
+
+platform::ado::RecordsetPtr LeituraForaDaJanela(const QString& sql, const Valores& valores)
+{
+    try {
+        platform::ado::Connection& conexao = conexaoOuErro();
+        if (conexao.inTransaction())
+            return conexao.execute(sql, valores);
+        const QString caminho = conexao.path();
+        platform::ado::Connection::Options opcoes;
+        opcoes.statementMilliseconds = TempoLimiteComando;
+        platform::ado::RecordsetPtr rs;
+        platform::BackgroundWork::run(
+            [&] {
+                // A connection serves the thread that opened it alone.
+                const auto leitura = platform::ado::Connection::create();
+                leitura->open(caminho, opcoes);
+                rs = leitura->execute(sql, valores);
+            },
+            [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+        return rs;
+    } catch (const platform::RuntimeError& e) {
+        clsErro::instance().Trata_Erro(e.number(), e.description(), QStringLiteral("LeituraForaDaJanela"));
         return nullptr;
     }
 }

@@ -10,9 +10,9 @@
 
 #include <memory>
 
-// The one connection to the repository of the open package and the command layer over it.
-// Failures are reported to clsErro here; callers see no recordset (or an error for the
-// updatable recordset's second attempt and for ObterUltimoID).
+// The connection to the repository of the open package and the command layer over it (a long read runs on a
+// connection of its own, off the window's thread). Failures are reported to clsErro here; callers see no recordset
+// (or an error for the updatable recordset's second attempt and for ObterUltimoID).
 namespace modADO {
 
 using Valores = QList<platform::Variant>;
@@ -36,6 +36,10 @@ bool ConexaoAberta();
 
 // Runs one statement with its values; none after a reported failure.
 platform::ado::RecordsetPtr ExecutaComando(const QString& sql, const Valores& valores = {});
+// ExecutaComando for a read that may take long (every name of thousands of dashboards, each read whole to be cut):
+// it runs on a connection of its own to the same file, off the window's thread, while the window keeps painting and
+// takes no input, and sees what Conexao committed. Inside a transaction of Conexao it runs there, to see its changes.
+platform::ado::RecordsetPtr LeituraForaDaJanela(const QString& sql, const Valores& valores = {});
 // Opens an updatable recordset of a SELECT with its values; a first failure is reported and the
 // work tried once more, a second failure is thrown to the caller.
 std::shared_ptr<platform::ado::UpdatableRecordset> ExecutaComandoRS(const QString& sql, const Valores& valores = {});

@@ -36,6 +36,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -292,14 +293,19 @@ void frmPrincipal::CriarBarraLateralDireita()
 
 void frmPrincipal::CriarArvore()
 {
-    QTreeWidget* arvore = frmBarraLateral::Instancia()->tvwBarraLateral();
-    arvore->clear();
-    const QIcon iconeArea(ImagemSvg::Desenhar(QStringLiteral(":/icons/area.svg"), QSize(16, 16)));
-    const QIcon iconePainel(ImagemSvg::Desenhar(QStringLiteral(":/icons/painel.svg"), QSize(16, 16)));
-
+    QPointer<QTreeWidget> arvore = frmBarraLateral::Instancia()->tvwBarraLateral();
+    // The list is read while the window's events run: a fill begun meanwhile reads after this one and wins, and a
+    // window or tree closed meanwhile is left alone.
+    const QPointer<frmPrincipal> janela(this);
+    const quint64 vez = ++m_preenchimentosArvore;
     platform::ado::RecordsetPtr rs = clsPaineis::instance().ListarCategoriaPainel();
+    if (!janela || !arvore || vez != m_preenchimentosArvore)
+        return;
+    arvore->clear();
     if (!rs || !rs->isOpen())
         return;
+    const QIcon iconeArea(ImagemSvg::Desenhar(QStringLiteral(":/icons/area.svg"), QSize(16, 16)));
+    const QIcon iconePainel(ImagemSvg::Desenhar(QStringLiteral(":/icons/painel.svg"), QSize(16, 16)));
     qint32 categoriaAtual = 0;
     int areas = 0;
     QTreeWidgetItem* noArea = nullptr;

@@ -110,6 +110,8 @@ private:
 
     QString m_linhaComandoPrograma;
     bool m_inicioTratado = false;
+    // Fills of the tree begun, so that one overtaken while it read its list shows nothing.
+    quint64 m_preenchimentosArvore = 0;
     bool m_primeiraExibicao = true;
     QWidget* m_picCabecalho;
     QLabel* m_picLogo;

@@ -19,7 +19,8 @@ public:
     // The main window of the run, or null before it exists and once it is gone.
     static IMainWindow* Instancia() { return s_instancia; }
 
-    // Empties the dashboard tree and fills it again from the repository.
+    // Empties the dashboard tree and fills it again from the repository, whose list is read while the window's events
+    // but its input run.
     virtual void CriarArvore() = 0;
     // The workspace after the first package of the run: both panes, the tree, the four buttons.
     virtual void PrepararAreaTrabalho() = 0;

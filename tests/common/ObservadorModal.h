@@ -14,6 +14,9 @@ public:
     QString visto;        // its object name
     QString titulo;       // its window title
     QString rotuloTitulo; // the caption of its "lblTitulo" label, for framed dialogs
+
+private:
+    void olhar(int espera);
 };
 
 } // namespace testing_support

@@ -306,6 +306,49 @@ TEST_F(DashboardTreeTest, AThousandLongNamesAreShownAsLinesAndNotMeasuredOneByOn
     EXPECT_TRUE(caixas().isEmpty());
 }
 
+// The tree's list is read while the window runs its events (here another connection holds the repository until an
+// event lets it go): a fill begun meanwhile is the one the tree keeps, with what was done to it since, and a fill
+// whose window closed meanwhile touches nothing.
+TEST_F(DashboardTreeTest, TheListIsReadWhileTheWindowRunsAndTheLastFillHolds)
+{
+    for (const bool fechar : {false, true}) {
+        SCOPED_TRACE(fechar ? "the window closed" : "a second fill");
+        auto trava = platform::ado::Connection::create();
+        trava->open(modADO::Conexao->path());
+        trava->executeScript(QStringLiteral("BEGIN EXCLUSIVE;"));
+        QTreeWidgetItem* margem = nullptr;
+        bool durante = false;
+        QTimer evento;
+        evento.setSingleShot(true);
+        QObject::connect(&evento, &QTimer::timeout, [&] {
+            durante = true;
+            trava->executeScript(QStringLiteral("ROLLBACK;"));
+            if (fechar) {
+                delete j;
+                j = nullptr;
+                return;
+            }
+            modADO::ExecutaComando(QStringLiteral("UPDATE Paineis SET Nome = 'Lucro' WHERE ID_Painel = 2"));
+            j->CriarArvore();
+            margem = no(QStringLiteral("P3"));
+            arvore()->setCurrentItem(margem);
+        });
+        evento.start(0);
+        j->CriarArvore();
+        EXPECT_TRUE(durante);
+        if (fechar) {
+            EXPECT_TRUE(caixas().isEmpty());
+            break;
+        }
+        ASSERT_NE(margem, nullptr);
+        EXPECT_EQ(no(QStringLiteral("P3")), margem);
+        EXPECT_EQ(arvore()->currentItem(), margem);
+        EXPECT_EQ(no(QStringLiteral("P2"))->text(0), QStringLiteral("Lucro"));
+        EXPECT_EQ(retrato().size(), 7);
+        EXPECT_TRUE(caixas().isEmpty());
+    }
+}
+
 TEST_F(DashboardTreeTest, RightClickOffersTheEntriesOfTheNodeAndOpensNothing)
 {
     const struct {
