@@ -6,6 +6,7 @@
 
 #include "PivotTestSupport.h"
 
+#include "common/NumeroNoLocal.h"
 #include "pivot/MeasureStates.h"
 #include "platform/VbFormat.h"
 
@@ -114,13 +115,6 @@ TEST(PivotDecimalSums, ShownSumsCarryEveryDigitTheyHold)
         {"cents that add up to sixteen digits", times(8, 1543209862654.32), 12345678901234.56, "12,345,678,901,234.56",
          "12345678901234.6", "12345678901234.6"},
     };
-    const QLocale locale;   // the user's, or C
-    const auto inLocale = [&](const char* c) {
-        QString text;
-        for (const QChar ch : QString::fromLatin1(c))
-            text += ch == u',' ? locale.groupSeparator() : ch == u'.' ? locale.decimalPoint() : QString(ch);
-        return text;
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SumCube f;
@@ -135,8 +129,8 @@ TEST(PivotDecimalSums, ShownSumsCarryEveryDigitTheyHold)
         for (const auto& fmt : formats) {
             sales.setNumberFormat(QString::fromLatin1(fmt.format));
             f.cube.DataFields().Item(1).setNumberFormat(QString::fromLatin1(fmt.format));
-            EXPECT_EQ(f.cube.TextValue(0, 0), inLocale(fmt.shown)) << fmt.format;
-            EXPECT_EQ(f.cube.TextValue(1, 0), inLocale(fmt.shown)) << fmt.format << ", the grand total";
+            EXPECT_EQ(f.cube.TextValue(0, 0), numeroNoLocal(fmt.shown)) << fmt.format;
+            EXPECT_EQ(f.cube.TextValue(1, 0), numeroNoLocal(fmt.shown)) << fmt.format << ", the grand total";
             // The average of one number is that number's double, shown to 15 digits.
             if (c.values.size() == 1) {
                 EXPECT_EQ(f.cube.TextValue(0, 1), platform::VbFormat::format(c.value, QString::fromLatin1(fmt.format)));
@@ -665,13 +659,6 @@ TEST(PivotDecimalSums, ASumHoldingANumberBeyondTheUnitsShowsOnlyItsDoublesDigits
          "5000000000.123000000", "5000000000.123"},
         {"10^17 and its negative beside a cent", {1e17, -1e17, 0.01}, 0.25, "#,##0.00", "0.01", "0.01"},
     };
-    const QLocale locale;   // the user's, or C
-    const auto inLocale = [&](const char* c) {
-        QString text;
-        for (const QChar ch : QString::fromLatin1(c))
-            text += ch == u',' ? locale.groupSeparator() : ch == u'.' ? locale.decimalPoint() : QString(ch);
-        return text;
-    };
     for (const Case& c : cases) {
         for (const int threads : {1, 8}) {
             SCOPED_TRACE(testing::Message() << c.what << ", " << threads << " threads");
@@ -688,9 +675,9 @@ TEST(PivotDecimalSums, ASumHoldingANumberBeyondTheUnitsShowsOnlyItsDoublesDigits
             EXPECT_FALSE(f.cube.exactValue(a, 0).has_value());
             EXPECT_FALSE(f.cube.exactValue(total, 0).has_value());
             sales.setNumberFormat(QString::fromLatin1(c.format));
-            EXPECT_EQ(f.cube.TextValue(a, 0), inLocale(c.shown));
+            EXPECT_EQ(f.cube.TextValue(a, 0), numeroNoLocal(c.shown));
             sales.setNumberFormat("");
-            EXPECT_EQ(f.cube.TextValue(a, 0), inLocale(c.general));
+            EXPECT_EQ(f.cube.TextValue(a, 0), numeroNoLocal(c.general));
             // B's and C's sums hold none: exact, and shown with their own digits.
             ASSERT_TRUE(f.cube.exactValue(f.line("B"), 0).has_value());
             EXPECT_EQ(f.cube.exactValue(f.line("B"), 0)->toDouble(), 2 * c.beside);

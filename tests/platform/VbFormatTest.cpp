@@ -1,5 +1,7 @@
 #include "platform/VbFormat.h"
 
+#include "common/NumeroNoLocal.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -103,11 +105,8 @@ TEST(VbFormatExact, FixedDecimalsShowEveryDigitOfTheDecimal)
     for (const QLocale& locale : {QLocale(), QLocale::c(), QLocale(QLocale::Portuguese, QLocale::Brazil)}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << c.format << " in " << locale.name().toStdString());
-            QString expected;
-            for (const QChar ch : QString::fromLatin1(c.shown))
-                expected += ch == u',' ? locale.groupSeparator() : ch == u'.' ? locale.decimalPoint() : QString(ch);
             const Decimal exact(c.units, c.places);
-            EXPECT_EQ(VbFormat::format(exact, QString::fromLatin1(c.format), locale), expected);
+            EXPECT_EQ(VbFormat::format(exact, QString::fromLatin1(c.format), locale), numeroNoLocal(c.shown, locale));
         }
     }
 }
