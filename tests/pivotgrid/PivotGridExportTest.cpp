@@ -1,6 +1,7 @@
 #include "GridTestSupport.h"
 
 #include "common/ChildProcess.h"
+#include "common/NumeroNoLocal.h"
 #include "pivotgrid/GridExporter.h"
 #include "pivotgrid/GridPrinter.h"
 #include "sources/files/XlsxReader.h"
@@ -19,6 +20,7 @@
 #include <zip.h>
 
 #include <limits>
+#include <vector>
 
 using namespace pivotgrid;
 using grid_test::SalesGrid;
@@ -117,6 +119,49 @@ QStringList readWithOpenpyxl(const QString& file, QString* error)
         return {};
     }
     return QString::fromUtf8(reader.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+// A line of a view as each of its exports must hold it: its item, its number, its text as the grid shows it, the
+// number as the workbook's XML writes it and as Python writes the double openpyxl reads from it.
+struct ExportedLine {
+    QString country;
+    double number = 0;
+    QString text, written, read;
+};
+
+// Exports the view every way a user takes it (the sheet its exports are built from, the workbook, the page) and
+// finds each line, after the heading, in each, and in the workbook as the program's reader and openpyxl read it.
+void expectLinesInEveryExport(PivotGrid& grid, const QTemporaryDir& dir, bool totals, bool formatted,
+                              const std::vector<ExportedLine>& expected)
+{
+    const auto sheet = GridExporter::build(grid, {totals, formatted, false, true});
+    const QString xlsx = dir.filePath("view.xlsx"), html = dir.filePath("view.html");
+    grid.ExportToExcel(xlsx, totals, formatted, false, true);
+    grid.ExportToHTML(html, totals, formatted, false, true);
+    const QString xml = QString::fromUtf8(zipEntry(xlsx, "xl/worksheets/sheet1.xml"));
+    const QString page = readText(html);
+    const QList<sources::files::SheetTable> tables = sources::files::XlsxReader::read(xlsx, false);
+    ASSERT_EQ(tables.size(), 1);
+    QString error;
+    const QStringList lines = readWithOpenpyxl(xlsx, &error);
+    ASSERT_FALSE(lines.isEmpty()) << "openpyxl refused the workbook: " << error.toStdString();
+    for (int i = 0; i < int(expected.size()); ++i) {
+        const ExportedLine& e = expected[std::size_t(i)];
+        SCOPED_TRACE(e.country.toStdString());
+        ASSERT_EQ(sheet.at(1 + i, 0).text, e.country);
+        EXPECT_EQ(sheet.at(1 + i, 1).number, e.number);
+        EXPECT_EQ(sheet.at(1 + i, 1).text, e.text);
+        EXPECT_TRUE(page.contains(">" + e.text + "<")) << page.toStdString();
+        EXPECT_TRUE(xml.contains(QStringLiteral("<v>%1</v>").arg(e.written))) << xml.toStdString();
+        bool read = false;
+        for (const QList<platform::Variant>& row : tables.first().rows)
+            if (row.size() == 2 && row.at(0).toString() == e.country) {
+                EXPECT_EQ(row.at(1).toDouble(), e.number);
+                read = true;
+            }
+        EXPECT_TRUE(read);
+        EXPECT_TRUE(lines.contains(QStringLiteral("B%1 %2").arg(2 + i).arg(e.read))) << lines.join(" | ").toStdString();
+    }
 }
 
 } // namespace
@@ -258,47 +303,17 @@ TEST(PivotGridExport, ExactSumsLeaveWithEveryDigit)
         {"Argentina", 12345678901234.56, "12345678901234.56", "12,345,678,901,234.56", "12345678901234.56"},
         {"Brazil", 1214814814951481.25, "1214814814951481.3", "1,214,814,814,951,481.30", "1214814814951481.2"},
     };
-    const QLocale locale;
-    const auto inLocale = [&](const char* c) {
-        QString text;
-        for (const QChar ch : QString::fromLatin1(c))
-            text += ch == u',' ? locale.groupSeparator() : ch == u'.' ? locale.decimalPoint() : QString(ch);
-        return text;
-    };
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        EXPECT_EQ(cube.DataValue(i, 0), cases[i].value) << cases[i].country;
     QTemporaryDir dir;
     for (const bool formatted : {false, true}) {
         SCOPED_TRACE(formatted ? "formatted" : "plain");
-        const auto sheet = GridExporter::build(grid, {true, formatted, false, true});
-        const QString xlsx = dir.filePath("view.xlsx"), html = dir.filePath("view.html");
-        grid.ExportToExcel(xlsx, true, formatted, false, true);
-        grid.ExportToHTML(html, true, formatted, false, true);
-        const QString xml = QString::fromUtf8(zipEntry(xlsx, "xl/worksheets/sheet1.xml"));
-        const QString page = readText(html);
-        const QList<sources::files::SheetTable> tables = sources::files::XlsxReader::read(xlsx, false);
-        ASSERT_EQ(tables.size(), 1);
-        QString error;
-        const QStringList lines = readWithOpenpyxl(xlsx, &error);
-        ASSERT_FALSE(lines.isEmpty()) << "openpyxl refused the workbook: " << error.toStdString();
-        for (int i = 0; i < int(std::size(cases)); ++i) {
-            const auto& c = cases[i];
-            SCOPED_TRACE(c.country);
-            ASSERT_EQ(sheet.at(1 + i, 0).text, QLatin1String(c.country));
-            EXPECT_EQ(cube.DataValue(i, 0), c.value);
-            EXPECT_EQ(sheet.at(1 + i, 1).number, c.value);
-            const QString text = formatted ? inLocale(c.shown) : QString::fromLatin1(c.plain);
-            EXPECT_EQ(sheet.at(1 + i, 1).text, text);
-            EXPECT_TRUE(page.contains(">" + text + "<")) << page.toStdString();
-            EXPECT_TRUE(xml.contains(QStringLiteral("<v>%1</v>").arg(QLatin1String(c.read)))) << xml.toStdString();
-            bool read = false;
-            for (const QList<platform::Variant>& row : tables.first().rows)
-                if (row.size() == 2 && row.at(0).toString() == QLatin1String(c.country)) {
-                    EXPECT_EQ(row.at(1).toDouble(), c.value);
-                    read = true;
-                }
-            EXPECT_TRUE(read);
-            EXPECT_TRUE(lines.contains(QStringLiteral("B%1 %2").arg(2 + i).arg(QLatin1String(c.read))))
-                << lines.join(" | ").toStdString();
-        }
+        std::vector<ExportedLine> expected;
+        for (const auto& c : cases)
+            expected.push_back({QLatin1String(c.country), c.value,
+                                formatted ? numeroNoLocal(c.shown) : QString::fromLatin1(c.plain),
+                                QLatin1String(c.read), QLatin1String(c.read)});
+        expectLinesInEveryExport(grid, dir, true, formatted, expected);
     }
 }
 
@@ -323,13 +338,6 @@ TEST(PivotGridExport, ASumBeyondTheUnitsLeavesWithTheDigitsOfItsDouble)
         {"Denmark", {4700000000000.12, -1e17}, -9.99953e16, "-9.99953e+16", "-99,995,300,000,000,000.00",
          "-9.99953e+16"},
     };
-    const QLocale locale;
-    const auto inLocale = [&](const char* c) {
-        QString text;
-        for (const QChar ch : QString::fromLatin1(c))
-            text += ch == u',' ? locale.groupSeparator() : ch == u'.' ? locale.decimalPoint() : QString(ch);
-        return text;
-    };
     QTemporaryDir dir;
     for (const int threads : {1, 8}) {
         PivotGrid grid;
@@ -346,37 +354,12 @@ TEST(PivotGridExport, ASumBeyondTheUnitsLeavesWithTheDigitsOfItsDouble)
         grid.setHeaderCaption("");
         for (const bool formatted : {false, true}) {
             SCOPED_TRACE(testing::Message() << threads << " threads, " << (formatted ? "formatted" : "plain"));
-            const auto sheet = GridExporter::build(grid, {false, formatted, false, true});
-            const QString xlsx = dir.filePath("view.xlsx"), html = dir.filePath("view.html");
-            grid.ExportToExcel(xlsx, false, formatted, false, true);
-            grid.ExportToHTML(html, false, formatted, false, true);
-            const QString xml = QString::fromUtf8(zipEntry(xlsx, "xl/worksheets/sheet1.xml"));
-            const QString page = readText(html);
-            const QList<sources::files::SheetTable> tables = sources::files::XlsxReader::read(xlsx, false);
-            ASSERT_EQ(tables.size(), 1);
-            QString error;
-            const QStringList lines = readWithOpenpyxl(xlsx, &error);
-            ASSERT_FALSE(lines.isEmpty()) << "openpyxl refused the workbook: " << error.toStdString();
-            for (int i = 0; i < int(std::size(cases)); ++i) {
-                const auto& c = cases[i];
-                SCOPED_TRACE(c.country);
-                ASSERT_EQ(sheet.at(1 + i, 0).text, QLatin1String(c.country));
-                EXPECT_EQ(sheet.at(1 + i, 1).number, c.number);
-                const QString text = formatted ? inLocale(c.shown) : QString::fromLatin1(c.plain);
-                EXPECT_EQ(sheet.at(1 + i, 1).text, text);
-                EXPECT_TRUE(page.contains(">" + text + "<")) << page.toStdString();
-                EXPECT_TRUE(xml.contains(QStringLiteral("<v>%1</v>").arg(QString::fromLatin1(c.read).toUpper())))
-                    << xml.toStdString();
-                bool read = false;
-                for (const QList<platform::Variant>& row : tables.first().rows)
-                    if (row.size() == 2 && row.at(0).toString() == QLatin1String(c.country)) {
-                        EXPECT_EQ(row.at(1).toDouble(), c.number);
-                        read = true;
-                    }
-                EXPECT_TRUE(read);
-                EXPECT_TRUE(lines.contains(QStringLiteral("B%1 %2").arg(2 + i).arg(QLatin1String(c.read))))
-                    << lines.join(" | ").toStdString();
-            }
+            std::vector<ExportedLine> expected;
+            for (const auto& c : cases)
+                expected.push_back({QLatin1String(c.country), c.number,
+                                    formatted ? numeroNoLocal(c.shown) : QString::fromLatin1(c.plain),
+                                    QString::fromLatin1(c.read).toUpper(), QLatin1String(c.read)});
+            expectLinesInEveryExport(grid, dir, false, formatted, expected);
         }
     }
 }

@@ -18,6 +18,21 @@
 using platform::ShownText::tip;
 using testing_support::literal;
 
+namespace {
+
+// The window Qt puts up for a tip of `texto` over `alvo`, or null.
+const QWidget* dicaMostrada(QWidget& alvo, const QString& texto)
+{
+    QToolTip::showText(alvo.mapToGlobal(QPoint(1, 1)), texto, &alvo);
+    const QWidget* janela = nullptr;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("QTipLabel") && w->isVisible())
+            janela = w;
+    return janela;
+}
+
+} // namespace
+
 // A tip shows its text as it stands, whatever it holds: markup that would load a picture or a style
 // sheet, a link, entities, blanks, tabs and single line breaks; and a text Qt reads as plain stays as it was.
 TEST(ShownText, ATipShowsItsTextAsItStands)
@@ -98,11 +113,7 @@ TEST(ShownText, ALongTextShowsCutAndWrapped)
         }
 
         // The tip Qt puts up is no wider than a line of the longest length, and no wider than the screen.
-        QToolTip::showText(alvo.mapToGlobal(QPoint(1, 1)), tip(c.texto), &alvo);
-        const QWidget* janela = nullptr;
-        for (const QWidget* w : QApplication::topLevelWidgets())
-            if (w->inherits("QTipLabel") && w->isVisible())
-                janela = w;
+        const QWidget* janela = dicaMostrada(alvo, tip(c.texto));
         ASSERT_NE(janela, nullptr);
         EXPECT_LE(janela->width(), janela->screen()->availableGeometry().width());
         EXPECT_LE(janela->width(), QFontMetrics(janela->font()).horizontalAdvance(QString(LinhaMaxima + 8, QLatin1Char('W'))));
@@ -143,11 +154,7 @@ TEST(ShownText, RunsOfLineBreaksFoldAndATipShowsAFewLinesAtMost)
             EXPECT_TRUE(tip(c.texto).isEmpty());
             continue;
         }
-        QToolTip::showText(alvo.mapToGlobal(QPoint(1, 1)), tip(c.texto), &alvo);
-        const QWidget* janela = nullptr;
-        for (const QWidget* w : QApplication::topLevelWidgets())
-            if (w->inherits("QTipLabel") && w->isVisible())
-                janela = w;
+        const QWidget* janela = dicaMostrada(alvo, tip(c.texto));
         ASSERT_NE(janela, nullptr);
         EXPECT_LE(janela->height(), QFontMetrics(janela->font()).lineSpacing() * (LinhasMaximas + 2));
         QToolTip::hideText();
