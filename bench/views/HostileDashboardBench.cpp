@@ -221,16 +221,12 @@ void abrirArvore(benchmark::State& state, const QString& caso)
     int abertos = 0;
     for (auto _ : state) {
         platform::ScriptedServices servicos;
-        memoria_do_processo::zerarPicoDeMemoria();
-        const qint64 inicioKb = memoria_do_processo::kbDoProcesso("VmRSS:");
-        QElapsedTimer relogio;
-        relogio.start();
-        Pulsacao pulsacao;
+        Medicao medicao;
         if (!ArquivoPacote::AbrirArquivo(caminho)) {
             state.SkipWithError("the package was refused");
             return;
         }
-        medidas.nsPacote += relogio.nsecsElapsed();
+        medidas.nsPacote += medicao.ns();
         principal()->CriarArvore();
         frmBarraLateral* barra = frmBarraLateral::Instancia();
         barra->resize(300, 800);
@@ -245,12 +241,7 @@ void abrirArvore(benchmark::State& state, const QString& caso)
         arvore->scrollToItem(barra->LocalizarNo(QStringLiteral("P%1").arg(1 + paineis)));
         QApplication::processEvents();
         QApplication::processEvents();
-        medidas.ns += relogio.nsecsElapsed();
-        medidas.lacunaMs = std::max(medidas.lacunaMs, pulsacao.maiorMs());
-        const qint64 picoKb = memoria_do_processo::kbDoProcesso("VmHWM:");
-        medidas.picoMb = std::max(medidas.picoMb, double(picoKb) / 1024.0);
-        medidas.crescimentoMb = std::max(medidas.crescimentoMb, double(picoKb - inicioKb) / 1024.0);
-        ++medidas.vezes;
+        medicao.concluir(medidas);
         state.PauseTiming();
         const QList<QWidget*> janelas = shell::WindowRegistry::instance().windowsOfKind(QStringLiteral("frmPainel"));
         abertos = int(janelas.size());

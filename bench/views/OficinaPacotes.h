@@ -138,37 +138,56 @@ struct Aberturas {
     }
 };
 
+// One open being measured, from its making: its time, the event loop's longest gap and the process's memory.
+class Medicao {
+public:
+    Medicao()
+    {
+        memoria_do_processo::zerarPicoDeMemoria();
+        m_inicioKb = memoria_do_processo::kbDoProcesso("VmRSS:");
+        m_relogio.start();
+    }
+    qint64 ns() const { return m_relogio.nsecsElapsed(); }
+    // The open has ended: its time, its longest gap and the peaks of the process go into medidas; what stays resident
+    // over what was before is its return.
+    double concluir(Aberturas& medidas)
+    {
+        medidas.ns += m_relogio.nsecsElapsed();
+        medidas.lacunaMs = std::max(medidas.lacunaMs, m_pulsacao.maiorMs());
+        const qint64 picoKb = memoria_do_processo::kbDoProcesso("VmHWM:");
+        medidas.picoMb = std::max(medidas.picoMb, double(picoKb) / 1024.0);
+        medidas.crescimentoMb = std::max(medidas.crescimentoMb, double(picoKb - m_inicioKb) / 1024.0);
+        ++medidas.vezes;
+        return double(memoria_do_processo::kbDoProcesso("VmRSS:") - m_inicioKb) / 1024.0;
+    }
+
+private:
+    qint64 m_inicioKb = 0;
+    QElapsedTimer m_relogio;
+    Pulsacao m_pulsacao;
+};
+
 // Opens the package and its dashboard to the shown window's first paint, timed, then (untimed) hands the open
 // window to `olhar` (null when the dashboard did not open) and closes every dashboard and the repository.
 inline void abrir(benchmark::State& state, const QString& caminho, Aberturas& medidas,
                   const std::function<void(frmPainel*)>& olhar = {})
 {
     platform::ScriptedServices servicos;
-    memoria_do_processo::zerarPicoDeMemoria();
-    const qint64 inicioKb = memoria_do_processo::kbDoProcesso("VmRSS:");
-    QElapsedTimer relogio;
-    relogio.start();
-    Pulsacao pulsacao;
+    Medicao medicao;
     if (!ArquivoPacote::AbrirArquivo(caminho)) {
         const auto caixas = servicos.requestsOf(QStringLiteral("messageBox"));
         const QByteArray porque = "the package was refused: " + (caixas.isEmpty() ? QByteArray() : caixas.first().text.toUtf8());
         state.SkipWithError(porque.constData());
         return;
     }
-    medidas.nsPacote += relogio.nsecsElapsed();
+    medidas.nsPacote += medicao.ns();
     // Without a main window the dashboard shows on its own; it gets the size the main window's area would give it
     // (a window left to size itself would take the size of all its objects).
     const bool aberto = frmPainel::AbrirPainel(QStringLiteral("Painel"), 1,
                                                [](IDashboardHost& painel) { painel.Janela()->resize(1280, 800); });
     QApplication::processEvents();
     QApplication::processEvents();
-    medidas.ns += relogio.nsecsElapsed();
-    medidas.lacunaMs = std::max(medidas.lacunaMs, pulsacao.maiorMs());
-    const qint64 picoKb = memoria_do_processo::kbDoProcesso("VmHWM:");
-    medidas.picoMb = std::max(medidas.picoMb, double(picoKb) / 1024.0);
-    medidas.crescimentoMb = std::max(medidas.crescimentoMb, double(picoKb - inicioKb) / 1024.0);
-    medidas.retidoMb = std::max(medidas.retidoMb, double(memoria_do_processo::kbDoProcesso("VmRSS:") - inicioKb) / 1024.0);
-    ++medidas.vezes;
+    medidas.retidoMb = std::max(medidas.retidoMb, medicao.concluir(medidas));
     medidas.abertos += aberto;
     state.PauseTiming();
     const QList<QWidget*> janelas = shell::WindowRegistry::instance().windowsOfKind(QStringLiteral("frmPainel"));
