@@ -39,11 +39,19 @@ using platform::Variant;
 namespace {
 
 // Runs an action on the next modal window once it shows, then closes it however the action went.
-void aoAbrirModal(const std::function<void(QWidget*)>& acao)
+void aoAbrirModal(const std::function<void(QWidget*)>& acao, int espera = 0, int vezes = 0)
 {
-    QTimer::singleShot(0, [acao] {
+    QTimer::singleShot(espera, [acao, vezes] {
         QWidget* janela = QApplication::activeModalWidget();
-        ASSERT_NE(janela, nullptr);
+        // The step may run events before its modal window opens (while the tree's list is read off the window's
+        // thread): it is looked for again, for 30 s at most.
+        if (!janela) {
+            if (vezes < 3000)
+                aoAbrirModal(acao, 10, vezes + 1);
+            else
+                ADD_FAILURE() << "no modal window opened";
+            return;
+        }
         acao(janela);
         if (QApplication::activeModalWidget() == janela)
             janela->close();
